@@ -1,0 +1,42 @@
+# Thin wrapper over CMake. See README.md.
+JOBS    ?= $(shell nproc)
+CMAKE   ?= cmake
+CTEST   ?= ctest
+
+RELEASE_DIR := build/release
+TEST_DIR    := build/test
+TSAN_DIR    := build/tsan
+
+.PHONY: all deps build test test-tsan bench demo clean
+
+all: build
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARN_BUILD_TESTS=OFF
+	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
+
+test: deps
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(CTEST) --output-on-failure -j$(JOBS)
+
+test-tsan: deps
+	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread -DTARN_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TSAN_DIR) -j$(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  $(CTEST) --output-on-failure -j$(JOBS) -L concurrency
+
+bench: deps
+	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARN_BUILD_TESTS=OFF
+	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
+	./scripts/run-benchmarks.sh $(RELEASE_DIR)
+
+demo: build
+	./tools/demo.sh $(RELEASE_DIR)
+
+clean:
+	rm -rf build

@@ -1,0 +1,71 @@
+# Shared build settings and helpers for every component of the tree.
+
+set(TARN_WARNINGS -Wall -Wextra)
+if(TARN_WERROR)
+  list(APPEND TARN_WARNINGS -Werror)
+endif()
+
+if(TARN_SANITIZE)
+  set(_san -fsanitize=${TARN_SANITIZE} -fno-omit-frame-pointer)
+  if(TARN_SANITIZE MATCHES "undefined")
+    list(APPEND _san -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()
+
+# tarn_library(<name> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE <dir>])
+# A static library (unless SHARED) whose headers are included as "<folder>/<header>" from INCLUDE.
+function(tarn_library name)
+  cmake_parse_arguments(L "SHARED" "INCLUDE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(L_SHARED)
+    add_library(${name} SHARED ${L_SOURCES})
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+  endif()
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  if(L_INCLUDE)
+    target_include_directories(${name} PUBLIC ${L_INCLUDE})
+  endif()
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# tarn_executable(<name> SOURCES ... [LIBS ...])
+function(tarn_executable name)
+  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${E_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${E_LIBS})
+endfunction()
+
+# tarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One GoogleTest program; every test case becomes its own CTest test so that `ctest -j` spreads them.
+# Tests that exercise threads carry the label "concurrency" and also run under ThreadSanitizer.
+function(tarn_test name)
+  if(NOT TARN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# tarn_bench(<name> SOURCES ... [LIBS ...])
+function(tarn_bench name)
+  if(NOT TARN_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY TARN_BENCHMARKS ${name})
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The main job of the system as far as it runs today; see README.md ("What make demo shows").
+set -euo pipefail
+build=${1:-build/release}
+here=$(cd "$(dirname "$0")/.." && pwd)
+export PLAT_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarn-demo.XXXXXX")
+trap 'rm -rf "$PLAT_ROOT"' EXIT
+echo "machine root: $PLAT_ROOT"
+for step in "$here"/tools/demo.d/*.sh; do
+  [ -e "$step" ] || continue
+  echo "== $(basename "$step" .sh)"
+  bash "$step" "$build"
+done
