@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev
+  picojson-dev
   # tools the tests compare against
   python3 xxd libxml2-utils jq
 )
