@@ -1,0 +1,71 @@
+// File and folder operations on Windows paths. Failures leave a Windows error number in lastError().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// True when the path names a file or a folder (or a symbolic link, even a dangling one).
+bool exists(std::string_view path);
+
+// True when the path names a folder (following symbolic links).
+bool isDirectory(std::string_view path);
+
+// True when the path itself is a symbolic link (not followed).
+bool isLink(std::string_view path);
+
+// Size of a file in bytes, -1 when it cannot be read.
+int64_t fileSize(std::string_view path);
+
+struct FileTimes {
+  int64_t modified = 0;  // seconds since 1970
+  int64_t accessed = 0;
+  int64_t changed = 0;   // last status change
+};
+
+// The times of a file or folder; false when they cannot be read.
+bool getFileTimes(std::string_view path, FileTimes& times);
+
+// Sets only the last-modification time (seconds since 1970).
+bool setFileModificationTime(std::string_view path, int64_t seconds);
+
+// Creates one folder (its parent must exist). An existing folder or file fails with
+// ERROR_ALREADY_EXISTS (183).
+bool createDirectory(std::string_view path);
+
+// Deletes a file. A folder fails with ERROR_ACCESS_DENIED, and so does a read-only file (one
+// without the owner's write permission), as on Windows.
+bool removeFile(std::string_view path);
+
+// Removes an empty folder (ERROR_DIR_NOT_EMPTY when it is not empty).
+bool removeDirectory(std::string_view path);
+
+// Moves a file or folder. An existing target is left alone and the move fails with
+// ERROR_ALREADY_EXISTS; a move to another file system fails with ERROR_NOT_SAME_DEVICE.
+bool renameFile(std::string_view from, std::string_view to);
+
+// Copies a file's bytes, permission bits and modification time; an existing target is overwritten.
+// Copying a file onto itself fails with ERROR_SHARING_VIOLATION and leaves it intact.
+bool copyFile(std::string_view from, std::string_view to);
+
+struct DirEntry {
+  std::string name;  // entry name, without the folder
+  bool isDirectory = false;
+  bool isLink = false;
+};
+
+// Lists the entries of a folder whose names match a Windows wildcard (see matchWildcard), without
+// "." and "..", sorted by name ignoring ASCII case. False when the folder cannot be read
+// (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a file, ...). When nothing matches the result is true
+// with no entries and lastError ERROR_FILE_NOT_FOUND, as a Windows search reports it.
+bool listDirectory(std::string_view folder, std::string_view wildcard, std::vector<DirEntry>& out);
+
+// Windows wildcard matching ignoring ASCII case: '*' any run of characters, '?' one character;
+// "*.*" and "*" match every name, and a pattern ending in "." matches names without an extension
+// ("*." matches "README" but not "a.txt").
+bool matchWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace plat

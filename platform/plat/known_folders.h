@@ -1,0 +1,50 @@
+// Known folders of the emulated machine, temporary folder and exclusive temporary files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+enum class KnownFolder {
+  ProgramFiles,     // C:\Program Files
+  ProgramFilesX86,  // C:\Program Files (x86)
+  ProgramData,      // C:\ProgramData (the common application data folder)
+  UserProfile,      // C:\Users\<user>
+  Desktop,          // C:\Users\<user>\Desktop
+  Documents,        // C:\Users\<user>\Documents
+  RoamingAppData,   // C:\Users\<user>\AppData\Roaming
+  LocalAppData,     // C:\Users\<user>\AppData\Local
+  Temp,             // C:\Users\<user>\AppData\Local\Temp (mode 0700)
+  PublicDesktop,    // C:\Users\Public\Desktop
+  CommonStartMenu,  // C:\ProgramData\Microsoft\Windows\Start Menu
+  CommonPrograms,   // ...\Start Menu\Programs under ProgramData
+  StartMenu,        // C:\Users\<user>\AppData\Roaming\Microsoft\Windows\Start Menu
+  Programs,         // ...\Start Menu\Programs under AppData\Roaming
+};
+
+// Windows path of a known folder (no trailing separator). The folders exist once this returns.
+std::string knownFolder(KnownFolder folder);
+
+// Windows path of the user's temporary folder (KnownFolder::Temp, private to the user).
+std::string tempFolder();
+
+// Name of the machine's user: the host account name ("user" when it cannot be read).
+std::string userName();
+
+// Creates every known folder of the current machine root that is missing. Done once per root and
+// process (again when the root's user folder has gone); called by the path mapping.
+void ensureMachine();
+
+// Creates a new, empty file named prefix + six random characters + suffix in a folder, exclusively
+// (never an existing file; mode 0600) and returns its Windows path, or "" with lastError set
+// (ERROR_PATH_NOT_FOUND for a missing folder, ERROR_INVALID_PARAMETER for a separator in the
+// prefix or suffix).
+std::string createTempFile(std::string_view folderWin, std::string_view prefix,
+                           std::string_view suffix = "");
+
+// Creates a new folder named prefix + six random characters, exclusively and with mode 0700, and
+// returns its Windows path, or "" with lastError set.
+std::string createTempFolder(std::string_view folderWin, std::string_view prefix);
+
+}  // namespace plat

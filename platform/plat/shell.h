@@ -1,0 +1,13 @@
+// Opening documents and URLs with the desktop's default program.
+#pragma once
+
+#include <string_view>
+
+namespace plat {
+
+// Opens a document or URL: starts the program named by PLAT_SHELL_OPEN, or "xdg-open", with the
+// text as its one argument (no shell). A Windows path (drive letter or UNC) is given as its host
+// path. Returns whether the program was started; it is not waited for.
+bool shellOpen(std::string_view documentOrUrl);
+
+}  // namespace plat
