@@ -1,0 +1,152 @@
+// Growable array without a table of operations: a count, a growth step, a capacity and the storage.
+//
+// Every slot of the storage holds a live element: slots are value-initialised when the storage is made
+// (default-constructed records, zeroed plain values) and destroyed when it is freed. Shrinking the count
+// keeps the elements beyond it until the storage is replaced. Indexes are not checked: the caller keeps
+// 0 <= i < count.
+#pragma once
+
+#include <utility>
+
+template <typename T>
+class PArray {
+ public:
+  // An empty array with the given growth step: a step of 1 or more grows to multiples of the step,
+  // 0 or less grows exactly at first and then by doubling.
+  explicit PArray(int step = 100) { init(step); }
+
+  // n copies of fill. n < 1 gives an empty array without storage.
+  PArray(int n, const T& fill, int step) {
+    init(step);
+    if (n < 1) return;
+    reallocate(step >= 1 ? n + step - n % step : n);
+    for (int i = 0; i < n; ++i) data_[i] = fill;
+    count_ = n;
+  }
+
+  // Copies the counted elements (texts are shared); the copy has the same step and capacity.
+  PArray(const PArray& other) {
+    init(other.step_);
+    copyFrom(other);
+  }
+  PArray(PArray&& other) noexcept { takeFrom(other); }
+  PArray& operator=(const PArray& other) {
+    if (this != &other) {
+      clear();
+      step_ = other.step_;
+      copyFrom(other);
+    }
+    return *this;
+  }
+  PArray& operator=(PArray&& other) noexcept {
+    if (this != &other) {
+      clear();
+      takeFrom(other);
+    }
+    return *this;
+  }
+  ~PArray() { clear(); }
+
+  // Count 0, the step, no storage (storage held before is freed).
+  void init(int step) {
+    if (data_) clear();
+    count_ = 0;
+    step_ = step;
+    capacity_ = 0;
+    data_ = nullptr;
+  }
+
+  int count() const { return count_; }
+  int capacity() const { return capacity_; }
+  int growthStep() const { return step_; }
+  T& at(int i) { return data_[i]; }
+  const T& at(int i) const { return data_[i]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + (count_ > 0 ? count_ : 0); }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + (count_ > 0 ? count_ : 0); }
+
+  // Sets the count to n, growing the storage first when n exceeds the capacity (to exactly n when
+  // asked, else by the growth rule). Shrinking keeps the capacity and the elements beyond the count.
+  void resize(int n, bool exact = false) {
+    if (n > capacity_) reallocate(grownCapacity(n, exact));
+    count_ = n;
+  }
+
+  // Adds one element at the end and returns it for the caller to fill.
+  T& appendSlot() {
+    resize(count_ + 1, false);
+    return data_[count_ - 1];
+  }
+
+  // Adds a copy of value at the end.
+  void append(const T& value) {
+    T copy(value);  // value may live in this array's storage, which the growth frees
+    appendSlot() = std::move(copy);
+  }
+
+  // Count and capacity 0; every slot destroyed and the storage freed.
+  void clear() {
+    delete[] data_;
+    data_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
+  }
+  // The same as clear.
+  void freeStorage() { clear(); }
+
+  // Exchanges count, step, capacity and storage with another array; no element is copied.
+  void swap(PArray& other) noexcept {
+    std::swap(count_, other.count_);
+    std::swap(step_, other.step_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(data_, other.data_);
+  }
+
+ private:
+  int grownCapacity(int n, bool exact) const {
+    if (exact) return n;
+    if (step_ >= 1) return n + step_ - n % step_;
+    if (capacity_ >= 1) {
+      long long c = capacity_;
+      while (c < n) c *= 2;
+      return static_cast<int>(c);
+    }
+    return n;
+  }
+
+  // New storage of `capacity` value-initialised slots; the counted elements move over.
+  void reallocate(int capacity) {
+    T* fresh = new T[capacity]();
+    for (int i = 0; i < count_; ++i) fresh[i] = std::move(data_[i]);
+    delete[] data_;
+    data_ = fresh;
+    capacity_ = capacity;
+  }
+
+  void copyFrom(const PArray& other) {
+    if (other.capacity_ > 0) {
+      data_ = new T[other.capacity_]();
+      capacity_ = other.capacity_;
+      for (int i = 0; i < other.count_; ++i) data_[i] = other.data_[i];
+    }
+    count_ = other.count_ > 0 ? other.count_ : 0;
+  }
+
+  void takeFrom(PArray& other) {
+    count_ = other.count_;
+    step_ = other.step_;
+    capacity_ = other.capacity_;
+    data_ = other.data_;
+    other.count_ = 0;
+    other.capacity_ = 0;
+    other.data_ = nullptr;
+  }
+
+  int count_ = 0;
+  int step_ = 100;
+  int capacity_ = 0;
+  T* data_ = nullptr;
+};
