@@ -227,7 +227,8 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
   auto* tf = new TextFile;
   tf->fd = fd;
   tf->append = (m.flags & O_APPEND) != 0;
-  if (tf->append) tf->pos = ::lseek(fd, 0, SEEK_END);
+  // Like the C runtime: "a" starts at the end, "a+" reads from the start (writes always append).
+  if (tf->append && (m.flags & O_ACCMODE) == O_WRONLY) tf->pos = ::lseek(fd, 0, SEEK_END);
   cookie_io_functions_t io{textRead, textWrite, textSeek, textClose};
   fp = ::fopencookie(tf, m.cookieMode.c_str(), io);
   if (!fp) {

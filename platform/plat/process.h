@@ -62,8 +62,9 @@ bool spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opti
 bool spawnProcess(std::string_view commandLine, const SpawnOptions& options, ChildProcess& child);
 
 // Waits up to timeoutMs milliseconds (INFINITE from events.h: no limit) for the child to end,
-// collecting captured output meanwhile. True when it has ended, with its exit code (128 + the
-// signal number when a signal ended it); false on time-out (WAIT_TIMEOUT) or for no child.
+// collecting captured output meanwhile. True when it has ended, with its exit code (the low 8 bits
+// of what the program passed to exit, so -1 reads 255; 128 + the signal number when a signal ended
+// it); false on time-out (WAIT_TIMEOUT) or for no child.
 bool waitProcess(ChildProcess& child, uint32_t timeoutMs, int* exitCode = nullptr);
 
 struct ProcessInfo {

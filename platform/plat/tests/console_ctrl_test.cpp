@@ -18,7 +18,7 @@ struct Seen {
   plat::Event done;
 };
 
-TEST(ConsoleCtrlTest, SignalsReachTheHandlerOnItsOwnThread) {
+TEST(PlatConsoleCtrlTest, SignalsReachTheHandlerOnItsOwnThread) {
   Seen seen;
   plat::setConsoleCtrlHandler([&seen](unsigned type) {
     seen.thread = std::this_thread::get_id();
@@ -60,7 +60,7 @@ int probeExitAfter(const char* result, int sig, std::string* output) {
   return code;
 }
 
-TEST(ConsoleCtrlTest, UnhandledEventsAndQuitTakeTheDefaultAction) {
+TEST(PlatConsoleCtrlTest, UnhandledEventsAndQuitTakeTheDefaultAction) {
   std::string out;
   EXPECT_EQ(probeExitAfter("false", SIGINT, &out), 128 + SIGINT);
   EXPECT_EQ(out, "ready\nctrl 0\n");

@@ -13,7 +13,7 @@
 
 namespace {
 
-class DynlibTest : public ::testing::Test {
+class PlatDynlibTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   const std::string lib = PLAT_TESTLIB;  // ".../testlib/plattestlib.so"
@@ -27,7 +27,7 @@ class DynlibTest : public ::testing::Test {
 
 using AnswerFn = int (*)();
 
-TEST_F(DynlibTest, DllNameOpensTheSharedObject) {
+TEST_F(PlatDynlibTest, DllNameOpensTheSharedObject) {
   std::string dllName = lib.substr(0, lib.size() - 3) + ".DLL";
   void* h = plat::loadLibrary(dllName);
   ASSERT_NE(h, nullptr) << plat::libraryErrorText();
@@ -42,7 +42,7 @@ TEST_F(DynlibTest, DllNameOpensTheSharedObject) {
   plat::freeLibrary(h);
 }
 
-TEST_F(DynlibTest, DrivePathsAreMappedIntoTheMachine) {
+TEST_F(PlatDynlibTest, DrivePathsAreMappedIntoTheMachine) {
   ASSERT_TRUE(plat::createDirectory("C:\\Plug Ins"));
   ASSERT_TRUE(plat::copyFile(plat::toWindowsPath(lib), "C:\\Plug Ins\\Copy.so"));
   void* h = plat::loadLibrary("C:\\Plug Ins\\Copy.dll");
@@ -55,7 +55,7 @@ TEST_F(DynlibTest, DrivePathsAreMappedIntoTheMachine) {
   plat::freeLibrary(h);
 }
 
-TEST_F(DynlibTest, MissingLibrariesAndTheMainProgram) {
+TEST_F(PlatDynlibTest, MissingLibrariesAndTheMainProgram) {
   EXPECT_EQ(plat::loadLibrary("C:\\nowhere\\none.dll"), nullptr);
   EXPECT_EQ(plat::lastError(), plat::ERROR_MOD_NOT_FOUND);
   EXPECT_FALSE(plat::libraryErrorText().empty());

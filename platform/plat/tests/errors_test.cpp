@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(ErrorsTest, ErrnoValuesMapToWindowsNumbers) {
+TEST(PlatErrorsTest, ErrnoValuesMapToWindowsNumbers) {
   const std::pair<int, unsigned> cases[] = {
       {0, 0},       {ENOENT, 2},  {ENOTDIR, 3}, {EACCES, 5},    {EPERM, 5},      {EXDEV, 17},
       {EBUSY, 32},  {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112},  {ENOTEMPTY, 145}, {ENAMETOOLONG, 206},
@@ -16,7 +16,7 @@ TEST(ErrorsTest, ErrnoValuesMapToWindowsNumbers) {
   for (const auto& [err, win] : cases) EXPECT_EQ(plat::winErrorFromErrno(err), win) << "errno " << err;
 }
 
-TEST(ErrorsTest, LastErrorBelongsToTheThread) {
+TEST(PlatErrorsTest, LastErrorBelongsToTheThread) {
   plat::setLastError(plat::ERROR_MORE_DATA);
   unsigned seenByOther = 99;
   std::thread([&] {

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(RecursiveLockTest, ReentrantForTheOwnerExclusiveForOthers) {
+TEST(PlatRecursiveLockTest, ReentrantForTheOwnerExclusiveForOthers) {
   plat::RecursiveLock lock;
   std::lock_guard<plat::RecursiveLock> outer(lock);
   {
@@ -22,7 +22,7 @@ TEST(RecursiveLockTest, ReentrantForTheOwnerExclusiveForOthers) {
   EXPECT_FALSE(otherGot);
 }
 
-TEST(RecursiveLockTest, ProtectsACounterAcrossThreads) {
+TEST(PlatRecursiveLockTest, ProtectsACounterAcrossThreads) {
   plat::RecursiveLock lock;
   long counter = 0;
   std::vector<std::thread> threads;
@@ -39,7 +39,7 @@ TEST(RecursiveLockTest, ProtectsACounterAcrossThreads) {
   EXPECT_EQ(counter, 80000);
 }
 
-TEST(EventTest, AutoResetReleasesOneWaiterPerSet) {
+TEST(PlatEventTest, AutoResetReleasesOneWaiterPerSet) {
   plat::Event ev;  // auto-reset, unsignalled
   EXPECT_FALSE(ev.wait(0));
   ev.set();
@@ -61,7 +61,7 @@ TEST(EventTest, AutoResetReleasesOneWaiterPerSet) {
   for (auto& t : waiters) t.join();
 }
 
-TEST(EventTest, ManualResetReleasesEveryoneUntilReset) {
+TEST(PlatEventTest, ManualResetReleasesEveryoneUntilReset) {
   plat::Event ev(true, false);
   std::atomic<int> released{0};
   std::vector<std::thread> waiters;

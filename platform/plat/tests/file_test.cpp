@@ -11,7 +11,7 @@
 
 namespace {
 
-class FileTest : public ::testing::Test {
+class PlatFileTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   const std::string path = "C:\\Users\\t\xC3\xA9st file.txt";
@@ -41,7 +41,7 @@ class FileTest : public ::testing::Test {
   }
 };
 
-TEST_F(FileTest, TextWriteReachesTheFileAsCrLf) {
+TEST_F(PlatFileTest, TextWriteReachesTheFileAsCrLf) {
   writeText("w", "line 1\nline 2\n\nend");
   EXPECT_EQ(readAll("rb"), "line 1\r\nline 2\r\n\r\nend");
   writeText("wt", "x\n");
@@ -50,7 +50,7 @@ TEST_F(FileTest, TextWriteReachesTheFileAsCrLf) {
   EXPECT_EQ(readAll("rb"), "x\r\ny\r\n");
 }
 
-TEST_F(FileTest, TextReadTurnsCrLfIntoLf) {
+TEST_F(PlatFileTest, TextReadTurnsCrLfIntoLf) {
   struct Case {
     std::string raw, text;
   } cases[] = {
@@ -68,7 +68,7 @@ TEST_F(FileTest, TextReadTurnsCrLfIntoLf) {
   }
 }
 
-TEST_F(FileTest, LargeTextSurvivesBothWays) {
+TEST_F(PlatFileTest, LargeTextSurvivesBothWays) {
   std::string text;
   for (int i = 0; i < 50000; ++i) text += "row " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
   writeText("w", text);
@@ -82,7 +82,7 @@ TEST_F(FileTest, LargeTextSurvivesBothWays) {
   EXPECT_EQ(readAll("r"), text);
 }
 
-TEST_F(FileTest, LinesComeBackWithFgetsAndFprintf) {
+TEST_F(PlatFileTest, LinesComeBackWithFgetsAndFprintf) {
   FILE* f = plat::openFile(path, "w");
   ASSERT_NE(f, nullptr);
   std::fprintf(f, "%s=%d\n", "key", 7);
@@ -100,7 +100,7 @@ TEST_F(FileTest, LinesComeBackWithFgetsAndFprintf) {
   std::fclose(f);
 }
 
-TEST_F(FileTest, SeekCountsFileBytesInTextMode) {
+TEST_F(PlatFileTest, SeekCountsFileBytesInTextMode) {
   writeRaw("ab\r\ncd\r\n");
   FILE* f = plat::openFile(path, "r+");
   ASSERT_NE(f, nullptr);
@@ -119,7 +119,7 @@ TEST_F(FileTest, SeekCountsFileBytesInTextMode) {
   EXPECT_EQ(readAll("rb"), "ab\r\ncd\r\ne\r\n");
 }
 
-TEST_F(FileTest, BinaryModesAreUntouched) {
+TEST_F(PlatFileTest, BinaryModesAreUntouched) {
   std::string bytes("\r\n\n\r\0\x1a z", 8);
   writeRaw(bytes);
   EXPECT_EQ(readAll("rb"), bytes);
@@ -130,7 +130,7 @@ TEST_F(FileTest, BinaryModesAreUntouched) {
   EXPECT_EQ(readAll("rb"), bytes + "\n");
 }
 
-TEST_F(FileTest, ModesAndFailures) {
+TEST_F(PlatFileTest, ModesAndFailures) {
   EXPECT_EQ(plat::openFile("C:\\no such dir\\f.txt", "r"), nullptr);
   EXPECT_EQ(plat::lastError(), plat::ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(plat::openFile("C:\\missing.txt", "r"), nullptr);

@@ -12,7 +12,7 @@
 
 namespace {
 
-class FileOpsTest : public ::testing::Test {
+class PlatFileOpsTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   const std::string dir = "C:\\Work Dir \xC3\xA4";
@@ -38,7 +38,7 @@ class FileOpsTest : public ::testing::Test {
   std::string in(const std::string& name) const { return dir + "\\" + name; }
 };
 
-TEST_F(FileOpsTest, QueriesOnFilesFoldersAndLinks) {
+TEST_F(PlatFileOpsTest, QueriesOnFilesFoldersAndLinks) {
   put(in("a.txt"), "12345");
   ASSERT_EQ(::symlink("a.txt", plat::toHostPath(in("link")).c_str()), 0);
   ASSERT_EQ(::symlink("nowhere", plat::toHostPath(in("dangling")).c_str()), 0);
@@ -62,7 +62,7 @@ TEST_F(FileOpsTest, QueriesOnFilesFoldersAndLinks) {
   EXPECT_EQ(plat::fileSize(in("none")), -1);
 }
 
-TEST_F(FileOpsTest, ModificationTimeCanBeSetAndRead) {
+TEST_F(PlatFileOpsTest, ModificationTimeCanBeSetAndRead) {
   put(in("t.txt"), "x");
   ASSERT_TRUE(plat::setFileModificationTime(in("t.txt"), 1000000000));
   plat::FileTimes t;
@@ -73,7 +73,7 @@ TEST_F(FileOpsTest, ModificationTimeCanBeSetAndRead) {
   EXPECT_FALSE(plat::setFileModificationTime(in("none"), 1));
 }
 
-TEST_F(FileOpsTest, CreateAndRemoveFolders) {
+TEST_F(PlatFileOpsTest, CreateAndRemoveFolders) {
   EXPECT_TRUE(plat::createDirectory(in("sub")));
   EXPECT_FALSE(plat::createDirectory(in("sub")));
   EXPECT_EQ(plat::lastError(), plat::ERROR_ALREADY_EXISTS);
@@ -91,7 +91,7 @@ TEST_F(FileOpsTest, CreateAndRemoveFolders) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileOpsTest, RemoveFileRefusesFoldersAndReadOnlyFiles) {
+TEST_F(PlatFileOpsTest, RemoveFileRefusesFoldersAndReadOnlyFiles) {
   put(in("ro.txt"), "keep");
   ASSERT_EQ(::chmod(plat::toHostPath(in("ro.txt")).c_str(), 0444), 0);
   EXPECT_FALSE(plat::removeFile(in("ro.txt")));
@@ -103,7 +103,7 @@ TEST_F(FileOpsTest, RemoveFileRefusesFoldersAndReadOnlyFiles) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileOpsTest, RenameNeverReplacesAnExistingTarget) {
+TEST_F(PlatFileOpsTest, RenameNeverReplacesAnExistingTarget) {
   put(in("a"), "A");
   put(in("b"), "B");
   EXPECT_FALSE(plat::renameFile(in("a"), in("b")));
@@ -124,7 +124,7 @@ TEST_F(FileOpsTest, RenameNeverReplacesAnExistingTarget) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(FileOpsTest, CopyOverwritesAndKeepsTimeAndMode) {
+TEST_F(PlatFileOpsTest, CopyOverwritesAndKeepsTimeAndMode) {
   put(in("src"), std::string(100000, 'q'));
   ASSERT_EQ(::chmod(plat::toHostPath(in("src")).c_str(), 0750), 0);
   ASSERT_TRUE(plat::setFileModificationTime(in("src"), 1234567890));
@@ -142,7 +142,7 @@ TEST_F(FileOpsTest, CopyOverwritesAndKeepsTimeAndMode) {
   EXPECT_EQ(plat::fileSize(in("new")), 100000);
 }
 
-TEST_F(FileOpsTest, CopyOntoItselfKeepsTheData) {
+TEST_F(PlatFileOpsTest, CopyOntoItselfKeepsTheData) {
   put(in("self"), "precious");
   EXPECT_FALSE(plat::copyFile(in("self"), in("self")));
   EXPECT_EQ(plat::lastError(), plat::ERROR_SHARING_VIOLATION);
@@ -155,7 +155,7 @@ TEST_F(FileOpsTest, CopyOntoItselfKeepsTheData) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
 }
 
-TEST_F(FileOpsTest, ListingMatchesWildcardsIgnoringCase) {
+TEST_F(PlatFileOpsTest, ListingMatchesWildcardsIgnoringCase) {
   for (const char* n : {"b.TXT", "a.txt", "C.log", "README", ".hidden", "x.tar.gz"}) put(in(n), "");
   ASSERT_TRUE(plat::createDirectory(in("Sub.txt")));
   auto names = [&](const char* pattern) {
@@ -182,7 +182,7 @@ TEST_F(FileOpsTest, ListingMatchesWildcardsIgnoringCase) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_DIRECTORY);
 }
 
-TEST(WildcardTest, WindowsPatterns) {
+TEST(PlatWildcardTest, WindowsPatterns) {
   struct Case {
     const char* pattern;
     const char* name;

@@ -12,7 +12,7 @@
 
 namespace {
 
-class KnownFoldersTest : public ::testing::Test {
+class PlatKnownFoldersTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
 
@@ -23,7 +23,7 @@ class KnownFoldersTest : public ::testing::Test {
   }
 };
 
-TEST_F(KnownFoldersTest, FoldersHaveTheirWindowsPathsAndExist) {
+TEST_F(PlatKnownFoldersTest, FoldersHaveTheirWindowsPathsAndExist) {
   const std::string user = "C:\\Users\\" + plat::userName();
   const std::pair<plat::KnownFolder, std::string> cases[] = {
       {plat::KnownFolder::ProgramFiles, "C:\\Program Files"},
@@ -47,7 +47,7 @@ TEST_F(KnownFoldersTest, FoldersHaveTheirWindowsPathsAndExist) {
   }
 }
 
-TEST_F(KnownFoldersTest, TempIsPrivateAndComesBackAfterRemoval) {
+TEST_F(PlatKnownFoldersTest, TempIsPrivateAndComesBackAfterRemoval) {
   std::string temp = plat::tempFolder();
   EXPECT_EQ(temp, plat::knownFolder(plat::KnownFolder::Temp));
   EXPECT_EQ(modeOf(plat::toHostPath(temp)), 0700u);
@@ -56,7 +56,7 @@ TEST_F(KnownFoldersTest, TempIsPrivateAndComesBackAfterRemoval) {
   EXPECT_TRUE(plat::isDirectory(plat::tempFolder()));
 }
 
-TEST_F(KnownFoldersTest, TempFilesAreNewExclusiveAndPrivate) {
+TEST_F(PlatKnownFoldersTest, TempFilesAreNewExclusiveAndPrivate) {
   std::string folder = plat::tempFolder();
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
@@ -72,7 +72,7 @@ TEST_F(KnownFoldersTest, TempFilesAreNewExclusiveAndPrivate) {
   EXPECT_EQ(names.size(), 20u);
 }
 
-TEST_F(KnownFoldersTest, TempNamesWorkInFoldersWithBlanksAndUtf8) {
+TEST_F(PlatKnownFoldersTest, TempNamesWorkInFoldersWithBlanksAndUtf8) {
   std::string folder = "C:\\Dir with blanks \xC3\xA9";
   ASSERT_TRUE(plat::createDirectory(folder));
   std::string f = plat::createTempFile(folder, "p ");
@@ -84,7 +84,7 @@ TEST_F(KnownFoldersTest, TempNamesWorkInFoldersWithBlanksAndUtf8) {
   EXPECT_EQ(modeOf(plat::toHostPath(d)), 0700u);
 }
 
-TEST_F(KnownFoldersTest, TempCreationFailures) {
+TEST_F(PlatKnownFoldersTest, TempCreationFailures) {
   EXPECT_EQ(plat::createTempFile("C:\\missing\\folder", "x"), "");
   EXPECT_EQ(plat::lastError(), plat::ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(plat::createTempFolder("C:\\missing\\folder", "x"), "");

@@ -11,12 +11,12 @@
 
 namespace {
 
-class NamedEventTest : public ::testing::Test {
+class PlatNamedEventTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
 };
 
-TEST_F(NamedEventTest, AnotherProcessSetsItWithinTheTimeout) {
+TEST_F(PlatNamedEventTest, AnotherProcessSetsItWithinTheTimeout) {
   plat::NamedEvent start;
   ASSERT_TRUE(start.create("TarnUninstallerStart")) << plat::lastError();
   plat::ChildProcess child;
@@ -30,7 +30,7 @@ TEST_F(NamedEventTest, AnotherProcessSetsItWithinTheTimeout) {
   EXPECT_FALSE(start.wait(0)) << "auto-reset: the signal was consumed";
 }
 
-TEST_F(NamedEventTest, HoldsAtMostOnePendingSignal) {
+TEST_F(PlatNamedEventTest, HoldsAtMostOnePendingSignal) {
   plat::NamedEvent ev, other;
   ASSERT_TRUE(ev.create("TarnUninstallerEnd"));
   ASSERT_TRUE(other.open("TarnUninstallerEnd"));
@@ -42,7 +42,7 @@ TEST_F(NamedEventTest, HoldsAtMostOnePendingSignal) {
   EXPECT_EQ(plat::lastError(), plat::WAIT_TIMEOUT);
 }
 
-TEST_F(NamedEventTest, CreationDrainsAnEarlierSignal) {
+TEST_F(PlatNamedEventTest, CreationDrainsAnEarlierSignal) {
   plat::NamedEvent first;
   ASSERT_TRUE(first.create("Ev"));
   ASSERT_TRUE(first.set());
@@ -51,7 +51,7 @@ TEST_F(NamedEventTest, CreationDrainsAnEarlierSignal) {
   EXPECT_FALSE(second.wait(0));
 }
 
-TEST_F(NamedEventTest, OpenNeedsAnExistingEventAndCloseRemovesIt) {
+TEST_F(PlatNamedEventTest, OpenNeedsAnExistingEventAndCloseRemovesIt) {
   plat::NamedEvent ev;
   EXPECT_FALSE(ev.open("Nobody waits"));
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
@@ -67,7 +67,7 @@ TEST_F(NamedEventTest, OpenNeedsAnExistingEventAndCloseRemovesIt) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_INVALID_NAME);
 }
 
-TEST_F(NamedEventTest, NamesArePerMachineRootAndCaseSensitive) {
+TEST_F(PlatNamedEventTest, NamesArePerMachineRootAndCaseSensitive) {
   plat::NamedEvent here;
   ASSERT_TRUE(here.create("Shared Name/\xC3\xA9"));
   plat::NamedEvent caseDiffers;
@@ -81,7 +81,7 @@ TEST_F(NamedEventTest, NamesArePerMachineRootAndCaseSensitive) {
   EXPECT_EQ(plat::NamedEvent::semaphoreName("x/y").find('/', 1), std::string::npos);
 }
 
-TEST_F(NamedEventTest, RefusesAnEventOthersMayTouch) {
+TEST_F(PlatNamedEventTest, RefusesAnEventOthersMayTouch) {
   plat::NamedEvent ev;
   ASSERT_TRUE(ev.create("Private"));
   std::string file = "/dev/shm/sem." + plat::NamedEvent::semaphoreName("Private").substr(1);
@@ -94,7 +94,7 @@ TEST_F(NamedEventTest, RefusesAnEventOthersMayTouch) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
 }
 
-TEST_F(NamedEventTest, WaitingThreadIsReleasedBySetFromAnother) {
+TEST_F(PlatNamedEventTest, WaitingThreadIsReleasedBySetFromAnother) {
   plat::NamedEvent ev;
   ASSERT_TRUE(ev.create("Threads"));
   bool got = false;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class PathsTest : public ::testing::Test {
+class PlatPathsTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   std::string r() const { return root.path(); }
@@ -27,7 +27,7 @@ std::string expand(const std::string& pattern, const std::string& root) {
   return out;
 }
 
-TEST_F(PathsTest, WindowsToHostTable) {
+TEST_F(PlatPathsTest, WindowsToHostTable) {
   const Mapping cases[] = {
       {"C:\\a\\b", "@/drive_c/a/b"},
       {"c:/a/b", "@/drive_c/a/b"},
@@ -65,12 +65,12 @@ TEST_F(PathsTest, WindowsToHostTable) {
   }
 }
 
-TEST_F(PathsTest, TextAfterNulIsIgnored) {
+TEST_F(PlatPathsTest, TextAfterNulIsIgnored) {
   std::string withNul("C:\\a\0\\..\\..\\b", 13);
   EXPECT_EQ(plat::toHostPath(withNul), r() + "/drive_c/a");
 }
 
-TEST_F(PathsTest, HostToWindowsTable) {
+TEST_F(PlatPathsTest, HostToWindowsTable) {
   const Mapping cases[] = {
       {"@/drive_c/a/b", "C:\\a\\b"},
       {"@/drive_c", "C:\\"},
@@ -93,7 +93,7 @@ TEST_F(PathsTest, HostToWindowsTable) {
   EXPECT_EQ(plat::toWindowsPath(""), "");
 }
 
-TEST_F(PathsTest, RelativeHostPathsUseTheCurrentFolder) {
+TEST_F(PlatPathsTest, RelativeHostPathsUseTheCurrentFolder) {
   char buf[4096];
   ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
   std::string cwd = buf;
@@ -103,13 +103,13 @@ TEST_F(PathsTest, RelativeHostPathsUseTheCurrentFolder) {
   ASSERT_EQ(::chdir(cwd.c_str()), 0);
 }
 
-TEST_F(PathsTest, RoundTripsBothWays) {
+TEST_F(PlatPathsTest, RoundTripsBothWays) {
   for (const char* w : {"C:\\Program Files\\Tarn\\bin\\a b.exe", "E:\\x", "\\\\srv\\sh\\d\\f.txt", "Z:\\usr\\bin"}) {
     EXPECT_EQ(plat::toWindowsPath(plat::toHostPath(w)), w);
   }
 }
 
-TEST_F(PathsTest, RootGivenThroughALinkStillMapsResolvedPaths) {
+TEST_F(PlatPathsTest, RootGivenThroughALinkStillMapsResolvedPaths) {
   std::string link = r() + "-link";
   ASSERT_EQ(::symlink(r().c_str(), link.c_str()), 0);
   plat::setEnv("PLAT_ROOT", link);
@@ -122,7 +122,7 @@ TEST_F(PathsTest, RootGivenThroughALinkStillMapsResolvedPaths) {
   ::unlink(link.c_str());
 }
 
-TEST_F(PathsTest, MachineRootFollowsTheEnvironment) {
+TEST_F(PlatPathsTest, MachineRootFollowsTheEnvironment) {
   auto home = plat::getEnv("HOME");
   auto xdg = plat::getEnv("XDG_DATA_HOME");
   EXPECT_EQ(plat::machineRoot(), r());
@@ -138,7 +138,7 @@ TEST_F(PathsTest, MachineRootFollowsTheEnvironment) {
   plat::setEnv("XDG_DATA_HOME", xdg.value_or(""));
 }
 
-TEST_F(PathsTest, MappingADrivePathPreparesTheMachine) {
+TEST_F(PlatPathsTest, MappingADrivePathPreparesTheMachine) {
   std::string host = plat::toHostPath("C:\\Program Files\\Tarn");
   struct stat st;
   EXPECT_EQ(::stat((r() + "/drive_c/Program Files").c_str(), &st), 0);

@@ -17,7 +17,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(SplitCommandLineTest, WindowsRules) {
+TEST(PlatSplitCommandLineTest, WindowsRules) {
   struct Case {
     const char* line;
     Args args;
@@ -42,7 +42,7 @@ TEST(SplitCommandLineTest, WindowsRules) {
   for (const Case& c : cases) EXPECT_EQ(plat::splitCommandLine(c.line), c.args) << c.line;
 }
 
-class ProcessTest : public ::testing::Test {
+class PlatProcessTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   const std::string probe = plat::toWindowsPath(PLAT_PROBE);
@@ -73,7 +73,7 @@ class ProcessTest : public ::testing::Test {
   }
 };
 
-TEST_F(ProcessTest, CapturesOutputAndExitCode) {
+TEST_F(PlatProcessTest, CapturesOutputAndExitCode) {
   int code = -1;
   std::string out = run("\"" + probe + "\" --echo --exit=3 \"a b\" c\\\"d \"\" tail", &code);
   EXPECT_EQ(out, "[a b]\n[c\"d]\n[]\n[tail]\n");
@@ -82,7 +82,7 @@ TEST_F(ProcessTest, CapturesOutputAndExitCode) {
   EXPECT_EQ(code, 0);
 }
 
-TEST_F(ProcessTest, NoShellEverSeesTheArguments) {
+TEST_F(PlatProcessTest, NoShellEverSeesTheArguments) {
   std::string marker = root.path() + "/marker";
   int code = -1;
   std::string out = run("\"" + probe + "\" --echo \"$(touch " + marker + ")\" ; | * `id` > " + marker, &code);
@@ -91,7 +91,7 @@ TEST_F(ProcessTest, NoShellEverSeesTheArguments) {
   EXPECT_NE(::stat(marker.c_str(), &st), 0);
 }
 
-TEST_F(ProcessTest, RunsAProgramInsideTheMachineWithBlanksAndUtf8) {
+TEST_F(PlatProcessTest, RunsAProgramInsideTheMachineWithBlanksAndUtf8) {
   const std::string app = "C:\\Program Files\\My Tool \xC3\xA9\\app.exe";
   install(app);
   EXPECT_EQ(run("\"" + app + "\" --echo \xC3\xBC"), "[\xC3\xBC]\n");
@@ -101,7 +101,7 @@ TEST_F(ProcessTest, RunsAProgramInsideTheMachineWithBlanksAndUtf8) {
   EXPECT_EQ(child.output(), "[x y]\n");
 }
 
-TEST_F(ProcessTest, StartsInTheWorkingFolder) {
+TEST_F(PlatProcessTest, StartsInTheWorkingFolder) {
   ASSERT_TRUE(plat::createDirectory("C:\\Work Folder"));
   char* real = ::realpath(root.hostPath("C:\\Work Folder").c_str(), nullptr);
   ASSERT_NE(real, nullptr);
@@ -110,14 +110,14 @@ TEST_F(ProcessTest, StartsInTheWorkingFolder) {
   EXPECT_EQ(run("\"" + probe + "\" --cwd", nullptr, "C:\\Work Folder"), expected);
 }
 
-TEST_F(ProcessTest, PassesTheEnvironmentAndFindsBareNames) {
+TEST_F(PlatProcessTest, PassesTheEnvironmentAndFindsBareNames) {
   plat::setEnv("PLAT_PROBE_VALUE", "v a l");
   EXPECT_EQ(run("plat_probe --env=PLAT_PROBE_VALUE"), "v a l\n");  // found beside this program
   plat::setEnv("PLAT_PROBE_VALUE", "");
   EXPECT_EQ(run("plat_probe --env=PLAT_PROBE_VALUE"), "<unset>\n");
 }
 
-TEST_F(ProcessTest, LargeOutputDoesNotStall) {
+TEST_F(PlatProcessTest, LargeOutputDoesNotStall) {
   Args args{probe, "--echo"};
   for (int i = 0; i < 200; ++i) args.push_back(std::string(1000, char('a' + i % 26)));
   plat::ChildProcess child;
@@ -128,7 +128,7 @@ TEST_F(ProcessTest, LargeOutputDoesNotStall) {
   EXPECT_EQ(child.output().size(), 200u * 1003u);
 }
 
-TEST_F(ProcessTest, StartFailures) {
+TEST_F(PlatProcessTest, StartFailures) {
   plat::ChildProcess child;
   EXPECT_FALSE(plat::spawnProcess("\"C:\\no\\such.exe\" x", {}, child));
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
@@ -143,7 +143,7 @@ TEST_F(ProcessTest, StartFailures) {
   EXPECT_FALSE(plat::waitProcess(child, 0));
 }
 
-TEST_F(ProcessTest, ListWaitTimeoutAndTerminate) {
+TEST_F(PlatProcessTest, ListWaitTimeoutAndTerminate) {
   const std::string app = "C:\\Apps\\app.exe";
   install(app);
   plat::ChildProcess child;
@@ -169,7 +169,7 @@ TEST_F(ProcessTest, ListWaitTimeoutAndTerminate) {
   EXPECT_FALSE(plat::terminateProcess(-5));
 }
 
-TEST_F(ProcessTest, ProgramPathIsTheWindowsFormOfThisProgram) {
+TEST_F(PlatProcessTest, ProgramPathIsTheWindowsFormOfThisProgram) {
   std::string self = plat::programPath();
   EXPECT_EQ(self.rfind("Z:\\", 0), 0u) << self;
   EXPECT_EQ(self.substr(self.size() - 11), "\\plat_tests");

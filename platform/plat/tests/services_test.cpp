@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(CrtRandTest, FollowsTheWindowsRuntimeSequence) {
+TEST(PlatCrtRandTest, FollowsTheWindowsRuntimeSequence) {
   EXPECT_EQ(plat::crtRand(), 41);  // the initial seed is 1
   EXPECT_EQ(plat::crtRand(), 18467);
   EXPECT_EQ(plat::crtRand(), 6334);
@@ -42,7 +42,7 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-TEST(DebugOutputTest, SilentByDefaultThenStderrFileOrHook) {
+TEST(PlatDebugOutputTest, SilentByDefaultThenStderrFileOrHook) {
   plat::testing::ScopedTempFolder tmp;
   plat::setEnv("PLAT_DEBUG_OUTPUT", "");
   ::testing::internal::CaptureStderr();
@@ -67,7 +67,7 @@ TEST(DebugOutputTest, SilentByDefaultThenStderrFileOrHook) {
   plat::setEnv("PLAT_DEBUG_OUTPUT", "");
 }
 
-TEST(EnvTest, EmptyValueRemoves) {
+TEST(PlatEnvTest, EmptyValueRemoves) {
   EXPECT_TRUE(plat::setEnv("PLAT_TEST_VAR", "a=b c"));
   EXPECT_EQ(plat::getEnv("PLAT_TEST_VAR").value_or("?"), "a=b c");
   bool inBlock = false;
@@ -79,7 +79,7 @@ TEST(EnvTest, EmptyValueRemoves) {
   EXPECT_FALSE(plat::setEnv("A=B", "x"));
 }
 
-TEST(TimeTest, TickCountMovesOnWithSleep) {
+TEST(PlatTimeTest, TickCountMovesOnWithSleep) {
   uint64_t before = plat::tickCount();
   plat::sleepMs(20);
   uint64_t after = plat::tickCount();
@@ -88,7 +88,7 @@ TEST(TimeTest, TickCountMovesOnWithSleep) {
   EXPECT_GE(plat::tickCount(), after);
 }
 
-class ShellTest : public ::testing::Test {
+class PlatShellTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder tmp;
@@ -104,7 +104,7 @@ class ShellTest : public ::testing::Test {
   }
 };
 
-TEST_F(ShellTest, OpensUrlsAndDocumentsWithTheNamedProgram) {
+TEST_F(PlatShellTest, OpensUrlsAndDocumentsWithTheNamedProgram) {
   plat::setEnv("PLAT_SHELL_OPEN", PLAT_PROBE);
   const std::string record = tmp.file("opened.txt");
   plat::setEnv("PLAT_PROBE_RECORD", record);
