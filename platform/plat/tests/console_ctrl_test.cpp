@@ -51,7 +51,15 @@ int probeExitAfter(const char* result, int sig, std::string* output) {
   EXPECT_NE(child.output().find("ready"), std::string::npos);
   ::kill(child.pid(), sig);
   int code = -1;
-  if (!plat::waitProcess(child, 5000, &code)) {  // a handled event leaves the probe running
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    ended = plat::waitProcess(child, 10, &code);
+    if (!ended && child.output().find("ctrl ") != std::string::npos) {
+      ended = plat::waitProcess(child, 300, &code);  // a handled event leaves the probe running
+      break;
+    }
+  }
+  if (!ended) {
     plat::terminateProcess(child.pid());
     plat::waitProcess(child, 30000, &code);
     code = -2;

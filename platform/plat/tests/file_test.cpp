@@ -59,6 +59,9 @@ TEST_F(PlatFileTest, TextReadTurnsCrLfIntoLf) {
       {"\r\r\n\n", "\r\n\n"},
       {"", ""},
       {"unix\nlines\n", "unix\nlines\n"},
+      // a CR as the last byte of one read-ahead block and its LF in the next
+      {std::string(65535, 'x') + "\r\ny", std::string(65535, 'x') + "\ny"},
+      {std::string(65535, 'x') + "\rz", std::string(65535, 'x') + "\rz"},
   };
   for (const Case& c : cases) {
     writeRaw(c.raw);
@@ -142,6 +145,16 @@ TEST_F(PlatFileTest, ModesAndFailures) {
     EXPECT_EQ(plat::openFile(path, bad), nullptr) << bad;
     EXPECT_EQ(plat::lastError(), plat::ERROR_INVALID_PARAMETER);
   }
+  writeRaw("r1\r\n");
+  FILE* f = plat::openFile(path, "a+");
+  ASSERT_NE(f, nullptr);
+  char line[16];
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);  // "a+" reads from the start
+  EXPECT_STREQ(line, "r1\n");
+  std::fseek(f, 0, SEEK_SET);
+  std::fputs("r2\n", f);  // and always writes at the end
+  std::fclose(f);
+  EXPECT_EQ(readAll("rb"), "r1\r\nr2\r\n");
   writeText("w,ccs=UTF-8", "u\n");
   EXPECT_EQ(readAll("rb"), "u\r\n");
   EXPECT_EQ(plat::openFile(path, "wx"), nullptr);
