@@ -1,0 +1,26 @@
+// File tests, the current directory and path pieces shared by the scene library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace TarnCef {
+
+// True when the file opens for reading (it is closed again at once).
+bool canOpenForReading(const std::string& path);
+
+// The process's current directory; empty when it cannot be read.
+std::string currentDirectory();
+
+// Changes the current directory to the folder and returns the previous one. A folder that cannot
+// be entered leaves the current directory unchanged (not reported).
+std::string pushCurrentDirectory(const std::string& folder);
+
+// Changes the current directory back to a text that pushCurrentDirectory returned.
+void popCurrentDirectory(std::string saved);
+
+// The file name with its extension: what follows the last "/" or "\" (or a drive "X:"). Safe on
+// any number of threads at once.
+std::string fileNameOfPath(std::string_view path);
+
+}  // namespace TarnCef

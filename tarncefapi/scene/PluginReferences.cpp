@@ -1,0 +1,67 @@
+#include "scene/PluginReferences.h"
+
+#include "scene/PluginMeta.h"
+#include "scene/ValueText.h"
+
+#include <vector>
+
+namespace TarnCef {
+
+namespace {
+
+bool isChildPath(const std::string& value, const std::string& parent)
+{
+    return value.size() > parent.size() && value.compare(0, parent.size(), parent) == 0 && value[parent.size()] == '/';
+}
+
+// One reference: a deletion (empty new name) replaces the name and every child path of it with the
+// replacement; a rename swaps the prefix.
+bool rewriteOne(std::string& value, const std::string& oldName, const std::string& newName, const std::string& replacement)
+{
+    if (newName.empty()) {
+        if (value.empty() || value == replacement) return false;
+        if (value == oldName || isChildPath(value, oldName)) {
+            value = replacement;
+            return true;
+        }
+        return false;
+    }
+    return swapNamePrefix(value, oldName, newName);
+}
+
+}  // namespace
+
+bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName)
+{
+    if (value.empty() || value == newName) return false;
+    if (value == oldName) {
+        value = newName;
+        return true;
+    }
+    if (isChildPath(value, oldName)) {
+        value = newName.empty() ? std::string() : newName + value.substr(oldName.size());
+        return true;
+    }
+    return false;
+}
+
+void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map, const std::string& oldName,
+                             const std::string& newName)
+{
+    const std::string replacement = newName.empty() && plugin.className() == "BRDFLayered" ? std::string("0") : newName;
+    for (auto& [key, value] : map) {
+        const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+        if (!meta || !meta->isPluginReference) continue;
+        if (meta->isList) {
+            std::vector<std::string> items;
+            parseListValue(value, items);
+            bool changed = false;
+            for (auto& item : items) changed |= rewriteOne(item, oldName, newName, replacement);
+            if (changed) value = listToText(items);
+        } else {
+            rewriteOne(value, oldName, newName, replacement);
+        }
+    }
+}
+
+}  // namespace TarnCef

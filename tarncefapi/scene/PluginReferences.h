@@ -1,0 +1,26 @@
+// References between plugins: values that hold another plugin's name (or a "List(...)" of names),
+// and rewriting them when a plugin is renamed or deleted.
+#pragma once
+
+#include "scene/Plugin.h"
+
+#include <string>
+
+namespace TarnCef {
+
+class PluginContainer;
+
+// Replaces a name or the name prefix of a child: a value equal to the old name becomes the new
+// name; a value beginning with the old name and "/" gets the new name in place of the old one. With
+// an empty new name (a deletion) both forms are cleared. False, unchanged, for an empty value or one
+// already equal to the new name; true when the value changed.
+bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName);
+
+// Rewrites every plugin-reference entry of one of the plugin's maps (list values item by item;
+// items that become empty are dropped). An empty new name in a "BRDFLayered" plugin is written as
+// "0". Entries without metadata and value entries are never touched. The caller holds the
+// container's lock.
+void rewritePluginReferences(PluginContainer& container, Plugin& plugin, TextMap& map, const std::string& oldName,
+                             const std::string& newName);
+
+}  // namespace TarnCef

@@ -1,0 +1,117 @@
+#include "scene/Scene.h"
+
+#include "scene/AssetXml.h"
+#include "scene/ModuleFolder.h"
+#include "scene/PluginNames.h"
+#include "scene/PluginReferences.h"
+
+#include <utility>
+#include <vector>
+
+namespace TarnCef {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene()
+{
+    clear();
+}
+
+bool Scene::setParam(const std::string& pluginName, const std::string& param, const std::string& value)
+{
+    CriticalSectionLock guard(lock_);
+    if (!PluginContainer::setParam(pluginName, param, value)) return false;
+    if (listener_) listener_->paramChanged(*this, pluginName, param);
+    return true;
+}
+
+bool Scene::loadXmlFile(const std::string& path, std::string& outMainName, bool notify)
+{
+    CriticalSectionLock guard(lock_);
+    addSearchPath(directoryOfPath(path));
+    return loadAssetXmlFile(path, *this, outMainName, notify, false);
+}
+
+bool Scene::updateXmlFileWithFolder(const std::string& path, std::string& outMainName, bool notify)
+{
+    CriticalSectionLock guard(lock_);
+    addSearchPath(directoryOfPath(path));
+    return loadAssetXmlFile(path, *this, outMainName, notify, true);
+}
+
+void Scene::setPath(const std::string& path)
+{
+    CriticalSectionLock guard(lock_);
+    path_ = path;
+}
+
+std::string Scene::getPath()
+{
+    CriticalSectionLock guard(lock_);
+    return path_;
+}
+
+PluginContainer* Scene::getView(const std::string& /*viewName*/)
+{
+    CriticalSectionLock guard(lock_);
+    return nullptr;
+}
+
+void Scene::getViewsJson(std::string& out)
+{
+    CriticalSectionLock guard(lock_);
+    out = "[]";
+}
+
+void Scene::addSearchPath(const std::string& folder)
+{
+    searchFolders_.insert(folder);
+}
+
+void Scene::clearSearchPaths()
+{
+    searchFolders_.clear();
+    fileCache_.clear();
+}
+
+bool Scene::renamePlugin(const std::string& oldName, const std::string& newName, bool notify)
+{
+    CriticalSectionLock guard(lock_);
+    const auto sanitized = sanitizePluginName(newName);
+    if (!sanitized || !isAcceptablePluginName(*sanitized)) return false;
+    const std::string& target = *sanitized;
+    if (target == oldName || plugins_.count(target) != 0) return false;
+    if (target.compare(0, oldName.size() + 1, oldName + "/") == 0) return false;
+
+    // The records to re-key, taken from one snapshot of the names before anything changes.
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (const auto& [name, plugin] : plugins_) {
+        std::string renamed = name;
+        if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
+    }
+    // The new names lie below the new name, which is outside the old one, so no record that moves
+    // can hold one of them: any holder is a clash.
+    for (const auto& rename : renames) {
+        if (plugins_.count(rename.second) != 0) return false;
+    }
+
+    for (auto& [name, plugin] : plugins_) {
+        rewritePluginReferences(*this, *plugin, plugin->params(), oldName, target);
+        rewritePluginReferences(*this, *plugin, plugin->userData(), oldName, target);
+    }
+    std::vector<PluginMap::node_type> moved;
+    moved.reserve(renames.size());
+    for (const auto& [from, to] : renames) moved.push_back(plugins_.extract(from));
+    for (size_t i = 0; i < moved.size(); ++i) {
+        moved[i].key() = renames[i].second;
+        moved[i].mapped()->setName(renames[i].second);
+        plugins_.insert(std::move(moved[i]));
+    }
+
+    guard.unlock();
+    if (notify) fireHostEvents({{"pluginRenamed", {oldName, target}}});
+    if (PluginRenameObserver* observer = pluginRenameObserver()) observer->renamePlugin(oldName, target);
+    return true;
+}
+
+}  // namespace TarnCef

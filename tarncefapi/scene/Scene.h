@@ -1,0 +1,68 @@
+// A scene: a plugin container with a name, a path kept for the host, folders to search for
+// referenced files and a cache of resolved files.
+#pragma once
+
+#include "scene/PluginContainer.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace TarnCef {
+
+class Scene;
+
+// Told of every successful parameter change of a scene.
+class SceneListener {
+public:
+    virtual ~SceneListener() = default;
+    virtual void paramChanged(Scene& scene, const std::string& pluginName, const std::string& param) = 0;
+};
+
+class Scene : public PluginContainer {
+public:
+    // Reference count 0, no plugins, no search folders, empty path, no listener. The scene manager
+    // makes the scenes of the process; a scene made elsewhere is private to its maker.
+    explicit Scene(std::string name);
+    ~Scene() override;
+
+    bool setParam(const std::string& pluginName, const std::string& param, const std::string& value) override;
+    // Adds the file's folder to the search folders, then reads the file, under the scene lock.
+    bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify) override;
+    // The same in update mode.
+    virtual bool updateXmlFileWithFolder(const std::string& path, std::string& outMainName, bool notify);
+
+    const std::string& getName() const { return name_; }
+
+    void setPath(const std::string& path);
+    std::string getPath();
+
+    // Views are never added: every name gives null and the views array is "[]".
+    PluginContainer* getView(const std::string& viewName);
+    void getViewsJson(std::string& out);
+
+    // Moves the references and the record names from the old name (and its children) to the new
+    // one, and fires "pluginRenamed" [old, new] with notify. Refused (false, nothing changed) for a
+    // new name that is not valid, is taken, equals the old name or lies below it, or when the new
+    // name of a child is taken. An old name that no plugin has still rewrites references to it.
+    bool renamePlugin(const std::string& oldName, const std::string& newName, bool notify);
+
+    // Search folders (sorted, no duplicates) and the cache of resolved files. No lock: callers that
+    // may overlap hold the scene lock.
+    void addSearchPath(const std::string& folder);
+    void clearSearchPaths();
+    const std::set<std::string>& searchPaths() const { return searchFolders_; }
+
+protected:
+    std::map<std::string, std::string> fileCache_;
+    std::set<std::string> searchFolders_;
+
+private:
+    const std::string name_;
+    std::string path_;
+    SceneListener* listener_ = nullptr;
+};
+
+using SceneRef = CountedRef<Scene>;
+
+}  // namespace TarnCef

@@ -1,0 +1,25 @@
+#include "scene/ValueMath.h"
+
+#include <cmath>
+
+namespace TarnCef {
+
+bool floatNear(float a, float b, float tolerance)
+{
+    const float difference = std::fabs(a - b);
+    return tolerance >= difference;
+}
+
+float log2Cached(float x)
+{
+    static const float inverseLn2 = static_cast<float>(1.0 / std::log(2.0));
+    return std::log(x) * inverseLn2;
+}
+
+float isoFromExposure(float exposureValue, float shutterSpeed, float fNumber)
+{
+    const float exponent = exposureValue - log2Cached(fNumber * fNumber) - log2Cached(shutterSpeed);
+    return 100.0f / std::pow(2.0f, exponent);
+}
+
+}  // namespace TarnCef
