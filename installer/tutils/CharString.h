@@ -59,8 +59,8 @@ class CharString {
   // The three texts joined, in the same way.
   static CharString joined3(const char* s1, const char* s2, const char* s3);
 
-  // Null text releases the buffer; the holder's own data pointer does nothing; otherwise a copy.
-  // The text must not point into this holder's buffer other than at its start.
+  // Null text releases the buffer; the holder's own data pointer does nothing; otherwise a copy (also
+  // of a text inside this holder's own buffer).
   CharString& assign(const char* text);
   // At most n characters of the text; null text or n = 0 makes the holder null.
   CharString& assignChars(const char* text, int n);
@@ -69,7 +69,7 @@ class CharString {
 
   // Appends a text; a null text does nothing, "" on a null holder gives the empty text.
   CharString& appendText(const char* text);
-  // Appends the other's text; a null other does nothing. `other` must not be this holder.
+  // Appends the other's text (this holder itself included); a null other does nothing.
   CharString& appendString(const CharString& other);
   // Appends at most n characters; a null text does nothing; n = 0 on a null holder keeps it null.
   CharString& appendChars(const char* text, int n);

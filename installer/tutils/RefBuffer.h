@@ -14,15 +14,19 @@ struct RefCounter {
   RefCounter& operator=(const RefCounter&) = delete;
 
   // A new array of n elements (contents not initialised).
-  virtual T* alloc(int n) { return new T[n > 0 ? n : 0]; }
+  virtual T* alloc(int n);
   // Deletes an array made by alloc.
-  virtual void free(T* p) { delete[] p; }
+  virtual void free(T* p);
   // Deletes the counter itself.
-  virtual void destroy() { delete this; }
+  virtual void destroy();
 
  protected:
-  virtual ~RefCounter() = default;
+  virtual ~RefCounter();
 };
+
+// The counters exist for char and unsigned char arrays (defined in RefBuffer.cpp).
+extern template struct RefCounter<char>;
+extern template struct RefCounter<unsigned char>;
 
 // One share of a counted array: data, its counter (null when empty) and its size in elements.
 // A RefBuffer releases its share when it is destroyed; copying one adds a share.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "plat/debug_output.h"
 #include "plat/env.h"
 #include "tutils/TextBuilder.h"
 
@@ -103,7 +104,9 @@ bool findInnermostReference(const char* text, const char** start, const char** e
 bool expandEnvironmentReferences(CharString& text, CharString* warning) {
   std::map<std::string, int> expansions;
   auto stop = [&](const std::string& why) {
-    if (warning) *warning = CharString(("WARNING: " + why).c_str());
+    std::string line = "WARNING: " + why;
+    plat::outputDebugString(line + "\n");
+    if (warning) *warning = CharString(line.c_str());
     return false;
   };
   const char* s = nullptr;

@@ -37,8 +37,8 @@ const int kMaxReferenceRepeats = 32;
 // not set), innermost references first, until none is left. A value that contains references is
 // expanded in a later pass. The expansion stops, leaving the rest of the text as it stands, when the
 // text would grow beyond kMaxExpandedLength bytes or one reference comes back more than
-// kMaxReferenceRepeats times (a value that refers to itself); the result is then false and `warning`,
-// when given, receives a "WARNING: " line saying why.
+// kMaxReferenceRepeats times (a value that refers to itself); the result is then false, and a
+// "WARNING: " line saying why goes to the debugger output and, when given, to `warning`.
 bool expandEnvironmentReferences(CharString& text, CharString* warning = nullptr);
 
 // The innermost reference: start = the first "${" of the text moved forward to the last "${" before

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ToolRun.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "tutils/HexText.h"
 #include "tutils/Int64Text.h"
 #include "tutils/ListTokenizer.h"
@@ -39,8 +40,8 @@ TEST(TUtilsHexText, EncodeMatchesXxd) {
   std::string data;
   for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
   for (int i = 0; i < 4000; ++i) data += static_cast<char>(byte(rng));
-  tutils_test::TempDir dir;
-  std::string path = dir.writeFile("data.bin", data);
+  plat::testing::ScopedTempFolder dir("tutils-test");
+  std::string path = tutils_test::writeFile(dir.file("data.bin"), data);
   int status = 0;
   std::string expected = tutils_test::runTool("xxd -p '" + path + "' | tr -d '\\n'", &status);
   ASSERT_EQ(status, 0);

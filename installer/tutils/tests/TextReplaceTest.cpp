@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "plat/debug_output.h"
 #include "plat/env.h"
 #include "tutils/TextReplace.h"
 
@@ -124,8 +125,12 @@ TEST_F(TUtilsExpandEnvironment, SelfReferenceEnds) {
   set("TUTILS_X_SELF", "[${TUTILS_X_SELF}]");
   CharString s("${TUTILS_X_SELF}");
   CharString warning;
+  std::string debugOutput;
+  plat::setDebugOutputCapture([&](std::string_view t) { debugOutput.append(t); });
   EXPECT_FALSE(TUtils::expandEnvironmentReferences(s, &warning));
+  plat::setDebugOutputCapture(nullptr);
   EXPECT_EQ(std::strncmp(warning.text(), "WARNING: ", 9), 0);
+  EXPECT_EQ(debugOutput, std::string(warning.text()) + "\n");
   // Expanded a bounded number of times, the last reference left as it stands.
   std::string expected = std::string(32, '[') + "${TUTILS_X_SELF}" + std::string(32, ']');
   EXPECT_EQ(show(s), "[" + expected + "]");

@@ -1,13 +1,9 @@
 #include "ToolRun.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <vector>
 
 namespace tutils_test {
 
@@ -32,24 +28,10 @@ bool haveTool(const char* name) {
   return status == 0;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tutils-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::writeFile(const std::string& name, const std::string& bytes) const {
-  std::string p = path_ + "/" + name;
-  std::ofstream f(p, std::ios::binary);
+std::string writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return p;
+  return path;
 }
 
 }  // namespace tutils_test

@@ -1,4 +1,4 @@
-// Running outside tools from tests, and private temporary folders.
+// Running outside tools from tests.
 #pragma once
 
 #include <string>
@@ -12,19 +12,7 @@ std::string runTool(const std::string& command, int* status = nullptr);
 // True when the tool can be found on the PATH.
 bool haveTool(const char* name);
 
-// A fresh folder, removed with its contents when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes bytes to a file in the folder and returns its path.
-  std::string writeFile(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
+// Writes bytes to a host file and returns its path.
+std::string writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace tutils_test

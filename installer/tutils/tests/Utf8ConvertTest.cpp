@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ToolRun.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "tutils/Utf8Convert.h"
 
 using TUtils::utf8ToWide;
@@ -215,8 +216,8 @@ TEST(TUtilsUtf8Convert, MatchesIconvOnValidUtf8) {
     text += static_cast<char>(0xC0 | (cp >> 6));
     text += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  tutils_test::TempDir dir;
-  std::string path = dir.writeFile("input.txt", text);
+  plat::testing::ScopedTempFolder dir("tutils-test");
+  std::string path = tutils_test::writeFile(dir.file("input.txt"), text);
   int status = 0;
   std::string expected = tutils_test::runTool("iconv -f UTF-8 -t UTF-16LE '" + path + "'", &status);
   ASSERT_EQ(status, 0);
