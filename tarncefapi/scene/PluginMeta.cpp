@@ -53,7 +53,7 @@ void PluginMeta::clear()
     keys_.clear();
 }
 
-void PluginMeta::loadFile(const std::string& path)
+void PluginMeta::load(const std::string& path)
 {
     clear();
     FILE* file = plat::openFile(path, "r");
@@ -211,7 +211,7 @@ std::atomic<bool>& registryLoaded()
 const PluginMeta& loadedPluginMeta()
 {
     std::call_once(registryOnce(), [] {
-        registry().loadFile(moduleFolder() + "/TarnPlugins.json");
+        registry().load(moduleFolder() + "/TarnPlugins.json");
         registryLoaded().store(true, std::memory_order_release);
     });
     return registry();

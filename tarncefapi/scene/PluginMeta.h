@@ -33,7 +33,7 @@ public:
     // Reads a metadata file (text mode). Failures are reported on the debugger output and leave the
     // registry empty: a missing file, text that does not parse to an object, a document without a
     // "plugins" object or a numeric "version".
-    void loadFile(const std::string& path);
+    void load(const std::string& path);
     // The same for a text already read.
     void loadText(const std::string& text);
 

@@ -82,6 +82,27 @@ TEST_F(ContainerTest, NewPluginNames)
     EXPECT_TRUE(events.sink.events().empty());
 }
 
+TEST_F(ContainerTest, CountedReferences)
+{
+    Plugin* plugin = add("X", "/p", "t");
+    PluginRef slot;
+    assignPluginRef(slot, plugin);
+    EXPECT_EQ(plugin->refCount(), 2);
+    assignPluginRef(slot, slot.get());  // the slot's own record: raised before it is lowered
+    EXPECT_EQ(plugin->refCount(), 2);
+    scene->deletePlugin("/p", false, false, false);
+    EXPECT_EQ(slot->refCount(), 1) << "the slot keeps the deleted record alive";
+    EXPECT_EQ(slot->name(), "/p");
+    assignPluginRef(slot, nullptr);
+    EXPECT_FALSE(slot);
+
+    ContainerRef container(scene.get());
+    EXPECT_EQ(scene->refCount(), 2);
+    releaseContainerRef(container);
+    EXPECT_FALSE(container);
+    EXPECT_EQ(scene->refCount(), 1);
+}
+
 TEST_F(ContainerTest, NoExportFlag)
 {
     add("X", "/p", "t");

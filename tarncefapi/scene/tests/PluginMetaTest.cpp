@@ -82,7 +82,7 @@ TEST(PluginMetaFile, NumericTypeIsReportedOnStandardOutput)
 {
     PluginMeta meta;
     ::testing::internal::CaptureStdout();
-    meta.loadFile(moduleFolder() + "/TarnPlugins.json");
+    meta.load(moduleFolder() + "/TarnPlugins.json");
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "TexBitmap::broken_key failed json parsing\n");
     EXPECT_EQ(meta.version(), 8);
@@ -94,7 +94,7 @@ TEST(PluginMetaFile, MissingFileLeavesAnEmptyRegistry)
 {
     DebugOutputCapture debug;
     PluginMeta meta;
-    meta.loadFile("/no/such/folder/TarnPlugins.json");
+    meta.load("/no/such/folder/TarnPlugins.json");
     EXPECT_EQ(debug.text(), "!!!! FAILED TO FIND TarnPlugins.json !!!!\r\n/no/such/folder/TarnPlugins.json\r\n");
     EXPECT_EQ(meta.version(), -1);
     EXPECT_EQ(meta.keyCount(), 0u);
