@@ -1,0 +1,22 @@
+#include "tutils/FileOpen.h"
+
+#include <cerrno>
+
+#include "plat/file.h"
+#include "tutils/HostCalls.h"
+
+namespace TUtils {
+
+FILE* fopenUtf8(const char* path, const char* mode) {
+  if (!path || !*path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return plat::openFile(path, mode);
+}
+
+int commitFile(FILE* stream) { return host::syncFile(stream) ? 0 : -1; }
+
+}  // namespace TUtils
+
+FILE* openFile(const char* path, const char* mode) { return TUtils::fopenUtf8(path, mode); }

@@ -1,0 +1,47 @@
+#include "tutils/PFileConsole.h"
+
+PFileConsole::~PFileConsole() {
+  delete stream_;
+  stream_ = nullptr;
+}
+
+int PFileConsole::open(const char* name, int mode) {
+  flushFlag = 0;
+  writeError_ = false;
+  close();
+  stream_ = new PFileStream();
+  return stream_->openForWrite(name, mode);
+}
+
+int PFileConsole::close() {
+  if (!stream_) return 0;
+  if (stream_->isOpen()) stream_->close();
+  delete stream_;
+  stream_ = nullptr;
+  return 0;
+}
+
+void PFileConsole::write(const char* text, int length) {
+  if (!stream_) return;
+  if (!stream_->isOpen()) {
+    writeError_ = true;
+    return;
+  }
+  const char* p = text;
+  int left = length;
+  while (left > 0) {
+    uint32_t n = 0;
+    int rc = stream_->write(p, static_cast<uint32_t>(left), &n);
+    if (rc != 0 || n == 0) {
+      writeError_ = true;
+      return;
+    }
+    p += n;
+    left -= static_cast<int>(n);
+  }
+  if (flushFlag && stream_->flush() != 0) writeError_ = true;
+}
+
+int PFileConsole::flush() { return stream_ ? stream_->flush() : 0; }
+
+bool PFileConsole::isOpen() { return stream_ && stream_->isOpen(); }

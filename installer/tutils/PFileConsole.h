@@ -1,0 +1,36 @@
+// A log console that writes into a file.
+#pragma once
+
+#include "tutils/PConsole.h"
+#include "tutils/PFileStream.h"
+
+class PFileConsole : public PConsole {
+ public:
+  PFileConsole() = default;
+  // Deletes the stream (closing its file).
+  ~PFileConsole() override;
+
+  // Sets the flush flag and the error flag to 0, closes, and opens the file with
+  // PFileStream::openForWrite (mode 0 creates or empties it, mode 1 appends): 0 or the Windows error.
+  int open(const char* name, int mode) override;
+  // Closes and deletes the stream; nothing when there is none. Returns 0.
+  int close() override;
+  // Writes every byte, repeating partial writes; a failure sets the sticky error flag. Nothing
+  // when there is no stream. With the flush flag set, each write is followed by a flush.
+  void write(const char* text, int length) override;
+
+  // Flushes the stream when there is one.
+  int flush();
+  // True when there is a stream and it is open.
+  bool isOpen();
+  // True once a write has failed since the last open; clearWriteError resets it.
+  bool hasWriteError() const { return writeError_; }
+  void clearWriteError() { writeError_ = false; }
+
+  // When non-zero, every write is followed by a flush of the stream.
+  int flushFlag = 0;
+
+ private:
+  PFileStream* stream_ = nullptr;
+  bool writeError_ = false;
+};

@@ -1,0 +1,12 @@
+// Log consoles on standard output and standard error.
+#pragma once
+
+#include "tutils/PConsole.h"
+
+class PStdOutConsole : public PConsole {
+ public:
+  int open(const char* name, int mode) override;
+  int close() override;
+  // Prints at most length bytes of the text (stopping at a NUL) to standard output.
+  void write(const char* text, int length) override;
+};

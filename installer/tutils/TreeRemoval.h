@@ -1,0 +1,16 @@
+// Removing files and folders of a tree. Symbolic links are never followed: a link is removed as a
+// link, and what it points to stays.
+#pragma once
+
+// Deletes every file matching the pattern in the folder and all its subfolders (subfolders first),
+// removing a folder that became empty when asked. Returns the number of deletion attempts (a
+// matching folder counts without being deleted; a matching link is removed itself), -1 for a null
+// argument or a missing folder.
+int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied);
+// Removes the folder when it is empty, together with each ancestor that holds nothing but the
+// removed chain, deepest first. A drive or share root, a read-only folder and a link never
+// qualify. Returns the number of folders removed (0 when nothing was removed).
+int removeEmptyDirectoryChain(const char* folder);
+// Deletes a folder with everything in it (separators unified, trailing ones cut). 1 when the folder
+// is gone afterwards (also when it did not exist), 0 otherwise; a drive or share root is refused.
+int removeDirectoryTree(const char* path);

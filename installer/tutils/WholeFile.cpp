@@ -1,0 +1,74 @@
+#include "tutils/WholeFile.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "tutils/FileOpen.h"
+
+int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer) {
+  if (!path) return -1;
+  FILE* f = TUtils::fopenUtf8(path, "rb");
+  if (!f) return -1;
+  int result = -1;
+  if (fseeko(f, 0, SEEK_END) == 0) {
+    off_t end = ftello(f);
+    if (end >= 0 && end <= INT_MAX && fseeko(f, 0, SEEK_SET) == 0) {
+      int n = static_cast<int>(end);
+      if (size) *size = n;
+      TUtils::RefBuffer<char> fresh;
+      fresh.allocate(n);
+      if (n == 0 || std::fread(fresh.data, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n)) {
+        buffer.assign(fresh);
+        result = 0;
+      }
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+int writeTextFile(const char* path, const char* text) {
+  if (!path || !text) return -1;
+  FILE* f = TUtils::fopenUtf8(path, "wt");
+  if (!f) return -1;
+  size_t n = std::strlen(text) + 1;
+  bool ok = std::fwrite(text, 1, n, f) == n;
+  if (std::fclose(f) != 0) ok = false;
+  return ok ? 0 : -1;
+}
+
+int readTextLines(const char* path, PArray<TUtils::CharString>& lines) {
+  if (!path) return -1;
+  FILE* f = TUtils::fopenUtf8(path, "rt");
+  if (!f) return -1;
+  char chunk[8192];
+  bool lineEnded = true;  // the previous chunk ended its line
+  while (std::fgets(chunk, sizeof chunk, f)) {
+    size_t cut = std::strcspn(chunk, "\r\n");
+    bool hasEnd = chunk[cut] != '\0';
+    chunk[cut] = '\0';
+    if (!lineEnded && lines.count() > 0) {
+      lines.at(lines.count() - 1).appendText(chunk);
+    } else {
+      lines.append(TUtils::CharString(chunk));
+    }
+    lineEnded = hasEnd;
+  }
+  std::fclose(f);
+  return lines.count();
+}
+
+int writeTextLines(const char* path, const PArray<TUtils::CharString>& lines, bool append) {
+  if (!path || lines.count() < 1) return -1;
+  FILE* f = TUtils::fopenUtf8(path, append ? "at" : "wt");
+  if (!f) return -1;
+  int written = 0;
+  for (int i = 0; i < lines.count(); ++i) {
+    const char* t = lines.at(i).text();
+    if (std::fprintf(f, "%s\n", t ? t : "") < 0) break;
+    ++written;
+  }
+  std::fclose(f);
+  return written;
+}
