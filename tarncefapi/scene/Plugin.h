@@ -101,6 +101,10 @@ public:
     // The plugin JSON object of the record (no lock taken: callers hold the owner's lock).
     void toJson(std::string& out) const;
 
+    // "linear_workflow" read as a bool from the user data, else from the parameters; false when
+    // neither reads.
+    bool linearWorkflow() const;
+
 private:
     friend class PluginContainer;
     friend class Scene;

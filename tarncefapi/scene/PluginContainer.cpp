@@ -207,6 +207,18 @@ bool PluginContainer::getPluginPrototype(const std::string& className, std::stri
     return buildPluginPrototype(className, out);
 }
 
+void PluginContainer::adoptRecord(const PluginRef& record)
+{
+    CriticalSectionLock guard(lock_);
+    const auto entry = plugins_.find(record->name());
+    if (entry != plugins_.end()) {
+        if (entry->second == record) return;
+        eraseEntry(entry);
+    }
+    record->setOwner(this);
+    plugins_.emplace(record->name(), record);
+}
+
 // ---- deletion ----------------------------------------------------------------------------------
 
 void PluginContainer::eraseEntry(PluginMap::iterator entry)

@@ -116,6 +116,11 @@ public:
     // done outside the lock.
     PluginRef findPluginRef(const std::string& name);
 
+    // Stores the record under its name, the container taking a reference and becoming its owner; a
+    // different record held under that name leaves the container. For the readers' merge, which
+    // holds the lock.
+    void adoptRecord(const PluginRef& record);
+
     // The plugin map, for code that holds the lock (iterators, readers, writers).
     const PluginMap& plugins() const { return plugins_; }
     CriticalSection& criticalSection() { return lock_; }

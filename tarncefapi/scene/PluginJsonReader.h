@@ -1,16 +1,30 @@
-// Reading plugin JSON into a container.
+// Reading plugin JSON (one plugin object, or an array of them, as the writer makes them) into a
+// container.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace TarnCef {
 
 class PluginContainer;
 
-// Reads one plugin JSON object or an array of them into the container (create mode: new plugins
-// with unique top-level names; update mode: existing plugins updated, missing ones created only when
-// asked). The out text receives the main plugin's name, or the error message on failure.
+// Reads the text into a private helper scene and, when every element was read, merges it into the
+// container (see mergeHelperScene). Create mode adds new plugins, made with the metadata defaults,
+// and gives a clashing top-level name a unique one; update mode updates the plugins of the same
+// names, and creates a missing one only with createWhenMissing. Values the metadata check refuses
+// are dropped without a word. The out text receives the main plugin's name, or an error text for
+// the failures that have one; a failed read leaves the container untouched. Holds the container's
+// lock for the whole read.
 bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport, PluginContainer& container,
                      std::string& outMainName, bool updateMode);
+
+// Name as read -> sanitised name, for names that sanitising changed.
+using NameRemap = std::map<std::string, std::string>;
+
+// Points the plugin references of the container's plugins that name a plugin as read (or one of its
+// children) at the sanitised name. Names match literally and whole: a value (or list item) equal to
+// a name as read, or beginning with it and "/"; the longest such name wins.
+void applyNameRemap(const NameRemap& remap, PluginContainer& container);
 
 }  // namespace TarnCef

@@ -1,5 +1,6 @@
 #include "scene/PluginReferences.h"
 
+#include "scene/PluginContainer.h"
 #include "scene/PluginMeta.h"
 #include "scene/ValueText.h"
 
@@ -62,6 +63,22 @@ void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, Tex
             rewriteOne(value, oldName, newName, replacement);
         }
     }
+}
+
+bool copyPluginRenamed(PluginContainer& container, const Plugin& source, const std::string& oldPrefix,
+                       const std::string& newPrefix, std::string& outName)
+{
+    std::string candidate = source.name();
+    swapNamePrefix(candidate, oldPrefix, newPrefix);
+    if (candidate == source.name()) return true;
+    Plugin* copy = container.newPlugin(source.className(), candidate, source.type(), source.noExport());
+    if (!copy) return false;
+    outName = copy->name();
+    copy->params() = source.params();
+    copy->userData() = source.userData();
+    rewritePluginReferences(container, *copy, copy->params(), oldPrefix, newPrefix);
+    rewritePluginReferences(container, *copy, copy->userData(), oldPrefix, newPrefix);
+    return true;
 }
 
 }  // namespace TarnCef

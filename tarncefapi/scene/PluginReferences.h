@@ -23,4 +23,12 @@ bool swapNamePrefix(std::string& value, const std::string& oldName, const std::s
 void rewritePluginReferences(PluginContainer& container, Plugin& plugin, TextMap& map, const std::string& oldName,
                              const std::string& newName);
 
+// Copies the source when it is the old prefix or lies below it: the copy's name is the source's with
+// the old prefix swapped for the new one, its maps are copies of the source's with references into
+// the old prefix pointed at the new one (references elsewhere stay shared). The out name receives
+// the copy's name. True without copying (out name untouched) for a source outside the prefix; false
+// when the copy's name is taken or not valid. The caller holds the container's lock.
+bool copyPluginRenamed(PluginContainer& container, const Plugin& source, const std::string& oldPrefix,
+                       const std::string& newPrefix, std::string& outName);
+
 }  // namespace TarnCef

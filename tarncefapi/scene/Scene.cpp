@@ -4,6 +4,8 @@
 #include "scene/ModuleFolder.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
+#include "scene/TexFrames.h"
+#include "scene/UniqueNames.h"
 
 #include <utility>
 #include <vector>
@@ -11,6 +13,8 @@
 namespace TarnCef {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::Scene(std::string name, bool privateHelper) : name_(std::move(name)), privateHelper_(privateHelper) {}
 
 Scene::~Scene()
 {
@@ -110,7 +114,45 @@ bool Scene::renamePlugin(const std::string& oldName, const std::string& newName,
 
     guard.unlock();
     if (notify) fireHostEvents({{"pluginRenamed", {oldName, target}}});
-    if (PluginRenameObserver* observer = pluginRenameObserver()) observer->renamePlugin(oldName, target);
+    if (!privateHelper_) {
+        if (PluginRenameObserver* observer = pluginRenameObserver()) observer->renamePlugin(oldName, target);
+    }
+    return true;
+}
+
+bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wantedName, std::string& outName,
+                            bool notify)
+{
+    CriticalSectionLock guard(lock_);
+    if (plugins_.count(sourceName) == 0) return false;
+    std::string newName;
+    if (!getUniqueName(*this, wantedName.empty() ? sourceName : wantedName, newName)) return false;
+
+    PluginList dependencies;
+    getDependencies(sourceName, dependencies);
+    std::vector<std::string> copies;
+    bool copied = true;
+    for (const Plugin* dependency : dependencies) {
+        std::string copyName;
+        if (!copyPluginRenamed(*this, *dependency, sourceName, newName, copyName)) {
+            copied = false;
+            break;
+        }
+        if (!copyName.empty()) copies.push_back(std::move(copyName));
+    }
+    if (!copied) {
+        // No partial copy stays behind.
+        for (const auto& copy : copies) {
+            const auto entry = plugins_.find(copy);
+            if (entry != plugins_.end()) eraseEntry(entry);
+        }
+        return false;
+    }
+
+    outName = newName;
+    refreshTexFrames(*this, newName);
+    guard.unlock();
+    if (notify) fireHostEvents({{"pluginUpdated", {newName}}});
     return true;
 }
 

@@ -47,6 +47,15 @@ public:
     // name of a child is taken. An old name that no plugin has still rewrites references to it.
     bool renamePlugin(const std::string& oldName, const std::string& newName, bool notify);
 
+    // Copies the source and the plugins below it that it depends on under the unique name (see
+    // getUniqueName) made from the wanted name (from the source name when empty); references among
+    // the copies point at the copies, other references stay shared. The out name receives the new
+    // name, the frames of the copy are refreshed and, with notify, "pluginUpdated" [new name] fires.
+    // False, with nothing copied, for a missing source, a name that is not valid, or when a copy
+    // cannot be made (the copies made so far are removed again).
+    bool duplicatePlugin(const std::string& sourceName, const std::string& wantedName, std::string& outName,
+                         bool notify);
+
     // Search folders (sorted, no duplicates) and the cache of resolved files. No lock: callers that
     // may overlap hold the scene lock.
     void addSearchPath(const std::string& folder);
@@ -54,6 +63,10 @@ public:
     const std::set<std::string>& searchPaths() const { return searchFolders_; }
 
 protected:
+    // A private helper scene of a reader: its renames are the reader's own business and are not
+    // reported to the rename observer.
+    Scene(std::string name, bool privateHelper);
+
     std::map<std::string, std::string> fileCache_;
     std::set<std::string> searchFolders_;
 
@@ -61,6 +74,7 @@ private:
     const std::string name_;
     std::string path_;
     SceneListener* listener_ = nullptr;
+    const bool privateHelper_ = false;
 };
 
 using SceneRef = CountedRef<Scene>;

@@ -1,0 +1,30 @@
+// The factory beside a metadata file that lacks the child classes of the material classes: a
+// material whose standard child cannot be made is not left behind half made.
+#include "scene/Scene.h"
+
+#include "RecordingHostEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace TarnCef {
+namespace {
+
+TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain)
+{
+    testing::ScopedRecordingHostEvents events;
+    SceneRef scene{new Scene("nochild")};
+    for (const char* className : {"MtlSingleBRDF", "MtlZEMKOR", "BRDFReflection"}) {
+        std::string name;
+        EXPECT_FALSE(scene->createPlugin(className, "/m", name, false, true, false)) << className;
+        EXPECT_TRUE(scene->plugins().empty()) << className;
+    }
+    EXPECT_TRUE(events.sink.events().empty());
+
+    std::string name;
+    EXPECT_TRUE(scene->createPlugin("MtlSingleBRDF", "/m", name, false, false, true)) << "no child asked for";
+    EXPECT_EQ(name, "/m");
+    EXPECT_EQ(scene->plugins().size(), 1u);
+}
+
+}  // namespace
+}  // namespace TarnCef
