@@ -122,6 +122,8 @@ bool isReadOnly(const std::string& hostPath) {
 
 bool changeDirectory(const std::string& hostPath) { return ::chdir(hostPath.c_str()) == 0; }
 
+int processId() { return static_cast<int>(::getpid()); }
+
 std::vector<int> processCpus() {
   std::vector<int> out;
   cpu_set_t set;

@@ -43,6 +43,9 @@ bool isReadOnly(const std::string& hostPath);
 // Makes a host folder the current folder; false with errno set.
 bool changeDirectory(const std::string& hostPath);
 
+// The id of this process.
+int processId();
+
 // Processors this process may run on (its affinity mask), ascending; empty when it cannot be read.
 std::vector<int> processCpus();
 
