@@ -1,0 +1,7 @@
+#include "engine/FirewallPortRecord.h"
+
+void FirewallPortRecord::clear() {
+  port = 0;
+  name.clear();
+  protocols = 0;
+}

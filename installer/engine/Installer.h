@@ -1,0 +1,274 @@
+// The install engine: it implements InstallExchangeInfo, adds the operating-system operations that
+// the Windows engine fills in, and holds the whole state of a run (the install script, the tables
+// built from it, the dialog model, the variables, the navigation position and flags, the logs and the
+// report list).
+//
+// The engine is used from one thread, the front end's. The only other thread that reaches it is the
+// console control handler's, which calls requestCancel; nothing in the engine is locked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/CabinetEntry.h"
+#include "engine/CleanupLog.h"
+#include "engine/DialogSpec.h"
+#include "engine/FileSetRecord.h"
+#include "engine/FixedText.h"
+#include "engine/InstallExchangeInfo.h"
+#include "engine/InstallFileRecord.h"
+#include "engine/InstallTypeRecord.h"
+#include "engine/VariableRecord.h"
+#include "tutils/CharString.h"
+#include "tutils/FormatAttr.h"
+#include "tutils/PArray.h"
+#include "tutils/StringRecords.h"
+
+class PConsole;
+class ReportList;
+struct FirewallPortRecord;
+namespace TUtils {
+class ParamList;
+}
+
+// The roles of the control variables, in the order of controlVariableNames.
+enum ControlVariableRole {
+  kRolePreviousInstallation = 0,
+  kRoleLegacyInstallation,
+  kRoleShouldUninstall,
+  kRoleCustomizeSettings,
+  kRoleProgressDetails,
+  kRoleInstallError,
+  kRoleUninstallError,
+  kRoleDlgCondition,
+  kRoleExternalLegacyInstallation,
+  kRoleInstallationsCount,
+  kControlVariableRoleCount
+};
+
+// The engine's run states.
+enum RunState {
+  kRunIdle = 0,
+  kRunStepRunning = 1,
+  kRunConditionPending = 3,
+  kRunInvalidInput = 4,
+  kRunBusy = 5,
+};
+
+// Bits of Installer::modeFlags.
+enum ModeFlag : unsigned {
+  kModeUninstall = 1,  // uninstall from an action log
+  kModeBackup = 2,     // back up replaced files
+};
+
+class Installer : public InstallExchangeInfo {
+ public:
+  // Size of the condition buffer at first, and the step it grows by.
+  static constexpr int kConditionBufferStep = 2048;
+
+  Installer();
+  ~Installer() override;
+
+  // --- InstallExchangeInfo ---
+  int getFullName(char* dest, int size) override;
+  int getTitle(char* dest, int size) override;
+  int getMajorVersion(char* dest, int size) override;
+  int getVersionText(char* dest, int size) override;
+  int getWebsite(char* dest, int size) override;
+  int getSupportEmail(char* dest, int size) override;
+  int getInstallLogFile(char* dest, int size) override;
+  int getInstallBackupFile(char* dest, int size) override;
+  int getUninstallCmd(char* dest, int size) override;
+  int getUninstallXmlFile(char* dest, int size) override;
+  int getInstallHelpUrl(char* dest, int size) override;
+  int getPreviousInstallState() override { return previousInstallState; }
+  int isUninstall() override { return (modeFlags & kModeUninstall) ? 1 : 0; }
+  TUtils::RefBuffer<unsigned char> readPayloadFile(const char* alias, int* size) override;
+  int getFileSetDest(const char* alias, char* dest, int size) override;
+
+  DialogSpec* getDialog(int dialog, int subDialog) override;
+  int getDialogCount() override { return dialogs.count(); }
+  int getDialogWidth(int dialog) override;
+  int getDialogHeight(int dialog) override;
+  int getSubDialogCount(int dialog) override;
+  int getCurrentDialog() override { return currentDialog; }
+  int getCurrentSubDialog() override { return currentSubDialog; }
+  int getVariableUsage(const char* name, int dialog, int subDialog) override;
+  ControlSpec* getControl(int dialog, int index, int subDialog) override;
+  int getControlCount(int dialog, int subDialog) override;
+  ButtonSpec* getButton(int dialog, int index, int subDialog) override;
+  int getButtonCount(int dialog, int subDialog) override;
+  FieldSpec* getField(int dialog, int index, int subDialog) override;
+  int getTaskCount(int dialog) override;
+  TaskSpec* getTask(int dialog, int index) override;
+  int getFieldCount(int dialog, int subDialog) override;
+
+  int isAborted() override { return aborted; }
+  int isFinished() override { return finished; }
+  int hasErrors() override { return errorFlag; }
+  int setInstallerDir(const char* path) override;
+  int getInstallerDir(char* dest, int size) override;
+  int setRunState(int state) override;
+  int getRunState() override { return runState; }
+
+  int expandVariables(const char* text, char* dest, int size, bool stopOnMissing) override;
+  int getVariableDefault(const char* name, char* dest, int size) override;
+  int getVariable(const char* name, char* dest, int size) override;
+  int setVariable(const char* name, const char* value) override;
+  int evaluateCondition(const char* condition) override;
+
+  unsigned char hasColourTheme() override { return hasTheme; }
+
+  // --- Operations the engine adds; the operating-system ones are the Windows engine's ---
+  // Uninstalls another product from its action log: 0 on success.
+  virtual int uninstallOtherProduct(InstallerUI* ui, const char* name, const char* logPath,
+                                    bool withBackup);
+  // "[NAME]='value'": the result of setVariable; -1 for a null or malformed text.
+  virtual int assignVariable(const char* assignment);
+  // Mode 2 restores the default; other modes rebuild the value from the template (mode 1 also sets
+  // the recalculation flag, others clear it). 0 when the variable is stored, else -1.
+  virtual int resetVariable(const char* name, int mode);
+  virtual bool isAppInstalled(const char* name, int view32);
+  virtual int findInstalledApps(PArray<TUtils::CharString>* out, const char* nameFilter,
+                                const char* publisher, int view32);
+  virtual bool runAppUninstaller(const char* name, int flags, InstallerUI* ui,
+                                 const char* extraArgs);
+  virtual bool registerUninstallEntry();
+  virtual int countInstalledProducts() = 0;
+  virtual bool removeUninstallEntry(const char* name);
+  virtual bool isAppRunning(const char* exeName, const char* directory) = 0;
+  virtual bool stopApp(const char* exeName, bool runStop, const char* directory) = 0;
+  virtual bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
+                                      int recordLen, InstallerUI* ui, bool isPath) = 0;
+  virtual bool undoEnvironmentAction(const char* fields, InstallerUI* ui) = 0;
+  virtual bool broadcastEnvironmentChange() = 0;
+  virtual bool writeIniValue(const char* file, const char* section, const char* key,
+                             const char* value, int kind, const char* beforeKey) = 0;
+  virtual bool applyIniAction(const char* file, const char* section, const char* key,
+                              const char* value, int kind, char* record, int recordLen,
+                              InstallerUI* ui, bool isPath, const char* beforeKey) = 0;
+  virtual bool undoIniAction(const char* fields, InstallerUI* ui) = 0;
+  virtual bool createShortcut(int kind, const char* linkPath, const char* target,
+                              const char* description, const char* args, const char* workDir,
+                              const char* iconPath, char* record, int recordLen,
+                              InstallerUI* ui) = 0;
+  virtual bool removeShortcut(const char* fields, InstallerUI* ui) = 0;
+  virtual bool runProgram(const char* program, const char* args, int flags, const char* workDir,
+                          InstallerUI* ui, int pollMs, TUtils::CharString* output) = 0;
+  // Copies the configuration-file path (cut to size - 1); 1.
+  virtual int getConfigFilePath(char* dest, int size) = 0;
+  // Called for every file the installation has written; nothing here.
+  virtual void onFileInstalled(const char* path, const InstallFileRecord& record);
+  virtual bool getAppUninstallLog(const char* name, char* dest, int size);
+  // Firewall results: 0 done, 1 the firewall service is off, 2 failed.
+  virtual int addFirewallApp(const char* imagePath, const char* name) = 0;
+  virtual int removeFirewallApp(const char* imagePath) = 0;
+  virtual int addFirewallPort(const FirewallPortRecord* rule) = 0;
+  virtual int undoFirewallAction(const char* fields) = 0;
+
+  // Payload and script actions, filled in by the install actions: the payload entry of that alias
+  // into a new buffer of size + 1 bytes ending in NUL (0, or -1 when there is none), and the script's
+  // actions under every element with that tag name. The bodies here know no payload and no actions.
+  virtual int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
+                          unsigned char* md5);
+  virtual int runActions(InstallerUI* ui, const char* tag);
+
+  // --- Plain operations ---
+  void setParameterList(TUtils::ParamList* list) { parameters = list; }
+  void setDebugLog(PConsole* sink, int level) {
+    debugLog = sink;
+    debugLevel = level;
+  }
+  // Dialogs without kDialogBadFinish: the first, the last, and the last sub-dialog of the last one
+  // (when it has sub-dialogs); -1 when there is none.
+  int firstRegularDialog() const;
+  int lastRegularDialog() const;
+  int lastRegularSubDialog() const;
+  // Runs the script's "PreUninstall" actions once per engine; 0.
+  int runPreUninstallOnce(InstallerUI* ui);
+
+  // Variables (each text may be null).
+  int defineVariable(const char* name, const char* value, const char* templateText,
+                     uint8_t recalculate, const char* defaultValue);
+  int setVariableDefault(const char* name, const char* defaultValue);
+  // Expands "$NAME" references of a template: 1, or 0 for an undefined name or an output that does
+  // not fit within size.
+  int expandDollarVariables(const char* templateText, char* dest, int size);
+  // Rebuilds every flagged variable but the changed one from its template.
+  void recalculateVariables(int changedIndex);
+
+ protected:
+  // Writes a line to the debug log when one is open.
+  void logDebug(const char* format, ...) const TUTILS_PRINTF_FORMAT(2, 3);
+
+  // --- State of a run ---
+  std::vector<unsigned char> payloadData;  // the cabinet read from the payload
+  PArray<CabinetEntry> payloadEntries{100};
+  PArray<InstallTypeRecord> installTypes{100};
+  PArray<FileSetRecord> fileSets;      // starts with kBlankFileSets blank records
+  PArray<InstallFileRecord> files;     // starts with kBlankFiles blank records
+  PArray<VariableRecord> variables{100};
+  std::array<NameText, kControlVariableRoleCount> controlVariableNames;
+  int guiFlag = 0;
+  uint8_t readingDefaults = 0;         // 1 while DefValues are read: no recalculation
+  unsigned modeFlags = kModeBackup;
+  TUtils::ParamList* parameters = nullptr;  // not owned
+  PathText installerDir;
+  PathText payloadPath;
+  PArray<DialogSpec> dialogs{16};
+  FILE* actionLog = nullptr;           // the action log read when uninstalling
+  PathText backupFilePath;
+  CleanupLog cleanupLog;
+  ReportList* reportList;
+  uint8_t ownsReportList = 1;
+  int currentDialog = -1;
+  int currentSubDialog = -1;
+  int runState = kRunIdle;
+  int aborted = 0;
+  int finished = 0;
+  int errorFlag = 0;
+  int payloadSolid = 0;
+  int previousInstallState = 0;
+  int legacyInstallCount = 0;
+  int legacyLogCount = 0;
+  int externalLegacyCount = 0;
+  PArray<TUtils::StringPair> previousInstallLogs{100};
+  int legacyAppsDone = 0;
+  int postInstallDone = 0;
+  int preUninstallDone = 0;
+  int prepareUninstallDone = 0;
+  PArray<TUtils::StringTriple> uninstallBackups{100};
+  PArray<TUtils::StringPair> tempCopies{100};
+  PArray<TUtils::StringIntPair> excludedVariables{100};
+  uint8_t hasTheme = 0;
+  std::vector<char> conditionBuffer;
+  int conditionBufferSize = kConditionBufferStep;
+  PConsole* debugLog = nullptr;        // not owned
+  int debugLevel = 0;
+
+  static constexpr int kBlankFileSets = 64;
+  static constexpr int kBlankFiles = 256;
+
+ private:
+  // Product texts by element path; see InstallerProductTexts.cpp.
+  int productText(const char* element, char* dest, int size);
+  int uninstallPath(const char* element, char* dest, int size);
+  // Variables: the stored record of a name (ASCII case ignored), searched last to first; -1.
+  int findVariable(const char* name) const;
+  bool isBuiltInName(const char* name) const;
+  // Cuts dest (holding a looked-up value) to what the substring modifiers of the reference select.
+  void applySubstring(const char* reference, const std::string& modifiers, char* dest) const;
+  // The value of a built-in name; false when it cannot be had.
+  bool builtInValue(const char* name, std::string* value) const;
+  // Expands [NAME] references into out (see VariableExpansion.cpp); false when stopOnMissing stopped
+  // it. With literalMask, each output byte is marked 1 when it comes from a reference inside quotes.
+  bool expandReferences(const char* text, bool stopOnMissing, std::string* out,
+                        std::vector<unsigned char>* literalMask);
+  // Rebuilds a template into value (maxLength bytes at most); false on an undefined name or overflow.
+  bool expandTemplate(const char* templateText, int maxLength, std::string* value);
+  // Appends a new record; returns its index.
+  int appendVariable(const char* name, const char* value, const char* templateText,
+                     const char* defaultValue, uint8_t recalculate);
+};

@@ -1,0 +1,37 @@
+// The report list: the lines of failed steps that the installation step and the finish dialogs show
+// as a summary. Lines keep the order in which they were added; none is removed before the list is
+// destroyed.
+#pragma once
+
+#include "engine/FixedText.h"
+#include "tutils/PArray.h"
+
+class InstallerUI;
+
+class ReportList {
+ public:
+  // A report line holds at most 1559 bytes.
+  using Line = PathText;
+  // Lines flush the front end's log at every multiple of this index.
+  static constexpr int kFlushEvery = 32;
+
+  // An empty list whose storage grows exactly at first, then by doubling.
+  ReportList() : lines_(-1) {}
+  ReportList(const ReportList&) = delete;
+  ReportList& operator=(const ReportList&) = delete;
+  ~ReportList();
+
+  // A null text adds nothing; otherwise a new last line with the text cut to 1559 bytes.
+  void addLine(const char* text);
+  int count() const { return lines_.count(); }
+  // Line i into dest when dest is given and *size exceeds the line's length (result 1); otherwise
+  // *size receives the length and the result is 0, so a caller can ask for the length first. An index
+  // outside the list gives 0 and leaves *size alone.
+  int line(int index, char* dest, int* size) const;
+  // Shows the list on the front end's log: the header (when given), each line (flushing at lines 0,
+  // 32, 64, ...), then a flush. A null front end shows nothing.
+  void showInUi(InstallerUI* ui, const char* header) const;
+
+ private:
+  PArray<Line> lines_;
+};

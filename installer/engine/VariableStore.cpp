@@ -1,0 +1,168 @@
+// Creating, changing and resetting variables: setVariable, defineVariable, setVariableDefault,
+// assignVariable and resetVariable.
+//
+// Every stored text (value, template, default) is cut to 1559 bytes and has its runs of "/" and "\"
+// reduced to their last character, except where doubled separators mean something: a run at the
+// start of the text (a network path) or directly after "<letters>:" (a URL such as https://host or
+// file:///C:/x) is kept as it is.
+#include <cstring>
+#include <string>
+
+#include "engine/Installer.h"
+#include "engine/TextCut.h"
+#include "plat/env.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string collapseStoredSeparators(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (!isSeparator(text[i])) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && isSeparator(text[end])) ++end;
+    bool meaningful = i == 0 || (i >= 2 && text[i - 1] == ':' && isAsciiLetter(text[i - 2]));
+    size_t keep = meaningful ? end - i : 1;
+    out.append(text, end - keep, keep);
+    i = end;
+  }
+  return out;
+}
+
+void storeText(PathText& field, const char* text) {
+  field = collapseStoredSeparators(cutText(text, PathText::kMaxLength));
+}
+
+// The part of text after the first `open` (from the start without one) and before the last `close`
+// (to the end without one), cut to 1023 bytes; false when it would end before it starts.
+bool partBetween(const char* text, char open, char close, std::string* part) {
+  const char* first = std::strchr(text, open);
+  const char* last = std::strrchr(text, close);
+  const char* from = first ? first + 1 : text;
+  const char* to = last ? last : text + std::strlen(text);
+  if (to < from) return false;
+  *part = cutText(std::string(from, to), LongText::kMaxLength);
+  return true;
+}
+
+// A name that a store refuses: empty, built-in, or holding ":" (lookups would take the part before
+// the ":" for the name and reach another variable).
+bool isStorableName(const char* name) { return std::strchr(name, ':') == nullptr; }
+
+void setEnvironment(const char* name, const char* value) {
+  plat::setEnv(name, value ? value : "");
+}
+
+}  // namespace
+
+int Installer::appendVariable(const char* name, const char* value, const char* templateText,
+                              const char* defaultValue, uint8_t recalculate) {
+  VariableRecord& record = variables.appendSlot();
+  record.name = name;
+  storeText(record.value, value);
+  storeText(record.templateText, templateText);
+  storeText(record.defaultValue, defaultValue);
+  record.recalculate = recalculate ? 1 : 0;
+  return variables.count() - 1;
+}
+
+int Installer::setVariable(const char* name, const char* value) {
+  if (!name || !*name) return -1;
+  if (name[0] == '$') {
+    setEnvironment(name + 1, value);
+    return -1;
+  }
+  if (!isStorableName(name) || isBuiltInName(name)) return -1;
+  int index = findVariable(name);
+  if (index < 0) {
+    appendVariable(name, value ? value : "", "", "", 0);
+    return 0;
+  }
+  VariableRecord& record = variables.at(index);
+  record.name = name;
+  if (value) storeText(record.value, value);
+  // A value set this way is not rebuilt from its template until the flag is set again.
+  record.recalculate = 0;
+  recalculateVariables(index);
+  return 0;
+}
+
+int Installer::defineVariable(const char* name, const char* value, const char* templateText,
+                              uint8_t recalculate, const char* defaultValue) {
+  if (!name || !*name) return -1;
+  if (name[0] == '$') {
+    setEnvironment(name + 1, value ? value : defaultValue);
+    return -1;
+  }
+  if (!isStorableName(name) || isBuiltInName(name)) return -1;
+  int index = findVariable(name);
+  if (index < 0) {
+    appendVariable(name, value ? value : (defaultValue ? defaultValue : ""),
+                   templateText ? templateText : "", defaultValue ? defaultValue : "",
+                   recalculate);
+    return 0;
+  }
+  VariableRecord& record = variables.at(index);
+  record.name = name;
+  if (defaultValue) storeText(record.defaultValue, defaultValue);
+  if (value) storeText(record.value, value);
+  if (templateText) storeText(record.templateText, templateText);
+  record.recalculate = recalculate ? 1 : 0;
+  recalculateVariables(index);
+  return 0;
+}
+
+int Installer::setVariableDefault(const char* name, const char* defaultValue) {
+  if (!name || !*name) return -1;
+  if (name[0] == '$') {
+    setEnvironment(name + 1, defaultValue);
+    return -1;
+  }
+  if (!isStorableName(name) || isBuiltInName(name)) return -1;
+  int index = findVariable(name);
+  if (index < 0) {
+    const char* text = defaultValue ? defaultValue : "";
+    appendVariable(name, text, "", text, 0);
+    return 0;
+  }
+  VariableRecord& record = variables.at(index);
+  record.name = name;
+  if (defaultValue) storeText(record.defaultValue, defaultValue);
+  record.recalculate = 0;
+  recalculateVariables(index);
+  return 0;
+}
+
+int Installer::assignVariable(const char* assignment) {
+  if (!assignment) return -1;
+  std::string name;
+  std::string value;
+  if (!partBetween(assignment, '[', ']', &name) || !partBetween(assignment, '\'', '\'', &value)) {
+    return -1;
+  }
+  return setVariable(name.c_str(), value.c_str());
+}
+
+int Installer::resetVariable(const char* name, int mode) {
+  if (!name) return -1;
+  int index = getVariable(name, nullptr, 0);
+  if (index < 0) return -1;
+  VariableRecord& record = variables.at(index);
+  if (mode == 2) {
+    record.value = record.defaultValue;
+    return 0;
+  }
+  // A template that names an undefined variable or does not fit leaves the old value.
+  std::string value;
+  if (expandTemplate(record.templateText.c_str(), PathText::kMaxLength, &value)) {
+    record.value = value;
+  }
+  record.recalculate = mode == 1 ? 1 : 0;
+  return 0;
+}

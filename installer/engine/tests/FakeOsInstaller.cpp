@@ -1,0 +1,230 @@
+#include "FakeOsInstaller.h"
+
+#include <cstring>
+
+#include "RecordingUI.h"
+#include "engine/FirewallPortRecord.h"
+#include "engine/TextCut.h"
+
+namespace {
+
+std::string q(const char* text) { return quotedOrNull(text); }
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+  if (!b || a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char ca = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char cb = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int FakeOsInstaller::uninstallOtherProduct(InstallerUI*, const char* name, const char* logPath,
+                                           bool withBackup) {
+  record("uninstallOtherProduct(" + q(name) + ", " + q(logPath) + ", " +
+         (withBackup ? "1" : "0") + ")");
+  return uninstallOtherResult;
+}
+
+bool FakeOsInstaller::isAppInstalled(const char* name, int view32) {
+  record("isAppInstalled(" + q(name) + ", " + std::to_string(view32) + ")");
+  char own[512] = {};
+  if (!name) {
+    if (getFullName(own, sizeof own) != 0) return false;
+    name = own;
+  }
+  for (const Product& p : installedProducts) {
+    if (p.name == name && p.view32 == (view32 ? 1 : 0)) return true;
+  }
+  return false;
+}
+
+int FakeOsInstaller::findInstalledApps(PArray<TUtils::CharString>* out, const char* nameFilter,
+                                       const char* publisher, int view32) {
+  record("findInstalledApps(" + q(nameFilter) + ", " + q(publisher) + ", " +
+         std::to_string(view32) + ")");
+  if (!publisher) return 0;
+  int found = 0;
+  for (const Product& p : installedProducts) {
+    if (p.publisher != publisher || p.view32 != (view32 ? 1 : 0)) continue;
+    if (nameFilter && *nameFilter && p.name.find(nameFilter) == std::string::npos) continue;
+    ++found;
+    if (out) out->append(TUtils::CharString(p.name.c_str()));
+  }
+  return found;
+}
+
+bool FakeOsInstaller::runAppUninstaller(const char* name, int flags, InstallerUI*,
+                                        const char* extraArgs) {
+  record("runAppUninstaller(" + q(name) + ", " + std::to_string(flags) + ", " + q(extraArgs) +
+         ")");
+  return operationResult;
+}
+
+bool FakeOsInstaller::registerUninstallEntry() {
+  record("registerUninstallEntry()");
+  return operationResult;
+}
+
+int FakeOsInstaller::countInstalledProducts() {
+  record("countInstalledProducts()");
+  int n = 0;
+  for (const Product& p : installedProducts) {
+    if (p.publisher == "Quill Software Ltd" && !p.view32) ++n;
+  }
+  return n;
+}
+
+bool FakeOsInstaller::removeUninstallEntry(const char* name) {
+  record("removeUninstallEntry(" + q(name) + ")");
+  return name != nullptr && operationResult;
+}
+
+bool FakeOsInstaller::isAppRunning(const char* exeName, const char* directory) {
+  record("isAppRunning(" + q(exeName) + ", " + q(directory) + ")");
+  for (const RunningApp& app : runningApps) {
+    if (!equalsIgnoringCase(app.exeName, exeName)) continue;
+    if (!directory || app.directory.find(directory) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool FakeOsInstaller::stopApp(const char* exeName, bool runStop, const char* directory) {
+  record("stopApp(" + q(exeName) + ", " + (runStop ? "1" : "0") + ", " + q(directory) + ")");
+  for (size_t i = 0; i < runningApps.size(); ++i) {
+    const RunningApp& app = runningApps[i];
+    if (!equalsIgnoringCase(app.exeName, exeName)) continue;
+    if (directory && app.directory.find(directory) == std::string::npos) continue;
+    runningApps.erase(runningApps.begin() + static_cast<long>(i));
+    return true;
+  }
+  return false;
+}
+
+bool FakeOsInstaller::applyEnvironmentAction(const char* name, const char* value, int kind,
+                                             char* record, int recordLen, InstallerUI*,
+                                             bool isPath) {
+  this->record("applyEnvironmentAction(" + q(name) + ", " + q(value) + ", " +
+               std::to_string(kind) + ", " + (isPath ? "1" : "0") + ")");
+  if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
+  return operationResult;
+}
+
+bool FakeOsInstaller::undoEnvironmentAction(const char* fields, InstallerUI*) {
+  record("undoEnvironmentAction(" + q(fields) + ")");
+  return operationResult;
+}
+
+bool FakeOsInstaller::broadcastEnvironmentChange() {
+  record("broadcastEnvironmentChange()");
+  return true;
+}
+
+bool FakeOsInstaller::writeIniValue(const char* file, const char* section, const char* key,
+                                    const char* value, int kind, const char* beforeKey) {
+  record("writeIniValue(" + q(file) + ", " + q(section) + ", " + q(key) + ", " + q(value) + ", " +
+         std::to_string(kind) + ", " + q(beforeKey) + ")");
+  return operationResult;
+}
+
+bool FakeOsInstaller::applyIniAction(const char* file, const char* section, const char* key,
+                                     const char* value, int kind, char* record, int recordLen,
+                                     InstallerUI*, bool isPath, const char* beforeKey) {
+  this->record("applyIniAction(" + q(file) + ", " + q(section) + ", " + q(key) + ", " + q(value) +
+               ", " + std::to_string(kind) + ", " + (isPath ? "1" : "0") + ", " + q(beforeKey) +
+               ")");
+  if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
+  return operationResult;
+}
+
+bool FakeOsInstaller::undoIniAction(const char* fields, InstallerUI*) {
+  record("undoIniAction(" + q(fields) + ")");
+  return operationResult;
+}
+
+bool FakeOsInstaller::createShortcut(int kind, const char* linkPath, const char* target,
+                                     const char* description, const char* args,
+                                     const char* workDir, const char* iconPath, char* record,
+                                     int recordLen, InstallerUI*) {
+  this->record("createShortcut(" + std::to_string(kind) + ", " + q(linkPath) + ", " + q(target) +
+               ", " + q(description) + ", " + q(args) + ", " + q(workDir) + ", " + q(iconPath) +
+               ")");
+  if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
+  return operationResult;
+}
+
+bool FakeOsInstaller::removeShortcut(const char* fields, InstallerUI*) {
+  record("removeShortcut(" + q(fields) + ")");
+  return operationResult;
+}
+
+bool FakeOsInstaller::runProgram(const char* program, const char* args, int flags,
+                                 const char* workDir, InstallerUI*, int pollMs,
+                                 TUtils::CharString* output) {
+  record("runProgram(" + q(program) + ", " + q(args) + ", " + std::to_string(flags) + ", " +
+         q(workDir) + ", " + std::to_string(pollMs) + ")");
+  if (output) *output = TUtils::CharString("");
+  return program != nullptr && operationResult;
+}
+
+int FakeOsInstaller::getConfigFilePath(char* dest, int size) {
+  record("getConfigFilePath()");
+  copyCut(dest, configFilePath.c_str(), size);
+  return 1;
+}
+
+bool FakeOsInstaller::getAppUninstallLog(const char* name, char* dest, int size) {
+  record("getAppUninstallLog(" + q(name) + ")");
+  if (!name || !dest) return false;
+  auto it = uninstallLogs.find(name);
+  if (it == uninstallLogs.end()) return false;
+  copyCut(dest, it->second.c_str(), size);
+  return true;
+}
+
+int FakeOsInstaller::addFirewallApp(const char* imagePath, const char* name) {
+  record("addFirewallApp(" + q(imagePath) + ", " + q(name) + ")");
+  return imagePath && name ? firewallResult : 2;
+}
+
+int FakeOsInstaller::removeFirewallApp(const char* imagePath) {
+  record("removeFirewallApp(" + q(imagePath) + ")");
+  return imagePath ? firewallResult : 2;
+}
+
+int FakeOsInstaller::addFirewallPort(const FirewallPortRecord* rule) {
+  record("addFirewallPort(" + (rule ? std::to_string(rule->port) + ", " + q(rule->name) + ", " +
+                                          std::to_string(rule->protocols)
+                                    : std::string("null")) +
+         ")");
+  return rule && rule->protocols ? firewallResult : 2;
+}
+
+int FakeOsInstaller::undoFirewallAction(const char* fields) {
+  record("undoFirewallAction(" + q(fields) + ")");
+  return fields ? firewallResult : 2;
+}
+
+int FakeOsInstaller::payloadFile(const char* alias, int* size,
+                                 TUtils::RefBuffer<unsigned char>* buffer, unsigned char* md5) {
+  if (size) *size = 0;
+  if (!alias) return -1;
+  auto it = payload.find(alias);
+  if (it == payload.end()) return -1;
+  const std::string& bytes = it->second;
+  unsigned char* data = buffer->allocate(static_cast<int>(bytes.size()) + 1);
+  std::memcpy(data, bytes.data(), bytes.size());
+  data[bytes.size()] = '\0';
+  if (size) *size = static_cast<int>(bytes.size());
+  if (md5) std::memset(md5, 0, 16);
+  return 0;
+}
+
+int FakeOsInstaller::runActions(InstallerUI*, const char* tag) {
+  if (!tag) return -1;
+  actionTags.push_back(tag);
+  return 0;
+}

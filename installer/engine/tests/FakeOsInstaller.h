@@ -1,0 +1,96 @@
+// An engine for tests: the Installer with scripted answers in place of the Windows operations, every
+// such call recorded in order, a payload of scripted entries, and the run state open to the test.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Installer.h"
+
+class FakeOsInstaller : public Installer {
+ public:
+  struct Product {
+    std::string name;
+    std::string publisher;
+    int view32 = 0;  // registered in the 32-bit registry view
+  };
+  struct RunningApp {
+    std::string exeName;
+    std::string directory;
+  };
+
+  // Operating-system calls in order, each as "name(arguments)".
+  std::vector<std::string> osCalls;
+
+  // Scripted state and answers.
+  std::vector<Product> installedProducts;     // isAppInstalled, findInstalledApps, count
+  std::vector<RunningApp> runningApps;        // isAppRunning, stopApp
+  std::map<std::string, std::string> payload; // payloadFile: alias -> bytes
+  std::map<std::string, std::string> uninstallLogs;  // getAppUninstallLog: name -> log path
+  std::string configFilePath;                 // getConfigFilePath
+  bool operationResult = true;                // the other bool operations
+  int firewallResult = 0;                     // the firewall operations
+  int uninstallOtherResult = 0;               // uninstallOtherProduct
+  std::vector<std::string> actionTags;        // runActions, the tags in order
+
+  // The engine's state, open to tests.
+  using Installer::conditionBufferSize;
+  using Installer::currentDialog;
+  using Installer::currentSubDialog;
+  using Installer::dialogs;
+  using Installer::errorFlag;
+  using Installer::guiFlag;
+  using Installer::installerDir;
+  using Installer::modeFlags;
+  using Installer::ownsReportList;
+  using Installer::payloadPath;
+  using Installer::preUninstallDone;
+  using Installer::readingDefaults;
+  using Installer::reportList;
+  using Installer::variables;
+  using Installer::fileSets;
+  using Installer::files;
+
+  int uninstallOtherProduct(InstallerUI* ui, const char* name, const char* logPath,
+                            bool withBackup) override;
+  bool isAppInstalled(const char* name, int view32) override;
+  int findInstalledApps(PArray<TUtils::CharString>* out, const char* nameFilter,
+                        const char* publisher, int view32) override;
+  bool runAppUninstaller(const char* name, int flags, InstallerUI* ui,
+                         const char* extraArgs) override;
+  bool registerUninstallEntry() override;
+  int countInstalledProducts() override;
+  bool removeUninstallEntry(const char* name) override;
+  bool isAppRunning(const char* exeName, const char* directory) override;
+  bool stopApp(const char* exeName, bool runStop, const char* directory) override;
+  bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
+                              int recordLen, InstallerUI* ui, bool isPath) override;
+  bool undoEnvironmentAction(const char* fields, InstallerUI* ui) override;
+  bool broadcastEnvironmentChange() override;
+  bool writeIniValue(const char* file, const char* section, const char* key, const char* value,
+                     int kind, const char* beforeKey) override;
+  bool applyIniAction(const char* file, const char* section, const char* key, const char* value,
+                      int kind, char* record, int recordLen, InstallerUI* ui, bool isPath,
+                      const char* beforeKey) override;
+  bool undoIniAction(const char* fields, InstallerUI* ui) override;
+  bool createShortcut(int kind, const char* linkPath, const char* target, const char* description,
+                      const char* args, const char* workDir, const char* iconPath, char* record,
+                      int recordLen, InstallerUI* ui) override;
+  bool removeShortcut(const char* fields, InstallerUI* ui) override;
+  bool runProgram(const char* program, const char* args, int flags, const char* workDir,
+                  InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
+  int getConfigFilePath(char* dest, int size) override;
+  bool getAppUninstallLog(const char* name, char* dest, int size) override;
+  int addFirewallApp(const char* imagePath, const char* name) override;
+  int removeFirewallApp(const char* imagePath) override;
+  int addFirewallPort(const FirewallPortRecord* rule) override;
+  int undoFirewallAction(const char* fields) override;
+  int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
+                  unsigned char* md5) override;
+  int runActions(InstallerUI* ui, const char* tag) override;
+
+ private:
+  void record(const std::string& line) { osCalls.push_back(line); }
+};

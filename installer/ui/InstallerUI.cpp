@@ -1,0 +1,9 @@
+#include "ui/InstallerUI.h"
+
+InstallerUI::~InstallerUI() = default;
+
+int InstallerUI::beginStatusLine() { return -1; }
+
+int InstallerUI::endStatusLine() { return -1; }
+
+void InstallerUI::showHelp() {}

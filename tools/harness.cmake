@@ -1,0 +1,6 @@
+# installer_harness: loads an install.xml against the engine's test doubles and prints what the
+# engine decided (product texts, variables, conditions), so engine behaviour can be checked from the
+# command line and diffed against golden files.
+tarn_executable(installer_harness
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/harness/main.cpp
+  LIBS engine engine_test_doubles)
