@@ -5,7 +5,6 @@
 #include "scene/PluginMeta.h"
 #include "scene/ValueText.h"
 
-#include <cstring>
 #include <vector>
 
 namespace TarnCef {
