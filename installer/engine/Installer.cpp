@@ -6,6 +6,7 @@
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
 #include "tutils/PConsole.h"
+#include "tutils/SystemInfo.h"
 
 Installer::Installer()
     : fileSets(kBlankFileSets, FileSetRecord(), -1),
@@ -32,6 +33,18 @@ void Installer::logDebug(const char* format, ...) const {
 int Installer::setInstallerDir(const char* path) {
   if (!path) return 1;
   installerDir = path;
+  return 0;
+}
+
+int Installer::getInstallerDir(char* dest, int size) {
+  if (!dest || size < 1) return 1;
+  if (!installerDir.empty()) {
+    copyCut(dest, installerDir.c_str(), size);
+  } else {
+    char folder[PathText::kSize] = {};
+    TUtils::getProcessDirectory(folder, sizeof folder);
+    copyCut(dest, folder, size);
+  }
   return 0;
 }
 

@@ -23,10 +23,10 @@
 #include "engine/VariableRecord.h"
 #include "tutils/CharString.h"
 #include "tutils/FormatAttr.h"
+#include "tutils/PFileConsole.h"
 #include "tutils/PArray.h"
 #include "tutils/StringRecords.h"
 
-class PConsole;
 class ReportList;
 struct FirewallPortRecord;
 namespace TUtils {
@@ -218,6 +218,7 @@ class Installer : public InstallExchangeInfo {
   PathText installerDir;
   PathText payloadPath;
   PArray<DialogSpec> dialogs{16};
+  PFileConsole actionLogSink;          // writer of an installation's action log
   FILE* actionLog = nullptr;           // the action log read when uninstalling
   PathText backupFilePath;
   CleanupLog cleanupLog;

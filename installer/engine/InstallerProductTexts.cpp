@@ -13,4 +13,3 @@ int Installer::getUninstallCmd(char* dest, int size) { return InstallExchangeInf
 int Installer::getUninstallXmlFile(char* dest, int size) { return InstallExchangeInfo::getUninstallXmlFile(dest, size); }
 int Installer::getInstallHelpUrl(char* dest, int size) { return InstallExchangeInfo::getInstallHelpUrl(dest, size); }
 int Installer::getFileSetDest(const char* alias, char* dest, int size) { return InstallExchangeInfo::getFileSetDest(alias, dest, size); }
-int Installer::getInstallerDir(char* dest, int size) { return InstallExchangeInfo::getInstallerDir(dest, size); }

@@ -4,7 +4,7 @@
 
 #include "engine/Installer.h"
 #include "tutils/PathText.h"
-#include "plat/process.h"
+#include "tutils/SystemInfo.h"
 #include "tutils/TempFolders.h"
 
 namespace {
@@ -42,10 +42,11 @@ bool Installer::builtInValue(const char* name, std::string* value) const {
   if (equalsIgnoringCase(name, "GUI_INSTALL")) {
     *value = guiFlag ? "1" : "0";
   } else if (equalsIgnoringCase(name, "INSTALLER_DIR")) {
-    std::string path = plat::programPath();
-    *value = path.substr(0, path.find_last_of("\\/") + 1);
+    TUtils::getProcessDirectory(buffer, sizeof buffer);
+    *value = buffer;
   } else if (equalsIgnoringCase(name, "INSTALLER_FILE_NAME")) {
-    *value = fileNameText(plat::programPath().c_str());
+    TUtils::getProcessImagePath(buffer, sizeof buffer, 0);
+    *value = fileNameText(buffer);
   } else if (equalsIgnoringCase(name, "INSTALLER_BINARY_NAME")) {
     *value = fileNameText(payloadPath.c_str());
   } else if (equalsIgnoringCase(name, "TEMP_DIR")) {

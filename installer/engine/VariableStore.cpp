@@ -10,7 +10,7 @@
 
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
-#include "plat/env.h"
+#include "tutils/Environment.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ bool partBetween(const char* text, char open, char close, std::string* part) {
 bool isStorableName(const char* name) { return std::strchr(name, ':') == nullptr; }
 
 void setEnvironment(const char* name, const char* value) {
-  plat::setEnv(name, value ? value : "");
+  TUtils::setEnvironmentVariable(name, value ? value : "");
 }
 
 }  // namespace
