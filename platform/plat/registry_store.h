@@ -1,0 +1,51 @@
+// Where the registry lives and how processes share it.
+//
+// Files in the registry folder "$PLAT_ROOT/registry":
+//   HKCR.reg, HKCU.reg, HKLM.reg, HKU.reg  one root each, in the .reg format (UTF-8, CR LF)
+//   registry.lock                           taken with flock: shared to read, exclusive to change;
+//                                           holds a stamp per root that every change renews
+//   access-denied.txt                       optional, see registry_access.h
+// A change is written to a new file that is renamed over the root's file, so a reader always
+// finds a whole file. Each process keeps the roots it has read and reads a root again when its
+// stamp or its file has changed. A missing root file stands for the root of a fresh machine
+// (registry_seed.cpp), which the first use of a machine root writes.
+#pragma once
+
+#include "plat/registry_path.h"
+#include "plat/registry_tree.h"
+
+#include <functional>
+#include <string>
+
+namespace plat {
+
+// Host path of the registry folder of the current machine root.
+std::string registryFolder();
+
+// The roots of one machine under its lock, for the duration of one withRegistry call.
+class RegistryTransaction {
+ public:
+  virtual ~RegistryTransaction() = default;
+  // Host path of the machine root.
+  virtual const std::string& machineRoot() const = 0;
+  // The tree of a root, read again when another process has changed it. ERROR_BADDB when its
+  // file cannot be read.
+  virtual unsigned hive(RegistryRoot root, RegistryKey*& out) = 0;
+  // Marks a root as changed: it is written when the transaction ends.
+  virtual void changed(RegistryRoot root) = 0;
+};
+
+// Runs fn with the registry of a machine root (host path) locked, shared or (write) exclusive, and
+// then writes the roots fn marked changed. The result is fn's, or the error of writing a root
+// (the change is then dropped from memory too). Serialised within the process.
+unsigned withRegistry(const std::string& machineRoot, bool write,
+                      const std::function<unsigned(RegistryTransaction&)>& fn);
+
+// Fills the tree of a root of a fresh machine.
+void seedRegistryHive(RegistryRoot root, RegistryKey& tree);
+
+// The machine's computer name as a fresh machine records it: the host name's first label in upper
+// case, at most 15 characters ("TARN-PC" when there is none).
+std::string seedComputerName();
+
+}  // namespace plat

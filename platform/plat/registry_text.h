@@ -1,0 +1,26 @@
+// Text helpers of the registry: UTF-8 and UTF-16 conversion and the case rule of key and value
+// names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// UTF-16 for UTF-8 text. Invalid bytes become U+FFFD; the three-byte forms of lone surrogates
+// (which utf8FromUtf16 writes for them) come back as those surrogates, so no UTF-16 text is lost.
+std::u16string utf16FromUtf8(std::string_view utf8);
+
+// UTF-8 for UTF-16 text; a lone surrogate is written in its three-byte form.
+std::string utf8FromUtf16(std::u16string_view utf16);
+
+// The comparison form of a key or value name: UTF-16, with the letters of the Latin, Greek and
+// Cyrillic alphabets turned to upper case. Two names are the same name when their forms are equal,
+// and subkeys are listed in the order of their forms (compared unit by unit).
+std::u16string registryNameFold(std::string_view utf8Name);
+std::u16string registryNameFold(std::u16string_view name);
+
+// True when two names are the same name by the rule above.
+bool registryNamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace plat

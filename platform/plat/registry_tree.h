@@ -1,0 +1,58 @@
+// The registry's keys and values in memory: one tree per root. Names keep their case and are
+// compared by registryNameFold; subkeys are kept in that order, values in the order they were
+// first set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct RegistryValue {
+  std::string name;     // UTF-8, as first set ("" is the key's default value)
+  std::u16string fold;  // registryNameFold(name)
+  uint32_t type = 0;
+  std::vector<uint8_t> data;  // the bytes in the Windows layout
+};
+
+class RegistryKey {
+ public:
+  explicit RegistryKey(std::string name);
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::u16string& fold() const { return fold_; }
+
+  // Subkeys in enumeration order.
+  const std::vector<std::unique_ptr<RegistryKey>>& subkeys() const { return subkeys_; }
+  RegistryKey* findSubkey(std::string_view name) const;
+  // The subkey of that name, added when missing; `created` tells which.
+  RegistryKey& subkey(std::string_view name, bool* created = nullptr);
+  // Removes a subkey with everything below it; false when there is none of that name.
+  bool removeSubkey(std::string_view name);
+
+  // Values in the order they were first set.
+  const std::vector<RegistryValue>& values() const { return values_; }
+  const RegistryValue* findValue(std::string_view name) const;
+  // Sets a value; an existing value keeps its place and the case of its name.
+  void setValue(std::string_view name, uint32_t type, std::vector<uint8_t> data);
+  bool removeValue(std::string_view name);
+
+  // The key at a path of names below this one, or null.
+  RegistryKey* find(const std::vector<std::string>& path);
+
+ private:
+  // Position of the first subkey whose fold is not below `fold`.
+  size_t lowerBound(const std::u16string& fold) const;
+
+  std::string name_;
+  std::u16string fold_;
+  std::vector<std::unique_ptr<RegistryKey>> subkeys_;
+  std::vector<RegistryValue> values_;
+};
+
+}  // namespace plat
