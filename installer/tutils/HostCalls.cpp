@@ -22,7 +22,12 @@ bool syncFile(FILE* f) {
     return false;
   }
   if (std::fflush(f) != 0) return false;
-  return ::fsync(::fileno(f)) == 0;
+  int fd = ::fileno(f);
+  if (fd < 0) {  // a translating (text-mode) stream has no descriptor of its own: sync everything
+    ::sync();
+    return true;
+  }
+  return ::fsync(fd) == 0;
 }
 
 bool truncateFileHere(FILE* f) {

@@ -91,7 +91,7 @@ void PBufConsole::endIteration(PConsoleIterator&) {}
 
 const char* PBufConsole::next(PConsoleIterator& it) {
   std::lock_guard<TUtils::CriticalSection> guard(lock_);
-  if (it.position == end_ || it.position < 0 || it.position >= size_) return nullptr;
+  if (it.position == end_ || it.position < 0 || it.position + kHeaderBytes >= size_) return nullptr;
   const char* text = buffer_.data() + it.position + kHeaderBytes;
   int pos = it.position + kHeaderBytes;
   while (pos < size_ && buffer_[static_cast<size_t>(pos)] != '\0') ++pos;

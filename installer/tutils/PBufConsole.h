@@ -2,7 +2,8 @@
 // entry. Each write is one entry of at most 511 characters (control characters and bytes from 0x80
 // stored as spaces); when the buffer is full the oldest entries make room; an entry that cannot fit
 // at all is dropped. Every operation takes the console's lock, so several threads may write and
-// read at once.
+// step at once; an entry text returned by next or previous points into the ring, so it stays valid
+// only until the next write.
 #pragma once
 
 #include <vector>

@@ -153,7 +153,7 @@ CharString joinPath(const char* base, const char* name) {
   CharString n = normalisePath(name);
   if (isAbsolutePath(n.text())) return n;
   CharString joined = normalisePath(base);
-  joined.appendText("\\");
+  if (joined.text()[joined.length() - 1] != '\\') joined.appendText("\\");
   joined.appendString(n);
   resolveDots(joined);
   return joined;

@@ -27,7 +27,9 @@ CharString fileNameOf(const char* path);
 int lastSeparatorIndex(const CharString& path);
 // The text after the last "." of fileNameOf(path); null when there is none.
 CharString fileExtension(const char* path);
-// Normalises both; an absolute name replaces the base, otherwise base "\" name with dots resolved.
+// Normalises both; an absolute name replaces the base, otherwise base "\" name with dots resolved
+// (no "\" is added after a base that ends with one; a name that begins with "\" keeps it, so
+// "C:\a" and "\b" give "C:\a\\b").
 // An empty or null base gives the normalised name, an empty or null name the normalised base.
 CharString joinPath(const char* base, const char* name);
 // Normalised texts equal when A-Z and a-z count as the same; one empty: true when both are; a null

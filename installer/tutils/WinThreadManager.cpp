@@ -128,9 +128,10 @@ void* workerMain(void* arg) {
         if (const char* name = job->threadName()) setThreadName(name);
         job->run(t->abort, &t->progress, t->index, t->count);
       }
-      // The job may be gone once the count reaches 0: nothing of it is touched afterwards.
-      if (completion->pending.fetch_sub(1) == 1) completion->event->set();
+      // The thread is idle before the job counts it done, so that the job's caller finds it free
+      // again; from here on only the locals are used, and nothing of the job once the count is 0.
       t->state.store(kThreadIdle);
+      if (completion->pending.fetch_sub(1) == 1) completion->event->set();
     } else if (type == kMessageRunProcedure) {
       if (const char* name = t->procedure->threadName()) setThreadName(name);
       t->procedure->run(t->data);

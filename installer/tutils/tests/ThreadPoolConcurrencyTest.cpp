@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeNodes.h"
+#include "plat/debug_output.h"
+#include "plat/events.h"
+#include "tutils/HostCalls.h"
+#include "tutils/NumaTopology.h"
+#include "tutils/WinThreadManager.h"
+
+using namespace TUtils;
+
+namespace {
+
+// Records which indexes ran, on which threads, and what the pool said the index was.
+class RecordingJob : public MultiThreaded {
+ public:
+  explicit RecordingJob(ThreadManager* pool) : pool_(pool) {}
+  void run(std::atomic<int>*, std::atomic<int>* progress, int index, int count) override {
+    std::lock_guard<std::mutex> g(lock);
+    ranIndexes.push_back(index);
+    counts.insert(count);
+    threads.insert(host::currentThreadId());
+    reportedIndex[index] = pool_->currentThreadIndex();
+    cpus[index] = host::currentThreadCpus();
+    progress->fetch_add(1);
+  }
+  std::mutex lock;
+  std::vector<int> ranIndexes;
+  std::set<int> counts;
+  std::set<int> threads;
+  std::map<int, int> reportedIndex;
+  std::map<int, std::vector<int>> cpus;
+
+ private:
+  ThreadManager* pool_;
+};
+
+// Holds every part until all parts of the job have begun, so each part needs a thread of its own.
+class BarrierJob : public RecordingJob {
+ public:
+  using RecordingJob::RecordingJob;
+  void run(std::atomic<int>* abort, std::atomic<int>* progress, int index, int count) override {
+    begun.fetch_add(1);
+    for (int i = 0; i < 10000 && begun.load() < count; ++i) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    RecordingJob::run(abort, progress, index, count);
+  }
+  std::atomic<int> begun{0};
+};
+
+// Stops the job at its first question; the job's threads wait for that.
+class StoppingReporter : public JobProgress {
+ public:
+  int shouldStop() override { return 5; }
+  void setProgress(int value) override { lastProgress = value; }
+  void start() override { ++starts; }
+  void end() override { ++ends; }
+  std::atomic<int> lastProgress{-1};
+  int starts = 0, ends = 0;
+};
+
+class WaitForAbortJob : public MultiThreaded {
+ public:
+  void run(std::atomic<int>* abort, std::atomic<int>*, int, int) override {
+    for (int i = 0; i < 5000 && abort->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sawAbort.store(abort->load());
+  }
+  std::atomic<int> sawAbort{0};
+};
+
+// A manager whose threads can never be started.
+class NoThreadsManager : public WinThreadManager {
+ protected:
+  bool startWorker(PoolThread*) override { return false; }
+};
+
+class Procedure : public ThreadProcedure {
+ public:
+  explicit Procedure(ThreadManager* pool) : pool_(pool) {}
+  void run(void* data) override {
+    got = *static_cast<int*>(data);
+    index = pool_->currentThreadIndex();
+    done.set();
+  }
+  const char* threadName() override { return "tutils-proc"; }
+  std::atomic<int> got{0};
+  std::atomic<int> index{-5};
+  plat::Event done;
+
+ private:
+  ThreadManager* pool_;
+};
+
+std::string captureDebug(const std::function<void()>& action) {
+  std::mutex m;
+  std::string text;
+  plat::setDebugOutputCapture([&](std::string_view t) {
+    std::lock_guard<std::mutex> g(m);
+    text.append(t);
+  });
+  action();
+  plat::setDebugOutputCapture(nullptr);
+  return text;
+}
+
+}  // namespace
+
+TEST(TutilsThreadPool, RunsEveryIndexOnceOnItsOwnThread) {
+  WinThreadManager pool;
+  BarrierJob job(&pool);
+  EXPECT_EQ(pool.runJob(6, &job, nullptr, false), 0);
+  std::sort(job.ranIndexes.begin(), job.ranIndexes.end());
+  EXPECT_EQ(job.ranIndexes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(job.counts, std::set<int>{6});
+  EXPECT_EQ(job.threads.size(), 6u);
+  for (const auto& r : job.reportedIndex) EXPECT_EQ(r.second, r.first);
+  EXPECT_EQ(pool.currentThreadIndex(), -1);
+  EXPECT_FALSE(job.threads.count(host::currentThreadId()));
+}
+
+TEST(TutilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
+  WinThreadManager pool;
+  BarrierJob first(&pool);
+  pool.runJob(4, &first, nullptr, false);
+  EXPECT_EQ(pool.workerCount(), 4);
+  EXPECT_EQ(first.threads.size(), 4u);
+  BarrierJob second(&pool);
+  pool.runJob(4, &second, nullptr, false);
+  EXPECT_EQ(pool.workerCount(), 4);
+  EXPECT_EQ(second.threads, first.threads);
+  BarrierJob third(&pool);
+  pool.runJob(6, &third, nullptr, false);
+  EXPECT_EQ(pool.workerCount(), 6);
+  EXPECT_TRUE(std::includes(third.threads.begin(), third.threads.end(), first.threads.begin(), first.threads.end()));
+  pool.terminateAll(false);
+  EXPECT_EQ(pool.workerCount(), 0);
+  RecordingJob again(&pool);  // usable again after terminateAll
+  pool.runJob(2, &again, nullptr, false);
+  EXPECT_EQ(again.ranIndexes.size(), 2u);
+}
+
+TEST(TutilsThreadPool, DefaultThreadCountWhenZeroThreadsAreAsked) {
+  ThreadManager* pool = newThreadManager();
+  RecordingJob job(pool);
+  pool->runJob(0, &job, nullptr, false);
+  EXPECT_EQ(static_cast<int>(job.ranIndexes.size()), defaultThreadCount());
+  EXPECT_LE(processThreadLimit(), defaultThreadCount());
+  deleteThreadManager(pool);
+  deleteThreadManager(nullptr);
+}
+
+TEST(TutilsThreadPool, AReporterThatAsksToStopAbortsTheJob) {
+  WinThreadManager pool;
+  WaitForAbortJob job;
+  StoppingReporter reporter;
+  EXPECT_EQ(pool.runJob(3, &job, &reporter, true), 5);
+  EXPECT_EQ(job.sawAbort.load(), 5);
+  EXPECT_EQ(reporter.starts, 1);
+  EXPECT_EQ(reporter.ends, 1);
+  EXPECT_GE(reporter.lastProgress.load(), 0);
+  // The abort value does not carry over into the next job.
+  RecordingJob next(&pool);
+  EXPECT_EQ(pool.runJob(2, &next, nullptr, false), 0);
+  EXPECT_EQ(next.ranIndexes.size(), 2u);
+}
+
+TEST(TutilsThreadPool, StartThreadRunsAProcedureWithoutWaiting) {
+  WinThreadManager pool;
+  Procedure proc(&pool);
+  int data = 42;
+  EXPECT_EQ(pool.startThread(&proc, &data), 0);
+  ASSERT_TRUE(proc.done.wait(10000));
+  EXPECT_EQ(proc.got.load(), 42);
+  EXPECT_EQ(proc.index.load(), 0);
+  pool.setLowPriority(true);
+  pool.setStackSize(256 * 1024);
+  RecordingJob job(&pool);
+  EXPECT_EQ(pool.runJob(3, &job, nullptr, false), 0);
+  EXPECT_EQ(job.ranIndexes.size(), 3u);
+}
+
+TEST(TutilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
+  NoThreadsManager pool;
+  RecordingJob job(&pool);
+  std::string debug = captureDebug([&] { EXPECT_EQ(pool.runJob(3, &job, nullptr, false), 0); });
+  std::sort(job.ranIndexes.begin(), job.ranIndexes.end());
+  EXPECT_EQ(job.ranIndexes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(job.threads, std::set<int>{host::currentThreadId()});
+  EXPECT_NE(debug.find("Could not start a thread"), std::string::npos);
+  Procedure proc(&pool);
+  int data = 1;
+  EXPECT_EQ(pool.startThread(&proc, &data), -1);
+}
+
+TEST(TutilsThreadPool, TerminateAllWritesItsLifeEvents) {
+  std::string debug = captureDebug([] {
+    WinThreadManager pool;
+    pool.terminateAll(false);
+  });
+  EXPECT_NE(debug.find("[WinThreadManager] Constructor.\n"), std::string::npos);
+  EXPECT_NE(debug.find("[WinThreadManager] Terminating 0 threads\n"), std::string::npos);
+  EXPECT_NE(debug.find("[WinThreadManager] All threads terminated\n"), std::string::npos);
+  EXPECT_NE(debug.find("[WinThreadManager] Destructor.\n"), std::string::npos);
+
+  debug = captureDebug([] {
+    WinThreadManager pool;
+    WaitForAbortJob job;
+    StoppingReporter stop;
+    pool.runJob(2, &job, &stop, false);
+  });
+  EXPECT_NE(debug.find("[WinThreadManager] Terminating 2 threads\n"), std::string::npos);
+  EXPECT_NE(debug.find("[WinThreadManager] Thread is terminating\n"), std::string::npos);
+}
+
+TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
+  std::vector<int> cpus = host::processCpus();
+  if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
+  size_t half = cpus.size() / 2;
+  std::string a, b;
+  for (size_t i = 0; i < cpus.size(); ++i) {
+    std::string& list = i < half ? a : b;
+    if (!list.empty()) list += ',';
+    list += std::to_string(cpus[i]);
+  }
+  tutils_test::FakeNodes fake({a, b});
+  WinThreadManager pool;
+  BarrierJob job(&pool);
+  int n = static_cast<int>(cpus.size()) + 2;  // wraps around to the first node
+  pool.runJob(n, &job, nullptr, false);
+  EXPECT_EQ(pool.nodeCount(), 2);
+  EXPECT_EQ(pool.nodesWithProcessors(), 2);
+  std::vector<int> first(cpus.begin(), cpus.begin() + static_cast<long>(half));
+  std::vector<int> second(cpus.begin() + static_cast<long>(half), cpus.end());
+  for (int i = 0; i < n; ++i) {
+    int slot = i % static_cast<int>(cpus.size());
+    EXPECT_EQ(job.cpus[i], slot < static_cast<int>(half) ? first : second) << "thread " << i;
+  }
+}
+
+TEST(TutilsThreadPool, NoBindingWithAffinitySwitchedOff) {
+  std::vector<int> cpus = host::processCpus();
+  if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
+  tutils_test::FakeNodes fake({std::to_string(cpus[0]), std::to_string(cpus[1])});
+  setenv("TARN_USE_THREAD_AFFINITY", "0", 1);
+  WinThreadManager pool;
+  unsetenv("TARN_USE_THREAD_AFFINITY");
+  RecordingJob job(&pool);
+  pool.runJob(2, &job, nullptr, false);
+  EXPECT_EQ(pool.nodeCount(), 0);
+  for (const auto& c : job.cpus) EXPECT_EQ(c.second, cpus);
+}
+
+TEST(TutilsThreadPool, SeveralCallersShareOnePool) {
+  WinThreadManager pool;
+  std::vector<std::thread> callers;
+  std::atomic<int> total{0};
+  for (int c = 0; c < 4; ++c) {
+    callers.emplace_back([&] {
+      for (int r = 0; r < 20; ++r) {
+        RecordingJob job(&pool);
+        pool.runJob(3, &job, nullptr, false);
+        total.fetch_add(static_cast<int>(job.ranIndexes.size()));
+      }
+    });
+  }
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(total.load(), 4 * 20 * 3);
+}

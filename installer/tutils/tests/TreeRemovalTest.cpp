@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "MachineFixture.h"
+#include "tutils/FileSystem.h"
+#include "tutils/TreeRemoval.h"
+
+using tutils_test::MachineTest;
+
+namespace {
+
+class TutilsTreeRemoval : public MachineTest {
+ protected:
+  // C:\tree with files at two levels, and C:\tree\link pointing at C:\outside (outside the tree).
+  void SetUp() override {
+    makeFolder("C:\\tree\\sub\\deeper");
+    makeFolder("C:\\outside");
+    put("C:\\tree\\a.log", "1");
+    put("C:\\tree\\b.txt", "2");
+    put("C:\\tree\\sub\\c.LOG", "3");
+    put("C:\\tree\\sub\\deeper\\d.log", "4");
+    put("C:\\outside\\keep.log", "5");
+    ASSERT_EQ(::symlink(host("C:\\outside").c_str(), host("C:\\tree\\link").c_str()), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveNeverFollowsALink) {
+  EXPECT_EQ(deleteFilesRecursive("C:\\tree", "*.log", false), 3);
+  EXPECT_FALSE(hostExists("C:\\tree\\a.log"));
+  EXPECT_FALSE(hostExists("C:\\tree\\sub\\c.LOG"));
+  EXPECT_FALSE(hostExists("C:\\tree\\sub\\deeper\\d.log"));
+  EXPECT_TRUE(hostExists("C:\\tree\\b.txt"));
+  EXPECT_TRUE(hostExists("C:\\tree\\link"));
+  EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
+}
+
+TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLinks) {
+  // The link matches "*" and is removed as a link; the emptied folders go before their parent is
+  // listed, so nothing else is counted.
+  int n = deleteFilesRecursive("C:\\tree", "*", true);
+  EXPECT_EQ(n, 4 + 1);
+  EXPECT_FALSE(hostExists("C:\\tree"));
+  EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
+  EXPECT_EQ(deleteFilesRecursive("C:\\tree", "*", true), -1);
+  EXPECT_EQ(deleteFilesRecursive(nullptr, "*", true), -1);
+}
+
+TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeRemovesLinksNotTheirTargets) {
+  EXPECT_EQ(removeDirectoryTree("C:/tree/"), 1);
+  EXPECT_FALSE(hostExists("C:\\tree"));
+  EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
+  EXPECT_EQ(removeDirectoryTree("C:\\tree"), 1);  // already gone
+}
+
+TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeGivenALinkRemovesOnlyTheLink) {
+  EXPECT_EQ(removeDirectoryTree("C:\\tree\\link"), 1);
+  EXPECT_FALSE(hostExists("C:\\tree\\link"));
+  EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
+}
+
+TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeRefusesRootsAndFiles) {
+  for (const char* root : {"C:\\", "C:", "\\", "\\\\server\\share", "Z:\\", ""})
+    EXPECT_EQ(removeDirectoryTree(root), 0) << root;
+  EXPECT_EQ(removeDirectoryTree("C:\\tree\\b.txt"), 0);
+  EXPECT_TRUE(hostExists("C:\\tree\\b.txt"));
+  EXPECT_TRUE(hostExists("C:\\Users"));
+}
+
+TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChain) {
+  makeFolder("C:\\chain\\one\\two");
+  put("C:\\chain\\file.txt", "x");
+  // "two" is empty and "one" holds only it; "chain" holds a file and stays.
+  EXPECT_EQ(removeEmptyDirectoryChain("C:/chain/one/two/"), 2);
+  EXPECT_FALSE(hostExists("C:\\chain\\one"));
+  EXPECT_TRUE(hostExists("C:\\chain\\file.txt"));
+
+  makeFolder("C:\\full");
+  put("C:\\full\\f", "x");
+  EXPECT_EQ(removeEmptyDirectoryChain("C:\\full"), 0);
+  EXPECT_TRUE(hostExists("C:\\full\\f"));
+
+  makeFolder("D:\\alone");
+  EXPECT_EQ(removeEmptyDirectoryChain("D:\\alone"), 1);  // the drive root itself never goes
+  EXPECT_TRUE(::access(host("D:\\").c_str(), F_OK) == 0);
+  EXPECT_EQ(removeEmptyDirectoryChain("D:\\"), 0);
+  EXPECT_EQ(removeEmptyDirectoryChain(nullptr), 0);
+  EXPECT_EQ(removeEmptyDirectoryChain(""), 0);
+}
+
+TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks) {
+  makeFolder("C:\\ro\\leaf");
+  ASSERT_EQ(::chmod(host("C:\\ro\\leaf").c_str(), 0555), 0);
+  EXPECT_EQ(removeEmptyDirectoryChain("C:\\ro\\leaf"), 0);
+  EXPECT_TRUE(hostExists("C:\\ro\\leaf"));
+  ::chmod(host("C:\\ro\\leaf").c_str(), 0755);
+
+  makeFolder("C:\\parent\\child");
+  ASSERT_EQ(::chmod(host("C:\\parent").c_str(), 0555), 0);
+  EXPECT_EQ(removeEmptyDirectoryChain("C:\\parent\\child"), 1);  // its read-only parent stays
+  EXPECT_TRUE(hostExists("C:\\parent"));
+  ::chmod(host("C:\\parent").c_str(), 0755);
+
+  makeFolder("C:\\emptyTarget");
+  ASSERT_EQ(::symlink(host("C:\\emptyTarget").c_str(), host("C:\\via").c_str()), 0);
+  EXPECT_EQ(removeEmptyDirectoryChain("C:\\via"), 0);
+  EXPECT_TRUE(hostExists("C:\\emptyTarget"));
+}
