@@ -49,26 +49,29 @@ void Installer::applySubstring(const char* reference, const std::string& modifie
   long long end = length;
 
   int n = 0;
-  if (startModifier.empty()) {
-  } else if (startModifier[0] == '#') {
-    size_t at = value.find(startModifier.c_str() + 1);
-    if (at != std::string::npos) start = static_cast<long long>(at + startModifier.size() - 1);
-  } else if (TUtils::parseInt(&n, startModifier.c_str())) {
-    // A negative start counts from the beginning of the value: nothing before it is ever read.
-    start = n < 0 ? 0 : (n >= length ? length : n);
-  } else {
-    logDebug("WARNING: Invalid modifier used for substring of a variable: [%s]", reference);
+  if (!startModifier.empty()) {
+    if (startModifier[0] == '#') {
+      size_t at = value.find(startModifier.c_str() + 1);
+      if (at != std::string::npos) start = static_cast<long long>(at + startModifier.size() - 1);
+    } else if (TUtils::parseInt(&n, startModifier.c_str())) {
+      // A negative start counts from the beginning of the value: nothing before it is ever read.
+      start = n < 0 ? 0 : (n >= length ? length : n);
+    } else {
+      logDebug("WARNING: Invalid modifier used for substring of a variable: [%s]", reference);
+    }
   }
 
-  if (lengthModifier.empty()) {
-  } else if (lengthModifier[0] == '#') {
-    size_t at = value.find(lengthModifier.c_str() + 1, static_cast<size_t>(start));
-    if (at != std::string::npos) end = static_cast<long long>(at);
-  } else if (TUtils::parseInt(&n, lengthModifier.c_str())) {
-    if (start + n < length) end = start + n;
-  } else {
-    logDebug("WARNING: Invalid modifier used for length of a substring of variable: [%s]",
-             reference);
+  if (!lengthModifier.empty()) {
+    if (lengthModifier[0] == '#') {
+      size_t at = value.find(lengthModifier.c_str() + 1, static_cast<size_t>(start));
+      if (at != std::string::npos) end = static_cast<long long>(at);
+    } else if (TUtils::parseInt(&n, lengthModifier.c_str())) {
+      // Zero or a negative length selects nothing.
+      if (start + n < length) end = start + n;
+    } else {
+      logDebug("WARNING: Invalid modifier used for length of a substring of variable: [%s]",
+               reference);
+    }
   }
 
   if (end < start) end = start;
