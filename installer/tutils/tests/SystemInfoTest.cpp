@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,16 @@ TEST(TutilsSystemInfo, ColouredPrintRemovesOrInterpretsSequences) {
   EXPECT_EQ(runCprint("1", "a\\e[0;32mb\\e[9;9mc\\e[0md"), "abcd");
   std::string longSeq = "x\\e[" + std::string(70, '1') + "m";
   EXPECT_EQ(runCprint("1", longSeq.c_str()), "tutils_cprint: Incorrect ESC length!\nx");
+}
+
+TEST(TutilsSystemInfo, ConsoleSizeNeedsATerminal) {
+  // Under the test runner standard output is a pipe or a file, not a terminal.
+  if (isatty(1)) GTEST_SKIP() << "standard output is a terminal";
+  int w = -7, h = -7;
+  EXPECT_FALSE(getConsoleSize(&w, &h));
+  EXPECT_EQ(w, -7);
+  EXPECT_EQ(h, -7);
+  EXPECT_EQ(getConsoleWidth(), 0);
 }
 
 TEST(TutilsSystemInfo, DurationText) {
