@@ -25,6 +25,7 @@
 #include "tutils/CharString.h"
 #include "tutils/FormatAttr.h"
 #include "tutils/PFileConsole.h"
+#include "tutils/PXML.h"
 #include "tutils/PArray.h"
 #include "tutils/StringRecords.h"
 
@@ -207,6 +208,7 @@ class Installer : public InstallExchangeInfo {
   // --- State of a run ---
   std::vector<unsigned char> payloadData;  // the cabinet read from the payload
   PArray<CabinetEntry> payloadEntries{100};
+  PXML script;                         // the install script
   PArray<InstallTypeRecord> installTypes{100};
   PArray<FileSetRecord> fileSets;      // starts with kBlankFileSets blank records
   PArray<InstallFileRecord> files;     // starts with kBlankFiles blank records
@@ -254,6 +256,8 @@ class Installer : public InstallExchangeInfo {
   static constexpr int kBlankFiles = 256;
 
  private:
+  // The text of the element at that path of the script (null: no element or no text).
+  const char* scriptText(const char* path);
   // Product texts by element path; see InstallerProductTexts.cpp.
   int productText(const char* element, char* dest, int size);
   int uninstallPath(const char* element, char* dest, int size);

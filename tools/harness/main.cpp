@@ -1,1 +1,218 @@
-int main() { return 0; }
+// installer_harness: loads an install script against the engine's test doubles (a fake OS engine and
+// a recording front end) and prints what the engine decides, so that engine behaviour can be checked
+// from the command line and compared with golden files.
+//
+//   installer_harness SCRIPT [CHECKS]
+//
+// SCRIPT is an install.xml; it reaches the engine as the payload entry "install.xml", as it would from
+// an installer's payload. The product texts and uninstall paths are printed first. CHECKS is a text
+// file of commands, one per line, run in order; each prints one result line, followed by the debug-log
+// lines it caused ("  log: ..."):
+//
+//   # text               echoed as it stands (blank lines too)
+//   set NAME=VALUE       setVariable; "set NAME" alone passes a null value
+//   define NAME|VALUE|TEMPLATE|RECALCULATE|DEFAULT
+//                        defineVariable; a field of "-" passes null
+//   default NAME=VALUE   setVariableDefault
+//   assign TEXT          assignVariable of a [NAME]='value' text
+//   reset NAME MODE      resetVariable
+//   env NAME=VALUE       sets a process environment variable (an empty value removes it)
+//   gui 0|1              the graphical-front-end flag of the engine
+//   var REFERENCE        getVariable: its result and the value
+//   expand TEXT          expandVariables: the needed length and the expansion
+//   cond TEXT            evaluateCondition: 1, 0 or -1
+//   product              prints the product texts and uninstall paths again
+//
+// Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file error.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CapturingConsole.h"
+#include "FakeOsInstaller.h"
+#include "plat/env.h"
+
+namespace {
+
+bool readHostFile(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  *bytes = text.str();
+  return true;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Prints the debug-log lines written since the last call.
+class LogPrinter {
+ public:
+  explicit LogPrinter(CapturingConsole& log) : log_(log) {}
+  void flush() {
+    std::vector<std::string> lines = log_.lines();
+    for (size_t i = printed_; i < lines.size(); ++i) std::cout << "  log: " << lines[i] << "\n";
+    printed_ = lines.size();
+  }
+
+ private:
+  CapturingConsole& log_;
+  size_t printed_ = 0;
+};
+
+void printProductTexts(FakeOsInstaller& engine) {
+  struct Getter {
+    const char* label;
+    int (Installer::*get)(char*, int);
+  } getters[] = {
+      {"Fullname", &Installer::getFullName},
+      {"Title", &Installer::getTitle},
+      {"MajorVersion", &Installer::getMajorVersion},
+      {"VersionText", &Installer::getVersionText},
+      {"Website", &Installer::getWebsite},
+      {"Supportemail", &Installer::getSupportEmail},
+      {"InstallHelpURL", &Installer::getInstallHelpUrl},
+      {"InstallLogFile", &Installer::getInstallLogFile},
+      {"InstallBackupFile", &Installer::getInstallBackupFile},
+      {"UninstallCmd", &Installer::getUninstallCmd},
+      {"UninstallXmlFile", &Installer::getUninstallXmlFile},
+  };
+  std::cout << "== product ==\n";
+  for (const Getter& g : getters) {
+    char buffer[1560] = {};
+    int result = (engine.*g.get)(buffer, sizeof buffer);
+    std::cout << g.label << ": " << result << " " << quoted(buffer) << "\n";
+  }
+}
+
+// Splits "NAME=VALUE"; false without "=".
+bool splitAssignment(const std::string& text, std::string* name, std::string* value) {
+  size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  *name = text.substr(0, eq);
+  *value = text.substr(eq + 1);
+  return true;
+}
+
+std::vector<std::string> splitFields(const std::string& text, char separator) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+    fields.push_back(text.substr(start, at - start));
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+const char* orNull(const std::string& field) { return field == "-" ? nullptr : field.c_str(); }
+
+// Runs one command line; false for a line it does not understand.
+bool runCommand(FakeOsInstaller& engine, const std::string& line) {
+  size_t space = line.find(' ');
+  const std::string command = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+  std::string name;
+  std::string value;
+
+  if (command == "set") {
+    bool hasValue = splitAssignment(rest, &name, &value);
+    if (!hasValue) name = rest;
+    int result = engine.setVariable(name.c_str(), hasValue ? value.c_str() : nullptr);
+    std::cout << "set " << name << ": " << result << "\n";
+  } else if (command == "define") {
+    std::vector<std::string> f = splitFields(rest, '|');
+    if (f.size() != 5) return false;
+    int result = engine.defineVariable(f[0].c_str(), orNull(f[1]), orNull(f[2]),
+                                       static_cast<uint8_t>(std::atoi(f[3].c_str())), orNull(f[4]));
+    std::cout << "define " << f[0] << ": " << result << "\n";
+  } else if (command == "default") {
+    if (!splitAssignment(rest, &name, &value)) return false;
+    int result = engine.setVariableDefault(name.c_str(), value.c_str());
+    std::cout << "default " << name << ": " << result << "\n";
+  } else if (command == "assign") {
+    std::cout << "assign " << rest << ": " << engine.assignVariable(rest.c_str()) << "\n";
+  } else if (command == "reset") {
+    std::vector<std::string> f = splitFields(rest, ' ');
+    if (f.size() != 2) return false;
+    int result = engine.resetVariable(f[0].c_str(), std::atoi(f[1].c_str()));
+    std::cout << "reset " << f[0] << " " << f[1] << ": " << result << "\n";
+  } else if (command == "env") {
+    if (!splitAssignment(rest, &name, &value)) return false;
+    plat::setEnv(name, value);
+    std::cout << "env " << name << "\n";
+  } else if (command == "gui") {
+    engine.guiFlag = std::atoi(rest.c_str());
+    std::cout << "gui " << engine.guiFlag << "\n";
+  } else if (command == "var") {
+    char buffer[1560] = {};
+    int result = engine.getVariable(rest.c_str(), buffer, sizeof buffer);
+    std::cout << "var " << rest << ": " << result << " " << quoted(buffer) << "\n";
+  } else if (command == "expand") {
+    char buffer[4096] = {};
+    int result = engine.expandVariables(rest.c_str(), buffer, sizeof buffer, false);
+    std::cout << "expand " << quoted(rest) << ": " << result << " " << quoted(buffer) << "\n";
+  } else if (command == "product") {
+    printProductTexts(engine);
+  } else if (command == "cond") {
+    std::cout << "cond " << quoted(rest) << ": " << engine.evaluateCondition(rest.c_str()) << "\n";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: installer_harness SCRIPT [CHECKS]\n";
+    return 2;
+  }
+  std::string scriptBytes;
+  if (!readHostFile(argv[1], &scriptBytes)) {
+    std::cerr << "installer_harness: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  std::string checks;
+  if (argc == 3 && !readHostFile(argv[2], &checks)) {
+    std::cerr << "installer_harness: cannot read " << argv[2] << "\n";
+    return 2;
+  }
+
+  CapturingConsole log;
+  FakeOsInstaller engine;
+  engine.setDebugLog(&log, 1);
+  LogPrinter printer(log);
+
+  // The script comes from the payload, as in an installer.
+  engine.payload["install.xml"] = scriptBytes;
+  int size = 0;
+  TUtils::RefBuffer<unsigned char> script = engine.readPayloadFile("install.xml", &size);
+  engine.script.parse(reinterpret_cast<const char*>(script.data));
+
+  printProductTexts(engine);
+  printer.flush();
+
+  if (argc == 3) {
+    std::cout << "== checks ==\n";
+    std::istringstream lines(checks);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') {
+        std::cout << line << "\n";
+        continue;
+      }
+      if (!runCommand(engine, line)) {
+        std::cerr << "installer_harness: cannot run: " << line << "\n";
+        return 2;
+      }
+      printer.flush();
+    }
+  }
+  return 0;
+}

@@ -49,6 +49,7 @@ class FakeOsInstaller : public Installer {
   using Installer::preUninstallDone;
   using Installer::readingDefaults;
   using Installer::reportList;
+  using Installer::script;
   using Installer::variables;
   using Installer::fileSets;
   using Installer::files;

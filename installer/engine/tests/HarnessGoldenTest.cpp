@@ -1,0 +1,50 @@
+// The harness program on the fixtures in golden/: its output must equal the golden file byte for
+// byte. To accept a deliberate change, run the harness on the fixture and review the difference.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plat/paths.h"
+#include "plat/process.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the harness with the arguments and returns its standard output.
+std::string runHarness(const std::vector<std::string>& args, int* exitCode) {
+  std::vector<std::string> argv{plat::toWindowsPath(ENGINE_HARNESS_PATH)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  plat::SpawnOptions options;
+  options.captureOutput = true;
+  plat::ChildProcess child;
+  if (!plat::spawnProcess(argv, options, child)) return "<not started>";
+  if (!plat::waitProcess(child, 60000, exitCode)) return "<timed out>";
+  return child.output();
+}
+
+TEST(HarnessGolden, ProductTextsVariablesAndConditions) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string dir = ENGINE_GOLDEN_DIR;
+  int exitCode = -1;
+  std::string output = runHarness({dir + "/product.xml", dir + "/product.checks"}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, readFile(dir + "/product.out"));
+}
+
+TEST(HarnessGolden, RefusesAMissingScript) {
+  plat::testing::ScopedMachineRoot root;
+  int exitCode = -1;
+  runHarness({std::string(ENGINE_GOLDEN_DIR) + "/no-such-file.xml"}, &exitCode);
+  EXPECT_EQ(exitCode, 2);
+}
+
+}  // namespace
