@@ -158,10 +158,10 @@ class MachineRegistry : public RegistryTransaction {
 
   void changed(RegistryRoot root) override { changed_[int(root)] = true; }
 
-  // Locks the machine's registry; 0 or a Windows error.
-  unsigned lock(bool exclusive) {
+  // Opens the lock file (again when it has been replaced, if `check`); 0 or a Windows error.
+  unsigned openLock(bool check) {
     std::string lockPath = folder_ + "/registry.lock";
-    if (lockFd_ >= 0) {
+    if (lockFd_ >= 0 && check) {
       struct stat st;
       if (::stat(lockPath.c_str(), &st) != 0 || st.st_ino != lockIno_ || st.st_dev != lockDev_) closeLock();
     }
@@ -175,7 +175,14 @@ class MachineRegistry : public RegistryTransaction {
       lockDev_ = st.st_dev;
       for (auto& h : hives_) h = HiveCache();
     }
-    while (::flock(lockFd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    return ERROR_SUCCESS;
+  }
+
+  // Takes the machine's registry lock for a change; 0 or a Windows error.
+  unsigned lock() {
+    unsigned r = openLock(true);
+    if (r != ERROR_SUCCESS) return r;
+    while (::flock(lockFd_, LOCK_EX) != 0) {
       if (errno != EINTR) return winErrorFromErrno(errno);
     }
     for (auto& c : changed_) c = false;
@@ -209,7 +216,7 @@ class MachineRegistry : public RegistryTransaction {
     }
   }
 
-  // Writes the fresh-machine file of every root that has none (under the exclusive lock).
+  // Writes the fresh-machine file of every root that has none (under the lock).
   unsigned seedMissing() {
     for (int i = 0; i < kRegistryRootCount; ++i) {
       if (stampOf(fileOf(RegistryRoot(i))).exists) continue;
@@ -300,22 +307,27 @@ unsigned withRegistry(const std::string& machineRoot, bool write,
   std::lock_guard<std::mutex> guard(registryMutex());
   MachineRegistry& m = machineFor(machineRoot);
   if (!m.seeded) {
-    unsigned r = m.lock(true);
+    unsigned r = m.lock();
     if (r != ERROR_SUCCESS) return r;
     r = m.seedMissing();
     m.unlock();
     if (r != ERROR_SUCCESS) return r;
     m.seeded = true;
   }
-  unsigned r = m.lock(write);
+  if (!write) {
+    // Readers take no lock: a root file is only ever replaced whole, and a root is read again
+    // whenever its stamp or its file differs from what was read.
+    unsigned r = m.openLock(false);
+    if (r != ERROR_SUCCESS) return r;
+    unsigned result = fn(m);
+    m.discardChanged();
+    return result;
+  }
+  unsigned r = m.lock();
   if (r != ERROR_SUCCESS) return r;
   unsigned result = fn(m);
-  if (write) {
-    unsigned saved = m.saveChanged();
-    if (result == ERROR_SUCCESS) result = saved;
-  } else {
-    m.discardChanged();
-  }
+  unsigned saved = m.saveChanged();
+  if (result == ERROR_SUCCESS) result = saved;
   m.unlock();
   return result;
 }

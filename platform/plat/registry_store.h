@@ -2,12 +2,13 @@
 //
 // Files in the registry folder "$PLAT_ROOT/registry":
 //   HKCR.reg, HKCU.reg, HKLM.reg, HKU.reg  one root each, in the .reg format (UTF-8, CR LF)
-//   registry.lock                           taken with flock: shared to read, exclusive to change;
-//                                           holds a stamp per root that every change renews
+//   registry.lock                           taken with flock by every change; holds a stamp per
+//                                           root that every change renews
 //   access-denied.txt                       optional, see registry_access.h
-// A change is written to a new file that is renamed over the root's file, so a reader always
-// finds a whole file. Each process keeps the roots it has read and reads a root again when its
-// stamp or its file has changed. A missing root file stands for the root of a fresh machine
+// A change is written to a new file that is renamed over the root's file, so a reader (which takes
+// no lock) always finds a whole file. Each process keeps the roots it has read and reads a root
+// again when its stamp or its file has changed; the stamp and the file are looked at before the
+// file is read, so what is kept is never older than what they say. A missing root file stands for the root of a fresh machine
 // (registry_seed.cpp), which the first use of a machine root writes.
 #pragma once
 
@@ -35,8 +36,8 @@ class RegistryTransaction {
   virtual void changed(RegistryRoot root) = 0;
 };
 
-// Runs fn with the registry of a machine root (host path) locked, shared or (write) exclusive, and
-// then writes the roots fn marked changed. The result is fn's, or the error of writing a root
+// Runs fn with the registry of a machine root (host path): for reading without a lock, for writing
+// (write) under the exclusive lock, then writing the roots fn marked changed. The result is fn's, or the error of writing a root
 // (the change is then dropped from memory too). Serialised within the process.
 unsigned withRegistry(const std::string& machineRoot, bool write,
                       const std::function<unsigned(RegistryTransaction&)>& fn);

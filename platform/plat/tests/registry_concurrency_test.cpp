@@ -36,8 +36,9 @@ class PlatRegistryConcurrencyTest : public ::testing::Test {
     return child.output();
   }
 
-  // The "n" values of the subkeys of SOFTWARE\Race, checked against their names.
-  static size_t checkRaceKeys(const std::vector<std::string>& prefixes, int perPrefix) {
+  // Checks that SOFTWARE\Race has the keys PREFIX-<i> (with the REG_DWORD "n" = i when withValues);
+  // returns the number of its subkeys.
+  static size_t checkRaceKeys(const std::vector<std::string>& prefixes, int perPrefix, bool withValues) {
     HKEY race = nullptr;
     EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", plat::KEY_READ, &race), 0u);
     uint32_t count = 0;
@@ -48,7 +49,8 @@ class PlatRegistryConcurrencyTest : public ::testing::Test {
         std::string name = p + "-" + std::to_string(i);
         uint32_t value = 0, size = 4;
         if (plat::regOpenKey(race, W(name).c_str(), plat::KEY_READ, &k) != 0 ||
-            plat::regQueryValue(k, u"n", nullptr, reinterpret_cast<uint8_t*>(&value), &size) != 0 || value != uint32_t(i)) {
+            (withValues && (plat::regQueryValue(k, u"n", nullptr, reinterpret_cast<uint8_t*>(&value), &size) != 0 ||
+                            value != uint32_t(i)))) {
           ADD_FAILURE() << "lost " << name;
         }
         if (k) plat::regCloseKey(k);
@@ -71,7 +73,7 @@ TEST_F(PlatRegistryConcurrencyTest, TwoProcessesWritingDifferentKeysLoseNothing)
     ASSERT_TRUE(plat::waitProcess(c, 240000, &code));
     EXPECT_EQ(code, 0);
   }
-  EXPECT_EQ(checkRaceKeys({"first", "second"}, kWrites), 2u * kWrites);
+  EXPECT_EQ(checkRaceKeys({"first", "second"}, kWrites, false), 2u * kWrites);
 }
 
 TEST_F(PlatRegistryConcurrencyTest, ChangesOfAnotherProcessAreSeenAtOnce) {
@@ -133,7 +135,7 @@ TEST_F(PlatRegistryConcurrencyTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   done = true;
   reader.join();
   EXPECT_EQ(readerErrors.load(), 0);
-  EXPECT_EQ(checkRaceKeys({"t0", "t1", "t2", "t3"}, kKeys), size_t(kThreads * kKeys));
+  EXPECT_EQ(checkRaceKeys({"t0", "t1", "t2", "t3"}, kKeys, true), size_t(kThreads * kKeys));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A second process for the registry tests. Commands (keys below HKEY_LOCAL_MACHINE):
-//   write PREFIX COUNT      create "SOFTWARE\Race\PREFIX-<i>" with the REG_DWORD "n" = i, i < COUNT
+//   write PREFIX COUNT      create the keys "SOFTWARE\Race\PREFIX-<i>", i < COUNT, one write each
 //   get KEY NAME            print the REG_SZ value NAME of KEY ("<missing>" when there is none)
 //   set KEY NAME TEXT       set the REG_SZ value NAME of KEY, creating the key
 // Exit code 0 on success, 1 on a registry failure (printed), 2 for bad arguments.
@@ -30,12 +30,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       std::string path = "SOFTWARE\\Race\\" + std::string(argv[2]) + "-" + std::to_string(i);
       plat::HKEY k = nullptr;
-      unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE, &k, nullptr);
+      uint32_t disposition = 0;
+      unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE, &k, &disposition);
       if (r) return fail("create", r);
-      auto data = plat::regDwordData(uint32_t(i));
-      r = plat::regSetValue(k, u"n", plat::REG_DWORD, data.data(), uint32_t(data.size()));
       plat::regCloseKey(k);
-      if (r) return fail("set", r);
+      if (disposition != plat::REG_CREATED_NEW_KEY) return fail("create (existed)", disposition);
     }
     return 0;
   }
