@@ -401,12 +401,6 @@ void appendKeys(std::string& out, std::string& path, const RegistryKey& key) {
 
 }  // namespace
 
-std::string regFileValueLine(const RegistryValue& value) {
-  std::string line;
-  appendValueLine(line, value);
-  return line;
-}
-
 void appendRegFileKeys(std::string& out, const std::string& path, const RegistryKey& key) {
   std::string buffer = path;
   appendKeys(out, buffer, key);

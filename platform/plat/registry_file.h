@@ -48,9 +48,6 @@ unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tre
 // followed by an empty line. `path` is the key's full path ("HKEY_LOCAL_MACHINE\...").
 void appendRegFileKeys(std::string& out, const std::string& path, const RegistryKey& key);
 
-// One value line without its line end, as the key block holds it.
-std::string regFileValueLine(const RegistryValue& value);
-
 // UTF-16LE with byte-order mark for UTF-8 text (the form Windows writes exports in).
 std::string regFileUtf16(std::string_view utf8);
 
