@@ -1,0 +1,42 @@
+// Rewriting a user's file without ever leaving it half written: the new content goes to a temporary
+// file created exclusively in the same folder; only when every write and the close succeeded does
+// that file take the old one's place (keeping its permission bits). Any failure leaves the old file
+// as it was and removes the temporary one.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace TUtils {
+
+class FileReplacement {
+ public:
+  // Results of commit.
+  static const int kCommitted = 0;
+  static const int kWriteFailed = 1;     // a write, the flush to disk or the close failed
+  static const int kReplaceFailed = -1;  // the new file could not take the old one's place
+
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  // Discards a temporary file that was not committed.
+  ~FileReplacement();
+
+  // Creates the temporary file beside `path` (a UTF-8 Windows path) and opens it with the C
+  // runtime mode ("wt" for text with CR LF line ends, "wb"). False when it cannot be created.
+  bool open(const char* path, const char* mode);
+  // The temporary file's stream while open, else null.
+  FILE* stream() const { return stream_; }
+  // Forces the written bytes to disk, closes the stream and moves the temporary file over the
+  // target. kCommitted, kWriteFailed or kReplaceFailed; after a failure the target is unchanged.
+  int commit();
+  // Closes and removes the temporary file, leaving the target alone.
+  void discard();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  FILE* stream_ = nullptr;
+};
+
+}  // namespace TUtils

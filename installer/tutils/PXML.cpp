@@ -1,0 +1,247 @@
+#include "tutils/PXML.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Moves `p` to the next non-empty step of a "/"-separated path; false when none is left.
+bool nextStep(const char*& p, const char*& step, int& length) {
+  while (*p == '/') ++p;
+  if (*p == '\0') return false;
+  step = p;
+  while (*p != '\0' && *p != '/') ++p;
+  length = static_cast<int>(p - step);
+  return true;
+}
+
+bool nameIs(const char* name, const char* step, int length) {
+  return name && std::strncmp(name, step, static_cast<size_t>(length)) == 0 && name[length] == '\0';
+}
+
+}  // namespace
+
+PXML::PXML() : elements_(-1) {}
+
+PXML::~PXML() { elements_.clear(); }
+
+int PXML::visit(int, int, void*, PList<int>*) { return 0; }
+
+int PXML::appendElement(const char* name, int nameLength, int parent) {
+  int index = elements_.count();
+  PXMLElement& e = elements_.appendSlot();
+  e.setName(name, nameLength);
+  e.attributes = new PXMLAttributes();
+  e.index = index;
+  e.parent = parent;
+  return index;
+}
+
+int PXML::findNext(const char* name, int after) const {
+  if (!name) return -1;
+  for (int i = after < 0 ? 0 : after + 1; i < elements_.count(); ++i) {
+    if (std::strcmp(elements_.at(i).name, name) == 0) return i;
+  }
+  return -1;
+}
+
+int PXML::findChild(int parent, const char* name, int after) const {
+  if (!name) return -1;
+  for (int i = after < 0 ? 0 : after + 1; i < elements_.count(); ++i) {
+    const PXMLElement& e = elements_.at(i);
+    if (e.parent == parent && std::strcmp(e.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+int PXML::findPath(const char* path, int after, PList<int>* visited) const {
+  if (!path || after >= elements_.count()) return -1;
+  if (after < -1) after = -1;
+  int level = after >= 0 ? elements_.at(after).parent : -1;
+  int result = -1;
+  const char* step;
+  int length;
+  while (nextStep(path, step, length)) {
+    result = -1;
+    for (int i = after + 1; i < elements_.count(); ++i) {
+      const PXMLElement& e = elements_.at(i);
+      if (e.parent == level && nameIs(e.name, step, length)) {
+        result = i;
+        break;
+      }
+    }
+    if (result >= 0) {
+      level = result;
+      if (visited) visited->append(result);
+    }
+  }
+  return result;
+}
+
+int PXML::findChildPath(int parent, const char* path) const {
+  if (!path) return -1;
+  int current = parent;
+  int result = -1;
+  const char* step;
+  int length;
+  while (nextStep(path, step, length)) {
+    result = -1;
+    for (int i = current < 0 ? 0 : current + 1; i < elements_.count(); ++i) {
+      const PXMLElement& e = elements_.at(i);
+      if (e.parent == current && nameIs(e.name, step, length)) {
+        result = i;
+        break;
+      }
+    }
+    if (result < 0) return -1;
+    current = result;
+  }
+  return result;
+}
+
+int PXML::getChildren(int parent, PList<int>& children) const {
+  for (int i = parent < 0 ? 0 : parent + 1; i < elements_.count(); ++i) {
+    if (elements_.at(i).parent == parent) children.append(i);
+  }
+  return 0;
+}
+
+const char* PXML::attributeValue(const PXMLAttributes* attributes, const char* name) {
+  if (!attributes) return nullptr;
+  const PXMLAttribute* a = attributes->find(name);
+  return a ? a->value : nullptr;
+}
+
+const char* PXML::getAttribute(int index, const char* name) const {
+  if (index < 0 || index >= elements_.count()) return nullptr;
+  return attributeValue(elements_.at(index).attributes, name);
+}
+
+int PXML::setAttribute(int index, const char* name, const char* value) {
+  if (index < 0 || index >= elements_.count()) return -1;
+  PXMLAttributes* list = elements_.at(index).attributes;
+  if (!list || !name) return 0;
+  if (PXMLAttribute* a = list->find(name)) {
+    a->value = list->pool.store(value);  // the old bytes stay in the pool
+  } else {
+    list->append(name, value);
+  }
+  return 0;
+}
+
+int PXML::setPathText(int start, const char* path, const char* text, bool alwaysNew) {
+  if (!path) return -1;
+  // Count the steps first, so that the last one is known when it is reached.
+  int steps = 0;
+  const char* step;
+  int length;
+  for (const char* p = path; nextStep(p, step, length);) ++steps;
+  int parent = start;
+  int result = -1;
+  int n = 0;
+  for (const char* p = path; nextStep(p, step, length);) {
+    bool last = ++n == steps;
+    int found = -1;
+    for (int i = parent < 0 ? 0 : parent + 1; i < elements_.count(); ++i) {
+      const PXMLElement& e = elements_.at(i);
+      if (e.parent == parent && nameIs(e.name, step, length)) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0 || (last && alwaysNew)) {
+      found = appendElement(step, length, parent);
+      if (last) {
+        elements_.at(found).setText(text);
+      } else {
+        elements_.at(found).setText("", 0);
+      }
+    } else if (last) {
+      elements_.at(found).setText(text);
+    }
+    parent = found;
+    result = found;
+  }
+  return result;
+}
+
+namespace {
+
+// The first element named `name`, searched from index 0.
+int firstNamed(const PArray<PXMLElement>& elements, const char* name) {
+  if (!name) return -1;
+  for (int i = 0; i < elements.count(); ++i) {
+    if (std::strcmp(elements.at(i).name, name) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool PXML::getInt(const char* name, const char* section, int* value) const {
+  if (firstNamed(elements_, section) < 0) return false;
+  int i = firstNamed(elements_, name);
+  if (i < 0) return false;
+  const char* text = elements_.at(i).text;
+  if (value) *value = text ? std::atoi(text) : 0;
+  return true;
+}
+
+bool PXML::getInt64(const char* name, const char* section, int64_t* value) const {
+  int v = 0;
+  if (!getInt(name, section, &v)) return false;
+  if (value) *value = v;
+  return true;
+}
+
+bool PXML::getText(const char* name, const char* section, char* buffer, int size) const {
+  if (firstNamed(elements_, section) < 0) return false;
+  int i = firstNamed(elements_, name);
+  if (i < 0) return false;
+  if (buffer && size > 0) {
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    const char* text = elements_.at(i).text;
+    if (text) {
+      int n = elements_.at(i).textLength;
+      if (n > size - 1) n = size - 1;
+      std::memcpy(buffer, text, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+int PXML::buildPath(PList<int>& indices, char* buffer, int size) const {
+  if (!buffer || size < 1) return -2;
+  buffer[0] = '\0';
+  int counted = 0;  // each name counts its length + 1
+  int written = 0;
+  for (int k = 0; k < indices.count(); ++k) {
+    int i = indices.at(k);
+    const char* name = (i >= 0 && i < elements_.count()) ? elements_.at(i).name : "";
+    int c = static_cast<int>(std::strlen(name));
+    if (counted + c + 2 >= size) return -2;
+    if (k > 0) buffer[written++] = '/';
+    std::memcpy(buffer + written, name, static_cast<size_t>(c));
+    written += c;
+    buffer[written] = '\0';
+    counted += c + 1;
+  }
+  return 0;
+}
+
+int PXML::walk(int start, void* user, PList<int>* visited) {
+  if (start < 0 || start >= elements_.count()) return 0;
+  return walkFrom(start, start, user, visited);
+}
+
+int PXML::walkFrom(int root, int current, void* user, PList<int>* visited) {
+  if (visited) visited->append(current);
+  int r = visit(root, current, user, visited);
+  if (r != 0) return r;
+  for (int i = current + 1; i < elements_.count(); ++i) {  // the count is read again after each child
+    if (elements_.at(i).parent != current) continue;
+    r = walkFrom(root, i, user, visited);
+    if (r != 0) return r;
+  }
+  return 0;
+}

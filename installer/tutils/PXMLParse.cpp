@@ -1,0 +1,196 @@
+// Reading XML: loading files and streams, the one-pass parser, tags and entities.
+#include <cstring>
+#include <vector>
+
+#include "tutils/PDynBuf.h"
+#include "tutils/PFileStream.h"
+#include "tutils/PXML.h"
+
+namespace {
+
+struct Entity {
+  char character;
+  const char* text;
+  int length;
+};
+
+// The five predefined entities, in the order the decoder tries them.
+const Entity kEntities[] = {
+    {'&', "&amp;", 5}, {'<', "&lt;", 4}, {'\'', "&apos;", 6}, {'"', "&quot;", 6}, {'>', "&gt;", 4},
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Narrows [begin, end) to its part without leading and trailing blanks.
+void trim(const char*& begin, const char*& end) {
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+}
+
+}  // namespace
+
+int PXML::loadFile(const char* path) {
+  PFileStream stream;
+  int rc = stream.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
+                           PFileStream::OPEN_EXISTING_FLAG);
+  if (rc != 0) return rc;
+  return loadStream(&stream);
+}
+
+int PXML::loadStream(PStream* stream) {
+  if (!stream) return 1;
+  if (!stream->isOpen() && stream->open() != 0) return 1;
+  int64_t size = stream->size();
+  if (size < 0) {
+    stream->close();
+    return -1;
+  }
+  std::vector<char> text(static_cast<size_t>(size) + 2);
+  int64_t total = 0;
+  while (total < size) {
+    int64_t want = size - total;
+    uint32_t ask = want > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(want);
+    uint32_t got = 0;
+    int rc = stream->read(text.data() + total, ask, &got);
+    if (rc != 0) {
+      stream->close();
+      return rc;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  if (total < size) {
+    stream->close();
+    return -3;
+  }
+  text[static_cast<size_t>(size)] = '\0';
+  parse(text.data());
+  stream->close();
+  return 0;
+}
+
+int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
+  if (!out || capacity < 1) return 0;
+  int n = 0;
+  int i = 0;
+  while (i < length && n < capacity - 1) {
+    char c = in[i];
+    if (c == '&') {
+      const Entity* match = nullptr;
+      for (const Entity& e : kEntities) {
+        if (length - i >= e.length && std::memcmp(in + i, e.text, static_cast<size_t>(e.length)) == 0) {
+          match = &e;
+          break;
+        }
+      }
+      if (match) {
+        out[n++] = match->character;
+        i += match->length;
+        continue;
+      }
+    }
+    out[n++] = c;
+    ++i;
+  }
+  out[n] = '\0';
+  return n;
+}
+
+int PXML::parseTag(PXMLElement& element, const char* content, int length) {
+  const char* p = content;
+  const char* end = content + length;
+  const char* nameEnd = p;
+  while (nameEnd < end && !isBlank(*nameEnd) && *nameEnd != '/') ++nameEnd;
+  element.setName(p, static_cast<int>(nameEnd - p));
+  if (!element.attributes) element.attributes = new PXMLAttributes();
+  p = nameEnd;
+  std::vector<char> value;
+  for (;;) {
+    while (p < end && (isBlank(*p) || *p == '/')) ++p;
+    if (p >= end) return 0;
+    const char* attrName = p;
+    while (p < end && !isBlank(*p) && *p != '=') ++p;
+    if (p >= end) return -1;  // a trailing name without a value
+    int attrNameLength = static_cast<int>(p - attrName);
+    while (p < end && *p != '"' && *p != '\'') ++p;
+    if (p >= end) return -1;
+    char quote = *p++;
+    const char* valueStart = p;
+    while (p < end && *p != quote) ++p;
+    if (p >= end) return -1;
+    int rawLength = static_cast<int>(p - valueStart);
+    value.resize(static_cast<size_t>(rawLength) + 1);
+    int valueLength = decodeEntities(valueStart, rawLength, value.data(), rawLength + 1);
+    element.attributes->appendBytes(attrName, attrNameLength, value.data(), valueLength);
+    ++p;  // past the closing quote
+  }
+}
+
+int PXML::parse(const char* text) {
+  if (!text) return 0;
+  int current = -1;
+  int last = -1;
+  PDynBuf decoded;
+  const char* p = text;
+  for (;;) {
+    const char* run = p;  // the text run starts where the scan resumes
+    const char* lt = std::strchr(p, '<');
+    if (!lt) break;
+    if (lt[1] == '!' && lt[2] == '-' && lt[3] == '-') {
+      // A comment ends at the first "-->" after its opening, as in XML.
+      const char* close = std::strstr(lt + 4, "-->");
+      if (!close) break;
+      p = close + 3;
+      continue;
+    }
+    if (lt[1] == '?') {
+      // A processing instruction or the XML declaration: resume at its first '?' or at the first
+      // character followed by '>'; the rest is passed over while the next '<' is sought.
+      const char* q = lt + 2;
+      while (*q != '\0' && *q != '?' && q[1] != '>') ++q;
+      if (*q == '\0') break;
+      p = q;
+      continue;
+    }
+    const char* gt = std::strchr(lt + 1, '>');
+    if (!gt) break;
+    bool closing = lt[1] == '/';
+    bool endsWithSlash = gt[-1] == '/' && gt - 1 > lt;
+    p = gt + 1;
+    if (!closing) {
+      const char* begin = lt + 1;
+      const char* end = gt;
+      trim(begin, end);
+      int index = elements_.count();
+      PXMLElement& e = elements_.appendSlot();
+      e.index = index;
+      e.parent = current;
+      parseTag(e, begin, static_cast<int>(end - begin));
+      current = last = index;
+    }
+    if (current < 0) continue;  // a closing tag while no element is open is passed over
+    if (endsWithSlash) {
+      elements_.at(last).setText("", 0);
+    } else if (closing) {
+      PXMLElement& e = elements_.at(last);
+      if (!e.text) {
+        const char* begin = run;
+        const char* end = lt;
+        trim(begin, end);
+        int n = static_cast<int>(end - begin);
+        // The run and a terminator go to the buffer and are decoded in place (decoding never
+        // lengthens a text).
+        decoded.clear();
+        decoded.append(begin, n);
+        decoded.append("", 1);
+        int length = decodeEntities(decoded.data, n, decoded.data, n + 1);
+        e.setText(decoded.data, length);
+      }
+    } else {
+      continue;  // an opening tag: its content follows
+    }
+    current = elements_.at(current).parent;
+    if (current < 0) break;  // the first top-level element is complete
+  }
+  return 0;
+}

@@ -1,0 +1,249 @@
+// The lenient one-pass reader: what it keeps of well-formed and malformed texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MachineFixture.h"
+#include "tutils/PBufStream.h"
+#include "tutils/PXML.h"
+
+namespace {
+
+// An element's text as the test sees it: "<null>" when absent.
+std::string textOf(const PXML& x, int i) {
+  if (i < 0 || i >= x.elementCount()) return "<no element>";
+  const char* t = x.elementAt(i).text;
+  return t ? std::string(t) : std::string("<null>");
+}
+
+// The document as "name(parent)=text" items in index order, for compact expectations.
+std::string outline(const PXML& x) {
+  std::string out;
+  for (int i = 0; i < x.elementCount(); ++i) {
+    const PXMLElement& e = x.elementAt(i);
+    if (i) out += ' ';
+    out += e.name;
+    out += '(' + std::to_string(e.parent) + ")=" + textOf(x, i);
+    EXPECT_EQ(e.index, i);
+    EXPECT_NE(e.attributes, nullptr);
+  }
+  return out;
+}
+
+struct ParseCase {
+  const char* id;
+  const char* what;
+  const char* xml;
+  const char* outline;
+};
+
+class TutilsXmlParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(TutilsXmlParse, KeepsWhatTheReaderDefines) {
+  PXML x;
+  EXPECT_EQ(x.parse(GetParam().xml), 0);
+  EXPECT_EQ(outline(x), GetParam().outline) << GetParam().what;
+}
+
+const ParseCase kParseCases[] = {
+    {"EmptyText", "empty text", "", ""},
+    {"NoTag", "no tag at all", "just words & more", ""},
+    {"LeafTrimmed", "leaf trimmed, inner blanks kept, entities decoded after trimming",
+     "<a> \t\r\n x &amp;  y &lt; \n</a>", "a(-1)=x &  y <"},
+    {"EntityAtTheEdge", "trimming comes before decoding", "<a>&amp; </a>", "a(-1)=&"},
+    {"EmptyContent", "nothing between the tags gives the empty text", "<a></a>", "a(-1)="},
+    {"SelfClosing", "self-closing gives the empty text", "<r><a/><b /></r>", "r(-1)=<null> a(0)= b(0)="},
+    {"TextAroundChild", "text around a child is dropped, the child keeps its own",
+     "<r>before<c> in </c>after</r>", "r(-1)=<null> c(0)=in"},
+    {"CommentInText", "a word, a comment and a word give the second word", "<a>one<!-- note -->two</a>", "a(-1)=two"},
+    {"OnePassDecoding", "decoding is one pass", "<a>&amp;lt;</a>", "a(-1)=&lt;"},
+    {"OtherReferences", "character references and other entities pass through", "<a>&#65;&#x42;&nbsp;&amp</a>",
+     "a(-1)=&#65;&#x42;&nbsp;&amp"},
+    {"WrongClosingTag", "a wrong closing tag closes the element opened last", "<r><a>1</b><c>2</c></r>",
+     "r(-1)=<null> a(0)=1 c(0)=2"},
+    {"WrongRootClosingTag", "a wrong closing tag of the root ends the parse", "<r>x</q><after/>", "r(-1)=x"},
+    {"TwoSelfClosingRoots", "two self-closing top-level elements keep the first", "<a/><b/>", "a(-1)="},
+    {"TwoRoots", "two roots keep the first", "<a>1</a><b>2</b>", "a(-1)=1"},
+    {"DeclarationAndComment", "declaration and comment before the root are skipped",
+     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- c -->\n<r><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+    {"DocumentType", "a document type declaration holds the root",
+     "<!DOCTYPE r>\n<r><x>1</x></r>", "!DOCTYPE(-1)=<null> r(0)=<null> x(1)=1"},
+    {"CommentWithThreeDashes", "a comment closed by three dashes ends there, as in XML",
+     "<r><!-- note ---><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+    {"CommentWithDashes", "a comment holding dashes ends at the first closing", "<r><!-- a - b -- c --><x>1</x></r>",
+     "r(-1)=<null> x(0)=1"},
+    {"UnfinishedComment", "an unfinished comment ends the parse", "<r><x>1</x><!-- open", "r(-1)=<null> x(0)=1"},
+    {"UnfinishedTag", "an unfinished tag ends the parse", "<r><x>1</x><y a=\"1\"", "r(-1)=<null> x(0)=1"},
+    {"ClosingTagFirst", "a closing tag before any element is passed over", "</z><a>1</a>", "a(-1)=1"},
+    {"ClosingTagWithSlash", "a closing tag written with a slash at its end gives the empty text", "<r><a>x</a/></r>",
+     "r(-1)=<null> a(0)="},
+    {"SecondText", "a second text of an element does not replace the first",
+     "<r><a>1</a>tail</r>", "r(-1)=<null> a(0)=1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TutilsXmlParse, ::testing::ValuesIn(kParseCases),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.id; });
+
+TEST(TutilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
+  PXML x;
+  x.parse("<a Name=\"1\" name='2' other = \"x &quot;y&quot; &amp;amp;\" empty=\"\"/>");
+  ASSERT_EQ(x.elementCount(), 1);
+  const PXMLAttributes* list = x.elementAt(0).attributes;
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_STREQ(list->pairs.at(0).name, "Name");
+  EXPECT_STREQ(list->pairs.at(1).name, "name");
+  EXPECT_STREQ(x.getAttribute(0, "NAME"), "2");  // the later pair wins, case ignored
+  EXPECT_STREQ(x.getAttribute(0, "name"), "2");
+  EXPECT_STREQ(x.getAttribute(0, "OTHER"), "x \"y\" &amp;");
+  EXPECT_STREQ(x.getAttribute(0, "empty"), "");
+  EXPECT_EQ(x.getAttribute(0, "missing"), nullptr);
+  EXPECT_EQ(x.getAttribute(1, "name"), nullptr);
+  EXPECT_EQ(x.getAttribute(-1, "name"), nullptr);
+  EXPECT_STREQ(PXML::attributeValue(list, "nAmE"), "2");
+  EXPECT_EQ(PXML::attributeValue(nullptr, "name"), nullptr);
+}
+
+TEST(TutilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
+  struct Case {
+    const char* xml;
+    const char* pairs;  // "name=value;" items
+    const char* text;
+  } cases[] = {
+      // A '>' inside a quoted value ends the tag: the pair has no closing quote and is dropped, the
+      // rest is passed over as text while the next '<' is sought.
+      {"<a keep=\"1\" x=\"1>2\">t</a>", "keep=1;", "2\">t"},
+      // A name without a value takes the value of the attribute that follows it.
+      {"<a flag x=\"1\">t</a>", "flag=1;", "t"},
+      // A name without a value at the end of the tag is dropped.
+      {"<a x='1' flag/>", "x=1;", ""},
+      {"<a x='1' y=>t</a>", "x=1;", "t"},
+      {"<a x='unterminated>t</a>", "", "t"},
+  };
+  for (const Case& c : cases) {
+    PXML x;
+    x.parse(c.xml);
+    ASSERT_EQ(x.elementCount(), 1) << c.xml;
+    std::string pairs;
+    for (const PXMLAttribute& a : x.elementAt(0).attributes->pairs)
+      pairs += std::string(a.name) + "=" + a.value + ";";
+    EXPECT_EQ(pairs, c.pairs) << c.xml;
+    EXPECT_EQ(textOf(x, 0), c.text) << c.xml;
+    EXPECT_STREQ(x.elementAt(0).name, "a");
+  }
+}
+
+TEST(TutilsXmlParseAttributes, ManyAndLongValuesStayValid) {
+  // More pairs than one growth step and values longer than a pool page.
+  std::string xml = "<a";
+  for (int i = 0; i < 45; ++i)
+    xml += " k" + std::to_string(i) + "=\"" + std::string(static_cast<size_t>(i * 13), char('a' + i % 26)) + "\"";
+  xml += "/>";
+  PXML x;
+  x.parse(xml.c_str());
+  ASSERT_EQ(x.elementCount(), 1);
+  const char* first = x.getAttribute(0, "k0");
+  const char* long44 = x.getAttribute(0, "k44");
+  ASSERT_NE(long44, nullptr);
+  EXPECT_EQ(std::string(long44), std::string(44 * 13, char('a' + 44 % 26)));
+  EXPECT_EQ(x.elementAt(0).attributes->count(), 45);
+  // Replacing a value keeps the old bytes readable.
+  EXPECT_EQ(x.setAttribute(0, "K44", "short"), 0);
+  EXPECT_STREQ(x.getAttribute(0, "k44"), "short");
+  EXPECT_EQ(std::string(long44), std::string(44 * 13, char('a' + 44 % 26)));
+  EXPECT_STREQ(first, "");
+  EXPECT_EQ(x.setAttribute(0, "new", nullptr), 0);
+  EXPECT_EQ(x.elementAt(0).attributes->count(), 46);
+  EXPECT_EQ(x.getAttribute(0, "new"), nullptr);
+  EXPECT_EQ(x.setAttribute(1, "a", "b"), -1);
+}
+
+TEST(TutilsXmlParseAttributes, ElementCopiesAreDeep) {
+  PXML x;
+  x.parse("<a k=\"v\">text</a>");
+  PXMLElement copy(x.elementAt(0));
+  EXPECT_NE(copy.name, x.elementAt(0).name);
+  EXPECT_NE(copy.attributes, x.elementAt(0).attributes);
+  EXPECT_STREQ(copy.name, "a");
+  EXPECT_STREQ(copy.text, "text");
+  EXPECT_EQ(copy.textLength, 4);
+  EXPECT_STREQ(PXML::attributeValue(copy.attributes, "K"), "v");
+  PXMLElement moved(std::move(copy));
+  EXPECT_EQ(copy.name, nullptr);
+  EXPECT_STREQ(moved.text, "text");
+}
+
+TEST(TutilsXmlParse, LoadingAppendsBehindWhatIsThere) {
+  PXML x;
+  x.parse("<a>1</a>");
+  x.parse("<b><c>2</c></b>");
+  EXPECT_EQ(outline(x), "a(-1)=1 b(-1)=<null> c(1)=2");
+}
+
+TEST(TutilsXmlParse, DecoderStopsAtTheCapacity) {
+  char out[4];
+  EXPECT_EQ(PXML::decodeEntities("a&lt;bcdef", 10, out, sizeof out), 3);
+  EXPECT_STREQ(out, "a<b");
+  EXPECT_EQ(PXML::decodeEntities("&am", 3, out, sizeof out), 3);  // a cut entity is plain text
+  EXPECT_STREQ(out, "&am");
+}
+
+class TutilsXmlLoad : public tutils_test::MachineTest {};
+
+// A stream that reports a size larger than what it delivers, or fails its reads.
+class LyingStream : public PBufStream {
+ public:
+  LyingStream(const char* text, int64_t claimed, int readError)
+      : claimed_(claimed), readError_(readError) {
+    attach(const_cast<char*>(text), static_cast<uint32_t>(std::char_traits<char>::length(text)));
+  }
+  int64_t size() override { return claimed_; }
+  int read(void* buffer, uint32_t count, uint32_t* got) override {
+    if (readError_) {
+      if (got) *got = 0;
+      return readError_;
+    }
+    return PBufStream::read(buffer, count, got);
+  }
+
+ private:
+  int64_t claimed_;
+  int readError_;
+};
+
+TEST_F(TutilsXmlLoad, FilesAndStreams) {
+  put("C:\\doc.xml", "<?xml version=\"1.0\"?>\r\n<r>\r\n <v k=\"1\">x</v>\r\n</r>\r\n");
+  PXML x;
+  EXPECT_EQ(x.loadFile("C:\\doc.xml"), 0);
+  EXPECT_EQ(outline(x), "r(-1)=<null> v(0)=x");
+  EXPECT_STREQ(x.getAttribute(1, "K"), "1");
+
+  PXML missing;
+  EXPECT_EQ(missing.loadFile("C:\\missing.xml"), 2);  // the Windows error of the open
+  EXPECT_EQ(missing.elementCount(), 0);
+
+  put("C:\\empty.xml", "");
+  PXML empty;
+  EXPECT_EQ(empty.loadFile("C:\\empty.xml"), 0);
+  EXPECT_EQ(empty.elementCount(), 0);
+
+  char text[] = "<a>1</a>";
+  PBufStream buf;
+  buf.attach(text, sizeof text - 1);
+  PXML fromStream;
+  EXPECT_EQ(fromStream.loadStream(&buf), 0);
+  EXPECT_EQ(outline(fromStream), "a(-1)=1");
+  EXPECT_EQ(buf.isOpen(), 0);  // opened here and closed afterwards
+
+  LyingStream shortRead("<a>1</a>", 100, 0);
+  PXML s1;
+  EXPECT_EQ(s1.loadStream(&shortRead), -3);
+  EXPECT_EQ(s1.elementCount(), 0);
+  EXPECT_EQ(shortRead.isOpen(), 0);
+
+  LyingStream failing("<a>1</a>", 8, 5);
+  PXML s2;
+  EXPECT_EQ(s2.loadStream(&failing), 5);
+  EXPECT_EQ(failing.isOpen(), 0);
+}
+
+}  // namespace
