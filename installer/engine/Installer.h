@@ -15,6 +15,7 @@
 
 #include "engine/CabinetEntry.h"
 #include "engine/CleanupLog.h"
+#include "engine/ColourTheme.h"
 #include "engine/DialogSpec.h"
 #include "engine/FileSetRecord.h"
 #include "engine/FixedText.h"
@@ -122,6 +123,8 @@ class Installer : public InstallExchangeInfo {
   int evaluateCondition(const char* condition) override;
 
   unsigned char hasColourTheme() override { return hasTheme; }
+  int getThemeColour(int slot) override;
+  ColourPair getDialogColours(int dialog, int subDialog) override;
 
   // --- Operations the engine adds; the operating-system ones are the Windows engine's ---
   // Uninstalls another product from its action log: 0 on success.
@@ -176,6 +179,43 @@ class Installer : public InstallExchangeInfo {
   virtual int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                           unsigned char* md5);
   virtual int runActions(InstallerUI* ui, const char* tag);
+
+  // Files (CopyFileRaw.cpp, InstallerFileModification.cpp).
+  // Copies a file in 1024-byte blocks: 1 when every byte was read and written, else 0.
+  virtual int copyFile(const char* source, const char* destination);
+  // Applies a text-file modification (command 1: add the specification's lines after its anchors).
+  // 1 when done or for another command, 0 on failure; on success the record receives "ADDAFTER",
+  // TAB, target, TAB, specification (cut to recordSize). Reports "Modifying <target>" to the front
+  // end (may be null), with "FAILED : " in front and a report line on failure.
+  virtual int applyFileModification(const char* target, const char* specification, int command,
+                                    char* record, int recordSize, InstallerUI* ui);
+  // Undoes one from its record (changed in place): 1 when undone, else 0. Reports "Undoing
+  // modifications to <target>" likewise.
+  virtual int undoFileModification(char* record, InstallerUI* ui);
+
+  // --- Dialog parsers (ReadDialogs.cpp, ReadDialogElements.cpp) ---
+  // Reads the children of Dialogs (or UninstallDialogs) into the dialog list: 0; -1 without the
+  // list element; another negative value when reading a dialog's sub-dialogs failed.
+  int readDialogs(bool uninstall);
+  // A dialog's name, flags, condition, size and colours from its element (lists empty).
+  DialogSpec readDialogSpec(int elementIndex);
+  // Append the dialog element's fields, controls, buttons and triggers to the dialog; the buttons
+  // and triggers give the dialog's number of them, the others 0.
+  int readFields(DialogSpec& dialog);
+  int readControls(DialogSpec& dialog);
+  int readButtons(DialogSpec& dialog);
+  int readTriggers(DialogSpec& dialog);
+  // The task list of a dialog with sub-dialogs: 0, or -1.
+  int readTaskList(DialogSpec& dialog);
+  // Its tasks and sub-dialogs: the number of buttons of all sub-dialogs, or -1.
+  int readSubDialogs(DialogSpec& dialog);
+
+  // --- Colour theme (InstallerColourTheme.cpp) ---
+  // Start-up step: with a theme, fills every unset colour of the dialogs from it; without one, turns
+  // the theme on when some dialog has a colour of its own.
+  void prepareColourTheme();
+  // Fills the unset colours of a dialog, its sub-dialogs and elements from the theme.
+  void applyThemeToDialog(DialogSpec& dialog);
 
   // --- Plain operations ---
   void setParameterList(TUtils::ParamList* list) { parameters = list; }
@@ -246,6 +286,7 @@ class Installer : public InstallExchangeInfo {
   PArray<TUtils::StringTriple> uninstallBackups{100};
   PArray<TUtils::StringPair> tempCopies{100};
   PArray<TUtils::StringIntPair> excludedVariables{100};
+  ColourTheme colourTheme;
   uint8_t hasTheme = 0;
   std::vector<char> conditionBuffer;
   int conditionBufferSize = kConditionBufferStep;

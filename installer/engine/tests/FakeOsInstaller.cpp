@@ -5,6 +5,7 @@
 #include "RecordingUI.h"
 #include "engine/FirewallPortRecord.h"
 #include "engine/TextCut.h"
+#include "plat/known_folders.h"
 
 namespace {
 
@@ -168,6 +169,14 @@ bool FakeOsInstaller::runProgram(const char* program, const char* args, int flag
          q(workDir) + ", " + std::to_string(pollMs) + ")");
   if (output) *output = TUtils::CharString("");
   return program != nullptr && operationResult;
+}
+
+int FakeOsInstaller::getTempFileName(char* dest, int size) {
+  if (!dest || size < 1) return -1;
+  std::string path = plat::createTempFile(plat::tempFolder(), "tninstall");
+  if (path.empty() || static_cast<int>(path.size()) >= size) return -1;
+  copyCut(dest, path.c_str(), size);
+  return 0;
 }
 
 int FakeOsInstaller::getConfigFilePath(char* dest, int size) {

@@ -53,6 +53,8 @@ class FakeOsInstaller : public Installer {
   using Installer::variables;
   using Installer::fileSets;
   using Installer::files;
+  using Installer::colourTheme;
+  using Installer::hasTheme;
 
   int uninstallOtherProduct(InstallerUI* ui, const char* name, const char* logPath,
                             bool withBackup) override;
@@ -83,6 +85,8 @@ class FakeOsInstaller : public Installer {
   bool runProgram(const char* program, const char* args, int flags, const char* workDir,
                   InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
   int getConfigFilePath(char* dest, int size) override;
+  // A new empty file "tninstall??????" in the machine's temporary folder (not recorded).
+  int getTempFileName(char* dest, int size) override;
   bool getAppUninstallLog(const char* name, char* dest, int size) override;
   int addFirewallApp(const char* imagePath, const char* name) override;
   int removeFirewallApp(const char* imagePath) override;

@@ -1,0 +1,54 @@
+#include "engine/CopyFileRaw.h"
+
+#include <cstdio>
+
+#include "engine/Installer.h"
+#include "tutils/FileOpen.h"
+
+namespace {
+
+constexpr size_t kCopyBlock = 1024;
+
+// Copies the file; true when both opened. *complete tells whether every byte reached the
+// destination and both streams ended without an error.
+bool copyBlocks(const char* source, const char* destination, bool* complete) {
+  *complete = false;
+  FILE* in = openFile(source, "rb");
+  if (!in) return false;
+  FILE* out = openFile(destination, "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char block[kCopyBlock];
+  bool writeFailed = false;
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
+    if (std::fwrite(block, 1, n, out) != n) {
+      writeFailed = true;
+      break;
+    }
+  }
+  bool ok = !writeFailed && !std::ferror(in) && !std::ferror(out);
+  std::fclose(in);
+  // Buffered bytes are written by the close: its failure is a write error too.
+  if (std::fclose(out) != 0) ok = false;
+  *complete = ok;
+  return true;
+}
+
+}  // namespace
+
+int copyFileRaw(const char* source, const char* destination) {
+  bool complete = false;
+  return copyBlocks(source, destination, &complete) ? 1 : 0;
+}
+
+int copyFileChecked(const char* source, const char* destination) {
+  bool complete = false;
+  return copyBlocks(source, destination, &complete) && complete ? 1 : 0;
+}
+
+int Installer::copyFile(const char* source, const char* destination) {
+  return copyFileChecked(source, destination);
+}

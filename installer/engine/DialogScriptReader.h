@@ -1,0 +1,70 @@
+// Small readers of the install script's dialog elements, shared by the dialog parsers: attributes
+// (names ignore ASCII case, as PXML compares them), decimal numbers read as strtol reads them, tag
+// names and children in document order, and the alignment words.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/DialogCodes.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/PList.h"
+#include "tutils/PXML.h"
+
+namespace dialogscript {
+
+// The element's tag; null when it has none.
+inline const char* tagOf(const PXML& script, int element) {
+  const char* name = script.elementAt(element).name;
+  return name && *name ? name : nullptr;
+}
+
+// True when the element's tag is the word, ASCII case ignored.
+inline bool tagIs(const PXML& script, int element, const char* word) {
+  const char* tag = tagOf(script, element);
+  return tag && TUtils::equalsIgnoreCase(tag, word);
+}
+
+inline std::vector<int> childrenOf(const PXML& script, int parent) {
+  PList<int> list;
+  script.getChildren(parent, list);
+  std::vector<int> children;
+  for (int i = 0; i < list.count(); ++i) children.push_back(list.at(i));
+  return children;
+}
+
+// The first child whose tag is the word, ASCII case ignored; -1 when none.
+inline int childNamed(const PXML& script, int parent, const char* word) {
+  for (int child : childrenOf(script, parent)) {
+    if (tagIs(script, child, word)) return child;
+  }
+  return -1;
+}
+
+// A decimal attribute as strtol reads it (0 for a text without digits); `absent` when missing.
+inline int intAttribute(const PXML& script, int element, const char* name, int absent) {
+  const char* value = script.getAttribute(element, name);
+  return value ? static_cast<int>(std::strtol(value, nullptr, 10)) : absent;
+}
+
+inline bool keywordIs(const char* value, const char* word) {
+  return value && TUtils::equalsIgnoreCase(value, word);
+}
+
+// HAlign: "left", "right" and, where allowed, "center"; 0 for anything else.
+inline int horizontalAlignment(const char* value, bool centreAllowed) {
+  if (keywordIs(value, "left")) return kAlignLeft;
+  if (keywordIs(value, "right")) return kAlignRight;
+  if (centreAllowed && keywordIs(value, "center")) return kAlignCenter;
+  return kAlignNone;
+}
+
+// VAlign: "top", "bottom" and, where allowed, "center"; 0 for anything else.
+inline int verticalAlignment(const char* value, bool centreAllowed) {
+  if (keywordIs(value, "top")) return kAlignTop;
+  if (keywordIs(value, "bottom")) return kAlignBottom;
+  if (centreAllowed && keywordIs(value, "center")) return kAlignCenter;
+  return kAlignNone;
+}
+
+}  // namespace dialogscript

@@ -1,0 +1,110 @@
+#include "engine/ModifiedFile.h"
+
+#include "engine/FileModification.h"
+#include "engine/Installer.h"
+#include "tutils/FileOpen.h"
+#include "tutils/FileSystem.h"
+
+namespace {
+
+// Temporary names are read into a buffer of this size.
+constexpr int kTempPathSize = 1024;
+
+bool sameLines(const std::deque<std::string>& window, const std::vector<std::string>& lines) {
+  if (window.size() != lines.size()) return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (window[i] != lines[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ModifiedFile::ModifiedFile(Installer& engine, const char* target) : target_(target ? target : "") {
+  char temp[kTempPathSize] = {};
+  if (!target || engine.getTempFileName(temp, sizeof temp) != 0 || !temp[0]) return;
+  tempPath_ = temp;
+  copyMade_ = engine.copyFile(target, temp) == 1;
+  if (!copyMade_) return;
+  input_ = openFile(temp, "r");
+  if (input_) output_.open(target, "w");
+}
+
+ModifiedFile::~ModifiedFile() {
+  if (input_) std::fclose(input_);
+  output_.discard();
+  if (!tempPath_.empty()) TUtils::deleteFile(tempPath_.c_str());
+}
+
+bool ModifiedFile::nextLine(std::string* line) { return readTextLine(input_, line); }
+
+void ModifiedFile::writeLine(const std::string& line) {
+  std::fputs(line.c_str(), output_.stream());
+  std::fputc('\n', output_.stream());
+}
+
+void ModifiedFile::writeWindow() {
+  for (const std::string& line : window_) writeLine(line);
+  window_.clear();
+}
+
+bool ModifiedFile::findAnchor(const LineBlock& anchor) {
+  std::string line;
+  while (window_.size() < anchor.lines.size()) {
+    if (!nextLine(&line)) return false;
+    window_.push_back(line);
+  }
+  while (!sameLines(window_, anchor.lines)) {
+    writeLine(window_.front());
+    window_.pop_front();
+    if (!nextLine(&line)) return false;
+    window_.push_back(line);
+  }
+  return true;
+}
+
+int ModifiedFile::finish() {
+  writeWindow();
+  std::string line;
+  while (nextLine(&line)) writeLine(line);
+  if (std::ferror(input_)) {
+    output_.discard();
+    return 0;
+  }
+  return output_.commit() == TUtils::FileReplacement::kCommitted ? 1 : 0;
+}
+
+int ModifiedFile::addAfter(const FileModification& modification) {
+  if (!ready()) return 0;
+  used_ = true;
+  for (int pair = 0; pair < modification.pairCount(); ++pair) {
+    if (!findAnchor(modification.anchor(pair))) break;
+    writeWindow();
+    for (const std::string& added : modification.added(pair).lines) writeLine(added);
+  }
+  return finish();
+}
+
+int ModifiedFile::removeAdded(const FileModification& modification) {
+  if (!ready()) return 0;
+  used_ = true;
+  for (int pair = 0; pair < modification.pairCount(); ++pair) {
+    if (!findAnchor(modification.anchor(pair))) break;
+    writeWindow();
+    // The lines after the anchor go into the window; they are dropped when they are the added block.
+    const std::vector<std::string>& added = modification.added(pair).lines;
+    std::string line;
+    bool ended = false;
+    while (window_.size() < added.size()) {
+      if (!nextLine(&line)) {
+        ended = true;
+        break;
+      }
+      window_.push_back(line);
+    }
+    if (ended) break;
+    if (sameLines(window_, added)) window_.clear();
+    writeWindow();
+  }
+  return finish();
+}

@@ -1,0 +1,155 @@
+// The dialog parsers: the dialogs of the install script (Dialogs, or UninstallDialogs when
+// uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script that
+// declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
+#include "engine/DialogScriptReader.h"
+#include "engine/Installer.h"
+#include "tutils/TextSplit.h"
+
+using namespace dialogscript;
+
+namespace {
+
+// The words of the Special attribute and the dialog flags they set.
+const struct {
+  const char* word;
+  unsigned flag;
+} kSpecialWords[] = {
+    {"BadFinish", kDialogBadFinish},   {"1", kDialogBadFinish},
+    {"HasSubDialogs", kDialogHasSubDialogs}, {"AutoNext", kDialogAutoNext},
+    {"Finish", kDialogFinish},         {"WeakCondition", kDialogWeakCondition},
+    {"Busy", kDialogBusy},             {"Automated", kDialogAutomated},
+};
+
+unsigned specialFlags(const char* special) {
+  unsigned flags = 0;
+  PArray<TUtils::CharString> words;
+  TUtils::splitText(special, ';', words);
+  for (const TUtils::CharString& word : words) {
+    for (const auto& entry : kSpecialWords) {
+      if (keywordIs(word.text(), entry.word)) flags |= entry.flag;
+    }
+  }
+  return flags;
+}
+
+// Dialogs without buttons get a line and Next, Cancel and (except on these) Back buttons.
+bool takesNoBackButton(const char* name) {
+  return keywordIs(name, "Welcome") || keywordIs(name, "Finish") || keywordIs(name, "BadFinish");
+}
+
+void addDefaultElements(DialogSpec& dialog) {
+  dialog.width = 500;
+  dialog.height = 390;
+  dialog.controls.append(ControlSpec("", kControlHLine, 1, 70, -1, 1, nullptr, nullptr, "",
+                                     kAlignLeft, kAlignBottom, kColourNone, kColourNone));
+  dialog.buttons.append(ButtonSpec("&Next", nullptr, nullptr, nullptr, 1, kButtonDialogShift, 100,
+                                   50, 80, 30, kAlignRight, kAlignBottom, kColourNone, kColourNone,
+                                   kColourNone, kColourNone));
+  dialog.buttons.append(ButtonSpec("&Cancel", nullptr, nullptr, "Cancel", 0, kButtonAction, 20, 50,
+                                   80, 30, kAlignLeft, kAlignBottom, kColourNone, kColourNone,
+                                   kColourNone, kColourNone));
+  if (!takesNoBackButton(dialog.name)) {
+    dialog.buttons.append(ButtonSpec("&Back", nullptr, nullptr, nullptr, -1, kButtonDialogShift,
+                                     190, 50, 80, 30, kAlignRight, kAlignBottom, kColourNone,
+                                     kColourNone, kColourNone, kColourNone));
+  }
+}
+
+void readRetain(const PXML& script, int element, DialogSpec& dialog) {
+  if (const char* retain = script.getAttribute(element, "Retain")) {
+    TUtils::splitText(retain, ';', dialog.retain);
+  }
+}
+
+}  // namespace
+
+int Installer::readDialogs(bool uninstall) {
+  const int list = script.findNext(uninstall ? "UninstallDialogs" : "Dialogs", -1);
+  if (list < 0) return -1;
+
+  // Buttons declared so far, in this dialog, its sub-dialogs and every dialog before it.
+  int buttonTotal = 0;
+  int error = 0;
+  for (int element : childrenOf(script, list)) {
+    if (error != 0) break;
+    DialogSpec dialog = readDialogSpec(element);
+    readRetain(script, element, dialog);
+    readFields(dialog);
+    readControls(dialog);
+    buttonTotal += readButtons(dialog);
+    readTriggers(dialog);
+    if (dialog.hasSubDialogs()) {
+      const int subButtons = readSubDialogs(dialog);
+      if (subButtons < 0) {
+        error |= subButtons;
+      } else {
+        buttonTotal += subButtons;
+      }
+    }
+    if (buttonTotal == 0) addDefaultElements(dialog);
+    dialogs.append(dialog);
+  }
+  return error;
+}
+
+DialogSpec Installer::readDialogSpec(int elementIndex) {
+  if (elementIndex < 0 || elementIndex >= script.elementCount()) return DialogSpec();
+  const int e = elementIndex;
+  return DialogSpec(tagOf(script, e), e, intAttribute(script, e, "w", DialogSpec::kDefaultWidth),
+                    intAttribute(script, e, "h", DialogSpec::kDefaultHeight),
+                    colourTheme.colourFromText(script.getAttribute(e, "BkgColour")),
+                    colourTheme.colourFromText(script.getAttribute(e, "FgColour")),
+                    specialFlags(script.getAttribute(e, "Special")),
+                    script.getAttribute(e, "Condition"));
+}
+
+int Installer::readTaskList(DialogSpec& dialog) {
+  if (!dialog.hasSubDialogs()) return -1;
+  const int list = childNamed(script, dialog.elementIndex, "TaskList");
+  if (list < 0) {
+    logDebug("ERROR: Could NOT find <TaskList> tag! (parent: %s)", dialog.name.c_str());
+    return -1;
+  }
+  for (int task : childrenOf(script, list)) {
+    dialog.tasks.append(TaskSpec(tagOf(script, task), script.getAttribute(task, "CurrentLabel"),
+                                 script.getAttribute(task, "FinishLabel"),
+                                 script.getAttribute(task, "UnreachedLabel"),
+                                 script.getAttribute(task, "ShowCondition"),
+                                 script.getAttribute(task, "EnableCondition"), kTaskUnreached));
+  }
+  return 0;
+}
+
+int Installer::readSubDialogs(DialogSpec& dialog) {
+  if (!dialog.hasSubDialogs()) return -1;
+  const int tasks = readTaskList(dialog);
+  if (tasks != 0) return tasks;
+  const int list = childNamed(script, dialog.elementIndex, "SubDialogs");
+  if (list < 0) {
+    logDebug("ERROR: Could NOT find <SubDialogs> tag! (parent: %s)", dialog.name.c_str());
+    return -1;
+  }
+
+  const std::vector<int> elements = childrenOf(script, list);
+  int buttons = 0;
+  for (const TaskSpec& task : dialog.tasks) {
+    // The sub-dialog element's tag is the task's name, exactly; a task without one has none.
+    int element = -1;
+    for (int candidate : elements) {
+      const char* tag = tagOf(script, candidate);
+      if (tag && task.name.str() == tag) {
+        element = candidate;
+        break;
+      }
+    }
+    if (element < 0) continue;
+    DialogSpec sub = readDialogSpec(element);
+    readRetain(script, element, sub);
+    readFields(sub);
+    readControls(sub);
+    buttons += readButtons(sub);
+    readTriggers(sub);
+    dialog.subDialogs.append(sub);
+  }
+  return buttons;
+}
