@@ -22,6 +22,14 @@
 //   expand TEXT          expandVariables: the needed length and the expansion
 //   cond TEXT            evaluateCondition: 1, 0 or -1
 //   product              prints the product texts and uninstall paths again
+//   dialogs [uninstall]  readDialogs (of UninstallDialogs with "uninstall") into an emptied dialog
+//                        list, then prints every dialog, sub-dialog, field, control, button,
+//                        trigger and task with codes and colours
+//   slot INDEX HEX       ColourTheme::setColour of the hexadecimal colour for a slot index
+//   group NAME HEX       the same for a custom group
+//   theme 0|1            the engine's theme flag, as reading a ColourTheme element sets it
+//   colour TEXT          ColourTheme::colourFromText
+//   prepare              prepareColourTheme, then prints the dialogs again
 //
 // Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file error.
 #include <cstdio>
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include "CapturingConsole.h"
+#include "DialogPrinter.h"
 #include "FakeOsInstaller.h"
 #include "plat/env.h"
 
@@ -157,6 +166,32 @@ bool runCommand(FakeOsInstaller& engine, const std::string& line) {
     std::cout << "expand " << quoted(rest) << ": " << result << " " << quoted(buffer) << "\n";
   } else if (command == "product") {
     printProductTexts(engine);
+  } else if (command == "dialogs") {
+    if (!rest.empty() && rest != "uninstall") return false;
+    engine.dialogs.clear();
+    std::cout << "dialogs" << (rest.empty() ? "" : " uninstall") << ": "
+              << engine.readDialogs(!rest.empty()) << "\n";
+    printDialogs(std::cout, engine);
+  } else if (command == "slot" || command == "group") {
+    std::vector<std::string> f = splitFields(rest, ' ');
+    if (f.size() != 2) return false;
+    const int colour = parseHexColour(f[1].c_str());
+    if (command == "slot") {
+      engine.colourTheme.setColour(colour, std::atoi(f[0].c_str()), nullptr);
+    } else {
+      engine.colourTheme.setColour(colour, kThemeCustomGroup, f[0].c_str());
+    }
+    std::cout << command << " " << f[0] << ": " << colourText(colour) << "\n";
+  } else if (command == "theme") {
+    engine.hasTheme = static_cast<uint8_t>(std::atoi(rest.c_str()));
+    std::cout << "theme " << static_cast<int>(engine.hasTheme) << "\n";
+  } else if (command == "colour") {
+    std::cout << "colour " << quoted(rest) << ": "
+              << colourText(engine.colourTheme.colourFromText(rest.c_str())) << "\n";
+  } else if (command == "prepare") {
+    engine.prepareColourTheme();
+    std::cout << "prepare\n";
+    printDialogs(std::cout, engine);
   } else if (command == "cond") {
     std::cout << "cond " << quoted(rest) << ": " << engine.evaluateCondition(rest.c_str()) << "\n";
   } else {

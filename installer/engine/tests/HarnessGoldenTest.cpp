@@ -40,6 +40,18 @@ TEST(HarnessGolden, ProductTextsVariablesAndConditions) {
   EXPECT_EQ(output, readFile(dir + "/product.out"));
 }
 
+// Every dialog, field, control, button, trigger and task of a script with codes and colours: the
+// default buttons while no dialog has declared one, the buttons whose name sets their behaviour,
+// task lists with missing sub-dialogs, a failed uninstaller dialog, and the theme's start-up step.
+TEST(HarnessGolden, DialogParsersAndColourTheme) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string dir = ENGINE_GOLDEN_DIR;
+  int exitCode = -1;
+  std::string output = runHarness({dir + "/dialogs.xml", dir + "/dialogs.checks"}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, readFile(dir + "/dialogs.out"));
+}
+
 TEST(HarnessGolden, RefusesAMissingScript) {
   plat::testing::ScopedMachineRoot root;
   int exitCode = -1;
