@@ -1,6 +1,7 @@
 // The lenient one-pass reader: what it keeps of well-formed and malformed texts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "MachineFixture.h"
@@ -36,6 +37,9 @@ struct ParseCase {
   const char* xml;
   const char* outline;
 };
+
+// Names a case by its id in test listings.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.id; }
 
 class TutilsXmlParse : public ::testing::TestWithParam<ParseCase> {};
 
