@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tutils/HostCalls.h"
+#include "plat/terminal.h"
 
 namespace TUtils {
 
 bool getConsoleSize(int* width, int* height) {
   int w = 0, h = 0;
-  if (!host::terminalSize(&w, &h)) return false;
+  if (!plat::terminalSize(&w, &h)) return false;
   if (width) *width = w;
   if (height) *height = h;
   return true;
@@ -44,14 +44,14 @@ const ColourRow kColours[] = {
 const char kRestore[] = "\x1b[39m";
 
 void emit(const std::string& text) {
-  if (!text.empty()) TUtils::host::writeStdout(text.data(), text.size());
+  if (!text.empty()) plat::writeStdout(text.data(), text.size());
 }
 
 }  // namespace
 
 void tutils_cprint(int colour, const char* text) {
   if (!text || !*text) return;
-  if (!TUtils::host::stdoutIsOpen()) {
+  if (!plat::stdoutIsOpen()) {
     std::puts("tutils_cprint: Invalid handle!");
     return;
   }
@@ -70,7 +70,7 @@ void tutils_cprint(int colour, const char* text) {
     emit(plain);
     return;
   }
-  bool terminal = TUtils::host::stdoutIsTerminal();
+  bool terminal = plat::stdoutIsTerminal();
   bool coloured = false;
   std::string sequence;
   bool inSequence = false;

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "plat/file.h"
-#include "tutils/HostCalls.h"
+#include "plat/stream_file.h"
 
 namespace TUtils {
 
@@ -15,7 +15,7 @@ FILE* fopenUtf8(const char* path, const char* mode) {
   return plat::openFile(path, mode);
 }
 
-int commitFile(FILE* stream) { return host::syncFile(stream) ? 0 : -1; }
+int commitFile(FILE* stream) { return plat::syncFile(stream) ? 0 : -1; }
 
 }  // namespace TUtils
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tutils/BoundedText.h"
-#include "tutils/HostCalls.h"
+#include "plat/memory.h"
 
 namespace TUtils {
 
@@ -46,20 +46,20 @@ void* allocElements(size_t count, size_t size) { return std::malloc(count * size
 
 void freeBytes(void* block) { std::free(block); }
 
-int totalPhysicalMemoryMB() { return roundedUpMB(host::physicalMemoryBytes(), 16); }
+int totalPhysicalMemoryMB() { return roundedUpMB(plat::physicalMemoryBytes(), 16); }
 
-int totalVirtualMemoryMB() { return roundedUpMB(host::addressSpaceBytes(), 4); }
+int totalVirtualMemoryMB() { return roundedUpMB(plat::addressSpaceBytes(), 4); }
 
 int availableMemoryMB() {
-  uint64_t physical = host::availablePhysicalBytes();
-  uint64_t space = host::addressSpaceBytes();
-  uint64_t used = host::usedAddressSpaceBytes();
+  uint64_t physical = plat::availablePhysicalBytes();
+  uint64_t space = plat::addressSpaceBytes();
+  uint64_t used = plat::usedAddressSpaceBytes();
   uint64_t freeSpace = space > used ? space - used : 0;
   return roundedUpMB(physical < freeSpace ? physical : freeSpace, 16);
 }
 
 int64_t workingSetMB() {
-  int64_t bytes = host::residentBytes();
+  int64_t bytes = plat::residentBytes();
   return bytes < 0 ? -1 : bytes / static_cast<int64_t>(kMB);
 }
 

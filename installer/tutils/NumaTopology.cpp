@@ -10,7 +10,7 @@
 #include "plat/file.h"
 #include "plat/fileops.h"
 #include "plat/paths.h"
-#include "tutils/HostCalls.h"
+#include "plat/threads.h"
 
 namespace TUtils {
 
@@ -132,7 +132,7 @@ std::vector<NumaNode> numaNodesForProcess(int* withCpus, int* total) {
   int nodesWithCpus = 0, cpus = 0;
   std::vector<std::vector<int>> nodes;
   if (readNumaNodes(nodes)) {
-    std::vector<int> allowed = host::processCpus();
+    std::vector<int> allowed = plat::processCpus();
     for (auto& list : nodes) {
       NumaNode node;
       for (int c : list)

@@ -5,7 +5,7 @@
 #include "plat/errors.h"
 #include "plat/file.h"
 #include "plat/fileops.h"
-#include "tutils/HostCalls.h"
+#include "plat/stream_file.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int PFileStream::close() {
 
 int PFileStream::flush() {
   if (!file_) return -1;
-  return TUtils::host::syncFile(file_) ? 0 : -1;
+  return plat::syncFile(file_) ? 0 : -1;
 }
 
 int PFileStream::write(const void* bytes, uint32_t count, uint32_t* written) {
@@ -98,7 +98,7 @@ int PFileStream::write(const void* bytes, uint32_t count, uint32_t* written) {
     std::clearerr(file_);
     return err;
   }
-  if (writeThrough_ && !TUtils::host::syncFile(file_)) return errnoCode(errno);
+  if (writeThrough_ && !plat::syncFile(file_)) return errnoCode(errno);
   return 0;
 }
 
@@ -123,7 +123,7 @@ int seekFile(FILE* f, int64_t offset, int whence) {
   off_t base = 0;
   if (whence == SEEK_CUR) base = ftello(f);
   if (whence == SEEK_END) {
-    int64_t size = TUtils::host::streamFileSize(f);
+    int64_t size = plat::streamFileSize(f);
     if (size < 0) return errnoCode(errno);
     base = static_cast<off_t>(size);
   }
@@ -142,12 +142,12 @@ int PFileStream::seekFromEnd(int64_t distance) { return seekFile(file_, distance
 
 int64_t PFileStream::size() {
   if (!file_) return -1;
-  return TUtils::host::streamFileSize(file_);
+  return plat::streamFileSize(file_);
 }
 
 int PFileStream::truncate() {
   if (!file_) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-  return TUtils::host::truncateFileHere(file_) ? 0 : errnoCode(errno);
+  return plat::truncateFileHere(file_) ? 0 : errnoCode(errno);
 }
 
 int64_t PFileStream::tell() {

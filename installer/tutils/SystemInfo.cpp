@@ -11,7 +11,7 @@
 #include "plat/process.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/BoundedText.h"
-#include "tutils/HostCalls.h"
+#include "plat/threads.h"
 #include "tutils/Utf8Convert.h"
 
 #if __has_include("plat/registry.h")
@@ -64,7 +64,7 @@ int getProcessDirectory(char* buffer, int size) {
   return 1;
 }
 
-int currentProcessId() { return host::processId(); }
+int currentProcessId() { return plat::currentProcessId(); }
 
 const char* commandLine() {
   static std::once_flag once;
@@ -174,7 +174,7 @@ uintptr_t beginThread(void*, unsigned stackSize, ThreadStartRoutine routine, voi
   if (!routine) return 0;
   auto* t = new BegunThread{routine, argument};
   int error = 0;
-  if (!host::startThread(begunThreadMain, t, stackSize, &t->handle, &error)) {
+  if (!plat::startThread(begunThreadMain, t, stackSize, &t->handle, &error)) {
     delete t;
     return 0;
   }
@@ -185,7 +185,7 @@ uintptr_t beginThread(void*, unsigned stackSize, ThreadStartRoutine routine, voi
 long long waitThread(uintptr_t handle) {
   if (!handle) return -1;
   auto* t = reinterpret_cast<BegunThread*>(handle);
-  host::joinThread(t->handle);
+  plat::joinThread(t->handle);
   long long r = t->result.load();
   delete t;
   return r;

@@ -6,7 +6,7 @@
 #include "plat/known_folders.h"
 #include "plat/paths.h"
 #include "tutils/BoundedText.h"
-#include "tutils/HostCalls.h"
+#include "plat/fileops.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 
@@ -49,7 +49,7 @@ int changeToFileFolder(const char* fileName, char* out, int size) {
   std::string f(folder.text());
   if (f.size() > 260) return 0;
   f += '\\';
-  if (!host::changeDirectory(plat::toHostPath(f))) return 0;
+  if (!plat::setCurrentDirectory(f)) return 0;
   if (out && size > 0) copyBounded(out, f.c_str(), size);
   return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tutils/HostCalls.h"
+#include "plat/threads.h"
 #include "tutils/NumaTopology.h"
 #include "tutils/WinThreadManager.h"
 
@@ -24,11 +24,11 @@ int defaultThreadCount() {
 
 int processThreadLimit() {
   int n = defaultThreadCount();
-  std::vector<int> cpus = host::processCpus();
+  std::vector<int> cpus = plat::processCpus();
   if (!cpus.empty()) n = std::min(n, static_cast<int>(cpus.size()));
   return n;
 }
 
-void setThreadName(const char* name) { host::setCurrentThreadName(name); }
+void setThreadName(const char* name) { plat::setCurrentThreadName(name); }
 
 }  // namespace TUtils

@@ -7,7 +7,6 @@
 #include "plat/paths.h"
 #include "tutils/DirListing.h"
 #include "tutils/FileSystem.h"
-#include "tutils/HostCalls.h"
 #include "tutils/PathClean.h"
 
 namespace {
@@ -49,14 +48,14 @@ std::string lastComponent(const std::string& p) {
 // An empty folder (level 0), or one whose only entry is the expected child folder.
 bool qualifies(const std::string& folder, const std::string& child, bool first) {
   if (isRoot(folder) || !isRealFolder(folder)) return false;
-  if (TUtils::host::isReadOnly(plat::toHostPath(folder))) return false;
+  if (plat::isReadOnly(folder)) return false;
   std::vector<plat::DirEntry> entries;
   if (!plat::listDirectory(folder, "*", entries)) return false;
   if (first) return entries.empty();
   if (entries.size() != 1) return false;
   const plat::DirEntry& e = entries[0];
   if (e.name != child || e.isLink || !e.isDirectory) return false;
-  return !TUtils::host::isReadOnly(plat::toHostPath(folder + "\\" + child));
+  return !plat::isReadOnly(folder + "\\" + child);
 }
 
 // Removes everything inside a folder; false when something stayed.

@@ -5,7 +5,7 @@
 
 #include "plat/time.h"
 #include "tutils/Diagnostics.h"
-#include "tutils/HostCalls.h"
+#include "plat/threads.h"
 #include "tutils/Memory.h"
 
 namespace TUtils {
@@ -117,7 +117,7 @@ void* workerMain(void* arg) {
     if (type == kMessageRunJob || type == kMessageRunProcedure) {
       t->state.store(kThreadRunning);
       if (t->lowPriority != lowApplied) {
-        host::setCurrentThreadLowPriority(t->lowPriority);
+        plat::setCurrentThreadLowPriority(t->lowPriority);
         lowApplied = t->lowPriority;
       }
     }
@@ -169,7 +169,7 @@ WinThreadManager::~WinThreadManager() {
 bool WinThreadManager::startWorker(PoolThread* thread) {
   int error = 0;
   size_t stack = static_cast<size_t>(stackSize_.load() > 0 ? stackSize_.load() : 0);
-  return host::startThread(workerMain, thread, stack, &thread->handle, &error);
+  return plat::startThread(workerMain, thread, stack, &thread->handle, &error);
 }
 
 PoolThread* WinThreadManager::takeThread(JobProgress* reporter) {
@@ -273,7 +273,7 @@ int WinThreadManager::runJob(int threads, MultiThreaded* job, JobProgress* repor
     t->data = nullptr;
     t->lowPriority = lowPriority_.load() != 0;
     if (!plan.empty() && plan[static_cast<size_t>(i)] >= 0 &&
-        !host::setThreadCpus(t->handle, nodes[static_cast<size_t>(plan[static_cast<size_t>(i)])].cpus))
+        !plat::setThreadCpus(t->handle, nodes[static_cast<size_t>(plan[static_cast<size_t>(i)])].cpus))
       debugPrint("[WinThreadManager] Could not bind thread %i to node %i\n", i, plan[static_cast<size_t>(i)]);
     taken.push_back(t);
     post(t, kMessageRunJob);
@@ -333,8 +333,8 @@ int WinThreadManager::startThread(ThreadProcedure* procedure, void* data) {
   t->count = 1;
   t->index = 0;
   t->lowPriority = lowPriority_.load() != 0;
-  std::vector<int> cpus = host::processCpus();
-  if (!cpus.empty()) host::setThreadCpus(t->handle, cpus);
+  std::vector<int> cpus = plat::processCpus();
+  if (!cpus.empty()) plat::setThreadCpus(t->handle, cpus);
   post(t, kMessageRunProcedure);
   return 0;
 }
@@ -363,10 +363,10 @@ void WinThreadManager::terminateAll(bool force) {
       debugPrint("[WinThreadManager] Thread did not terminate for the timeout interval\n");
       if (force)
         debugPrint("[WinThreadManager] A thread cannot be terminated safely here: it is left running, detached\n");
-      if (t->started) host::detachThread(t->handle);
+      if (t->started) plat::detachThread(t->handle);
       threadsLeftRunning_ = true;
     } else if (t->started) {
-      host::joinThread(t->handle);
+      plat::joinThread(t->handle);
     }
     releaseThread(t);
   }

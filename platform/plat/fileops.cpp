@@ -267,4 +267,15 @@ bool listDirectory(std::string_view folder, std::string_view wildcard, std::vect
   return true;
 }
 
+bool isReadOnly(std::string_view path) {
+  struct stat st;
+  return ::lstat(toHostPath(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+bool setCurrentDirectory(std::string_view path) {
+  if (::chdir(toHostPath(path).c_str()) == 0) return true;
+  setLastError(winErrorFromErrno(errno));
+  return false;
+}
+
 }  // namespace plat

@@ -68,4 +68,11 @@ bool listDirectory(std::string_view folder, std::string_view wildcard, std::vect
 // ("*." matches "README" but not "a.txt").
 bool matchWildcard(std::string_view pattern, std::string_view name);
 
+// True when the owner may not write the file or folder (the read-only attribute of Windows); a
+// symbolic link is judged by itself, not by its target.
+bool isReadOnly(std::string_view path);
+
+// Makes the folder the process's current folder; false with the Windows error in lastError().
+bool setCurrentDirectory(std::string_view path);
+
 }  // namespace plat

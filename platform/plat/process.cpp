@@ -348,4 +348,6 @@ bool isProcessAlive(int pid) {
   return state != 'Z' && state != 'X' && state != 'x';
 }
 
+int currentProcessId() { return static_cast<int>(::getpid()); }
+
 }  // namespace plat

@@ -82,4 +82,7 @@ bool terminateProcess(int pid);
 // True while the process exists and has not ended.
 bool isProcessAlive(int pid);
 
+// The id of this process.
+int currentProcessId();
+
 }  // namespace plat

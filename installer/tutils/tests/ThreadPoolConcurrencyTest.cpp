@@ -12,7 +12,7 @@
 #include "FakeNodes.h"
 #include "plat/debug_output.h"
 #include "plat/events.h"
-#include "tutils/HostCalls.h"
+#include "plat/threads.h"
 #include "tutils/NumaTopology.h"
 #include "tutils/WinThreadManager.h"
 
@@ -28,9 +28,9 @@ class RecordingJob : public MultiThreaded {
     std::lock_guard<std::mutex> g(lock);
     ranIndexes.push_back(index);
     counts.insert(count);
-    threads.insert(host::currentThreadId());
+    threads.insert(plat::currentThreadId());
     reportedIndex[index] = pool_->currentThreadIndex();
-    cpus[index] = host::currentThreadCpus();
+    cpus[index] = plat::currentThreadCpus();
     progress->fetch_add(1);
   }
   std::mutex lock;
@@ -123,7 +123,7 @@ TEST(TutilsThreadPool, RunsEveryIndexOnceOnItsOwnThread) {
   EXPECT_EQ(job.threads.size(), 6u);
   for (const auto& r : job.reportedIndex) EXPECT_EQ(r.second, r.first);
   EXPECT_EQ(pool.currentThreadIndex(), -1);
-  EXPECT_FALSE(job.threads.count(host::currentThreadId()));
+  EXPECT_FALSE(job.threads.count(plat::currentThreadId()));
 }
 
 TEST(TutilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
@@ -193,7 +193,7 @@ TEST(TutilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
   std::string debug = captureDebug([&] { EXPECT_EQ(pool.runJob(3, &job, nullptr, false), 0); });
   std::sort(job.ranIndexes.begin(), job.ranIndexes.end());
   EXPECT_EQ(job.ranIndexes, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(job.threads, std::set<int>{host::currentThreadId()});
+  EXPECT_EQ(job.threads, std::set<int>{plat::currentThreadId()});
   EXPECT_NE(debug.find("Could not start a thread"), std::string::npos);
   Procedure proc(&pool);
   int data = 1;
@@ -221,7 +221,7 @@ TEST(TutilsThreadPool, TerminateAllWritesItsLifeEvents) {
 }
 
 TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
-  std::vector<int> cpus = host::processCpus();
+  std::vector<int> cpus = plat::processCpus();
   if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
   size_t half = cpus.size() / 2;
   std::string a, b;
@@ -246,7 +246,7 @@ TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
 }
 
 TEST(TutilsThreadPool, NoBindingWithAffinitySwitchedOff) {
-  std::vector<int> cpus = host::processCpus();
+  std::vector<int> cpus = plat::processCpus();
   if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
   tutils_test::FakeNodes fake({std::to_string(cpus[0]), std::to_string(cpus[1])});
   setenv("TARN_USE_THREAD_AFFINITY", "0", 1);

@@ -1,0 +1,37 @@
+#include "plat/terminal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace plat {
+
+bool terminalSize(int* columns, int* rows) {
+  struct winsize ws;
+  std::memset(&ws, 0, sizeof ws);
+  if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  if (columns) *columns = ws.ws_col;
+  if (rows) *rows = ws.ws_row;
+  return true;
+}
+
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+bool stdoutIsOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+
+bool writeStdout(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+}  // namespace plat
