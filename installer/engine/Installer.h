@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -108,7 +109,7 @@ class Installer : public InstallExchangeInfo {
   TaskSpec* getTask(int dialog, int index) override;
   int getFieldCount(int dialog, int subDialog) override;
 
-  int isAborted() override { return aborted; }
+  int isAborted() override { return aborted.load(); }
   int isFinished() override { return finished; }
   int hasErrors() override { return errorFlag; }
   int setInstallerDir(const char* path) override;
@@ -241,6 +242,66 @@ class Installer : public InstallExchangeInfo {
   // Rebuilds every flagged variable but the changed one from its template.
   void recalculateVariables(int changedIndex);
 
+  // --- Start-up: install script loading (InstallerRun.cpp, InstallerScriptTables.cpp,
+  // InstallerPreviousInstallations.cpp, InstallerColourThemeReader.cpp) ---
+  // The engine's whole life with one front end: reads the script, builds the tables, fills the
+  // variables and runs the front end. The front end's result, or -1 when start-up fails. Progress
+  // lines go to log (may be null).
+  int run(InstallerUI* ui, PConsole* log);
+  // The variables block of the open action log: 0, or -1 (the error goes to the debug log).
+  int readActionLogVariables();
+  // 0, or -1 when the script has no ProductDesc.
+  int readProductDesc();
+  // Install types, file sets and their files; 0.
+  int readFileSets();
+  // The ColourTheme element into the colour theme; 0.
+  int readColourTheme();
+  // The names of the control-variable roles: 0, or 1 without InstallerControlVariables.
+  int readControlVariables();
+  // Looks for registered earlier and legacy installations: 1 when the product itself is registered,
+  // else 0; -1 when its full name cannot be read. Nothing is looked for when uninstalling.
+  int checkPreviousInstallations(InstallerUI* ui, bool uninstall);
+  // The number of external legacy installations found.
+  int checkExternalLegacyApps();
+  // Sets the variable named for a control-variable role; -1 when the script names none.
+  int setControlVariable(int role, const char* value);
+
+  // --- Variable sources (InstallerDefValues.cpp, InstallerExcludedVariables.cpp,
+  // InstallerVariablesBlock.cpp, InstallerPreviousInstallLogs.cpp, InstallerUninstallOverrides.cpp) ---
+  // DefValues of the script, then of the configuration file, then the -VARIABLE_ arguments: 0, or
+  // -1 when the script has no DefValues or the configuration file cannot be loaded.
+  int loadDefaultValues(InstallerUI* ui);
+  // The DefValues section of a document: 0, or -1 when there is none.
+  int readDefValues(PXML& document);
+  // The -VARIABLE_<name> arguments, each name once (the first wins); 0.
+  int applyCommandLineVariables();
+  // Fills the exclusion list.
+  void readExcludedVariables();
+  // True when the name is not null and no exclusion keeps it out for the purpose (1 action log,
+  // 2 configuration file).
+  bool isVariableIncluded(const char* name, int mask) const;
+  // True when a Password field of some dialog edits the variable (ASCII case ignored): its value is
+  // written to neither file and shown as "***".
+  bool isPasswordVariable(const char* name) const;
+  // Writes the variables block (the variables included for the action log); 0.
+  int writeVariablesToLog(PConsole* sink);
+  // Reads the variables block of an open action log from its start: 0, or 1 when some VAR lines
+  // were malformed; throws InstallerError when the block is missing or short.
+  int readVariablesFromLog(FILE* file);
+  // Reads the block of an action log (null: the product's own) into the variables; throws
+  // InstallerError.
+  void readPreviousInstallVariables(const char* path);
+  // True when the block of that action log holds the variable; its value goes into dest.
+  bool readVariableFromLogFile(const char* path, const char* name, char* dest, int size);
+  // Looks for the install logs of the product and of legacy applications: true when the product's
+  // own log exists without a registration. Nothing is looked for when uninstalling.
+  bool detectPreviousInstallLogs(bool uninstall);
+  // Copies the variables that UninstallOverrides name into the engine that uninstalls another
+  // product (appName may be null).
+  void applyUninstallOverrides(Installer* other, const char* appName);
+  // Reports into another engine's list from now on (not owned).
+  void setReportList(ReportList* list);
+
  protected:
   // Writes a line to the debug log when one is open.
   void logDebug(const char* format, ...) const TUTILS_PRINTF_FORMAT(2, 3);
@@ -270,7 +331,7 @@ class Installer : public InstallExchangeInfo {
   int currentDialog = -1;
   int currentSubDialog = -1;
   int runState = kRunIdle;
-  int aborted = 0;
+  std::atomic<int> aborted{0};        // also read by the console control handler's thread
   int finished = 0;
   int errorFlag = 0;
   int payloadSolid = 0;

@@ -1,0 +1,19 @@
+// A cancel request of the console control handler, handed over to the front end's thread.
+//
+// The console control handler runs on a thread of its own. It does not reach the engine or the front
+// end from there: it only posts a request. The front end's own thread takes the request up (the
+// console front end while it waits, the graphical one from its timer) with handleCancelRequest,
+// which asks the active engine to cancel with the active front end (Installer::requestCancel, which
+// asks the front end to confirm) on that thread.
+#pragma once
+
+// Posts a request; safe from any thread.
+void postCancelRequest();
+// True while a posted request waits.
+bool cancelRequestPending();
+// On the front end's thread: takes a waiting request and passes it to the active engine with the
+// active front end. 1 when a request was passed on, 0 when none waited (or no engine or front end
+// was active to take it).
+int handleCancelRequest();
+// Forgets a waiting request (when the front end's run is over).
+void dropCancelRequest();

@@ -1,0 +1,62 @@
+#include "engine/EntrySwitches.h"
+
+#include "engine/Installer.h"
+#include "engine/ScriptWords.h"
+#include "tutils/PConsole.h"
+#include "tutils/ParamList.h"
+
+namespace {
+
+bool readText(const TUtils::ParamList& parameters, const char* name, std::string* out) {
+  const char* value = nullptr;
+  if (!parameters.getValue(name, &value)) return false;
+  *out = value ? value : "";
+  return true;
+}
+
+}  // namespace
+
+int readDebugSwitch(const TUtils::ParamList& parameters) {
+  int level = 0;
+  parameters.getInt("debug", &level);
+  return level;
+}
+
+void readSwitches(const TUtils::ParamList& parameters, EntrySwitches* s) {
+  parameters.getInt("gui", &s->gui);
+  parameters.getInt("ignoreErrors", &s->ignoreErrors);
+  parameters.getInt("backup", &s->backup);
+  if (parameters.getValue("auto")) {
+    s->autoMode = true;
+    s->gui = 0;
+  }
+  s->hasConfigFile = readText(parameters, "configFile", &s->configFile);
+  if (s->hasConfigFile) {
+    s->gui = 0;
+    s->quiet = 1;
+  }
+  parameters.getInt("quiet", &s->quiet);
+  s->hasBin = readText(parameters, "bin", &s->bin);
+  parameters.getInt("binaryOffset", &s->binaryOffset);
+  s->hasUninstall = readText(parameters, "uninstall", &s->uninstall);
+  readText(parameters, "uninstallApp", &s->uninstallApp);
+  s->hasUninstallFile = readText(parameters, "uninstallFile", &s->uninstallFile);
+
+  s->modeFlags = 0;
+  if (s->backup) s->modeFlags |= kModeBackup;
+  if (s->hasUninstallFile) s->modeFlags |= kModeUninstall;
+}
+
+void logArguments(PConsole& log, const TUtils::ParamList& parameters) {
+  log.logLine("Insatllation was called with arguments:");
+  for (int i = 0; i < parameters.count(); ++i) {
+    const TUtils::Param* param = parameters.at(i);
+    if (param->value.empty()) {
+      log.logLine("  [ARG %02d] -%s", i, param->name.c_str());
+    } else {
+      const bool hidden = beginsWithIgnoreCase(param->name.c_str(), "VARIABLE_");
+      log.logLine("  [ARG %02d] -%s=\"%s\"", i, param->name.c_str(),
+                  hidden ? "***" : param->value.c_str());
+    }
+  }
+}

@@ -1,0 +1,166 @@
+// Installer::run: the engine's start-up with one front end, and then the front end's run.
+//
+// The script comes from the payload ("install.xml") when installing, or from the file named on the
+// first line of the open action log when uninstalling. Start-up builds the engine's tables, looks
+// for earlier installations and fills the variables; then the front end drives the dialogs.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/FormatText.h"
+#include "engine/GenericError.h"
+#include "engine/Installer.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/NumberText.h"
+#include "tutils/PBufStream.h"
+#include "tutils/PConsole.h"
+#include "tutils/WholeFile.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+// A progress line of the start-up, when there is a log console.
+void progress(PConsole* log, const char* text) {
+  if (log) log->logLine("%s", text);
+}
+
+// Removes the white space at the end of the text.
+void trimEnd(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && TUtils::isSpaceChar(text[n - 1])) text[--n] = '\0';
+}
+
+}  // namespace
+
+int Installer::readActionLogVariables() {
+  try {
+    readVariablesFromLog(actionLog);
+  } catch (const GenericError& error) {
+    logDebug("%s", error.getMessage());
+    return -1;
+  }
+  return 0;
+}
+
+int Installer::run(InstallerUI* ui, PConsole* log) {
+  if (!ui) {
+    progress(log, "ERROR: No installer UI handler specified");
+    return -1;
+  }
+  guiFlag = ui->isGraphical();
+  const bool uninstall = actionLog != nullptr;
+
+  // The script's bytes; the buffer is released on every way out.
+  const char* bytes = nullptr;
+  int size = 0;
+  TUtils::RefBuffer<char> fileBytes;
+  TUtils::RefBuffer<unsigned char> payloadBytes;
+  int status = 0;
+  if (uninstall) {
+    progress(log, "Reading installation file name from action log");
+    char scriptPath[1560] = {};
+    std::rewind(actionLog);
+    if (!std::fgets(scriptPath, sizeof scriptPath, actionLog)) {
+      progress(log, "ERROR: Could not obtain installation file from action log. Exiting!");
+      return -1;
+    }
+    progress(log, "Reading previous installation variables");
+    if (readActionLogVariables() != 0) progress(log, "ERROR: Failed to read variables from log");
+    trimEnd(scriptPath);
+    progress(log, "Reading installation file");
+    status = readFile(scriptPath, &size, fileBytes);
+    if (status != 0) progress(log, "ERROR: Failed reading installation file");
+    bytes = fileBytes.data;
+  } else {
+    progress(log, "Decompressing installation file");
+    status = payloadFile("install.xml", &size, &payloadBytes, nullptr);
+    if (status != 0) progress(log, "ERROR: Decompressing installation file");
+    bytes = reinterpret_cast<const char*>(payloadBytes.data);
+  }
+  if (status != 0) {
+    progress(log, "ERROR: Cannot continue due to error(s). Exiting!");
+    return -1;
+  }
+
+  progress(log, "Parsing installation file");
+  {
+    PBufStream stream;
+    stream.attach(const_cast<char*>(bytes ? bytes : ""), bytes ? static_cast<uint32_t>(size) : 0);
+    if (script.loadStream(&stream) != 0) {
+      progress(log, "ERROR: Parsing installation file. Exiting!");
+      return -1;
+    }
+  }
+  fileBytes.release();
+  payloadBytes.release();
+
+  progress(log, "Getting product description");
+  if (readProductDesc() != 0) return -1;
+  progress(log, "Getting file sets");
+  readFileSets();
+  if (guiFlag) {
+    progress(log, "Getting GUI colour theme info");
+    readColourTheme();
+  }
+  progress(log, "Getting UI dialogs");
+  if (readDialogs(uninstall) != 0) {
+    logDebug("ERROR: Getting dialogs info. Aborting!");
+    return -1;
+  }
+  progress(log, "Getting control variables names");
+  if (readControlVariables() == 1) {
+    progress(log, "WARNING: There are no control variable names provided in the installation xml!");
+  }
+  readExcludedVariables();
+  if (guiFlag) {
+    progress(log, "Initializing GUI colour theme");
+    prepareColourTheme();
+  }
+
+  const int installations = countInstalledProducts();
+  if (log) log->logLine("QuillGroup installations found: %d", installations);
+  if (!controlVariableNames[kRoleInstallationsCount].empty()) {
+    char number[32] = {};
+    TUtils::intToText(installations, number, 10, sizeof number);
+    setControlVariable(kRoleInstallationsCount, number);
+  }
+
+  progress(log, "Checking for previous and legacy installations for this product");
+  checkPreviousInstallations(ui, uninstall);
+  if (previousInstallState != 0 || legacyInstallCount > 0) {
+    setControlVariable(kRoleShouldUninstall, "1");
+  }
+  if (previousInstallState != 0) {
+    progress(log, "Initializing previous install's variable values from log");
+    try {
+      readPreviousInstallVariables(nullptr);
+    } catch (const GenericError& error) {
+      progress(log, error.getMessage());
+    }
+  }
+
+  progress(log, "Initializing default values");
+  if (loadDefaultValues(ui) != 0) {
+    progress(log, "ERROR: Parsing XML Default values (This may indicate wrong configuration file "
+                  "format)");
+    return -1;
+  }
+  detectPreviousInstallLogs(uninstall);
+  if (legacyInstallCount > 0 || legacyLogCount > 0) {
+    setControlVariable(kRoleLegacyInstallation, "1");
+  }
+  if (previousInstallState != 0) {
+    const char state[2] = {static_cast<char>('0' + previousInstallState % 10), '\0'};
+    setControlVariable(kRolePreviousInstallation, state);
+    setControlVariable(kRoleShouldUninstall, "1");
+  }
+  checkExternalLegacyApps();
+
+  progress(log, "Starting installation UI");
+  currentDialog = 0;
+  const int result = ui->run();
+  progress(log, "Ending installation UI");
+  ui->end();
+  if (result != 0) progress(log, "ERROR: There were errors during the installation");
+  return result;
+}

@@ -1,0 +1,154 @@
+// Tables built once from the install script at start-up: the product description check, install
+// types, file sets with their files, and the names of the control-variable roles.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "engine/Installer.h"
+#include "engine/LogTargets.h"
+#include "engine/ScriptWords.h"
+
+namespace {
+
+// The role tags of InstallerControlVariables, in the order of ControlVariableRole.
+const char* const kRoleTags[kControlVariableRoleCount] = {
+    "PreviousInstallation", "LegacyInstallation", "ShouldUninstall",
+    "CustomizeSettings",    "ProgressDetails",    "InstallError",
+    "UninstallError",       "DlgCondition",       "ExternalLegacyInstallation",
+    "InstallationsCount",
+};
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The part of an FN text behind its last separator, looked for from the second-last character back;
+// the whole text when there is none.
+std::string fileNameOf(const char* text) {
+  const int length = static_cast<int>(std::strlen(text));
+  for (int i = length - 2; i >= 0; --i) {
+    if (isSeparator(text[i])) return std::string(text + i + 1);
+  }
+  return std::string(text);
+}
+
+std::string withoutSeparators(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (!isSeparator(*p)) out.push_back(*p);
+  }
+  return out;
+}
+
+}  // namespace
+
+int Installer::readProductDesc() { return script.findNext("ProductDesc", -1) < 0 ? -1 : 0; }
+
+int Installer::readFileSets() {
+  for (int e = script.findNext("InstallType", -1); e >= 0; e = script.findNext("InstallType", e)) {
+    InstallTypeRecord& record = installTypes.appendSlot();
+    record = InstallTypeRecord();
+    record.name = script.getAttribute(e, "Name");
+    int desc = script.findChild(e, "Desc", -1);
+    if (desc >= 0) record.description = script.elementAt(desc).text;
+    const char* editFileSets = script.getAttribute(e, "EditFileSets");
+    const char* defaultFlag = script.getAttribute(e, "Default");
+    record.editFileSets = readScriptInt(editFileSets);
+    record.defaultFlag = editFileSets ? readScriptInt(defaultFlag) : 0;
+  }
+
+  // The payload index by alias, built once: comparing every FN with every payload entry would cost
+  // seconds for a product of some ten thousand files. The last entry of an alias wins, as a search
+  // from the last entry to the first finds it.
+  std::unordered_map<std::string, int> payloadSizes;
+  payloadSizes.reserve(static_cast<size_t>(payloadEntries.count()));
+  for (const CabinetEntry& entry : payloadEntries) {
+    const char* alias = entry.header.alias;
+    size_t length = strnlen(alias, sizeof entry.header.alias);
+    payloadSizes[std::string(alias, length)] = static_cast<int>(entry.header.size);
+  }
+
+  for (int e = script.findNext("FileSet", -1); e >= 0; e = script.findNext("FileSet", e)) {
+    const char* name = script.getAttribute(e, "Name");
+    if (!name) continue;
+    FileSetRecord& set = fileSets.appendSlot();
+    set = FileSetRecord();
+    set.name = name;
+    set.description = script.getAttribute(e, "Desc");
+    set.condition = script.getAttribute(e, "Condition");
+    const int setIndex = fileSets.count() - 1;
+
+    // The set's FN entries enter the file list in reverse document order.
+    PList<int> children(64);
+    script.getChildren(e, children);
+    for (int c = children.count() - 1; c >= 0; --c) {
+      const int f = children.at(c);
+      const PXMLElement& element = script.elementAt(f);
+      if (!element.name || std::strcmp(element.name, "FN") != 0 || !element.text) continue;
+      InstallFileRecord& file = files.appendSlot();
+      file = InstallFileRecord();
+      file.fileName = fileNameOf(element.text);
+      file.dest = script.getAttribute(f, "Dest");
+      const char* alias = script.getAttribute(f, "Alias");
+      if (alias) {
+        file.alias = alias;
+      } else {
+        file.alias = withoutSeparators(element.text);
+      }
+      file.condition = script.getAttribute(f, "Condition");
+      file.fileSetIndex = setIndex;
+      auto found = payloadSizes.find(file.alias.str());
+      file.size = found == payloadSizes.end() ? 0 : found->second;
+      file.expandVarsInFile = script.getAttribute(f, "ExpandVarsInFile") ? 1 : 0;
+      const bool executable = script.getAttribute(f, "Executable") != nullptr;
+      file.executable = executable ? 1 : 0;
+      file.okIfMissing = script.getAttribute(f, "OkIfMissing") ? 1 : 0;
+      const char* stripExeExt = script.getAttribute(f, "StripExeExt");
+      file.stripExeExt = (executable && stripExeExt && evaluateCondition(stripExeExt) != 0) ? 1 : 0;
+      file.backupExisting = script.getAttribute(f, "BackupExisting") ? 1 : 0;
+      file.logTargets = static_cast<uint8_t>(parseLogTargets(script.getAttribute(f, "Log")));
+    }
+  }
+  return 0;
+}
+
+int Installer::readControlVariables() {
+  const int list = script.findNext("InstallerControlVariables", -1);
+  if (list < 0) return 1;
+  const bool hasLegacyApps =
+      script.findPath("/QuillGroupInstallation/ProductDesc/LegacyApplication", -1) >= 0;
+  const bool hasExternalLegacyApps =
+      script.findPath("/QuillGroupInstallation/ProductDesc/ExternalLegacyApplication", -1) >= 0;
+  const bool hasCleanup = script.findNext("InstallationCleanup", -1) >= 0;
+
+  for (int role = 0; role < kControlVariableRoleCount; ++role) {
+    const char* tag = kRoleTags[role];
+    const int child = script.findChild(list, tag, -1);
+    controlVariableNames[role].clear();
+    if (child >= 0) {
+      const char* text = script.elementAt(child).text;
+      if (text && *text) {
+        controlVariableNames[role] = text;
+      } else {
+        logDebug("WARNING: Missing tag data for variable specifier in the installation template. "
+                 "(tag %s)",
+                 tag);
+      }
+      continue;
+    }
+    bool warn = true;
+    if (role == kRoleLegacyInstallation) warn = hasLegacyApps;
+    if (role == kRoleExternalLegacyInstallation) warn = hasExternalLegacyApps;
+    if (role == kRoleInstallationsCount) warn = hasCleanup;
+    if (warn) {
+      logDebug("WARNING: Missing control variable specifier in the installation template. (tag %s)",
+               tag);
+    }
+  }
+  return 0;
+}
+
+int Installer::setControlVariable(int role, const char* value) {
+  if (role < 0 || role >= kControlVariableRoleCount) return -1;
+  const NameText& name = controlVariableNames[role];
+  if (name.empty()) return -1;
+  return setVariable(name.c_str(), value);
+}

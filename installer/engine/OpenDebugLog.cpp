@@ -1,0 +1,78 @@
+#include "engine/OpenDebugLog.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "plat/env.h"
+#include "plat/errors.h"
+#include "plat/fileops.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/FileOpen.h"
+#include "tutils/NumberText.h"
+#include "tutils/PFileConsole.h"
+#include "tutils/PathClean.h"
+#include "tutils/TempFolders.h"
+
+namespace {
+
+bool systemLocalTime(std::tm* out) {
+  std::time_t now = std::time(nullptr);
+  return localtime_r(&now, out) != nullptr;
+}
+
+// Creates the file anew and for this process alone: a file left by an earlier run is removed first.
+bool createExclusively(const char* path) {
+  plat::removeFile(path);
+  FILE* file = TUtils::fopenUtf8(path, "wbx");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+int debugLevelFromEnvironment() {
+  auto value = plat::getEnv("QUILL_INSTALLER_DEBUG");
+  if (!value) return 0;
+  if (TUtils::equalsIgnoreCase(value->c_str(), "true")) return 1;
+  return TUtils::parseDecimal(value->c_str());
+}
+
+std::string debugLogFileName(int level, const std::tm& t) {
+  std::string name = "installer_debug";
+  char part[64];
+  if (level > 1) {
+    std::snprintf(part, sizeof part, "_%d_%02d_%02d_%02d_%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min);
+    name += part;
+  }
+  if (level > 2) {
+    std::snprintf(part, sizeof part, "_%02d", t.tm_sec);
+    name += part;
+  }
+  return name + ".log";
+}
+
+int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource clock) {
+  const int env = debugLevelFromEnvironment();
+  const int level = optionLevel > env ? optionLevel : env;
+  if (level > 0) {
+    char folder[1560] = {};
+    if (tempDirectory(folder, sizeof folder) != 0) {
+      std::printf("ERROR: Failed to obtain temp directory for Installer debug log");
+    } else {
+      std::tm now{};
+      if (!(clock ? clock(&now) : systemLocalTime(&now))) now = std::tm{};
+      TUtils::appendPathComponent(folder, debugLogFileName(level, now).c_str(), sizeof folder);
+      if (console && createExclusively(folder) && console->open(folder, 0) == 0) {
+        std::printf("Installer debug log file:\n\t%s\n", folder);
+      } else {
+        std::printf("ERROR: Failed to create installer debug log file:\n\t%s\n", folder);
+      }
+      std::fflush(stdout);
+    }
+  }
+  if (level > 4) return 4;
+  if (level < 1) return 0;
+  return level;
+}

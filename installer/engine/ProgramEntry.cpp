@@ -1,0 +1,295 @@
+#include "engine/ProgramEntry.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/ActivePointers.h"
+#include "engine/CanWriteProgramFiles.h"
+#include "engine/CancelRequest.h"
+#include "engine/CollectArguments.h"
+#include "engine/ConsoleCtrlHandler.h"
+#include "engine/EntryServices.h"
+#include "engine/FormatText.h"
+#include "engine/Installer.h"
+#include "engine/OpenDebugLog.h"
+#include "engine/RelaunchCopies.h"
+#include "engine/TextCut.h"
+#include "engine/UninstallerEvents.h"
+#include "plat/errors.h"
+#include "plat/fileops.h"
+#include "plat/known_folders.h"
+#include "plat/process.h"
+#include "tutils/FileSystem.h"
+#include "tutils/InstallerChecksum.h"
+#include "tutils/PFileConsole.h"
+#include "tutils/ParamList.h"
+#include "tutils/ProgramPath.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+const char kCaption[] = "Quill Software installer";
+
+// Tells the user: a message box for the graphical front end, a line on standard output otherwise.
+void tellUser(EntryServices& services, bool graphical, const char* text, unsigned style) {
+  if (graphical) {
+    services.messageBox(text, kCaption, style);
+  } else {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+  }
+}
+
+// The exit code of a road: 0 for success and for a run the user cancelled, -1 otherwise.
+int exitCode(int result, Installer& engine) { return result == 0 || engine.isAborted() ? 0 : -1; }
+
+// Makes the front end current for the run and clears it afterwards, with any cancel request that
+// came too late to be taken up.
+class ActiveFrontEnd {
+ public:
+  ActiveFrontEnd(InstallerUI* ui, WxGUI* wx) {
+    dropCancelRequest();
+    activeFrontEnd = ui;
+    if (wx) activeWxGUI = wx;
+  }
+  ~ActiveFrontEnd() {
+    activeFrontEnd = nullptr;
+    activeWxGUI = nullptr;
+    dropCancelRequest();
+  }
+  ActiveFrontEnd(const ActiveFrontEnd&) = delete;
+  ActiveFrontEnd& operator=(const ActiveFrontEnd&) = delete;
+};
+
+}  // namespace
+
+int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
+                    PConsole& log, EntryServices& services) {
+  log.logLine("Uninstalling. Uninstall file: %s", switches.uninstall.c_str());
+  const std::string program = services.moduleFileName();
+  if (program.empty()) {
+    signalUninstallerEnd();
+    log.logLine("ERROR: Unable to obtain module file name. Exiting!");
+    return -1;
+  }
+  // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
+  // names inside stay the same from one relaunch to the next.
+  const std::string temp = plat::tempFolder();
+  const std::string folder = temp.empty() ? std::string()
+                                          : plat::createTempFolder(temp, kRelaunchFolderPrefix);
+  if (folder.empty()) {
+    signalUninstallerEnd();
+    log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
+    return -1;
+  }
+  const std::string logCopy = cutText(folder + "\\" + kRelaunchLogName, 1559);
+  const std::string programCopy = cutText(folder + "\\" + kRelaunchProgramName, 1559);
+
+  if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
+    signalUninstallerEnd();
+    log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
+    return -1;
+  }
+  // The program copy keeps the program's permission bits, so that it can be started.
+  if (!plat::copyFile(program, programCopy)) {
+    const std::string message =
+        cutText(formatString("Error copying file %s - Error Number = %d", programCopy.c_str(),
+                             static_cast<int>(plat::lastError())),
+                1023);
+    log.logLine("%s", message.c_str());
+    signalUninstallerEnd();
+    return -1;
+  }
+
+  const std::string commandLine =
+      buildRelaunchCommandLine(programCopy, logCopy, switches.uninstallApp, switches.gui != 0,
+                               switches.quiet != 0, debugLevel);
+  log.logLine("Calling uninstaller process. Command line: %s", commandLine.c_str());
+  plat::SpawnOptions options;
+  options.workingFolder = temp;
+  plat::ChildProcess child;
+  if (!plat::spawnProcess(commandLine, options, child)) {
+    signalUninstallerEnd();
+    log.logLine("ERROR: Unable to create uninstall process. Exiting!");
+    return -1;
+  }
+  // The copy runs on by itself; it is not waited for.
+  return 0;
+}
+
+int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
+                     PConsole& log, EntryServices& services) {
+  log.logLine("Real uninstall");
+  signalUninstallerStart();
+  int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
+
+  InstallerUI* ui = nullptr;
+  if (result == 0) {
+    WxGUI* wx = nullptr;
+    if (switches.gui) {
+      ui = services.createGraphicalFrontEnd(1, &wx);
+      if (!ui) log.logLine("ERROR: Unable to start GUI uninstall");
+    } else {
+      ui = services.createConsoleFrontEnd(1, switches.ignoreErrors, switches.quiet);
+      if (!ui) log.logLine("ERROR: Unable to start Console uninstall");
+    }
+    if (!ui) {
+      result = -1;
+    } else {
+      ActiveFrontEnd active(ui, wx);
+      services.setFrontEndEngine(*ui, engine);
+      if (!switches.gui) {
+        // A console uninstall answers every question with its default, whatever the switches say.
+        bool automated = false;
+        services.createInputProvider(*ui, "autoUninstall", &automated);
+      }
+      log.logLine("Running uninstallation");
+      result = engine.run(ui, &log);
+    }
+  }
+  services.closeActionLog(engine);
+  delete ui;
+
+  // Only the copy that a relaunch made is removed (and kept for inspection with a debug log): an
+  // action log named directly stays, so that a failed uninstallation can be tried again.
+  if (debugLevel == 0 && isRelaunchLogCopy(switches.uninstallFile)) {
+    TUtils::deleteFile(switches.uninstallFile.c_str());
+  }
+  signalUninstallerEnd();
+  return exitCode(result, engine);
+}
+
+int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& log,
+                   EntryServices& services) {
+  const bool graphical = switches.gui != 0;
+  int result = -1;
+  if (switches.hasBin) {
+    log.logLine("Initializing with bin file: %s and offset: %d", switches.bin.c_str(),
+                switches.binaryOffset);
+    result = services.loadPayload(engine, switches.bin.c_str(), switches.binaryOffset,
+                                  switches.modeFlags);
+    if (result != 0) {
+      log.logLine("ERROR: Initialization with bin file failed with result: %d", result);
+      tellUser(services, graphical, "The installer failed to initialize with the supplied binary file!",
+               kMessageIconError);
+    }
+  } else {
+    const int64_t offset = services.payloadOffset();
+    const std::string program = services.moduleFileName();
+    if (program.empty()) {
+      log.logLine("ERROR: Failed to obtain module file name");
+    } else {
+      log.logLine("Initializing with file=\"%s\", offset=%i", program.c_str(),
+                  static_cast<int>(offset));
+      if (!TUtils::verifyInstallerChecksum(program.c_str())) {
+        tellUser(services, graphical,
+                 "The checksum of the installer doesn't match. This could indicate a broken "
+                 "download.\nPlease, try downloading again!",
+                 kMessageIconError);
+        log.logLine("ERROR: The installer checksum failed!");
+      } else {
+        log.logLine("Checksum successfuly verified");
+        result = services.loadPayload(engine, program.c_str(), offset, switches.modeFlags);
+      }
+    }
+  }
+
+  InstallerUI* ui = nullptr;
+  if (result == 0) {
+    WxGUI* wx = nullptr;
+    bool ready = false;
+    if (graphical) {
+      ui = services.createGraphicalFrontEnd(0, &wx);
+      if (!ui) log.logLine("ERROR: Unable to initialize GUI installation");
+      ready = ui != nullptr;
+    } else {
+      ui = services.createConsoleFrontEnd(0, switches.ignoreErrors, switches.quiet);
+      std::string word;
+      if (switches.hasConfigFile) {
+        word = switches.configFile;
+      } else if (switches.autoMode) {
+        word = "autoInstall";
+      }
+      word = cutText(word, 1559);
+      log.logLine("Initializing with input: \"%s\"", word.c_str());
+      bool automated = false;
+      if (ui) services.setFrontEndEngine(*ui, engine);
+      ready = ui && services.createInputProvider(*ui, word.c_str(), &automated) == 0;
+      if (!ready) log.logLine("ERROR: Unable to initialize Console installation");
+    }
+    if (!ready) {
+      result = -1;
+    } else {
+      ActiveFrontEnd active(ui, wx);
+      services.setFrontEndEngine(*ui, engine);
+      log.logLine("Running installation");
+      result = engine.run(ui, &log);
+    }
+  }
+  log.logLine("Installation finished (res=%i)", result);
+  services.closeActionLog(engine);
+  delete ui;
+  return exitCode(result, engine);
+}
+
+int wmain(int argc, char** argv, EntryServices& services) {
+  installConsoleCtrlHandler();
+  // The program's own path, in the Windows form that the system's path logic expects.
+  setProgramPath(services.moduleFileName().c_str());
+
+  PArray<TUtils::CharString> arguments(100);
+  collectArguments(arguments, argc > 1 ? argv + 1 : nullptr, argc - 1);
+  TUtils::ParamList parameters;
+  if (parameters.parseArgs(arguments) == -1) {
+    std::printf("ERROR: Command line couldn't be parsed. Exiting!\n");
+    std::fflush(stdout);
+    return -1;
+  }
+
+  EntrySwitches switches;
+  switches.debug = readDebugSwitch(parameters);
+  PFileConsole log;
+  const int level = openDebugLog(&log, switches.debug);
+  log.logLine("Installer build: %s from %s, %s", services.buildRevision().c_str(),
+              services.buildDate().c_str(), services.buildTime().c_str());
+  log.logLine("Parsing command line arguments");
+  if (level >= 2) logArguments(log, parameters);
+  readSwitches(parameters, &switches);
+  log.logLine("Installation started");
+
+  std::unique_ptr<Installer> engine = services.createEngine(level, switches.gui,
+                                                            switches.ignoreErrors);
+  if (!engine) {
+    log.logLine("ERROR: Unable to create the installer engine. Exiting!");
+    return -1;
+  }
+  activeEngine = engine.get();
+  engine->setDebugLog(&log, level);
+  if (switches.hasConfigFile) services.setConfigFile(*engine, switches.configFile.c_str());
+  engine->setParameterList(&parameters);
+
+  int result;
+  if (!canWriteProgramFiles()) {
+    if (switches.gui) {
+      services.messageBox("This program requires Administrative privileges.\nPlease right-click "
+                          "the installer and select \"Run as Administrator...\"",
+                          kCaption, kMessageIconWarning);
+    } else {
+      std::printf("This program requires administrative privileges.\n");
+      std::fflush(stdout);
+    }
+    result = -1;
+  } else if (switches.hasUninstall) {
+    result = runRelaunchRoad(*engine, switches, level, log, services);
+  } else if (switches.hasUninstallFile) {
+    result = runUninstallRoad(*engine, switches, level, log, services);
+  } else {
+    result = runInstallRoad(*engine, switches, log, services);
+  }
+
+  // No late console event may reach the engine once it is gone.
+  activeEngine = nullptr;
+  engine.reset();
+  return result;
+}

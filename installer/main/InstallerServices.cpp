@@ -1,0 +1,56 @@
+#include "InstallerServices.h"
+
+#include <cstdio>
+
+#include "StandInFrontEnd.h"
+#include "StandInWini.h"
+
+std::unique_ptr<Installer> InstallerServices::createEngine(int debugLevel, int graphical,
+                                                           int ignoreErrors) {
+  return std::make_unique<StandInWini>(debugLevel, graphical, ignoreErrors);
+}
+
+void InstallerServices::setConfigFile(Installer& engine, const char* path) {
+  static_cast<StandInWini&>(engine).setConfigFile(path);
+}
+
+int InstallerServices::loadPayload(Installer& engine, const char* path, int64_t offset,
+                                   unsigned modeFlags) {
+  return static_cast<StandInWini&>(engine).loadPayload(path, offset, modeFlags);
+}
+
+void InstallerServices::closeActionLog(Installer& engine) {
+  static_cast<StandInWini&>(engine).closeActionLog();
+}
+
+int64_t InstallerServices::payloadOffset() { return 0; }
+
+InstallerUI* InstallerServices::createGraphicalFrontEnd(int uninstall, WxGUI** asWxGUI) {
+  // No graphical front end yet: the stand-in answers as a graphical one would be asked.
+  if (asWxGUI) *asWxGUI = nullptr;
+  return new StandInFrontEnd(uninstall, 1, 0, 0);
+}
+
+InstallerUI* InstallerServices::createConsoleFrontEnd(int uninstall, int ignoreErrors, int quiet) {
+  return new StandInFrontEnd(uninstall, 0, ignoreErrors, quiet);
+}
+
+void InstallerServices::setFrontEndEngine(InstallerUI& ui, Installer& engine) {
+  static_cast<StandInFrontEnd&>(ui).setEngine(&engine);
+}
+
+int InstallerServices::createInputProvider(InstallerUI& ui, const char* word, bool* automated) {
+  return static_cast<StandInFrontEnd&>(ui).createInputProvider(word, automated);
+}
+
+void InstallerServices::messageBox(const char* text, const char* caption, unsigned) {
+  // No display to show it on: the message goes to standard error.
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+  std::fflush(stderr);
+}
+
+std::string InstallerServices::buildRevision() { return TARN_SOURCE_REVISION; }
+
+std::string InstallerServices::buildDate() { return __DATE__; }
+
+std::string InstallerServices::buildTime() { return __TIME__; }

@@ -1,0 +1,174 @@
+#include "StandInWini.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/FindRegistrySubkeysByValue.h"
+#include "engine/ReadRegistryValue.h"
+#include "engine/TextCut.h"
+#include "plat/process.h"
+#include "plat/registry.h"
+#include "plat/registry_text.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/FileOpen.h"
+
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char kMaker[] = "Quill Software Ltd";
+
+bool samePath(const std::string& a, const std::string& b) {
+  return TUtils::equalsIgnoreCase(a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+StandInWini::StandInWini(int debugLevel, int graphical, int ignoreErrors)
+    : debugLevel_(debugLevel), graphical_(graphical), ignoreErrors_(ignoreErrors) {}
+
+StandInWini::~StandInWini() { closeActionLog(); }
+
+void StandInWini::setConfigFile(const char* path) {
+  if (path) configFile_ = cutText(path, 1559);
+}
+
+int StandInWini::loadPayload(const char* path, int64_t offset, unsigned mode) {
+  modeFlags = mode;
+  if (mode & kModeUninstall) {
+    actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
+    if (!actionLog) {
+      logDebug("ERROR: Failed to open the installation log file (%s)", path ? path : "");
+      return -1;
+    }
+    return 0;
+  }
+  if (!path) return -2;
+  payloadPath = path;
+  if (samePath(path, plat::programPath())) return -5;
+  FILE* file = TUtils::fopenUtf8(path, "rb");
+  if (!file) return -2;
+  std::string bytes;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, n);
+  std::fclose(file);
+  if (offset < 0 || offset > static_cast<int64_t>(bytes.size())) return -3;
+  scriptBytes_ = bytes.substr(static_cast<size_t>(offset));
+  return 0;
+}
+
+int StandInWini::closeActionLog() {
+  scriptBytes_.clear();
+  if (actionLog) {
+    std::fclose(actionLog);
+    actionLog = nullptr;
+  }
+  return 0;
+}
+
+int StandInWini::payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
+                             unsigned char* md5) {
+  if (size) *size = 0;
+  if (!alias || std::strcmp(alias, "install.xml") != 0 || scriptBytes_.empty() || !buffer) {
+    return -1;
+  }
+  unsigned char* data = buffer->allocate(static_cast<int>(scriptBytes_.size()) + 1);
+  std::memcpy(data, scriptBytes_.data(), scriptBytes_.size());
+  data[scriptBytes_.size()] = '\0';
+  if (size) *size = static_cast<int>(scriptBytes_.size());
+  if (md5) std::memset(md5, 0, 16);
+  return 0;
+}
+
+int StandInWini::getConfigFilePath(char* dest, int size) {
+  copyCut(dest, configFile_.c_str(), size);
+  return 1;
+}
+
+bool StandInWini::isAppInstalled(const char* name, int view32) {
+  char own[512] = {};
+  if (!name) {
+    if (getFullName(own, sizeof own) != 0) return false;
+    name = own;
+  }
+  const std::string path = std::string(kUninstallKey) + "\\" + name;
+  plat::HKEY key = nullptr;
+  const plat::REGSAM sam = plat::KEY_READ | (view32 ? plat::KEY_WOW64_32KEY : 0);
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), sam, &key) != 0) {
+    return false;
+  }
+  plat::regCloseKey(key);
+  return true;
+}
+
+int StandInWini::findInstalledApps(PArray<TUtils::CharString>* out, const char* nameFilter,
+                                   const char* publisher, int view32) {
+  if (!publisher) return 0;
+  PArray<TUtils::CharString> keys(100);
+  findRegistrySubkeysByValue(keys, "HKEY_LOCAL_MACHINE", kUninstallKey, "Publisher", publisher,
+                             view32 != 0);
+  int found = 0;
+  for (const TUtils::CharString& key : keys) {
+    const char* path = key.text();
+    const char* slash = path ? std::strrchr(path, '\\') : nullptr;
+    const char* name = slash ? slash + 1 : (path ? path : "");
+    if (nameFilter && *nameFilter && !std::strstr(name, nameFilter)) continue;
+    if (out) out->append(TUtils::CharString(name));
+    ++found;
+  }
+  return found;
+}
+
+int StandInWini::countInstalledProducts() {
+  PArray<TUtils::CharString> keys(100);
+  return findRegistrySubkeysByValue(keys, "HKEY_LOCAL_MACHINE", kUninstallKey, "Publisher", kMaker,
+                                    false);
+}
+
+bool StandInWini::getAppUninstallLog(const char* name, char* dest, int size) {
+  if (!name || !dest) return false;
+  char command[4096] = {};
+  const std::string path = std::string(kUninstallKey) + "\\" + name;
+  if (readRegistryValue("HKEY_LOCAL_MACHINE", path.c_str(), "UninstallString", command,
+                        sizeof command, false) != 0) {
+    return false;
+  }
+  const char* start = std::strstr(command, "-uninstall=\"");
+  if (!start) return false;
+  start += std::strlen("-uninstall=\"");
+  const char* end = std::strchr(start, '"');
+  copyCut(dest, std::string(start, end ? end : start + std::strlen(start)).c_str(), size);
+  return true;
+}
+
+// Operations that change the machine: not available in the stand-in.
+
+bool StandInWini::isAppRunning(const char*, const char*) { return false; }
+bool StandInWini::stopApp(const char*, bool, const char*) { return false; }
+bool StandInWini::applyEnvironmentAction(const char*, const char*, int, char*, int, InstallerUI*,
+                                         bool) {
+  return false;
+}
+bool StandInWini::undoEnvironmentAction(const char*, InstallerUI*) { return false; }
+bool StandInWini::broadcastEnvironmentChange() { return false; }
+bool StandInWini::writeIniValue(const char*, const char*, const char*, const char*, int,
+                                const char*) {
+  return false;
+}
+bool StandInWini::applyIniAction(const char*, const char*, const char*, const char*, int, char*,
+                                 int, InstallerUI*, bool, const char*) {
+  return false;
+}
+bool StandInWini::undoIniAction(const char*, InstallerUI*) { return false; }
+bool StandInWini::createShortcut(int, const char*, const char*, const char*, const char*,
+                                 const char*, const char*, char*, int, InstallerUI*) {
+  return false;
+}
+bool StandInWini::removeShortcut(const char*, InstallerUI*) { return false; }
+bool StandInWini::runProgram(const char*, const char*, int, const char*, InstallerUI*, int,
+                             TUtils::CharString*) {
+  return false;
+}
+int StandInWini::addFirewallApp(const char*, const char*) { return 2; }
+int StandInWini::removeFirewallApp(const char*) { return 2; }
+int StandInWini::addFirewallPort(const FirewallPortRecord*) { return 2; }
+int StandInWini::undoFirewallAction(const char*) { return 2; }
