@@ -237,3 +237,9 @@ int FakeOsInstaller::runActions(InstallerUI*, const char* tag) {
   actionTags.push_back(tag);
   return 0;
 }
+
+int FakeOsInstaller::requestCancel(InstallerUI* ui) {
+  record("requestCancel(" + std::string(ui ? "ui" : "null") + ")");
+  cancelThreads.push_back(std::this_thread::get_id());
+  return Installer::requestCancel(ui);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,22 @@ class FakeOsInstaller : public Installer {
   using Installer::files;
   using Installer::colourTheme;
   using Installer::hasTheme;
+  using Installer::aborted;
+  using Installer::actionLog;
+  using Installer::controlVariableNames;
+  using Installer::debugLevel;
+  using Installer::excludedVariables;
+  using Installer::externalLegacyCount;
+  using Installer::installTypes;
+  using Installer::legacyInstallCount;
+  using Installer::legacyLogCount;
+  using Installer::payloadEntries;
+  using Installer::previousInstallLogs;
+  using Installer::previousInstallState;
+
+  // requestCancel calls, with the thread each came on (recorded, then passed to the engine).
+  std::vector<std::thread::id> cancelThreads;
+  int requestCancel(InstallerUI* ui) override;
 
   int uninstallOtherProduct(InstallerUI* ui, const char* name, const char* logPath,
                             bool withBackup) override;

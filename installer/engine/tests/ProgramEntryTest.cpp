@@ -1,0 +1,513 @@
+// The program entry: its switches, the debug log, the rights probe, the console control handler's
+// cancel request, and the three roads with their exit codes, run against fake engines and front
+// ends in a machine root of each test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "EntryFixture.h"
+#include "engine/ActivePointers.h"
+#include "engine/CanWriteProgramFiles.h"
+#include "engine/CancelRequest.h"
+#include "engine/CollectArguments.h"
+#include "engine/ConsoleCtrlHandler.h"
+#include "engine/EntrySwitches.h"
+#include "engine/OpenDebugLog.h"
+#include "engine/RelaunchCopies.h"
+#include "plat/console_ctrl.h"
+#include "plat/env.h"
+#include "plat/events.h"
+#include "plat/fileops.h"
+#include "plat/known_folders.h"
+#include "plat/paths.h"
+#include "plat/registry.h"
+#include "tutils/PFileConsole.h"
+#include "tutils/ParamList.h"
+
+namespace {
+
+EntrySwitches switchesOf(const std::vector<std::string>& args) {
+  PArray<TUtils::CharString> list(100);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(&a[0]);
+  collectArguments(list, argv.data(), static_cast<int>(argv.size()));
+  TUtils::ParamList parameters;
+  EXPECT_EQ(parameters.parseArgs(list), 0);
+  EntrySwitches switches;
+  switches.debug = readDebugSwitch(parameters);
+  readSwitches(parameters, &switches);
+  return switches;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// --- Switches ---
+
+TEST(ProgramEntry, SwitchTable) {
+  struct Case {
+    std::vector<std::string> args;
+    int gui, quiet, ignoreErrors;
+    unsigned modeFlags;
+    bool autoMode;
+    const char* configFile;  // null: not given
+  } cases[] = {
+      {{}, 1, 0, 0, kModeBackup, false, nullptr},
+      // A switch without a value reads 0.
+      {{"-gui"}, 0, 0, 0, kModeBackup, false, nullptr},
+      // Only the presence of auto counts; it wins over gui.
+      {{"-gui=1", "-auto=0"}, 0, 0, 0, kModeBackup, true, nullptr},
+      // configFile: console and quiet, unless quiet is given afterwards.
+      {{"-configFile=x.xml"}, 0, 1, 0, kModeBackup, false, "x.xml"},
+      {{"--CONFIGFILE", "x.xml", "-quiet=0", "-gui=1"}, 0, 0, 0, kModeBackup, false, "x.xml"},
+      {{"-backup=0", "-ignoreErrors=1"}, 1, 0, 1, 0, false, nullptr},
+      {{"-uninstallFile=a.log"}, 1, 0, 0, kModeBackup | kModeUninstall, false, nullptr},
+      {{"-uninstallFile=a.log", "-backup=0"}, 1, 0, 0, kModeUninstall, false, nullptr},
+      {{"-gui=abc"}, 0, 0, 0, kModeBackup, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EntrySwitches s = switchesOf(c.args);
+    EXPECT_EQ(s.gui, c.gui);
+    EXPECT_EQ(s.quiet, c.quiet);
+    EXPECT_EQ(s.ignoreErrors, c.ignoreErrors);
+    EXPECT_EQ(s.modeFlags, c.modeFlags);
+    EXPECT_EQ(s.autoMode, c.autoMode);
+    EXPECT_EQ(s.hasConfigFile, c.configFile != nullptr);
+    if (c.configFile) {
+      EXPECT_EQ(s.configFile, c.configFile);
+    }
+  }
+}
+
+TEST(ProgramEntry, PathSwitchesAndBothUninstallSwitches) {
+  EntrySwitches s = switchesOf({"-debug=3", "-bin", "p.bin", "-binaryOffset=512",
+                                "-uninstall=a.log", "-uninstallFile=b.log",
+                                "-uninstallApp=\"Tarn Demo\""});
+  EXPECT_EQ(s.debug, 3);
+  EXPECT_TRUE(s.hasBin);
+  EXPECT_EQ(s.bin, "p.bin");
+  EXPECT_EQ(s.binaryOffset, 512);
+  EXPECT_TRUE(s.hasUninstall);
+  EXPECT_EQ(s.uninstall, "a.log");
+  EXPECT_TRUE(s.hasUninstallFile);
+  EXPECT_EQ(s.uninstallFile, "b.log");
+  EXPECT_EQ(s.uninstallApp, "Tarn Demo");
+}
+
+TEST(ProgramEntry, ArgumentDumpHidesVariableValues) {
+  PArray<TUtils::CharString> list(100);
+  const char* args[] = {"-gui=0", "-auto", "-VARIABLE_PASSWORD=s3cret", "-MODE=full"};
+  collectArguments(list, const_cast<char**>(args), 4);
+  TUtils::ParamList parameters;
+  ASSERT_EQ(parameters.parseArgs(list), 0);
+  EntryFixture f;
+  PFileConsole log;
+  ASSERT_EQ(log.open("C:\\dump.log", 0), 0);
+  log.prefixFlags = 0;
+  logArguments(log, parameters);
+  log.close();
+  EXPECT_EQ(f.readFile("C:\\dump.log"),
+            "Insatllation was called with arguments:\r\n"
+            "  [ARG 00] -gui=\"0\"\r\n"
+            "  [ARG 01] -auto\r\n"
+            "  [ARG 02] -VARIABLE_PASSWORD=\"***\"\r\n"
+            "  [ARG 03] -MODE=\"full\"\r\n");
+}
+
+// --- Debug log ---
+
+bool fixedClock(std::tm* out) {
+  *out = std::tm{};
+  out->tm_year = 2016 - 1900;
+  out->tm_mon = 2;
+  out->tm_mday = 7;
+  out->tm_hour = 9;
+  out->tm_min = 5;
+  out->tm_sec = 2;
+  return true;
+}
+
+TEST(ProgramEntry, DebugLogNamesCarryTheDateFromLevelTwo) {
+  std::tm t{};
+  fixedClock(&t);
+  EXPECT_EQ(debugLogFileName(1, t), "installer_debug.log");
+  EXPECT_EQ(debugLogFileName(2, t), "installer_debug_2016_03_07_09_05.log");
+  EXPECT_EQ(debugLogFileName(3, t), "installer_debug_2016_03_07_09_05_02.log");
+  EXPECT_EQ(debugLogFileName(4, t), "installer_debug_2016_03_07_09_05_02.log");
+}
+
+TEST(ProgramEntry, DebugLevelFromSwitchAndEnvironment) {
+  struct Case {
+    const char* env;  // null: unset
+    int option;
+    int level;
+    const char* file;  // null: no log file
+  } cases[] = {
+      {nullptr, 0, 0, nullptr},
+      {"TRUE", 0, 1, "installer_debug.log"},
+      {"TRUE", 3, 3, "installer_debug_2016_03_07_09_05_02.log"},
+      {"7", 0, 4, "installer_debug_2016_03_07_09_05_02.log"},
+      {"2x", 0, 0, nullptr},
+      {"2x", 2, 2, "installer_debug_2016_03_07_09_05.log"},
+      {" 2", 1, 2, "installer_debug_2016_03_07_09_05.log"},
+      {"-3", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "(unset)") + " / " + std::to_string(c.option));
+    EntryFixture f;
+    plat::setEnv("QUILL_INSTALLER_DEBUG", c.env ? c.env : "");
+    PFileConsole log;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(openDebugLog(&log, c.option, fixedClock), c.level);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    std::vector<std::string> files = f.names(plat::tempFolder(), "installer_debug*");
+    if (!c.file) {
+      EXPECT_TRUE(files.empty());
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_EQ(files, std::vector<std::string>{c.file});
+      EXPECT_EQ(printed,
+                "Installer debug log file:\n\t" + plat::tempFolder() + "\\" + c.file + "\n");
+    }
+  }
+  plat::setEnv("QUILL_INSTALLER_DEBUG", "");
+}
+
+TEST(ProgramEntry, DebugLogReplacesAStaleFileOfItsName) {
+  EntryFixture f;
+  const std::string path = plat::tempFolder() + "\\installer_debug.log";
+  f.writeFile(path, "left by an earlier run\r\n");
+  PFileConsole log;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(openDebugLog(&log, 1, fixedClock), 1);
+  ::testing::internal::GetCapturedStdout();
+  log.prefixFlags = 0;
+  log.logLine("fresh");
+  log.close();
+  EXPECT_EQ(f.readFile(path), "fresh\r\n");
+}
+
+// --- Rights probe ---
+
+TEST(ProgramEntry, RightsProbeWritesIntoProgramFiles) {
+  EntryFixture f;
+  EXPECT_TRUE(canWriteProgramFiles());
+  EXPECT_EQ(f.names(plat::knownFolder(plat::KnownFolder::ProgramFiles), "test*"),
+            std::vector<std::string>{});
+
+  plat::HKEY key = nullptr;
+  ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                             plat::KEY_ALL_ACCESS, &key),
+            0u);
+  const std::u16string missing = u"C:\\No such folder";
+  ASSERT_EQ(plat::regSetValue(key, u"ProgramFilesDir", plat::REG_SZ,
+                              reinterpret_cast<const uint8_t*>(missing.c_str()),
+                              static_cast<uint32_t>((missing.size() + 1) * 2)),
+            0u);
+  EXPECT_FALSE(canWriteProgramFiles());
+  ASSERT_EQ(plat::regDeleteValue(key, u"ProgramFilesDir"), 0u);
+  EXPECT_FALSE(canWriteProgramFiles());
+  plat::regCloseKey(key);
+
+  // Without the rights the program ends at once with -1 and tells the user.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(f.run({"-gui=0"}), -1);
+  EXPECT_TRUE(contains(::testing::internal::GetCapturedStdout(),
+                       "This program requires administrative privileges.\n"));
+  EXPECT_EQ(f.run({}), -1);
+  EXPECT_EQ(f.services.callsStartingWith("messageBox("),
+            std::vector<std::string>{
+                "messageBox(\"This program requires Administrative privileges.\nPlease right-click "
+                "the installer and select \"Run as Administrator...\"\", \"Quill Software "
+                "installer\", 48)"});
+  EXPECT_TRUE(f.services.callsStartingWith("loadPayload(").empty());
+}
+
+// --- Console control handler ---
+
+TEST(ProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
+  EntryFixture f;
+  FakeOsInstaller engine;
+  RecordingUI ui;
+  dropCancelRequest();
+
+  // CTRL-BREAK is left to the system; the others are handled, also before the engine exists.
+  EXPECT_FALSE(consoleCtrlHandler(plat::CTRL_BREAK_EVENT));
+  for (unsigned event : {plat::CTRL_C_EVENT, plat::CTRL_CLOSE_EVENT, plat::CTRL_LOGOFF_EVENT,
+                         plat::CTRL_SHUTDOWN_EVENT}) {
+    EXPECT_TRUE(consoleCtrlHandler(event));
+  }
+  EXPECT_FALSE(cancelRequestPending());
+
+  activeEngine = &engine;
+  EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_C_EVENT));
+  EXPECT_FALSE(cancelRequestPending()) << "no front end: swallowed";
+
+  activeFrontEnd = &ui;
+  EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_CLOSE_EVENT));
+  EXPECT_TRUE(cancelRequestPending());
+  EXPECT_TRUE(engine.osCalls.empty()) << "the handler itself does not reach the engine";
+
+  EXPECT_EQ(handleCancelRequest(), 1);
+  EXPECT_EQ(engine.osCalls, std::vector<std::string>{"requestCancel(ui)"});
+  EXPECT_EQ(handleCancelRequest(), 0);
+
+  activeFrontEnd = nullptr;
+  activeEngine = nullptr;
+}
+
+// --- Relaunch road ---
+
+TEST(ProgramEntry, RelaunchCommandLines) {
+  EXPECT_EQ(buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "", true,
+                                     false, 0),
+            "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" -uninstallApp=\"\"");
+  EXPECT_EQ(buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "Tarn Demo",
+                                     false, true, 4),
+            "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" "
+            "-uninstallApp=\"Tarn Demo\" -gui=0 -quiet=1 -debug=4");
+}
+
+TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
+  EntryFixture f;
+  f.installProduct();
+  // The probe stands for the program: its copy records the arguments it was started with.
+  f.services.module = plat::toWindowsPath(PLAT_PROBE);
+  const std::string record = f.root.path() + "/probe-arguments.txt";
+  plat::setEnv("PLAT_PROBE_RECORD", record);
+
+  const std::string app = "Tarn; $(touch pwned) | x";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(f.run({"-uninstall=C:\\Product\\install.log", "-uninstallApp=" + app,
+                   "-configFile=C:\\Product\\saved.xml", "-ignoreErrors=1", "-backup=0",
+                   "-debug=4"}),
+            0);
+  ::testing::internal::GetCapturedStdout();
+
+  const std::string temp = plat::tempFolder();
+  std::vector<std::string> folders = f.names(temp, "tarnuninst-*");
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string folder = temp + "\\" + folders[0];
+  const std::string commandLine = "\"" + folder + "\\tarnuninst.dll\" -uninstallFile=\"" + folder +
+                                  "\\tarnuninst.log\" -uninstallApp=\"" + app +
+                                  "\" -gui=0 -quiet=1 -debug=4";
+  EXPECT_TRUE(contains(f.debugLog(), "Calling uninstaller process. Command line: " + commandLine))
+      << f.debugLog();
+  EXPECT_EQ(f.readFile(folder + "\\tarnuninst.log"), f.readFile("C:\\Product\\install.log"));
+
+  std::string recorded;
+  for (int i = 0; i < 3000 && recorded.empty(); ++i) {
+    std::ifstream in(record);
+    std::ostringstream text;
+    text << in.rdbuf();
+    recorded = text.str();
+    if (recorded.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(recorded, "-uninstallFile=" + folder + "\\tarnuninst.log\n-uninstallApp=" + app +
+                          "\n-gui=0\n-quiet=1\n-debug=4\n");
+  EXPECT_FALSE(plat::exists(temp + "\\pwned"));
+  EXPECT_FALSE(plat::exists("pwned"));
+  EXPECT_EQ(f.names(folder), (std::vector<std::string>{"tarnuninst.dll", "tarnuninst.log"}));
+  plat::setEnv("PLAT_PROBE_RECORD", "");
+}
+
+TEST(ProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {
+  EntryFixture f;
+  plat::NamedEvent end;
+  ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+  // The action log to copy is missing.
+  EXPECT_EQ(f.run({"-uninstall=C:\\Missing\\install.log", "-uninstallFile=C:\\Other.log",
+                   "-gui=0"}),
+            -1);
+  EXPECT_TRUE(end.wait(0));
+  EXPECT_TRUE(f.services.callsStartingWith("loadPayload(").empty());
+  EXPECT_TRUE(f.services.callsStartingWith("createConsoleFrontEnd(").empty());
+}
+
+// --- Uninstall road ---
+
+TEST(ProgramEntry, UninstallRoadAnswersEveryQuestionWithItsDefaultAndSignalsStartAndEnd) {
+  EntryFixture f;
+  f.installProduct();
+  plat::NamedEvent start;
+  plat::NamedEvent end;
+  ASSERT_TRUE(start.create("TarnUninstallerStart"));
+  ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+  EXPECT_EQ(f.run({"-uninstallFile=C:\\Product\\install.log", "-auto",
+                   "-configFile=C:\\saved.xml", "-ignoreErrors=1"}),
+            0);
+  EXPECT_TRUE(start.wait(0));
+  EXPECT_TRUE(end.wait(0));
+  EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
+            std::vector<std::string>{"loadPayload(\"C:\\Product\\install.log\", 0, 3)"});
+  EXPECT_EQ(f.services.callsStartingWith("create"),
+            (std::vector<std::string>{"createEngine(0, 0, 1)", "createConsoleFrontEnd(1, 1, 1)",
+                                      "createInputProvider(\"autoUninstall\")"}));
+  ASSERT_EQ(f.services.frontEndTranscripts.size(), 1u);
+  EXPECT_TRUE(contains(f.services.frontEndTranscripts[0], "run()"));
+  EXPECT_EQ(activeEngine.load(), nullptr);
+  EXPECT_EQ(activeFrontEnd.load(), nullptr);
+}
+
+TEST(ProgramEntry, UninstallRoadDeletesOnlyTheRelaunchCopyOfTheActionLog) {
+  struct Case {
+    bool relaunchCopy;
+    int debug;
+    bool deleted;
+  } cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.relaunchCopy) + " / " + std::to_string(c.debug));
+    EntryFixture f;
+    f.installProduct();
+    std::string log = "C:\\Product\\install.log";
+    if (c.relaunchCopy) {
+      const std::string folder = plat::createTempFolder(plat::tempFolder(), kRelaunchFolderPrefix);
+      log = folder + "\\tarnuninst.log";
+      f.writeFile(log, f.readFile("C:\\Product\\install.log"));
+      EXPECT_TRUE(isRelaunchLogCopy(log));
+    } else {
+      EXPECT_FALSE(isRelaunchLogCopy(log));
+    }
+    // The uninstallation fails.
+    f.services.onFrontEnd = [](RecordingUI& ui) { ui.onRun = [] { return 1; }; };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.run({"-uninstallFile=" + log, "-gui=0", "-debug=" + std::to_string(c.debug)}),
+              -1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(plat::exists(log), !c.deleted);
+  }
+}
+
+TEST(ProgramEntry, RelaunchCopiesAreKnownByFolderAndName) {
+  EntryFixture f;
+  const std::string temp = plat::tempFolder();
+  EXPECT_TRUE(isRelaunchLogCopy(temp + "\\tarnuninst-Ab12Cd\\tarnuninst.log"));
+  EXPECT_TRUE(isRelaunchLogCopy(temp + "/TARNUNINST-Ab12Cd//TarnUninst.LOG"));
+  EXPECT_FALSE(isRelaunchLogCopy(temp + "\\tarnuninst.log"));
+  EXPECT_FALSE(isRelaunchLogCopy(temp + "\\tarnuninst-\\tarnuninst.log"));
+  EXPECT_FALSE(isRelaunchLogCopy(temp + "\\other-Ab12Cd\\tarnuninst.log"));
+  EXPECT_FALSE(isRelaunchLogCopy(temp + "\\tarnuninst-Ab12Cd\\x\\tarnuninst.log"));
+  EXPECT_FALSE(isRelaunchLogCopy("C:\\Product\\tarnuninst-Ab12Cd\\tarnuninst.log"));
+}
+
+TEST(ProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) {
+  EntryFixture f;
+  EXPECT_EQ(f.run({"-uninstallFile=C:\\Missing.log", "-gui=0"}), -1);
+  EXPECT_TRUE(f.services.callsStartingWith("createConsoleFrontEnd(").empty());
+
+  EntryFixture g;
+  g.installProduct();
+  g.services.frontEndFails = true;
+  EXPECT_EQ(g.run({"-uninstallFile=C:\\Product\\install.log"}), -1);
+  EXPECT_EQ(g.services.callsStartingWith("createGraphicalFrontEnd("),
+            std::vector<std::string>{"createGraphicalFrontEnd(1)"});
+}
+
+// --- Install road ---
+
+TEST(ProgramEntry, InstallRoadExitCodes) {
+  // What the front end's run returns, whether the user cancelled, the exit code.
+  struct Case {
+    int runResult;
+    bool cancelled;
+    int exitCode;
+  } cases[] = {{0, false, 0}, {1, false, -1}, {-1, false, -1}, {1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.runResult) + (c.cancelled ? " cancelled" : ""));
+    EntryFixture f;
+    const std::string script = f.installProduct();
+    f.services.onFrontEnd = [&c](RecordingUI& ui) {
+      ui.onRun = [&c] {
+        if (c.cancelled) static_cast<FakeOsInstaller*>(activeEngine.load())->aborted = 1;
+        return c.runResult;
+      };
+    };
+    EXPECT_EQ(f.run({"-bin=" + script, "-gui=0"}), c.exitCode);
+    EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
+              std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});
+  }
+}
+
+TEST(ProgramEntry, InstallRoadInputWords) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* word;
+  } cases[] = {
+      {{}, ""},
+      {{"-auto"}, "autoInstall"},
+      {{"-auto", "-configFile=C:\\saved.xml"}, "C:\\saved.xml"},
+  };
+  for (const Case& c : cases) {
+    EntryFixture f;
+    std::vector<std::string> args{"-bin=" + f.installProduct(), "-gui=0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    f.run(args);
+    EXPECT_EQ(f.services.callsStartingWith("createInputProvider("),
+              std::vector<std::string>{"createInputProvider(\"" + std::string(c.word) + "\")"});
+  }
+}
+
+TEST(ProgramEntry, InstallRoadFailuresExitNonZero) {
+  // A payload file that cannot be loaded: the user is told, in the window or on the console.
+  EntryFixture f;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(f.run({"-bin=C:\\Missing.bin", "-gui=0", "-binaryOffset=77"}), -1);
+  EXPECT_TRUE(contains(::testing::internal::GetCapturedStdout(),
+                       "The installer failed to initialize with the supplied binary file!\n"));
+  EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
+            std::vector<std::string>{"loadPayload(\"C:\\Missing.bin\", 77, 2)"});
+  EXPECT_EQ(f.run({"-bin=C:\\Missing.bin"}), -1);
+  EXPECT_EQ(f.services.callsStartingWith("messageBox("),
+            std::vector<std::string>{"messageBox(\"The installer failed to initialize with the "
+                                     "supplied binary file!\", \"Quill Software installer\", 16)"});
+
+  // The program's own file fails its self-check (the test program carries no marker).
+  EntryFixture g;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(g.run({"-gui=0"}), -1);
+  EXPECT_TRUE(contains(::testing::internal::GetCapturedStdout(),
+                       "The checksum of the installer doesn't match."));
+  EXPECT_TRUE(g.services.callsStartingWith("loadPayload(").empty());
+
+  // An input provider that is not ready: no run, the front end is deleted all the same.
+  EntryFixture h;
+  h.services.inputProviderResult = 1;
+  EXPECT_EQ(h.run({"-bin=" + h.installProduct(), "-gui=0", "-debug=1"}), -1);
+  EXPECT_EQ(h.services.frontEndTranscripts, std::vector<std::string>{""});
+  EXPECT_TRUE(contains(h.debugLog(), "ERROR: Unable to initialize Console installation"));
+
+  // A command line that cannot be parsed.
+  EntryFixture p;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(p.run({"stray"}), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "ERROR: Command line couldn't be parsed. Exiting!\n");
+  EXPECT_TRUE(p.services.calls.empty());
+}
+
+TEST(ProgramEntry, DebugLogOfAnInstall) {
+  EntryFixture f;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(f.run({"-bin=" + f.installProduct(), "-gui=0", "-debug=2", "-VARIABLE_KEY=abc"}), 0);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = f.debugLog();
+  for (const char* line :
+       {"Installer build: 0123456789ab from Oct 26 2016, 14:10:47\r\n",
+        "Parsing command line arguments\r\n", "  [ARG 03] -VARIABLE_KEY=\"***\"\r\n",
+        "Installation started\r\n",
+        "Initializing with bin file: C:\\Product\\install.xml and offset: 0\r\n",
+        "Initializing with input: \"\"\r\n", "Running installation\r\n",
+        "Installation variables used (2):\r\n", "Installation finished (res=0)\r\n"}) {
+    EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
+  }
+}
+
+}  // namespace
