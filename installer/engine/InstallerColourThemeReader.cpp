@@ -30,7 +30,7 @@ int Installer::readColourTheme() {
     const int child = children.at(i);
     if (!evaluateCondition(script.getAttribute(child, "Condition"))) continue;
     const PXMLElement& element = script.elementAt(child);
-    const int colour = element.text ? parseHexColour(element.text) : kColourNone;
+    const int colour = element.text && *element.text ? parseHexColour(element.text) : kColourNone;
     const char* tag = element.name;
     if (!tag || !*tag) continue;
     if (!TUtils::equalsIgnoreCase(tag, "CustomGroup")) {

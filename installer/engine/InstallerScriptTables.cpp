@@ -82,7 +82,9 @@ int Installer::readFileSets() {
     for (int c = children.count() - 1; c >= 0; --c) {
       const int f = children.at(c);
       const PXMLElement& element = script.elementAt(f);
-      if (!element.name || std::strcmp(element.name, "FN") != 0 || !element.text) continue;
+      if (!element.name || std::strcmp(element.name, "FN") != 0 || !element.text || !*element.text) {
+        continue;
+      }
       InstallFileRecord& file = files.appendSlot();
       file = InstallFileRecord();
       file.fileName = fileNameOf(element.text);
