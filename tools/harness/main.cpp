@@ -2,7 +2,7 @@
 // a recording front end) and prints what the engine decides, so that engine behaviour can be checked
 // from the command line and compared with golden files.
 //
-//   installer_harness SCRIPT [CHECKS]
+//   installer_harness [--reg REGFILE]... [--config CONFIG] [--startup] SCRIPT [CHECKS] [-- ARG...]
 //
 // SCRIPT is an install.xml; it reaches the engine as the payload entry "install.xml", as it would from
 // an installer's payload. The product texts and uninstall paths are printed first. CHECKS is a text
@@ -31,6 +31,13 @@
 //   colour TEXT          ColourTheme::colourFromText
 //   prepare              prepareColourTheme, then prints the dialogs again
 //
+// --reg imports a .reg file into the machine's registry first (the registry value sources read it);
+// --config names a configuration file of saved answers; the arguments after "--" are the installer's
+// command line (-VARIABLE_ arguments, cmdlinearg values). With --startup the engine runs its whole
+// start-up (Installer::run) with a console front end that shows no dialog, at debug level 2, and the
+// start-up's log lines are printed after "== start-up ==", among them the variables listing
+// ("Installation variables used (n):"); the product texts and checks follow.
+//
 // Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file error.
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +50,11 @@
 #include "CapturingConsole.h"
 #include "DialogPrinter.h"
 #include "FakeOsInstaller.h"
+#include "RecordingUI.h"
 #include "plat/env.h"
+#include "plat/paths.h"
+#include "plat/registry_io.h"
+#include "tutils/ParamList.h"
 
 namespace {
 
@@ -203,36 +214,81 @@ bool runCommand(FakeOsInstaller& engine, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: installer_harness SCRIPT [CHECKS]\n";
+  std::vector<std::string> regFiles;
+  std::string configFile;
+  bool startup = false;
+  std::vector<std::string> positional;
+  std::vector<std::string> commandLine;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      commandLine.assign(argv + i + 1, argv + argc);
+      break;
+    } else if (arg == "--reg" && i + 1 < argc) {
+      regFiles.push_back(argv[++i]);
+    } else if (arg == "--config" && i + 1 < argc) {
+      configFile = argv[++i];
+    } else if (arg == "--startup") {
+      startup = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 2) {
+    std::cerr << "usage: installer_harness [--reg REGFILE]... [--config CONFIG] [--startup] SCRIPT "
+                 "[CHECKS] [-- ARG...]\n";
     return 2;
   }
   std::string scriptBytes;
-  if (!readHostFile(argv[1], &scriptBytes)) {
-    std::cerr << "installer_harness: cannot read " << argv[1] << "\n";
+  if (!readHostFile(positional[0], &scriptBytes)) {
+    std::cerr << "installer_harness: cannot read " << positional[0] << "\n";
     return 2;
   }
   std::string checks;
-  if (argc == 3 && !readHostFile(argv[2], &checks)) {
-    std::cerr << "installer_harness: cannot read " << argv[2] << "\n";
+  const bool hasChecks = positional.size() == 2;
+  if (hasChecks && !readHostFile(positional[1], &checks)) {
+    std::cerr << "installer_harness: cannot read " << positional[1] << "\n";
     return 2;
+  }
+  for (const std::string& reg : regFiles) {
+    if (plat::importRegistryFile(plat::toWindowsPath(reg)) != 0) {
+      std::cerr << "installer_harness: cannot import " << reg << "\n";
+      return 2;
+    }
   }
 
   CapturingConsole log;
   FakeOsInstaller engine;
-  engine.setDebugLog(&log, 1);
+  engine.setDebugLog(&log, startup ? 2 : 1);
   LogPrinter printer(log);
+  TUtils::ParamList parameters;
+  PArray<TUtils::CharString> arguments(100);
+  for (const std::string& a : commandLine) arguments.append(TUtils::CharString(a.c_str()));
+  if (parameters.parseArgs(arguments) != 0) {
+    std::cerr << "installer_harness: cannot parse the command line\n";
+    return 2;
+  }
+  engine.setParameterList(&parameters);
+  if (!configFile.empty()) engine.configFilePath = plat::toWindowsPath(configFile);
 
   // The script comes from the payload, as in an installer.
   engine.payload["install.xml"] = scriptBytes;
-  int size = 0;
-  TUtils::RefBuffer<unsigned char> script = engine.readPayloadFile("install.xml", &size);
-  engine.script.parse(reinterpret_cast<const char*>(script.data));
+  if (startup) {
+    std::cout << "== start-up ==\n";
+    RecordingUI ui;
+    int result = engine.run(&ui, &log);
+    printer.flush();
+    std::cout << "result: " << result << "\n";
+  } else {
+    int size = 0;
+    TUtils::RefBuffer<unsigned char> script = engine.readPayloadFile("install.xml", &size);
+    engine.script.parse(reinterpret_cast<const char*>(script.data));
+  }
 
   printProductTexts(engine);
   printer.flush();
 
-  if (argc == 3) {
+  if (hasChecks) {
     std::cout << "== checks ==\n";
     std::istringstream lines(checks);
     std::string line;
