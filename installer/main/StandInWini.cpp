@@ -23,8 +23,9 @@ bool samePath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-StandInWini::StandInWini(int debugLevel, int graphical, int ignoreErrors)
-    : debugLevel_(debugLevel), graphical_(graphical), ignoreErrors_(ignoreErrors) {}
+// The Windows engine keeps the debug level and the two flags for the uninstallation of other
+// products, which the stand-in cannot do.
+StandInWini::StandInWini(int, int, int) {}
 
 StandInWini::~StandInWini() { closeActionLog(); }
 

@@ -60,12 +60,8 @@ class StandInWini : public Installer {
   int addFirewallPort(const FirewallPortRecord* rule) override;
   int undoFirewallAction(const char* fields) override;
 
-  int graphicalFlag() const { return graphical_; }
 
  private:
-  int debugLevel_;
-  int graphical_;
-  int ignoreErrors_;
   std::string configFile_;
   std::string scriptBytes_;  // the "install.xml" entry
 };

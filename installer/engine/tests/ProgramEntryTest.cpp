@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -296,6 +297,9 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   std::vector<std::string> folders = f.names(temp, "tarnuninst-*");
   ASSERT_EQ(folders.size(), 1u);
   const std::string folder = temp + "\\" + folders[0];
+  // The copies lie in a folder of this user's alone.
+  EXPECT_EQ(std::filesystem::status(f.root.hostPath(folder)).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
   const std::string commandLine = "\"" + folder + "\\tarnuninst.dll\" -uninstallFile=\"" + folder +
                                   "\\tarnuninst.log\" -uninstallApp=\"" + app +
                                   "\" -gui=0 -quiet=1 -debug=4";
