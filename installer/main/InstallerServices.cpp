@@ -1,5 +1,7 @@
 #include "InstallerServices.h"
 
+#include "plat/message_box.h"
+
 #include <cstdio>
 
 #include "StandInFrontEnd.h"
@@ -43,10 +45,8 @@ int InstallerServices::createInputProvider(InstallerUI& ui, const char* word, bo
   return static_cast<StandInFrontEnd&>(ui).createInputProvider(word, automated);
 }
 
-void InstallerServices::messageBox(const char* text, const char* caption, unsigned) {
-  // No display to show it on: the message goes to standard error.
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-  std::fflush(stderr);
+void InstallerServices::messageBox(const char* text, const char* caption, unsigned style) {
+  plat::messageBox(text ? text : "", caption ? caption : "", style);
 }
 
 std::string InstallerServices::buildRevision() { return TARN_SOURCE_REVISION; }

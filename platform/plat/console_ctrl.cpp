@@ -69,4 +69,6 @@ void setConsoleCtrlHandler(ConsoleCtrlHandler handler) {
   });
 }
 
+void ignoreBrokenPipeSignal() { ::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace plat

@@ -25,4 +25,8 @@ using ConsoleCtrlHandler = std::function<bool(unsigned ctrlType)>;
 // other threads exist. The handler runs on that thread, one event at a time.
 void setConsoleCtrlHandler(ConsoleCtrlHandler handler);
 
+// Makes writes to a pipe whose reader has gone fail with an error instead of ending the process, as
+// on Windows. Programs call it at start; libraries loaded into another program never do.
+void ignoreBrokenPipeSignal();
+
 }  // namespace plat

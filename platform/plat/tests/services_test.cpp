@@ -1,5 +1,6 @@
 // Small process-wide services: the C runtime's generator, debugger output, environment, time and
 // opening documents.
+#include "plat/message_box.h"
 #include "plat/crt_rand.h"
 #include "plat/debug_output.h"
 #include "plat/env.h"
@@ -124,3 +125,12 @@ TEST_F(PlatShellTest, OpensUrlsAndDocumentsWithTheNamedProgram) {
 }
 
 }  // namespace
+
+TEST(PlatMessageBox, WritesCaptionAndTextToStandardErrorAndAnswersTheFirstButton) {
+  ::testing::internal::CaptureStderr();
+  int ok = plat::messageBox("Disk full", "Setup", plat::MB_OKCANCEL | plat::MB_ICONERROR);
+  int yes = plat::messageBox("Go on?", "Setup", plat::MB_YESNO);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Setup: Disk full\nSetup: Go on?\n");
+  EXPECT_EQ(ok, plat::IDOK);
+  EXPECT_EQ(yes, plat::IDYES);
+}
