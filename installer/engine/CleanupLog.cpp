@@ -1,5 +1,152 @@
 #include "engine/CleanupLog.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/SharedFileCheck.h"
+#include "plat/known_folders.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/DirectoryCreate.h"
+#include "tutils/FileReplacement.h"
+
+namespace {
+
+const char* const kTags[CleanupLog::kListCount] = {nullptr, "FILE", "DIR", "ENV"};
+
+// Byte order with bytes as signed values; a text before the longer texts it begins.
+bool signedLess(const TUtils::CharString& a, const TUtils::CharString& b) {
+  const char* x = a.text() ? a.text() : "";
+  const char* y = b.text() ? b.text() : "";
+  for (; *x && *x == *y; ++x, ++y) {
+  }
+  if (*x == *y) return false;
+  if (*x == '\0' || *y == '\0') return *x == '\0';
+  return static_cast<signed char>(*x) < static_cast<signed char>(*y);
+}
+
+bool sameText(const TUtils::CharString& a, const TUtils::CharString& b) {
+  const char* x = a.text() ? a.text() : "";
+  const char* y = b.text() ? b.text() : "";
+  return std::strcmp(x, y) == 0;
+}
+
+// Reads the next line whole (without its LF); false at the end of the file with nothing read.
+bool readWholeLine(FILE* file, std::string* line) {
+  line->clear();
+  bool any = false;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    any = true;
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t from = 0;
+  size_t to = text.size();
+  while (from < to && TUtils::isSpaceChar(text[from])) ++from;
+  while (to > from && TUtils::isSpaceChar(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
 void CleanupLog::clear() {
   for (auto& l : lists_) l.clear();
+  sorted_ = true;
+}
+
+void CleanupLog::add(List which, const char* text) {
+  if (!text) return;
+  lists_[which].append(TUtils::CharString(text));
+  sorted_ = false;
+}
+
+int CleanupLog::count() const {
+  int total = 0;
+  for (const auto& l : lists_) total += l.count();
+  return total;
+}
+
+void CleanupLog::sort() {
+  if (sorted_) return;
+  for (auto& l : lists_) {
+    std::vector<TUtils::CharString> items(l.begin(), l.end());
+    std::sort(items.begin(), items.end(), signedLess);
+    items.erase(std::unique(items.begin(), items.end(), sameText), items.end());
+    l.clear();
+    for (const TUtils::CharString& item : items) l.append(item);
+  }
+  sorted_ = true;
+}
+
+int CleanupLog::read() {
+  const TUtils::CharString path = cleanupLogPath();
+  if (path.isEmpty()) return -1;
+  std::unique_ptr<FILE, FileCloser> file(openSharedFileForReading(path.text(), nullptr));
+  if (!file) return -1;
+  std::string line;
+  while (readWholeLine(file.get(), &line)) {
+    const std::string item = trimmed(line);
+    if (item.empty()) continue;
+    int tagged = kUnknown;
+    for (int list = kFile; list < kListCount; ++list) {
+      if (item.compare(0, std::strlen(kTags[list]), kTags[list]) == 0) {
+        tagged = list;
+        break;
+      }
+    }
+    if (tagged == kUnknown) {
+      add(kUnknown, item.c_str());
+      continue;
+    }
+    // The value follows the first TAB and any TABs after it.
+    size_t at = item.find('\t');
+    if (at == std::string::npos) continue;
+    while (at < item.size() && item[at] == '\t') ++at;
+    if (at < item.size()) add(static_cast<List>(tagged), item.c_str() + at);
+  }
+  sort();
+  return 0;
+}
+
+int CleanupLog::write() {
+  const TUtils::CharString path = cleanupLogPath();
+  if (path.isEmpty()) return -1;
+  if (!isSafeSharedFile(path.text(), nullptr)) return -1;
+  if (createDirectories(path.text()) != 0) return -1;
+  TUtils::FileReplacement file;
+  if (!file.open(path.text(), "wb")) return -1;
+  sort();
+  for (int list : {kFile, kDir, kEnv, kUnknown}) {
+    for (const TUtils::CharString& item : lists_[list]) {
+      const char* text = item.text() ? item.text() : "";
+      if (list == kUnknown) {
+        std::fprintf(file.stream(), "%s\n", text);
+      } else {
+        std::fprintf(file.stream(), "%s%c%s\n", kTags[list], '\t', text);
+      }
+    }
+  }
+  return file.commit() == TUtils::FileReplacement::kCommitted ? 0 : -1;
+}
+
+TUtils::CharString cleanupLogPath() {
+  std::string folder = plat::knownFolder(plat::KnownFolder::ProgramData);
+  const char* maker = "\\QuillGroup\\";
+  if (folder.empty()) {
+    folder = plat::knownFolder(plat::KnownFolder::ProgramData);
+    maker = "\\Quill Group\\";
+  }
+  if (folder.empty()) return TUtils::CharString();
+  return TUtils::CharString((folder + maker + "quill_installs_cleanup.log").c_str());
 }

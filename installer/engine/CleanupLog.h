@@ -1,6 +1,15 @@
-// The installs clean-up log in memory: four lists of texts, untagged lines and the "FILE", "DIR" and
-// "ENV" entries. The engine holds one for its whole life; reading and writing the log file belong to
-// the install actions.
+// The installs clean-up log: one machine-wide list of what a complete clean-up of the maker's
+// products must remove. In the file, "FILE", "DIR" and "ENV" lines (tag, TAB, value) name files,
+// folders and environment variables; any other line is an item that needs manual work.
+//
+//   FILE<TAB>C:\Program Files\Tarn\tarn.dll
+//   DIR<TAB>C:\Program Files\Tarn
+//   ENV<TAB>TARN_PATH
+//   Remove the licence server by hand
+//
+// In memory it is four lists: 0 untagged, 1 files, 2 folders, 3 environment variables. The engine
+// holds one for its whole life. The file lies in a folder that every installation shares, so it is
+// read, rewritten or acted on only when it is safe to (SharedFileCheck.h).
 #pragma once
 
 #include "tutils/CharString.h"
@@ -14,15 +23,36 @@ class CleanupLog {
 
   // Empties the four lists.
   void clear();
-  // Append the text to list 0, 1, 2 or 3.
-  void addUnknown(const char* text) { lists_[kUnknown].append(TUtils::CharString(text)); }
-  void addFile(const char* text) { lists_[kFile].append(TUtils::CharString(text)); }
-  void addDir(const char* text) { lists_[kDir].append(TUtils::CharString(text)); }
-  void addEnv(const char* text) { lists_[kEnv].append(TUtils::CharString(text)); }
+  // Append the text to list 0, 1, 2 or 3; a null text adds nothing.
+  void addUnknown(const char* text) { add(kUnknown, text); }
+  void addFile(const char* text) { add(kFile, text); }
+  void addDir(const char* text) { add(kDir, text); }
+  void addEnv(const char* text) { add(kEnv, text); }
 
   PArray<TUtils::CharString>& list(List which) { return lists_[which]; }
   const PArray<TUtils::CharString>& list(List which) const { return lists_[which]; }
+  // The number of items in all four lists.
+  int count() const;
+
+  // Sorts each list by byte order with bytes taken as signed values (bytes 128 to 255 before the
+  // ASCII characters, a text before the longer texts it begins), and keeps one copy of equal texts.
+  void sort();
+  // Appends the items of the clean-up log file and sorts: 0, or -1 when its path is empty, it
+  // cannot be opened or is not safe to act on (the lists are then unchanged). Lines are trimmed and
+  // read whole; empty lines are skipped; a tagged line with nothing after its TABs is dropped.
+  int read();
+  // Writes the sorted lists to the clean-up log file (creating its folder), replacing the old file in
+  // one step: 0, or -1 when the path is empty, the old file is not safe to act on, or the folder or
+  // the file cannot be created.
+  int write();
 
  private:
+  void add(List which, const char* text);
+
   PArray<TUtils::CharString> lists_[kListCount];
+  bool sorted_ = false;
 };
+
+// The clean-up log file: the common application data folder, the maker's folder "QuillGroup" and
+// "quill_installs_cleanup.log". A null text when the folder cannot be had.
+TUtils::CharString cleanupLogPath();

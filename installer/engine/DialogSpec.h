@@ -27,6 +27,7 @@ struct DialogSpec {
   int backgroundColour = kColourNone;  // BkgColour
   int foregroundColour = kColourNone;  // FgColour
   unsigned flags = 0;                  // DialogFlag bits
+  int taskIndex = -1;                  // a sub-dialog's own task in its dialog's task list
   DlgConditionRef conditionRef;        // run-time condition; empty until activation fills it
   ConditionText condition;             // the Condition attribute
   PArray<FieldSpec> fields{16};

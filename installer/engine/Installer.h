@@ -123,6 +123,20 @@ class Installer : public InstallExchangeInfo {
   int setVariable(const char* name, const char* value) override;
   int evaluateCondition(const char* condition) override;
 
+  // Navigation (GoToDialog.cpp, GoNext.cpp, GoBack.cpp, ButtonActions.cpp, RunTriggers.cpp,
+  // TaskStates.cpp, EvaluateDialogCondition.cpp).
+  int evaluateDialogCondition(InstallerUI* ui) override;
+  void doButtonAction(InstallerUI* ui, const char* action) override;
+  void shiftDialog(InstallerUI* ui, int steps) override;
+  int goBack(InstallerUI* ui, int steps) override;
+  int goNext(InstallerUI* ui, int steps) override;
+  int requestCancel(InstallerUI* ui) override;
+  int goToDialog(int dialog, InstallerUI* ui) override;
+  int goToSubDialog(int dialog, int subDialog, InstallerUI* ui) override;
+  void runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, int subDialog) override;
+  int refreshTaskStates(InstallerUI* ui) override;
+  int setTaskState(InstallerUI* ui, int dialog, int task, int state) override;
+
   unsigned char hasColourTheme() override { return hasTheme; }
   int getThemeColour(int slot) override;
   ColourPair getDialogColours(int dialog, int subDialog) override;
@@ -181,6 +195,22 @@ class Installer : public InstallExchangeInfo {
                           unsigned char* md5);
   virtual int runActions(InstallerUI* ui, const char* tag);
 
+  // Installation and uninstallation steps of the install actions. The bodies here install and
+  // uninstall nothing and fail (-1); uninstallLegacyApps finds nothing to uninstall (0).
+  // Installs the file sets and the installation's other steps: 0, or -1 on failure.
+  virtual int install(InstallerUI* ui);
+  // Replays the open action log (PrepareUninstall first; backupPath may be null): 0, or -1.
+  virtual int uninstall(InstallerUI* ui, const char* backupPath);
+  // Once per engine: the backup file's path from the argument or from the action log's second line,
+  // then the script's "PreUninstall" actions once; 0.
+  virtual int PrepareUninstall(InstallerUI* ui, const char* backupPath);
+  // Uninstalls the earlier and legacy installations when the script asks for it: 0, or non-zero
+  // when one of them failed. May throw InstallerError.
+  virtual int uninstallLegacyApps(InstallerUI* ui);
+  // Writes back the files of a backup file whose saved checksums still match: 0, or -1 when the
+  // backup file cannot be read.
+  virtual int restoreBackupFile(const char* backupPath, InstallerUI* ui);
+
   // Files (CopyFileRaw.cpp, InstallerFileModification.cpp).
   // Copies a file in 1024-byte blocks: 1 when every byte was read and written, else 0.
   virtual int copyFile(const char* source, const char* destination);
@@ -217,6 +247,43 @@ class Installer : public InstallExchangeInfo {
   void prepareColourTheme();
   // Fills the unset colours of a dialog, its sub-dialogs and elements from the theme.
   void applyThemeToDialog(DialogSpec& dialog);
+
+  // --- Dialog activation and special dialogs (ActivateDialog.cpp, ActivateWaitingDialogs.cpp) ---
+  // Shows the page of the record just entered and does the work its special name stands for: 1 when
+  // the caller should pass over it, 0 to stay. A null ui returns 0.
+  virtual int activateDialog(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record);
+
+  // --- Saved answers and PostInstall (RunPostInstall.cpp, RewriteLogVariables.cpp,
+  // WriteConfigFile.cpp) ---
+  // Once per engine: the "PostInstall" actions, the action log's variables block rewritten, and the
+  // configuration file after a console installation not driven by one; 0.
+  int runPostInstall(InstallerUI* ui);
+  // Replaces the variables block of the action log with the variables as they are now; throws
+  // InstallerError (the log is then left as it was).
+  void rewriteLogVariables();
+  // Writes the saved answers: 0; -1 for a null path or a file that cannot be created; 1 when the
+  // document cannot be built or a write fails.
+  int writeConfigFile(const char* path);
+
+  // --- Revert, backup unpacking and clean-up log dialogs (CleanDirectoryFields.cpp,
+  // RevertInstallation.cpp, CleanupLogDialogs.cpp) ---
+  // Cleans the paths held by the variables of Directory fields.
+  void cleanDirectoryFields();
+  // Undoes this installation from a copy of its action log and restores the earlier ones: 0 when
+  // everything was undone and restored, else non-zero.
+  int revertInstallation(InstallerUI* ui);
+  // Restores the earlier installations that this run uninstalled: 0, or 1 when one failed.
+  int revertUninstallation(InstallerUI* ui);
+  // Restores one uninstall backup {application, backup file, folder list}: true when restored.
+  bool unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup);
+  // Lists what the installs clean-up log still names on the front end's log list.
+  void showCleanupLog(InstallerUI* ui);
+  // One group of that listing; type 0 untagged, 1 files, 2 folders, 3 environment variables.
+  void showCleanupGroup(InstallerUI* ui, const char* title,
+                        const PArray<TUtils::CharString>& items, int type);
+  // Removes the files, folders and environment variables the clean-up log names and keeps what
+  // remains for the next clean-up; 0.
+  int processCleanupLog(InstallerUI* ui);
 
   // --- Plain operations ---
   void setParameterList(TUtils::ParamList* list) { parameters = list; }
@@ -305,6 +372,25 @@ class Installer : public InstallExchangeInfo {
  protected:
   // Writes a line to the debug log when one is open.
   void logDebug(const char* format, ...) const TUTILS_PRINTF_FORMAT(2, 3);
+
+  // Navigation helpers (GoToDialog.cpp): true when a condition text holds (empty and malformed
+  // conditions hold); the number of sub-dialogs that navigation steps through (0 for a dialog
+  // without HasSubDialogs, and for one whose tasks found no sub-dialog: such a dialog is navigated
+  // as a plain one); the task row that belongs to a sub-dialog (-1 for none).
+  bool holds(const char* condition);
+  int subPageCount(int dialog);
+  int taskIndexOf(int dialog, int subDialog);
+  // A step's failure caught at a dialog boundary: logged, errorFlag set, shown and reported.
+  void reportStepFailure(InstallerUI* ui, const char* message);
+  // The special dialogs that wait on programs and products (ActivateWaitingDialogs.cpp); pageShown
+  // is the activation's page mark.
+  void activateRunningApps(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record,
+                           bool* pageShown);
+  void activateExternalUninstall(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record,
+                                 bool* pageShown);
+  // The lines of the action log's variables block, each without its line end, with TAB, CR and LF
+  // in names and values turned into blanks (InstallerVariablesBlock.cpp).
+  std::vector<std::string> variablesBlockLines();
 
   // --- State of a run ---
   std::vector<unsigned char> payloadData;  // the cabinet read from the payload

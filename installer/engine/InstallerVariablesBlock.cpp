@@ -14,14 +14,15 @@
 #include "engine/Installer.h"
 #include "engine/InstallerError.h"
 #include "engine/TextCut.h"
+#include "engine/VariablesBlock.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PConsole.h"
 
 namespace {
 
-const char kCountTag[] = "NUMVARS";
-const char kVariableTag[] = "VAR";
+constexpr const char* kCountTag = kVariablesCountTag;
+constexpr const char* kVariableTag = kVariableLineTag;
 // Bytes of a line that a reader keeps; the rest of a longer line is read and dropped. A block line
 // the writer makes holds at most a 1023-byte name and a 1559-byte value.
 constexpr size_t kLineKeep = 16384;
@@ -42,11 +43,11 @@ void trimEnd(std::string* text) {
   while (!text->empty() && TUtils::isSpaceChar(text->back())) text->pop_back();
 }
 
-// The count of a "NUMVARS" line: the tag, white space and an integer (decimal, octal with a leading
-// 0, hexadecimal with 0x); false when the line does not read so.
-bool parseCount(const std::string& line, int* count) {
-  if (line.compare(0, sizeof kCountTag - 1, kCountTag) != 0) return false;
-  const char* p = line.c_str() + sizeof kCountTag - 1;
+}  // namespace
+
+bool parseVariablesCount(const std::string& line, int* count) {
+  if (line.compare(0, std::strlen(kCountTag), kCountTag) != 0) return false;
+  const char* p = line.c_str() + std::strlen(kCountTag);
   if (!TUtils::isSpaceChar(*p)) return false;
   char* end = nullptr;
   errno = 0;
@@ -56,11 +57,13 @@ bool parseCount(const std::string& line, int* count) {
   return true;
 }
 
+namespace {
+
 // A line "VAR", white space, a name up to the next TAB, white space and a value up to the next TAB
 // (the line's end already trimmed); the value may be empty.
 bool parseVariable(const std::string& line, std::string* name, std::string* value) {
-  if (line.compare(0, sizeof kVariableTag - 1, kVariableTag) != 0) return false;
-  size_t at = sizeof kVariableTag - 1;
+  if (line.compare(0, std::strlen(kVariableTag), kVariableTag) != 0) return false;
+  size_t at = std::strlen(kVariableTag);
   if (at >= line.size() || !TUtils::isSpaceChar(line[at])) return false;
   while (at < line.size() && TUtils::isSpaceChar(line[at])) ++at;
   size_t tab = line.find('\t', at);
@@ -89,13 +92,14 @@ bool blankLineBreaks(std::string* text) {
 
 }  // namespace
 
-int Installer::writeVariablesToLog(PConsole* sink) {
-  if (!sink) return 0;
+std::vector<std::string> Installer::variablesBlockLines() {
   std::vector<int> included;
   for (int i = 0; i < variables.count(); ++i) {
     if (isVariableIncluded(variables.at(i).name.c_str(), 1)) included.push_back(i);
   }
-  sink->logLineUncut("%s%c%i", kCountTag, '\t', static_cast<int>(included.size()));
+  std::vector<std::string> lines;
+  lines.reserve(included.size() + 1);
+  lines.push_back(std::string(kCountTag) + '\t' + std::to_string(included.size()));
   for (int i : included) {
     const VariableRecord& record = variables.at(i);
     std::string name = record.name.str();
@@ -107,8 +111,14 @@ int Installer::writeVariablesToLog(PConsole* sink) {
                "blanks in their place",
                name.c_str());
     }
-    sink->logLineUncut("%s%c%s%c%s", kVariableTag, '\t', name.c_str(), '\t', value.c_str());
+    lines.push_back(std::string(kVariableTag) + '\t' + name + '\t' + value);
   }
+  return lines;
+}
+
+int Installer::writeVariablesToLog(PConsole* sink) {
+  if (!sink) return 0;
+  for (const std::string& line : variablesBlockLines()) sink->logLineUncut("%s", line.c_str());
   return 0;
 }
 
@@ -127,7 +137,7 @@ int Installer::readVariablesFromLog(FILE* file) {
   }
   if (!found) throw InstallerError("ERROR: No variable number found in the provided log file!");
   int count = 0;
-  if (!parseCount(line, &count)) {
+  if (!parseVariablesCount(line, &count)) {
     throw InstallerError("ERROR: Error parsing the number of variables in log file!");
   }
 
@@ -186,7 +196,7 @@ bool Installer::readVariableFromLogFile(const char* path, const char* name, char
   bool result = false;
   if (found) {
     int count = 0;
-    if (!parseCount(line, &count)) count = 0;
+    if (!parseVariablesCount(line, &count)) count = 0;
     std::string varName;
     std::string value;
     for (int i = 0; i < count && readLine(file, &line); ++i) {

@@ -1,6 +1,7 @@
 #include "engine/ProgramEntry.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/ConsoleCtrlHandler.h"
 #include "engine/EntryServices.h"
 #include "engine/FormatText.h"
+#include "engine/GenericError.h"
 #include "engine/Installer.h"
 #include "engine/OpenDebugLog.h"
 #include "engine/RelaunchCopies.h"
@@ -43,6 +45,32 @@ void tellUser(EntryServices& services, bool graphical, const char* text, unsigne
 
 // The exit code of a road: 0 for success and for a run the user cancelled, -1 otherwise.
 int exitCode(int result, Installer& engine) { return result == 0 || engine.isAborted() ? 0 : -1; }
+
+// The result of a run that an error nobody caught ended; its road exits with -1.
+constexpr int kRunBroken = -2;
+
+// Runs the engine with the front end. An error that escaped every step of the run ends it as a
+// failure: it is logged and told, and the road goes on with its clean-up.
+int runEngine(Installer& engine, InstallerUI* ui, PConsole& log, EntryServices& services,
+              bool graphical) {
+  std::string message;
+  try {
+    return engine.run(ui, &log);
+  } catch (const GenericError& error) {
+    message = error.getMessage();
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  log.logLine("ERROR: The run ended with an unexpected error: %s", message.c_str());
+  const std::string text = cutText(
+      "The installer stopped because of an unexpected error:\n" + message, 1023);
+  tellUser(services, graphical, text.c_str(), kMessageIconError);
+  return kRunBroken;
+}
+
+int roadExitCode(int result, Installer& engine) {
+  return result == kRunBroken ? -1 : exitCode(result, engine);
+}
 
 // Makes the front end current for the run and clears it afterwards, with any cancel request that
 // came too late to be taken up.
@@ -145,7 +173,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
         services.createInputProvider(*ui, "autoUninstall", &automated);
       }
       log.logLine("Running uninstallation");
-      result = engine.run(ui, &log);
+      result = runEngine(engine, ui, log, services, switches.gui != 0);
     }
   }
   services.closeActionLog(engine);
@@ -157,7 +185,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
     TUtils::deleteFile(switches.uninstallFile.c_str());
   }
   signalUninstallerEnd();
-  return exitCode(result, engine);
+  return roadExitCode(result, engine);
 }
 
 int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& log,
@@ -224,13 +252,13 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
       ActiveFrontEnd active(ui, wx);
       services.setFrontEndEngine(*ui, engine);
       log.logLine("Running installation");
-      result = engine.run(ui, &log);
+      result = runEngine(engine, ui, log, services, graphical);
     }
   }
   log.logLine("Installation finished (res=%i)", result);
   services.closeActionLog(engine);
   delete ui;
-  return exitCode(result, engine);
+  return roadExitCode(result, engine);
 }
 
 int wmain(int argc, char** argv, EntryServices& services) {
@@ -265,6 +293,10 @@ int wmain(int argc, char** argv, EntryServices& services) {
     return -1;
   }
   activeEngine = engine.get();
+  // No late console event may reach the engine once it is gone, however wmain is left.
+  struct ClearActiveEngine {
+    ~ClearActiveEngine() { activeEngine = nullptr; }
+  } clearActiveEngine;
   engine->setDebugLog(&log, level);
   if (switches.hasConfigFile) services.setConfigFile(*engine, switches.configFile.c_str());
   engine->setParameterList(&parameters);
@@ -288,8 +320,5 @@ int wmain(int argc, char** argv, EntryServices& services) {
     result = runInstallRoad(*engine, switches, log, services);
   }
 
-  // No late console event may reach the engine once it is gone.
-  activeEngine = nullptr;
-  engine.reset();
   return result;
 }

@@ -132,8 +132,10 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
 
   const std::vector<int> elements = childrenOf(script, list);
   int buttons = 0;
-  for (const TaskSpec& task : dialog.tasks) {
-    // The sub-dialog element's tag is the task's name, exactly; a task without one has none.
+  for (int taskIndex = 0; taskIndex < dialog.tasks.count(); ++taskIndex) {
+    const TaskSpec& task = dialog.tasks.at(taskIndex);
+    // The sub-dialog element's tag is the task's name, exactly; a task without one has none, so a
+    // sub-dialog keeps the index of its own task.
     int element = -1;
     for (int candidate : elements) {
       const char* tag = tagOf(script, candidate);
@@ -144,12 +146,18 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
     }
     if (element < 0) continue;
     DialogSpec sub = readDialogSpec(element);
+    sub.taskIndex = taskIndex;
     readRetain(script, element, sub);
     readFields(sub);
     readControls(sub);
     buttons += readButtons(sub);
     readTriggers(sub);
     dialog.subDialogs.append(sub);
+  }
+  if (dialog.subDialogs.count() == 0) {
+    logDebug("ERROR: None of the tasks of dialog \"%s\" has a sub-dialog; it is navigated as a "
+             "plain dialog",
+             dialog.name.c_str());
   }
   return buttons;
 }

@@ -31,6 +31,41 @@
 //   colour TEXT          ColourTheme::colourFromText
 //   prepare              prepareColourTheme, then prints the dialogs again
 //
+// Navigation commands drive the engine as a front end does. Each prints its result line, then the
+// ordered trace of what it caused: the front end's calls ("ui: "), the fake engine's operating-system
+// calls and installation steps ("os: "), each dialog activation with its result ("engine: ") and the
+// debug log's lines ("log: "):
+//
+//   load [uninstall]     reads the product description, the dialogs (UninstallDialogs with
+//                        "uninstall"), the control variables, the exclusions and the default values
+//                        as the start-up does, and makes dialog 0 current
+//   goto D | gosub D S   goToDialog | goToSubDialog
+//   next [N] | back [N]  goNext | goBack (1 step by default)
+//   shift N              shiftDialog
+//   action TEXT          doButtonAction
+//   click LABEL          presses the page's button with that label ("&" ignored): its Action, then
+//                        its DialogShift
+//   cancel | dlgcond | refresh
+//                        requestCancel | evaluateDialogCondition | refreshTaskStates
+//   taskstate D T S      setTaskState
+//   triggers MASK D S    runTriggers
+//   walk [MAX]           the console front end's loop: the current dialog entered, then goNext by
+//                        one until the run is finished or aborted or a step fails (MAX steps, 50)
+//   position | reports   the position and run flags | the report list
+//   answer cancel|ignore 0|1
+//                        the front end's confirmCancel and ignoreErrors answers
+//   fake install|uninstall|legacy RESULT
+//                        the scripted result of install, uninstall and uninstallLegacyApps
+//   fake report LINE     a report line that a failing install adds
+//   fake throw STEP [std] MESSAGE
+//                        that step throws an InstallerError (a std::runtime_error with "std")
+//   running NAME [FOLDER] | stopapp NAME
+//                        a program of the fake machine starts running | stops
+//   installed VIEW32 PUBLISHER|NAME
+//                        an installed product of the fake machine
+//   installerdir PATH    setInstallerDir (where config.xml is written)
+//   uninstallrun PATH    opens that action log as the engine's: the run uninstalls from now on
+//
 // --reg imports a .reg file into the machine's registry first (the registry value sources read it);
 // --config names a configuration file of saved answers; the arguments after "--" are the installer's
 // command line (-VARIABLE_ arguments, cmdlinearg values). With --startup the engine runs its whole
@@ -50,6 +85,7 @@
 #include "CapturingConsole.h"
 #include "DialogPrinter.h"
 #include "FakeOsInstaller.h"
+#include "NavigationCommands.h"
 #include "RecordingUI.h"
 #include "plat/env.h"
 #include "plat/paths.h"
@@ -78,6 +114,8 @@ class LogPrinter {
     for (size_t i = printed_; i < lines.size(); ++i) std::cout << "  log: " << lines[i] << "\n";
     printed_ = lines.size();
   }
+  // Counts the lines written so far as printed (a navigation trace printed them).
+  void skip() { printed_ = log_.lines().size(); }
 
  private:
   CapturingConsole& log_;
@@ -130,15 +168,36 @@ std::vector<std::string> splitFields(const std::string& text, char separator) {
 
 const char* orNull(const std::string& field) { return field == "-" ? nullptr : field.c_str(); }
 
+// Runs a navigation command with the trace attached to the engine, the front end and the debug log,
+// then prints the trace.
+bool runTraced(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
+               LogPrinter& printer, const std::string& command, const std::string& rest) {
+  CallTrace trace;
+  engine.trace = &trace;
+  ui.trace = &trace;
+  log.trace = &trace;
+  NavigationHarness harness{engine, ui, trace, std::cout};
+  const bool ok = runNavigationCommand(harness, command, rest);
+  engine.trace = nullptr;
+  ui.trace = nullptr;
+  log.trace = nullptr;
+  for (const std::string& line : trace.takeNew()) std::cout << "  " << line << "\n";
+  printer.skip();
+  return ok;
+}
+
 // Runs one command line; false for a line it does not understand.
-bool runCommand(FakeOsInstaller& engine, const std::string& line) {
+bool runCommand(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
+                LogPrinter& printer, const std::string& line) {
   size_t space = line.find(' ');
   const std::string command = line.substr(0, space);
   const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
   std::string name;
   std::string value;
 
-  if (command == "set") {
+  if (isNavigationCommand(command)) {
+    return runTraced(engine, ui, log, printer, command, rest);
+  } else if (command == "set") {
     bool hasValue = splitAssignment(rest, &name, &value);
     if (!hasValue) name = rest;
     int result = engine.setVariable(name.c_str(), hasValue ? value.c_str() : nullptr);
@@ -288,6 +347,7 @@ int main(int argc, char** argv) {
   printProductTexts(engine);
   printer.flush();
 
+  RecordingUI navigationUi;
   if (hasChecks) {
     std::cout << "== checks ==\n";
     std::istringstream lines(checks);
@@ -298,12 +358,14 @@ int main(int argc, char** argv) {
         std::cout << line << "\n";
         continue;
       }
-      if (!runCommand(engine, line)) {
+      if (!runCommand(engine, navigationUi, log, printer, line)) {
         std::cerr << "installer_harness: cannot run: " << line << "\n";
         return 2;
       }
       printer.flush();
     }
   }
+  if (engine.actionLog) std::fclose(engine.actionLog);
+  engine.actionLog = nullptr;
   return 0;
 }

@@ -2,6 +2,13 @@
 
 void CapturingConsole::write(const char* text, int length) {
   text_.append(text, static_cast<size_t>(length));
+  if (!trace) {
+    traced_ = text_.size();
+    return;
+  }
+  for (size_t end; (end = text_.find("\r\n", traced_)) != std::string::npos; traced_ = end + 2) {
+    trace->add("log: " + text_.substr(traced_, end - traced_));
+  }
 }
 
 std::vector<std::string> CapturingConsole::lines() const {

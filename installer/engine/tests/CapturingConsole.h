@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CallTrace.h"
 #include "tutils/PConsole.h"
 
 class CapturingConsole : public PConsole {
@@ -16,8 +17,15 @@ class CapturingConsole : public PConsole {
   std::vector<std::string> lines() const;
   // True when some line contains the text.
   bool hasLineContaining(const std::string& text) const;
-  void clearLines() { text_.clear(); }
+  void clearLines() {
+    text_.clear();
+    traced_ = 0;
+  }
+
+  // When set, every complete line also goes there as "log: ...".
+  CallTrace* trace = nullptr;
 
  private:
   std::string text_;
+  size_t traced_ = 0;  // bytes of text_ already passed to the trace
 };

@@ -1,11 +1,16 @@
 #include "FakeOsInstaller.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "RecordingUI.h"
 #include "engine/FirewallPortRecord.h"
+#include "engine/InstallerError.h"
+#include "engine/ReportList.h"
 #include "engine/TextCut.h"
 #include "plat/known_folders.h"
+#include "plat/process.h"
+#include "tutils/PathClean.h"
 
 namespace {
 
@@ -38,7 +43,7 @@ bool FakeOsInstaller::isAppInstalled(const char* name, int view32) {
     name = own;
   }
   for (const Product& p : installedProducts) {
-    if (p.name == name && p.view32 == (view32 ? 1 : 0)) return true;
+    if (p.name == name && p.view32 == (view32 & 1)) return true;
   }
   return false;
 }
@@ -50,7 +55,7 @@ int FakeOsInstaller::findInstalledApps(PArray<TUtils::CharString>* out, const ch
   if (!publisher) return 0;
   int found = 0;
   for (const Product& p : installedProducts) {
-    if (p.publisher != publisher || p.view32 != (view32 ? 1 : 0)) continue;
+    if (p.publisher != publisher || p.view32 != (view32 & 1)) continue;
     if (nameFilter && *nameFilter && p.name.find(nameFilter) == std::string::npos) continue;
     ++found;
     if (out) out->append(TUtils::CharString(p.name.c_str()));
@@ -67,6 +72,7 @@ bool FakeOsInstaller::runAppUninstaller(const char* name, int flags, InstallerUI
 
 bool FakeOsInstaller::registerUninstallEntry() {
   record("registerUninstallEntry()");
+  maybeThrow("registerUninstallEntry");
   return operationResult;
 }
 
@@ -86,6 +92,7 @@ bool FakeOsInstaller::removeUninstallEntry(const char* name) {
 
 bool FakeOsInstaller::isAppRunning(const char* exeName, const char* directory) {
   record("isAppRunning(" + q(exeName) + ", " + q(directory) + ")");
+  if (realProcesses) return realProcessRunning(exeName, directory);
   for (const RunningApp& app : runningApps) {
     if (!equalsIgnoringCase(app.exeName, exeName)) continue;
     if (!directory || app.directory.find(directory) != std::string::npos) return true;
@@ -95,6 +102,7 @@ bool FakeOsInstaller::isAppRunning(const char* exeName, const char* directory) {
 
 bool FakeOsInstaller::stopApp(const char* exeName, bool runStop, const char* directory) {
   record("stopApp(" + q(exeName) + ", " + (runStop ? "1" : "0") + ", " + q(directory) + ")");
+  maybeThrow("stopApp");
   for (size_t i = 0; i < runningApps.size(); ++i) {
     const RunningApp& app = runningApps[i];
     if (!equalsIgnoringCase(app.exeName, exeName)) continue;
@@ -235,7 +243,87 @@ int FakeOsInstaller::payloadFile(const char* alias, int* size,
 int FakeOsInstaller::runActions(InstallerUI*, const char* tag) {
   if (!tag) return -1;
   actionTags.push_back(tag);
+  if (trace) trace->add("os: runActions(" + q(tag) + ")");
+  maybeThrow("runActions");
   return 0;
+}
+
+void FakeOsInstaller::maybeThrow(const char* step) const {
+  if (throwIn != step) return;
+  if (throwStd) throw std::runtime_error(throwMessage);
+  throw InstallerError("%s", throwMessage.c_str());
+}
+
+bool FakeOsInstaller::realProcessRunning(const char* exeName, const char* directory) {
+  if (!exeName) return false;
+  std::string folder = directory ? directory : "";
+  std::vector<char> cleanFolder(folder.begin(), folder.end());
+  cleanFolder.push_back('\0');
+  TUtils::cleanPath(cleanFolder.data());
+  for (const plat::ProcessInfo& process : plat::listProcesses()) {
+    if (!equalsIgnoringCase(process.name, exeName)) continue;
+    if (!directory) return true;
+    std::vector<char> path(process.executable.begin(), process.executable.end());
+    path.push_back('\0');
+    TUtils::cleanPath(path.data());
+    if (std::strstr(path.data(), cleanFolder.data())) return true;
+  }
+  return false;
+}
+
+int FakeOsInstaller::install(InstallerUI* ui) {
+  record("install()");
+  maybeThrow("install");
+  if (installResult != 0) {
+    for (const std::string& line : installReportLines) reportList->addLine(line.c_str());
+    if (!ui || !ui->ignoreErrors()) setControlVariable(kRoleInstallError, "1");
+  }
+  if (ui) {
+    ui->setStatusText(installResult != 0 ? "There were errors during the installation."
+                                         : "The installation was successful.");
+  }
+  return installResult;
+}
+
+int FakeOsInstaller::uninstall(InstallerUI* ui, const char* backupPath) {
+  record("uninstall(" + q(backupPath) + ")");
+  PrepareUninstall(ui, backupPath);
+  maybeThrow("uninstall");
+  if (uninstallResult != 0) setControlVariable(kRoleUninstallError, "1");
+  if (ui) {
+    ui->setStatusText(uninstallResult != 0 ? "There were errors during the uninstall."
+                                           : "The uninstall was successful.");
+  }
+  return uninstallResult;
+}
+
+int FakeOsInstaller::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
+  record("PrepareUninstall(" + q(backupPath) + ")");
+  return Installer::PrepareUninstall(ui, backupPath);
+}
+
+int FakeOsInstaller::uninstallLegacyApps(InstallerUI*) {
+  record("uninstallLegacyApps()");
+  maybeThrow("uninstallLegacyApps");
+  if (uninstallLegacyResult != 0) setControlVariable(kRoleUninstallError, "1");
+  return uninstallLegacyResult;
+}
+
+int FakeOsInstaller::restoreBackupFile(const char* backupPath, InstallerUI*) {
+  record("restoreBackupFile(" + q(backupPath) + ")");
+  maybeThrow("restoreBackupFile");
+  auto it = backupPath ? backupResults.find(backupPath) : backupResults.end();
+  return it == backupResults.end() ? 0 : it->second;
+}
+
+int FakeOsInstaller::activateDialog(int dialog, int subDialog, InstallerUI* ui,
+                                    DialogSpec& record) {
+  const int result = Installer::activateDialog(dialog, subDialog, ui, record);
+  if (trace) {
+    trace->add("engine: activateDialog(" + std::to_string(dialog) + ", " +
+               std::to_string(subDialog) + ") = " + std::to_string(result));
+  }
+  return result;
 }
 
 int FakeOsInstaller::requestCancel(InstallerUI* ui) {

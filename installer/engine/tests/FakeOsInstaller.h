@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CallTrace.h"
 #include "engine/Installer.h"
 
 class FakeOsInstaller : public Installer {
@@ -35,6 +36,26 @@ class FakeOsInstaller : public Installer {
   int firewallResult = 0;                     // the firewall operations
   int uninstallOtherResult = 0;               // uninstallOtherProduct
   std::vector<std::string> actionTags;        // runActions, the tags in order
+  // isAppRunning asks the machine's real process list (plat::listProcesses) instead of runningApps.
+  bool realProcesses = false;
+
+  // Scripted results of the installation steps. A failed install adds installReportLines to the
+  // report list and sets the InstallError control variable (unless the front end ignores errors), a
+  // failed uninstall sets UninstallError, as the install actions do.
+  int installResult = 0;
+  int uninstallResult = 0;
+  int uninstallLegacyResult = 0;
+  std::vector<std::string> installReportLines;
+  std::map<std::string, int> backupResults;   // restoreBackupFile: path -> result (0 when absent)
+  // The step of that name ("install", "uninstall", "uninstallLegacyApps", "restoreBackupFile",
+  // "runActions", "stopApp", "registerUninstallEntry") throws an InstallerError with throwMessage,
+  // or a std::runtime_error with it when throwStd is set.
+  std::string throwIn;
+  std::string throwMessage = "ERROR: Scripted failure";
+  bool throwStd = false;
+  // When set, operating-system calls and steps also go there as "os: ...", activations as
+  // "engine: activateDialog(dialog, sub-dialog) = result".
+  CallTrace* trace = nullptr;
 
   // The engine's state, open to tests.
   using Installer::conditionBufferSize;
@@ -68,6 +89,14 @@ class FakeOsInstaller : public Installer {
   using Installer::payloadEntries;
   using Installer::previousInstallLogs;
   using Installer::previousInstallState;
+  using Installer::backupFilePath;
+  using Installer::cleanupLog;
+  using Installer::finished;
+  using Installer::postInstallDone;
+  using Installer::prepareUninstallDone;
+  using Installer::runState;
+  using Installer::tempCopies;
+  using Installer::uninstallBackups;
 
   // requestCancel calls, with the thread each came on (recorded, then passed to the engine).
   std::vector<std::thread::id> cancelThreads;
@@ -112,7 +141,19 @@ class FakeOsInstaller : public Installer {
   int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                   unsigned char* md5) override;
   int runActions(InstallerUI* ui, const char* tag) override;
+  int install(InstallerUI* ui) override;
+  int uninstall(InstallerUI* ui, const char* backupPath) override;
+  int PrepareUninstall(InstallerUI* ui, const char* backupPath) override;
+  int uninstallLegacyApps(InstallerUI* ui) override;
+  int restoreBackupFile(const char* backupPath, InstallerUI* ui) override;
+  int activateDialog(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record) override;
 
  private:
-  void record(const std::string& line) { osCalls.push_back(line); }
+  void record(const std::string& line) {
+    osCalls.push_back(line);
+    if (trace) trace->add("os: " + line);
+  }
+  // Throws as throwIn asks when it names the step.
+  void maybeThrow(const char* step) const;
+  bool realProcessRunning(const char* exeName, const char* directory);
 };

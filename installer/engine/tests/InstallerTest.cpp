@@ -66,8 +66,9 @@ TEST(Installer, StateAfterConstruction) {
   EXPECT_EQ(e.ownsReportList, 1);
   EXPECT_EQ(e.getDialogCount(), 0);
 
+  // No dialog is current yet.
+  EXPECT_EQ(e.evaluateDialogCondition(nullptr), 0);
   // What the interface answers where the engine adds nothing.
-  EXPECT_EQ(e.evaluateDialogCondition(nullptr), 2);
   EXPECT_EQ(e.getThemeColour(0), -1);
   EXPECT_EQ(e.getDialogColours(0, -1).background, -1);
   char buffer[16];

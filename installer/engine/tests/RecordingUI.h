@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CallTrace.h"
 #include "ui/InstallerUI.h"
 
 class RecordingUI : public InstallerUI {
@@ -20,6 +21,7 @@ class RecordingUI : public InstallerUI {
   int cancelAnswer = 0;          // confirmCancel
   std::deque<int> messageBoxAnswers;  // messageBox, in order; 1 when none is left
   std::function<int()> onRun;    // run; 0 when not set
+  CallTrace* trace = nullptr;    // when set, every call also goes there as "ui: ..."
 
   // The calls whose line starts with the prefix (for instance "addLogLine(").
   std::vector<std::string> callsStartingWith(const std::string& prefix) const;
@@ -60,7 +62,10 @@ class RecordingUI : public InstallerUI {
   void showHelp() override;
 
  private:
-  void record(const std::string& line) { calls.push_back(line); }
+  void record(const std::string& line) {
+    calls.push_back(line);
+    if (trace) trace->add("ui: " + line);
+  }
 };
 
 // A text argument as the transcript shows it: in double quotes, or null.

@@ -1,0 +1,141 @@
+// activateDialog: entering a dialog or sub-dialog shows its page and, for a special name, does the
+// work the name stands for.
+//
+// A working step shows the page, runs with the run state 1 (the front end's buttons disabled) and
+// returns to run state 0. Whatever a step throws is caught here: an error of the installation work
+// must reach the user and the report, set the error flag and leave the dialogs in a state from
+// which the script's revert and finish dialogs still run.
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "engine/FormatText.h"
+#include "engine/GenericError.h"
+#include "engine/Installer.h"
+#include "engine/ReportList.h"
+#include "engine/TextCut.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+constexpr int kFullNameBuffer = 1024;
+constexpr int kSummaryHeaderBuffer = 512;
+
+}  // namespace
+
+void Installer::reportStepFailure(InstallerUI* ui, const char* message) {
+  logDebug("%s", message);
+  errorFlag = 1;
+  if (ui) ui->addLogLine(message, true);
+  if (reportList) reportList->addLine(message);
+}
+
+int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record) {
+  if (!ui) return 0;
+  logDebug("Setting dialog \"%s\" (%d, %d)", record.name.c_str(), dialog, subDialog);
+  setControlVariable(kRoleDlgCondition, "0");
+
+  bool pageShown = false;
+  auto showPage = [&]() {
+    if (pageShown) return;
+    ui->showElements(dialog, subDialog, true);
+    pageShown = true;
+  };
+  // Runs the work, catching what it throws (see the file comment).
+  auto guarded = [&](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const GenericError& error) {
+      reportStepFailure(ui, error.getMessage());
+    } catch (const std::exception& error) {
+      reportStepFailure(ui, formatString("ERROR: %s", error.what()).c_str());
+    }
+  };
+  auto workingStep = [&](const std::function<int()>& work) {
+    showPage();
+    setRunState(kRunStepRunning);
+    ui->updateButtonsFromState(dialog, subDialog);
+    guarded([&]() { errorFlag = work(); });
+    setRunState(kRunIdle);
+    ui->updateButtonsFromState(dialog, subDialog);
+  };
+
+  if (record.flags & kDialogBusy) {
+    setRunState(kRunBusy);
+    ui->updateButtonsFromState(dialog, subDialog);
+    ui->showElements(dialog, subDialog, true);
+    runTriggers(ui, kTriggerDlgEval, dialog, subDialog);
+    pageShown = true;
+  }
+
+  // Special names compare exactly; the record is copied, as the work may run for long.
+  const std::string name = record.name.str();
+  const bool uninstalling = actionLog != nullptr;
+  int result = 0;
+  if (name == "Uninstall") {
+    workingStep([&]() { return uninstallLegacyApps(ui); });
+    if (errorFlag) setControlVariable(kRoleUninstallError, "1");
+  } else if (name == "CopyProgress") {
+    workingStep([&]() {
+      cleanDirectoryFields();
+      return actionLog ? uninstall(ui, nullptr) : install(ui);
+    });
+  } else if (name == "RevertInstallation") {
+    workingStep([&]() { return revertInstallation(ui); });
+  } else if (name == "RevertUninstallation") {
+    workingStep([&]() { return revertUninstallation(ui); });
+  } else if (name == "RegisterApplication") {
+    pageShown = true;
+    guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
+  } else if (name == "UnregisterApplication") {
+    pageShown = true;
+    if (uninstalling) {
+      guarded([&]() {
+        char fullName[kFullNameBuffer] = {};
+        errorFlag = getFullName(fullName, sizeof fullName) == 0 && removeUninstallEntry(fullName)
+                        ? 0
+                        : 1;
+      });
+    }
+  } else if (name == "CleanupDetails") {
+    guarded([&]() { showCleanupLog(ui); });
+    showPage();
+  } else if (name == "InstallationCleanup") {
+    workingStep([&]() {
+      processCleanupLog(ui);
+      return 0;
+    });
+  } else if (name == "PreUninstall") {
+    showPage();
+    guarded([&]() {
+      PrepareUninstall(ui, nullptr);
+      errorFlag = 0;
+    });
+  } else if (name == "PostInstall") {
+    guarded([&]() {
+      runPostInstall(ui);
+      errorFlag = 0;
+    });
+    result = 1;
+  } else if (name == "RunningApps") {
+    guarded([&]() { activateRunningApps(dialog, subDialog, ui, record, &pageShown); });
+  } else if (name == "ExternalUninstall") {
+    guarded([&]() { activateExternalUninstall(dialog, subDialog, ui, record, &pageShown); });
+  } else if (name == "Finish" || name == "BadFinish") {
+    showPage();
+    if (reportList && reportList->count() > 0) {
+      const std::string header =
+          cutText(formatString("%s errors summary:", uninstalling ? "Uninstallation" : "Installation"),
+                  kSummaryHeaderBuffer - 1);
+      reportList->showInUi(ui, header.c_str());
+    }
+  }
+
+  showPage();
+  if ((record.flags & kDialogBusy) && runState == kRunBusy) {
+    setRunState(kRunIdle);
+    ui->updateButtonsFromState(dialog, subDialog);
+  }
+  if (record.flags & kDialogAutoNext) result = 1;
+  return result;
+}

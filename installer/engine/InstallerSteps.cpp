@@ -1,0 +1,54 @@
+// The installation and uninstallation steps of the engine's special dialogs. The install actions
+// fill in install, uninstall, uninstallLegacyApps and restoreBackupFile; the bodies here are what an
+// engine without them answers. PrepareUninstall only needs the engine's own state.
+#include <cstdio>
+#include <string>
+
+#include "engine/Installer.h"
+#include "tutils/AsciiChars.h"
+
+namespace {
+
+// Reads the next line whole (without its LF); false at the end of the file with nothing read.
+bool readWholeLine(FILE* file, std::string* line) {
+  line->clear();
+  bool any = false;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    any = true;
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+}  // namespace
+
+int Installer::install(InstallerUI*) { return -1; }
+
+int Installer::uninstall(InstallerUI*, const char*) { return -1; }
+
+int Installer::uninstallLegacyApps(InstallerUI*) { return 0; }
+
+int Installer::restoreBackupFile(const char*, InstallerUI*) { return -1; }
+
+int Installer::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
+  if (!prepareUninstallDone) {
+    prepareUninstallDone = 1;
+    if (backupPath) {
+      backupFilePath = backupPath;
+    } else if (actionLog) {
+      // The action log's first line names the install script, its second the backup file.
+      std::rewind(actionLog);
+      std::string line;
+      readWholeLine(actionLog, &line);
+      readWholeLine(actionLog, &line);
+      while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
+      backupFilePath = line;
+      std::rewind(actionLog);
+    } else {
+      logDebug("WARNING: PrepareUninstall called without open action log and no specified backup "
+               "file!");
+    }
+  }
+  return runPreUninstallOnce(ui);
+}

@@ -1,0 +1,108 @@
+// Reverting: a failed installation is undone by replaying a copy of its own action log, and the
+// earlier installations that this run uninstalled are brought back from their backups. Every step
+// is tried whatever failed before it; the failures make up the result.
+#include <cstdio>
+#include <string>
+
+#include "engine/FormatText.h"
+#include "engine/Installer.h"
+#include "engine/ReportList.h"
+#include "tutils/AsciiChars.h"
+#include "tutils/DirectoryCreate.h"
+#include "tutils/FileOpen.h"
+#include "tutils/FileSystem.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+constexpr int kPathBuffer = 1560;
+
+// Reads the next line whole (without its LF); false at the end of the file with nothing read.
+bool readWholeLine(FILE* file, std::string* line) {
+  line->clear();
+  bool any = false;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    any = true;
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+}  // namespace
+
+int Installer::revertInstallation(InstallerUI* ui) {
+  logDebug("Reverting installation!");
+  int result = 1;
+  char backupPath[kPathBuffer] = {};
+  char logPath[kPathBuffer] = {};
+  if (getInstallBackupFile(backupPath, sizeof backupPath) != 0) backupPath[0] = '\0';
+  if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+
+  if (!actionLog && logPath[0] && TUtils::fileExists(logPath)) {
+    char copy[kPathBuffer] = {};
+    if (getTempFileName(copy, sizeof copy) != 0 || !copyFile(logPath, copy)) {
+      logDebug("ERROR: Unable to copy the installation log file for temporary use (%s)!", logPath);
+    } else {
+      // While the copy is open as the action log, the engine behaves as in an uninstallation.
+      actionLog = TUtils::fopenUtf8(copy, "rb");
+      if (actionLog) {
+        struct Restore {
+          FILE*& log;
+          ~Restore() {
+            std::fclose(log);
+            log = nullptr;
+          }
+        } restore{actionLog};
+        logDebug("Uninstalling current installation (Revert)");
+        result = uninstall(ui, backupPath[0] ? backupPath : nullptr);
+      }
+    }
+    if (copy[0]) TUtils::deleteFile(copy);
+  }
+
+  const int restored = revertUninstallation(ui);
+  return result != 0 || restored != 0 ? 1 : 0;
+}
+
+int Installer::revertUninstallation(InstallerUI* ui) {
+  logDebug("Reverting uninstallation");
+  if (previousInstallState == 0 && legacyInstallCount <= 0 && legacyLogCount <= 0) return 0;
+  if (uninstallBackups.count() == 0) return 0;
+  logDebug("Unpacking backup of previous installation and legacy applications");
+  bool failed = false;
+  for (int i = 0; i < uninstallBackups.count(); ++i) {
+    if (!unpackBackup(ui, uninstallBackups.at(i))) failed = true;
+  }
+  // A saved file that cannot be put back is a failed restore too.
+  for (int i = 0; i < tempCopies.count(); ++i) {
+    const TUtils::StringPair& saved = tempCopies.at(i);
+    if (copyFile(saved.second.text(), saved.first.text())) continue;
+    failed = true;
+    const std::string line = formatString("FAILED to restore %s", saved.first.isNull() ? "" : saved.first.text());
+    logDebug("ERROR: %s", line.c_str());
+    if (ui) ui->addLogLine(line.c_str(), true);
+    if (reportList) reportList->addLine(line.c_str());
+  }
+  return failed ? 1 : 0;
+}
+
+bool Installer::unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup) {
+  if (backup.first.isEmpty() || backup.second.isEmpty() || backup.third.isEmpty()) return false;
+  logDebug("Unpacking backup for application: \"%s\"", backup.first.text());
+  FILE* folders = TUtils::fopenUtf8(backup.third.text(), "rt");
+  if (!folders) {
+    logDebug("ERROR: Could not open backup dirs file (%s)!", backup.third.text());
+    return false;
+  }
+  std::string line;
+  while (readWholeLine(folders, &line)) {
+    while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
+    createDirectories(line.c_str());
+  }
+  std::fclose(folders);
+
+  const bool restored = restoreBackupFile(backup.second.text(), ui) == 0;
+  if (!restored) logDebug("ERROR: Unpacking backup file (%s)!", backup.second.text());
+  return restored;
+}

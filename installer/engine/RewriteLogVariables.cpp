@@ -1,0 +1,97 @@
+// rewriteLogVariables: the variables block of the action log is replaced by the variables as they
+// are after the installation, everything around it kept byte for byte.
+//
+// The new log is written to a new file beside the old one and takes its place in one step only when
+// every write reached the disk; until then the old log stays untouched, so the product can always
+// be uninstalled. Lines are read whole, whatever their length.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Installer.h"
+#include "engine/InstallerError.h"
+#include "engine/VariablesBlock.h"
+#include "tutils/FileOpen.h"
+#include "tutils/FileReplacement.h"
+
+namespace {
+
+constexpr int kPathBuffer = 1560;
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// Reads the next line with its line end; false at the end of the file with nothing read.
+bool readRawLine(FILE* file, std::string* line) {
+  line->clear();
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    line->push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !line->empty();
+}
+
+bool beginsWith(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+void Installer::rewriteLogVariables() {
+  char logPath[kPathBuffer] = {};
+  if (getInstallLogFile(logPath, sizeof logPath) != 0 || !logPath[0]) {
+    throw InstallerError("ERROR: Obtaining install actionlog filename");
+  }
+  FileHandle log(TUtils::fopenUtf8(logPath, "rb"));
+  if (!log) throw InstallerError("ERROR: Opening action file (%s)", logPath);
+  TUtils::FileReplacement replacement;
+  if (!replacement.open(logPath, "wb")) {
+    throw InstallerError("ERROR: Creating temp file for new log (%s)", logPath);
+  }
+  FILE* out = replacement.stream();
+  auto write = [&](const std::string& bytes) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+      throw InstallerError("ERROR: Writing temp file for new log (%s)", logPath);
+    }
+  };
+
+  // Up to the count line, which is not copied.
+  std::string line;
+  bool found = false;
+  while (readRawLine(log.get(), &line)) {
+    if (line.find(kVariablesCountTag) != std::string::npos) {
+      found = true;
+      break;
+    }
+    write(line);
+  }
+  if (!found) throw InstallerError("ERROR: No variables in action file");
+
+  // The old block's VAR lines: as many as its count line says; without a readable count, the lines
+  // that begin with "VAR" and a TAB. A record after the block that merely contains "VAR" stays.
+  int count = 0;
+  const bool counted = parseVariablesCount(line, &count);
+  const std::string varPrefix = std::string(kVariableLineTag) + '\t';
+  bool more = readRawLine(log.get(), &line);
+  for (int skipped = 0; more && (counted ? skipped < count : beginsWith(line, varPrefix));
+       ++skipped) {
+    more = readRawLine(log.get(), &line);
+  }
+  if (!more) throw InstallerError("ERROR: No variables in action file");
+
+  for (const std::string& blockLine : variablesBlockLines()) write(blockLine + "\r\n");
+  write(line);
+  std::vector<char> chunk(65536);
+  for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), log.get())) > 0;) {
+    write(std::string(chunk.data(), n));
+  }
+  if (std::ferror(log.get())) throw InstallerError("ERROR: Reading action file (%s)", logPath);
+  log.reset();
+
+  if (replacement.commit() != TUtils::FileReplacement::kCommitted) {
+    throw InstallerError("ERROR: Replacing action file (%s)", logPath);
+  }
+}
