@@ -168,6 +168,23 @@ std::vector<std::string> splitFields(const std::string& text, char separator) {
 
 const char* orNull(const std::string& field) { return field == "-" ? nullptr : field.c_str(); }
 
+// The text with CR, LF and TAB written as \r, \n and \t, so that each trace entry stays one line.
+std::string visible(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Runs a navigation command with the trace attached to the engine, the front end and the debug log,
 // then prints the trace.
 bool runTraced(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
@@ -181,7 +198,7 @@ bool runTraced(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
   engine.trace = nullptr;
   ui.trace = nullptr;
   log.trace = nullptr;
-  for (const std::string& line : trace.takeNew()) std::cout << "  " << line << "\n";
+  for (const std::string& line : trace.takeNew()) std::cout << "  " << visible(line) << "\n";
   printer.skip();
   return ok;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "RecordingUI.h"
 #include "engine/FirewallPortRecord.h"
@@ -24,6 +26,19 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
     if (ca != cb) return false;
   }
   return true;
+}
+
+// The path cleaned as the process checks of the Windows engine clean it.
+std::string cleaned(const std::string& path) {
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.push_back('\0');
+  TUtils::cleanPath(buffer.data());
+  return buffer.data();
+}
+
+// True when the process's folder contains the folder asked for (null: any folder).
+bool inFolder(const std::string& processFolder, const char* directory) {
+  return !directory || cleaned(processFolder).find(cleaned(directory)) != std::string::npos;
 }
 
 }  // namespace
@@ -94,8 +109,7 @@ bool FakeOsInstaller::isAppRunning(const char* exeName, const char* directory) {
   record("isAppRunning(" + q(exeName) + ", " + q(directory) + ")");
   if (realProcesses) return realProcessRunning(exeName, directory);
   for (const RunningApp& app : runningApps) {
-    if (!equalsIgnoringCase(app.exeName, exeName)) continue;
-    if (!directory || app.directory.find(directory) != std::string::npos) return true;
+    if (equalsIgnoringCase(app.exeName, exeName) && inFolder(app.directory, directory)) return true;
   }
   return false;
 }
@@ -105,8 +119,7 @@ bool FakeOsInstaller::stopApp(const char* exeName, bool runStop, const char* dir
   maybeThrow("stopApp");
   for (size_t i = 0; i < runningApps.size(); ++i) {
     const RunningApp& app = runningApps[i];
-    if (!equalsIgnoringCase(app.exeName, exeName)) continue;
-    if (directory && app.directory.find(directory) == std::string::npos) continue;
+    if (!equalsIgnoringCase(app.exeName, exeName) || !inFolder(app.directory, directory)) continue;
     runningApps.erase(runningApps.begin() + static_cast<long>(i));
     return true;
   }
@@ -243,6 +256,7 @@ int FakeOsInstaller::payloadFile(const char* alias, int* size,
 int FakeOsInstaller::runActions(InstallerUI*, const char* tag) {
   if (!tag) return -1;
   actionTags.push_back(tag);
+  actionRunStates.push_back(runState);
   if (trace) trace->add("os: runActions(" + q(tag) + ")");
   maybeThrow("runActions");
   return 0;
@@ -256,17 +270,10 @@ void FakeOsInstaller::maybeThrow(const char* step) const {
 
 bool FakeOsInstaller::realProcessRunning(const char* exeName, const char* directory) {
   if (!exeName) return false;
-  std::string folder = directory ? directory : "";
-  std::vector<char> cleanFolder(folder.begin(), folder.end());
-  cleanFolder.push_back('\0');
-  TUtils::cleanPath(cleanFolder.data());
   for (const plat::ProcessInfo& process : plat::listProcesses()) {
-    if (!equalsIgnoringCase(process.name, exeName)) continue;
-    if (!directory) return true;
-    std::vector<char> path(process.executable.begin(), process.executable.end());
-    path.push_back('\0');
-    TUtils::cleanPath(path.data());
-    if (std::strstr(path.data(), cleanFolder.data())) return true;
+    if (equalsIgnoringCase(process.name, exeName) && inFolder(process.executable, directory)) {
+      return true;
+    }
   }
   return false;
 }

@@ -36,6 +36,7 @@ class FakeOsInstaller : public Installer {
   int firewallResult = 0;                     // the firewall operations
   int uninstallOtherResult = 0;               // uninstallOtherProduct
   std::vector<std::string> actionTags;        // runActions, the tags in order
+  std::vector<int> actionRunStates;           // runActions, the engine's run state at each
   // isAppRunning asks the machine's real process list (plat::listProcesses) instead of runningApps.
   bool realProcesses = false;
 

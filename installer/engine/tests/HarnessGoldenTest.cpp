@@ -52,6 +52,31 @@ TEST(HarnessGolden, DialogParsersAndColourTheme) {
   EXPECT_EQ(output, readFile(dir + "/dialogs.out"));
 }
 
+// Scripted clicks through a whole installation: the ordered trace of the front end's calls (fields
+// stored, tasks cleared, sub-dialog closed, End and Start triggers, page left and shown, task
+// states), the operating-system calls and the activation results.
+TEST(HarnessGolden, NavigationTraceOfScriptedClicks) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string dir = ENGINE_GOLDEN_DIR;
+  int exitCode = -1;
+  std::string output =
+      runHarness({dir + "/navigation.xml", dir + "/navigation.checks"}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, readFile(dir + "/navigation.out"));
+}
+
+// A console installation whose copy step fails walks Uninstall, CopyProgress (error),
+// RevertInstallation and the finish dialog for failures, which shows the report lines.
+TEST(HarnessGolden, FailingInstallationWalksThroughTheRevert) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string dir = ENGINE_GOLDEN_DIR;
+  int exitCode = -1;
+  std::string output =
+      runHarness({dir + "/navigation.xml", dir + "/install-fails.checks"}, &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, readFile(dir + "/install-fails.out"));
+}
+
 TEST(HarnessGolden, RefusesAMissingScript) {
   plat::testing::ScopedMachineRoot root;
   int exitCode = -1;

@@ -143,6 +143,7 @@ int RecordingUI::setStatusText(const char* text) {
 
 int RecordingUI::pumpEventsNow() {
   record("pumpEventsNow()");
+  if (onPumpEventsNow) onPumpEventsNow();
   return 0;
 }
 

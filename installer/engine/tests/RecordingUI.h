@@ -22,6 +22,7 @@ class RecordingUI : public InstallerUI {
   std::deque<int> messageBoxAnswers;  // messageBox, in order; 1 when none is left
   std::function<int()> onRun;    // run; 0 when not set
   CallTrace* trace = nullptr;    // when set, every call also goes there as "ui: ..."
+  std::function<void()> onPumpEventsNow;  // called by pumpEventsNow after recording it
 
   // The calls whose line starts with the prefix (for instance "addLogLine(").
   std::vector<std::string> callsStartingWith(const std::string& prefix) const;

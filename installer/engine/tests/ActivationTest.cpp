@@ -1,0 +1,449 @@
+// Dialog activation and the special dialogs: the working steps and their errors, registration, the
+// finish summary, Busy dialogs, and the dialogs that wait on running programs (scripted and real)
+// and on other products.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScriptedEngine.h"
+#include "engine/ReportList.h"
+#include "engine/RunningAppsCondition.h"
+#include "plat/fileops.h"
+#include "plat/paths.h"
+#include "plat/process.h"
+#include "tutils/FileOpen.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const char kNext[] = "<Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button>";
+
+std::string plain(const std::string& name, const std::string& attributes = "",
+                  const std::string& body = "") {
+  return "<" + name + " " + attributes + ">" + body + "</" + name + ">";
+}
+
+// Makes the run an uninstallation: an action log open as the engine's, closed afterwards.
+struct UninstallRun {
+  FakeOsInstaller& engine;
+  UninstallRun(ScriptedEngine& s, const std::string& lines) : engine(s.engine) {
+    s.writeFile("C:\\ProgramData\\uninstall.log", lines);
+    engine.actionLog = TUtils::fopenUtf8("C:\\ProgramData\\uninstall.log", "rb");
+  }
+  ~UninstallRun() {
+    if (engine.actionLog) std::fclose(engine.actionLog);
+    engine.actionLog = nullptr;
+  }
+};
+
+std::vector<std::string> reportLines(FakeOsInstaller& engine) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < engine.reportList->count(); ++i) {
+    char line[1560] = {};
+    int size = sizeof line;
+    engine.reportList->line(i, line, &size);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Activation, UninstallStepReportsItsFailureAndSetsUninstallError) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(plain("Uninstall", "", kNext)));
+  s.engine.uninstallLegacyResult = 2;
+  EXPECT_EQ(s.engine.goToDialog(0, &s.ui), 0);
+  EXPECT_EQ(s.engine.hasErrors(), 2);
+  EXPECT_EQ(s.value("UNINSTALL_ERROR"), "1");
+  EXPECT_EQ(s.engine.getRunState(), 0);
+  EXPECT_TRUE(s.log.hasLineContaining("Setting dialog \"Uninstall\" (0, -1)"));
+  // A working step: the page, run state 1 while it works, then 0.
+  Calls calls = s.newCalls();
+  Calls tail(calls.end() - 3, calls.end());
+  EXPECT_EQ(tail, (Calls{"showElements(0, -1, 1)", "updateButtonsFromState(0, -1)",
+                         "updateButtonsFromState(0, -1)"}));
+
+  ScriptedEngine ok;
+  ok.load(ScriptedEngine::script(plain("Uninstall", "", kNext)));
+  ok.engine.goToDialog(0, &ok.ui);
+  EXPECT_EQ(ok.engine.hasErrors(), 0);
+  EXPECT_EQ(ok.value("UNINSTALL_ERROR"), "<undefined>");
+}
+
+// Every special dialog's work catches what it throws: logged, shown, reported, the error flag set
+// and the run state back to idle, so that the revert and finish dialogs still run.
+TEST(Activation, EveryStepCatchesWhatItsWorkThrows) {
+  struct Case {
+    const char* dialog;
+    const char* body;
+    const char* step;
+    bool uninstallRun;
+  } cases[] = {
+      {"Uninstall", "", "uninstallLegacyApps", false},
+      {"CopyProgress", "", "install", false},
+      {"CopyProgress", "", "uninstall", true},
+      {"RevertUninstallation", "", "restoreBackupFile", false},
+      {"RegisterApplication", "", "registerUninstallEntry", false},
+      {"RunningApps", "<TerminateApp>tarnapp.exe</TerminateApp>", "stopApp", false},
+      {"PostInstall", "", "runActions", false},
+      {"PreUninstall", "", "runActions", false},
+  };
+  for (const Case& c : cases) {
+    for (bool standard : {false, true}) {
+      SCOPED_TRACE(std::string(c.dialog) + " " + c.step + (standard ? " std" : ""));
+      ScriptedEngine s;
+      s.load(ScriptedEngine::script(plain(c.dialog, "", std::string(kNext) + c.body) +
+                                    plain("BadFinish")));
+      s.engine.throwIn = c.step;
+      s.engine.throwStd = standard;
+      s.engine.throwMessage = "ERROR: disk full";
+      // RevertUninstallation only restores when an earlier installation was found.
+      s.engine.previousInstallState = 1;
+      s.writeFile("C:\\ProgramData\\dirs.txt", "");
+      s.engine.uninstallBackups.append(
+          TUtils::StringTriple("Old", "C:\\ProgramData\\old.bak", "C:\\ProgramData\\dirs.txt"));
+      std::unique_ptr<UninstallRun> run;
+      if (c.uninstallRun) run.reset(new UninstallRun(s, "C:\\x.xml\r\n\r\n"));
+
+      int result = -5;
+      EXPECT_NO_THROW(result = s.engine.goToDialog(0, &s.ui));
+      EXPECT_GE(result, 0);
+      const std::string shown = standard ? "ERROR: ERROR: disk full" : "ERROR: disk full";
+      EXPECT_EQ(s.engine.hasErrors(), 1);
+      EXPECT_EQ(reportLines(s.engine), std::vector<std::string>{shown});
+      EXPECT_TRUE(s.called("addLogLine(\"" + shown + "\", 1)"));
+      EXPECT_TRUE(s.log.hasLineContaining(shown));
+      EXPECT_EQ(s.engine.getRunState(), 0);
+      // Navigation goes on.
+      EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+      EXPECT_EQ(s.engine.getCurrentDialog(), 1);
+    }
+  }
+}
+
+TEST(Activation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
+  const std::string dialogs =
+      plain("Options", "", std::string(kNext) +
+                               "<Field Type=\"Directory\" x=\"1\" y=\"1\">INSTALLDIR</Field>"
+                               "<Field Type=\"Directory\" x=\"1\" y=\"1\">TEMP_DIR</Field>") +
+      "<Steps Special=\"HasSubDialogs\"><TaskList><CopyProgress/></TaskList><SubDialogs>"
+      "<CopyProgress><Field Type=\"Directory\" x=\"1\" y=\"1\">DATA</Field></CopyProgress>"
+      "</SubDialogs></Steps>";
+  const std::string values = "<Value Name=\"INSTALLDIR\" DataType=\"value\">C:/Program Files/Tarn</Value>"
+                             "<Value Name=\"DATA\" DataType=\"value\"> D:\\data \\x</Value>";
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(dialogs, values));
+  s.engine.installResult = -1;
+  s.engine.goToDialog(1, &s.ui);
+  EXPECT_EQ(s.engine.goToSubDialog(1, 0, &s.ui), 0);
+  EXPECT_EQ(s.value("INSTALLDIR"), "C:\\Program Files\\Tarn");
+  EXPECT_EQ(s.value("DATA"), "D:\\data\\x");
+  EXPECT_TRUE(s.osCalled("install()"));
+  EXPECT_FALSE(s.osCalled("uninstall(null)"));
+  EXPECT_EQ(s.engine.hasErrors(), -1);
+
+  ScriptedEngine u;
+  u.load(ScriptedEngine::script(dialogs, values));
+  UninstallRun run(u, "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak\r\n");
+  u.engine.goToDialog(1, &u.ui);
+  u.engine.goToSubDialog(1, 0, &u.ui);
+  EXPECT_TRUE(u.osCalled("uninstall(null)"));
+  EXPECT_FALSE(u.osCalled("install()"));
+  EXPECT_EQ(u.engine.hasErrors(), 0);
+  EXPECT_EQ(std::string(u.engine.backupFilePath), "C:\\Tarn\\backup.bak");
+}
+
+TEST(Activation, RegistrationDependsOnTheRun) {
+  struct Case {
+    const char* dialog;
+    bool uninstallRun;
+    bool succeeds;
+    int errorFlag;
+    const char* osCall;  // null: none
+  } cases[] = {
+      {"RegisterApplication", false, true, 0, "registerUninstallEntry()"},
+      {"RegisterApplication", false, false, 1, "registerUninstallEntry()"},
+      {"RegisterApplication", true, true, 1, nullptr},
+      {"UnregisterApplication", true, true, 0, "removeUninstallEntry(\"Tarn\")"},
+      {"UnregisterApplication", true, false, 1, "removeUninstallEntry(\"Tarn\")"},
+      {"UnregisterApplication", false, true, 7, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + (c.uninstallRun ? " uninstall" : " install") +
+                 (c.succeeds ? " ok" : " failing"));
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(plain(c.dialog, "", kNext)));
+    std::unique_ptr<UninstallRun> run;
+    if (c.uninstallRun) run.reset(new UninstallRun(s, "x\r\n"));
+    s.engine.operationResult = c.succeeds;
+    s.engine.errorFlag = 7;
+    s.engine.goToDialog(0, &s.ui);
+    EXPECT_EQ(s.engine.hasErrors(), c.errorFlag);
+    EXPECT_EQ(s.engine.osCalls, c.osCall ? Calls{c.osCall} : Calls{});
+    // The page is not shown for these.
+    EXPECT_FALSE(s.called("showElements(0, -1, 1)"));
+  }
+}
+
+TEST(Activation, FinishShowsTheErrorSummaryOfItsRun) {
+  for (const char* name : {"Finish", "BadFinish"}) {
+    SCOPED_TRACE(name);
+    ScriptedEngine empty;
+    empty.load(ScriptedEngine::script(plain(name, "", kNext)));
+    empty.engine.goToDialog(0, &empty.ui);
+    EXPECT_EQ(empty.newCalls().back(), "showElements(0, -1, 1)");
+    EXPECT_TRUE(empty.ui.callsStartingWith("addLogLine(").empty());
+
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(plain(name, "", kNext)));
+    s.engine.reportList->addLine("Error during: copying");
+    s.engine.goToDialog(0, &s.ui);
+    EXPECT_EQ(s.ui.callsStartingWith("addLogLine("),
+              (Calls{"addLogLine(\"Installation errors summary:\", 0)",
+                     "addLogLine(\"Error during: copying\", 1)", "addLogLine(null, 1)"}));
+
+    ScriptedEngine u;
+    u.load(ScriptedEngine::script(plain(name, "", kNext)));
+    UninstallRun run(u, "x\r\n");
+    u.engine.reportList->addLine("FAILED to delete C:\\x");
+    u.engine.goToDialog(0, &u.ui);
+    EXPECT_EQ(u.ui.callsStartingWith("addLogLine(").front(),
+              "addLogLine(\"Uninstallation errors summary:\", 0)");
+  }
+}
+
+TEST(Activation, BusyDialogRunsItsDlgEvalTriggersWhileBusy) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(plain(
+      "Wait", "Special=\"Busy\"",
+      std::string(kNext) + "<Trigger EvaluateOn=\"DlgEval\" Type=\"RunActions\" Value=\"Probe\"/>"
+                           "<Trigger EvaluateOn=\"Start\" Type=\"RunActions\" Value=\"Start\"/>")));
+  s.engine.goToDialog(0, &s.ui);
+  EXPECT_EQ(s.engine.actionTags, (std::vector<std::string>{"Start", "Probe"}));
+  EXPECT_EQ(s.engine.actionRunStates, (std::vector<int>{0, 5}));
+  EXPECT_EQ(s.engine.getRunState(), 0);
+  Calls calls = s.newCalls();
+  Calls tail(calls.end() - 3, calls.end());
+  EXPECT_EQ(tail, (Calls{"updateButtonsFromState(0, -1)", "showElements(0, -1, 1)",
+                         "updateButtonsFromState(0, -1)"}));
+  EXPECT_EQ(s.ui.callsStartingWith("showElements(").size(), 1u);
+}
+
+TEST(Activation, PreUninstallTakesTheBackupPathFromTheActionLogOnce) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(plain("PreUninstall", "", kNext)));
+  UninstallRun run(s, "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak  \r\nNUMVARS\t0\r\n");
+  s.engine.errorFlag = 3;
+  s.engine.goToDialog(0, &s.ui);
+  s.engine.goToDialog(0, &s.ui);
+  EXPECT_EQ(std::string(s.engine.backupFilePath), "C:\\Tarn\\backup.bak");
+  EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"PreUninstall"});
+  EXPECT_EQ(s.engine.hasErrors(), 0);
+  EXPECT_TRUE(s.ui.callsStartingWith("updateButtonsFromState(").empty());
+  EXPECT_EQ(s.ui.callsStartingWith("showElements(").size(), 2u);
+
+  // Without an action log or a path, only a warning.
+  ScriptedEngine w;
+  w.load(ScriptedEngine::script(plain("PreUninstall", "", kNext)));
+  w.engine.goToDialog(0, &w.ui);
+  EXPECT_TRUE(w.log.hasLineContaining(
+      "WARNING: PrepareUninstall called without open action log and no specified backup file!"));
+}
+
+// --- RunningApps ---
+
+const char kApps[] =
+    "<RunningApps><Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button>"
+    "<TerminateApp Service=\"TRUE\">service.exe</TerminateApp>"
+    "<TerminateApp Directory=\"[INSTALLDIR]\\bin\">helper.exe</TerminateApp>"
+    "<TerminateApp Condition=\"0\">skipped.exe</TerminateApp>"
+    "<TerminateSequence>StopAll</TerminateSequence>"
+    "<TerminateSequence/>"
+    "<TestApp>tarn.exe</TestApp>"
+    "<TestApp Directory=\"[INSTALLDIR]\">helper.exe</TestApp>"
+    "</RunningApps>";
+const char kInstallDir[] = "<Value Name=\"INSTALLDIR\" DataType=\"value\">C:\\Tarn</Value>";
+
+TEST(Activation, RunningAppsStopsProgramsAndPassesWhenNoneRuns) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(plain("A", "", kNext) + kApps + plain("B"), kInstallDir));
+  s.engine.runningApps = {{"service.exe", "C:\\Other"}, {"helper.exe", "C:\\Tarn\\bin"}};
+  s.engine.goToDialog(0, &s.ui);
+  s.newCalls();
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+  // What the engine hands to stopApp: a service without Directory is asked for any folder.
+  EXPECT_EQ(s.engine.osCalls,
+            (Calls{"stopApp(\"service.exe\", 1, null)", "stopApp(\"helper.exe\", 0, \"C:\\Tarn\\bin\")",
+                   "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")",
+                   "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")"}));
+  EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"StopAll"});
+  EXPECT_FALSE(s.called("showElements(1, -1, 1)"));
+  EXPECT_TRUE(s.engine.runningApps.empty());
+  EXPECT_EQ(s.engine.getRunState(), 0);
+}
+
+TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
+  for (int gui : {0, 1}) {
+    SCOPED_TRACE(gui);
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(plain("A", "", kNext) + kApps + plain("B"), kInstallDir));
+    s.engine.guiFlag = gui;
+    s.engine.runningApps = {{"tarn.exe", "C:\\Anywhere"}};
+    EXPECT_EQ(s.engine.goToDialog(1, &s.ui), 0);
+    EXPECT_EQ(s.engine.getRunState(), 3);
+    Calls expected{"clearLog()", "addLogLine(\"tarn.exe\", 0)", "addLogLine(null, 1)"};
+    if (!gui) {
+      expected.push_back("addLogLine(\"The installation can not continue, because the processes "
+                         "listed above are running.\", 1)");
+    }
+    expected.push_back("showElements(1, -1, 1)");
+    expected.push_back("updateButtonsFromState(1, -1)");
+    Calls calls = s.newCalls();
+    EXPECT_EQ(Calls(calls.end() - static_cast<long>(expected.size()), calls.end()), expected);
+    EXPECT_TRUE(s.log.hasLineContaining("Running applications found"));
+    EXPECT_EQ(s.engine.evaluateDialogCondition(&s.ui), 0);
+    EXPECT_EQ(s.value("DLG_CONDITION"), "0");
+    // The list is redrawn only when the set of running programs changes.
+    s.newCalls();
+    s.engine.evaluateDialogCondition(&s.ui);
+    EXPECT_TRUE(s.ui.callsStartingWith("clearLog(").size() == 1u);
+    s.engine.runningApps.clear();
+    EXPECT_EQ(s.engine.evaluateDialogCondition(&s.ui), 1);
+    EXPECT_EQ(s.value("DLG_CONDITION"), "1");
+    EXPECT_EQ(s.newCalls(), (Calls{"clearLog()", "addLogLine(null, 1)"}));
+  }
+}
+
+TEST(Activation, RunningAppsDialogsShareOneCondition) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(
+      "<RunningApps>" + std::string(kNext) + "<TestApp>first.exe</TestApp></RunningApps>" +
+      "<RunningApps><TestApp>second.exe</TestApp></RunningApps>"));
+  s.engine.runningApps = {{"first.exe", ""}, {"second.exe", ""}};
+  s.engine.goToDialog(0, &s.ui);
+  s.engine.goToDialog(1, &s.ui);
+  DlgCondition* first = s.engine.dialogs.at(0).conditionRef.get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, s.engine.dialogs.at(1).conditionRef.get());
+  EXPECT_EQ(first, sharedRunningAppsCondition().get());
+  const auto& entries = static_cast<RunningAppsCondition*>(first)->entries();
+  ASSERT_EQ(entries.count(), 1);
+  EXPECT_STREQ(entries.at(0).name.text(), "second.exe");
+  EXPECT_EQ(s.ui.callsStartingWith("addLogLine(\"second.exe\""), Calls{"addLogLine(\"second.exe\", 0)"});
+}
+
+// A RunningApps dialog waits on a real process named like the script's entry, and the walk goes on
+// once the process is gone.
+TEST(Activation, RunningAppsWaitsOnARealProcess) {
+  ScriptedEngine s;
+  const std::string name = "tarnrunner" + std::to_string(plat::currentProcessId()) + ".exe";
+  ASSERT_TRUE(plat::createDirectory("C:\\Tarn"));
+  const std::string program = "C:\\Tarn\\" + name;
+  ASSERT_TRUE(plat::copyFile(plat::toWindowsPath(PLAT_PROBE), program));
+  s.load(ScriptedEngine::script(plain("A", "", kNext) +
+                                    "<RunningApps><TestApp Directory=\"[INSTALLDIR]\">" + name +
+                                    "</TestApp></RunningApps>" + plain("B"),
+                                kInstallDir));
+  s.engine.realProcesses = true;
+
+  plat::ChildProcess child;
+  ASSERT_TRUE(plat::spawnProcess({program, "--sleep=60000"}, plat::SpawnOptions(), child));
+  // The process list shows it once the program has started.
+  bool listed = false;
+  for (int i = 0; i < 200 && !listed; ++i) {
+    for (const plat::ProcessInfo& p : plat::listProcesses()) listed = listed || p.name == name;
+    if (!listed) plat::waitProcess(child, 10);
+  }
+  ASSERT_TRUE(listed);
+
+  s.engine.goToDialog(0, &s.ui);
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 1);
+  EXPECT_EQ(s.engine.getRunState(), 3);
+  EXPECT_TRUE(s.called("addLogLine(\"" + name + "\", 0)"));
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), -1);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 1);
+
+  ASSERT_TRUE(plat::terminateProcess(child.pid()));
+  ASSERT_TRUE(plat::waitProcess(child, 10000));
+  EXPECT_EQ(s.engine.evaluateDialogCondition(&s.ui), 1);
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+}
+
+// --- ExternalUninstall ---
+
+TEST(Activation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProductsToGo) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(
+      plain("A", "", kNext) +
+          "<ExternalUninstall>"
+          "<ExternalLegacyApplication Arguments=\"/quiet [MODE]\">Exact 1.0</ExternalLegacyApplication>"
+          "<ExternalLegacyApplication Details=\"x86;;Substring\" Publisher=\"Other Corp\" "
+          "Arguments=\"[EMPTY]\">Foreign</ExternalLegacyApplication>"
+          "<ExternalLegacyApplication Details=\"substring\">Foreign</ExternalLegacyApplication>"
+          "<ExternalLegacyApplication Condition=\"0\">Exact 1.0</ExternalLegacyApplication>"
+          "<ExternalLegacyApplication>Not There</ExternalLegacyApplication>"
+          "<Other>Exact 1.0</Other>"
+          "</ExternalUninstall>" +
+          plain("B"),
+      "<Value Name=\"MODE\" DataType=\"value\">full</Value>"
+      "<Value Name=\"EMPTY\" DataType=\"value\"></Value>"));
+  s.engine.installedProducts = {{"Exact 1.0", "", 0},
+                                {"Foreign 1.0", "Other Corp", 1},
+                                {"Foreign 2.0", "Other Corp", 1},
+                                {"Foreign Tools", "Other Corp", 0}};
+  s.engine.goToDialog(0, &s.ui);
+  s.newCalls();
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 1);
+  EXPECT_EQ(s.engine.getRunState(), 3);
+  EXPECT_EQ(s.ui.callsStartingWith("addLogLine("),
+            (Calls{"addLogLine(\"Uninstalling \"Exact 1.0\" ...\", 1)",
+                   "addLogLine(\"Uninstalling \"Foreign 1.0\" ...\", 1)",
+                   "addLogLine(\"Uninstalling \"Foreign 2.0\" ...\", 1)"}));
+  EXPECT_EQ(s.ui.callsStartingWith("runAppUninstaller("), Calls{});
+  Calls uninstallers;
+  for (const std::string& c : s.engine.osCalls) {
+    if (c.rfind("runAppUninstaller(", 0) == 0 || c.rfind("findInstalledApps(", 0) == 0) {
+      uninstallers.push_back(c);
+    }
+  }
+  // Without Publisher a substring match finds nothing; an empty expansion keeps the raw text.
+  EXPECT_EQ(uninstallers,
+            (Calls{"runAppUninstaller(\"Exact 1.0\", 2, \"/quiet full\")",
+                   "findInstalledApps(\"Foreign\", \"Other Corp\", 3)",
+                   "runAppUninstaller(\"Foreign 1.0\", 3, \"[EMPTY]\")",
+                   "runAppUninstaller(\"Foreign 2.0\", 3, \"[EMPTY]\")",
+                   "findInstalledApps(\"Foreign\", null, 2)"}));
+
+  // Entered again (the strong condition failed): the products are only tested.
+  s.engine.osCalls.clear();
+  s.engine.installedProducts = {{"Foreign 2.0", "Other Corp", 1}};
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), -1);
+  for (const std::string& c : s.engine.osCalls) {
+    EXPECT_EQ(c.rfind("runAppUninstaller(", 0), std::string::npos) << c;
+  }
+  s.engine.installedProducts.clear();
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+}
+
+TEST(Activation, ExternalUninstallWithNothingInstalledIsPassedOver) {
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(
+      plain("A", "", kNext) +
+      "<ExternalUninstall><ExternalLegacyApplication>Gone</ExternalLegacyApplication>"
+      "</ExternalUninstall>" + plain("B")));
+  s.engine.goToDialog(0, &s.ui);
+  s.newCalls();
+  EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+  EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+  EXPECT_FALSE(s.called("showElements(1, -1, 1)"));
+  EXPECT_EQ(s.engine.getRunState(), 0);
+}
+
+}  // namespace
