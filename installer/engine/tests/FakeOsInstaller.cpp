@@ -1,5 +1,6 @@
 #include "FakeOsInstaller.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -294,6 +295,13 @@ int FakeOsInstaller::install(InstallerUI* ui) {
 
 int FakeOsInstaller::uninstall(InstallerUI* ui, const char* backupPath) {
   record("uninstall(" + q(backupPath) + ")");
+  uninstallLogFirstLine.clear();
+  if (actionLog) {
+    std::rewind(actionLog);
+    for (int c; (c = std::fgetc(actionLog)) != EOF && c != '\r' && c != '\n';) {
+      uninstallLogFirstLine.push_back(static_cast<char>(c));
+    }
+  }
   PrepareUninstall(ui, backupPath);
   maybeThrow("uninstall");
   if (uninstallResult != 0) setControlVariable(kRoleUninstallError, "1");

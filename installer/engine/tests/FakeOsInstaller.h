@@ -48,6 +48,7 @@ class FakeOsInstaller : public Installer {
   int uninstallLegacyResult = 0;
   std::vector<std::string> installReportLines;
   std::map<std::string, int> backupResults;   // restoreBackupFile: path -> result (0 when absent)
+  std::string uninstallLogFirstLine;          // uninstall: the open action log's first line
   // The step of that name ("install", "uninstall", "uninstallLegacyApps", "restoreBackupFile",
   // "runActions", "stopApp", "registerUninstallEntry") throws an InstallerError with throwMessage,
   // or a std::runtime_error with it when throwStd is set.

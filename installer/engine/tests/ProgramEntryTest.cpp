@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "EntryFixture.h"
@@ -18,6 +19,7 @@
 #include "engine/CollectArguments.h"
 #include "engine/ConsoleCtrlHandler.h"
 #include "engine/EntrySwitches.h"
+#include "engine/InstallerError.h"
 #include "engine/OpenDebugLog.h"
 #include "engine/RelaunchCopies.h"
 #include "plat/console_ctrl.h"
@@ -495,6 +497,49 @@ TEST(ProgramEntry, InstallRoadFailuresExitNonZero) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "ERROR: Command line couldn't be parsed. Exiting!\n");
   EXPECT_TRUE(p.services.calls.empty());
+}
+
+// An error that escapes every step of the run ends the road as a failure, whatever the run had
+// reached; the road still cleans up.
+TEST(ProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
+  struct Case {
+    bool uninstall;
+    bool standard;   // a std::exception rather than an InstallerError
+    bool cancelled;  // the user had cancelled before
+    const char* message;
+  } cases[] = {
+      {false, false, false, "ERROR: The payload went away"},
+      {false, true, false, "bad state"},
+      {false, false, true, "ERROR: The payload went away"},
+      {true, true, false, "bad state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.message) + (c.uninstall ? " uninstall" : " install") +
+                 (c.cancelled ? " cancelled" : ""));
+    EntryFixture f;
+    const std::string script = f.installProduct();
+    f.services.onFrontEnd = [&c](RecordingUI& ui) {
+      ui.onRun = [&c]() -> int {
+        if (c.cancelled) static_cast<FakeOsInstaller*>(activeEngine.load())->aborted = 1;
+        if (c.standard) throw std::runtime_error(c.message);
+        throw InstallerError("%s", c.message);
+      };
+    };
+    ::testing::internal::CaptureStdout();
+    const int exitCode =
+        f.run({c.uninstall ? "-uninstallFile=C:\\Product\\install.log" : "-bin=" + script,
+               "-gui=0", "-debug=1"});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_TRUE(contains(out, std::string("The installer stopped because of an unexpected error:\n") +
+                                  c.message));
+    EXPECT_TRUE(contains(f.debugLog(), std::string("ERROR: The run ended with an unexpected error: ") +
+                                           c.message));
+    EXPECT_EQ(f.services.frontEndTranscripts.size(), 1u);
+    EXPECT_EQ(f.services.callsStartingWith("closeActionLog("), std::vector<std::string>{"closeActionLog()"});
+    EXPECT_EQ(activeEngine.load(), nullptr);
+    EXPECT_EQ(activeFrontEnd.load(), nullptr);
+  }
 }
 
 TEST(ProgramEntry, DebugLogOfAnInstall) {
