@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SharedFileCheck.h"
+#include "plat/shared_file.h"
 #include "plat/known_folders.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
@@ -92,7 +92,7 @@ void CleanupLog::sort() {
 int CleanupLog::read() {
   const TUtils::CharString path = cleanupLogPath();
   if (path.isEmpty()) return -1;
-  std::unique_ptr<FILE, FileCloser> file(openSharedFileForReading(path.text(), nullptr));
+  std::unique_ptr<FILE, FileCloser> file(plat::openSharedFileForReading(path.text(), nullptr));
   if (!file) return -1;
   std::string line;
   while (readWholeLine(file.get(), &line)) {
@@ -122,7 +122,7 @@ int CleanupLog::read() {
 int CleanupLog::write() {
   const TUtils::CharString path = cleanupLogPath();
   if (path.isEmpty()) return -1;
-  if (!isSafeSharedFile(path.text(), nullptr)) return -1;
+  if (!plat::isSafeSharedFile(path.text(), nullptr)) return -1;
   if (createDirectories(path.text()) != 0) return -1;
   TUtils::FileReplacement file;
   if (!file.open(path.text(), "wb")) return -1;

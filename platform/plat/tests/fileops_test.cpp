@@ -3,6 +3,7 @@
 #include "plat/errors.h"
 #include "plat/file.h"
 #include "plat/paths.h"
+#include "plat/shared_file.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 #include <gtest/gtest.h>
@@ -198,3 +199,26 @@ TEST(PlatWildcardTest, WindowsPatterns) {
 }
 
 }  // namespace
+
+TEST_F(PlatFileOpsTest, SharedFilesAreActedOnOnlyWhenPlainOwnAndNotWritableByOthers) {
+  const std::string good = in("good.log"), open = in("open.log"), link = in("link.log");
+  put(good, "FILE\tC:\\x\n");
+  put(open, "FILE\tC:\\x\n");
+  ASSERT_EQ(::chmod(plat::toHostPath(open).c_str(), 0666), 0);
+  ASSERT_EQ(::symlink(plat::toHostPath(good).c_str(), plat::toHostPath(link).c_str()), 0);
+
+  std::string why;
+  EXPECT_TRUE(plat::isSafeSharedFile(in("missing.log").c_str(), &why));
+  EXPECT_TRUE(plat::isSafeSharedFile(good.c_str(), &why));
+  FILE* f = plat::openSharedFileForReading(good.c_str(), &why);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+
+  EXPECT_FALSE(plat::isSafeSharedFile(open.c_str(), &why));
+  EXPECT_EQ(why, "it is writable by others");
+  EXPECT_EQ(plat::openSharedFileForReading(open.c_str(), nullptr), nullptr);
+  EXPECT_FALSE(plat::isSafeSharedFile(link.c_str(), &why));
+  EXPECT_EQ(why, "it is a symbolic link");
+  EXPECT_EQ(plat::openSharedFileForReading(link.c_str(), &why), nullptr);
+  EXPECT_EQ(why, "it is a symbolic link");
+}

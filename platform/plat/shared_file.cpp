@@ -1,4 +1,4 @@
-#include "engine/SharedFileCheck.h"
+#include "plat/shared_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 
 #include "plat/paths.h"
 
+namespace plat {
 namespace {
 
 void setReason(std::string* why, const char* reason) {
@@ -44,7 +45,7 @@ bool isSafeSharedFile(const char* windowsPath, std::string* why) {
     return false;
   }
   struct stat status;
-  if (::lstat(plat::toHostPath(windowsPath).c_str(), &status) != 0) {
+  if (::lstat(toHostPath(windowsPath).c_str(), &status) != 0) {
     if (errno == ENOENT) return true;
     setReason(why, std::strerror(errno));
     return false;
@@ -57,7 +58,7 @@ FILE* openSharedFileForReading(const char* windowsPath, std::string* why) {
     setReason(why, "no path");
     return nullptr;
   }
-  const std::string host = plat::toHostPath(windowsPath);
+  const std::string host = toHostPath(windowsPath);
   const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     setReason(why, errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
@@ -75,3 +76,5 @@ FILE* openSharedFileForReading(const char* windowsPath, std::string* why) {
   }
   return file;
 }
+
+}  // namespace plat

@@ -2,13 +2,12 @@
 // names files, folders and environment variables for the installer to delete. Such a file is acted
 // on only when nobody but the running user can have put it there or changed it: it must be a plain
 // file (not a symbolic link), owned by the running user and not writable by others.
-//
-// This is the one place where the engine asks the host system about file ownership; the platform
-// layer has no such question yet, and the check belongs there once it has.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+namespace plat {
 
 // True when the file at the Windows path may be acted on, also when it does not exist (it will be
 // created by the running user); otherwise false with the reason in *why (may be null).
@@ -18,3 +17,5 @@ bool isSafeSharedFile(const char* windowsPath, std::string* why);
 // itself, and a final symbolic link is never followed. Null when it cannot be opened or is not safe
 // (the reason in *why, may be null).
 FILE* openSharedFileForReading(const char* windowsPath, std::string* why);
+
+}  // namespace plat
