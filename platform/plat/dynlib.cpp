@@ -1,6 +1,7 @@
 #include "plat/dynlib.h"
 
 #include "plat/errors.h"
+#include "plat/host_io.h"
 #include "plat/paths.h"
 
 #include <climits>
@@ -31,14 +32,6 @@ bool isWindowsRooted(std::string_view p) {
   bool drive = p.size() >= 2 && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')) && p[1] == ':';
   bool unc = p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
   return drive || unc || p.find('\\') != std::string_view::npos;
-}
-
-std::string selfExecutable() {
-  std::string buf(PATH_MAX, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", &buf[0], buf.size());
-  if (n <= 0) return std::string();
-  buf.resize(size_t(n));
-  return buf;
 }
 
 }  // namespace
@@ -90,7 +83,7 @@ std::string moduleFolderOf(const void* addressInModule) {
   if (map && map->l_name && map->l_name[0]) {
     file = map->l_name;
   } else {
-    file = selfExecutable();  // the main program has no name in the link map
+    file = readHostLink("/proc/self/exe");  // the main program has no name in the link map
   }
   if (file.empty()) return std::string();
   if (char* real = ::realpath(file.c_str(), nullptr)) {

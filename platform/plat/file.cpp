@@ -1,6 +1,7 @@
 #include "plat/file.h"
 
 #include "plat/errors.h"
+#include "plat/host_io.h"
 #include "plat/paths.h"
 
 #include <cerrno>
@@ -121,19 +122,6 @@ ssize_t textRead(void* cookie, char* out, size_t size) {
     if (produced > 0) break;  // hand over what is there; the stream asks again
   }
   return ssize_t(produced);
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
 }
 
 ssize_t textWrite(void* cookie, const char* data, size_t size) {

@@ -44,30 +44,69 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : 
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool matchPlain(std::string_view p, std::string_view n) {
-  size_t pi = 0, ni = 0;
-  size_t starP = std::string_view::npos, starN = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && p[pi] == '*') {
-      starP = pi++;
-      starN = ni;
-    } else if (pi < p.size() && p[pi] == '?') {
-      ++pi;
-      ++ni;
-      while (ni < n.size() && isContinuation(n[ni])) ++ni;
-    } else if (pi < p.size() && asciiLower(p[pi]) == asciiLower(n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (starP != std::string_view::npos) {
-      pi = starP + 1;
-      ni = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+// One UTF-8 character from position i (at least one byte).
+size_t nextChar(std::string_view n, size_t i) {
+  ++i;
+  while (i < n.size() && isContinuation(n[i])) ++i;
+  return i;
 }
+
+// The pattern of a search as the Windows file search reads it: '*' before a '.' runs only up to the
+// name's last dot; '?' takes one character, or none where the name has a dot or has ended; a '.'
+// before '*', '?' or the pattern's end also matches the end of a name without a dot.
+class WildcardMatch {
+ public:
+  WildcardMatch(std::string_view pattern, std::string_view name)
+      : p_(pattern), n_(name), lastDot_(name.rfind('.')), failed_(pattern.size() * (name.size() + 1), false) {}
+
+  bool matches() { return from(0, 0); }
+
+ private:
+  bool from(size_t pi, size_t ni) {
+    while (pi < p_.size()) {
+      char c = p_[pi];
+      bool atEnd = ni >= n_.size();
+      if (c == '*') return star(pi, ni);
+      if (c == '?') {
+        if (atEnd || n_[ni] == '.') {
+          while (pi < p_.size() && p_[pi] == '?') ++pi;
+          continue;
+        }
+        ++pi;
+        ni = nextChar(n_, ni);
+        continue;
+      }
+      if (c == '.' && atEnd && (pi + 1 == p_.size() || p_[pi + 1] == '*' || p_[pi + 1] == '?')) {
+        ++pi;
+        continue;
+      }
+      if (atEnd || asciiLower(c) != asciiLower(n_[ni])) return false;
+      ++pi;
+      ++ni;
+    }
+    return ni >= n_.size();
+  }
+
+  // A '*' at pi tried against every split of the rest of the name; a split that failed once is not
+  // tried again, so no pattern takes more than pattern length x name length squared steps.
+  bool star(size_t pi, size_t ni) {
+    size_t slot = pi * (n_.size() + 1) + ni;
+    if (failed_[slot]) return false;
+    size_t limit = n_.size();
+    if (pi + 1 < p_.size() && p_[pi + 1] == '.' && lastDot_ != std::string_view::npos && lastDot_ >= ni)
+      limit = lastDot_;
+    for (size_t k = ni;; k = nextChar(n_, k)) {
+      if (from(pi + 1, k)) return true;
+      if (k >= limit) break;
+    }
+    failed_[slot] = true;
+    return false;
+  }
+
+  std::string_view p_, n_;
+  size_t lastDot_;
+  std::vector<bool> failed_;
+};
 
 bool closeAndFail(int a, int b, unsigned code) {
   if (a >= 0) ::close(a);
@@ -79,11 +118,7 @@ bool closeAndFail(int a, int b, unsigned code) {
 
 bool matchWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "*" || pattern == "*.*") return true;
-  if (pattern.size() > 1 && pattern.back() == '.') {
-    if (name.find('.') != std::string_view::npos) return false;
-    pattern.remove_suffix(1);
-  }
-  return matchPlain(pattern, name);
+  return WildcardMatch(pattern, name).matches();
 }
 
 bool exists(std::string_view path) {

@@ -63,9 +63,12 @@ struct DirEntry {
 // with no entries and lastError ERROR_FILE_NOT_FOUND, as a Windows search reports it.
 bool listDirectory(std::string_view folder, std::string_view wildcard, std::vector<DirEntry>& out);
 
-// Windows wildcard matching ignoring ASCII case: '*' any run of characters, '?' one character;
-// "*.*" and "*" match every name, and a pattern ending in "." matches names without an extension
-// ("*." matches "README" but not "a.txt").
+// Windows wildcard matching ignoring ASCII case, as the Windows file search reads a pattern: '*' any
+// run of characters (but a '*' followed by '.' only up to the name's last dot); '?' one character,
+// or none where the name has a dot or has ended ("app?.exe" matches "app.exe"); a '.' followed by
+// '*', '?' or the pattern's end also matches the end of a name without a dot ("readme.*" matches
+// "README"). "*.*" and "*" match every name, and "*." the names without an extension ("README" but
+// not "a.txt").
 bool matchWildcard(std::string_view pattern, std::string_view name);
 
 // True when the owner may not write the file or folder (the read-only attribute of Windows); a

@@ -1,6 +1,7 @@
 #include "plat/known_folders.h"
 
 #include "plat/errors.h"
+#include "plat/host_io.h"
 #include "plat/paths.h"
 
 #include <cerrno>
@@ -65,16 +66,6 @@ const KnownFolder kAllFolders[] = {
     KnownFolder::PublicDesktop,  KnownFolder::CommonStartMenu, KnownFolder::CommonPrograms,
     KnownFolder::StartMenu,      KnownFolder::Programs,
 };
-
-// mkdir -p on a host path; true when the folder exists afterwards.
-bool makeHostFolders(const std::string& path, mode_t mode) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !makeHostFolders(path.substr(0, slash), 0755))
-    return false;
-  return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
-}
 
 // Maps "C:\..." to the host without going through toHostPath (which would call back here).
 std::string hostOfDriveC(const std::string& root, const std::string& win) {

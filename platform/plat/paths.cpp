@@ -149,8 +149,20 @@ std::string toHostPath(std::string_view windowsPath) {
     return out;
   }
   if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
-    // The server and share names are part of the path; ".." never climbs out of the unc folder.
-    std::string tail = joinComponents(resolveComponents(p.substr(2), true), '/');
+    // The first two names (server and share) are the root of a network path, as the drive is of a
+    // drive path: ".." below them stops at the share, and "." or ".." in their place names nothing.
+    std::vector<std::string_view> share;
+    size_t i = 2;
+    while (i < p.size() && share.size() < 2) {
+      while (i < p.size() && isSep(p[i])) ++i;
+      size_t start = i;
+      while (i < p.size() && !isSep(p[i])) ++i;
+      std::string_view part = p.substr(start, i - start);
+      if (!part.empty() && part != "." && part != "..") share.push_back(part);
+    }
+    std::vector<std::string_view> parts = resolveComponents(p.substr(i), true);
+    parts.insert(parts.begin(), share.begin(), share.end());
+    std::string tail = joinComponents(parts, '/');
     std::string out = machineRoot() + "/unc";
     if (!tail.empty()) out += "/" + tail;
     return out;

@@ -8,7 +8,8 @@
 //   \a\b or /a/b (rooted, no drive)      /a/b
 //   relative                             relative to the current folder
 //
-// ".." and "." are resolved before mapping, so no Windows path leaves its drive folder.
+// ".." and "." are resolved before mapping, so no Windows path leaves its drive folder (or, for a
+// network path, its server and share).
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "plat/env.h"
 #include "plat/errors.h"
 #include "plat/events.h"
+#include "plat/host_io.h"
 #include "plat/paths.h"
 #include "plat/time.h"
 
@@ -40,14 +41,6 @@ void reapOrphans() {
                   g_orphans.end());
 }
 
-std::string readLink(const std::string& path) {
-  std::string buf(PATH_MAX, '\0');
-  ssize_t n = ::readlink(path.c_str(), &buf[0], buf.size());
-  if (n <= 0) return std::string();
-  buf.resize(size_t(n));
-  return buf;
-}
-
 bool isExecutableFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -69,7 +62,7 @@ std::string resolveProgram(const std::string& program) {
     file = absoluteHostPath(toHostPath(program));
   } else {
     std::vector<std::string> folders;
-    std::string self = readLink("/proc/self/exe");
+    std::string self = readHostLink("/proc/self/exe");
     if (size_t slash = self.rfind('/'); slash != std::string::npos) folders.push_back(self.substr(0, slash));
     std::string path = getEnv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     for (size_t start = 0;;) {
@@ -278,7 +271,7 @@ void ChildProcess::release() {
   output_.clear();
 }
 
-std::string programPath() { return toWindowsPath(readLink("/proc/self/exe")); }
+std::string programPath() { return toWindowsPath(readHostLink("/proc/self/exe")); }
 
 bool spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options,
                   ChildProcess& child) {
@@ -307,7 +300,7 @@ std::vector<ProcessInfo> listProcesses() {
     char* end = nullptr;
     long pid = std::strtol(name, &end, 10);
     if (*end || pid <= 0 || pid > INT_MAX) continue;
-    std::string exe = readLink(std::string("/proc/") + name + "/exe");
+    std::string exe = readHostLink(std::string("/proc/") + name + "/exe");
     if (exe.empty()) continue;  // gone, a kernel thread, or not ours to read
     static const std::string kDeleted = " (deleted)";
     if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)

@@ -96,6 +96,25 @@ unsigned targetPath(const OpenKey& base, const char16_t* subKey, REGSAM sam, std
   return ERROR_SUCCESS;
 }
 
+// Looks up the handle and the path that an open, create or delete call names; `opened` receives the
+// machine, root and rights of the handle to make.
+unsigned startKeyCall(HKEY key, const char16_t* subKey, REGSAM sam, OpenKey& base, OpenKey& opened,
+                      std::vector<std::string>& path) {
+  unsigned r = lookup(key, base);
+  if (r != ERROR_SUCCESS) return r;
+  opened.machineRoot = base.machineRoot;
+  opened.root = base.root;
+  opened.access = sam & ~kViewFlags;
+  return targetPath(base, subKey, sam, path);
+}
+
+// The tree of the handle's root, once the handle's own key is known to exist.
+unsigned baseHive(RegistryTransaction& tx, const OpenKey& base, RegistryKey*& hive) {
+  unsigned e = tx.hive(base.root, hive);
+  if (e != ERROR_SUCCESS) return e;
+  return walk(hive, base.path, nullptr) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 // Runs fn on the key of an open handle that holds `needed` rights.
 template <typename Fn>
 unsigned onKey(HKEY key, REGSAM needed, bool write, Fn fn) {
@@ -119,21 +138,14 @@ unsigned onKey(HKEY key, REGSAM needed, bool write, Fn fn) {
 
 unsigned regOpenKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  OpenKey base;
-  unsigned r = lookup(key, base);
-  if (r != ERROR_SUCCESS) return r;
-  OpenKey opened;
-  opened.machineRoot = base.machineRoot;
-  opened.root = base.root;
-  opened.access = sam & ~kViewFlags;
+  OpenKey base, opened;
   std::vector<std::string> path;
-  r = targetPath(base, subKey, sam, path);
+  unsigned r = startKeyCall(key, subKey, sam, base, opened, path);
   if (r != ERROR_SUCCESS) return r;
   r = withRegistry(base.machineRoot, false, [&](RegistryTransaction& tx) {
     RegistryKey* hive = nullptr;
-    unsigned e = tx.hive(base.root, hive);
+    unsigned e = baseHive(tx, base, hive);
     if (e != ERROR_SUCCESS) return e;
-    if (!walk(hive, base.path, nullptr)) return ERROR_KEY_DELETED;
     if (!walk(hive, path, &opened.path)) return ERROR_FILE_NOT_FOUND;
     if (registryAccessDenied(base.machineRoot, base.root, opened.path, (sam & kWriteRights) != 0))
       return ERROR_ACCESS_DENIED;
@@ -146,22 +158,15 @@ unsigned regOpenKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result) 
 
 unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result, uint32_t* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  OpenKey base;
-  unsigned r = lookup(key, base);
-  if (r != ERROR_SUCCESS) return r;
-  OpenKey opened;
-  opened.machineRoot = base.machineRoot;
-  opened.root = base.root;
-  opened.access = sam & ~kViewFlags;
+  OpenKey base, opened;
   std::vector<std::string> path;
-  r = targetPath(base, subKey, sam, path);
+  unsigned r = startKeyCall(key, subKey, sam, base, opened, path);
   if (r != ERROR_SUCCESS) return r;
   bool created = false;
   r = withRegistry(base.machineRoot, true, [&](RegistryTransaction& tx) {
     RegistryKey* hive = nullptr;
-    unsigned e = tx.hive(base.root, hive);
+    unsigned e = baseHive(tx, base, hive);
     if (e != ERROR_SUCCESS) return e;
-    if (!walk(hive, base.path, nullptr)) return ERROR_KEY_DELETED;
     if (walk(hive, path, &opened.path)) {
       if (registryAccessDenied(base.machineRoot, base.root, opened.path, (sam & kWriteRights) != 0))
         return ERROR_ACCESS_DENIED;
@@ -241,9 +246,8 @@ unsigned regDeleteKey(HKEY key, const char16_t* subKey, REGSAM view) {
   if (path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
   return withRegistry(base.machineRoot, true, [&](RegistryTransaction& tx) {
     RegistryKey* hive = nullptr;
-    unsigned e = tx.hive(base.root, hive);
+    unsigned e = baseHive(tx, base, hive);
     if (e != ERROR_SUCCESS) return e;
-    if (!walk(hive, base.path, nullptr)) return ERROR_KEY_DELETED;
     std::vector<std::string> parentPath(path.begin(), path.end() - 1);
     RegistryKey* parent = walk(hive, parentPath, nullptr);
     RegistryKey* target = parent ? parent->findSubkey(path.back()) : nullptr;

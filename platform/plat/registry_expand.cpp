@@ -13,16 +13,7 @@ namespace plat {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return asciiEqualNoCase(a, b); }
 
 std::optional<std::string> machineVariable(std::string_view name) {
   auto folder = [](KnownFolder f) { return knownFolder(f); };

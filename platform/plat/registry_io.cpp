@@ -16,11 +16,17 @@ unsigned importRegistryText(std::string_view bytes, size_t* errorLine) {
   unsigned r = parseRegFile(bytes, blocks, errorLine);
   if (r != ERROR_SUCCESS) return r;
   return withRegistry(machineRoot(), true, [&](RegistryTransaction& tx) {
+    // Every root the text names is read before anything changes, so that an unreadable root
+    // leaves the others as they were.
+    RegistryKey* hives[kRegistryRootCount] = {};
     for (const auto& b : blocks) {
-      RegistryKey* hive = nullptr;
+      RegistryKey*& hive = hives[int(b.root)];
+      if (hive) continue;
       unsigned e = tx.hive(b.root, hive);
       if (e != ERROR_SUCCESS) return e;
-      applyRegFileKey(*hive, b);
+    }
+    for (const auto& b : blocks) {
+      applyRegFileKey(*hives[int(b.root)], b);
       tx.changed(b.root);
     }
     return ERROR_SUCCESS;

@@ -7,17 +7,6 @@ namespace plat {
 
 namespace {
 
-bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const char* const kLongNames[kRegistryRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                                      "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 const char* const kShortNames[kRegistryRootCount] = {"HKCR", "HKCU", "HKLM", "HKU"};
@@ -30,7 +19,7 @@ const char* registryRootShortName(RegistryRoot root) { return kShortNames[int(ro
 
 bool registryRootFromName(std::string_view name, RegistryRoot& root) {
   for (int i = 0; i < kRegistryRootCount; ++i) {
-    if (equalsAsciiNoCase(name, kLongNames[i]) || equalsAsciiNoCase(name, kShortNames[i])) {
+    if (asciiEqualNoCase(name, kLongNames[i]) || asciiEqualNoCase(name, kShortNames[i])) {
       root = RegistryRoot(i);
       return true;
     }

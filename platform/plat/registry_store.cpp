@@ -1,6 +1,7 @@
 #include "plat/registry_store.h"
 
 #include "plat/errors.h"
+#include "plat/host_io.h"
 #include "plat/paths.h"
 #include "plat/registry.h"
 #include "plat/registry_file.h"
@@ -50,14 +51,6 @@ FileStamp stampOf(const std::string& path) {
   return s;
 }
 
-bool makeFolders(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
-  return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 bool readWholeFile(const std::string& path, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -86,17 +79,11 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
   std::string tmp = path + ".XXXXXX";
   int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return winErrorFromErrno(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return winErrorFromErrno(err);
-    }
-    done += size_t(n);
+  if (!writeAll(fd, text.data(), text.size())) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return winErrorFromErrno(err);
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
@@ -166,7 +153,7 @@ class MachineRegistry : public RegistryTransaction {
       if (::stat(lockPath.c_str(), &st) != 0 || st.st_ino != lockIno_ || st.st_dev != lockDev_) closeLock();
     }
     if (lockFd_ < 0) {
-      if (!makeFolders(folder_)) return winErrorFromErrno(errno);
+      if (!makeHostFolders(folder_)) return winErrorFromErrno(errno);
       lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (lockFd_ < 0) return winErrorFromErrno(errno);
       struct stat st;
@@ -326,8 +313,11 @@ unsigned withRegistry(const std::string& machineRoot, bool write,
   unsigned r = m.lock();
   if (r != ERROR_SUCCESS) return r;
   unsigned result = fn(m);
-  unsigned saved = m.saveChanged();
-  if (result == ERROR_SUCCESS) result = saved;
+  if (result == ERROR_SUCCESS) {
+    result = m.saveChanged();
+  } else {
+    m.discardChanged();  // a change that failed halfway is not written
+  }
   m.unlock();
   return result;
 }

@@ -37,8 +37,10 @@ class RegistryTransaction {
 };
 
 // Runs fn with the registry of a machine root (host path): for reading without a lock, for writing
-// (write) under the exclusive lock, then writing the roots fn marked changed. The result is fn's, or the error of writing a root
-// (the change is then dropped from memory too). Serialised within the process.
+// (write) under the exclusive lock, then writing the roots fn marked changed. The result is fn's, or
+// the error of writing a root (the change is then dropped from memory too). When fn fails, the roots
+// it marked changed are not written and are read again from their files. Serialised within the
+// process.
 unsigned withRegistry(const std::string& machineRoot, bool write,
                       const std::function<unsigned(RegistryTransaction&)>& fn);
 

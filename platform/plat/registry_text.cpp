@@ -121,4 +121,15 @@ bool registryNamesEqual(std::string_view a, std::string_view b) {
   return registryNameFold(a) == registryNameFold(b);
 }
 
+bool asciiEqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace plat

@@ -23,4 +23,8 @@ std::u16string registryNameFold(std::u16string_view name);
 // True when two names are the same name by the rule above.
 bool registryNamesEqual(std::string_view a, std::string_view b);
 
+// True when two texts are equal with the ASCII letters compared ignoring case (root names and
+// environment variable names).
+bool asciiEqualNoCase(std::string_view a, std::string_view b);
+
 }  // namespace plat

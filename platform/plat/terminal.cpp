@@ -1,5 +1,7 @@
 #include "plat/terminal.h"
 
+#include "plat/host_io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,17 +23,6 @@ bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 bool stdoutIsOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
-bool writeStdout(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
+bool writeStdout(const char* data, size_t size) { return writeAll(STDOUT_FILENO, data, size); }
 
 }  // namespace plat

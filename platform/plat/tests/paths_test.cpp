@@ -52,8 +52,10 @@ TEST_F(PlatPathsTest, WindowsToHostTable) {
       {"C:\\a\\..\\..\\x", "@/drive_c/x"},
       {"C:\\..\\..\\..\\etc\\passwd", "@/drive_c/etc/passwd"},
       {"C:..\\x", "@/drive_c/x"},
-      {"\\\\server\\share\\..\\..\\..\\x", "@/unc/x"},
+      {"\\\\server\\share\\..\\..\\..\\x", "@/unc/server/share/x"},
+      {"\\\\server\\share\\a\\..\\..\\other\\y", "@/unc/server/share/other/y"},
       {"\\\\..\\..\\etc", "@/unc/etc"},
+      {"\\\\.\\server\\..\\share\\x", "@/unc/server/share/x"},
       {"\\..\\..\\x", "/x"},
       {"C:\\a\\b\\..\\c", "@/drive_c/a/c"},
       // blanks, quotes and UTF-8 pass unchanged

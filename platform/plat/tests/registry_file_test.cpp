@@ -220,6 +220,14 @@ TEST_F(PlatRegistryFileTest, UnreadableRootFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &k), plat::ERROR_BADDB);
   EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", plat::KEY_WRITE, &k, nullptr), plat::ERROR_BADDB);
   EXPECT_EQ(plat::importRegistryText(kFixture), plat::ERROR_BADDB);
+  // A text for a good root and the unreadable one changes neither.
+  EXPECT_EQ(plat::importRegistryText(joinLines({"Windows Registry Editor Version 5.00", "",
+                                                "[HKEY_CURRENT_USER\\Software\\Partial]", "",
+                                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Partial]", ""})),
+            plat::ERROR_BADDB);
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\Partial", plat::KEY_READ, &k),
+            plat::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(readHostFile(root.path() + "/registry/HKCU.reg").find("Partial"), std::string::npos);
   EXPECT_EQ(readHostFile(path), broken);
   // The other roots go on working.
   ASSERT_EQ(plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\Fine", plat::KEY_WRITE, &k, nullptr), 0u);
