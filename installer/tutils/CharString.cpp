@@ -271,6 +271,16 @@ bool CharString::equals(const char* text) const {
   return std::strcmp(buf_->data, text) == 0;
 }
 
-CharString refStringFromBuffer(const char* text, int length) { return CharString(text, length); }
+CharString refStringFromBuffer(const char* text, int length) {
+  CharString s;
+  if (!text || length <= 0) return s;
+  // Room for `length` characters even when the text is shorter: callers write into the buffer.
+  s.reserve(length, false);
+  int n = boundedLength(text, length);
+  char* d = s.data();
+  std::memcpy(d, text, static_cast<std::size_t>(n));
+  d[n] = '\0';
+  return s;
+}
 
 }  // namespace TUtils

@@ -104,8 +104,9 @@ class CharString {
   CharStringBuf* buf_ = nullptr;
 };
 
-// A holder of at most `length` characters of the text; a null text or a length of 0 or less gives the
-// null holder.
+// A holder of at most `length` characters of the text whose buffer has room for `length` characters
+// (and the NUL) even when the text is shorter, for the caller to write into through data(); a null text
+// or a length of 0 or less gives the null holder.
 CharString refStringFromBuffer(const char* text, int length);
 
 }  // namespace TUtils

@@ -1,9 +1,10 @@
 #include "tutils/TextReplace.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plat/debug_output.h"
 #include "plat/env.h"
@@ -101,9 +102,37 @@ bool findInnermostReference(const char* text, const char** start, const char** e
   return true;
 }
 
+namespace {
+
+// One expansion of a reference: the reference text and the expansion its "${" came from (-1: the
+// text given to expandEnvironmentReferences).
+struct Expansion {
+  std::string reference;
+  int parent;
+};
+
+// How often `reference` was expanded on the way that led to the expansion `node`.
+int expansionsOnPath(const std::vector<Expansion>& expansions, int node, const std::string& reference) {
+  int n = 0;
+  for (; node >= 0; node = expansions[static_cast<std::size_t>(node)].parent) {
+    if (expansions[static_cast<std::size_t>(node)].reference == reference) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 bool expandEnvironmentReferences(CharString& text, CharString* warning) {
-  std::map<std::string, int> expansions;
+  if (!text.text()) return true;
+  std::string work(text.text());
+  // For every byte of `work`, the expansion it was written by (-1 for bytes of the original text), so
+  // that a reference expanded again inside its own expansion is told from one that many values share.
+  std::vector<int> origin(work.size(), -1);
+  std::vector<Expansion> expansions;
+  const std::size_t sizeLimit = std::max(static_cast<std::size_t>(kMaxExpandedLength), work.size());
+  bool changed = false;
   auto stop = [&](const std::string& why) {
+    if (changed) text.assign(work.c_str());
     std::string line = "WARNING: " + why;
     plat::outputDebugString(line + "\n");
     if (warning) *warning = CharString(line.c_str());
@@ -111,31 +140,51 @@ bool expandEnvironmentReferences(CharString& text, CharString* warning) {
   };
   const char* s = nullptr;
   const char* e = nullptr;
-  while (findInnermostReference(text.text(), &s, &e)) {
-    std::string reference(s, static_cast<std::size_t>(e - s + 1));
-    std::string name(s + 2, static_cast<std::size_t>(e - s - 2));
-    int& count = expansions[reference];
-    if (count >= kMaxReferenceRepeats) {
-      return stop("Environment reference \"" + reference + "\" expands into itself; left unexpanded");
-    }
-    ++count;
-    std::string value = plat::getEnv(name).value_or(std::string());
+  while (findInnermostReference(work.c_str(), &s, &e)) {
+    const std::size_t referenceLength = static_cast<std::size_t>(e - s + 1);
+    const std::string reference(s, referenceLength);
+    const std::string name(s + 2, referenceLength - 3);
 
-    // Size of the text after this step.
-    std::size_t occurrences = 0;
-    for (const char* p = std::strstr(text.text(), reference.c_str()); p;
-         p = std::strstr(p + reference.size(), reference.c_str())) {
-      ++occurrences;
+    // Every occurrence, left to right, the search going on after each one.
+    std::vector<std::size_t> positions;
+    for (std::size_t at = work.find(reference); at != std::string::npos;
+         at = work.find(reference, at + referenceLength)) {
+      positions.push_back(at);
     }
-    long long grown = static_cast<long long>(text.length()) +
-                      static_cast<long long>(occurrences) *
-                          (static_cast<long long>(value.size()) - static_cast<long long>(reference.size()));
-    if (grown > kMaxExpandedLength) {
+    for (std::size_t at : positions) {
+      if (expansionsOnPath(expansions, origin[at], reference) >= kMaxReferenceRepeats) {
+        return stop("Environment reference \"" + reference + "\" expands into itself; left unexpanded");
+      }
+    }
+    const std::string value = plat::getEnv(name).value_or(std::string());
+    const std::size_t grown = work.size() - positions.size() * referenceLength + positions.size() * value.size();
+    if (grown > sizeLimit) {
       return stop("Expanding environment reference \"" + reference + "\" would exceed " +
-                  std::to_string(kMaxExpandedLength) + " bytes; left unexpanded");
+                  std::to_string(sizeLimit) + " bytes; left unexpanded");
     }
-    replaceOccurrences(text, CharString(reference.c_str()), CharString(value.c_str()));
+
+    std::string next;
+    std::vector<int> nextOrigin;
+    next.reserve(grown);
+    nextOrigin.reserve(grown);
+    std::size_t cursor = 0;
+    for (std::size_t at : positions) {
+      next.append(work, cursor, at - cursor);
+      nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(cursor),
+                        origin.begin() + static_cast<std::ptrdiff_t>(at));
+      const int node = static_cast<int>(expansions.size());
+      expansions.push_back(Expansion{reference, origin[at]});
+      next += value;
+      nextOrigin.insert(nextOrigin.end(), value.size(), node);
+      cursor = at + referenceLength;
+    }
+    next.append(work, cursor, std::string::npos);
+    nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(cursor), origin.end());
+    work.swap(next);
+    origin.swap(nextOrigin);
+    changed = true;
   }
+  if (changed) text.assign(work.c_str());
   return true;
 }
 

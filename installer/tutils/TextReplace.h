@@ -36,9 +36,11 @@ const int kMaxReferenceRepeats = 32;
 // Replaces references "${name}" by the value of the environment variable (the empty text when it is
 // not set), innermost references first, until none is left. A value that contains references is
 // expanded in a later pass. The expansion stops, leaving the rest of the text as it stands, when the
-// text would grow beyond kMaxExpandedLength bytes or one reference comes back more than
-// kMaxReferenceRepeats times (a value that refers to itself); the result is then false, and a
-// "WARNING: " line saying why goes to the debugger output and, when given, to `warning`.
+// text would grow beyond kMaxExpandedLength bytes (or beyond its own length, when it was longer to
+// begin with) or a reference is about to be expanded inside kMaxReferenceRepeats expansions of
+// itself (a value that refers to itself, directly or through others); the result is then false, and
+// a "WARNING: " line saying why goes to the debugger output and, when given, to `warning`. A
+// reference that many values share is no loop: it is expanded in each of them.
 bool expandEnvironmentReferences(CharString& text, CharString* warning = nullptr);
 
 // The innermost reference: start = the first "${" of the text moved forward to the last "${" before

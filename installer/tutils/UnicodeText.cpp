@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace TUtils {
 
@@ -18,6 +19,21 @@ UnicodeText::UnicodeText(const char16_t* wide) : wide_(wide) {}
 UnicodeText::UnicodeText(const CharString& text) : utf8_(text.text()) {}
 
 UnicodeText::UnicodeText(const UnicodeText& other) { assign(other); }
+
+UnicodeText::UnicodeText(UnicodeText&& other) noexcept { *this = std::move(other); }
+
+UnicodeText& UnicodeText::operator=(UnicodeText&& other) noexcept {
+  if (this == &other) return *this;
+  // The form pointers may point into the owned conversions: they move together, and the other keeps
+  // none of them.
+  utf8_ = std::exchange(other.utf8_, nullptr);
+  ownedUtf8_ = std::move(other.ownedUtf8_);
+  utf8Size_ = std::exchange(other.utf8Size_, 0);
+  wide_ = std::exchange(other.wide_, nullptr);
+  ownedWide_ = std::move(other.ownedWide_);
+  wideSize_ = std::exchange(other.wideSize_, 0);
+  return *this;
+}
 
 UnicodeText& UnicodeText::assign(const UnicodeText& other) {
   if (this == &other) return *this;

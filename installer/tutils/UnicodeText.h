@@ -21,9 +21,10 @@ class UnicodeText {
   explicit UnicodeText(const CharString& text);
   // Uses the same borrowed forms; owned conversions are duplicated.
   UnicodeText(const UnicodeText& other);
-  UnicodeText(UnicodeText&& other) noexcept = default;
+  // Takes over the other's forms; the other is left without text.
+  UnicodeText(UnicodeText&& other) noexcept;
   UnicodeText& operator=(const UnicodeText& other) { return assign(other); }
-  UnicodeText& operator=(UnicodeText&& other) noexcept = default;
+  UnicodeText& operator=(UnicodeText&& other) noexcept;
   ~UnicodeText() = default;
 
   static UnicodeText fromUtf8(const char* utf8) { return UnicodeText(utf8); }

@@ -50,6 +50,19 @@ TEST(TUtilsCharString, ConstructionForms) {
   EXPECT_EQ(show(TUtils::refStringFromBuffer("xyz", 0)), "<null>");
 }
 
+TEST(TUtilsCharString, RefStringFromBufferHasRoomForTheLength) {
+  // The buffer holds `length` characters even when the text is shorter: a caller writes a longer
+  // text into it (under AddressSanitizer a buffer sized to the short text fails here).
+  CharString s = TUtils::refStringFromBuffer("ab", 12);
+  EXPECT_EQ(show(s), "[ab]");
+  char* d = s.data();
+  std::memcpy(d, "abcdefghijkl", 13);
+  EXPECT_EQ(show(s), "[abcdefghijkl]");
+  EXPECT_EQ(show(TUtils::refStringFromBuffer("", 3)), "[]");
+  EXPECT_EQ(show(TUtils::refStringFromBuffer(nullptr, 3)), "<null>");
+  EXPECT_EQ(show(TUtils::refStringFromBuffer("abc", -1)), "<null>");
+}
+
 TEST(TUtilsCharString, AppendingToNullHolder) {
   struct Case {
     const char* what;

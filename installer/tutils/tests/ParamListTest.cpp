@@ -129,8 +129,11 @@ TEST(TUtilsParamList, ParseString) {
       {"-", '\0', 0, "="},
   };
   for (const Case& c : cases) {
+    // Each text in a heap block of exactly its size, so that a read past its terminator is caught
+    // under AddressSanitizer.
+    std::vector<char> exact(c.text, c.text + std::strlen(c.text) + 1);
     ParamList l;
-    EXPECT_EQ(l.parseString(c.text, c.escape), c.result) << c.text;
+    EXPECT_EQ(l.parseString(exact.data(), c.escape), c.result) << c.text;
     EXPECT_EQ(listed(l), c.params) << c.text;
   }
   ParamList none;

@@ -167,6 +167,43 @@ TEST_F(TUtilsExpandEnvironment, ManyDifferentReferencesExpandFully) {
   EXPECT_EQ(show(s), "[" + expected + "]");
 }
 
+TEST_F(TUtilsExpandEnvironment, SharedReferenceInManyValuesIsNoLoop) {
+  // Forty variables whose values all name one common variable: the common reference is expanded
+  // forty times, but never inside its own expansion, so everything expands.
+  set("TUTILS_X_ROOT", "C:\\root");
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "TUTILS_X_DIR_" + std::to_string(i);
+    set(name, "${TUTILS_X_ROOT}\\d" + std::to_string(i));
+    text += "${" + name + "};";
+    expected += "C:\\root\\d" + std::to_string(i) + ";";
+  }
+  CharString s(text.c_str());
+  CharString warning;
+  EXPECT_TRUE(TUtils::expandEnvironmentReferences(s, &warning)) << (warning.text() ? warning.text() : "");
+  EXPECT_EQ(show(s), "[" + expected + "]");
+
+  // A reference that is expanded again inside its own expansion still stops, even when other texts
+  // reach it too.
+  set("TUTILS_X_LOOP", "<${TUTILS_X_ROOT}${TUTILS_X_LOOP}>");
+  CharString loop("${TUTILS_X_DIR_0}|${TUTILS_X_LOOP}");
+  EXPECT_FALSE(TUtils::expandEnvironmentReferences(loop));
+  std::string looped = std::string(loop.text());
+  EXPECT_EQ(looped.rfind("C:\\root\\d0|<C:\\root", 0), 0u) << looped;
+  EXPECT_NE(looped.find("${TUTILS_X_LOOP}"), std::string::npos);
+}
+
+TEST_F(TUtilsExpandEnvironment, LongTextExpandsWhileItDoesNotGrowPastTheBound) {
+  // A text already longer than the bound still has its references expanded as long as it does not
+  // grow beyond its own length.
+  set("TUTILS_X_SHORT", "s");
+  std::string filler(TUtils::kMaxExpandedLength + 100, 'f');
+  CharString s((filler + "${TUTILS_X_SHORT}").c_str());
+  EXPECT_TRUE(TUtils::expandEnvironmentReferences(s));
+  EXPECT_EQ(std::string(s.text()), filler + "s");
+}
+
 TEST(TUtilsReplaceInBuffer, GrowsShrinksAndCuts) {
   char buf[16] = "a-b-c";
   EXPECT_EQ(TUtils::replaceInBuffer(buf, sizeof buf, "-", "--"), 2);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tutils/UnicodeText.h"
 
@@ -60,6 +61,26 @@ TEST(TUtilsUnicodeText, CopiesDuplicateOwnedForms) {
   UnicodeText d = UnicodeText::fromCharString(holder);
   EXPECT_EQ(d.utf8(), holder.text());
   EXPECT_EQ(std::u16string(d.wide()), u"from holder");
+}
+
+TEST(TUtilsUnicodeText, MovingTakesTheConversions) {
+  UnicodeText a("moved \xC3\xA9");
+  const char16_t* w = a.wide();
+  UnicodeText b(std::move(a));
+  EXPECT_EQ(b.wide(), w);  // the conversion moved along, not copied
+  EXPECT_EQ(std::u16string(b.wide()), u"moved \x00E9");
+  // The source holds nothing any more (it must not point into the conversion it gave away).
+  EXPECT_EQ(a.wide(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(a.utf8(), nullptr);
+  EXPECT_EQ(a.wideSize(), 0);
+
+  UnicodeText c(u"back");
+  const char* u8 = c.utf8();
+  UnicodeText d;
+  d = std::move(c);
+  EXPECT_EQ(d.utf8(), u8);
+  EXPECT_STREQ(d.utf8(), "back");
+  EXPECT_EQ(c.utf8(), nullptr);  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(TUtilsUnicodeText, CopyIntoBuffers) {
