@@ -233,35 +233,33 @@ TextBuilder& TextBuilder::appendFormatV(const char* format, va_list args) {
   return *this;
 }
 
-TextBuilder& TextBuilder::appendInt(int value, int radix) {
-  char buf[34];
-  intToText(value, buf, radix, sizeof buf);
-  growFor(sizeof buf);
+// The number as the conversion writes it into a buffer of Size bytes; growth is reckoned for the
+// whole buffer, as the conversion may fill it.
+template <std::size_t Size, typename V>
+void TextBuilder::appendNumber(V value, int radix, char* (*convert)(V, char*, int, int)) {
+  char buf[Size];
+  convert(value, buf, radix, static_cast<int>(Size));
+  growFor(static_cast<int64_t>(Size));
   appendBytes(buf, static_cast<int64_t>(std::strlen(buf)));
+}
+
+TextBuilder& TextBuilder::appendInt(int value, int radix) {
+  appendNumber<34>(value, radix, intToText);
   return *this;
 }
 
 TextBuilder& TextBuilder::appendUInt(unsigned value, int radix) {
-  char buf[33];
-  uintToText(value, buf, radix, sizeof buf);
-  growFor(sizeof buf);
-  appendBytes(buf, static_cast<int64_t>(std::strlen(buf)));
+  appendNumber<33>(value, radix, uintToText);
   return *this;
 }
 
 TextBuilder& TextBuilder::appendInt64(int64_t value, int radix) {
-  char buf[66];
-  intToText64(value, buf, radix, sizeof buf);
-  growFor(sizeof buf);
-  appendBytes(buf, static_cast<int64_t>(std::strlen(buf)));
+  appendNumber<66>(value, radix, intToText64);
   return *this;
 }
 
 TextBuilder& TextBuilder::appendUInt64(uint64_t value, int radix) {
-  char buf[65];
-  uintToText64(value, buf, radix, sizeof buf);
-  growFor(sizeof buf);
-  appendBytes(buf, static_cast<int64_t>(std::strlen(buf)));
+  appendNumber<65>(value, radix, uintToText64);
   return *this;
 }
 

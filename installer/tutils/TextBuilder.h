@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "tutils/CharString.h"
@@ -79,6 +80,8 @@ class TextBuilder {
   void growFor(int64_t k);
   void reallocate(int64_t capacity);
   void appendBytes(const char* bytes, int64_t n);
+  template <std::size_t Size, typename V>
+  void appendNumber(V value, int radix, char* (*convert)(V, char*, int, int));
   void copyStorageFrom(const TextBuilder& other);
   void freeStorage();
 

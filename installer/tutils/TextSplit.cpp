@@ -26,6 +26,16 @@ CharString piece(const char* start, int length) {
   return length > 0 ? CharString(start, length) : CharString("");
 }
 
+// The span after the first open byte (the text's start without one) and before the last close byte
+// (the text's end without one); false when it ends before it starts.
+bool spanBetween(const char* text, char open, char close, const char** start, const char** end) {
+  const char* first = open ? std::strchr(text, open) : nullptr;
+  const char* last = close ? std::strrchr(text, close) : nullptr;
+  *start = first ? first + 1 : text;
+  *end = last ? last : text + std::strlen(text);
+  return *end >= *start;
+}
+
 }  // namespace
 
 int splitText(const char* text, char separator, PArray<CharString>& out) {
@@ -84,11 +94,9 @@ StringPair splitAtChar(const char* text, char c) {
 
 bool copyTextBetween(const char* text, char open, char close, char* buffer, int size) {
   if (!text || !buffer || size <= 0) return false;
-  const char* first = open ? std::strchr(text, open) : nullptr;
-  const char* start = first ? first + 1 : text;
-  const char* last = close ? std::strrchr(text, close) : nullptr;
-  const char* end = last ? last : text + std::strlen(text);
-  if (end < start) return false;
+  const char* start = nullptr;
+  const char* end = nullptr;
+  if (!spanBetween(text, open, close, &start, &end)) return false;
   int n = static_cast<int>(end - start);
   if (n > size - 1) n = size - 1;
   std::memcpy(buffer, start, static_cast<std::size_t>(n));
@@ -97,13 +105,10 @@ bool copyTextBetween(const char* text, char open, char close, char* buffer, int 
 }
 
 CharString textBetween(const char* text, char open, char close) {
-  if (!text) return CharString("");
-  const char* first = open ? std::strchr(text, open) : nullptr;
-  const char* start = first ? first + 1 : text;
-  const char* last = close ? std::strrchr(text, close) : nullptr;
-  const char* end = last ? last : text + std::strlen(text);
-  if (end < start) return CharString("");
-  return end > start ? CharString(start, static_cast<int>(end - start)) : CharString("");
+  const char* start = nullptr;
+  const char* end = nullptr;
+  if (!text || !spanBetween(text, open, close, &start, &end) || end == start) return CharString("");
+  return CharString(start, static_cast<int>(end - start));
 }
 
 CharString textBetweenMarkers(const char* text, const char* startMarker, const char* endMarker) {
