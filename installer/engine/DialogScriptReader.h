@@ -3,13 +3,14 @@
 // names and children in document order, and the alignment words.
 #pragma once
 
-#include <cstdlib>
 #include <vector>
 
 #include "engine/DialogCodes.h"
+#include "engine/ScriptWords.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/PList.h"
 #include "tutils/PXML.h"
+#include "tutils/TextSplit.h"
 
 namespace dialogscript {
 
@@ -41,14 +42,35 @@ inline int childNamed(const PXML& script, int parent, const char* word) {
   return -1;
 }
 
-// A decimal attribute as strtol reads it (0 for a text without digits); `absent` when missing.
+// A decimal attribute as a 32-bit strtol reads it (0 for a text without digits, values beyond the
+// 32-bit range saturated); `absent` when missing.
 inline int intAttribute(const PXML& script, int element, const char* name, int absent) {
   const char* value = script.getAttribute(element, name);
-  return value ? static_cast<int>(std::strtol(value, nullptr, 10)) : absent;
+  return value ? readScriptInt(value) : absent;
 }
 
 inline bool keywordIs(const char* value, const char* word) {
   return value && TUtils::equalsIgnoreCase(value, word);
+}
+
+// A word of a ';'-separated attribute and the bit it sets.
+struct WordFlag {
+  const char* word;
+  unsigned flag;
+};
+
+// The bits of the words of a ';'-separated list (ASCII case ignored); other words add nothing.
+template <size_t N>
+unsigned wordFlags(const char* list, const WordFlag (&table)[N]) {
+  unsigned flags = 0;
+  PArray<TUtils::CharString> words;
+  TUtils::splitText(list, ';', words);
+  for (const TUtils::CharString& word : words) {
+    for (const WordFlag& entry : table) {
+      if (keywordIs(word.text(), entry.word)) flags |= entry.flag;
+    }
+  }
+  return flags;
 }
 
 // HAlign: "left", "right" and, where allowed, "center"; 0 for anything else.

@@ -4,7 +4,6 @@
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
 #include "tutils/SmallText.h"
-#include "tutils/TextSplit.h"
 
 using namespace dialogscript;
 
@@ -50,10 +49,7 @@ const struct {
     {"DebugExpression", kTriggerDebugExpression, true},
 };
 
-const struct {
-  const char* word;
-  unsigned moment;
-} kTriggerMoments[] = {
+const WordFlag kTriggerMoments[] = {
     {"Start", kTriggerStart}, {"Set", kTriggerStart},       {"Dynamic", kTriggerDynamic},
     {"End", kTriggerEnd},     {"DlgEval", kTriggerDlgEval}, {"EvalDlg", kTriggerDlgEval},
 };
@@ -88,18 +84,6 @@ bool controlText(const char* text, std::string* out) {
     }
   }
   return true;
-}
-
-unsigned triggerMoments(const char* evaluateOn) {
-  unsigned moments = 0;
-  PArray<TUtils::CharString> words;
-  TUtils::splitText(evaluateOn, ';', words);
-  for (const TUtils::CharString& word : words) {
-    for (const auto& entry : kTriggerMoments) {
-      if (keywordIs(word.text(), entry.word)) moments |= entry.moment;
-    }
-  }
-  return moments;
 }
 
 bool readsAsOne(const PXML& script, int element, const char* name) {
@@ -207,7 +191,7 @@ int Installer::readTriggers(DialogSpec& dialog) {
   for (int e : childrenOf(script, dialog.elementIndex)) {
     if (!tagIs(script, e, "Trigger")) continue;
     auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    const unsigned moments = triggerMoments(attr("EvaluateOn"));
+    const unsigned moments = wordFlags(attr("EvaluateOn"), kTriggerMoments);
 
     int type = kTriggerVarChange;
     bool needsValue = true;

@@ -10,27 +10,12 @@ using namespace dialogscript;
 namespace {
 
 // The words of the Special attribute and the dialog flags they set.
-const struct {
-  const char* word;
-  unsigned flag;
-} kSpecialWords[] = {
+const WordFlag kSpecialWords[] = {
     {"BadFinish", kDialogBadFinish},   {"1", kDialogBadFinish},
     {"HasSubDialogs", kDialogHasSubDialogs}, {"AutoNext", kDialogAutoNext},
     {"Finish", kDialogFinish},         {"WeakCondition", kDialogWeakCondition},
     {"Busy", kDialogBusy},             {"Automated", kDialogAutomated},
 };
-
-unsigned specialFlags(const char* special) {
-  unsigned flags = 0;
-  PArray<TUtils::CharString> words;
-  TUtils::splitText(special, ';', words);
-  for (const TUtils::CharString& word : words) {
-    for (const auto& entry : kSpecialWords) {
-      if (keywordIs(word.text(), entry.word)) flags |= entry.flag;
-    }
-  }
-  return flags;
-}
 
 // Dialogs without buttons get a line and Next, Cancel and (except on these) Back buttons.
 bool takesNoBackButton(const char* name) {
@@ -99,7 +84,7 @@ DialogSpec Installer::readDialogSpec(int elementIndex) {
                     intAttribute(script, e, "h", DialogSpec::kDefaultHeight),
                     colourTheme.colourFromText(script.getAttribute(e, "BkgColour")),
                     colourTheme.colourFromText(script.getAttribute(e, "FgColour")),
-                    specialFlags(script.getAttribute(e, "Special")),
+                    wordFlags(script.getAttribute(e, "Special"), kSpecialWords),
                     script.getAttribute(e, "Condition"));
 }
 

@@ -3,8 +3,9 @@
 //
 // Every stored text (value, template, default) is cut to 1559 bytes and has its runs of "/" and "\"
 // reduced to their last character, except where doubled separators mean something: a run at the
-// start of the text (a network path) or directly after "<letters>:" (a URL such as https://host or
-// file:///C:/x) is kept as it is.
+// start of the text (a network path) or directly after a scheme of two or more letters and ":" (a
+// URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the run
+// collapses like any other.
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,13 @@ namespace {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// True when the separators at `at` directly follow "<letters>:" with at least two letters, as a
+// URL's scheme does ("https:", "file:"). A single letter is a drive ("C:\\dir" collapses as any path).
+bool followsScheme(const std::string& text, size_t at) {
+  if (at < 3 || text[at - 1] != ':') return false;
+  return isAsciiLetter(text[at - 2]) && isAsciiLetter(text[at - 3]);
+}
+
 std::string collapseStoredSeparators(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -27,7 +35,7 @@ std::string collapseStoredSeparators(const std::string& text) {
     }
     size_t end = i;
     while (end < text.size() && isSeparator(text[end])) ++end;
-    bool meaningful = i == 0 || (i >= 2 && text[i - 1] == ':' && isAsciiLetter(text[i - 2]));
+    bool meaningful = i == 0 || followsScheme(text, i);
     size_t keep = meaningful ? end - i : 1;
     out.append(text, end - keep, keep);
     i = end;

@@ -75,6 +75,27 @@ TEST_F(EngineDialogParsers, ReadersOfOneDialog) {
   }
 }
 
+TEST_F(EngineDialogParsers, IntegersSaturateAt32Bits) {
+  // Numbers beyond the 32-bit range read as a 32-bit strtol reads them, never wrapped: a shift of
+  // 4294967296 still moves (and so sets the flag), a width of 4294967297 is not 1.
+  read("<R><Dialogs><A w='4294967297' h='-4294967297'>"
+       "<Button x='99999999999' y='1' DialogShift='4294967296'>Far</Button>"
+       "<Field x='-99999999999' y='12abc'>V</Field>"
+       "</A></Dialogs></R>");
+  ASSERT_EQ(t.engine.getDialogCount(), 1);
+  EXPECT_EQ(t.engine.getDialogWidth(0), 2147483647);
+  EXPECT_EQ(t.engine.getDialogHeight(0), -2147483647 - 1);
+  const ButtonSpec* button = t.engine.getButton(0, 0, -1);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->dialogShift, 2147483647);
+  EXPECT_EQ(button->flags & kButtonDialogShift, kButtonDialogShift);
+  EXPECT_EQ(button->x, 2147483647);
+  const FieldSpec* field = t.engine.getField(0, 0, -1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->x, -2147483647 - 1);
+  EXPECT_EQ(field->y, 12);
+}
+
 TEST_F(EngineDialogParsers, DefaultsFollowTheButtonsDeclaredSoFar) {
   read("<R><Dialogs>"
        "<Welcome/><FINISH/><BadFinish/><Other/>"

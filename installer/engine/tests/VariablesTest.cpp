@@ -297,7 +297,10 @@ TEST(Variables, StoresCollapseDoubledSeparatorsButKeepMeaningfulPairs) {
       {"C:\\dir\\\\sub\\", "C:\\dir\\sub\\"},
       {"https://host/a//b", "https://host/a/b"},
       {"file:///C:/x", "file:///C:/x"},
-      {"a://b", "a://b"},
+      {"ab://b", "ab://b"},
+      {"a://b", "a:/b"},          // one letter is a drive, not a scheme
+      {"C:\\\\Tarn\\bin", "C:\\Tarn\\bin"},  // "C:\\" + "\\Tarn": the drive's run collapses
+      {"D://x", "D:/x"},
       {"1://b", "1:/b"},          // not a letter before the colon
       {"see: //x", "see: /x"},    // not directly after the colon
       {"\\\\server\\share", "\\\\server\\share"},
