@@ -3,11 +3,12 @@
 
 #include "engine/CutAtTab.h"
 #include "engine/FileModification.h"
+#include "engine/FormatText.h"
 #include "engine/Installer.h"
 #include "engine/ModifiedFile.h"
 #include "engine/ReportList.h"
+#include "engine/TextCut.h"
 #include "tutils/AsciiChars.h"
-#include "tutils/BoundedText.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -20,8 +21,9 @@ void reportModification(InstallerUI* ui, ReportList* reports, bool ok, const cha
                         const char* target) {
   if (!ui) return;
   ui->pumpEventsNow();
-  char line[PathText::kSize];
-  TUtils::formatText(line, sizeof line, "%s%s %s", ok ? "" : "FAILED : ", verb, target ? target : "");
+  // The line holds at most 1559 bytes, cut on a character boundary.
+  PathText line;
+  line = formatString("%s%s %s", ok ? "" : "FAILED : ", verb, target ? target : "");
   if (!ok && reports) reports->addLine(line);
   ui->addLogLine(line, false);
 }
@@ -39,8 +41,9 @@ int Installer::applyFileModification(const char* target, const char* specificati
       ModifiedFile file(*this, target);
       result = file.addAfter(modification);
       if (result && record && recordSize > 0) {
-        TUtils::formatText(record, recordSize, "%s%c%s%c%s", kAddAfter, '\t', target, '\t',
-                           specification);
+        const std::string tail =
+            formatString("%s%c%s%c%s", kAddAfter, '\t', target, '\t', specification);
+        copyCut(record, tail.c_str(), recordSize);
       }
     }
   }

@@ -209,6 +209,28 @@ TEST_F(EngineFileModification, ARefusedSpecificationLeavesTheTargetAlone) {
   EXPECT_EQ(readFile(kTarget), "<missing>");
 }
 
+TEST_F(EngineFileModification, LongLinesAndRecordsAreCutOnCharacterBoundaries) {
+  // "FAILED : Undoing modifications to " is 34 bytes; with 1524 more the 1559-byte line ends in the
+  // middle of the "é" that follows them.
+  std::string target = "C:\\" + std::string(1521, 'a') + "\xC3\xA9" + "z";
+  EXPECT_EQ(undo("REMOVE\t" + target), 0);
+  char line[1560];
+  int size = sizeof line;
+  ASSERT_EQ(t.engine.reportList->line(0, line, &size), 1);
+  EXPECT_EQ(std::string(line), "FAILED : Undoing modifications to C:\\" + std::string(1521, 'a'));
+
+  // A record that does not fit its buffer is cut before a character, not inside it.
+  const std::string spec = "C:\\Host\\\xC3\xA9.mod";
+  writeFile(kTarget, "a\r\n");
+  writeFile(spec.c_str(), "1\na\n1\nx\n");
+  const std::string head = std::string("ADDAFTER\t") + kTarget + "\tC:\\Host\\";
+  std::vector<char> record(head.size() + 2, '#');  // room for one byte of the "é" and the NUL
+  EXPECT_EQ(t.engine.applyFileModification(kTarget, spec.c_str(), 1, record.data(),
+                                            static_cast<int>(record.size()), nullptr),
+            1);
+  EXPECT_EQ(std::string(record.data()), head);
+}
+
 TEST_F(EngineFileModification, OtherCommandsAndWords) {
   writeFile(kTarget, "a\r\n");
   writeFile(kSpec, "1\na\n1\nx\n");
