@@ -1,13 +1,13 @@
 // The re-entrant lock of a scene container and the guard that every locked operation holds.
 #pragma once
 
-#include <mutex>
+#include "plat/lock.h"
 
 namespace TarnCef {
 
 // One re-entrant critical section: the thread that holds it may enter it again and leaves it as
 // often as it entered.
-using CriticalSection = std::recursive_mutex;
+using CriticalSection = plat::RecursiveLock;
 
 // Holds a critical section from construction until `unlock` or destruction, whichever comes first.
 // An operation that must leave its lock before it fires an event calls `unlock` early; the

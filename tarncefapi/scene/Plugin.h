@@ -98,7 +98,7 @@ public:
     bool setString(const std::string& key, const std::string& value, bool toUserData);
     bool setList(const std::string& key, const std::vector<std::string>& items, bool toUserData);
 
-    // The plugin JSON object of the record (no lock taken: callers hold the owner's lock).
+    // The plugin JSON object of the record, written under the owning container's lock.
     void toJson(std::string& out) const;
 
     // "linear_workflow" read as a bool from the user data, else from the parameters; false when

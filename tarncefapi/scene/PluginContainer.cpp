@@ -70,28 +70,27 @@ bool PluginContainer::hasPlugin(const std::string& name)
     return plugins_.count(name) != 0;
 }
 
-bool PluginContainer::getParam(const std::string& pluginName, const std::string& param, std::string& out)
+bool PluginContainer::lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData,
+                                  std::string& out)
 {
     CriticalSectionLock guard(lock_);
     const auto plugin = plugins_.find(pluginName);
     if (plugin == plugins_.end()) return false;
-    const auto& params = plugin->second->params();
-    const auto found = params.find(param);
-    if (found == params.end()) return false;
+    const TextMap& map = fromUserData ? plugin->second->userData() : plugin->second->params();
+    const auto found = map.find(key);
+    if (found == map.end()) return false;
     out = found->second;
     return true;
 }
 
+bool PluginContainer::getParam(const std::string& pluginName, const std::string& param, std::string& out)
+{
+    return lookupValue(pluginName, param, false, out);
+}
+
 bool PluginContainer::getUserData(const std::string& pluginName, const std::string& key, std::string& out)
 {
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(pluginName);
-    if (plugin == plugins_.end()) return false;
-    const auto& userData = plugin->second->userData();
-    const auto found = userData.find(key);
-    if (found == userData.end()) return false;
-    out = found->second;
-    return true;
+    return lookupValue(pluginName, key, true, out);
 }
 
 bool PluginContainer::getNoExport(const std::string& name, bool& out)
@@ -144,24 +143,26 @@ void PluginContainer::findByClass(const std::string& className, PluginList& list
 
 // ---- writes ------------------------------------------------------------------------------------
 
-bool PluginContainer::setParam(const std::string& pluginName, const std::string& param, const std::string& value)
+bool PluginContainer::storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
+                                 bool toUserData)
 {
     CriticalSectionLock guard(lock_);
     const auto plugin = plugins_.find(pluginName);
     if (plugin == plugins_.end()) return false;
-    if (!validateParamValue(*plugin->second, param, value, false)) return false;
-    plugin->second->params()[param] = value;
+    // Keys the metadata does not list are refused as parameters and accepted as user data.
+    if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
+    (toUserData ? plugin->second->userData() : plugin->second->params())[key] = value;
     return true;
+}
+
+bool PluginContainer::setParam(const std::string& pluginName, const std::string& param, const std::string& value)
+{
+    return storeValue(pluginName, param, value, false);
 }
 
 bool PluginContainer::setUserData(const std::string& pluginName, const std::string& key, const std::string& value)
 {
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(pluginName);
-    if (plugin == plugins_.end()) return false;
-    if (!validateParamValue(*plugin->second, key, value, true)) return false;
-    plugin->second->userData()[key] = value;
-    return true;
+    return storeValue(pluginName, key, value, true);
 }
 
 // ---- creation ----------------------------------------------------------------------------------
@@ -228,9 +229,11 @@ void PluginContainer::eraseEntry(PluginMap::iterator entry)
     plugins_.erase(entry);
 }
 
-bool PluginContainer::deleteLocked(const std::string& name, bool notify, bool clearReferences, bool withChildren,
+bool PluginContainer::deleteLocked(const std::string& nameArg, bool notify, bool clearReferences, bool withChildren,
                                    std::vector<PendingEvent>& events)
 {
+    // A copy: the caller's text may be the name of the record that is freed here.
+    const std::string name = nameArg;
     const auto entry = plugins_.find(name);
     if (entry == plugins_.end()) return false;
     const Plugin& plugin = *entry->second;

@@ -138,6 +138,12 @@ protected:
     // is released.
     void eraseEntry(PluginMap::iterator entry);
 
+    // The value text of a parameter or user-data key of a plugin, under the lock.
+    bool lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData, std::string& out);
+    // Stores a value that passes the metadata check, under the lock.
+    bool storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
+                    bool toUserData);
+
     void collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set);
     void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 

@@ -9,6 +9,9 @@
 
 #include "plat/crt_rand.h"
 
+#include <set>
+#include <vector>
+
 namespace TarnCef {
 
 namespace {
@@ -24,12 +27,45 @@ bool defaultText(const picojson::value& description, std::string& out)
     return true;
 }
 
+// The line that reports a member of "params" or "userData" that is not an object.
+std::string invalidDescriptionLine(const std::string& key, bool userData)
+{
+    return std::string(userData ? "invalid userdata param info in json \"" : "invalid param info in json \"") + key +
+           "\"";
+}
+
+// Sets every described key of a section to its default text; a default the value check refuses
+// leaves the key absent, a member that is no object is reported and skipped.
+void applyDefaults(PluginContainer& container, const std::string& pluginName, const picojson::object& section,
+                   bool userData)
+{
+    for (const auto& [key, description] : section) {
+        std::string value;
+        if (!defaultText(description, value)) {
+            debugOutput(invalidDescriptionLine(key, userData));
+            continue;
+        }
+        if (userData) {
+            container.setUserData(pluginName, key, value);
+        } else {
+            container.setParam(pluginName, key, value);
+        }
+    }
+}
+
 // The parent made by createPluginWithDefaults and its child linked through the parent's parameter.
 bool createWithChild(const char* className, const char* childClass, const char* childPart, const char* linkParam,
                      bool linkAsList, const std::string& wantedName, bool noExport, PluginContainer& container,
                      std::string& outName, bool withoutChildren, bool randomColor)
 {
     CriticalSectionLock guard(container.criticalSection());
+    // The plugins already below the name the parent will get (the lock keeps it the same): a failed
+    // creation removes what it made below the parent (its texture frames) and nothing else.
+    std::string parentName;
+    uniqueFactoryName(className, wantedName, container, parentName);
+    std::set<std::string> before;
+    for (const Plugin* plugin : container.getChildren(parentName)) before.insert(plugin->name());
+
     if (!createPluginWithDefaults(className, wantedName, noExport, container, outName)) return false;
     if (randomColor) container.setParam(outName, "material_id_color", randomMaterialIdColor());
     if (withoutChildren) return true;
@@ -37,7 +73,11 @@ bool createWithChild(const char* className, const char* childClass, const char* 
     std::string childName;
     if (!createPluginWithDefaults(childClass, outName + childPart, noExport, container, childName)) {
         // A material without its standard child is not what the caller asked for.
-        container.deletePlugin(outName, false, false, false);
+        std::vector<std::string> made{outName};
+        for (const Plugin* plugin : container.getChildren(outName)) {
+            if (before.count(plugin->name()) == 0) made.push_back(plugin->name());
+        }
+        for (const auto& name : made) container.deletePlugin(name, false, false, false);
         return false;
     }
     container.setParam(outName, linkParam, linkAsList ? "List(" + childName + ")" : childName);
@@ -80,25 +120,9 @@ bool createPluginWithDefaults(const std::string& className, const std::string& w
     CriticalSectionLock guard(container.criticalSection());
     if (!newPluginFromMeta(className, wantedName, noExport, container, outName)) return false;
 
-    for (const auto& [key, description] : params) {
-        std::string value;
-        if (!defaultText(description, value)) {
-            debugOutput("invalid param info in json \"" + key + "\"");
-            continue;
-        }
-        container.setParam(outName, key, value);
-    }
+    applyDefaults(container, outName, params, false);
     picojson::object userData;
-    if (meta.getClassUserData(className, userData)) {
-        for (const auto& [key, description] : userData) {
-            std::string value;
-            if (!defaultText(description, value)) {
-                debugOutput("invalid userdata param info in json \"" + key + "\"");
-                continue;
-            }
-            container.setUserData(outName, key, value);
-        }
-    }
+    if (meta.getClassUserData(className, userData)) applyDefaults(container, outName, userData, true);
     refreshTexFrames(container, outName);
     return true;
 }
@@ -162,8 +186,7 @@ bool buildPluginPrototype(const std::string& className, std::string& out)
             return result;
         for (const auto& [key, description] : section) {
             if (!description.is<picojson::object>()) {
-                debugOutput(std::string(userData ? "invalid userdata param info in json \"" : "invalid param info in json \"") +
-                            key + "\"");
+                debugOutput(invalidDescriptionLine(key, userData));
                 continue;
             }
             const auto& object = description.get<picojson::object>();

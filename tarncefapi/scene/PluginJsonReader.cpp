@@ -6,14 +6,13 @@
 #include "scene/PluginFactory.h"
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
+#include "scene/PluginReferences.h"
 #include "scene/TexFrames.h"
-#include "scene/ValueText.h"
+#include "scene/ValueMath.h"
 #include "scene/upgrade/UpgradeLegacyPlugin.h"
 
 #include <picojson.h>
 
-#include <cmath>
-#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -22,15 +21,6 @@ namespace TarnCef {
 namespace {
 
 const char* const helperSceneName = "__unlikely_prefix__jsonParseHelperScene";
-
-// The version as the upgrade takes it: truncated, held within the range of an int.
-int truncatedVersion(double version)
-{
-    const double t = std::trunc(version);
-    if (!(t >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (!(t <= std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(t);
-}
 
 std::string versionText(double version)
 {
@@ -74,33 +64,16 @@ bool remapReference(const NameRemap& remap, std::string& value)
     return false;
 }
 
-void remapMap(const NameRemap& remap, const Plugin& plugin, TextMap& map)
-{
-    for (auto& [key, value] : map) {
-        const ParamInfo* meta = lookupParamInfo(plugin.className(), key);
-        if (!meta || !meta->isPluginReference) continue;
-        if (meta->isList) {
-            std::vector<std::string> items;
-            parseListValue(value, items);
-            bool changed = false;
-            for (auto& item : items) changed |= remapReference(remap, item);
-            if (changed) value = listToText(items);
-        } else {
-            remapReference(remap, value);
-        }
-    }
-}
-
 }  // namespace
 
 void applyNameRemap(const NameRemap& remap, PluginContainer& container)
 {
     if (remap.empty()) return;
-    loadedPluginMeta();
+    const auto rewrite = [&remap](std::string& value) { return remapReference(remap, value); };
     CriticalSectionLock guard(container.criticalSection());
     for (const auto& [name, plugin] : container.plugins()) {
-        remapMap(remap, *plugin, plugin->params());
-        remapMap(remap, *plugin, plugin->userData());
+        rewriteReferenceEntries(*plugin, plugin->params(), rewrite);
+        rewriteReferenceEntries(*plugin, plugin->userData(), rewrite);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "scene/Plugin.h"
 #include "scene/PluginContainer.h"
 #include "scene/PluginMeta.h"
+#include "scene/PluginOwnerLock.h"
 
 namespace TarnCef {
 
@@ -61,6 +62,8 @@ std::string jsonEscape(std::string_view text)
 
 void Plugin::toJson(std::string& out) const
 {
+    // The maps and the name change only under the owner's lock (a rename, the UI's poll thread).
+    PluginOwnerLock guard(*this);
     std::string text = "{\"name\":";
     appendString(text, name_);
     text += ",\"class\":";

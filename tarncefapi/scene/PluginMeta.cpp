@@ -2,14 +2,13 @@
 
 #include "scene/DebugOutput.h"
 #include "scene/ModuleFolder.h"
+#include "scene/ValueMath.h"
 
 #include "plat/file.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,14 +22,6 @@ std::string composedKey(std::string_view className, std::string_view key)
     composed.reserve(className.size() + 2 + key.size());
     composed.append(className).append("::").append(key);
     return composed;
-}
-
-int truncatedVersion(double value)
-{
-    const double t = std::trunc(value);
-    if (!(t >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (!(t <= std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(t);
 }
 
 }  // namespace

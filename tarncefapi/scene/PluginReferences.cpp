@@ -46,10 +46,8 @@ bool swapNamePrefix(std::string& value, const std::string& oldName, const std::s
     return false;
 }
 
-void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map, const std::string& oldName,
-                             const std::string& newName)
+void rewriteReferenceEntries(const Plugin& plugin, TextMap& map, const std::function<bool(std::string&)>& rewrite)
 {
-    const std::string replacement = newName.empty() && plugin.className() == "BRDFLayered" ? std::string("0") : newName;
     for (auto& [key, value] : map) {
         const ParamInfo* meta = getPluginMeta(plugin.className(), key);
         if (!meta || !meta->isPluginReference) continue;
@@ -57,12 +55,21 @@ void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, Tex
             std::vector<std::string> items;
             parseListValue(value, items);
             bool changed = false;
-            for (auto& item : items) changed |= rewriteOne(item, oldName, newName, replacement);
+            for (auto& item : items) changed |= rewrite(item);
             if (changed) value = listToText(items);
         } else {
-            rewriteOne(value, oldName, newName, replacement);
+            rewrite(value);
         }
     }
+}
+
+void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map, const std::string& oldName,
+                             const std::string& newName)
+{
+    const std::string replacement = newName.empty() && plugin.className() == "BRDFLayered" ? std::string("0") : newName;
+    rewriteReferenceEntries(plugin, map, [&](std::string& value) {
+        return rewriteOne(value, oldName, newName, replacement);
+    });
 }
 
 bool copyPluginRenamed(PluginContainer& container, const Plugin& source, const std::string& oldPrefix,

@@ -4,6 +4,7 @@
 
 #include "scene/Plugin.h"
 
+#include <functional>
 #include <string>
 
 namespace TarnCef {
@@ -15,6 +16,12 @@ class PluginContainer;
 // an empty new name (a deletion) both forms are cleared. False, unchanged, for an empty value or one
 // already equal to the new name; true when the value changed.
 bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName);
+
+// Runs the rewrite on every plugin-reference entry of one of the plugin's maps: on each item of a
+// list value (the list is written anew with listToText, which drops empty items, when an item
+// changed) or on the single value. The rewrite returns whether it changed its text. Entries without
+// metadata and value entries are never touched.
+void rewriteReferenceEntries(const Plugin& plugin, TextMap& map, const std::function<bool(std::string&)>& rewrite);
 
 // Rewrites every plugin-reference entry of one of the plugin's maps (list values item by item;
 // items that become empty are dropped). An empty new name in a "BRDFLayered" plugin is written as

@@ -7,6 +7,7 @@
 #include "scene/TexFrames.h"
 #include "scene/UniqueNames.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -78,8 +79,10 @@ void Scene::clearSearchPaths()
     fileCache_.clear();
 }
 
-bool Scene::renamePlugin(const std::string& oldName, const std::string& newName, bool notify)
+bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newName, bool notify)
 {
+    // A copy: the caller's text may be the name of a record that this rename changes.
+    const std::string oldName = oldNameArg;
     CriticalSectionLock guard(lock_);
     const auto sanitized = sanitizePluginName(newName);
     if (!sanitized || !isAcceptablePluginName(*sanitized)) return false;
@@ -93,10 +96,12 @@ bool Scene::renamePlugin(const std::string& oldName, const std::string& newName,
         std::string renamed = name;
         if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
     }
-    // The new names lie below the new name, which is outside the old one, so no record that moves
-    // can hold one of them: any holder is a clash.
+    // A new name held by a record that stays where it is would be lost; one held by a record that
+    // moves away itself (renaming "/a/b" to "/a" moves "/a/b/b" onto "/a/b") is free once it moved.
+    std::set<std::string> moving;
+    for (const auto& rename : renames) moving.insert(rename.first);
     for (const auto& rename : renames) {
-        if (plugins_.count(rename.second) != 0) return false;
+        if (plugins_.count(rename.second) != 0 && moving.count(rename.second) == 0) return false;
     }
 
     for (auto& [name, plugin] : plugins_) {

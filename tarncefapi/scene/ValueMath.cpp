@@ -1,6 +1,7 @@
 #include "scene/ValueMath.h"
 
 #include <cmath>
+#include <limits>
 
 namespace TarnCef {
 
@@ -20,6 +21,14 @@ float isoFromExposure(float exposureValue, float shutterSpeed, float fNumber)
 {
     const float exponent = exposureValue - log2Cached(fNumber * fNumber) - log2Cached(shutterSpeed);
     return 100.0f / std::pow(2.0f, exponent);
+}
+
+int truncatedVersion(double version)
+{
+    const double t = std::trunc(version);
+    if (!(t >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(t <= std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(t);
 }
 
 }  // namespace TarnCef

@@ -13,4 +13,8 @@ float log2Cached(float x);
 // 100 / 2^(ev - log2(N*N) - log2(s)), in single precision.
 float isoFromExposure(float exposureValue, float shutterSpeed, float fNumber);
 
+// A version number of a file read as an int: truncated towards zero, held within the range of an
+// int (NaN gives the lowest int).
+int truncatedVersion(double version);
+
 }  // namespace TarnCef

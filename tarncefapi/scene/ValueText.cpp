@@ -29,6 +29,18 @@ std::ostringstream classicOut()
     return out;
 }
 
+// The value written by a default stream in the classic locale; false, out untouched, when the
+// stream did not stay good.
+template <class T>
+bool writeThroughStream(const T& value, std::string& out)
+{
+    auto stream = classicOut();
+    stream << value;
+    if (!stream.good()) return false;
+    out = stream.str();
+    return true;
+}
+
 bool containsWord(const std::string& text, const char* word)
 {
     return text.find(word) != std::string::npos;
@@ -134,32 +146,9 @@ bool boolToText(bool value, std::string& out)
     return true;
 }
 
-bool intToString(int value, std::string& out)
-{
-    auto stream = classicOut();
-    stream << value;
-    if (!stream.good()) return false;
-    out = stream.str();
-    return true;
-}
-
-bool floatToText(float value, std::string& out)
-{
-    auto stream = classicOut();
-    stream << value;
-    if (!stream.good()) return false;
-    out = stream.str();
-    return true;
-}
-
-bool stringToText(const std::string& value, std::string& out)
-{
-    auto stream = classicOut();
-    stream << value;
-    if (!stream.good()) return false;
-    out = stream.str();
-    return true;
-}
+bool intToString(int value, std::string& out) { return writeThroughStream(value, out); }
+bool floatToText(float value, std::string& out) { return writeThroughStream(value, out); }
+bool stringToText(const std::string& value, std::string& out) { return writeThroughStream(value, out); }
 
 void writeVectorText(std::ostream& out, const TarnCefVector& v)
 {

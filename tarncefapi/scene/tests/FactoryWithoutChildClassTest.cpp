@@ -26,5 +26,21 @@ TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain)
     EXPECT_EQ(scene->plugins().size(), 1u);
 }
 
+TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse)
+{
+    SceneRef scene{new Scene("nochild-frames")};
+    std::string name;
+    ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, false, false, true));
+    EXPECT_NE(scene->getPlugin("/r/color"), nullptr) << "the parent's own creation makes its colour frame";
+    scene->clear();
+
+    // A plugin already below the name the parent gets is not the failed creation's to remove.
+    ASSERT_NE(scene->newPlugin("TexBitmap", "/r/older", "texture", false), nullptr);
+    EXPECT_FALSE(scene->createPlugin("BRDFReflection", "/r", name, false, false, false));
+    std::vector<std::string> names;
+    for (const auto& [key, plugin] : scene->plugins()) names.push_back(key);
+    EXPECT_EQ(names, (std::vector<std::string>{"/r/older"}));
+}
+
 }  // namespace
 }  // namespace TarnCef

@@ -81,6 +81,36 @@ TEST_F(RenameTest, AnUnknownOldNameStillRewritesAndReports)
     EXPECT_EQ(events.sink.events().size(), 1u);
 }
 
+TEST_F(RenameTest, AChildMayMoveOntoTheOldNameOfAnother)
+{
+    // Renaming "/a/b" to the free "/a" moves "/a/b/b" onto "/a/b": the name that one moving record
+    // leaves is taken by another, which is no clash.
+    scene->newPlugin("TexBitmap", "/a/b/b", "texture", false);
+    scene->getPlugin("/ab")->params()["brdf"] = "/a/b/b";
+    ASSERT_TRUE(scene->deletePlugin("/a", false, false, false));
+    ASSERT_TRUE(scene->renamePlugin("/a/b", "/a", true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"/a", "/a/b", "/a/c", "/ab", "/z"}));
+    EXPECT_EQ(scene->getPlugin("/a/b")->className(), "TexBitmap") << "the former /a/b/b";
+    EXPECT_EQ(scene->getPlugin("/a")->className(), "BRDFTarnMtl") << "the former /a/b";
+    EXPECT_EQ(param("/ab", "brdf"), "/a/b");
+    EXPECT_EQ(param("/z", "coat_mtls"), "List(/a,/a/c,/ab)");
+    EXPECT_EQ(events.sink.events(), (std::vector<RecordedEvent>{{"pluginRenamed", {"/a/b", "/a"}, false}}));
+}
+
+TEST_F(RenameTest, TheOldNameMayBeTheRecordsOwnName)
+{
+    Plugin* a = scene->getPlugin("/a");
+    ASSERT_TRUE(scene->renamePlugin(a->name(), "/x", true));
+    EXPECT_EQ(a->name(), "/x");
+    EXPECT_EQ(events.sink.events(), (std::vector<RecordedEvent>{{"pluginRenamed", {"/a", "/x"}, false}}));
+    EXPECT_EQ(events.renames.renames(), (std::vector<std::pair<std::string, std::string>>{{"/a", "/x"}}));
+
+    // Deleting by the record's own name: the name outlives the record it came from.
+    ASSERT_TRUE(scene->deletePlugin(scene->getPlugin("/x/b/c")->name(), true, true, true));
+    EXPECT_EQ(events.sink.eventsNamed("pluginDeleted").back().args[0], "/x/b/c");
+    EXPECT_EQ(param("/z", "coat_mtls"), "List(/x,/ab)");
+}
+
 TEST_F(RenameTest, RefusedNamesChangeNothing)
 {
     const auto before = names();

@@ -82,6 +82,9 @@ void runMixedOperations(unsigned seed, int operations, std::atomic<long>& done)
                 plugin->getFloat("reflect_glossiness", value, true);
                 TarnCefColor color{};
                 plugin->readColor("diffuse", color, false);
+                std::string json;
+                plugin->toJson(json);  // while the other thread may rename or change it
+                EXPECT_EQ(json.rfind("{\"name\":\"/", 0), 0u) << json;
             }
             break;
         }
@@ -173,6 +176,29 @@ TEST(SceneStress, TypedAccessWaitsForTheSceneLock)
     std::string value;
     EXPECT_TRUE(scene->getUserData("/m", "reflect_glossiness", value));
     EXPECT_EQ(value, "0.5");
+}
+
+TEST(SceneStress, JsonOfARecordWhileAnotherThreadRenamesIt)
+{
+    SceneRef scene(new Scene("json-rename"));
+    PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/a", "brdf", false));
+    plugin->params()["label"] = "x";
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            scene->renamePlugin(i % 2 == 0 ? "/a" : "/renamed-a", i % 2 == 0 ? "/renamed-a" : "/a", false);
+            scene->setParam(i % 2 == 0 ? "/renamed-a" : "/a", "label", std::to_string(i));
+        }
+        stop = true;
+    });
+    int wrong = 0;
+    while (!stop.load()) {
+        std::string json;
+        plugin->toJson(json);
+        if (json.rfind("{\"name\":\"/a\",", 0) != 0 && json.rfind("{\"name\":\"/renamed-a\",", 0) != 0) ++wrong;
+    }
+    renamer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SceneStress, FileNameOfPathOnTwoThreads)
