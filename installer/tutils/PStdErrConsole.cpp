@@ -1,16 +1,11 @@
 #include "tutils/PStdErrConsole.h"
 
 #include <cstdio>
-#include <string>
 
-#include "tutils/BoundedText.h"
+#include "tutils/PStdOutConsole.h"
 
 int PStdErrConsole::open(const char*, int) { return 0; }
 
 int PStdErrConsole::close() { return 0; }
 
-void PStdErrConsole::write(const char* text, int length) {
-  if (!text || length <= 0) return;
-  std::string copy(text, static_cast<size_t>(TUtils::boundedLength(text, length)));
-  std::fputs(copy.c_str(), stderr);
-}
+void PStdErrConsole::write(const char* text, int length) { printConsoleText(stderr, text, length); }

@@ -123,16 +123,6 @@ class TutilsIniWrite : public tutils_test::MachineTest {
     return tutils_test::runTool("diff --strip-trailing-cr '" + host("C:\\before.ini") + "' '" +
                                 host("C:\\edit.ini") + "'");
   }
-  unsigned modeOf(const std::string& windowsPath) const {
-    struct stat st;
-    if (::stat(host(windowsPath).c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-  }
-  static int leftovers(const std::string& windowsFolder) {
-    std::vector<plat::DirEntry> entries;
-    plat::listDirectory(windowsFolder, "*.tmp", entries);
-    return static_cast<int>(entries.size());
-  }
 };
 
 const std::vector<std::string> kEditFile = {

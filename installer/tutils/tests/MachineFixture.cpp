@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "plat/fileops.h"
 #include "plat/paths.h"
 
 namespace tutils_test {
@@ -32,6 +34,18 @@ void MachineTest::makeFolder(const std::string& windowsPath) const {
 bool MachineTest::hostExists(const std::string& windowsPath) const {
   struct stat st;
   return ::lstat(host(windowsPath).c_str(), &st) == 0;
+}
+
+unsigned MachineTest::modeOf(const std::string& windowsPath) const {
+  struct stat st;
+  if (::stat(host(windowsPath).c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+int MachineTest::leftovers(const std::string& windowsFolder) {
+  std::vector<plat::DirEntry> entries;
+  plat::listDirectory(windowsFolder, "*.tmp", entries);
+  return static_cast<int>(entries.size());
 }
 
 std::string windowsPathOf(const std::string& hostPath) { return plat::toWindowsPath(hostPath); }

@@ -20,6 +20,10 @@ class MachineTest : public ::testing::Test {
   // Creates a folder and its parents at a Windows path.
   void makeFolder(const std::string& windowsPath) const;
   bool hostExists(const std::string& windowsPath) const;
+  // Permission bits of the file at a Windows path (0 when it cannot be read).
+  unsigned modeOf(const std::string& windowsPath) const;
+  // Temporary files ("*.tmp") left in a folder by a writer that replaces files.
+  static int leftovers(const std::string& windowsFolder);
 
   plat::testing::ScopedMachineRoot root_;
 };

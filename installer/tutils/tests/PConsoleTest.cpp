@@ -9,6 +9,8 @@
 #include "tutils/PEditConsole.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/PMultiConsole.h"
+#include "tutils/PStdErrConsole.h"
+#include "tutils/PStdOutConsole.h"
 
 using tutils_test::MachineTest;
 
@@ -224,6 +226,25 @@ TEST(TutilsMultiConsole, FansOutAndDoesNotOwn) {
   EXPECT_EQ(m.get(2), nullptr);
   EXPECT_EQ(m.get(-1), nullptr);
   EXPECT_EQ(m.open("x", 0), -1);
+}
+
+TEST(TutilsStdConsoles, PrintTheirWritesUpToANul) {
+  PStdOutConsole out;
+  PStdErrConsole err;
+  EXPECT_EQ(out.open("ignored", 0), 0);
+  EXPECT_EQ(err.close(), 0);
+  out.prefixFlags = 0;
+  err.prefixFlags = 0;
+  ::testing::internal::CaptureStdout();
+  out.logLine("to %s", "stdout");
+  out.write("ab\0cd", 5);  // stops at the NUL
+  out.write("xyz", 2);
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "to stdout\r\nabxy");
+  ::testing::internal::CaptureStderr();
+  err.logLine("to %s", "stderr");
+  err.write("ignored", 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "to stderr\r\n");
 }
 
 TEST(TutilsEditConsole, ReportsNotAvailable) {

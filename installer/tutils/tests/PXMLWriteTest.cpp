@@ -51,20 +51,7 @@ std::string saveToBuffer(PXML& x, size_t room, int* rc) {
   return space.substr(0, static_cast<size_t>(s.tell()));
 }
 
-class TutilsXmlWrite : public MachineTest {
- protected:
-  unsigned modeOf(const std::string& windowsPath) const {
-    struct stat st;
-    if (::stat(host(windowsPath).c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-  }
-  // Temporary files left in a folder.
-  static int leftovers(const std::string& windowsFolder) {
-    std::vector<plat::DirEntry> entries;
-    plat::listDirectory(windowsFolder, "*.tmp", entries);
-    return static_cast<int>(entries.size());
-  }
-};
+class TutilsXmlWrite : public MachineTest {};
 
 TEST_F(TutilsXmlWrite, SavedAnswersByteForByte) {
   PXML x;

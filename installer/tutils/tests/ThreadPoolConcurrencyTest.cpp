@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -218,6 +219,45 @@ TEST(TutilsThreadPool, TerminateAllWritesItsLifeEvents) {
   });
   EXPECT_NE(debug.find("[WinThreadManager] Terminating 2 threads\n"), std::string::npos);
   EXPECT_NE(debug.find("[WinThreadManager] Thread is terminating\n"), std::string::npos);
+}
+
+TEST(TutilsThreadPool, AThreadThatDoesNotEndInTimeIsLeftRunningAndEndsLater) {
+  // A procedure still busy when its manager goes away: the manager reports it and leaves it
+  // running; the thread ends on its own once the procedure returns.
+  class Busy : public ThreadProcedure {
+   public:
+    void run(void*) override {
+      started.set();
+      release.wait(20000);
+    }
+    plat::Event started, release;
+  } busy;
+  // The detached thread may still be inside the capture when the test ends: it shares the record.
+  struct Capture {
+    std::mutex m;
+    std::string text;
+    plat::Event ended{true, false};
+  };
+  auto capture = std::make_shared<Capture>();
+  plat::setDebugOutputCapture([capture](std::string_view t) {
+    std::lock_guard<std::mutex> g(capture->m);
+    capture->text.append(t);
+    if (capture->text.find("Thread is terminating") != std::string::npos) capture->ended.set();
+  });
+  ThreadManager* pool = newThreadManager();
+  ASSERT_EQ(pool->startThread(&busy, nullptr), 0);
+  ASSERT_TRUE(busy.started.wait(10000));
+  pool->terminateAll(true);
+  deleteThreadManager(pool);
+  {
+    std::lock_guard<std::mutex> g(capture->m);
+    EXPECT_NE(capture->text.find("[WinThreadManager] Thread did not terminate for the timeout interval\n"),
+              std::string::npos);
+    EXPECT_EQ(capture->text.find("Thread is terminating"), std::string::npos);
+  }
+  busy.release.set();
+  EXPECT_TRUE(capture->ended.wait(10000));
+  plat::setDebugOutputCapture(nullptr);
 }
 
 TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {

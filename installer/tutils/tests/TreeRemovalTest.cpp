@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ChildRun.h"
 #include "MachineFixture.h"
 #include "tutils/FileSystem.h"
 #include "tutils/TreeRemoval.h"
@@ -102,7 +103,11 @@ TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks
 
   makeFolder("C:\\parent\\child");
   ASSERT_EQ(::chmod(host("C:\\parent").c_str(), 0555), 0);
-  EXPECT_EQ(removeEmptyDirectoryChain("C:\\parent\\child"), 1);  // its read-only parent stays
+  // Its read-only parent stays. Only root may remove an entry of a folder without write access;
+  // for anyone else the child stays too, and nothing counts as removed.
+  int expected = tutils_test::runningAsRoot() ? 1 : 0;
+  EXPECT_EQ(removeEmptyDirectoryChain("C:\\parent\\child"), expected);
+  EXPECT_EQ(hostExists("C:\\parent\\child"), expected == 0);
   EXPECT_TRUE(hostExists("C:\\parent"));
   ::chmod(host("C:\\parent").c_str(), 0755);
 
