@@ -38,6 +38,12 @@ void releaseContainerRef(ContainerRef& slot)
     slot.reset();
 }
 
+void destroyContainerRefMap(std::map<std::string, ContainerRef>& map)
+{
+    for (auto& [name, slot] : map) releaseContainerRef(slot);
+    map.clear();
+}
+
 void PluginContainer::lock()
 {
     lock_.lock();

@@ -159,4 +159,7 @@ using ContainerRef = CountedRef<PluginContainer>;
 // Releases the slot's container reference (destroying the container at zero) and empties the slot.
 void releaseContainerRef(ContainerRef& slot);
 
+// Releases every container reference of the map, as releaseContainerRef does, and empties it.
+void destroyContainerRefMap(std::map<std::string, ContainerRef>& map);
+
 }  // namespace TarnCef

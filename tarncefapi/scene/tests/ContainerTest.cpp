@@ -101,6 +101,12 @@ TEST_F(ContainerTest, CountedReferences)
     releaseContainerRef(container);
     EXPECT_FALSE(container);
     EXPECT_EQ(scene->refCount(), 1);
+
+    std::map<std::string, ContainerRef> views{{"a", ContainerRef(scene.get())}, {"b", ContainerRef(scene.get())}};
+    EXPECT_EQ(scene->refCount(), 3);
+    destroyContainerRefMap(views);
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(scene->refCount(), 1);
 }
 
 TEST_F(ContainerTest, NoExportFlag)
