@@ -26,6 +26,34 @@ int failRuntime() {
   return -1;
 }
 
+// Moves a file to another file system by copying it and deleting the source, as a Windows move of
+// a file between volumes does. An existing target is left alone; on failure nothing has moved.
+bool moveAcrossDevices(const char* from, const char* to) {
+  if (plat::isDirectory(from)) return false;
+  if (plat::exists(to)) {
+    plat::setLastError(plat::ERROR_ALREADY_EXISTS);
+    return false;
+  }
+  if (!plat::copyFile(from, to)) return false;
+  if (!plat::removeFile(from)) {
+    unsigned err = plat::lastError();
+    plat::removeFile(to);
+    plat::setLastError(err);
+    return false;
+  }
+  return true;
+}
+
+// Moves a file or folder; a file also to another file system.
+bool moveEntry(const char* from, const char* to) {
+  if (plat::renameFile(from, to)) return true;
+  if (plat::lastError() != plat::ERROR_NOT_SAME_DEVICE) return false;
+  unsigned err = plat::lastError();
+  if (moveAcrossDevices(from, to)) return true;
+  if (plat::isDirectory(from)) plat::setLastError(err);
+  return false;
+}
+
 }  // namespace
 
 bool fileExists(const char* path) { return path && *path && plat::exists(path); }
@@ -53,20 +81,7 @@ int removeFile(const char* path) { return path && *path && plat::removeFile(path
 
 int moveFile(const char* from, const char* to) {
   if (!from || !to || !*from || !*to) return 0;
-  if (plat::renameFile(from, to)) return 1;
-  if (plat::lastError() != plat::ERROR_NOT_SAME_DEVICE || plat::isDirectory(from)) return 0;
-  if (plat::exists(to)) {
-    plat::setLastError(plat::ERROR_ALREADY_EXISTS);
-    return 0;
-  }
-  if (!plat::copyFile(from, to)) return 0;
-  if (!plat::removeFile(from)) {
-    unsigned err = plat::lastError();
-    plat::removeFile(to);
-    plat::setLastError(err);
-    return 0;
-  }
-  return 1;
+  return moveEntry(from, to) ? 1 : 0;
 }
 
 int copyFile(const char* from, const char* to) {
@@ -134,7 +149,7 @@ int unlinkFile(const char* path) { return deleteFile(path); }
 
 int renameFile(const char* from, const char* to) {
   if (!from || !to || !*from || !*to) return -1;
-  if (plat::renameFile(from, to)) return 0;
+  if (TUtils::moveEntry(from, to)) return 0;
   errno = plat::lastError() == plat::ERROR_ALREADY_EXISTS ? EACCES : ENOENT;
   return -1;
 }

@@ -41,5 +41,7 @@ int removeDirectory(const char* path);
 // Deletes a file (0 or -1); unlinkFile is the same.
 int deleteFile(const char* path);
 int unlinkFile(const char* path);
-// Moves a file or folder within or across folders; fails (-1) when the target exists. 0 on success.
+// Moves a file or folder within or across folders; fails (-1) when the target exists. Across file
+// systems a file is copied and the source deleted, as the Windows runtime's rename does between
+// volumes. 0 on success.
 int renameFile(const char* from, const char* to);

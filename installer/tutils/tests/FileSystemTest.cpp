@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -69,6 +70,34 @@ TEST_F(TutilsFiles, RenameOntoAnExistingFileFailsAndLeavesIt) {
   EXPECT_FALSE(TUtils::fileExists("C:\\a.txt"));
   EXPECT_NE(TUtils::moveFile("C:\\c.txt", "C:\\d.txt"), 0);
   EXPECT_EQ(get("C:\\d.txt"), "new");
+}
+
+TEST_F(TutilsFiles, RenameMovesAFileToAnotherFileSystem) {
+  // The machine root and a memory file system: a move between them is a copy and a delete.
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no writable /dev/shm";
+  ASSERT_EQ(::stat(host("C:\\").c_str(), &here), 0);
+  if (shm.st_dev == here.st_dev) GTEST_SKIP() << "/dev/shm lies on the machine root's file system";
+  std::string other = tutils_test::windowsPathOf("/dev/shm/tutils-rename-" + std::to_string(::getpid()));
+  ASSERT_TRUE(TUtils::createDirectory(other.c_str()));
+  const std::string away = other + "\\a.log";
+  put("C:\\a.log", "action log");
+  EXPECT_EQ(renameFile("C:\\a.log", away.c_str()), 0);
+  EXPECT_FALSE(TUtils::fileExists("C:\\a.log"));
+  EXPECT_EQ(get(away), "action log");
+
+  put("C:\\b.log", "other");
+  EXPECT_EQ(renameFile("C:\\b.log", away.c_str()), -1);  // an existing target stays
+  EXPECT_EQ(get(away), "action log");
+  EXPECT_EQ(get("C:\\b.log"), "other");
+  EXPECT_EQ(TUtils::moveFile(away.c_str(), "C:\\c.log"), 1);
+  EXPECT_EQ(get("C:\\c.log"), "action log");
+
+  makeFolder("C:\\dir");
+  EXPECT_EQ(renameFile("C:\\dir", (other + "\\dir").c_str()), -1);  // a folder does not cross
+  EXPECT_TRUE(TUtils::isDirectory("C:\\dir"));
+  EXPECT_EQ(TUtils::removeDirectory(other.c_str()), 0);
 }
 
 TEST_F(TutilsFiles, DeleteCopyAndSizes) {
