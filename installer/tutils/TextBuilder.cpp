@@ -114,15 +114,18 @@ void TextBuilder::reallocate(int64_t capacity) {
   capacity_ = capacity;
 }
 
+int64_t TextBuilder::withGrowFactor(int64_t n) const {
+  if (growFactor_ > 1.0f) {
+    auto g = static_cast<int64_t>(static_cast<double>(growFactor_) * static_cast<double>(capacity_));
+    if (g > n) return roundUpToBlock(g, blockSize_);
+  }
+  return n;
+}
+
 void TextBuilder::growFor(int64_t k) {
   if (data_ && length_ + k < capacity_) return;
   const int64_t b = blockSize_;
-  int64_t n = b * ((length_ + k + b) / b);
-  if (growFactor_ > 1.0f) {
-    auto g = static_cast<int64_t>(static_cast<double>(growFactor_) * static_cast<double>(capacity_));
-    if (g > n) n = roundUpToBlock(g, b);
-  }
-  reallocate(n);
+  reallocate(withGrowFactor(b * ((length_ + k + b) / b)));
 }
 
 void TextBuilder::appendBytes(const char* bytes, int64_t n) {
@@ -140,12 +143,7 @@ TextBuilder& TextBuilder::clear() {
 
 TextBuilder& TextBuilder::setLength(int64_t n) {
   if (n > capacity_ || (n > 0 && !data_)) {
-    int64_t target = roundUpToBlock(n, blockSize_);
-    if (growFactor_ > 1.0f) {
-      auto g = static_cast<int64_t>(static_cast<double>(growFactor_) * static_cast<double>(capacity_));
-      if (g > target) target = roundUpToBlock(g, blockSize_);
-    }
-    reallocate(target);
+    reallocate(withGrowFactor(roundUpToBlock(n, blockSize_)));
   }
   if (!data_) return *this;
   if (n >= 0) {

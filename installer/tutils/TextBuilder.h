@@ -78,6 +78,9 @@ class TextBuilder {
  private:
   // Makes room for k more bytes by the growth rule.
   void growFor(int64_t k);
+  // A new capacity of n bytes (a multiple of the block size), raised to factor x the old capacity
+  // (rounded up to a block) when a grow factor is set and that is larger.
+  int64_t withGrowFactor(int64_t n) const;
   void reallocate(int64_t capacity);
   void appendBytes(const char* bytes, int64_t n);
   template <std::size_t Size, typename V>

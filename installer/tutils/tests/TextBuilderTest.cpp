@@ -137,6 +137,15 @@ TEST(TUtilsTextBuilder, SetLength) {
   EXPECT_EQ(grow.capacity(), 112);
   EXPECT_EQ(bytes(grow), "ab");
 
+  // Growing through setLength applies the grow factor as an append does.
+  TextBuilder factor(16, 2.0f);
+  factor.appendText("ab");
+  factor.setLength(20);
+  EXPECT_EQ(factor.capacity(), 32);  // 2 x 16 is not above 32
+  factor.setLength(40);
+  EXPECT_EQ(factor.capacity(), 64);  // 2 x 32 is above 48
+  EXPECT_EQ(bytes(factor), "ab");
+
   TextBuilder none(16);
   none.setLength(-3);
   EXPECT_EQ(none.text(), nullptr);
