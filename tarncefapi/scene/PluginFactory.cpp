@@ -61,10 +61,12 @@ bool createWithChild(const char* className, const char* childClass, const char* 
     CriticalSectionLock guard(container.criticalSection());
     // The plugins already below the name the parent will get (the lock keeps it the same): a failed
     // creation removes what it made below the parent (its texture frames) and nothing else.
-    std::string parentName;
-    uniqueFactoryName(className, wantedName, container, parentName);
     std::set<std::string> before;
-    for (const Plugin* plugin : container.getChildren(parentName)) before.insert(plugin->name());
+    if (!withoutChildren) {
+        std::string parentName;
+        uniqueFactoryName(className, wantedName, container, parentName);
+        for (const Plugin* plugin : container.getChildren(parentName)) before.insert(plugin->name());
+    }
 
     if (!createPluginWithDefaults(className, wantedName, noExport, container, outName)) return false;
     if (randomColor) container.setParam(outName, "material_id_color", randomMaterialIdColor());
