@@ -41,23 +41,26 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     ui->showElements(dialog, subDialog, true);
     pageShown = true;
   };
-  // Runs the work, catching what it throws (see the file comment).
+  // Runs the work, catching what it throws (see the file comment): true when it threw.
   auto guarded = [&](const std::function<void()>& work) {
     try {
       work();
+      return false;
     } catch (const GenericError& error) {
       reportStepFailure(ui, error.getMessage());
     } catch (const std::exception& error) {
       reportStepFailure(ui, formatString("ERROR: %s", error.what()).c_str());
     }
+    return true;
   };
   auto workingStep = [&](const std::function<int()>& work) {
     showPage();
     setRunState(kRunStepRunning);
     ui->updateButtonsFromState(dialog, subDialog);
-    guarded([&]() { errorFlag = work(); });
+    const bool threw = guarded([&]() { errorFlag = work(); });
     setRunState(kRunIdle);
     ui->updateButtonsFromState(dialog, subDialog);
+    return threw;
   };
 
   if (record.flags & kDialogBusy) {
@@ -76,10 +79,17 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     workingStep([&]() { return uninstallLegacyApps(ui); });
     if (errorFlag) setControlVariable(kRoleUninstallError, "1");
   } else if (name == "CopyProgress") {
-    workingStep([&]() {
+    const bool threw = workingStep([&]() {
       cleanDirectoryFields();
       return actionLog ? uninstall(ui, nullptr) : install(ui);
     });
+    // A copy step cut short by an error has failed as one that reports its failure: the script's
+    // revert and failure dialogs, which test these control variables, must still be reached.
+    if (threw && uninstalling) {
+      setControlVariable(kRoleUninstallError, "1");
+    } else if (threw && !ui->ignoreErrors()) {
+      setControlVariable(kRoleInstallError, "1");
+    }
   } else if (name == "RevertInstallation") {
     workingStep([&]() { return revertInstallation(ui); });
   } else if (name == "RevertUninstallation") {

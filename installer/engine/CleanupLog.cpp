@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReadWholeLine.h"
 #include "plat/shared_file.h"
 #include "plat/known_folders.h"
 #include "tutils/AsciiChars.h"
@@ -32,18 +33,6 @@ bool sameText(const TUtils::CharString& a, const TUtils::CharString& b) {
   const char* x = a.text() ? a.text() : "";
   const char* y = b.text() ? b.text() : "";
   return std::strcmp(x, y) == 0;
-}
-
-// Reads the next line whole (without its LF); false at the end of the file with nothing read.
-bool readWholeLine(FILE* file, std::string* line) {
-  line->clear();
-  bool any = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    any = true;
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return any;
 }
 
 std::string trimmed(const std::string& text) {

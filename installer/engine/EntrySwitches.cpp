@@ -1,11 +1,24 @@
 #include "engine/EntrySwitches.h"
 
 #include "engine/Installer.h"
-#include "engine/ScriptWords.h"
+#include "tutils/AsciiChars.h"
 #include "tutils/PConsole.h"
 #include "tutils/ParamList.h"
 
 namespace {
+
+// The installer's own switches; every other argument is for the install script.
+const char* const kSwitchNames[] = {
+    "debug",   "gui", "ignoreErrors", "backup",    "auto",         "configFile",
+    "quiet",   "bin", "binaryOffset", "uninstall", "uninstallApp", "uninstallFile",
+};
+
+bool isInstallerSwitch(const char* name) {
+  for (const char* known : kSwitchNames) {
+    if (TUtils::equalsIgnoreCase(name, known)) return true;
+  }
+  return false;
+}
 
 bool readText(const TUtils::ParamList& parameters, const char* name, std::string* out) {
   const char* value = nullptr;
@@ -54,9 +67,8 @@ void logArguments(PConsole& log, const TUtils::ParamList& parameters) {
     if (param->value.empty()) {
       log.logLine("  [ARG %02d] -%s", i, param->name.c_str());
     } else {
-      const bool hidden = beginsWithIgnoreCase(param->name.c_str(), "VARIABLE_");
       log.logLine("  [ARG %02d] -%s=\"%s\"", i, param->name.c_str(),
-                  hidden ? "***" : param->value.c_str());
+                  isInstallerSwitch(param->name.c_str()) ? param->value.c_str() : "***");
     }
   }
 }

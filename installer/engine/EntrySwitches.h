@@ -39,7 +39,8 @@ int readDebugSwitch(const TUtils::ParamList& parameters);
 // quiet 1), quiet, bin, binaryOffset, uninstall, uninstallApp, uninstallFile; then the mode flags.
 void readSwitches(const TUtils::ParamList& parameters, EntrySwitches* switches);
 
-// Logs every parameter ("  [ARG %02d] -name="value"" or "  [ARG %02d] -name") after a heading. The
-// values of -VARIABLE_ arguments are shown as "***": they may carry passwords, and which variables
-// do is known only once the script is read.
+// Logs every parameter ("  [ARG %02d] -name="value"" or "  [ARG %02d] -name") after a heading. Only
+// the values of the installer's own switches are shown; the others ("-VARIABLE_" arguments and the
+// values that "cmdlinearg" definitions take) are shown as "***": they may carry passwords, and which
+// of them do is known only once the script is read.
 void logArguments(PConsole& log, const TUtils::ParamList& parameters);

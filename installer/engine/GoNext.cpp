@@ -47,15 +47,16 @@ int Installer::goNext(InstallerUI* ui, int steps) {
   }
 
   // A strong run-time condition that fails holds the user: the dialog is entered again (which
-  // stops the programs again or tests the products again) and tested once more.
+  // stops the programs again or tests the products again) and tested once more. A weak one is
+  // tested too (the test keeps the page's list of programs up to date) but lets the user go on.
   const DialogSpec* current = getDialog(currentDialog, -1);
-  if (current && isStrong(current) && runtimeConditionFails(current, this, ui)) {
+  if (current && runtimeConditionFails(current, this, ui) && isStrong(current)) {
     goToDialog(currentDialog, ui);
     if (runtimeConditionFails(getDialog(currentDialog, -1), this, ui)) return -1;
   }
   if (subPageCount(currentDialog) > 0 && currentSubDialog >= 0) {
     const DialogSpec* sub = getDialog(currentDialog, currentSubDialog);
-    if (sub && isStrong(sub) && runtimeConditionFails(sub, this, ui)) {
+    if (sub && runtimeConditionFails(sub, this, ui) && isStrong(sub)) {
       goToSubDialog(currentDialog, currentSubDialog, ui);
       if (runtimeConditionFails(getDialog(currentDialog, currentSubDialog), this, ui)) return -1;
     }

@@ -5,23 +5,8 @@
 #include <string>
 
 #include "engine/Installer.h"
+#include "engine/ReadWholeLine.h"
 #include "tutils/AsciiChars.h"
-
-namespace {
-
-// Reads the next line whole (without its LF); false at the end of the file with nothing read.
-bool readWholeLine(FILE* file, std::string* line) {
-  line->clear();
-  bool any = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    any = true;
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return any;
-}
-
-}  // namespace
 
 int Installer::install(InstallerUI*) { return -1; }
 

@@ -39,6 +39,14 @@ bool readLine(FILE* file, std::string* line) {
   return any;
 }
 
+// Reads lines until one holds the count tag, which is left in line; false when none does.
+bool findCountLine(FILE* file, std::string* line) {
+  while (readLine(file, line)) {
+    if (line->find(kCountTag) != std::string::npos) return true;
+  }
+  return false;
+}
+
 void trimEnd(std::string* text) {
   while (!text->empty() && TUtils::isSpaceChar(text->back())) text->pop_back();
 }
@@ -128,14 +136,9 @@ int Installer::readVariablesFromLog(FILE* file) {
     throw InstallerError("ERROR: The file handle for reading values from log could not be reset!");
   }
   std::string line;
-  bool found = false;
-  while (readLine(file, &line)) {
-    if (line.find(kCountTag) != std::string::npos) {
-      found = true;
-      break;
-    }
+  if (!findCountLine(file, &line)) {
+    throw InstallerError("ERROR: No variable number found in the provided log file!");
   }
-  if (!found) throw InstallerError("ERROR: No variable number found in the provided log file!");
   int count = 0;
   if (!parseVariablesCount(line, &count)) {
     throw InstallerError("ERROR: Error parsing the number of variables in log file!");
@@ -186,15 +189,8 @@ bool Installer::readVariableFromLogFile(const char* path, const char* name, char
   FILE* file = TUtils::fopenUtf8(path, "rt");
   if (!file) return false;
   std::string line;
-  bool found = false;
-  while (readLine(file, &line)) {
-    if (line.find(kCountTag) != std::string::npos) {
-      found = true;
-      break;
-    }
-  }
   bool result = false;
-  if (found) {
+  if (findCountLine(file, &line)) {
     int count = 0;
     if (!parseVariablesCount(line, &count)) count = 0;
     std::string varName;

@@ -22,6 +22,26 @@ std::string comparable(const std::string& path) {
   return out;
 }
 
+// A value in double quotes as the Windows rules read it back unchanged: a quote inside is written as
+// \" and the backslashes right before a quote (or before the closing one) are doubled. A value
+// without quotes or backslashes at its end is written as it stands.
+std::string quotedValue(const std::string& value) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : value) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = backslashes * 2 + 1;
+    out.append(backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+
 std::string lower(const char* text) {
   std::string out;
   for (; *text; ++text) out.push_back(TUtils::asciiLower(*text));
@@ -34,8 +54,8 @@ std::string buildRelaunchCommandLine(const std::string& programCopy, const std::
                                      const std::string& uninstallApp, bool graphical, bool quiet,
                                      int debugLevel) {
   std::string line = "\"" + programCopy + "\"";
-  line += " -uninstallFile=\"" + logCopy + "\"";
-  line += " -uninstallApp=\"" + uninstallApp + "\"";
+  line += " -uninstallFile=" + quotedValue(logCopy);
+  line += " -uninstallApp=" + quotedValue(uninstallApp);
   if (!graphical) line += " -gui=0";
   if (quiet) line += " -quiet=1";
   if (debugLevel != 0) line += " -debug=" + std::to_string(debugLevel);

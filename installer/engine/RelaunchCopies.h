@@ -14,8 +14,10 @@ extern const char kRelaunchLogName[];       // "tarnuninst.log"
 extern const char kRelaunchProgramName[];   // "tarnuninst.dll"
 
 // The copy's command line: the program copy in quotes, -uninstallFile with the log copy and
-// -uninstallApp with its value (both in quotes), then " -gui=0" without the graphical front end,
-// " -quiet=1" when quiet and " -debug=" with a level above 0. No other switch is passed on.
+// -uninstallApp with its value (both in quotes, escaped where the Windows rules need it, so that a
+// quote or a final backslash in a value cannot end it early and change the switches after it), then
+// " -gui=0" without the graphical front end, " -quiet=1" when quiet and " -debug=" with a level above
+// 0. No other switch is passed on.
 std::string buildRelaunchCommandLine(const std::string& programCopy, const std::string& logCopy,
                                      const std::string& uninstallApp, bool graphical, bool quiet,
                                      int debugLevel);

@@ -6,6 +6,7 @@
 
 #include "engine/FormatText.h"
 #include "engine/Installer.h"
+#include "engine/ReadWholeLine.h"
 #include "engine/ReportList.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
@@ -16,18 +17,6 @@
 namespace {
 
 constexpr int kPathBuffer = 1560;
-
-// Reads the next line whole (without its LF); false at the end of the file with nothing read.
-bool readWholeLine(FILE* file, std::string* line) {
-  line->clear();
-  bool any = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    any = true;
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return any;
-}
 
 }  // namespace
 

@@ -93,7 +93,8 @@ bool StandInWini::isAppInstalled(const char* name, int view32) {
   }
   const std::string path = std::string(kUninstallKey) + "\\" + name;
   plat::HKEY key = nullptr;
-  const plat::REGSAM sam = plat::KEY_READ | (view32 ? plat::KEY_WOW64_32KEY : 0);
+  // Bit 0 of the product flags asks for the 32-bit view; the other bits say nothing about it.
+  const plat::REGSAM sam = plat::KEY_READ | ((view32 & 1) ? plat::KEY_WOW64_32KEY : 0);
   if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), sam, &key) != 0) {
     return false;
   }
@@ -106,7 +107,7 @@ int StandInWini::findInstalledApps(PArray<TUtils::CharString>* out, const char* 
   if (!publisher) return 0;
   PArray<TUtils::CharString> keys(100);
   findRegistrySubkeysByValue(keys, "HKEY_LOCAL_MACHINE", kUninstallKey, "Publisher", publisher,
-                             view32 != 0);
+                             (view32 & 1) != 0);
   int found = 0;
   for (const TUtils::CharString& key : keys) {
     const char* path = key.text();

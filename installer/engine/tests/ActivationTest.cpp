@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,45 @@ TEST(Activation, EveryStepCatchesWhatItsWorkThrows) {
       EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
       EXPECT_EQ(s.engine.getCurrentDialog(), 1);
     }
+  }
+}
+
+// A copy step that an error cuts short has failed like one that returns its failure: the control
+// variable the script's revert and failure dialogs test is set, so the walk reaches them.
+TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
+  const std::string dialogs =
+      plain("CopyProgress", "", kNext) +
+      plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"",
+            kNext) +
+      plain("Finish", "Special=\"Finish\"");
+  const std::string values = "<Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>"
+                             "<Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>";
+  struct Case {
+    bool uninstallRun;
+    int ignoreErrors;
+    const char* installError;
+    const char* uninstallError;
+    int dialogAfterNext;
+  } cases[] = {
+      {false, 0, "1", "0", 1},
+      {true, 0, "0", "1", 1},
+      // A front end that ignores errors goes on as install() would let it.
+      {false, 1, "0", "0", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uninstallRun) + " " + std::to_string(c.ignoreErrors));
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(dialogs, values));
+    s.ui.ignoreErrorsFlag = c.ignoreErrors;
+    s.engine.throwIn = c.uninstallRun ? "uninstall" : "install";
+    std::unique_ptr<UninstallRun> run;
+    if (c.uninstallRun) run.reset(new UninstallRun(s, "C:\\x.xml\r\n\r\n"));
+    EXPECT_EQ(s.engine.goToDialog(0, &s.ui), 0);
+    EXPECT_EQ(s.engine.hasErrors(), 1);
+    EXPECT_EQ(s.value("INSTALL_ERROR"), c.installError);
+    EXPECT_EQ(s.value("UNINSTALL_ERROR"), c.uninstallError);
+    EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+    EXPECT_EQ(s.engine.getCurrentDialog(), c.dialogAfterNext);
   }
 }
 
@@ -314,6 +354,38 @@ TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
     EXPECT_EQ(s.engine.evaluateDialogCondition(&s.ui), 1);
     EXPECT_EQ(s.value("DLG_CONDITION"), "1");
     EXPECT_EQ(s.newCalls(), (Calls{"clearLog()", "addLogLine(null, 1)"}));
+  }
+}
+
+// A weak run-time condition is tested when the user moves on (its list of programs kept up to date),
+// but neither holds the user nor enters the dialog again; a strong one does both.
+TEST(Activation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
+  const std::string weak =
+      "<RunningApps Special=\"WeakCondition\">" + std::string(kNext) +
+      "<TerminateApp>tarn.exe</TerminateApp><TestApp>tarn.exe</TestApp></RunningApps>";
+  for (bool isWeak : {true, false}) {
+    SCOPED_TRACE(isWeak);
+    ScriptedEngine s;
+    std::string dialog = weak;
+    if (!isWeak) dialog.replace(dialog.find(" Special=\"WeakCondition\""), 24, "");
+    s.load(ScriptedEngine::script(dialog + plain("B")));
+    s.engine.runningApps = {{"tarn.exe", ""}};
+    s.engine.goToDialog(0, &s.ui);
+    s.engine.runningApps = {{"tarn.exe", ""}, {"tarn.exe", ""}};  // started again, twice
+    s.engine.osCalls.clear();
+    s.newCalls();
+    if (isWeak) {
+      EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+      EXPECT_EQ(s.engine.getCurrentDialog(), 1);
+      EXPECT_EQ(s.engine.osCalls, Calls{"isAppRunning(\"tarn.exe\", null)"});
+      EXPECT_TRUE(s.called("addLogLine(\"tarn.exe\", 0)"));
+    } else {
+      EXPECT_EQ(s.engine.goNext(&s.ui, 1), -1);
+      EXPECT_EQ(s.engine.getCurrentDialog(), 0);
+      EXPECT_EQ(s.engine.osCalls,
+                (Calls{"isAppRunning(\"tarn.exe\", null)", "stopApp(\"tarn.exe\", 0, null)",
+                       "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"tarn.exe\", null)"}));
+    }
   }
 }
 

@@ -28,6 +28,7 @@
 #include "plat/fileops.h"
 #include "plat/known_folders.h"
 #include "plat/paths.h"
+#include "plat/process.h"
 #include "plat/registry.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/ParamList.h"
@@ -105,10 +106,13 @@ TEST(ProgramEntry, PathSwitchesAndBothUninstallSwitches) {
   EXPECT_EQ(s.uninstallApp, "Tarn Demo");
 }
 
-TEST(ProgramEntry, ArgumentDumpHidesVariableValues) {
+// Only the installer's own switches show their values: any other argument may set a password,
+// through -VARIABLE_ or a cmdlinearg definition of the script.
+TEST(ProgramEntry, ArgumentDumpHidesTheValuesOfScriptArguments) {
   PArray<TUtils::CharString> list(100);
-  const char* args[] = {"-gui=0", "-auto", "-VARIABLE_PASSWORD=s3cret", "-MODE=full"};
-  collectArguments(list, const_cast<char**>(args), 4);
+  const char* args[] = {"-gui=0", "-auto", "-VARIABLE_PASSWORD=s3cret", "-DB_PASSWORD=s3cret",
+                        "--CONFIGFILE=x.xml"};
+  collectArguments(list, const_cast<char**>(args), 5);
   TUtils::ParamList parameters;
   ASSERT_EQ(parameters.parseArgs(list), 0);
   EntryFixture f;
@@ -122,7 +126,8 @@ TEST(ProgramEntry, ArgumentDumpHidesVariableValues) {
             "  [ARG 00] -gui=\"0\"\r\n"
             "  [ARG 01] -auto\r\n"
             "  [ARG 02] -VARIABLE_PASSWORD=\"***\"\r\n"
-            "  [ARG 03] -MODE=\"full\"\r\n");
+            "  [ARG 03] -DB_PASSWORD=\"***\"\r\n"
+            "  [ARG 04] -CONFIGFILE=\"x.xml\"\r\n");
 }
 
 // --- Debug log ---
@@ -277,6 +282,19 @@ TEST(ProgramEntry, RelaunchCommandLines) {
                                      false, true, 4),
             "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" "
             "-uninstallApp=\"Tarn Demo\" -gui=0 -quiet=1 -debug=4");
+
+  // A quote or a final backslash in a value neither ends it early nor changes the switches after
+  // it: the copy reads back exactly what was passed.
+  for (const std::string& app : {std::string("Tarn \"Pro\""), std::string("Tarn\\"),
+                                std::string("a\\\"b\\\\"), std::string("\" -configFile=\"x.xml")}) {
+    SCOPED_TRACE(app);
+    const std::string line = buildRelaunchCommandLine("C:\\T\\tarnuninst.dll",
+                                                      "C:\\T\\tarnuninst.log", app, false, true, 0);
+    EXPECT_EQ(plat::splitCommandLine(line),
+              (std::vector<std::string>{"C:\\T\\tarnuninst.dll",
+                                        "-uninstallFile=C:\\T\\tarnuninst.log",
+                                        "-uninstallApp=" + app, "-gui=0", "-quiet=1"}));
+  }
 }
 
 TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
