@@ -150,22 +150,27 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
                      PConsole& log, EntryServices& services) {
   log.logLine("Real uninstall");
   signalUninstallerStart();
+  // However the road is left (an error that escapes it included), a waiting installer learns that
+  // the uninstallation is over.
+  struct SignalEndOnExit {
+    ~SignalEndOnExit() { signalUninstallerEnd(); }
+  } signalEnd;
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
 
-  InstallerUI* ui = nullptr;
+  std::unique_ptr<InstallerUI> ui;
   if (result == 0) {
     WxGUI* wx = nullptr;
     if (switches.gui) {
-      ui = services.createGraphicalFrontEnd(1, &wx);
+      ui.reset(services.createGraphicalFrontEnd(1, &wx));
       if (!ui) log.logLine("ERROR: Unable to start GUI uninstall");
     } else {
-      ui = services.createConsoleFrontEnd(1, switches.ignoreErrors, switches.quiet);
+      ui.reset(services.createConsoleFrontEnd(1, switches.ignoreErrors, switches.quiet));
       if (!ui) log.logLine("ERROR: Unable to start Console uninstall");
     }
     if (!ui) {
       result = -1;
     } else {
-      ActiveFrontEnd active(ui, wx);
+      ActiveFrontEnd active(ui.get(), wx);
       services.setFrontEndEngine(*ui, engine);
       if (!switches.gui) {
         // A console uninstall answers every question with its default, whatever the switches say.
@@ -173,18 +178,17 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
         services.createInputProvider(*ui, "autoUninstall", &automated);
       }
       log.logLine("Running uninstallation");
-      result = runEngine(engine, ui, log, services, switches.gui != 0);
+      result = runEngine(engine, ui.get(), log, services, switches.gui != 0);
     }
   }
   services.closeActionLog(engine);
-  delete ui;
+  ui.reset();
 
   // Only the copy that a relaunch made is removed (and kept for inspection with a debug log): an
   // action log named directly stays, so that a failed uninstallation can be tried again.
   if (debugLevel == 0 && isRelaunchLogCopy(switches.uninstallFile)) {
     TUtils::deleteFile(switches.uninstallFile.c_str());
   }
-  signalUninstallerEnd();
   return roadExitCode(result, engine);
 }
 
@@ -223,16 +227,16 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
     }
   }
 
-  InstallerUI* ui = nullptr;
+  std::unique_ptr<InstallerUI> ui;
   if (result == 0) {
     WxGUI* wx = nullptr;
     bool ready = false;
     if (graphical) {
-      ui = services.createGraphicalFrontEnd(0, &wx);
+      ui.reset(services.createGraphicalFrontEnd(0, &wx));
       if (!ui) log.logLine("ERROR: Unable to initialize GUI installation");
       ready = ui != nullptr;
     } else {
-      ui = services.createConsoleFrontEnd(0, switches.ignoreErrors, switches.quiet);
+      ui.reset(services.createConsoleFrontEnd(0, switches.ignoreErrors, switches.quiet));
       std::string word;
       if (switches.hasConfigFile) {
         word = switches.configFile;
@@ -249,15 +253,15 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
     if (!ready) {
       result = -1;
     } else {
-      ActiveFrontEnd active(ui, wx);
+      ActiveFrontEnd active(ui.get(), wx);
       services.setFrontEndEngine(*ui, engine);
       log.logLine("Running installation");
-      result = runEngine(engine, ui, log, services, graphical);
+      result = runEngine(engine, ui.get(), log, services, graphical);
     }
   }
   log.logLine("Installation finished (res=%i)", result);
   services.closeActionLog(engine);
-  delete ui;
+  ui.reset();
   return roadExitCode(result, engine);
 }
 

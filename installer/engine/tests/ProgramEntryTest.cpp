@@ -560,6 +560,26 @@ TEST(ProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
   }
 }
 
+// Even an error that no handler of the road takes up (it leaves the program entry for the last-resort
+// handler) lets a waiting installer know that the uninstallation is over, and leaves nothing behind.
+TEST(ProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
+  EntryFixture f;
+  f.installProduct();
+  plat::NamedEvent start;
+  plat::NamedEvent end;
+  ASSERT_TRUE(start.create("TarnUninstallerStart"));
+  ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+  f.services.onFrontEnd = [](RecordingUI& ui) {
+    ui.onRun = []() -> int { throw 42; };
+  };
+  EXPECT_THROW(f.run({"-uninstallFile=C:\\Product\\install.log", "-gui=0"}), int);
+  EXPECT_TRUE(start.wait(0));
+  EXPECT_TRUE(end.wait(0));
+  EXPECT_EQ(f.services.frontEndTranscripts.size(), 1u);  // the front end was deleted
+  EXPECT_EQ(activeEngine.load(), nullptr);
+  EXPECT_EQ(activeFrontEnd.load(), nullptr);
+}
+
 TEST(ProgramEntry, DebugLogOfAnInstall) {
   EntryFixture f;
   ::testing::internal::CaptureStdout();
