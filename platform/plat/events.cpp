@@ -190,7 +190,8 @@ bool NamedEvent::wait(uint32_t ms) {
     setLastError(errno == ETIMEDOUT ? WAIT_TIMEOUT : winErrorFromErrno(errno));
     return false;
   }
-  drain(sem_);  // signals that raced in while nobody waited count as one
+  // The signal is consumed and nothing more: a set that comes after the wake-up, even at once,
+  // stays pending for the next wait, as it does on Windows.
   return true;
 }
 
