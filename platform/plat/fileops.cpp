@@ -232,7 +232,8 @@ bool copyFile(std::string_view from, std::string_view to) {
   if (::stat(b.c_str(), &dst) == 0) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
       return closeAndFail(in, -1, ERROR_SHARING_VIOLATION);
-    if (S_ISDIR(dst.st_mode)) return closeAndFail(in, -1, ERROR_ACCESS_DENIED);
+    // Windows refuses to overwrite a folder or a read-only file (also for an administrator).
+    if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) return closeAndFail(in, -1, ERROR_ACCESS_DENIED);
   }
   int out = ::open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src.st_mode & 07777);
   if (out < 0) {

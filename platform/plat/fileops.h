@@ -47,8 +47,9 @@ bool removeDirectory(std::string_view path);
 // ERROR_ALREADY_EXISTS; a move to another file system fails with ERROR_NOT_SAME_DEVICE.
 bool renameFile(std::string_view from, std::string_view to);
 
-// Copies a file's bytes, permission bits and modification time; an existing target is overwritten.
-// Copying a file onto itself fails with ERROR_SHARING_VIOLATION and leaves it intact.
+// Copies a file's bytes, permission bits and modification time; an existing target is overwritten,
+// unless it is read-only (no owner's write permission) or a folder: ERROR_ACCESS_DENIED, as on
+// Windows. Copying a file onto itself fails with ERROR_SHARING_VIOLATION and leaves it intact.
 bool copyFile(std::string_view from, std::string_view to);
 
 struct DirEntry {

@@ -141,6 +141,13 @@ TEST_F(PlatFileOpsTest, CopyOverwritesAndKeepsTimeAndMode) {
 
   EXPECT_TRUE(plat::copyFile(in("src"), in("new")));
   EXPECT_EQ(plat::fileSize(in("new")), 100000);
+
+  // A read-only target stays as it is, whoever runs the copy.
+  put(in("ro"), "keep");
+  ASSERT_EQ(::chmod(plat::toHostPath(in("ro")).c_str(), 0444), 0);
+  EXPECT_FALSE(plat::copyFile(in("src"), in("ro")));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(get(in("ro")), "keep");
 }
 
 TEST_F(PlatFileOpsTest, CopyOntoItselfKeepsTheData) {
