@@ -48,12 +48,18 @@ void ModifiedFile::writeWindow() {
   window_.clear();
 }
 
-bool ModifiedFile::findAnchor(const LineBlock& anchor) {
+bool ModifiedFile::fillWindow(size_t count) {
   std::string line;
-  while (window_.size() < anchor.lines.size()) {
+  while (window_.size() < count) {
     if (!nextLine(&line)) return false;
     window_.push_back(line);
   }
+  return true;
+}
+
+bool ModifiedFile::findAnchor(const LineBlock& anchor) {
+  if (!fillWindow(anchor.lines.size())) return false;
+  std::string line;
   while (!sameLines(window_, anchor.lines)) {
     writeLine(window_.front());
     window_.pop_front();
@@ -93,16 +99,7 @@ int ModifiedFile::removeAdded(const FileModification& modification) {
     writeWindow();
     // The lines after the anchor go into the window; they are dropped when they are the added block.
     const std::vector<std::string>& added = modification.added(pair).lines;
-    std::string line;
-    bool ended = false;
-    while (window_.size() < added.size()) {
-      if (!nextLine(&line)) {
-        ended = true;
-        break;
-      }
-      window_.push_back(line);
-    }
-    if (ended) break;
+    if (!fillWindow(added.size())) break;
     if (sameLines(window_, added)) window_.clear();
     writeWindow();
   }

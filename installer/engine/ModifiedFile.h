@@ -40,6 +40,8 @@ class ModifiedFile {
   bool nextLine(std::string* line);
   void writeLine(const std::string& line);
   void writeWindow();
+  // Reads input lines into the window until it holds count lines; false when the input ended first.
+  bool fillWindow(size_t count);
   // Fills the window to the anchor's size and slides it over the input, writing the lines passed,
   // until it equals the anchor. False when the input ended first.
   bool findAnchor(const LineBlock& anchor);
