@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestHelpers.h"
+
 namespace TarnCef {
 namespace {
 
@@ -17,18 +19,11 @@ using testing::ScopedRecordingHostEvents;
 
 class PluginJsonReaderTest : public ::testing::Test {
 protected:
-    std::vector<std::string> names()
-    {
-        std::vector<std::string> all;
-        for (const auto& [name, plugin] : scene->plugins()) all.push_back(name);
-        return all;
-    }
+    std::vector<std::string> names() { return testing::pluginNames(*scene); }
 
     std::string param(const std::string& plugin, const std::string& key)
     {
-        std::string value;
-        EXPECT_TRUE(scene->getParam(plugin, key, value)) << plugin << "::" << key;
-        return value;
+        return testing::paramOf(*scene, plugin, key);
     }
 
     std::string sceneJson()

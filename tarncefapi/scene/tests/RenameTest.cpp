@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestHelpers.h"
+
 namespace TarnCef {
 namespace {
 
@@ -35,9 +37,7 @@ protected:
 
     std::string param(const std::string& plugin, const std::string& key)
     {
-        std::string value;
-        EXPECT_TRUE(scene->getParam(plugin, key, value)) << plugin << "::" << key;
-        return value;
+        return testing::paramOf(*scene, plugin, key);
     }
 
     ScopedRecordingHostEvents events;
