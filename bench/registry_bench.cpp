@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RunTimes.h"
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -51,7 +53,6 @@ const Queries& queries() {
   return q;
 }
 
-double g_registryNs = 0, g_referenceNs = 0;
 
 void BM_RegistryQuery(benchmark::State& state) {
   plat::testing::ScopedMachineRoot root;
@@ -106,31 +107,20 @@ void BM_ReferenceMapQuery(benchmark::State& state) {
 BENCHMARK(BM_RegistryQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceMapQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
 
-// Keeps the mean time per query of each benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1000.0 : 1.0);
-      if (r.benchmark_name().find("BM_RegistryQuery") == 0) g_registryNs = ns;
-      if (r.benchmark_name().find("BM_ReferenceMapQuery") == 0) g_referenceNs = ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  RunTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_registryNs > 0 && g_referenceNs > 0) {
+  const double registryNs = reporter.nanoseconds("BM_RegistryQuery");
+  const double referenceNs = reporter.nanoseconds("BM_ReferenceMapQuery");
+  if (registryNs > 0 && referenceNs > 0) {
     std::printf("\nregistry query (open, query value, close), %d queries against %d keys: mean %.2f us\n", kQueries,
-                kKeys, g_registryNs / 1000.0);
+                kKeys, registryNs / 1000.0);
     std::printf("reference: the same lookups in an in-memory std::map:                mean %.2f us (registry %.1fx)\n",
-                g_referenceNs / 1000.0, g_registryNs / g_referenceNs);
+                referenceNs / 1000.0, registryNs / referenceNs);
   }
   return 0;
 }

@@ -4,6 +4,8 @@
 // a search from the last entry to the first does.
 #include <benchmark/benchmark.h>
 
+#include "RunTimes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +49,6 @@ void fillPayload(FakeOsInstaller& engine) {
   }
 }
 
-double g_loadMs = 0, g_referenceMs = 0;
 
 void BM_ScriptLoad(benchmark::State& state) {
   for (auto _ : state) {
@@ -91,32 +92,22 @@ void BM_ReferenceLinearAliasSearch(benchmark::State& state) {
 BENCHMARK(BM_ScriptLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceLinearAliasSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const double ms = r.GetAdjustedRealTime();  // in the benchmark's unit, milliseconds
-      if (r.benchmark_name().find("BM_ScriptLoad") == 0) g_loadMs = ms;
-      if (r.benchmark_name().find("BM_ReferenceLinearAliasSearch") == 0) g_referenceMs = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  RunTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (g_loadMs > 0 && g_referenceMs > 0) {
+  const double loadMs = reporter.nanoseconds("BM_ScriptLoad") / 1e6;
+  const double referenceMs = reporter.nanoseconds("BM_ReferenceLinearAliasSearch") / 1e6;
+  if (loadMs > 0 && referenceMs > 0) {
     std::printf("\nscript load (parse and file sets), %d files against %d payload entries: %.1f ms "
                 "(goal: well under 1000 ms)\n",
-                kFiles, kFiles, g_loadMs);
+                kFiles, kFiles, loadMs);
     std::printf("reference: the alias lookups alone by comparing with every payload entry: %.1f ms "
                 "(script load %.1fx faster)\n",
-                g_referenceMs, g_referenceMs / g_loadMs);
+                referenceMs, referenceMs / loadMs);
   }
   return 0;
 }
