@@ -1,5 +1,5 @@
-// A console reporter that also keeps each benchmark's mean real time, so that a benchmark program can
-// print its figure beside the reference it was measured against in the same run.
+// A console reporter that also keeps each benchmark's mean real time, so that a benchmark program
+// can print its figure beside the reference it was measured against in the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>

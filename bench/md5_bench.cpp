@@ -26,7 +26,8 @@ bool makeFile() {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   char name[4096];
-  std::snprintf(name, sizeof name, "%s/bench_md5_%d.bin", dir.c_str(), static_cast<int>(::getpid()));
+  std::snprintf(name, sizeof name, "%s/bench_md5_%d.bin", dir.c_str(),
+                static_cast<int>(::getpid()));
   g_hostPath = name;
   g_windowsPath = plat::toWindowsPath(g_hostPath);
   FILE* f = std::fopen(name, "wb");
@@ -55,7 +56,8 @@ std::string hashWithLibrary() {
   TUtils::MD5 ctx;
   TUtils::md5Init(&ctx);
   size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) TUtils::md5Update(&ctx, buf.data(), static_cast<uint32_t>(n));
+  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+    TUtils::md5Update(&ctx, buf.data(), static_cast<uint32_t>(n));
   std::fclose(f);
   unsigned char d[16];
   TUtils::md5Final(d, &ctx);
@@ -83,26 +85,30 @@ void BM_LibraryMD5(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     std::string d = hashWithLibrary();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     g_oursSeconds += seconds;
     ++g_oursRuns;
     benchmark::DoNotOptimize(d);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kFileSize));
 }
 
 void BM_Md5sum(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     std::string d = hashWithMd5sum();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);  // the work happens in another process: wall time counts
     g_md5sumSeconds += seconds;
     ++g_md5sumRuns;
     benchmark::DoNotOptimize(d);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kFileSize));
 }
 
 BENCHMARK(BM_LibraryMD5)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
   std::string ours = hashWithLibrary();
   std::string theirs = hashWithMd5sum();
   if (ours.empty() || ours != theirs) {
-    std::fprintf(stderr, "bench_md5: digests differ: %s (library) vs %s (md5sum)\n", ours.c_str(), theirs.c_str());
+    std::fprintf(stderr, "bench_md5: digests differ: %s (library) vs %s (md5sum)\n", ours.c_str(),
+                 theirs.c_str());
     std::remove(g_hostPath.c_str());
     return 1;
   }
@@ -131,8 +138,9 @@ int main(int argc, char** argv) {
     double mb = static_cast<double>(kFileSize) / (1024.0 * 1024.0);
     double ours = mb * g_oursRuns / g_oursSeconds;
     double ref = mb * g_md5sumRuns / g_md5sumSeconds;
-    std::printf("MD5 of a 512 MB file: library %.0f MB/s, md5sum %.0f MB/s, ratio %.2f (goal >= 0.9)\n", ours,
-                ref, ours / ref);
+    std::printf(
+        "MD5 of a 512 MB file: library %.0f MB/s, md5sum %.0f MB/s, ratio %.2f (goal >= 0.9)\n",
+        ours, ref, ours / ref);
   }
   return 0;
 }

@@ -39,16 +39,20 @@ int writeScript(FILE* f) {
   open("   <WebSite>https://example.invalid/tarn?a=1&amp;b=2</WebSite>");
   std::fprintf(f, "  </ProductDesc>\n </Desc>\n");
   open(" <InstallerControlVariables>");
-  for (int i = 0; i < 10; ++i) open("  <Role Name=\"Role" + std::to_string(i) + "\" Variable=\"V" + std::to_string(i) + "\"/>");
+  for (int i = 0; i < 10; ++i)
+    open("  <Role Name=\"Role" + std::to_string(i) + "\" Variable=\"V" + std::to_string(i) +
+         "\"/>");
   std::fprintf(f, " </InstallerControlVariables>\n");
   open(" <Variables>");
   for (int i = 0; i < 2000; ++i)
-    open("  <Variable Name=\"Var" + std::to_string(i) + "\" Default=\"[InstallDir]\\\\sub" + std::to_string(i) +
-         "\" Recalc=\"1\">value " + std::to_string(i) + " &amp; more</Variable>");
+    open("  <Variable Name=\"Var" + std::to_string(i) + "\" Default=\"[InstallDir]\\\\sub" +
+         std::to_string(i) + "\" Recalc=\"1\">value " + std::to_string(i) +
+         " &amp; more</Variable>");
   std::fprintf(f, " </Variables>\n");
   open(" <Dialogs>");
   for (int d = 0; d < 400; ++d) {
-    open("  <Dialog Name=\"Dialog" + std::to_string(d) + "\" Condition=\"[Var1] == &quot;1&quot;\">");
+    open("  <Dialog Name=\"Dialog" + std::to_string(d) +
+         "\" Condition=\"[Var1] == &quot;1&quot;\">");
     for (int k = 0; k < 4; ++k) {
       open("   <Field Name=\"F" + std::to_string(k) + "\" Type=\"text\">");
       open("    <Label>Label of field " + std::to_string(k) + "</Label>");
@@ -61,7 +65,8 @@ int writeScript(FILE* f) {
   int tail = kLegacyApplications + 2;  // the legacy entries, and the FileSets' closing never counts
   int set = 0;
   while (count < kElements - tail) {
-    open("  <FileSet Name=\"Set" + std::to_string(set) + "\" Dest=\"[InstallDir]\\\\set" + std::to_string(set) + "\">");
+    open("  <FileSet Name=\"Set" + std::to_string(set) + "\" Dest=\"[InstallDir]\\\\set" +
+         std::to_string(set) + "\">");
     for (int k = 0; k < 50 && count < kElements - tail; ++k)
       open("   <File Source=\"payload/" + std::to_string(set) + "/" + std::to_string(k) +
            ".dll\" Backup=\"1\">file" + std::to_string(k) + ".dll</File>");
@@ -72,8 +77,8 @@ int writeScript(FILE* f) {
   open(" <!-- legacy applications at the end of the script -->");
   --count;  // a comment is no element
   for (int i = 0; i < kLegacyApplications; ++i)
-    open(" <LegacyApplication Name=\"Old" + std::to_string(i) + "\">Old product " + std::to_string(i) +
-         "</LegacyApplication>");
+    open(" <LegacyApplication Name=\"Old" + std::to_string(i) + "\">Old product " +
+         std::to_string(i) + "</LegacyApplication>");
   open(" <Uninstall><Keep/></Uninstall>");
   ++count;  // Keep
   std::fprintf(f, "</QuillGroupInstallation>\n");
@@ -110,8 +115,8 @@ long lookups(const PXML& x) {
       sum += x.findPath(p, -1);
       ++done;
     }
-    for (int i = x.findPath("QuillGroupInstallation/LegacyApplication", -1); i >= 0 && done < kLookups;
-         i = x.findPath("QuillGroupInstallation/LegacyApplication", i)) {
+    for (int i = x.findPath("QuillGroupInstallation/LegacyApplication", -1);
+         i >= 0 && done < kLookups; i = x.findPath("QuillGroupInstallation/LegacyApplication", i)) {
       sum += i;
       ++done;
     }
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
   PXML check;
   if (check.loadFile(g_windowsPath.c_str()) != 0 || check.elementCount() != kElements ||
       check.findPath("QuillGroupInstallation/Uninstall/Keep", -1) != kElements - 1) {
-    std::fprintf(stderr, "bench_pxml: the script did not parse as generated (%d elements)\n", check.elementCount());
+    std::fprintf(stderr, "bench_pxml: the script did not parse as generated (%d elements)\n",
+                 check.elementCount());
     std::remove(g_hostPath.c_str());
     return 1;
   }
@@ -192,9 +198,10 @@ int main(int argc, char** argv) {
     double parse = 1000 * g_parseSeconds / g_parseRuns;
     double look = 1000 * g_lookupSeconds / g_lookupRuns;
     double lint = 1000 * g_xmllintSeconds / g_xmllintRuns;
-    std::printf("Install script of %d elements: PXML load and parse %.1f ms, %d findPath lookups %.1f ms; "
-                "xmllint --noout %.1f ms (parse / xmllint %.2f)\n",
-                kElements, parse, kLookups, look, lint, parse / lint);
+    std::printf(
+        "Install script of %d elements: PXML load and parse %.1f ms, %d findPath lookups %.1f ms; "
+        "xmllint --noout %.1f ms (parse / xmllint %.2f)\n",
+        kElements, parse, kLookups, look, lint, parse / lint);
   }
   return 0;
 }

@@ -1,5 +1,5 @@
-// Registry queries: 100 000 reads (open key, query value, close) against a root of 10 000 keys, with
-// the mean latency beside the same lookups in an in-memory std::map, measured in the same run.
+// Registry queries: 100 000 reads (open key, query value, close) against a root of 10 000 keys,
+// with the mean latency beside the same lookups in an in-memory std::map, measured in the same run.
 #include "plat/registry.h"
 #include "plat/registry_data.h"
 #include "plat/registry_io.h"
@@ -33,7 +33,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The keys asked for, in a fixed pseudo-random order, as the registry call and the reference take them.
+// The keys asked for, in a fixed pseudo-random order, as the registry call and the reference take
+// them.
 struct Queries {
   std::vector<std::u16string> wide;
   std::vector<std::string> narrow;
@@ -52,7 +53,6 @@ const Queries& queries() {
   static const Queries q;
   return q;
 }
-
 
 void BM_RegistryQuery(benchmark::State& state) {
   plat::testing::ScopedMachineRoot root;
@@ -117,10 +117,13 @@ int main(int argc, char** argv) {
   const double registryNs = reporter.nanoseconds("BM_RegistryQuery");
   const double referenceNs = reporter.nanoseconds("BM_ReferenceMapQuery");
   if (registryNs > 0 && referenceNs > 0) {
-    std::printf("\nregistry query (open, query value, close), %d queries against %d keys: mean %.2f us\n", kQueries,
-                kKeys, registryNs / 1000.0);
-    std::printf("reference: the same lookups in an in-memory std::map:                mean %.2f us (registry %.1fx)\n",
-                referenceNs / 1000.0, registryNs / referenceNs);
+    std::printf(
+        "\nregistry query (open, query value, close), %d queries against %d keys: mean %.2f us\n",
+        kQueries, kKeys, registryNs / 1000.0);
+    std::printf(
+        "reference: the same lookups in an in-memory std::map:                mean %.2f us "
+        "(registry %.1fx)\n",
+        referenceNs / 1000.0, registryNs / referenceNs);
   }
   return 0;
 }

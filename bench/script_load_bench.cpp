@@ -1,7 +1,7 @@
-// Loading the file sets of an install script: a generated script of 30 000 files in 30 sets is parsed
-// and its file records built against a payload index of 30 000 entries. Beside it, measured in the
-// same run, the reference: each file's alias looked up by comparing it with every payload entry, as
-// a search from the last entry to the first does.
+// Loading the file sets of an install script: a generated script of 30 000 files in 30 sets is
+// parsed and its file records built against a payload index of 30 000 entries. Beside it, measured
+// in the same run, the reference: each file's alias looked up by comparing it with every payload
+// entry, as a search from the last entry to the first does.
 #include <benchmark/benchmark.h>
 
 #include "RunTimes.h"
@@ -26,7 +26,8 @@ std::string alias(int i) {
 
 const std::string& generatedScript() {
   static const std::string text = [] {
-    std::string s = "<QuillGroupInstallation>\n<ProductDesc><Fullname>Bench</Fullname></ProductDesc>\n";
+    std::string s =
+        "<QuillGroupInstallation>\n<ProductDesc><Fullname>Bench</Fullname></ProductDesc>\n";
     for (int set = 0; set < kSets; ++set) {
       s += "<FileSet Name=\"Set" + std::to_string(set) + "\" Desc=\"generated\">\n";
       for (int i = set; i < kFiles; i += kSets) {
@@ -48,7 +49,6 @@ void fillPayload(FakeOsInstaller& engine) {
     entry.header.size = static_cast<uint32_t>(i);
   }
 }
-
 
 void BM_ScriptLoad(benchmark::State& state) {
   for (auto _ : state) {
@@ -102,12 +102,14 @@ int main(int argc, char** argv) {
   const double loadMs = reporter.nanoseconds("BM_ScriptLoad") / 1e6;
   const double referenceMs = reporter.nanoseconds("BM_ReferenceLinearAliasSearch") / 1e6;
   if (loadMs > 0 && referenceMs > 0) {
-    std::printf("\nscript load (parse and file sets), %d files against %d payload entries: %.1f ms "
-                "(goal: well under 1000 ms)\n",
-                kFiles, kFiles, loadMs);
-    std::printf("reference: the alias lookups alone by comparing with every payload entry: %.1f ms "
-                "(script load %.1fx faster)\n",
-                referenceMs, referenceMs / loadMs);
+    std::printf(
+        "\nscript load (parse and file sets), %d files against %d payload entries: %.1f ms "
+        "(goal: well under 1000 ms)\n",
+        kFiles, kFiles, loadMs);
+    std::printf(
+        "reference: the alias lookups alone by comparing with every payload entry: %.1f ms "
+        "(script load %.1fx faster)\n",
+        referenceMs, referenceMs / loadMs);
   }
   return 0;
 }

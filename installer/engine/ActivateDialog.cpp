@@ -102,9 +102,8 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     if (uninstalling) {
       guarded([&]() {
         char fullName[kFullNameBuffer] = {};
-        errorFlag = getFullName(fullName, sizeof fullName) == 0 && removeUninstallEntry(fullName)
-                        ? 0
-                        : 1;
+        errorFlag =
+            getFullName(fullName, sizeof fullName) == 0 && removeUninstallEntry(fullName) ? 0 : 1;
       });
     }
   } else if (name == "CleanupDetails") {
@@ -134,9 +133,9 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
   } else if (name == "Finish" || name == "BadFinish") {
     showPage();
     if (reportList && reportList->count() > 0) {
-      const std::string header =
-          cutText(formatString("%s errors summary:", uninstalling ? "Uninstallation" : "Installation"),
-                  kSummaryHeaderBuffer - 1);
+      const std::string header = cutText(
+          formatString("%s errors summary:", uninstalling ? "Uninstallation" : "Installation"),
+          kSummaryHeaderBuffer - 1);
       reportList->showInUi(ui, header.c_str());
     }
   }

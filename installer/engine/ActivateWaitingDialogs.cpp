@@ -21,8 +21,8 @@ const char kRunningMessage[] =
 
 }  // namespace
 
-void Installer::activateRunningApps(int dialog, int subDialog, InstallerUI* ui,
-                                    DialogSpec& record, bool* pageShown) {
+void Installer::activateRunningApps(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record,
+                                    bool* pageShown) {
   DlgConditionRef& shared = sharedRunningAppsCondition();
   if (!shared.get()) shared.reset(new RunningAppsCondition());
   RunningAppsCondition* condition = static_cast<RunningAppsCondition*>(shared.get());

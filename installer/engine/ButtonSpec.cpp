@@ -1,10 +1,9 @@
 #include "engine/ButtonSpec.h"
 
 ButtonSpec::ButtonSpec(const char* label, const char* condition, const char* enableCondition,
-                       const char* action, int dialogShift, unsigned flags, int x, int y,
-                       int width, int height, int hAlign, int vAlign, int backgroundColour,
-                       int foregroundColour, int activeBackgroundColour,
-                       int activeForegroundColour)
+                       const char* action, int dialogShift, unsigned flags, int x, int y, int width,
+                       int height, int hAlign, int vAlign, int backgroundColour,
+                       int foregroundColour, int activeBackgroundColour, int activeForegroundColour)
     : label(label),
       condition(condition),
       enableCondition(enableCondition),

@@ -13,10 +13,10 @@ struct ButtonSpec {
   unsigned flags = 0;             // ButtonFlag bits
   int x = 0;
   int y = 0;
-  int width = 0;                  // w, 80 when absent in the script
-  int height = 0;                 // h, 30 when absent in the script
-  int hAlign = kAlignNone;        // left or right
-  int vAlign = kAlignNone;        // top or bottom
+  int width = 0;            // w, 80 when absent in the script
+  int height = 0;           // h, 30 when absent in the script
+  int hAlign = kAlignNone;  // left or right
+  int vAlign = kAlignNone;  // top or bottom
   int backgroundColour = kColourNone;
   int foregroundColour = kColourNone;
   int activeBackgroundColour = kColourNone;

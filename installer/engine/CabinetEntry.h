@@ -19,6 +19,6 @@ struct CabinetFileHeader {
 };
 
 struct CabinetEntry {
-  int headerOffset = 0;     // offset of the entry's header from the start of the cabinet buffer
+  int headerOffset = 0;  // offset of the entry's header from the start of the cabinet buffer
   CabinetFileHeader header;
 };

@@ -1,10 +1,10 @@
 // A cancel request of the console control handler, handed over to the front end's thread.
 //
-// The console control handler runs on a thread of its own. It does not reach the engine or the front
-// end from there: it only posts a request. The front end's own thread takes the request up (the
-// console front end while it waits, the graphical one from its timer) with handleCancelRequest,
-// which asks the active engine to cancel with the active front end (Installer::requestCancel, which
-// asks the front end to confirm) on that thread.
+// The console control handler runs on a thread of its own. It does not reach the engine or the
+// front end from there: it only posts a request. The front end's own thread takes the request up
+// (the console front end while it waits, the graphical one from its timer) with
+// handleCancelRequest, which asks the active engine to cancel with the active front end
+// (Installer::requestCancel, which asks the front end to confirm) on that thread.
 #pragma once
 
 // Posts a request; safe from any thread.

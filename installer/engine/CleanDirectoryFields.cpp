@@ -15,6 +15,7 @@ void Installer::cleanDirectoryFields() {
   };
   for (int d = 0; d < dialogs.count(); ++d) {
     clean(dialogs.at(d));
-    for (int s = 0; s < dialogs.at(d).subDialogs.count(); ++s) clean(dialogs.at(d).subDialogs.at(s));
+    for (int s = 0; s < dialogs.at(d).subDialogs.count(); ++s)
+      clean(dialogs.at(d).subDialogs.at(s));
   }
 }

@@ -41,9 +41,9 @@ class CleanupLog {
   // cannot be opened or is not safe to act on (the lists are then unchanged). Lines are trimmed and
   // read whole; empty lines are skipped; a tagged line with nothing after its TABs is dropped.
   int read();
-  // Writes the sorted lists to the clean-up log file (creating its folder), replacing the old file in
-  // one step: 0, or -1 when the path is empty, the old file is not safe to act on, or the folder or
-  // the file cannot be created.
+  // Writes the sorted lists to the clean-up log file (creating its folder), replacing the old file
+  // in one step: 0, or -1 when the path is empty, the old file is not safe to act on, or the folder
+  // or the file cannot be created.
   int write();
 
  private:

@@ -3,8 +3,8 @@
 // variables. What cannot be removed stays in the log for the next clean-up; items that need manual
 // work stay there too.
 //
-// The log itself goes only once its items are done, so a clean-up that is cut short leaves it for the
-// next one. Its own folder, which the log names as well, is therefore removed after the log.
+// The log itself goes only once its items are done, so a clean-up that is cut short leaves it for
+// the next one. Its own folder, which the log names as well, is therefore removed after the log.
 #include <cmath>
 #include <string>
 
@@ -49,8 +49,8 @@ void Installer::showCleanupLog(InstallerUI* ui) {
   showCleanupGroup(ui, "Files:", log.list(CleanupLog::kFile), CleanupLog::kFile);
   showCleanupGroup(ui, "Directories:", log.list(CleanupLog::kDir), CleanupLog::kDir);
   showCleanupGroup(ui, "Environment variables:", log.list(CleanupLog::kEnv), CleanupLog::kEnv);
-  showCleanupGroup(ui, "Unknown items (manual cleanup required):",
-                   log.list(CleanupLog::kUnknown), CleanupLog::kUnknown);
+  showCleanupGroup(ui, "Unknown items (manual cleanup required):", log.list(CleanupLog::kUnknown),
+                   CleanupLog::kUnknown);
 }
 
 void Installer::showCleanupGroup(InstallerUI* ui, const char* title,

@@ -98,12 +98,18 @@ int ConditionReader::readTerm(size_t* pos) {
     difference = operandValue(left) - operandValue(right);
   }
   switch (op) {
-    case kEq: return difference == 0;
-    case kNe: return difference != 0;
-    case kLt: return difference < 0;
-    case kLe: return difference <= 0;
-    case kGt: return difference > 0;
-    case kGe: return difference >= 0;
+    case kEq:
+      return difference == 0;
+    case kNe:
+      return difference != 0;
+    case kLt:
+      return difference < 0;
+    case kLe:
+      return difference <= 0;
+    case kGt:
+      return difference > 0;
+    case kGe:
+      return difference >= 0;
   }
   return -1;
 }

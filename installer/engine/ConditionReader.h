@@ -8,8 +8,8 @@
 // Blanks (space, tab) may stand before every operand, operator, "," and ";". Numbers are decimal,
 // octal ("0" and digits, 8 and 9 included) or hexadecimal ("0x"); they saturate at 2147483647. A
 // quoted text runs to the next "'" or the end of the text. A comparison of two texts compares their
-// bytes; any other comparison subtracts (a text counting -2, a group 1 or 0) in 64 bits, so it cannot
-// overflow. A term without an operator holds when its value is not 0.
+// bytes; any other comparison subtracts (a text counting -2, a group 1 or 0) in 64 bits, so it
+// cannot overflow. A term without an operator holds when its value is not 0.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@
 
 class ConditionReader {
  public:
-  // Reads text; where literal is given, a byte marked non-zero there is plain text that never closes
-  // a quoted text (it came from a variable reference inside quotes).
+  // Reads text; where literal is given, a byte marked non-zero there is plain text that never
+  // closes a quoted text (it came from a variable reference inside quotes).
   explicit ConditionReader(const char* text, const unsigned char* literal = nullptr)
       : text_(text), literal_(literal) {}
 
@@ -47,6 +47,6 @@ class ConditionReader {
 };
 
 // Reads one operand of a condition at *position (an index into text, advanced past what was read):
-// a number (0 or more), -2 for a quoted text (its characters go into buffer, cut to size - 1 bytes),
-// 1 or 0 for a parenthesised group, -1 for an error.
+// a number (0 or more), -2 for a quoted text (its characters go into buffer, cut to size - 1
+// bytes), 1 or 0 for a parenthesised group, -1 for an error.
 int evaluateOperand(const char* text, int* position, char* buffer, int size);

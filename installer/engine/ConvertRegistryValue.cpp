@@ -47,7 +47,8 @@ int convertRegistryValue(char* dest, int size, const char16_t* data, int dataSiz
       return 0;
     }
     case plat::REG_BINARY:
-      if (TUtils::hexEncode(dest, size, reinterpret_cast<const unsigned char*>(data), dataSize) != 0) {
+      if (TUtils::hexEncode(dest, size, reinterpret_cast<const unsigned char*>(data), dataSize) !=
+          0) {
         dest[0] = '\0';
         return -1;
       }
@@ -56,8 +57,8 @@ int convertRegistryValue(char* dest, int size, const char16_t* data, int dataSiz
       // The four bytes as stored (little-endian); a shorter value counts what it has.
       unsigned char bytes[4] = {};
       std::memcpy(bytes, data, static_cast<size_t>(dataSize < 4 ? dataSize : 4));
-      unsigned value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                       (static_cast<unsigned>(bytes[3]) << 24);
+      unsigned value =
+          bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<unsigned>(bytes[3]) << 24);
       TUtils::uintToText(value, dest, 16, size);
       return 0;
     }

@@ -1,5 +1,5 @@
-// One dialog or sub-dialog of the install script: its fields, static controls, buttons, triggers and,
-// for a dialog with sub-dialogs, its task list and sub-dialogs.
+// One dialog or sub-dialog of the install script: its fields, static controls, buttons, triggers
+// and, for a dialog with sub-dialogs, its task list and sub-dialogs.
 //
 // A dialog owns its lists and every record in them. Copying a dialog copies every list (sub-dialogs
 // recursively), shares the run-time condition object and the Retain names.
@@ -20,8 +20,8 @@ struct DialogSpec {
   static constexpr int kDefaultWidth = 760;
   static constexpr int kDefaultHeight = 520;
 
-  NameText name;                       // the dialog element's tag; special dialogs go by it
-  int elementIndex = 0;                // index of the dialog's element in the script document
+  NameText name;         // the dialog element's tag; special dialogs go by it
+  int elementIndex = 0;  // index of the dialog's element in the script document
   int width = kDefaultWidth;
   int height = kDefaultHeight;
   int backgroundColour = kColourNone;  // BkgColour
@@ -33,8 +33,8 @@ struct DialogSpec {
   PArray<FieldSpec> fields{16};
   PArray<ControlSpec> controls{16};
   PArray<ButtonSpec> buttons{16};
-  PArray<TaskSpec> tasks{16};          // only with kDialogHasSubDialogs
-  PArray<DialogSpec> subDialogs{16};   // one per task that has a sub-dialog element
+  PArray<TaskSpec> tasks{16};         // only with kDialogHasSubDialogs
+  PArray<DialogSpec> subDialogs{16};  // one per task that has a sub-dialog element
   PArray<TriggerSpec> triggers{16};
   PArray<TUtils::CharString> retain{100};  // names of elements the front end keeps
 

@@ -1,9 +1,9 @@
 // The run-time condition of a dialog and its holder.
 //
 // A DlgCondition keeps the user on a dialog until it is met (programs closed, products gone). A
-// dialog holds its condition through a DlgConditionRef, which shares the object between the copies of
-// the dialog and deletes it with the last holder. The counter is a plain integer: every holder lives
-// on the engine's thread.
+// dialog holds its condition through a DlgConditionRef, which shares the object between the copies
+// of the dialog and deletes it with the last holder. The counter is a plain integer: every holder
+// lives on the engine's thread.
 #pragma once
 
 class InstallExchangeInfo;
@@ -26,7 +26,8 @@ class DlgConditionRef {
  public:
   // An empty holder with a counter of its own (as every dialog record starts).
   DlgConditionRef() : DlgConditionRef(nullptr, false) {}
-  // Holds the object, with a new counter of 1 unless noCount is set (then the holder never deletes).
+  // Holds the object, with a new counter of 1 unless noCount is set (then the holder never
+  // deletes).
   DlgConditionRef(DlgCondition* object, bool noCount);
   // Copies share the object and its counter.
   DlgConditionRef(const DlgConditionRef& other);

@@ -9,8 +9,8 @@ namespace {
 
 // The installer's own switches; every other argument is for the install script.
 const char* const kSwitchNames[] = {
-    "debug",   "gui", "ignoreErrors", "backup",    "auto",         "configFile",
-    "quiet",   "bin", "binaryOffset", "uninstall", "uninstallApp", "uninstallFile",
+    "debug", "gui", "ignoreErrors", "backup",    "auto",         "configFile",
+    "quiet", "bin", "binaryOffset", "uninstall", "uninstallApp", "uninstallFile",
 };
 
 bool isInstallerSwitch(const char* name) {

@@ -13,23 +13,23 @@ class ParamList;
 }
 
 struct EntrySwitches {
-  int debug = 0;            // debug log level asked for
-  int gui = 1;              // non-zero: graphical front end
+  int debug = 0;  // debug log level asked for
+  int gui = 1;    // non-zero: graphical front end
   int ignoreErrors = 0;
-  int backup = 1;           // back up replaced files
-  bool autoMode = false;    // "auto": unattended
+  int backup = 1;         // back up replaced files
+  bool autoMode = false;  // "auto": unattended
   bool hasConfigFile = false;
-  std::string configFile;   // saved answers
+  std::string configFile;  // saved answers
   int quiet = 0;
   bool hasBin = false;
-  std::string bin;          // payload file instead of the program itself
+  std::string bin;  // payload file instead of the program itself
   int binaryOffset = 0;
   bool hasUninstall = false;
-  std::string uninstall;    // relaunch road with this action log
-  std::string uninstallApp; // passed on to the relaunched copy
+  std::string uninstall;     // relaunch road with this action log
+  std::string uninstallApp;  // passed on to the relaunched copy
   bool hasUninstallFile = false;
   std::string uninstallFile;  // uninstall road with this action log
-  unsigned modeFlags = 0;   // Installer::modeFlags: kModeBackup, kModeUninstall
+  unsigned modeFlags = 0;     // Installer::modeFlags: kModeBackup, kModeUninstall
 };
 
 // The debug switch, read first (before the log exists).
@@ -41,6 +41,6 @@ void readSwitches(const TUtils::ParamList& parameters, EntrySwitches* switches);
 
 // Logs every parameter ("  [ARG %02d] -name="value"" or "  [ARG %02d] -name") after a heading. Only
 // the values of the installer's own switches are shown; the others ("-VARIABLE_" arguments and the
-// values that "cmdlinearg" definitions take) are shown as "***": they may carry passwords, and which
-// of them do is known only once the script is read.
+// values that "cmdlinearg" definitions take) are shown as "***": they may carry passwords, and
+// which of them do is known only once the script is read.
 void logArguments(PConsole& log, const TUtils::ParamList& parameters);

@@ -22,8 +22,8 @@ int Installer::evaluateCondition(const char* condition) {
   // its step that holds it with its NUL.
   const int needed = static_cast<int>(expanded.size()) + 1;
   if (needed > conditionBufferSize) {
-    conditionBufferSize = (needed + kConditionBufferStep - 1) / kConditionBufferStep *
-                          kConditionBufferStep;
+    conditionBufferSize =
+        (needed + kConditionBufferStep - 1) / kConditionBufferStep * kConditionBufferStep;
     conditionBuffer.assign(static_cast<size_t>(conditionBufferSize), '\0');
   }
   std::memcpy(conditionBuffer.data(), expanded.c_str(), static_cast<size_t>(needed));

@@ -44,7 +44,8 @@ void expandRegistryEntry(plat::HKEY root, const RegistryEntry& entry, PArray<Reg
   const std::string suffix = path.substr(at + 1);
   const std::string head = path.substr(0, at);
   const size_t separator = head.rfind('\\');
-  const std::string parent = separator == std::string::npos ? std::string() : head.substr(0, separator + 1);
+  const std::string parent =
+      separator == std::string::npos ? std::string() : head.substr(0, separator + 1);
   const std::string prefix = separator == std::string::npos ? head : head.substr(separator + 1);
 
   ScopedRegistryKey key;

@@ -14,9 +14,9 @@ PArray<RegistryEntry>& expandRegistryWildcards(plat::HKEY root, PArray<RegistryE
                                                char wildcard, bool view32);
 
 // Appends the expansions of one entry to the list. An entry without a wildcard (from `extra` on) is
-// appended again with `extra` at the end of its path. Otherwise the wildcard stands for the names of
-// the subkeys of the key before its path segment that begin with the text of the segment before the
-// wildcard (case-sensitive); the text after the wildcard follows each name. A wildcard in the first
-// segment matches subkeys of the root itself. A parent key that does not open gives nothing.
+// appended again with `extra` at the end of its path. Otherwise the wildcard stands for the names
+// of the subkeys of the key before its path segment that begin with the text of the segment before
+// the wildcard (case-sensitive); the text after the wildcard follows each name. A wildcard in the
+// first segment matches subkeys of the root itself. A parent key that does not open gives nothing.
 void expandRegistryEntry(plat::HKEY root, const RegistryEntry& entry, PArray<RegistryEntry>& list,
                          char wildcard, bool view32);

@@ -10,8 +10,8 @@ class ExternalInstallationCondition : public DlgCondition {
  public:
   // Bits of Entry::productFlags.
   enum : int {
-    kView32 = 1,         // registered in the 32-bit registry view
-    kOtherVendor = 2,    // its uninstaller runs as an ordinary program (always set here)
+    kView32 = 1,       // registered in the 32-bit registry view
+    kOtherVendor = 2,  // its uninstaller runs as an ordinary program (always set here)
   };
   struct Entry {
     TUtils::CharString name;  // key name under the Windows uninstall registry key

@@ -1,9 +1,9 @@
 // A text field of fixed byte capacity, as the engine's records hold them.
 //
-// FixedText<Size> stands for a buffer of Size bytes: it holds at most Size - 1 bytes of text (the last
-// byte being the NUL). Every store cuts a longer text on a character boundary (TextCut.h); a null text
-// stores the empty text. The capacity is part of the records' behaviour: copies between fields of
-// different sizes cut again.
+// FixedText<Size> stands for a buffer of Size bytes: it holds at most Size - 1 bytes of text (the
+// last byte being the NUL). Every store cuts a longer text on a character boundary (TextCut.h); a
+// null text stores the empty text. The capacity is part of the records' behaviour: copies between
+// fields of different sizes cut again.
 #pragma once
 
 #include <string>
@@ -53,7 +53,7 @@ class FixedText {
 };
 
 // The capacities the engine's records use.
-using NameText = FixedText<200>;        // names and labels: 199 bytes
-using ConditionText = FixedText<512>;   // conditions and most dialog texts: 511 bytes
-using LongText = FixedText<1024>;       // variable names, trigger texts: 1023 bytes
-using PathText = FixedText<1560>;       // paths, variable values, report lines: 1559 bytes
+using NameText = FixedText<200>;       // names and labels: 199 bytes
+using ConditionText = FixedText<512>;  // conditions and most dialog texts: 511 bytes
+using LongText = FixedText<1024>;      // variable names, trigger texts: 1023 bytes
+using PathText = FixedText<1560>;      // paths, variable values, report lines: 1559 bytes

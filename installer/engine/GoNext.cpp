@@ -1,9 +1,9 @@
 // goNext: the forward walk through the dialogs and sub-dialogs.
 //
 // The walk moves a candidate position (j, b) forward and enters it through goToDialog or
-// goToSubDialog. Dialogs and sub-dialogs whose Condition is false are passed over without counting a
-// step; a dialog whose activation asks to be passed over (AutoNext, PostInstall) adds a step, and so
-// does a run-time condition that already holds, so such dialogs are passed in the same call.
+// goToSubDialog. Dialogs and sub-dialogs whose Condition is false are passed over without counting
+// a step; a dialog whose activation asks to be passed over (AutoNext, PostInstall) adds a step, and
+// so does a run-time condition that already holds, so such dialogs are passed in the same call.
 #include <climits>
 
 #include "engine/Installer.h"

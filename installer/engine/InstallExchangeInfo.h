@@ -3,9 +3,9 @@
 //
 // Every operation has a body of its own here (the interface's answer when nothing better is known),
 // so a class that derives from it need not implement all of them. Buffers are the caller's: a
-// destination and its size in bytes, NUL included; texts written into them are cut to size - 1 bytes
-// and terminated. Dialogs are addressed by their index in the engine's list, sub-dialogs by their
-// position in the dialog's sub-dialogs (-1 = the dialog itself); ui is the calling front end.
+// destination and its size in bytes, NUL included; texts written into them are cut to size - 1
+// bytes and terminated. Dialogs are addressed by their index in the engine's list, sub-dialogs by
+// their position in the dialog's sub-dialogs (-1 = the dialog itself); ui is the calling front end.
 #pragma once
 
 #include "engine/ColourPair.h"

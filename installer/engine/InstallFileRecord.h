@@ -6,16 +6,16 @@
 #include "engine/FixedText.h"
 
 struct InstallFileRecord {
-  int fileSetIndex = 0;         // position of the owning FileSetRecord in the engine's list
-  FixedText<1559> dest;         // Dest: destination folder with variable references (1558 bytes)
-  FixedText<259> alias;         // Alias, or the FN text without its separators (258 bytes)
-  FixedText<259> fileName;      // the FN text behind its last separator (258 bytes)
-  int size = 0;                 // size of the payload entry of that alias; 0 without one
+  int fileSetIndex = 0;     // position of the owning FileSetRecord in the engine's list
+  FixedText<1559> dest;     // Dest: destination folder with variable references (1558 bytes)
+  FixedText<259> alias;     // Alias, or the FN text without its separators (258 bytes)
+  FixedText<259> fileName;  // the FN text behind its last separator (258 bytes)
+  int size = 0;             // size of the payload entry of that alias; 0 without one
   uint8_t expandVarsInFile = 0;
   uint8_t executable = 0;
   uint8_t okIfMissing = 0;
   uint8_t stripExeExt = 0;
   uint8_t backupExisting = 0;
-  uint8_t logTargets = 0;       // bit 1 action log, bit 2 installs clean-up log
-  FixedText<511> condition;     // the Condition attribute (510 bytes)
+  uint8_t logTargets = 0;    // bit 1 action log, bit 2 installs clean-up log
+  FixedText<511> condition;  // the Condition attribute (510 bytes)
 };

@@ -1,7 +1,7 @@
 // The install engine: it implements InstallExchangeInfo, adds the operating-system operations that
 // the Windows engine fills in, and holds the whole state of a run (the install script, the tables
-// built from it, the dialog model, the variables, the navigation position and flags, the logs and the
-// report list).
+// built from it, the dialog model, the variables, the navigation position and flags, the logs and
+// the report list).
 //
 // The engine is used from one thread, the front end's. The only other thread that reaches it is the
 // console control handler's, which calls requestCancel; nothing in the engine is locked.
@@ -189,8 +189,9 @@ class Installer : public InstallExchangeInfo {
   virtual int undoFirewallAction(const char* fields) = 0;
 
   // Payload and script actions, filled in by the install actions: the payload entry of that alias
-  // into a new buffer of size + 1 bytes ending in NUL (0, or -1 when there is none), and the script's
-  // actions under every element with that tag name. The bodies here know no payload and no actions.
+  // into a new buffer of size + 1 bytes ending in NUL (0, or -1 when there is none), and the
+  // script's actions under every element with that tag name. The bodies here know no payload and no
+  // actions.
   virtual int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                           unsigned char* md5);
   virtual int runActions(InstallerUI* ui, const char* tag);
@@ -242,8 +243,8 @@ class Installer : public InstallExchangeInfo {
   int readSubDialogs(DialogSpec& dialog);
 
   // --- Colour theme (InstallerColourTheme.cpp) ---
-  // Start-up step: with a theme, fills every unset colour of the dialogs from it; without one, turns
-  // the theme on when some dialog has a colour of its own.
+  // Start-up step: with a theme, fills every unset colour of the dialogs from it; without one,
+  // turns the theme on when some dialog has a colour of its own.
   void prepareColourTheme();
   // Fills the unset colours of a dialog, its sub-dialogs and elements from the theme.
   void applyThemeToDialog(DialogSpec& dialog);
@@ -279,8 +280,8 @@ class Installer : public InstallExchangeInfo {
   // Lists what the installs clean-up log still names on the front end's log list.
   void showCleanupLog(InstallerUI* ui);
   // One group of that listing; type 0 untagged, 1 files, 2 folders, 3 environment variables.
-  void showCleanupGroup(InstallerUI* ui, const char* title,
-                        const PArray<TUtils::CharString>& items, int type);
+  void showCleanupGroup(InstallerUI* ui, const char* title, const PArray<TUtils::CharString>& items,
+                        int type);
   // Removes the files, folders and environment variables the clean-up log names and keeps what
   // remains for the next clean-up; 0.
   int processCleanupLog(InstallerUI* ui);
@@ -334,9 +335,9 @@ class Installer : public InstallExchangeInfo {
   int setControlVariable(int role, const char* value);
 
   // --- Variable sources (InstallerDefValues.cpp, InstallerExcludedVariables.cpp,
-  // InstallerVariablesBlock.cpp, InstallerPreviousInstallLogs.cpp, InstallerUninstallOverrides.cpp) ---
-  // DefValues of the script, then of the configuration file, then the -VARIABLE_ arguments: 0, or
-  // -1 when the script has no DefValues or the configuration file cannot be loaded.
+  // InstallerVariablesBlock.cpp, InstallerPreviousInstallLogs.cpp, InstallerUninstallOverrides.cpp)
+  // --- DefValues of the script, then of the configuration file, then the -VARIABLE_ arguments: 0,
+  // or -1 when the script has no DefValues or the configuration file cannot be loaded.
   int loadDefaultValues(InstallerUI* ui);
   // The DefValues section of a document: 0, or -1 when there is none.
   int readDefValues(PXML& document);
@@ -395,21 +396,21 @@ class Installer : public InstallExchangeInfo {
   // --- State of a run ---
   std::vector<unsigned char> payloadData;  // the cabinet read from the payload
   PArray<CabinetEntry> payloadEntries{100};
-  PXML script;                         // the install script
+  PXML script;  // the install script
   PArray<InstallTypeRecord> installTypes{100};
-  PArray<FileSetRecord> fileSets;      // starts with kBlankFileSets blank records
-  PArray<InstallFileRecord> files;     // starts with kBlankFiles blank records
+  PArray<FileSetRecord> fileSets;   // starts with kBlankFileSets blank records
+  PArray<InstallFileRecord> files;  // starts with kBlankFiles blank records
   PArray<VariableRecord> variables{100};
   std::array<NameText, kControlVariableRoleCount> controlVariableNames;
   int guiFlag = 0;
-  uint8_t readingDefaults = 0;         // 1 while DefValues are read: no recalculation
+  uint8_t readingDefaults = 0;  // 1 while DefValues are read: no recalculation
   unsigned modeFlags = kModeBackup;
   TUtils::ParamList* parameters = nullptr;  // not owned
   PathText installerDir;
   PathText payloadPath;
   PArray<DialogSpec> dialogs{16};
-  PFileConsole actionLogSink;          // writer of an installation's action log
-  FILE* actionLog = nullptr;           // the action log read when uninstalling
+  PFileConsole actionLogSink;  // writer of an installation's action log
+  FILE* actionLog = nullptr;   // the action log read when uninstalling
   PathText backupFilePath;
   CleanupLog cleanupLog;
   ReportList* reportList;
@@ -417,7 +418,7 @@ class Installer : public InstallExchangeInfo {
   int currentDialog = -1;
   int currentSubDialog = -1;
   int runState = kRunIdle;
-  std::atomic<int> aborted{0};        // also read by the console control handler's thread
+  std::atomic<int> aborted{0};  // also read by the console control handler's thread
   int finished = 0;
   int errorFlag = 0;
   int payloadSolid = 0;
@@ -437,7 +438,7 @@ class Installer : public InstallExchangeInfo {
   uint8_t hasTheme = 0;
   std::vector<char> conditionBuffer;
   int conditionBufferSize = kConditionBufferStep;
-  PConsole* debugLog = nullptr;        // not owned
+  PConsole* debugLog = nullptr;  // not owned
   int debugLevel = 0;
 
   static constexpr int kBlankFileSets = 64;
@@ -456,11 +457,13 @@ class Installer : public InstallExchangeInfo {
   void applySubstring(const char* reference, const std::string& modifiers, char* dest) const;
   // The value of a built-in name; false when it cannot be had.
   bool builtInValue(const char* name, std::string* value) const;
-  // Expands [NAME] references into out (see VariableExpansion.cpp); false when stopOnMissing stopped
-  // it. With literalMask, each output byte is marked 1 when it comes from a reference inside quotes.
+  // Expands [NAME] references into out (see VariableExpansion.cpp); false when stopOnMissing
+  // stopped it. With literalMask, each output byte is marked 1 when it comes from a reference
+  // inside quotes.
   bool expandReferences(const char* text, bool stopOnMissing, std::string* out,
                         std::vector<unsigned char>* literalMask);
-  // Rebuilds a template into value (maxLength bytes at most); false on an undefined name or overflow.
+  // Rebuilds a template into value (maxLength bytes at most); false on an undefined name or
+  // overflow.
   bool expandTemplate(const char* templateText, int maxLength, std::string* value);
   // Appends a new record; returns its index.
   int appendVariable(const char* name, const char* value, const char* templateText,

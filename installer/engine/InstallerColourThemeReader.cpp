@@ -9,13 +9,26 @@ namespace {
 
 // The slot names in slot order (ThemeSlot).
 const char* const kSlotNames[kThemeSlotCount] = {
-    "DialogBackground",        "DialogForeground",       "ListBackground",
-    "InputBoxBackground",      "InputBoxText",           "LinkButtons",
-    "ButtonsBackground",       "ButtonsText",            "ActiveButtonsBackground",
-    "ActiveButtonsText",       "ActiveText",             "InactiveText",
-    "HighlightedText",         "ProgressBarForeground",  "ProgressBarBackground",
-    "FieldForeground",         "FieldBackground",        "InvalidFieldForeground",
-    "InvalidFieldBackground",  "StaticElements",
+    "DialogBackground",
+    "DialogForeground",
+    "ListBackground",
+    "InputBoxBackground",
+    "InputBoxText",
+    "LinkButtons",
+    "ButtonsBackground",
+    "ButtonsText",
+    "ActiveButtonsBackground",
+    "ActiveButtonsText",
+    "ActiveText",
+    "InactiveText",
+    "HighlightedText",
+    "ProgressBarForeground",
+    "ProgressBarBackground",
+    "FieldForeground",
+    "FieldBackground",
+    "InvalidFieldForeground",
+    "InvalidFieldBackground",
+    "StaticElements",
 };
 
 }  // namespace

@@ -41,10 +41,10 @@ enum DataType {
 // A DataType is known by its beginning (the keyword's length, ASCII case ignored).
 DataType dataTypeOf(const char* text) {
   static const std::pair<const char*, DataType> kKeywords[] = {
-      {"registry", kTypeRegistry},     {"installvar", kTypeInstallVar},
+      {"registry", kTypeRegistry},      {"installvar", kTypeInstallVar},
       {"install_app", kTypeInstallApp}, {"value", kTypeValue},
-      {"checkproc", kTypeCheckProc},   {"cmdlinearg", kTypeCmdLineArg},
-      {"checkfile", kTypeCheckFile},   {"envvar", kTypeEnvVar},
+      {"checkproc", kTypeCheckProc},    {"cmdlinearg", kTypeCmdLineArg},
+      {"checkfile", kTypeCheckFile},    {"envvar", kTypeEnvVar},
       {"literal", kTypeLiteral},
   };
   if (!text) return kTypeUnknown;
@@ -112,9 +112,10 @@ int Installer::readDefValues(PXML& document) {
     const char* name = document.getAttribute(e, "Name");
     if (!typeText || !name) {
       const std::string withName = name ? std::string(" with name: ") + name : std::string();
-      logDebug("WARNING: A variable in <DefValues> is missing %s%s%s attribute! (Value index: %d%s)",
-               typeText ? "" : "\"Type\"", (!typeText && !name) ? " and " : "",
-               name ? "" : "\"Name\"", i, withName.c_str());
+      logDebug(
+          "WARNING: A variable in <DefValues> is missing %s%s%s attribute! (Value index: %d%s)",
+          typeText ? "" : "\"Type\"", (!typeText && !name) ? " and " : "", name ? "" : "\"Name\"",
+          i, withName.c_str());
       continue;
     }
     if (!evaluateCondition(document.getAttribute(e, "Condition"))) continue;
@@ -134,10 +135,9 @@ int Installer::readDefValues(PXML& document) {
         std::vector<char> value(8192, '\0');
         const char* valueName = text ? text : "";
         int result = std::strchr(key, '*')
-                         ? readRegistryValueWildcard(place, key, valueName, value.data(),
-                                                     static_cast<int>(value.size()),
-                                                     document.getAttribute(e, "PreferredKey"), '*',
-                                                     false)
+                         ? readRegistryValueWildcard(
+                               place, key, valueName, value.data(), static_cast<int>(value.size()),
+                               document.getAttribute(e, "PreferredKey"), '*', false)
                          : readRegistryValue(place, key, valueName, value.data(),
                                              static_cast<int>(value.size()), false);
         if (result == 0) {
@@ -232,7 +232,8 @@ int Installer::readDefValues(PXML& document) {
           setVariable(name, fallback);
           if (keep) {
             setVariableDefault(name, fallback);
-            logDebug("WARNING: File check variables should NOT be used from previous installations!");
+            logDebug(
+                "WARNING: File check variables should NOT be used from previous installations!");
           }
         }
         break;

@@ -34,15 +34,17 @@ bool Installer::detectPreviousInstallLogs(bool uninstall) {
         copyCut(cleaned, path, sizeof cleaned);
         TUtils::cleanPath(cleaned);
         previousInstallLogs.append(StringPair(fullName, cleaned));
-        logDebug("WARNING: Previous installation log detected with no previous installation in "
-                 "registry (%s)",
-                 path);
+        logDebug(
+            "WARNING: Previous installation log detected with no previous installation in "
+            "registry (%s)",
+            path);
       }
     }
   }
 
   legacyLogCount = 0;
-  for (int e = script.findPath(kLegacyLogPath, -1); e >= 0; e = script.findPath(kLegacyLogPath, e)) {
+  for (int e = script.findPath(kLegacyLogPath, -1); e >= 0;
+       e = script.findPath(kLegacyLogPath, e)) {
     const char* appName = script.getAttribute(e, "AppName");
     if (!appName) {
       logDebug("WARNING: No Application name specified to a legacy application!");
@@ -56,9 +58,10 @@ bool Installer::detectPreviousInstallLogs(bool uninstall) {
     previousInstallLogs.append(StringPair(appName, path));
   }
   if (legacyLogCount > legacyInstallCount) {
-    logDebug("WARNING: Count of legacy installation log files is more than detected from registry "
-             "(%d > %d)",
-             legacyLogCount, legacyInstallCount);
+    logDebug(
+        "WARNING: Count of legacy installation log files is more than detected from registry "
+        "(%d > %d)",
+        legacyLogCount, legacyInstallCount);
   }
   return previousInstallState == 2;
 }

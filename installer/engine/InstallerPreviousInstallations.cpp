@@ -64,8 +64,9 @@ int Installer::checkExternalLegacyApps() {
       setControlVariable(kRoleExternalLegacyInstallation, "1");
       logDebug("Found %d external legacy installations.", count);
     } else {
-      logDebug("WARNING: External legacy installation variable is not specified and installations "
-               "were found!");
+      logDebug(
+          "WARNING: External legacy installation variable is not specified and installations "
+          "were found!");
     }
   }
   return count;

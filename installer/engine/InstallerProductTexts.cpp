@@ -51,7 +51,8 @@ int Installer::getVersionText(char* dest, int size) {
   if (size > 0) std::memset(dest, 0, static_cast<size_t>(size));
   const char* parts[] = {"MajorVersion", ".", "MinorVersion", ".", "MinestVersion"};
   for (const char* part : parts) {
-    const char* text = part[0] == '.' ? "." : scriptText((std::string(kProductDescPath) + part).c_str());
+    const char* text =
+        part[0] == '.' ? "." : scriptText((std::string(kProductDescPath) + part).c_str());
     if (!text) return -1;
     appendCut(dest, text, size);
   }

@@ -141,8 +141,9 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
 
   progress(log, "Initializing default values");
   if (loadDefaultValues(ui) != 0) {
-    progress(log, "ERROR: Parsing XML Default values (This may indicate wrong configuration file "
-                  "format)");
+    progress(log,
+             "ERROR: Parsing XML Default values (This may indicate wrong configuration file "
+             "format)");
     return -1;
   }
   detectPreviousInstallLogs(uninstall);

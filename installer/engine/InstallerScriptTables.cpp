@@ -82,7 +82,8 @@ int Installer::readFileSets() {
     for (int c = children.count() - 1; c >= 0; --c) {
       const int f = children.at(c);
       const PXMLElement& element = script.elementAt(f);
-      if (!element.name || std::strcmp(element.name, "FN") != 0 || !element.text || !*element.text) {
+      if (!element.name || std::strcmp(element.name, "FN") != 0 || !element.text ||
+          !*element.text) {
         continue;
       }
       InstallFileRecord& file = files.appendSlot();
@@ -130,9 +131,10 @@ int Installer::readControlVariables() {
       if (text && *text) {
         controlVariableNames[role] = text;
       } else {
-        logDebug("WARNING: Missing tag data for variable specifier in the installation template. "
-                 "(tag %s)",
-                 tag);
+        logDebug(
+            "WARNING: Missing tag data for variable specifier in the installation template. "
+            "(tag %s)",
+            tag);
       }
       continue;
     }

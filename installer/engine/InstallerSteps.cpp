@@ -1,6 +1,6 @@
 // The installation and uninstallation steps of the engine's special dialogs. The install actions
-// fill in install, uninstall, uninstallLegacyApps and restoreBackupFile; the bodies here are what an
-// engine without them answers. PrepareUninstall only needs the engine's own state.
+// fill in install, uninstall, uninstallLegacyApps and restoreBackupFile; the bodies here are what
+// an engine without them answers. PrepareUninstall only needs the engine's own state.
 #include <cstdio>
 #include <string>
 
@@ -31,8 +31,9 @@ int Installer::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
       backupFilePath = line;
       std::rewind(actionLog);
     } else {
-      logDebug("WARNING: PrepareUninstall called without open action log and no specified backup "
-               "file!");
+      logDebug(
+          "WARNING: PrepareUninstall called without open action log and no specified backup "
+          "file!");
     }
   }
   return runPreUninstallOnce(ui);

@@ -23,7 +23,8 @@ bool listNames(const char* list, const char* name) {
 
 void Installer::applyUninstallOverrides(Installer* other, const char* appName) {
   if (!other) return;
-  for (int e = script.findPath(kOverridesPath, -1); e >= 0; e = script.findPath(kOverridesPath, e)) {
+  for (int e = script.findPath(kOverridesPath, -1); e >= 0;
+       e = script.findPath(kOverridesPath, e)) {
     if (!evaluateCondition(script.getAttribute(e, "Condition"))) continue;
     PList<int> children(16);
     script.getChildren(e, children);

@@ -115,9 +115,10 @@ std::vector<std::string> Installer::variablesBlockLines() {
     bool replaced = blankLineBreaks(&name);
     replaced = blankLineBreaks(&value) || replaced;
     if (replaced) {
-      logDebug("WARNING: Variable [%s] holds a TAB or a line break; the action log keeps it with "
-               "blanks in their place",
-               name.c_str());
+      logDebug(
+          "WARNING: Variable [%s] holds a TAB or a line break; the action log keeps it with "
+          "blanks in their place",
+          name.c_str());
     }
     lines.push_back(std::string(kVariableTag) + '\t' + name + '\t' + value);
   }
@@ -167,7 +168,8 @@ void Installer::readPreviousInstallVariables(const char* path) {
   char logPath[1024] = {};
   if (!path) {
     char fullName[1024] = {};
-    if (getFullName(fullName, sizeof fullName) != 0) throw InstallerError("ERROR: Obtaining app name");
+    if (getFullName(fullName, sizeof fullName) != 0)
+      throw InstallerError("ERROR: Obtaining app name");
     if (!getAppUninstallLog(fullName, logPath, sizeof logPath)) {
       throw InstallerError("ERROR: Obtaining actionlog filename (%s)", fullName);
     }

@@ -9,8 +9,8 @@ struct LineBlock {
   std::vector<std::string> lines;
 
   int count() const { return static_cast<int>(lines.size()); }
-  // Replaces the lines by the next `count` lines of the file; false for a negative count or when the
-  // file ends first (the lines read so far are kept).
+  // Replaces the lines by the next `count` lines of the file; false for a negative count or when
+  // the file ends first (the lines read so far are kept).
   bool read(FILE* file, int count);
 };
 

@@ -1,4 +1,5 @@
-// Where an installed file or environment action is recorded: the Log attribute of the install script.
+// Where an installed file or environment action is recorded: the Log attribute of the install
+// script.
 #pragma once
 
 // Bits of the log targets.

@@ -97,7 +97,8 @@ int ModifiedFile::removeAdded(const FileModification& modification) {
   for (int pair = 0; pair < modification.pairCount(); ++pair) {
     if (!findAnchor(modification.anchor(pair))) break;
     writeWindow();
-    // The lines after the anchor go into the window; they are dropped when they are the added block.
+    // The lines after the anchor go into the window; they are dropped when they are the added
+    // block.
     const std::vector<std::string>& added = modification.added(pair).lines;
     if (!fillWindow(added.size())) break;
     if (sameLines(window_, added)) window_.clear();

@@ -4,8 +4,8 @@
 // The target is first copied to a temporary file named by the engine (a checked copy: a short copy
 // leaves the target alone) and read from that copy; the new content goes to a temporary file beside
 // the target, which takes the target's place only when every line was read and written. Whatever
-// fails, the target keeps its old content. Both files are text files (CR LF line ends); every line is
-// written with a line end.
+// fails, the target keeps its old content. Both files are text files (CR LF line ends); every line
+// is written with a line end.
 #pragma once
 
 #include <cstdio>
@@ -48,10 +48,10 @@ class ModifiedFile {
   // Writes the window and the rest of the input, then puts the new content in the target's place.
   int finish();
 
-  FILE* input_ = nullptr;                // the temporary copy of the target
-  TUtils::FileReplacement output_;       // the new content, taking the target's place at the end
-  std::deque<std::string> window_;       // the input's current lines
-  std::string tempPath_;                 // the temporary copy (at most 1023 bytes)
+  FILE* input_ = nullptr;           // the temporary copy of the target
+  TUtils::FileReplacement output_;  // the new content, taking the target's place at the end
+  std::deque<std::string> window_;  // the input's current lines
+  std::string tempPath_;            // the temporary copy (at most 1023 bytes)
   std::string target_;
   bool copyMade_ = false;
   bool used_ = false;

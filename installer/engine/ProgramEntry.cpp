@@ -62,8 +62,8 @@ int runEngine(Installer& engine, InstallerUI* ui, PConsole& log, EntryServices& 
     message = error.what();
   }
   log.logLine("ERROR: The run ended with an unexpected error: %s", message.c_str());
-  const std::string text = cutText(
-      "The installer stopped because of an unexpected error:\n" + message, 1023);
+  const std::string text =
+      cutText("The installer stopped because of an unexpected error:\n" + message, 1023);
   tellUser(services, graphical, text.c_str(), kMessageIconError);
   return kRunBroken;
 }
@@ -92,8 +92,8 @@ class ActiveFrontEnd {
 
 }  // namespace
 
-int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
-                    PConsole& log, EntryServices& services) {
+int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel, PConsole& log,
+                    EntryServices& services) {
   log.logLine("Uninstalling. Uninstall file: %s", switches.uninstall.c_str());
   const std::string program = services.moduleFileName();
   if (program.empty()) {
@@ -104,8 +104,8 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
   // names inside stay the same from one relaunch to the next.
   const std::string temp = plat::tempFolder();
-  const std::string folder = temp.empty() ? std::string()
-                                          : plat::createTempFolder(temp, kRelaunchFolderPrefix);
+  const std::string folder =
+      temp.empty() ? std::string() : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
     signalUninstallerEnd();
     log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
@@ -203,7 +203,8 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
                                   switches.modeFlags);
     if (result != 0) {
       log.logLine("ERROR: Initialization with bin file failed with result: %d", result);
-      tellUser(services, graphical, "The installer failed to initialize with the supplied binary file!",
+      tellUser(services, graphical,
+               "The installer failed to initialize with the supplied binary file!",
                kMessageIconError);
     }
   } else {
@@ -290,8 +291,8 @@ int wmain(int argc, char** argv, EntryServices& services) {
   readSwitches(parameters, &switches);
   log.logLine("Installation started");
 
-  std::unique_ptr<Installer> engine = services.createEngine(level, switches.gui,
-                                                            switches.ignoreErrors);
+  std::unique_ptr<Installer> engine =
+      services.createEngine(level, switches.gui, switches.ignoreErrors);
   if (!engine) {
     log.logLine("ERROR: Unable to create the installer engine. Exiting!");
     return -1;
@@ -308,9 +309,10 @@ int wmain(int argc, char** argv, EntryServices& services) {
   int result;
   if (!canWriteProgramFiles()) {
     if (switches.gui) {
-      services.messageBox("This program requires Administrative privileges.\nPlease right-click "
-                          "the installer and select \"Run as Administrator...\"",
-                          kCaption, kMessageIconWarning);
+      services.messageBox(
+          "This program requires Administrative privileges.\nPlease right-click "
+          "the installer and select \"Run as Administrator...\"",
+          kCaption, kMessageIconWarning);
     } else {
       std::printf("This program requires administrative privileges.\n");
       std::fflush(stdout);

@@ -22,8 +22,8 @@ class PConsole;
 int wmain(int argc, char** argv, EntryServices& services);
 
 // The roads, after start-up (the engine built, the debug log open).
-int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
-                    PConsole& log, EntryServices& services);
+int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel, PConsole& log,
+                    EntryServices& services);
 int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
                      PConsole& log, EntryServices& services);
 int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& log,

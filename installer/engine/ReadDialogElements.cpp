@@ -13,9 +13,9 @@ const struct {
   const char* word;
   int type;
 } kFieldTypes[] = {
-    {"Directory", kFieldDirectory},   {"CheckBox", kFieldCheckBox},
+    {"Directory", kFieldDirectory},       {"CheckBox", kFieldCheckBox},
     {"RadioButtons", kFieldRadioButtons}, {"InstallParameter", kFieldInstallParameter},
-    {"EditBox", kFieldEditBox},       {"Password", kFieldPassword},
+    {"EditBox", kFieldEditBox},           {"Password", kFieldPassword},
 };
 
 const struct {
@@ -41,12 +41,9 @@ const struct {
   int type;
   bool needsValue;
 } kTriggerTypes[] = {
-    {"VarChange", kTriggerVarChange, true},
-    {"RunActions", kTriggerRunActions, true},
-    {"VarReset", kTriggerVarReset, false},
-    {"VarRecalculation", kTriggerVarRecalculation, false},
-    {"FileCheck", kTriggerFileCheck, true},
-    {"DebugExpression", kTriggerDebugExpression, true},
+    {"VarChange", kTriggerVarChange, true}, {"RunActions", kTriggerRunActions, true},
+    {"VarReset", kTriggerVarReset, false},  {"VarRecalculation", kTriggerVarRecalculation, false},
+    {"FileCheck", kTriggerFileCheck, true}, {"DebugExpression", kTriggerDebugExpression, true},
 };
 
 const WordFlag kTriggerMoments[] = {
@@ -210,14 +207,16 @@ int Installer::readTriggers(DialogSpec& dialog) {
                  dialog.name.c_str());
       }
     }
-    const unsigned updates = static_cast<unsigned>(tokenMask(attr("UpdateList"), kUpdateWords, ';'));
+    const unsigned updates =
+        static_cast<unsigned>(tokenMask(attr("UpdateList"), kUpdateWords, ';'));
 
     if (moments != 0 && (!needsValue || attr("Value"))) {
-      dialog.triggers.append(TriggerSpec(moments, type, attr("Variable"), attr("Value"),
-                                         attr("Condition"), updates));
+      dialog.triggers.append(
+          TriggerSpec(moments, type, attr("Variable"), attr("Value"), attr("Condition"), updates));
     } else {
-      logDebug("WARNING: Extracted a trigger with no type nor specified value (Parent dlg name: %s)",
-               dialog.name.c_str());
+      logDebug(
+          "WARNING: Extracted a trigger with no type nor specified value (Parent dlg name: %s)",
+          dialog.name.c_str());
     }
   }
   return dialog.triggers.count();

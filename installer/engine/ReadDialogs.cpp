@@ -1,6 +1,6 @@
 // The dialog parsers: the dialogs of the install script (Dialogs, or UninstallDialogs when
-// uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script that
-// declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
+// uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script
+// that declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
 #include "tutils/TextSplit.h"
@@ -11,10 +11,14 @@ namespace {
 
 // The words of the Special attribute and the dialog flags they set.
 const WordFlag kSpecialWords[] = {
-    {"BadFinish", kDialogBadFinish},   {"1", kDialogBadFinish},
-    {"HasSubDialogs", kDialogHasSubDialogs}, {"AutoNext", kDialogAutoNext},
-    {"Finish", kDialogFinish},         {"WeakCondition", kDialogWeakCondition},
-    {"Busy", kDialogBusy},             {"Automated", kDialogAutomated},
+    {"BadFinish", kDialogBadFinish},
+    {"1", kDialogBadFinish},
+    {"HasSubDialogs", kDialogHasSubDialogs},
+    {"AutoNext", kDialogAutoNext},
+    {"Finish", kDialogFinish},
+    {"WeakCondition", kDialogWeakCondition},
+    {"Busy", kDialogBusy},
+    {"Automated", kDialogAutomated},
 };
 
 // Dialogs without buttons get a line and Next, Cancel and (except on these) Back buttons.
@@ -140,9 +144,10 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
     dialog.subDialogs.append(sub);
   }
   if (dialog.subDialogs.count() == 0) {
-    logDebug("ERROR: None of the tasks of dialog \"%s\" has a sub-dialog; it is navigated as a "
-             "plain dialog",
-             dialog.name.c_str());
+    logDebug(
+        "ERROR: None of the tasks of dialog \"%s\" has a sub-dialog; it is navigated as a "
+        "plain dialog",
+        dialog.name.c_str());
   }
   return buttons;
 }

@@ -2,10 +2,10 @@
 // rebuilt from its "$NAME" template.
 //
 // The variables are rebuilt in dependency order: a variable whose template mentions another flagged
-// variable comes after it, so a chain such as BIN = $SUB\bin, SUB = $INSTALLDIR\sub sees the new SUB
-// when BIN is rebuilt. The order is a stable topological one: among variables free to go next, and
-// among the members of a cycle, the order of the classic pairwise-swap pass decides, so wherever that
-// pass already gave a dependency order the result is exactly its order.
+// variable comes after it, so a chain such as BIN = $SUB\bin, SUB = $INSTALLDIR\sub sees the new
+// SUB when BIN is rebuilt. The order is a stable topological one: among variables free to go next,
+// and among the members of a cycle, the order of the classic pairwise-swap pass decides, so
+// wherever that pass already gave a dependency order the result is exactly its order.
 #include <algorithm>
 #include <climits>
 #include <cstring>

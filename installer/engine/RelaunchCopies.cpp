@@ -22,7 +22,8 @@ std::string comparable(const std::string& path) {
   return out;
 }
 
-// A value in double quotes as the Windows rules read it back unchanged: a quote inside is written as
+// A value in double quotes as the Windows rules read it back unchanged: a quote inside is written
+// as
 // \" and the backslashes right before a quote (or before the closing one) are doubled. A value
 // without quotes or backslashes at its end is written as it stands.
 std::string quotedValue(const std::string& value) {

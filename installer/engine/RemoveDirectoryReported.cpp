@@ -9,7 +9,8 @@
 #include "tutils/TreeRemoval.h"
 #include "ui/InstallerUI.h"
 
-bool removeDirectoryReported(const char* folder, PConsole* log, InstallerUI* ui, ReportList* reports) {
+bool removeDirectoryReported(const char* folder, PConsole* log, InstallerUI* ui,
+                             ReportList* reports) {
   if (!folder) return false;
   bool failed = false;
   if (TUtils::isDirectory(folder)) {

@@ -25,8 +25,8 @@ class ReportList {
   void addLine(const char* text);
   int count() const { return lines_.count(); }
   // Line i into dest when dest is given and *size exceeds the line's length (result 1); otherwise
-  // *size receives the length and the result is 0, so a caller can ask for the length first. An index
-  // outside the list gives 0 and leaves *size alone.
+  // *size receives the length and the result is 0, so a caller can ask for the length first. An
+  // index outside the list gives 0 and leaves *size alone.
   int line(int index, char* dest, int* size) const;
   // Shows the list on the front end's log: the header (when given), each line (flushing at lines 0,
   // 32, 64, ...), then a flush. A null front end shows nothing.

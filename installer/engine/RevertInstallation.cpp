@@ -68,7 +68,8 @@ int Installer::revertUninstallation(InstallerUI* ui) {
     const TUtils::StringPair& saved = tempCopies.at(i);
     if (copyFile(saved.second.text(), saved.first.text())) continue;
     failed = true;
-    const std::string line = formatString("FAILED to restore %s", saved.first.isNull() ? "" : saved.first.text());
+    const std::string line =
+        formatString("FAILED to restore %s", saved.first.isNull() ? "" : saved.first.text());
     logDebug("ERROR: %s", line.c_str());
     if (ui) ui->addLogLine(line.c_str(), true);
     if (reportList) reportList->addLine(line.c_str());

@@ -45,18 +45,19 @@ int Installer::runPostInstall(InstallerUI* ui) {
     ui->addLogLine("The installer could not create configuration file!", true);
     return 0;
   }
-  ui->addLogLine(cutText(formatString("Successfully created configuration file:\n\t\"%s\"",
-                                      path.c_str()),
-                         kPathBuffer - 1)
-                     .c_str(),
-                 false);
-  ui->addLogLine("You can use the file to automatically install the same product on different "
-                 "machine with the same settings, by running the installer with the following "
-                 "arguments:",
-                 false);
-  ui->addLogLine(cutText(formatString(" -configFile=\"%s\" {-ignoreErrors=1}", path.c_str()),
-                         kPathBuffer - 1)
-                     .c_str(),
-                 true);
+  ui->addLogLine(
+      cutText(formatString("Successfully created configuration file:\n\t\"%s\"", path.c_str()),
+              kPathBuffer - 1)
+          .c_str(),
+      false);
+  ui->addLogLine(
+      "You can use the file to automatically install the same product on different "
+      "machine with the same settings, by running the installer with the following "
+      "arguments:",
+      false);
+  ui->addLogLine(
+      cutText(formatString(" -configFile=\"%s\" {-ignoreErrors=1}", path.c_str()), kPathBuffer - 1)
+          .c_str(),
+      true);
   return 0;
 }

@@ -18,7 +18,8 @@ int RunningAppsCondition::evaluate(InstallExchangeInfo* engine, InstallerUI* ui)
   bool changed = false;
   for (Entry& entry : entries_) {
     const bool running = installer->isAppRunning(entry.name.text(), entry.directory.text());
-    entry.flags = static_cast<uint8_t>(running ? (entry.flags | kRunning) : (entry.flags & ~kRunning));
+    entry.flags =
+        static_cast<uint8_t>(running ? (entry.flags | kRunning) : (entry.flags & ~kRunning));
     anyRunning = anyRunning || running;
     if (((entry.flags & kListed) != 0) != running) changed = true;
   }

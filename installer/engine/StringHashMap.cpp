@@ -5,10 +5,9 @@
 #include "engine/Lookup3.h"
 
 const int StringHashMap::kSizes[] = {
-    13,        29,        59,        127,       257,        521,       1049,
-    2099,      4201,      8419,      16843,     33703,      67409,     134837,
-    269683,    539389,    1078787,   2157587,   4315183,    8630387,   17260781,
-    34521589,  69043189,  138086407, 276172823, 552345671,  1104691373};
+    13,      29,      59,       127,      257,      521,       1049,      2099,      4201,
+    8419,    16843,   33703,    67409,    134837,   269683,    539389,    1078787,   2157587,
+    4315183, 8630387, 17260781, 34521589, 69043189, 138086407, 276172823, 552345671, 1104691373};
 const int StringHashMap::kSizeCount = sizeof(kSizes) / sizeof(kSizes[0]);
 
 namespace {
@@ -18,9 +17,7 @@ bool sameKey(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-uint32_t hashKey(const char* key) {
-  return key ? hashlittle(key, std::strlen(key), 0) : 0;
-}
+uint32_t hashKey(const char* key) { return key ? hashlittle(key, std::strlen(key), 0) : 0; }
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // A hash map from texts to 32-bit integers: the custom colour groups of the colour theme.
 //
-// Chains of nodes in a bucket array whose size is always a prime of a fixed table (13, 29, 59, ...):
-// before a new key goes in, the map moves to the next prime when it holds more than 75 keys per 100
-// buckets, and back to the previous one below 20 (never below 13). Keys are hashed with lookup3's
-// hashlittle and compared byte for byte. Nodes come from a pool and are recycled through a free list.
+// Chains of nodes in a bucket array whose size is always a prime of a fixed table (13, 29, 59,
+// ...): before a new key goes in, the map moves to the next prime when it holds more than 75 keys
+// per 100 buckets, and back to the previous one below 20 (never below 13). Keys are hashed with
+// lookup3's hashlittle and compared byte for byte. Nodes come from a pool and are recycled through
+// a free list.
 #pragma once
 
 #include <cstdint>

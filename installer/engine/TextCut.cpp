@@ -62,6 +62,6 @@ std::string cutText(const char* text, int maxBytes) {
 }
 
 std::string cutText(const std::string& text, int maxBytes) {
-  return text.substr(0, static_cast<size_t>(
-                            cutLength(text.c_str(), static_cast<int>(text.size()), maxBytes)));
+  return text.substr(
+      0, static_cast<size_t>(cutLength(text.c_str(), static_cast<int>(text.size()), maxBytes)));
 }

@@ -14,7 +14,9 @@ bool isAsciiAlnum(char c) {
 }
 
 // A "[" opens a reference only when a name character follows it (or the text ends there).
-bool opensReference(char next) { return next == '\0' || isAsciiAlnum(next) || next == '_' || next == '$'; }
+bool opensReference(char next) {
+  return next == '\0' || isAsciiAlnum(next) || next == '_' || next == '$';
+}
 
 // Characters of a "$NAME" reference's name.
 bool isDollarNameChar(char c) { return isAsciiAlnum(c) || c == '_' || c == '$'; }
@@ -55,7 +57,8 @@ bool Installer::expandReferences(const char* text, bool stopOnMissing, std::stri
     size_t length = close ? static_cast<size_t>(close - start) : std::strlen(start);
     std::string reference = cutText(std::string(start, length), kReferenceMax);
     if (length > static_cast<size_t>(kReferenceWarnAbove)) {
-      logDebug("WARNING: Variable [%s] is too long in the expression \"%s\"", reference.c_str(), text);
+      logDebug("WARNING: Variable [%s] is too long in the expression \"%s\"", reference.c_str(),
+               text);
     }
     i += 1 + length + (close ? 1 : 0);
 

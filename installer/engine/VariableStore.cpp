@@ -4,8 +4,8 @@
 // Every stored text (value, template, default) is cut to 1559 bytes and has its runs of "/" and "\"
 // reduced to their last character, except where doubled separators mean something: a run at the
 // start of the text (a network path) or directly after a scheme of two or more letters and ":" (a
-// URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the run
-// collapses like any other.
+// URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the
+// run collapses like any other.
 #include <cstring>
 #include <string>
 
@@ -19,7 +19,8 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // True when the separators at `at` directly follow "<letters>:" with at least two letters, as a
-// URL's scheme does ("https:", "file:"). A single letter is a drive ("C:\\dir" collapses as any path).
+// URL's scheme does ("https:", "file:"). A single letter is a drive ("C:\\dir" collapses as any
+// path).
 bool followsScheme(const std::string& text, size_t at) {
   if (at < 3 || text[at - 1] != ':') return false;
   return isAsciiLetter(text[at - 2]) && isAsciiLetter(text[at - 3]);
@@ -112,8 +113,7 @@ int Installer::defineVariable(const char* name, const char* value, const char* t
   int index = findVariable(name);
   if (index < 0) {
     appendVariable(name, value ? value : (defaultValue ? defaultValue : ""),
-                   templateText ? templateText : "", defaultValue ? defaultValue : "",
-                   recalculate);
+                   templateText ? templateText : "", defaultValue ? defaultValue : "", recalculate);
     return 0;
   }
   VariableRecord& record = variables.at(index);

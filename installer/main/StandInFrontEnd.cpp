@@ -14,9 +14,10 @@ int StandInFrontEnd::run() {
   if (!quiet_ && engine_) {
     char title[512] = {};
     engine_->getTitle(title, sizeof title);
-    std::printf("installer: start-up read \"%s\" (%d dialogs); the front ends and the install "
-                "actions are not built yet, so nothing was %s.\n",
-                title, engine_->getDialogCount(), uninstall_ ? "uninstalled" : "installed");
+    std::printf(
+        "installer: start-up read \"%s\" (%d dialogs); the front ends and the install "
+        "actions are not built yet, so nothing was %s.\n",
+        title, engine_->getDialogCount(), uninstall_ ? "uninstalled" : "installed");
     std::fflush(stdout);
   }
   return 1;

@@ -95,7 +95,8 @@ bool StandInWini::isAppInstalled(const char* name, int view32) {
   plat::HKEY key = nullptr;
   // Bit 0 of the product flags asks for the 32-bit view; the other bits say nothing about it.
   const plat::REGSAM sam = plat::KEY_READ | ((view32 & 1) ? plat::KEY_WOW64_32KEY : 0);
-  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), sam, &key) != 0) {
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), sam, &key) !=
+      0) {
     return false;
   }
   plat::regCloseKey(key);

@@ -60,7 +60,6 @@ class StandInWini : public Installer {
   int addFirewallPort(const FirewallPortRecord* rule) override;
   int undoFirewallAction(const char* fields) override;
 
-
  private:
   std::string configFile_;
   std::string scriptBytes_;  // the "install.xml" entry

@@ -3,15 +3,17 @@
 
 namespace TUtils {
 
-// The C library's white space in the classic locale: space, tab, line feed, vertical tab, form feed,
-// carriage return.
+// The C library's white space in the classic locale: space, tab, line feed, vertical tab, form
+// feed, carriage return.
 inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 inline bool isHexDigitChar(char c) {
   return isDigitChar(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 // A-Z fold to a-z; every other byte stays.
-inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Equality of two texts ignoring ASCII case; null equals only null.
 inline bool equalsIgnoreCase(const char* a, const char* b) {

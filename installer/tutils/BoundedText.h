@@ -1,5 +1,5 @@
-// Bounded operations on NUL-terminated byte strings in fixed-size buffers. Sizes count the terminator;
-// every function that writes text terminates it within the size it was given.
+// Bounded operations on NUL-terminated byte strings in fixed-size buffers. Sizes count the
+// terminator; every function that writes text terminates it within the size it was given.
 #pragma once
 
 #include <cstdarg>
@@ -23,9 +23,9 @@ void* moveBytes(void* dst, const void* src, std::size_t n);
 char* findFirstChar(const char* s, int c);
 char* findLastChar(const char* s, int c);
 
-// printf-style formatting into a buffer of `size` bytes, always terminated. Returns the text's length,
-// or -1 when it did not fit with its terminator (the buffer then holds the first size - 1 characters)
-// or the formatter failed. size < 1 writes nothing and returns 0.
+// printf-style formatting into a buffer of `size` bytes, always terminated. Returns the text's
+// length, or -1 when it did not fit with its terminator (the buffer then holds the first size - 1
+// characters) or the formatter failed. size < 1 writes nothing and returns 0.
 int formatText(char* buffer, int size, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
 int formatTextV(char* buffer, int size, const char* format, va_list args);
 

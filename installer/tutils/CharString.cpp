@@ -137,8 +137,8 @@ CharString& CharString::reserve(int n, bool keep) {
     return *this;
   }
   buf_->resize(n + 1);
-  // A block owned alone keeps its bytes; when it shrank below the old text, the cut text still needs
-  // its terminator.
+  // A block owned alone keeps its bytes; when it shrank below the old text, the cut text still
+  // needs its terminator.
   buf_->data[n] = '\0';
   return *this;
 }

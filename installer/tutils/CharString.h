@@ -1,14 +1,16 @@
 // Reference-counted, copy-on-write narrow text (UTF-8 bytes) and its shared buffer.
 //
-// A CharString is one pointer to a CharStringBuf. The null holder (no buffer) is a state of its own and
-// differs from the empty text "". Copies share one buffer until one of them changes it. Reference
-// counts are plain integers: a text and every holder sharing its buffer belong to one thread at a time.
+// A CharString is one pointer to a CharStringBuf. The null holder (no buffer) is a state of its own
+// and differs from the empty text "". Copies share one buffer until one of them changes it.
+// Reference counts are plain integers: a text and every holder sharing its buffer belong to one
+// thread at a time.
 #pragma once
 
 namespace TUtils {
 
 // The shared buffer of a CharString: a heap block holding a NUL-terminated text, and the number of
-// holders that share it. The size of the block is not stored; the text's length is found by its NUL.
+// holders that share it. The size of the block is not stored; the text's length is found by its
+// NUL.
 struct CharStringBuf {
   char* data = nullptr;
   int refCount = 1;
@@ -59,8 +61,8 @@ class CharString {
   // The three texts joined, in the same way.
   static CharString joined3(const char* s1, const char* s2, const char* s3);
 
-  // Null text releases the buffer; the holder's own data pointer does nothing; otherwise a copy (also
-  // of a text inside this holder's own buffer).
+  // Null text releases the buffer; the holder's own data pointer does nothing; otherwise a copy
+  // (also of a text inside this holder's own buffer).
   CharString& assign(const char* text);
   // At most n characters of the text; null text or n = 0 makes the holder null.
   CharString& assignChars(const char* text, int n);
@@ -74,11 +76,12 @@ class CharString {
   // Appends at most n characters; a null text does nothing; n = 0 on a null holder keeps it null.
   CharString& appendChars(const char* text, int n);
 
-  // Copy-on-write step: afterwards the holder owns a buffer of exactly n + 1 bytes. With keep, the old
-  // text is kept (cut to n characters); a buffer owned alone is resized in place whatever keep says.
+  // Copy-on-write step: afterwards the holder owns a buffer of exactly n + 1 bytes. With keep, the
+  // old text is kept (cut to n characters); a buffer owned alone is resized in place whatever keep
+  // says.
   CharString& reserve(int n, bool keep);
-  // n <= 0 makes the holder null; a longer n is filled with `fill` (fill 0: the visible text does not
-  // change and the new bytes are the caller's to write); a shorter n truncates.
+  // n <= 0 makes the holder null; a longer n is filled with `fill` (fill 0: the visible text does
+  // not change and the new bytes are the caller's to write); a shorter n truncates.
   void resize(int n, char fill);
   // Gives the holder a private copy when its buffer is shared.
   void detach();
@@ -105,8 +108,8 @@ class CharString {
 };
 
 // A holder of at most `length` characters of the text whose buffer has room for `length` characters
-// (and the NUL) even when the text is shorter, for the caller to write into through data(); a null text
-// or a length of 0 or less gives the null holder.
+// (and the NUL) even when the text is shorter, for the caller to write into through data(); a null
+// text or a length of 0 or less gives the null holder.
 CharString refStringFromBuffer(const char* text, int length);
 
 }  // namespace TUtils

@@ -13,8 +13,8 @@ namespace {
 
 struct PipeCookie {
   plat::ChildProcess child;
-  size_t consumed = 0;     // bytes of the collected output handed to the reader
-  bool ended = false;      // the program has ended and its output is complete
+  size_t consumed = 0;  // bytes of the collected output handed to the reader
+  bool ended = false;   // the program has ended and its output is complete
   int exitCode = -1;
   bool closedByCaller = false;  // closeCommandPipe owns the cookie after the stream is closed
 };

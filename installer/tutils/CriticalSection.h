@@ -1,5 +1,5 @@
-// A re-entrant lock embedded in its owner, the counterpart of a Windows critical section. The owning
-// thread may enter it again; it is free once every enter has been undone.
+// A re-entrant lock embedded in its owner, the counterpart of a Windows critical section. The
+// owning thread may enter it again; it is free once every enter has been undone.
 #pragma once
 
 #include "plat/lock.h"

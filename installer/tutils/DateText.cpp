@@ -56,7 +56,8 @@ int formatDate(char* buffer, int size, time_t time) {
     if (buffer && size > 0) buffer[0] = '\0';
     return 0;
   }
-  return formatText(buffer, size, "%i/%s/%i", t.tm_year + 1900, monthAbbreviation(t.tm_mon), t.tm_mday);
+  return formatText(buffer, size, "%i/%s/%i", t.tm_year + 1900, monthAbbreviation(t.tm_mon),
+                    t.tm_mday);
 }
 
 bool parseDate(const char* text, int* year, int* month, int* day) {

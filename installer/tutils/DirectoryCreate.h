@@ -12,7 +12,8 @@ int createDirectoriesCounted(const char* path, int* count);
 namespace TUtils {
 
 // Creates every folder of the path that ends at a separator, after its root (a drive root or a
-// server name); for paths under 260 characters. 1, or 0 for a null, empty or long path or a failure.
+// server name); for paths under 260 characters. 1, or 0 for a null, empty or long path or a
+// failure.
 int makeDirectoryPath(const char* path);
 
 }  // namespace TUtils

@@ -44,7 +44,9 @@ ErrorChain::ErrorChain(const ErrorChain& other) : newest_(other.newest_) {
   if (newest_) ++newest_->refCount;
 }
 
-ErrorChain::ErrorChain(ErrorChain&& other) noexcept : newest_(other.newest_) { other.newest_ = nullptr; }
+ErrorChain::ErrorChain(ErrorChain&& other) noexcept : newest_(other.newest_) {
+  other.newest_ = nullptr;
+}
 
 ErrorChain& ErrorChain::operator=(const ErrorChain& other) {
   if (newest_ == other.newest_) return *this;
@@ -134,7 +136,9 @@ int ErrorChain::codeAt(int i) const {
   return r ? r->code : 0;
 }
 
-const char* ErrorChain::newestCodeName() const { return errorCodeName(newest_ ? newest_->code : 0); }
+const char* ErrorChain::newestCodeName() const {
+  return errorCodeName(newest_ ? newest_->code : 0);
+}
 
 std::string ErrorChain::text() const {
   if (!newest_) return "No error";

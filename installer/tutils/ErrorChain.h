@@ -1,7 +1,7 @@
-// Error chains: the result value of operations that can fail for several stacked reasons. A chain is a
-// holder of a reference-counted, singly linked list of records, newest first, each with a tag naming
-// the failing operation, a message and a code. The empty chain means "no error". Counts are plain
-// integers: a chain and the chains sharing its records belong to one thread at a time.
+// Error chains: the result value of operations that can fail for several stacked reasons. A chain
+// is a holder of a reference-counted, singly linked list of records, newest first, each with a tag
+// naming the failing operation, a message and a code. The empty chain means "no error". Counts are
+// plain integers: a chain and the chains sharing its records belong to one thread at a time.
 #pragma once
 
 #include <cstdarg>
@@ -38,8 +38,10 @@ class ErrorChain {
   ~ErrorChain() { release(); }
 
   // A chain of one entry; the message is formatted (a null format gives an empty message).
-  static ErrorChain make(const char* tag, int code, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
-  static ErrorChain makeText(const char* tag, int code, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
+  static ErrorChain make(const char* tag, int code, const char* format, ...)
+      TUTILS_PRINTF_FORMAT(3, 4);
+  static ErrorChain makeText(const char* tag, int code, const char* format, ...)
+      TUTILS_PRINTF_FORMAT(3, 4);
   // The empty chain for code 0; otherwise one entry without tag, the code and its name as message.
   static ErrorChain fromCode(int code);
   // A new chain whose newest entry is made from the arguments and whose older entries are `older`,

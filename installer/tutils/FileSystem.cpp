@@ -16,12 +16,22 @@ namespace {
 int failRuntime() {
   switch (plat::lastError()) {
     case plat::ERROR_FILE_NOT_FOUND:
-    case plat::ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-    case plat::ERROR_ACCESS_DENIED: errno = EACCES; break;
+    case plat::ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case plat::ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
     case plat::ERROR_ALREADY_EXISTS:
-    case plat::ERROR_FILE_EXISTS: errno = EEXIST; break;
-    case plat::ERROR_DIR_NOT_EMPTY: errno = ENOTEMPTY; break;
-    default: errno = EIO; break;
+    case plat::ERROR_FILE_EXISTS:
+      errno = EEXIST;
+      break;
+    case plat::ERROR_DIR_NOT_EMPTY:
+      errno = ENOTEMPTY;
+      break;
+    default:
+      errno = EIO;
+      break;
   }
   return -1;
 }

@@ -1,4 +1,5 @@
-// Single file-system operations on UTF-8 Windows paths. A null path fails without calling the system.
+// Single file-system operations on UTF-8 Windows paths. A null path fails without calling the
+// system.
 #pragma once
 
 #include <cstdint>

@@ -69,7 +69,9 @@ int formatField(bool negative, uint64_t magnitude, char* buffer, int width, bool
   return static_cast<int>(out.size());
 }
 
-bool isPlaceholderLetter(char c) { return c == 'd' || c == 'D' || c == 'i' || c == 'I' || c == 'u' || c == 'U'; }
+bool isPlaceholderLetter(char c) {
+  return c == 'd' || c == 'D' || c == 'i' || c == 'I' || c == 'u' || c == 'U';
+}
 
 // Reads an optional "0" and a decimal width (limited to kFrameFieldMax).
 const char* readField(const char* p, bool& zero, int& width) {
@@ -89,7 +91,8 @@ const char* readField(const char* p, bool& zero, int& width) {
 int formatSignedField(int value, char* buffer, int width, bool zero) {
   if (!buffer) return 0;
   bool negative = value < 0;
-  uint64_t magnitude = negative ? static_cast<uint64_t>(-static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      negative ? static_cast<uint64_t>(-static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
   return formatField(negative, magnitude, buffer, width, zero);
 }
 
@@ -154,8 +157,8 @@ void frameFileName(const char* pattern, int digits, int frame, char* buffer, int
   }
 }
 
-bool replaceInName(char* buffer, int size, const char* source, const char* search, const char* replacement,
-                   bool dot) {
+bool replaceInName(char* buffer, int size, const char* source, const char* search,
+                   const char* replacement, bool dot) {
   if (!buffer || size < 1) return false;
   if (!source) source = "";
   if (!replacement) replacement = "";

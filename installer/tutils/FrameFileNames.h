@@ -30,8 +30,8 @@ void insertBeforeExtension(const char* name, const char* text, char* buffer, int
 // Copies the source with every occurrence of `search` replaced (with `dot`, a "." goes before a
 // replacement that does not start the text and does not follow a "."). True when something was
 // replaced or the output was cut; an empty search copies the source and gives false.
-bool replaceInName(char* buffer, int size, const char* source, const char* search, const char* replacement,
-                   bool dot);
+bool replaceInName(char* buffer, int size, const char* source, const char* search,
+                   const char* replacement, bool dot);
 
 // The pattern with every placeholder replaced by the frame: "%" with an optional "0", an optional
 // width (at most kFrameFieldMax) and d, i or u (either case); "<frame" with the same "0" and width

@@ -68,14 +68,16 @@ ErrorChain parseFrameRange(const char* range, FrameList& list) {
   }
   if (step == 0) {
     if (n != m)
-      return ErrorChain::make(nullptr, -1,
-                              "Frame increment cannot be 0 if start and end frames are different in frame range \"%s\"",
-                              range);
+      return ErrorChain::make(
+          nullptr, -1,
+          "Frame increment cannot be 0 if start and end frames are different in frame range \"%s\"",
+          range);
     addFrame(list, static_cast<int>(n));
     return ErrorChain();
   }
   if (step < 0)
-    return ErrorChain::make(nullptr, -1, "Wrong sign for frame increment in frame range \"%s\"", range);
+    return ErrorChain::make(nullptr, -1, "Wrong sign for frame increment in frame range \"%s\"",
+                            range);
   for (int64_t f = n; f <= m; f += step) addFrame(list, static_cast<int>(f));
   return ErrorChain();
 }

@@ -17,7 +17,7 @@ namespace {
 // The kind of one INI line and its parts.
 struct IniLine {
   enum Kind { kOther, kComment, kHeader, kKey } kind = kOther;
-  std::string name;   // the section of a header, the key of a key line
+  std::string name;             // the section of a header, the key of a key line
   const char* value = nullptr;  // of a key line: the text after the first '='
 };
 
@@ -57,7 +57,8 @@ bool readFileLines(const char* path, StringList& lines, bool missingIsEmpty) {
   FILE* f = fopenUtf8(path, "rt");
   if (!f) {
     unsigned err = plat::lastError();
-    return missingIsEmpty && (err == plat::ERROR_FILE_NOT_FOUND || err == plat::ERROR_PATH_NOT_FOUND);
+    return missingIsEmpty &&
+           (err == plat::ERROR_FILE_NOT_FOUND || err == plat::ERROR_PATH_NOT_FOUND);
   }
   bool ok = lines.readLines(f);
   std::fclose(f);
@@ -157,7 +158,8 @@ bool writeIniValue(const char* path, const char* section, const char* key, const
     done = true;
   }
   if (!done && key && value) {
-    if (!sameIgnoringCase(current, section)) lines.append(("[" + std::string(section) + "]").c_str());
+    if (!sameIgnoringCase(current, section))
+      lines.append(("[" + std::string(section) + "]").c_str());
     if (beforeKey && beforeAt >= 0) {
       lines.insertAt(beforeAt, keyLine(key, value).c_str());
     } else {

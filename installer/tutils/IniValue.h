@@ -3,8 +3,8 @@
 // A line whose first byte is ';' is a comment. A line whose first byte is '[' and that holds a ']'
 // is a section header naming the text up to the first ']'; a '[' line without ']' is neither header
 // nor key. Any other line holding '=' is a key line: the key is everything before the first '=',
-// the value everything after it; nothing is trimmed. Key lines before the first header belong to the
-// section with the empty name. Other lines are carried along unchanged.
+// the value everything after it; nothing is trimmed. Key lines before the first header belong to
+// the section with the empty name. Other lines are carried along unchanged.
 //
 // Letter case: the writer matches section names ignoring ASCII case and keys exactly; the reader
 // matches the section of a key exactly (listing a section's keys ignores ASCII case), keys exactly.
@@ -13,7 +13,8 @@
 namespace TUtils {
 
 // Reads from the INI file at a UTF-8 Windows path into a buffer of `size` bytes:
-// - section and key given: the key's value, or `defaultValue` when the key is missing (and a default
+// - section and key given: the key's value, or `defaultValue` when the key is missing (and a
+// default
 //   is given); the result is its length + 1.
 // - section given, key null: the section's key names, each followed by a NUL;
 // - section null: all section names, each followed by a NUL.

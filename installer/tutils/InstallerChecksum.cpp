@@ -82,7 +82,8 @@ bool verifyInstallerChecksum(const char* path) {
   md5Final(digest, &context);
 
   char readMarker[8];
-  if (std::fread(readMarker, 1, static_cast<size_t>(markerLength), f) != static_cast<size_t>(markerLength) ||
+  if (std::fread(readMarker, 1, static_cast<size_t>(markerLength), f) !=
+          static_cast<size_t>(markerLength) ||
       std::memcmp(readMarker, marker, static_cast<size_t>(markerLength)) != 0)
     return false;
   unsigned char stored[16];
@@ -105,7 +106,8 @@ int writeInstallerChecksum(const char* path) {
   md5Init(&context);
   unsigned char block[kChecksumReadBlock];
   size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) md5Update(&context, block, static_cast<uint32_t>(n));
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+    md5Update(&context, block, static_cast<uint32_t>(n));
   if (std::ferror(in)) {  // a digest of part of the file would only make the check fail later
     int err = errno;
     std::fclose(in);

@@ -1,7 +1,7 @@
 // The installer's self-check: a marker near the end of the executable followed by the 16 raw bytes
 // of an MD5 over the file up to the marker ("v2sum: ", hashed from offset 5000; the older
-// "MD5SUM: ", hashed from offset 0). The marker must lie within the last 20000 bytes. The check only
-// detects damage; it is no signature.
+// "MD5SUM: ", hashed from offset 0). The marker must lie within the last 20000 bytes. The check
+// only detects damage; it is no signature.
 #pragma once
 
 namespace TUtils {

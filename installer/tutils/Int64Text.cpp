@@ -24,13 +24,19 @@ char* magnitudeText(uint64_t magnitude, bool negative, bool grouped, char* buffe
   return buffer;
 }
 
-uint64_t magnitudeOf(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+uint64_t magnitudeOf(int64_t v) {
+  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
 
 }  // namespace
 
-char* int64ToText(int64_t value, char* buffer) { return magnitudeText(magnitudeOf(value), value < 0, false, buffer); }
+char* int64ToText(int64_t value, char* buffer) {
+  return magnitudeText(magnitudeOf(value), value < 0, false, buffer);
+}
 
-char* uint64ToText(uint64_t value, char* buffer) { return magnitudeText(value, false, false, buffer); }
+char* uint64ToText(uint64_t value, char* buffer) {
+  return magnitudeText(value, false, false, buffer);
+}
 
 char* int64ToGroupedText(int64_t value, char* buffer) {
   return magnitudeText(magnitudeOf(value), value < 0, true, buffer);

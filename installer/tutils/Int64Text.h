@@ -5,8 +5,8 @@
 
 namespace TUtils {
 
-// Buffer sizes that hold every value: 20 digits, a sign and a terminator; with group separators, six
-// commas more.
+// Buffer sizes that hold every value: 20 digits, a sign and a terminator; with group separators,
+// six commas more.
 const int kInt64TextSize = 22;
 const int kInt64GroupedTextSize = 28;
 

@@ -7,8 +7,8 @@ namespace TUtils {
 
 // The MD5 context.
 struct MD5 {
-  uint32_t state[4];  // A, B, C, D
-  uint32_t count[2];  // bits hashed so far, low word first
+  uint32_t state[4];        // A, B, C, D
+  uint32_t count[2];        // bits hashed so far, low word first
   unsigned char block[64];  // bytes of the current, incomplete block
 };
 

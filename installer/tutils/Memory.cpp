@@ -17,7 +17,8 @@ const uint64_t kMB = 1024 * 1024;
 int roundedUpMB(uint64_t bytes, uint64_t multiple) {
   uint64_t mb = bytes / kMB;
   mb = (mb + multiple - 1) / multiple * multiple;
-  return mb > static_cast<uint64_t>(INT_MAX) ? INT_MAX - static_cast<int>(INT_MAX % multiple) : static_cast<int>(mb);
+  return mb > static_cast<uint64_t>(INT_MAX) ? INT_MAX - static_cast<int>(INT_MAX % multiple)
+                                             : static_cast<int>(mb);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ void freeBytes(void* block);
 
 // Installed memory in whole MB, rounded up to a multiple of 16.
 int totalPhysicalMemoryMB();
-// The process's address space in whole MB, rounded up to a multiple of 4 (held to what an int takes).
+// The process's address space in whole MB, rounded up to a multiple of 4 (held to what an int
+// takes).
 int totalVirtualMemoryMB();
 // The smaller of free physical memory and free address space in whole MB, rounded up to a multiple
 // of 16.

@@ -69,7 +69,8 @@ std::vector<int> parseCpuList(const std::string& text) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t comma = text.find(',', pos);
-    std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::string part =
+        text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     pos = comma == std::string::npos ? text.size() : comma + 1;
     char* end = nullptr;
     long a = std::strtol(part.c_str(), &end, 10);
@@ -136,7 +137,8 @@ std::vector<NumaNode> numaNodesForProcess(int* withCpus, int* total) {
     for (auto& list : nodes) {
       NumaNode node;
       for (int c : list)
-        if (allowed.empty() || std::binary_search(allowed.begin(), allowed.end(), c)) node.cpus.push_back(c);
+        if (allowed.empty() || std::binary_search(allowed.begin(), allowed.end(), c))
+          node.cpus.push_back(c);
       if (!node.cpus.empty()) {
         ++nodesWithCpus;
         cpus += static_cast<int>(node.cpus.size());

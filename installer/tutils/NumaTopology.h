@@ -12,7 +12,7 @@
 namespace TUtils {
 
 struct NumaNode {
-  uint16_t group = 0;    // processor group (always 0 here)
+  uint16_t group = 0;     // processor group (always 0 here)
   std::vector<int> cpus;  // the node's processors
   int cumulative = 0;     // processors of this node and of all nodes before it
 };

@@ -1,9 +1,9 @@
 // Growable array without a table of operations: a count, a growth step, a capacity and the storage.
 //
-// Every slot of the storage holds a live element: slots are value-initialised when the storage is made
-// (default-constructed records, zeroed plain values) and destroyed when it is freed. Shrinking the count
-// keeps the elements beyond it until the storage is replaced. Indexes are not checked: the caller keeps
-// 0 <= i < count.
+// Every slot of the storage holds a live element: slots are value-initialised when the storage is
+// made (default-constructed records, zeroed plain values) and destroyed when it is freed. Shrinking
+// the count keeps the elements beyond it until the storage is replaced. Indexes are not checked:
+// the caller keeps 0 <= i < count.
 #pragma once
 
 #include <utility>
@@ -69,7 +69,8 @@ class PArray {
   const T* end() const { return data_ + (count_ > 0 ? count_ : 0); }
 
   // Sets the count to n, growing the storage first when n exceeds the capacity (to exactly n when
-  // asked, else by the growth rule). Shrinking keeps the capacity and the elements beyond the count.
+  // asked, else by the growth rule). Shrinking keeps the capacity and the elements beyond the
+  // count.
   void resize(int n, bool exact = false) {
     if (n > capacity_) reallocate(grownCapacity(n, exact));
     count_ = n;

@@ -6,9 +6,10 @@
 namespace {
 // Header bytes of an entry: the tag -1 in three 7-bit groups, each with its top bit set.
 const int kHeaderBytes = 3;
-}
+}  // namespace
 
-PBufConsole::PBufConsole(int size) : buffer_(static_cast<size_t>(size > 0 ? size : 0), '\0'), size_(size > 0 ? size : 0) {
+PBufConsole::PBufConsole(int size)
+    : buffer_(static_cast<size_t>(size > 0 ? size : 0), '\0'), size_(size > 0 ? size : 0) {
   lock_.initPlain();
 }
 

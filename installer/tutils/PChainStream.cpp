@@ -56,7 +56,8 @@ int PChainStream::read(void* buffer, uint32_t count, uint32_t* got) {
     int rc = s->seek(position_ - start);
     if (rc != 0) return rc;
     uint32_t want = count - done;
-    if (static_cast<int64_t>(want) > start + n - position_) want = static_cast<uint32_t>(start + n - position_);
+    if (static_cast<int64_t>(want) > start + n - position_)
+      want = static_cast<uint32_t>(start + n - position_);
     uint32_t g = 0;
     rc = s->read(out + done, want, &g);
     if (rc != 0) return rc;

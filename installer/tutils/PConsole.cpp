@@ -60,7 +60,8 @@ int PConsole::buildPrefix(char* prefix) {
   return len;
 }
 
-void PConsole::writeLine(const char* prefix, int prefixLength, const char* message, int messageLength) {
+void PConsole::writeLine(const char* prefix, int prefixLength, const char* message,
+                         int messageLength) {
   if (!enabled) return;
   write(prefix, prefixLength);
   write(message, messageLength);

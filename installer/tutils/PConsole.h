@@ -1,7 +1,8 @@
 // Log consoles: sinks behind one printf-style log call.
 //
-// PConsole::logLine formats a message (cut to 1023 characters), puts the prefixes that the console's
-// flags select in front of it (bit 1: the line counter as "%4i:  "; bit 2: the local time stamp
+// PConsole::logLine formats a message (cut to 1023 characters), puts the prefixes that the
+// console's flags select in front of it (bit 1: the line counter as "%4i:  "; bit 2: the local time
+// stamp
 // "[%i/%s/%i|%02i:%02i:%02i]" and four spaces) and ends the line with CR LF. PConsole::logLineUncut
 // writes the same line without cutting the message: records whose every character matters (file
 // paths of the action log) are written through it.

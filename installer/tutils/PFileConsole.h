@@ -11,7 +11,8 @@ class PFileConsole : public PConsole {
   ~PFileConsole() override;
 
   // Sets the flush flag and the error flag to 0, closes, and opens the file with
-  // PFileStream::openForWrite (mode 0 creates or empties it, mode 1 appends): 0 or the Windows error.
+  // PFileStream::openForWrite (mode 0 creates or empties it, mode 1 appends): 0 or the Windows
+  // error.
   int open(const char* name, int mode) override;
   // Closes and deletes the stream; nothing when there is none. Returns 0.
   int close() override;

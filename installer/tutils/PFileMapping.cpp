@@ -18,7 +18,7 @@ PMappingHandle PFileMapping::open(const char* name, uint32_t access, int share) 
     return nullptr;
   }
   auto protection = access == PFileStream::GENERIC_READ ? plat::FileMapping::Protection::CopyOnWrite
-                                                         : plat::FileMapping::Protection::ReadWrite;
+                                                        : plat::FileMapping::Protection::ReadWrite;
   if (!file.createMapping(protection)) return nullptr;
   return &file;
 }

@@ -8,7 +8,8 @@
 class PMMFileStream;
 
 // What PFileMapping::open returns: the mapping, null when the file opened but no mapping could be
-// made over it (an empty file, or no read access), or kInvalidMapping when the file cannot be opened.
+// made over it (an empty file, or no read access), or kInvalidMapping when the file cannot be
+// opened.
 using PMappingHandle = const plat::FileMapping*;
 extern const PMappingHandle kInvalidMapping;
 

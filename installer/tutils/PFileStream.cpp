@@ -36,8 +36,10 @@ int PFileStream::openWith(bool read, bool write, uint32_t disposition, bool writ
     if (!f && disposition == OPEN_ALWAYS_FLAG && plat::lastError() == plat::ERROR_FILE_NOT_FOUND) {
       // Create it without ever truncating a file that appeared meanwhile.
       f = plat::openFile(name_, "w+xb");
-      if (!f && plat::lastError() == plat::ERROR_ALREADY_EXISTS) f = plat::openFile(name_, existingMode);
-      else if (!f && errno == EEXIST) f = plat::openFile(name_, existingMode);
+      if (!f && plat::lastError() == plat::ERROR_ALREADY_EXISTS)
+        f = plat::openFile(name_, existingMode);
+      else if (!f && errno == EEXIST)
+        f = plat::openFile(name_, existingMode);
     }
   }
   if (!f) return static_cast<int>(plat::lastError());
@@ -162,7 +164,8 @@ bool PFileStream::atEnd() {
   return pos >= 0 && end >= 0 && pos >= end;
 }
 
-int PFileStream::openFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t creation) {
+int PFileStream::openFile(const char* name, uint32_t access, uint32_t shareMode,
+                          uint32_t creation) {
   setFile(name, access, shareMode, creation);
   return open();
 }

@@ -1,5 +1,5 @@
-// Growable array of plain values (ints, pointers) with a table of operations. Grows by a fixed step;
-// slots that growth adds read 0 until they are written.
+// Growable array of plain values (ints, pointers) with a table of operations. Grows by a fixed
+// step; slots that growth adds read 0 until they are written.
 #pragma once
 
 #include <cstring>

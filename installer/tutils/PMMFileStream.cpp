@@ -6,14 +6,15 @@
 
 PMMFileStream::~PMMFileStream() { close(); }
 
-int PMMFileStream::mapView(const plat::FileMapping* mapping, int64_t offset, int64_t length, bool readOnly) {
+int PMMFileStream::mapView(const plat::FileMapping* mapping, int64_t offset, int64_t length,
+                           bool readOnly) {
   if (!mapping || length < 0 || offset < 0) return -1;
   close();
   // The granularity is the same for the whole process; plat reads it once.
   const int64_t granularity = static_cast<int64_t>(plat::allocationGranularity());
   int64_t viewOffset = offset % granularity;
-  if (!view_.map(*mapping, static_cast<uint64_t>(offset - viewOffset), static_cast<uint64_t>(length + viewOffset),
-                 !readOnly))
+  if (!view_.map(*mapping, static_cast<uint64_t>(offset - viewOffset),
+                 static_cast<uint64_t>(length + viewOffset), !readOnly))
     return static_cast<int>(plat::lastError());
   base_ = view_.data();
   viewOffset_ = viewOffset;

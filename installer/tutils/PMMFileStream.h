@@ -51,10 +51,10 @@ class PMMFileStream : public PFileStream {
 
  private:
   plat::MappedView view_;
-  char* base_ = nullptr;     // the mapped start
+  char* base_ = nullptr;  // the mapped start
   int64_t position_ = 0;
-  int64_t viewOffset_ = 0;   // how far the requested start lies behind the mapped start
-  int64_t length_ = 0;       // the requested length
+  int64_t viewOffset_ = 0;  // how far the requested start lies behind the mapped start
+  int64_t length_ = 0;      // the requested length
   bool readOnly_ = true;
   int openCount_ = 0;
 };

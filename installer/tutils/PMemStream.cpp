@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-PMemStream::PMemStream(int blockSize) : blockSize_(blockSize > 0 ? blockSize : kMemStreamDefaultBlock) {}
+PMemStream::PMemStream(int blockSize)
+    : blockSize_(blockSize > 0 ? blockSize : kMemStreamDefaultBlock) {}
 
 PMemStream::~PMemStream() { freeBlocks(); }
 
@@ -116,7 +117,8 @@ int PMemStream::seek(int64_t position) {
 }
 
 int PMemStream::seekBy(int64_t distance) {
-  if ((distance > 0 && position_ > INT64_MAX - distance) || (distance < 0 && position_ < INT64_MIN - distance))
+  if ((distance > 0 && position_ > INT64_MAX - distance) ||
+      (distance < 0 && position_ < INT64_MIN - distance))
     return -1;
   return seek(position_ + distance);
 }
@@ -138,7 +140,8 @@ int PMemStream::writeTo(PStream* target) {
   int64_t left = size_;
   for (Block* b = first_; left > 0; b = b->next) {
     if (!b) return -1;
-    uint32_t n = left < blockSize_ ? static_cast<uint32_t>(left) : static_cast<uint32_t>(blockSize_);
+    uint32_t n =
+        left < blockSize_ ? static_cast<uint32_t>(left) : static_cast<uint32_t>(blockSize_);
     uint32_t written = 0;
     if (target) target->write(b->data, n, &written);
     left -= n;

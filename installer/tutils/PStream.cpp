@@ -17,7 +17,8 @@ int PStream::truncate() { return -1; }
 int PStream::writeShortString(const void* bytes, uint32_t length, uint32_t* count) {
   if (count) *count = 0;
   uint16_t len16 = static_cast<uint16_t>(length);
-  unsigned char head[2] = {static_cast<unsigned char>(len16 & 0xFF), static_cast<unsigned char>(len16 >> 8)};
+  unsigned char head[2] = {static_cast<unsigned char>(len16 & 0xFF),
+                           static_cast<unsigned char>(len16 >> 8)};
   uint32_t n = 0;
   int rc = write(head, 2, &n);
   if (rc != 0) return rc;
@@ -86,7 +87,8 @@ int PStream::copyFrom(PStream* source, int64_t n, int64_t* read, int64_t* writte
   std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(block, n)));
   int64_t remaining = n;
   for (;;) {
-    uint32_t want = static_cast<uint32_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), remaining));
+    uint32_t want =
+        static_cast<uint32_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), remaining));
     uint32_t got = 0;
     int rc = source->read(buffer.data(), want, &got);
     if (rc != 0) return rc;

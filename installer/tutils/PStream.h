@@ -30,8 +30,8 @@ class PStream {
   // length was read; fewer than 2 length bytes give -1.
   virtual int readShortString(void* buffer, uint16_t* length, uint32_t* count);
   // The same with a bound: a stored length not below *bound gives -1 (the bytes stay unread);
-  // otherwise the bytes are read, a NUL put after them and *bound set to the length. A stored length
-  // of 0 leaves buffer and bound untouched.
+  // otherwise the bytes are read, a NUL put after them and *bound set to the length. A stored
+  // length of 0 leaves buffer and bound untouched.
   virtual int readShortStringMax(void* buffer, uint16_t* bound, uint32_t* count);
   virtual int seek(int64_t position) = 0;
   virtual int seekBy(int64_t distance) = 0;

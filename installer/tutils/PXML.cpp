@@ -238,7 +238,8 @@ int PXML::walkFrom(int root, int current, void* user, PList<int>* visited) {
   if (visited) visited->append(current);
   int r = visit(root, current, user, visited);
   if (r != 0) return r;
-  for (int i = current + 1; i < elements_.count(); ++i) {  // the count is read again after each child
+  for (int i = current + 1; i < elements_.count();
+       ++i) {  // the count is read again after each child
     if (elements_.at(i).parent != current) continue;
     r = walkFrom(root, i, user, visited);
     if (r != 0) return r;

@@ -1,10 +1,10 @@
 // The library's small XML reader and writer.
 //
-// A document is a flat array of elements in document order, each linked to its parent by index; every
-// query works on indices (-1: none, or as a parent the top level). The reader is deliberately simple
-// and lenient: one pass, no validation, no document type declarations, namespaces, CDATA sections or
-// character references; only the five predefined entities are decoded. Malformed input is never
-// reported: the parser keeps what it has read. Only the first top-level element is read.
+// A document is a flat array of elements in document order, each linked to its parent by index;
+// every query works on indices (-1: none, or as a parent the top level). The reader is deliberately
+// simple and lenient: one pass, no validation, no document type declarations, namespaces, CDATA
+// sections or character references; only the five predefined entities are decoded. Malformed input
+// is never reported: the parser keeps what it has read. Only the first top-level element is read.
 //
 // Names, texts and values are bytes, passed through unchanged. Element names compare exactly;
 // attribute names ignore ASCII case, and of two pairs with one name the later one wins.
@@ -49,13 +49,13 @@ class PXML {
   int parse(const char* text);
 
   // Writes every top-level element to a file (UTF-8 Windows path) in text mode (CR LF line ends),
-  // without an XML declaration. The file is replaced in one step: the document goes to a new file in
-  // the same folder, which then takes the old file's place (and its permission bits). 0; 1 when a
-  // write or the close failed; -1 when the file cannot be created or replaced. After a failure the
-  // old file is unchanged.
+  // without an XML declaration. The file is replaced in one step: the document goes to a new file
+  // in the same folder, which then takes the old file's place (and its permission bits). 0; 1 when
+  // a write or the close failed; -1 when the file cannot be created or replaced. After a failure
+  // the old file is unchanged.
   int saveFile(const char* path);
-  // Writes every top-level element to a stream (opened here when it is not open) and closes it. 0, or
-  // 1 when the open, a write (also one the stream took only in part) or the close failed.
+  // Writes every top-level element to a stream (opened here when it is not open) and closes it. 0,
+  // or 1 when the open, a write (also one the stream took only in part) or the close failed.
   int saveStream(PStream* stream);
 
   int elementCount() const { return elements_.count(); }
@@ -68,12 +68,13 @@ class PXML {
   int findChild(int parent, const char* name, int after) const;
   // Follows a path of names separated by "/" (a leading "/" and empty steps are passed over). The
   // first step is sought among the elements after `after` that share its parent (the top level for
-  // after < 0). A step that finds nothing makes the result -1 and leaves the level as it was, so the
-  // search goes on with the next step at the same level: called again with its last match as
+  // after < 0). A step that finds nothing makes the result -1 and leaves the level as it was, so
+  // the search goes on with the next step at the same level: called again with its last match as
   // `after`, a full path finds the next sibling of that name. Each match is appended to `visited`
   // when given. Returns the result of the last step.
   int findPath(const char* path, int after, PList<int>* visited = nullptr) const;
-  // Follows the path through the children of `parent` (-1: the top level); -1 as soon as a step fails.
+  // Follows the path through the children of `parent` (-1: the top level); -1 as soon as a step
+  // fails.
   int findChildPath(int parent, const char* path) const;
   // Appends the indices of the children of `parent` in index order; 0.
   int getChildren(int parent, PList<int>& children) const;
@@ -99,8 +100,8 @@ class PXML {
   // The names of the listed elements joined by "/": 0, or -2 when they do not fit.
   int buildPath(PList<int>& indices, char* buffer, int size) const;
   // Calls visit for `start` and then, depth first in index order, for every element below it (also
-  // for elements that visit adds). Every visited index is appended to `visited` when given. The first
-  // non-zero result of visit, else 0.
+  // for elements that visit adds). Every visited index is appended to `visited` when given. The
+  // first non-zero result of visit, else 0.
   int walk(int start, void* user, PList<int>* visited = nullptr);
 
   // Escapes ampersand, less-than, apostrophe, quotation mark and greater-than into a buffer of
@@ -124,7 +125,8 @@ class PXML {
   static int emit(Output& out, const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
   // Writes one element and its subtree at an indentation of `depth` blanks: 0, or 1 at the first
   // failed piece.
-  int writeElement(Output& out, int index, int depth, const std::vector<std::vector<int>>& children);
+  int writeElement(Output& out, int index, int depth,
+                   const std::vector<std::vector<int>>& children);
   int writeTopLevel(Output& out);
   int appendElement(const char* name, int nameLength, int parent);
   int walkFrom(int root, int current, void* user, PList<int>* visited);

@@ -29,7 +29,8 @@ void PXMLAttributes::append(const char* name, const char* value) {
   a.pool = &pool;
 }
 
-void PXMLAttributes::appendBytes(const char* name, int nameLength, const char* value, int valueLength) {
+void PXMLAttributes::appendBytes(const char* name, int nameLength, const char* value,
+                                 int valueLength) {
   PXMLAttribute& a = pairs.appendSlot();
   a.name = pool.storeBytes(name, nameLength);
   a.value = value ? pool.storeBytes(value, valueLength) : nullptr;

@@ -78,7 +78,8 @@ int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
     if (c == '&') {
       const Entity* match = nullptr;
       for (const Entity& e : kEntities) {
-        if (length - i >= e.length && std::memcmp(in + i, e.text, static_cast<size_t>(e.length)) == 0) {
+        if (length - i >= e.length &&
+            std::memcmp(in + i, e.text, static_cast<size_t>(e.length)) == 0) {
           match = &e;
           break;
         }

@@ -1,6 +1,6 @@
 // The store of the names and values of one XML attribute list: short strings share 256-byte pages,
-// a longer one gets a block of its own. Strings are never freed one by one; everything goes when the
-// pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
+// a longer one gets a block of its own. Strings are never freed one by one; everything goes when
+// the pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
 #pragma once
 
 #include "tutils/PArray.h"
@@ -19,6 +19,6 @@ struct PXMLStringPool {
   // Stores n bytes and a NUL behind them.
   const char* storeBytes(const char* bytes, int n);
 
-  int used = 0;           // bytes used in the current page (the last entry of pages)
-  PArray<char*> pages;    // owned pages and blocks, growth step 8
+  int used = 0;         // bytes used in the current page (the last entry of pages)
+  PArray<char*> pages;  // owned pages and blocks, growth step 8
 };

@@ -26,12 +26,18 @@ thread_local char tFormatBuffer[kFormatBufferSize];
 
 const char* entityFor(char c) {
   switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '\'': return "&apos;";
-    case '"': return "&quot;";
-    case '>': return "&gt;";
-    default: return nullptr;
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '\'':
+      return "&apos;";
+    case '"':
+      return "&quot;";
+    case '>':
+      return "&gt;";
+    default:
+      return nullptr;
   }
 }
 
@@ -119,7 +125,8 @@ int PXML::emit(Output& out, const char* format, ...) {
   return result;
 }
 
-int PXML::writeElement(Output& out, int index, int depth, const std::vector<std::vector<int>>& children) {
+int PXML::writeElement(Output& out, int index, int depth,
+                       const std::vector<std::vector<int>>& children) {
   const PXMLElement& e = elements_.at(index);
   if (emit(out, "%*s<%s", depth, "", e.name)) return 1;
   if (e.attributes) {

@@ -22,8 +22,8 @@ bool Param::getBool(int* out, MessageReporter* reporter) const {
     return true;
   }
   if (reporter) {
-    reporter->message("Integer value of 0 or 1 expected for parameter '%s', but got '%s'", name.c_str(),
-                      value.c_str());
+    reporter->message("Integer value of 0 or 1 expected for parameter '%s', but got '%s'",
+                      name.c_str(), value.c_str());
   }
   return false;
 }
@@ -31,7 +31,8 @@ bool Param::getBool(int* out, MessageReporter* reporter) const {
 bool Param::getInt(int* out, MessageReporter* reporter) const {
   if (parseInt(out, value.c_str())) return true;
   if (reporter) {
-    reporter->message("Integer value expected for parameter '%s', but got '%s'", name.c_str(), value.c_str());
+    reporter->message("Integer value expected for parameter '%s', but got '%s'", name.c_str(),
+                      value.c_str());
   }
   return false;
 }
@@ -39,8 +40,8 @@ bool Param::getInt(int* out, MessageReporter* reporter) const {
 bool Param::getFloat(float* out, MessageReporter* reporter) const {
   if (parseFloat(out, value.c_str())) return true;
   if (reporter) {
-    reporter->message("Floating point value expected for parameter '%s', but got '%s'", name.c_str(),
-                      value.c_str());
+    reporter->message("Floating point value expected for parameter '%s', but got '%s'",
+                      name.c_str(), value.c_str());
   }
   return false;
 }

@@ -31,8 +31,8 @@ struct Param {
   bool getInt(int* out, MessageReporter* reporter = nullptr) const;
   // True when the whole value is a floating-point number (stored in out).
   bool getFloat(float* out, MessageReporter* reporter = nullptr) const;
-  // When the name matches: copies at most size - 1 bytes of the value and a terminator (nothing for a
-  // size of 0 or less) and returns true; otherwise false.
+  // When the name matches: copies at most size - 1 bytes of the value and a terminator (nothing for
+  // a size of 0 or less) and returns true; otherwise false.
   bool copyValueIfNamed(const char* n, char* buffer, int size) const;
 };
 

@@ -12,8 +12,8 @@ namespace TUtils {
 
 namespace {
 
-// atoi with the 32-bit results of the C runtime: leading white space, an optional sign, decimal digits;
-// no digits give 0 and an out-of-range value stops at INT_MAX or INT_MIN.
+// atoi with the 32-bit results of the C runtime: leading white space, an optional sign, decimal
+// digits; no digits give 0 and an out-of-range value stops at INT_MAX or INT_MIN.
 int atoi32(const char* text) {
   const char* p = text;
   while (isSpaceChar(*p)) ++p;
@@ -53,7 +53,8 @@ int ParamList::parseArgs(const PArray<CharString>& args) {
       const char* nameStart = a + 1;
       if (*nameStart == '-') ++nameStart;
       const char* eq = std::strchr(nameStart, '=');
-      std::size_t nameLength = eq ? static_cast<std::size_t>(eq - nameStart) : std::strlen(nameStart);
+      std::size_t nameLength =
+          eq ? static_cast<std::size_t>(eq - nameStart) : std::strlen(nameStart);
       auto* p = new Param();
       p->name.assign(nameStart, nameLength);
       params_.append(p);

@@ -1,6 +1,6 @@
-// The program's arguments as a list of named parameters ("-name=value", "--name value", ...), in the
-// order they were read, duplicates included. Names compare ignoring ASCII case; every lookup by name
-// takes the first match.
+// The program's arguments as a list of named parameters ("-name=value", "--name value", ...), in
+// the order they were read, duplicates included. Names compare ignoring ASCII case; every lookup by
+// name takes the first match.
 #pragma once
 
 #include "tutils/CharString.h"

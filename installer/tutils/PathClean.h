@@ -7,7 +7,8 @@ namespace TUtils {
 // removes white space directly before a "\". Returns the number of characters changed or removed
 // (0: already clean); a null or empty buffer gives 0.
 int cleanPath(char* path);
-// Drops every separator ("/" or "\") that another separator follows: a run keeps its last character.
+// Drops every separator ("/" or "\") that another separator follows: a run keeps its last
+// character.
 void collapseDoubleSeparators(char* path);
 // Every "/" and "\" becomes the separator (0: "\"), then runs of it after the first character
 // shrink to one. Returns the number of characters changed or removed.

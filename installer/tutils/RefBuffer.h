@@ -1,5 +1,5 @@
-// Reference-counted arrays of bytes: a RefBuffer is one share of an array whose RefCounter counts the
-// shares. Counts are plain integers; the shares of one array belong to one thread at a time.
+// Reference-counted arrays of bytes: a RefBuffer is one share of an array whose RefCounter counts
+// the shares. Counts are plain integers; the shares of one array belong to one thread at a time.
 #pragma once
 
 namespace TUtils {
@@ -53,8 +53,8 @@ struct RefBuffer {
     return data;
   }
 
-  // Drops this share: the array and its counter are freed with the last share. Afterwards the record
-  // is empty in every case.
+  // Drops this share: the array and its counter are freed with the last share. Afterwards the
+  // record is empty in every case.
   void release() {
     if (counter) {
       if (--counter->refCount <= 0) {

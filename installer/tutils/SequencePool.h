@@ -41,8 +41,8 @@ class SequencePool {
     byteTotal_ = 0;
   }
 
-  // A fresh element: the next free one of the current block or a later one, else one of a new block.
-  // Throws TUtils::ExceptionMsg when a block's elements cannot be allocated.
+  // A fresh element: the next free one of the current block or a later one, else one of a new
+  // block. Throws TUtils::ExceptionMsg when a block's elements cannot be allocated.
   T* alloc() {
     _SequenceBlock<T>* last = nullptr;
     for (_SequenceBlock<T>* b = current_; b; b = b->next) {

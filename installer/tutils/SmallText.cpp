@@ -12,7 +12,8 @@
 namespace TUtils {
 
 int versionText(unsigned version, char* buffer, int size) {
-  return formatText(buffer, size, "%x.%02x.%02x", (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+  return formatText(buffer, size, "%x.%02x.%02x", (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                    version & 0xFF);
 }
 
 void toLowerInPlace(char* text) {

@@ -11,8 +11,8 @@ void toLowerInPlace(char* text);
 // position of the last one, or null when any is missing, an argument is null or the count is 0.
 const char* findSequence(const char* text, const char* const* texts, int count);
 // Bit i (modulo 32) is set when piece i of the reference (split at the separator) is not empty and
-// equals a piece of the list, A-Z and a-z counting as the same. 0 when either text is null or empty or
-// the separator is 0.
+// equals a piece of the list, A-Z and a-z counting as the same. 0 when either text is null or empty
+// or the separator is 0.
 int tokenMask(const char* list, const char* reference, char separator);
 // Copies the source, every byte other than 0-9, A-Z and a-z becoming '_'. The target must hold the
 // source's length + 1 bytes. Returns the length.
@@ -24,5 +24,5 @@ int localiseDecimalPoint(const char* number, char* target);
 }  // namespace TUtils
 
 using TUtils::findSequence;
-using TUtils::toLowerInPlace;
 using TUtils::tokenMask;
+using TUtils::toLowerInPlace;

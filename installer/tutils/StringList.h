@@ -23,8 +23,8 @@ class StringList {
 
   // Stores a copy at the end (null: the empty text) and returns it.
   const char* append(const char* text);
-  // Stores a copy before entry `index` (count: at the end) and returns it; null for an index outside
-  // 0..count.
+  // Stores a copy before entry `index` (count: at the end) and returns it; null for an index
+  // outside 0..count.
   const char* insertAt(int index, const char* text);
   // Replaces entry `index` with a copy, freeing the old one; an index outside 0..count-1 is ignored
   // (null).

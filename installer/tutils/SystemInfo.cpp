@@ -96,8 +96,10 @@ const char* commandLine() {
           ++backslashes;
           continue;
         }
-        if (c == '"') line.append(backslashes * 2 + 1, '\\');
-        else line.append(backslashes, '\\');
+        if (c == '"')
+          line.append(backslashes * 2 + 1, '\\');
+        else
+          line.append(backslashes, '\\');
         backslashes = 0;
         line += c;
       }
@@ -128,13 +130,15 @@ int computerName(char* buffer, int* size) {
   }
 #ifdef TUTILS_HAVE_REGISTRY
   plat::HKEY key = nullptr;
-  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE,
+                       u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                        plat::KEY_READ, &key) == 0) {
     uint32_t type = 0, bytes = 0;
     unsigned rc = plat::regQueryValue(key, u"ComputerName", &type, nullptr, &bytes);
     std::vector<char16_t> wide(bytes / 2 + 1, 0);
     if (rc == 0 && (type == plat::REG_SZ || type == plat::REG_EXPAND_SZ))
-      rc = plat::regQueryValue(key, u"ComputerName", &type, reinterpret_cast<uint8_t*>(wide.data()), &bytes);
+      rc = plat::regQueryValue(key, u"ComputerName", &type, reinterpret_cast<uint8_t*>(wide.data()),
+                               &bytes);
     plat::regCloseKey(key);
     if (rc == 0 && (type == plat::REG_SZ || type == plat::REG_EXPAND_SZ)) {
       std::vector<char> utf8(static_cast<size_t>(wide.size()) * 4 + 1);
@@ -169,8 +173,8 @@ void* begunThreadMain(void* arg) {
 
 }  // namespace
 
-uintptr_t beginThread(void*, unsigned stackSize, ThreadStartRoutine routine, void* argument, unsigned,
-                      unsigned* threadId) {
+uintptr_t beginThread(void*, unsigned stackSize, ThreadStartRoutine routine, void* argument,
+                      unsigned, unsigned* threadId) {
   if (!routine) return 0;
   auto* t = new BegunThread{routine, argument};
   int error = 0;

@@ -29,8 +29,8 @@ using ThreadStartRoutine = unsigned (*)(void*);
 // Starts a thread running routine(argument) with a stack size (0: the default); security and flags
 // are accepted and ignored. Returns a handle for waitThread, or 0; *threadId receives the thread's
 // id when asked.
-uintptr_t beginThread(void* security, unsigned stackSize, ThreadStartRoutine routine, void* argument,
-                      unsigned flags, unsigned* threadId);
+uintptr_t beginThread(void* security, unsigned stackSize, ThreadStartRoutine routine,
+                      void* argument, unsigned flags, unsigned* threadId);
 // Waits for a thread of beginThread to end and releases its handle; its return value, or -1 for
 // no thread.
 long long waitThread(uintptr_t handle);

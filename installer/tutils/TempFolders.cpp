@@ -59,7 +59,8 @@ CharString makeTempName(const char* prefix, const char* suffix) {
   size_t sep = p.find_last_of("/\\");
   std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
   std::string name = sep == std::string::npos ? p : p.substr(sep + 1);
-  std::string made = plat::createTempFile(folder.empty() ? "." : folder, name, suffix ? suffix : "");
+  std::string made =
+      plat::createTempFile(folder.empty() ? "." : folder, name, suffix ? suffix : "");
   if (made.empty()) return CharString();
   size_t last = made.find_last_of('\\');
   std::string result = folder + (last == std::string::npos ? made : made.substr(last + 1));

@@ -3,8 +3,8 @@
 
 #include "tutils/CharString.h"
 
-// The user's temporary folder, without a trailing separator, in a buffer of size bytes. 0, or 1 when
-// the folder cannot be read or does not fit.
+// The user's temporary folder, without a trailing separator, in a buffer of size bytes. 0, or 1
+// when the folder cannot be read or does not fit.
 int tempDirectory(char* buffer, int size);
 
 namespace TUtils {

@@ -116,7 +116,8 @@ void TextBuilder::reallocate(int64_t capacity) {
 
 int64_t TextBuilder::withGrowFactor(int64_t n) const {
   if (growFactor_ > 1.0f) {
-    auto g = static_cast<int64_t>(static_cast<double>(growFactor_) * static_cast<double>(capacity_));
+    auto g =
+        static_cast<int64_t>(static_cast<double>(growFactor_) * static_cast<double>(capacity_));
     if (g > n) return roundUpToBlock(g, blockSize_);
   }
   return n;

@@ -1,8 +1,8 @@
 // Growable text buffer in which longer texts and messages are assembled.
 //
 // The storage grows in blocks of the owner's block size (at least 16 bytes), optionally faster by a
-// grow factor (above 1, at most 1024): an append of k bytes that would not fit with its NUL grows the
-// capacity to the smallest multiple of the block size above length + k, or, when larger, to
+// grow factor (above 1, at most 1024): an append of k bytes that would not fit with its NUL grows
+// the capacity to the smallest multiple of the block size above length + k, or, when larger, to
 // factor x old capacity rounded up to a block. The storage, once there, always holds the text and a
 // NUL at position length.
 #pragma once
@@ -46,7 +46,8 @@ class TextBuilder {
   // Empties the text; a builder without storage first gets exactly one block.
   TextBuilder& clear();
   // n >= 0 cuts the text to n bytes (a longer n leaves the length); n < 0 removes -n bytes from the
-  // end (all when -n is not less than the length). An n beyond the capacity first grows the storage.
+  // end (all when -n is not less than the length). An n beyond the capacity first grows the
+  // storage.
   TextBuilder& setLength(int64_t n);
   // The text up to its first NUL as a new CharString; the null holder when there is no storage.
   CharString toCharString() const;

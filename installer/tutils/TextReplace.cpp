@@ -35,7 +35,8 @@ CharString replaceAll(const char* text, const PArray<StringPair>& pairs) {
     for (int i = 0; i < pairCount; ++i) {
       const char* key = pairs.at(i).first.text();
       int keyLength = lengths.at(i).first;
-      if (keyLength > 0 && key[0] == *p && std::strncmp(p, key, static_cast<std::size_t>(keyLength)) == 0) {
+      if (keyLength > 0 && key[0] == *p &&
+          std::strncmp(p, key, static_cast<std::size_t>(keyLength)) == 0) {
         hit = i;
         break;
       }
@@ -52,7 +53,8 @@ CharString replaceAll(const char* text, const PArray<StringPair>& pairs) {
   if (matches.count() == 0) return CharString(text);
 
   int64_t blockSize = static_cast<int64_t>(std::strlen(text)) + 1;
-  for (const TextMatch& m : matches) blockSize += lengths.at(m.keyIndex).second - lengths.at(m.keyIndex).first;
+  for (const TextMatch& m : matches)
+    blockSize += lengths.at(m.keyIndex).second - lengths.at(m.keyIndex).first;
   TextBuilder out(blockSize, 0.0f);
   const char* cursor = text;
   for (const TextMatch& m : matches) {
@@ -112,7 +114,8 @@ struct Expansion {
 };
 
 // How often `reference` was expanded on the way that led to the expansion `node`.
-int expansionsOnPath(const std::vector<Expansion>& expansions, int node, const std::string& reference) {
+int expansionsOnPath(const std::vector<Expansion>& expansions, int node,
+                     const std::string& reference) {
   int n = 0;
   for (; node >= 0; node = expansions[static_cast<std::size_t>(node)].parent) {
     if (expansions[static_cast<std::size_t>(node)].reference == reference) ++n;
@@ -125,8 +128,9 @@ int expansionsOnPath(const std::vector<Expansion>& expansions, int node, const s
 bool expandEnvironmentReferences(CharString& text, CharString* warning) {
   if (!text.text()) return true;
   std::string work(text.text());
-  // For every byte of `work`, the expansion it was written by (-1 for bytes of the original text), so
-  // that a reference expanded again inside its own expansion is told from one that many values share.
+  // For every byte of `work`, the expansion it was written by (-1 for bytes of the original text),
+  // so that a reference expanded again inside its own expansion is told from one that many values
+  // share.
   std::vector<int> origin(work.size(), -1);
   std::vector<Expansion> expansions;
   const std::size_t sizeLimit = std::max(static_cast<std::size_t>(kMaxExpandedLength), work.size());
@@ -153,11 +157,13 @@ bool expandEnvironmentReferences(CharString& text, CharString* warning) {
     }
     for (std::size_t at : positions) {
       if (expansionsOnPath(expansions, origin[at], reference) >= kMaxReferenceRepeats) {
-        return stop("Environment reference \"" + reference + "\" expands into itself; left unexpanded");
+        return stop("Environment reference \"" + reference +
+                    "\" expands into itself; left unexpanded");
       }
     }
     const std::string value = plat::getEnv(name).value_or(std::string());
-    const std::size_t grown = work.size() - positions.size() * referenceLength + positions.size() * value.size();
+    const std::size_t grown =
+        work.size() - positions.size() * referenceLength + positions.size() * value.size();
     if (grown > sizeLimit) {
       return stop("Expanding environment reference \"" + reference + "\" would exceed " +
                   std::to_string(sizeLimit) + " bytes; left unexpanded");
@@ -179,7 +185,8 @@ bool expandEnvironmentReferences(CharString& text, CharString* warning) {
       cursor = at + referenceLength;
     }
     next.append(work, cursor, std::string::npos);
-    nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(cursor), origin.end());
+    nextOrigin.insert(nextOrigin.end(), origin.begin() + static_cast<std::ptrdiff_t>(cursor),
+                      origin.end());
     work.swap(next);
     origin.swap(nextOrigin);
     changed = true;

@@ -12,9 +12,7 @@ void JobProgress::message(int, int, const char*, ...) {}
 
 ThreadManager* newThreadManager() { return new WinThreadManager(); }
 
-void deleteThreadManager(ThreadManager* manager) {
-  delete static_cast<WinThreadManager*>(manager);
-}
+void deleteThreadManager(ThreadManager* manager) { delete static_cast<WinThreadManager*>(manager); }
 
 int defaultThreadCount() {
   // Computed once, on first use; the environment is read then.

@@ -53,7 +53,8 @@ class ThreadManager {
   virtual void terminateAll(bool force) = 0;
   // Runs the job on `threads` threads (0: the default thread count) and waits for all of them.
   // Returns the job's abort value (0 when it was not stopped).
-  virtual int runJob(int threads, MultiThreaded* job, JobProgress* reporter, bool reportProgress) = 0;
+  virtual int runJob(int threads, MultiThreaded* job, JobProgress* reporter,
+                     bool reportProgress) = 0;
   virtual void setLowPriority(bool low) = 0;
   // Runs procedure->run(data) on a pooled thread without waiting: 0, or -1 when no thread could be
   // started.

@@ -25,8 +25,10 @@ int64_t Timer::resolutionNs() const { return frequency_ > 0 ? 1000000000 / frequ
 
 int64_t Timer::inUnit(int64_t ticks, int unit) const {
   if (frequency_ <= 0) return 0;
-  int64_t factor = unit == kUnitMilliseconds ? 1000 : unit == kUnitMicroseconds ? 1000000
-                 : unit == kUnitNanoseconds ? 1000000000 : 0;
+  int64_t factor = unit == kUnitMilliseconds   ? 1000
+                   : unit == kUnitMicroseconds ? 1000000
+                   : unit == kUnitNanoseconds  ? 1000000000
+                                               : 0;
   if (factor == 0) return 0;
   return static_cast<int64_t>(static_cast<__int128>(ticks) * factor / frequency_);
 }

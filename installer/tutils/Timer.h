@@ -15,7 +15,8 @@ class Timer {
   // Reads the counter's frequency and the counter; start and lap take its value.
   Timer();
 
-  // 3 when the counter ticks faster than 999,999,999 per second, 2 above 999,999, 1 above 999, else 0.
+  // 3 when the counter ticks faster than 999,999,999 per second, 2 above 999,999, 1 above 999, else
+  // 0.
   int finestUnit() const;
   // Nanoseconds per tick (0 without a counter).
   int64_t resolutionNs() const;

@@ -12,7 +12,9 @@
 namespace {
 
 // A folder itself, not a link to one.
-bool isRealFolder(const std::string& path) { return !plat::isLink(path) && plat::isDirectory(path); }
+bool isRealFolder(const std::string& path) {
+  return !plat::isLink(path) && plat::isDirectory(path);
+}
 
 std::string unified(std::string text) {
   std::vector<char> buf(text.begin(), text.end());

@@ -8,7 +8,9 @@ namespace TUtils {
 
 namespace {
 
-int wideLength(const char16_t* s) { return static_cast<int>(std::char_traits<char16_t>::length(s)); }
+int wideLength(const char16_t* s) {
+  return static_cast<int>(std::char_traits<char16_t>::length(s));
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ UnicodeText& UnicodeText::assign(const UnicodeText& other) {
   }
   if (other.ownedWide_) {
     ownedWide_.reset(new char16_t[static_cast<std::size_t>(wideSize_)]);
-    std::memcpy(ownedWide_.get(), other.ownedWide_.get(), sizeof(char16_t) * static_cast<std::size_t>(wideSize_));
+    std::memcpy(ownedWide_.get(), other.ownedWide_.get(),
+                sizeof(char16_t) * static_cast<std::size_t>(wideSize_));
     wide_ = ownedWide_.get();
   }
   return *this;

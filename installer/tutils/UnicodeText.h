@@ -41,9 +41,9 @@ class UnicodeText {
   int utf8Size() const;
   // Units of the UTF-16 form with terminator (computed without converting); 0 without text.
   int wideSize() const;
-  // Copies the UTF-8 form as strncpy does (at most size bytes, the rest of the buffer filled with NULs,
-  // no terminator when the text has size bytes or more), or converts the UTF-16 form into the buffer
-  // with wideToUtf8. Writes nothing when there is no text.
+  // Copies the UTF-8 form as strncpy does (at most size bytes, the rest of the buffer filled with
+  // NULs, no terminator when the text has size bytes or more), or converts the UTF-16 form into the
+  // buffer with wideToUtf8. Writes nothing when there is no text.
   void copyUtf8(char* buffer, int size) const;
   // The same for UTF-16 (as wcsncpy, or utf8ToWide).
   void copyWide(char16_t* buffer, int size) const;

@@ -7,15 +7,16 @@ namespace TUtils {
 namespace {
 
 // Largest value a UTF-8 sequence with n continuation bytes may carry.
-const uint32_t kSequenceLimit[7] = {0x7F, 0x7FF, 0xFFFF, 0x1FFFFF, 0x3FFFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+const uint32_t kSequenceLimit[7] = {0x7F,      0x7FF,      0xFFFF,    0x1FFFFF,
+                                    0x3FFFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
 
 const uint32_t kEscapeBase = 0x100000;  // U+100000 + byte stands for the raw byte
 const char16_t kEscapeHigh = 0xDBC0;
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// One step of the UTF-8 reader: either a valid value of `length` bytes, or an invalid run of `length`
-// bytes that are escaped one by one.
+// One step of the UTF-8 reader: either a valid value of `length` bytes, or an invalid run of
+// `length` bytes that are escaped one by one.
 struct Sequence {
   bool valid;
   uint32_t value;
@@ -35,7 +36,8 @@ Sequence readSequence(const unsigned char* p) {
   }
   // Longer than needed, or a value with no place in UTF-16 (the escape range included).
   if (value <= kSequenceLimit[l - 2]) return {false, 0, l};
-  if (value >= 0x110000 || (value >= kEscapeBase && value <= kEscapeBase + 0xFF)) return {false, 0, l};
+  if (value >= 0x110000 || (value >= kEscapeBase && value <= kEscapeBase + 0xFF))
+    return {false, 0, l};
   return {true, value, l};
 }
 
@@ -82,7 +84,8 @@ int utf8ToWide(const char* text, char16_t* out, int capacity) {
       ++count;
     } else {
       uint32_t v = s.value - 0x10000;
-      if (!putPair(static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))))
+      if (!putPair(static_cast<char16_t>(0xD800 + (v >> 10)),
+                   static_cast<char16_t>(0xDC00 + (v & 0x3FF))))
         return count;
     }
     p += s.length;
@@ -121,7 +124,8 @@ int wideToUtf8(const char16_t* text, char* out, int capacity) {
             out[count] = '\0';
             return count;
           }
-          out[count] = static_cast<char>((0xFF00u >> (n + 1)) | ((value >> (6 * n)) & (0x3Fu >> n)));
+          out[count] =
+              static_cast<char>((0xFF00u >> (n + 1)) | ((value >> (6 * n)) & (0x3Fu >> n)));
           for (int i = 1; i <= n; ++i) {
             out[count + i] = static_cast<char>(0x80u | ((value >> (6 * (n - i))) & 0x3Fu));
           }

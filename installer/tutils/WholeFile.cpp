@@ -18,7 +18,8 @@ int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer) {
       if (size) *size = n;
       TUtils::RefBuffer<char> fresh;
       fresh.allocate(n);
-      if (n == 0 || std::fread(fresh.data, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n)) {
+      if (n == 0 ||
+          std::fread(fresh.data, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n)) {
         buffer.assign(fresh);
         result = 0;
       }

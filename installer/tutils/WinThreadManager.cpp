@@ -234,7 +234,8 @@ JobCompletion* WinThreadManager::takeCompletion(int threads) {
   return c;
 }
 
-int WinThreadManager::runJob(int threads, MultiThreaded* job, JobProgress* reporter, bool reportProgress) {
+int WinThreadManager::runJob(int threads, MultiThreaded* job, JobProgress* reporter,
+                             bool reportProgress) {
   if (!job) return 0;
   job->progress.store(0);
   job->abort.store(0);
@@ -273,8 +274,10 @@ int WinThreadManager::runJob(int threads, MultiThreaded* job, JobProgress* repor
     t->data = nullptr;
     t->lowPriority = lowPriority_.load() != 0;
     if (!plan.empty() && plan[static_cast<size_t>(i)] >= 0 &&
-        !plat::setThreadCpus(t->handle, nodes[static_cast<size_t>(plan[static_cast<size_t>(i)])].cpus))
-      debugPrint("[WinThreadManager] Could not bind thread %i to node %i\n", i, plan[static_cast<size_t>(i)]);
+        !plat::setThreadCpus(t->handle,
+                             nodes[static_cast<size_t>(plan[static_cast<size_t>(i)])].cpus))
+      debugPrint("[WinThreadManager] Could not bind thread %i to node %i\n", i,
+                 plan[static_cast<size_t>(i)]);
     taken.push_back(t);
     post(t, kMessageRunJob);
   }
@@ -358,11 +361,14 @@ void WinThreadManager::terminateAll(bool force) {
     post(t, kMessageTerminate);
     debugPrint("[WinThreadManager] Waiting for thread %i to end\n", t->index);
     uint64_t start = plat::tickCount();
-    while (t->state.load() != kThreadEnded && plat::tickCount() - start < kThreadTerminateWaitMs) plat::sleepMs(1);
+    while (t->state.load() != kThreadEnded && plat::tickCount() - start < kThreadTerminateWaitMs)
+      plat::sleepMs(1);
     if (t->state.load() != kThreadEnded) {
       debugPrint("[WinThreadManager] Thread did not terminate for the timeout interval\n");
       if (force)
-        debugPrint("[WinThreadManager] A thread cannot be terminated safely here: it is left running, detached\n");
+        debugPrint(
+            "[WinThreadManager] A thread cannot be terminated safely here: it is left running, "
+            "detached\n");
       if (t->started) plat::detachThread(t->handle);
       threadsLeftRunning_ = true;
     } else if (t->started) {

@@ -37,8 +37,8 @@ const int kThreadTerminateWaitMs = 2000;
 
 // The completion record of one job at a time.
 struct JobCompletion {
-  std::atomic<int> pending{0};          // threads of the job that have not finished
-  std::unique_ptr<plat::Event> event;   // manual-reset, made on first use
+  std::atomic<int> pending{0};         // threads of the job that have not finished
+  std::unique_ptr<plat::Event> event;  // manual-reset, made on first use
   int inUse = 0;
 };
 

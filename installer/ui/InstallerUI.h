@@ -1,10 +1,10 @@
 // The front-end interface that the install engine drives.
 //
-// The engine never draws anything itself: it asks the front end to run its loop, to present a dialog
-// or sub-dialog, to store the values the user typed, to show progress, status and log text, to ask a
-// question and to confirm a cancel request. Dialogs are addressed by a dialog index and a sub-dialog
-// index (-1 = the dialog itself), as the engine numbers them. Texts are NUL-terminated UTF-8; the
-// interface never takes ownership of a text. A result that no caller reads is 0.
+// The engine never draws anything itself: it asks the front end to run its loop, to present a
+// dialog or sub-dialog, to store the values the user typed, to show progress, status and log text,
+// to ask a question and to confirm a cancel request. Dialogs are addressed by a dialog index and a
+// sub-dialog index (-1 = the dialog itself), as the engine numbers them. Texts are NUL-terminated
+// UTF-8; the interface never takes ownership of a text. A result that no caller reads is 0.
 //
 // All operations run on the front end's thread, except confirmCancel, which the engine's cancel
 // request also calls from the console control handler's thread: implementations of it touch only
@@ -72,7 +72,8 @@ class InstallerUI {
   virtual void clearLog() = 0;
   // kind 0 OK/Cancel, 1 information with OK, 2 yes/no; 1 when the user accepted (OK, yes).
   virtual int messageBox(const char* text, int kind) = 0;
-  // Called before and after a phase that reports progress; -1 when the front end has no status line.
+  // Called before and after a phase that reports progress; -1 when the front end has no status
+  // line.
   virtual int beginStatusLine();
   virtual int endStatusLine();
   // 1 for a graphical front end, 0 for the console.

@@ -43,8 +43,9 @@ void receiveSignals() {
     if (sig < 0) continue;  // interrupted
     unsigned type = CTRL_C_EVENT;
     if (sig == SIGHUP) type = CTRL_CLOSE_EVENT;
-    if (sig == SIGTERM) type = (info.si_code == SI_USER && info.si_pid == 1) ? CTRL_SHUTDOWN_EVENT
-                                                                             : CTRL_LOGOFF_EVENT;
+    if (sig == SIGTERM)
+      type =
+          (info.si_code == SI_USER && info.si_pid == 1) ? CTRL_SHUTDOWN_EVENT : CTRL_LOGOFF_EVENT;
     std::shared_ptr<ConsoleCtrlHandler> handler;
     {
       std::lock_guard<std::mutex> g(g_handlerLock);

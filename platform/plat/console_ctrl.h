@@ -20,9 +20,9 @@ constexpr unsigned CTRL_SHUTDOWN_EVENT = 6;
 using ConsoleCtrlHandler = std::function<bool(unsigned ctrlType)>;
 
 // Registers the one handler (an empty function removes it; events then take their default action).
-// The first call blocks SIGINT, SIGHUP and SIGTERM in the calling thread, which every thread started
-// afterwards inherits, and starts the thread that receives them: call it at program start, before
-// other threads exist. The handler runs on that thread, one event at a time.
+// The first call blocks SIGINT, SIGHUP and SIGTERM in the calling thread, which every thread
+// started afterwards inherits, and starts the thread that receives them: call it at program start,
+// before other threads exist. The handler runs on that thread, one event at a time.
 void setConsoleCtrlHandler(ConsoleCtrlHandler handler);
 
 // Makes writes to a pipe whose reader has gone fail with an error instead of ending the process, as

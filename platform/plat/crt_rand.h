@@ -5,7 +5,8 @@ namespace plat {
 
 constexpr int CRT_RAND_MAX = 32767;
 
-// Next value in 0..CRT_RAND_MAX; the sequence of the Windows runtime (seed 1: 41, 18467, 6334, ...).
+// Next value in 0..CRT_RAND_MAX; the sequence of the Windows runtime (seed 1: 41, 18467, 6334,
+// ...).
 int crtRand();
 
 // Restarts the sequence from a seed. Before any call the seed is 1.

@@ -29,7 +29,8 @@ bool endsWithDll(std::string_view s) {
 }
 
 bool isWindowsRooted(std::string_view p) {
-  bool drive = p.size() >= 2 && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')) && p[1] == ':';
+  bool drive = p.size() >= 2 && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')) &&
+               p[1] == ':';
   bool unc = p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
   return drive || unc || p.find('\\') != std::string_view::npos;
 }

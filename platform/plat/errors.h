@@ -1,4 +1,5 @@
-// Windows error numbers as the system reports and compares them, and the calling thread's last error.
+// Windows error numbers as the system reports and compares them, and the calling thread's last
+// error.
 #pragma once
 
 namespace plat {

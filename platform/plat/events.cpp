@@ -14,7 +14,8 @@ namespace plat {
 
 // ---- Event ---------------------------------------------------------------------------------
 
-Event::Event(bool manualReset, bool initiallySet) : manual_(manualReset), signalled_(initiallySet) {}
+Event::Event(bool manualReset, bool initiallySet)
+    : manual_(manualReset), signalled_(initiallySet) {}
 
 void Event::set() {
   {
@@ -66,7 +67,9 @@ std::string hex64(uint64_t v) {
 }
 
 // glibc keeps a named semaphore "/x" as the file /dev/shm/sem.x.
-std::string semaphoreFile(const std::string& semName) { return "/dev/shm/sem." + semName.substr(1); }
+std::string semaphoreFile(const std::string& semName) {
+  return "/dev/shm/sem." + semName.substr(1);
+}
 
 void drain(sem_t* sem) {
   while (::sem_trywait(sem) == 0) {

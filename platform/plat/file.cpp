@@ -30,18 +30,34 @@ OpenMode parseMode(const char* mode) {
   char kind = mode[0];
   for (const char* c = mode + 1; *c && *c != ','; ++c) {
     switch (*c) {
-      case '+': plus = true; break;
-      case 'b': m.text = false; break;
-      case 't': m.text = true; break;
-      case 'x': excl = true; break;
-      default: break;  // runtime hints (c, n, S, R, T, D, N, e) change nothing here
+      case '+':
+        plus = true;
+        break;
+      case 'b':
+        m.text = false;
+        break;
+      case 't':
+        m.text = true;
+        break;
+      case 'x':
+        excl = true;
+        break;
+      default:
+        break;  // runtime hints (c, n, S, R, T, D, N, e) change nothing here
     }
   }
   switch (kind) {
-    case 'r': m.flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: return m;
+    case 'r':
+      m.flags = plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      return m;
   }
   if (excl) {
     if (kind == 'r') return m;
@@ -186,7 +202,8 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     int err = errno;
     unsigned code = winErrorFromErrno(err);
     if (err == ENOENT) {  // a missing folder on the way is "path not found", as on Windows
-      std::string parent = host.substr(0, host.rfind('/') == std::string::npos ? 0 : host.rfind('/'));
+      std::string parent =
+          host.substr(0, host.rfind('/') == std::string::npos ? 0 : host.rfind('/'));
       struct stat st;
       if (!parent.empty() && ::stat(parent.c_str(), &st) != 0) code = ERROR_PATH_NOT_FOUND;
     }

@@ -42,7 +42,8 @@ bool replaceFile(std::string_view from, std::string_view to) {
   std::string a = toHostPath(from), b = toHostPath(to);
   if (a.empty() || b.empty()) return fail(ERROR_INVALID_NAME);
   struct stat src;
-  if (::lstat(a.c_str(), &src) != 0) return fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : winErrorFromErrno(errno));
+  if (::lstat(a.c_str(), &src) != 0)
+    return fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : winErrorFromErrno(errno));
   if (S_ISDIR(src.st_mode)) return fail(ERROR_ACCESS_DENIED);
   mode_t mode;
   struct stat dst;
@@ -55,7 +56,8 @@ bool replaceFile(std::string_view from, std::string_view to) {
   } else {
     return fail(winErrorFromErrno(errno));
   }
-  if ((src.st_mode & 07777) != mode && ::chmod(a.c_str(), mode) != 0) return fail(winErrorFromErrno(errno));
+  if ((src.st_mode & 07777) != mode && ::chmod(a.c_str(), mode) != 0)
+    return fail(winErrorFromErrno(errno));
   if (::rename(a.c_str(), b.c_str()) != 0) {
     int err = errno;
     ::chmod(a.c_str(), src.st_mode & 07777);

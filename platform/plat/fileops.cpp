@@ -57,7 +57,10 @@ size_t nextChar(std::string_view n, size_t i) {
 class WildcardMatch {
  public:
   WildcardMatch(std::string_view pattern, std::string_view name)
-      : p_(pattern), n_(name), lastDot_(name.rfind('.')), failed_(pattern.size() * (name.size() + 1), false) {}
+      : p_(pattern),
+        n_(name),
+        lastDot_(name.rfind('.')),
+        failed_(pattern.size() * (name.size() + 1), false) {}
 
   bool matches() { return from(0, 0); }
 
@@ -93,7 +96,8 @@ class WildcardMatch {
     size_t slot = pi * (n_.size() + 1) + ni;
     if (failed_[slot]) return false;
     size_t limit = n_.size();
-    if (pi + 1 < p_.size() && p_[pi + 1] == '.' && lastDot_ != std::string_view::npos && lastDot_ >= ni)
+    if (pi + 1 < p_.size() && p_[pi + 1] == '.' && lastDot_ != std::string_view::npos &&
+        lastDot_ >= ni)
       limit = lastDot_;
     for (size_t k = ni;; k = nextChar(n_, k)) {
       if (from(pi + 1, k)) return true;
@@ -233,7 +237,8 @@ bool copyFile(std::string_view from, std::string_view to) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
       return closeAndFail(in, -1, ERROR_SHARING_VIOLATION);
     // Windows refuses to overwrite a folder or a read-only file (also for an administrator).
-    if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) return closeAndFail(in, -1, ERROR_ACCESS_DENIED);
+    if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR))
+      return closeAndFail(in, -1, ERROR_ACCESS_DENIED);
   }
   int out = ::open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src.st_mode & 07777);
   if (out < 0) {
@@ -293,11 +298,11 @@ bool listDirectory(std::string_view folder, std::string_view wildcard, std::vect
   }
   ::closedir(dir);
   std::sort(out.begin(), out.end(), [](const DirEntry& x, const DirEntry& y) {
-    return std::lexicographical_compare(
-        x.name.begin(), x.name.end(), y.name.begin(), y.name.end(),
-        [](char c, char d) {
-          return static_cast<unsigned char>(asciiLower(c)) < static_cast<unsigned char>(asciiLower(d));
-        });
+    return std::lexicographical_compare(x.name.begin(), x.name.end(), y.name.begin(), y.name.end(),
+                                        [](char c, char d) {
+                                          return static_cast<unsigned char>(asciiLower(c)) <
+                                                 static_cast<unsigned char>(asciiLower(d));
+                                        });
   });
   setLastError(out.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
   return true;

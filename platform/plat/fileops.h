@@ -1,4 +1,5 @@
-// File and folder operations on Windows paths. Failures leave a Windows error number in lastError().
+// File and folder operations on Windows paths. Failures leave a Windows error number in
+// lastError().
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ int64_t fileSize(std::string_view path);
 struct FileTimes {
   int64_t modified = 0;  // seconds since 1970
   int64_t accessed = 0;
-  int64_t changed = 0;   // last status change
+  int64_t changed = 0;  // last status change
 };
 
 // The times of a file or folder; false when they cannot be read.
@@ -64,9 +65,10 @@ struct DirEntry {
 // with no entries and lastError ERROR_FILE_NOT_FOUND, as a Windows search reports it.
 bool listDirectory(std::string_view folder, std::string_view wildcard, std::vector<DirEntry>& out);
 
-// Windows wildcard matching ignoring ASCII case, as the Windows file search reads a pattern: '*' any
-// run of characters (but a '*' followed by '.' only up to the name's last dot); '?' one character,
-// or none where the name has a dot or has ended ("app?.exe" matches "app.exe"); a '.' followed by
+// Windows wildcard matching ignoring ASCII case, as the Windows file search reads a pattern: '*'
+// any run of characters (but a '*' followed by '.' only up to the name's last dot); '?' one
+// character, or none where the name has a dot or has ended ("app?.exe" matches "app.exe"); a '.'
+// followed by
 // '*', '?' or the pattern's end also matches the end of a name without a dot ("readme.*" matches
 // "README"). "*.*" and "*" match every name, and "*." the names without an extension ("README" but
 // not "a.txt").

@@ -30,7 +30,8 @@ bool makeHostFolders(const std::string& hostPath, unsigned mode) {
     return false;
   }
   size_t slash = hostPath.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !makeHostFolders(hostPath.substr(0, slash), 0755)) return false;
+  if (slash != std::string::npos && slash > 0 && !makeHostFolders(hostPath.substr(0, slash), 0755))
+    return false;
   return ::mkdir(hostPath.c_str(), mode_t(mode)) == 0 || errno == EEXIST;
 }
 

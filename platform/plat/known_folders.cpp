@@ -20,20 +20,34 @@ namespace {
 
 const char* folderTail(KnownFolder f) {
   switch (f) {
-    case KnownFolder::ProgramFiles: return "Program Files";
-    case KnownFolder::ProgramFilesX86: return "Program Files (x86)";
-    case KnownFolder::ProgramData: return "ProgramData";
-    case KnownFolder::UserProfile: return "";
-    case KnownFolder::Desktop: return "Desktop";
-    case KnownFolder::Documents: return "Documents";
-    case KnownFolder::RoamingAppData: return "AppData\\Roaming";
-    case KnownFolder::LocalAppData: return "AppData\\Local";
-    case KnownFolder::Temp: return "AppData\\Local\\Temp";
-    case KnownFolder::PublicDesktop: return "Public\\Desktop";
-    case KnownFolder::CommonStartMenu: return "ProgramData\\Microsoft\\Windows\\Start Menu";
-    case KnownFolder::CommonPrograms: return "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-    case KnownFolder::StartMenu: return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu";
-    case KnownFolder::Programs: return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    case KnownFolder::ProgramFiles:
+      return "Program Files";
+    case KnownFolder::ProgramFilesX86:
+      return "Program Files (x86)";
+    case KnownFolder::ProgramData:
+      return "ProgramData";
+    case KnownFolder::UserProfile:
+      return "";
+    case KnownFolder::Desktop:
+      return "Desktop";
+    case KnownFolder::Documents:
+      return "Documents";
+    case KnownFolder::RoamingAppData:
+      return "AppData\\Roaming";
+    case KnownFolder::LocalAppData:
+      return "AppData\\Local";
+    case KnownFolder::Temp:
+      return "AppData\\Local\\Temp";
+    case KnownFolder::PublicDesktop:
+      return "Public\\Desktop";
+    case KnownFolder::CommonStartMenu:
+      return "ProgramData\\Microsoft\\Windows\\Start Menu";
+    case KnownFolder::CommonPrograms:
+      return "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+    case KnownFolder::StartMenu:
+      return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu";
+    case KnownFolder::Programs:
+      return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
   }
   return "";
 }
@@ -45,8 +59,10 @@ bool isUserFolder(KnownFolder f) {
     case KnownFolder::ProgramData:
     case KnownFolder::CommonStartMenu:
     case KnownFolder::CommonPrograms:
-    case KnownFolder::PublicDesktop: return false;
-    default: return true;
+    case KnownFolder::PublicDesktop:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -98,7 +114,9 @@ std::string tempTemplate(std::string_view folderWin, std::string_view prefix,
   return t;
 }
 
-void setTempError(int err) { setLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : winErrorFromErrno(err)); }
+void setTempError(int err) {
+  setLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : winErrorFromErrno(err));
+}
 
 }  // namespace
 

@@ -87,14 +87,17 @@ bool MappedView::map(const FileMapping& mapping, uint64_t offset, uint64_t lengt
   unmap();
   if (mapping.mapFd_ < 0) return fail(ERROR_INVALID_HANDLE);
   if (offset % allocationGranularity() != 0) return fail(ERROR_MAPPED_ALIGNMENT);
-  if (write && mapping.protection_ == FileMapping::Protection::ReadOnly) return fail(ERROR_ACCESS_DENIED);
+  if (write && mapping.protection_ == FileMapping::Protection::ReadOnly)
+    return fail(ERROR_ACCESS_DENIED);
   if (offset >= mapping.mapSize_) return fail(ERROR_ACCESS_DENIED);
   if (length == 0) length = mapping.mapSize_ - offset;
   if (length > mapping.mapSize_ - offset) return fail(ERROR_ACCESS_DENIED);
   int prot = PROT_READ | (write ? PROT_WRITE : 0);
   int flags = mapping.protection_ == FileMapping::Protection::ReadWrite ? MAP_SHARED : MAP_PRIVATE;
-  void* p = ::mmap(nullptr, static_cast<size_t>(length), prot, flags, mapping.mapFd_, static_cast<off_t>(offset));
-  if (p == MAP_FAILED) return fail(errno == EACCES ? ERROR_ACCESS_DENIED : winErrorFromErrno(errno));
+  void* p = ::mmap(nullptr, static_cast<size_t>(length), prot, flags, mapping.mapFd_,
+                   static_cast<off_t>(offset));
+  if (p == MAP_FAILED)
+    return fail(errno == EACCES ? ERROR_ACCESS_DENIED : winErrorFromErrno(errno));
   base_ = p;
   length_ = length;
   writable_ = write;
@@ -103,7 +106,8 @@ bool MappedView::map(const FileMapping& mapping, uint64_t offset, uint64_t lengt
 
 bool MappedView::flush() {
   if (!base_) return fail(ERROR_INVALID_HANDLE);
-  if (::msync(base_, static_cast<size_t>(length_), MS_SYNC) != 0) return fail(winErrorFromErrno(errno));
+  if (::msync(base_, static_cast<size_t>(length_), MS_SYNC) != 0)
+    return fail(winErrorFromErrno(errno));
   return true;
 }
 

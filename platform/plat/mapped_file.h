@@ -1,11 +1,11 @@
 // Views of files mapped into memory, with the Windows rules for where a view may start.
 //
-// A FileMapping holds a file opened for mapping and the mapping object made over it (the file's size
-// at that moment); a MappedView is a range of that mapping in memory. A view's start offset must be
-// a multiple of allocationGranularity(), as on Windows. A view stays valid after its mapping and
-// file are closed, until it is unmapped or destroyed. Unlike Windows, this platform cannot stop
-// another program from shortening a mapped file; reading a page beyond the new end then fails
-// hard, so files are mapped only while nobody shortens them.
+// A FileMapping holds a file opened for mapping and the mapping object made over it (the file's
+// size at that moment); a MappedView is a range of that mapping in memory. A view's start offset
+// must be a multiple of allocationGranularity(), as on Windows. A view stays valid after its
+// mapping and file are closed, until it is unmapped or destroyed. Unlike Windows, this platform
+// cannot stop another program from shortening a mapped file; reading a page beyond the new end then
+// fails hard, so files are mapped only while nobody shortens them.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ uint64_t allocationGranularity();
 class FileMapping {
  public:
   // How the mapping's pages may be used: ReadOnly and CopyOnWrite mappings never change the file
-  // (written pages of a CopyOnWrite view stay private to the view); ReadWrite views write through to
-  // the file and need a file opened for writing.
+  // (written pages of a CopyOnWrite view stay private to the view); ReadWrite views write through
+  // to the file and need a file opened for writing.
   enum class Protection { ReadOnly, CopyOnWrite, ReadWrite };
 
   FileMapping() = default;

@@ -29,7 +29,8 @@ uint64_t availablePhysicalBytes() {
 
 uint64_t addressSpaceBytes() {
   struct rlimit rl;
-  if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) return uint64_t(rl.rlim_cur);
+  if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+    return uint64_t(rl.rlim_cur);
   return uint64_t(1) << 47;  // the user half of a 48-bit address space
 }
 

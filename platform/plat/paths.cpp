@@ -73,7 +73,8 @@ std::string homeFolder() {
 // Maps a host path that lies under `root` to its Windows form; false when it does not.
 bool mapUnderRoot(const std::string& abs, const std::string& root, std::string& out) {
   if (root.empty() || root == "/") return false;
-  if (abs.compare(0, root.size(), root) != 0 || abs.size() <= root.size() || abs[root.size()] != '/')
+  if (abs.compare(0, root.size(), root) != 0 || abs.size() <= root.size() ||
+      abs[root.size()] != '/')
     return false;
   std::string_view rest(abs);
   rest.remove_prefix(root.size() + 1);

@@ -48,7 +48,8 @@ bool isExecutableFile(const std::string& path) {
 
 bool hasDriveOrSeparator(std::string_view p) {
   return p.find_first_of("/\\") != std::string_view::npos ||
-         (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')));
+         (p.size() >= 2 && p[1] == ':' &&
+          ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')));
 }
 
 // Host file of the program argv[0] names; "" with lastError set when there is none.
@@ -63,11 +64,13 @@ std::string resolveProgram(const std::string& program) {
   } else {
     std::vector<std::string> folders;
     std::string self = readHostLink("/proc/self/exe");
-    if (size_t slash = self.rfind('/'); slash != std::string::npos) folders.push_back(self.substr(0, slash));
+    if (size_t slash = self.rfind('/'); slash != std::string::npos)
+      folders.push_back(self.substr(0, slash));
     std::string path = getEnv("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     for (size_t start = 0;;) {
       size_t colon = path.find(':', start);
-      std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+      std::string dir =
+          path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
       if (!dir.empty() && dir[0] == '/') folders.push_back(dir);  // no search in the current folder
       if (colon == std::string::npos) break;
       start = colon + 1;
@@ -126,7 +129,8 @@ struct ChildProcessAccess {
     }
   }
 
-  static bool spawn(std::vector<std::string> argv, const SpawnOptions& options, ChildProcess& child) {
+  static bool spawn(std::vector<std::string> argv, const SpawnOptions& options,
+                    ChildProcess& child) {
     reapOrphans();
     child.release();
     if (argv.empty()) {
@@ -157,9 +161,10 @@ struct ChildProcessAccess {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attr);
     if (!workDir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    if (options.captureOutput) ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    // The child starts with no blocked signals and default handling of the console signals, whatever
-    // this process has set up for itself.
+    if (options.captureOutput)
+      ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    // The child starts with no blocked signals and default handling of the console signals,
+    // whatever this process has set up for itself.
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
@@ -220,9 +225,12 @@ struct ChildProcessAccess {
         return false;
       }
       int pause = step;
-      if (timeoutMs != INFINITE) pause = int(std::min<uint64_t>(uint64_t(step), timeoutMs - elapsed));
+      if (timeoutMs != INFINITE)
+        pause = int(std::min<uint64_t>(uint64_t(step), timeoutMs - elapsed));
       if (c.outFd_ >= 0) {
-        struct pollfd pfd{c.outFd_, POLLIN, 0};
+        struct pollfd pfd {
+          c.outFd_, POLLIN, 0
+        };
         if (::poll(&pfd, 1, pause) > 0) readAvailable(c);
       } else {
         sleepMs(uint32_t(pause));
@@ -303,7 +311,8 @@ std::vector<ProcessInfo> listProcesses() {
     std::string exe = readHostLink(std::string("/proc/") + name + "/exe");
     if (exe.empty()) continue;  // gone, a kernel thread, or not ours to read
     static const std::string kDeleted = " (deleted)";
-    if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    if (exe.size() > kDeleted.size() &&
+        exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
       exe.resize(exe.size() - kDeleted.size());
     ProcessInfo info;
     info.pid = int(pid);
@@ -312,7 +321,8 @@ std::vector<ProcessInfo> listProcesses() {
     out.push_back(std::move(info));
   }
   ::closedir(proc);
-  std::sort(out.begin(), out.end(), [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+  std::sort(out.begin(), out.end(),
+            [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
   return out;
 }
 

@@ -18,7 +18,8 @@ namespace plat {
 namespace {
 
 constexpr REGSAM kViewFlags = KEY_WOW64_32KEY | KEY_WOW64_64KEY;
-constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | REG_DELETE | WRITE_DAC | WRITE_OWNER;
+constexpr REGSAM kWriteRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | REG_DELETE | WRITE_DAC | WRITE_OWNER;
 
 // What a handle stands for. Keys are found by path on every use, so that a change made by another
 // process is seen; a handle whose key has gone answers ERROR_KEY_DELETED.
@@ -71,10 +72,13 @@ std::string narrow(const char16_t* text) {
   return utf8FromUtf16(std::u16string_view(text));
 }
 
-bool validValueName(const std::string& name) { return name.find_first_of("\r\n") == std::string::npos; }
+bool validValueName(const std::string& name) {
+  return name.find_first_of("\r\n") == std::string::npos;
+}
 
 // The key at `names` below a root, collecting the names as stored; null when missing.
-RegistryKey* walk(RegistryKey* root, const std::vector<std::string>& names, std::vector<std::string>* stored) {
+RegistryKey* walk(RegistryKey* root, const std::vector<std::string>& names,
+                  std::vector<std::string>* stored) {
   if (stored) stored->clear();
   RegistryKey* k = root;
   for (const auto& n : names) {
@@ -86,7 +90,8 @@ RegistryKey* walk(RegistryKey* root, const std::vector<std::string>& names, std:
 }
 
 // Path of the key that an open or create call names, with the view applied.
-unsigned targetPath(const OpenKey& base, const char16_t* subKey, REGSAM sam, std::vector<std::string>& out) {
+unsigned targetPath(const OpenKey& base, const char16_t* subKey, REGSAM sam,
+                    std::vector<std::string>& out) {
   std::vector<std::string> names;
   unsigned r = splitRegistryPath(narrow(subKey), names);
   if (r != ERROR_SUCCESS) return r;
@@ -156,7 +161,8 @@ unsigned regOpenKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result) 
   return ERROR_SUCCESS;
 }
 
-unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result, uint32_t* disposition) {
+unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result,
+                      uint32_t* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   OpenKey base, opened;
   std::vector<std::string> path;
@@ -172,7 +178,8 @@ unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result
         return ERROR_ACCESS_DENIED;
       return ERROR_SUCCESS;
     }
-    if (!(base.access & KEY_CREATE_SUB_KEY) || registryAccessDenied(base.machineRoot, base.root, path, true))
+    if (!(base.access & KEY_CREATE_SUB_KEY) ||
+        registryAccessDenied(base.machineRoot, base.root, path, true))
       return ERROR_ACCESS_DENIED;
     RegistryKey* k = hive;
     opened.path.clear();
@@ -198,7 +205,8 @@ unsigned regCloseKey(HKEY key) {
   return t.keys.erase(v) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-unsigned regQueryValue(HKEY key, const char16_t* valueName, uint32_t* type, uint8_t* data, uint32_t* size) {
+unsigned regQueryValue(HKEY key, const char16_t* valueName, uint32_t* type, uint8_t* data,
+                       uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   std::string name = narrow(valueName);
   return onKey(key, KEY_QUERY_VALUE, false, [&](RegistryKey& k) {
@@ -218,7 +226,8 @@ unsigned regQueryValue(HKEY key, const char16_t* valueName, uint32_t* type, uint
   });
 }
 
-unsigned regSetValue(HKEY key, const char16_t* valueName, uint32_t type, const uint8_t* data, uint32_t size) {
+unsigned regSetValue(HKEY key, const char16_t* valueName, uint32_t type, const uint8_t* data,
+                     uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   std::string name = narrow(valueName);
   if (!validValueName(name)) return ERROR_INVALID_PARAMETER;
@@ -231,8 +240,9 @@ unsigned regSetValue(HKEY key, const char16_t* valueName, uint32_t type, const u
 
 unsigned regDeleteValue(HKEY key, const char16_t* valueName) {
   std::string name = narrow(valueName);
-  return onKey(key, KEY_SET_VALUE, true,
-               [&](RegistryKey& k) { return k.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+  return onKey(key, KEY_SET_VALUE, true, [&](RegistryKey& k) {
+    return k.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
 }
 
 unsigned regDeleteKey(HKEY key, const char16_t* subKey, REGSAM view) {
@@ -277,7 +287,8 @@ unsigned regQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* maxSubKeyLen, ui
                          uint32_t* maxValueNameLen, uint32_t* maxValueLen) {
   return onKey(key, KEY_QUERY_VALUE, false, [&](RegistryKey& k) {
     uint32_t longestKey = 0, longestName = 0, largest = 0;
-    for (const auto& s : k.subkeys()) longestKey = std::max(longestKey, uint32_t(utf16FromUtf8(s->name()).size()));
+    for (const auto& s : k.subkeys())
+      longestKey = std::max(longestKey, uint32_t(utf16FromUtf8(s->name()).size()));
     for (const auto& v : k.values()) {
       longestName = std::max(longestName, uint32_t(utf16FromUtf8(v.name).size()));
       largest = std::max(largest, uint32_t(v.data.size()));

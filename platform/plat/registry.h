@@ -1,11 +1,12 @@
 // The registry of the emulated machine, with the calls and numbers of the Windows registry API.
 //
 // Keys are opened below one of the four roots and used through handles; names are UTF-16
-// (char16_t), value data are bytes in the Windows layout (REG_SZ is UTF-16LE with its NUL, REG_DWORD
-// four bytes little-endian, ...). Every function returns 0 (ERROR_SUCCESS) or a Windows error
-// number: ERROR_FILE_NOT_FOUND for a missing key or value, ERROR_ACCESS_DENIED for a denied key, a
-// handle without the needed access or a key that still has subkeys, ERROR_MORE_DATA for a short
-// buffer, ERROR_NO_MORE_ITEMS at the end of an enumeration, ERROR_INVALID_HANDLE for a bad handle.
+// (char16_t), value data are bytes in the Windows layout (REG_SZ is UTF-16LE with its NUL,
+// REG_DWORD four bytes little-endian, ...). Every function returns 0 (ERROR_SUCCESS) or a Windows
+// error number: ERROR_FILE_NOT_FOUND for a missing key or value, ERROR_ACCESS_DENIED for a denied
+// key, a handle without the needed access or a key that still has subkeys, ERROR_MORE_DATA for a
+// short buffer, ERROR_NO_MORE_ITEMS at the end of an enumeration, ERROR_INVALID_HANDLE for a bad
+// handle.
 //
 // Key and value names ignore case and keep it (registryNameFold); subkeys enumerate in
 // case-insensitive name order. The keys live in one file per root in the machine root (see
@@ -69,7 +70,8 @@ unsigned regOpenKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result);
 
 // Opens a key, creating it and any missing keys above it. disposition (may be null) receives
 // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Creating needs KEY_CREATE_SUB_KEY on `key`.
-unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result, uint32_t* disposition);
+unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result,
+                      uint32_t* disposition);
 
 // Closes a handle (closing a root does nothing).
 unsigned regCloseKey(HKEY key);
@@ -78,10 +80,12 @@ unsigned regCloseKey(HKEY key);
 // size of the data; with a buffer of *size bytes too small, ERROR_MORE_DATA and *size receives the
 // needed size. type and size may be null when not wanted (size not with data). String data come
 // as stored: a string set without its NUL is returned without one.
-unsigned regQueryValue(HKEY key, const char16_t* valueName, uint32_t* type, uint8_t* data, uint32_t* size);
+unsigned regQueryValue(HKEY key, const char16_t* valueName, uint32_t* type, uint8_t* data,
+                       uint32_t* size);
 
 // Sets a value of any type with size bytes of data. Needs KEY_SET_VALUE.
-unsigned regSetValue(HKEY key, const char16_t* valueName, uint32_t type, const uint8_t* data, uint32_t size);
+unsigned regSetValue(HKEY key, const char16_t* valueName, uint32_t type, const uint8_t* data,
+                     uint32_t size);
 
 // Deletes a value. Needs KEY_SET_VALUE.
 unsigned regDeleteValue(HKEY key, const char16_t* valueName);

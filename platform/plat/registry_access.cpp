@@ -30,14 +30,17 @@ struct DeniedList {
   std::vector<DeniedKey> keys;
 };
 
-std::string listPath(const std::string& machineRoot) { return machineRoot + "/registry/access-denied.txt"; }
+std::string listPath(const std::string& machineRoot) {
+  return machineRoot + "/registry/access-denied.txt";
+}
 
 void parseList(const std::string& text, std::vector<DeniedKey>& keys) {
   keys.clear();
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == ';') continue;
     std::string_view body(line);
@@ -72,8 +75,8 @@ bool setRegistryDeniedKeys(const std::vector<std::string>& lines) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-bool registryAccessDenied(const std::string& machineRoot, RegistryRoot root, const std::vector<std::string>& path,
-                          bool write) {
+bool registryAccessDenied(const std::string& machineRoot, RegistryRoot root,
+                          const std::vector<std::string>& path, bool write) {
   static std::mutex lock;
   static DeniedList cache;
   std::lock_guard<std::mutex> guard(lock);
@@ -81,8 +84,8 @@ bool registryAccessDenied(const std::string& machineRoot, RegistryRoot root, con
   struct stat st;
   bool exists = ::stat(file.c_str(), &st) == 0;
   int64_t mtime = exists ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
-  if (cache.path != file || cache.exists != exists || (exists && (cache.ino != st.st_ino || cache.size != st.st_size ||
-                                                                  cache.mtimeNs != mtime))) {
+  if (cache.path != file || cache.exists != exists ||
+      (exists && (cache.ino != st.st_ino || cache.size != st.st_size || cache.mtimeNs != mtime))) {
     cache = DeniedList();
     cache.path = file;
     cache.exists = exists;

@@ -21,7 +21,7 @@ bool setRegistryDeniedKeys(const std::vector<std::string>& lines);
 
 // True when the list of a machine root (host path) denies a key: for writing when `write` is set,
 // else for reading (the names are compared by the registry's case rule).
-bool registryAccessDenied(const std::string& machineRoot, RegistryRoot root, const std::vector<std::string>& path,
-                          bool write);
+bool registryAccessDenied(const std::string& machineRoot, RegistryRoot root,
+                          const std::vector<std::string>& path, bool write);
 
 }  // namespace plat

@@ -19,9 +19,11 @@ std::optional<std::string> machineVariable(std::string_view name) {
   auto folder = [](KnownFolder f) { return knownFolder(f); };
   if (sameName(name, "SystemDrive") || sameName(name, "HOMEDRIVE")) return std::string("C:");
   if (sameName(name, "SystemRoot") || sameName(name, "windir")) return std::string("C:\\Windows");
-  if (sameName(name, "ProgramFiles") || sameName(name, "ProgramW6432")) return folder(KnownFolder::ProgramFiles);
+  if (sameName(name, "ProgramFiles") || sameName(name, "ProgramW6432"))
+    return folder(KnownFolder::ProgramFiles);
   if (sameName(name, "ProgramFiles(x86)")) return folder(KnownFolder::ProgramFilesX86);
-  if (sameName(name, "ProgramData") || sameName(name, "ALLUSERSPROFILE")) return folder(KnownFolder::ProgramData);
+  if (sameName(name, "ProgramData") || sameName(name, "ALLUSERSPROFILE"))
+    return folder(KnownFolder::ProgramData);
   if (sameName(name, "PUBLIC")) return std::string("C:\\Users\\Public");
   if (sameName(name, "USERPROFILE")) return folder(KnownFolder::UserProfile);
   if (sameName(name, "HOMEPATH")) return folder(KnownFolder::UserProfile).substr(2);
@@ -39,7 +41,8 @@ std::optional<std::string> variable(std::string_view name) {
   if (auto v = getEnv(name)) return v;
   for (const auto& entry : environmentBlock()) {
     size_t eq = entry.find('=');
-    if (eq != std::string::npos && sameName(std::string_view(entry).substr(0, eq), name)) return entry.substr(eq + 1);
+    if (eq != std::string::npos && sameName(std::string_view(entry).substr(0, eq), name))
+      return entry.substr(eq + 1);
   }
   return std::nullopt;
 }

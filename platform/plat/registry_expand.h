@@ -2,9 +2,9 @@
 //
 // A reference is a name between two '%'. It is replaced by the variable's value; a name that is not
 // set stays as written, '%' signs included, and scanning goes on after its closing '%'. A '%'
-// without a closing one is kept. Names ignore case. Values come from the process environment, except
-// the names of the machine's own folders and identity, which give the emulated machine's values
-// (SystemDrive "C:", SystemRoot and windir "C:\Windows", ProgramFiles, ProgramFiles(x86),
+// without a closing one is kept. Names ignore case. Values come from the process environment,
+// except the names of the machine's own folders and identity, which give the emulated machine's
+// values (SystemDrive "C:", SystemRoot and windir "C:\Windows", ProgramFiles, ProgramFiles(x86),
 // ProgramW6432, ProgramData, ALLUSERSPROFILE, PUBLIC, USERPROFILE, HOMEDRIVE, HOMEPATH, APPDATA,
 // LOCALAPPDATA, TEMP, TMP, USERNAME, COMPUTERNAME), as a Windows process would see them.
 #pragma once

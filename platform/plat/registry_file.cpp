@@ -76,7 +76,8 @@ bool parseHexBytes(std::string_view s, std::vector<uint8_t>& out) {
   size_t start = 0;
   while (true) {
     size_t comma = s.find(',', start);
-    std::string_view tok = trim(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    std::string_view tok = trim(
+        s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     uint32_t v = 0;
     if (tok.size() > 2 || !parseHex32(tok, v)) return false;
     out.push_back(uint8_t(v));
@@ -148,7 +149,8 @@ bool parseValueData(std::string_view data, RegFileValue& v, NextLine more) {
   uint32_t type = REG_BINARY;
   if (!data.empty() && data.front() == '(') {
     size_t close = data.find(')');
-    if (close == std::string_view::npos || !parseHex32(data.substr(1, close - 1), type)) return false;
+    if (close == std::string_view::npos || !parseHex32(data.substr(1, close - 1), type))
+      return false;
     data.remove_prefix(close + 1);
   }
   if (data.empty() || data.front() != ':') return false;
@@ -176,7 +178,8 @@ unsigned readRegText(std::string_view bytes, size_t* errorLine, OnKey onKey, OnV
     if (bytes.size() % 2) return ERROR_BAD_FORMAT;
     std::u16string w;
     w.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) w += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      w += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
     converted = utf8FromUtf16(w);
     all = converted;
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -273,7 +276,9 @@ unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tre
           return true;
         }
         size_t common = 0;
-        while (common < names.size() && common < block.path.size() && names[common] == block.path[common]) ++common;
+        while (common < names.size() && common < block.path.size() &&
+               names[common] == block.path[common])
+          ++common;
         chain.resize(common + 1);
         names.resize(common);
         for (size_t i = common; i < block.path.size(); ++i) {
@@ -347,7 +352,8 @@ void appendValueLine(std::string& out, const RegistryValue& v) {
   }
   char buf[32];
   if (v.type == REG_DWORD && v.data.size() == 4) {
-    uint32_t n = uint32_t(v.data[0]) | uint32_t(v.data[1]) << 8 | uint32_t(v.data[2]) << 16 | uint32_t(v.data[3]) << 24;
+    uint32_t n = uint32_t(v.data[0]) | uint32_t(v.data[1]) << 8 | uint32_t(v.data[2]) << 16 |
+                 uint32_t(v.data[3]) << 24;
     std::snprintf(buf, sizeof buf, "dword:%08x", n);
     out += buf;
     return;

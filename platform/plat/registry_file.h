@@ -35,7 +35,8 @@ extern const char kRegFileHeader[];
 // Parses .reg text given as UTF-8 (with or without a byte-order mark) or as UTF-16LE with its
 // byte-order mark, with CR LF or LF line ends. 0, or ERROR_BAD_FORMAT with the number of the first
 // bad line (1-based) in *errorLine.
-unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys, size_t* errorLine = nullptr);
+unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys,
+                      size_t* errorLine = nullptr);
 
 // Applies one parsed block to the tree of its root.
 void applyRegFileKey(RegistryKey& rootKey, const RegFileKey& block);

@@ -72,7 +72,8 @@ unsigned exportRegistryText(std::string_view keyPath, std::string& out, RegFileE
   return ERROR_SUCCESS;
 }
 
-unsigned exportRegistryFile(std::string_view keyPath, std::string_view windowsPath, RegFileEncoding encoding) {
+unsigned exportRegistryFile(std::string_view keyPath, std::string_view windowsPath,
+                            RegFileEncoding encoding) {
   std::string text;
   unsigned r = exportRegistryText(keyPath, text, encoding);
   if (r != ERROR_SUCCESS) return r;

@@ -8,7 +8,7 @@ namespace plat {
 namespace {
 
 const char* const kLongNames[kRegistryRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
-                                                     "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+                                                    "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 const char* const kShortNames[kRegistryRootCount] = {"HKCR", "HKCU", "HKLM", "HKU"};
 
 }  // namespace
@@ -38,7 +38,8 @@ unsigned splitRegistryPath(std::string_view subKey, std::vector<std::string>& na
     if (end == std::string_view::npos) end = subKey.size();
     std::string_view name = subKey.substr(start, end - start);
     if (name.empty()) return ERROR_BAD_PATHNAME;
-    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return ERROR_INVALID_NAME;
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+      return ERROR_INVALID_NAME;
     if (name.size() > 255 && utf16FromUtf8(name).size() > 255) return ERROR_INVALID_PARAMETER;
     names.emplace_back(name);
     start = end + 1;
@@ -46,11 +47,13 @@ unsigned splitRegistryPath(std::string_view subKey, std::vector<std::string>& na
   return ERROR_SUCCESS;
 }
 
-bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root, std::vector<std::string>& names) {
+bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root,
+                          std::vector<std::string>& names) {
   size_t sep = fullPath.find('\\');
   std::string_view rootName = fullPath.substr(0, sep);
   if (!registryRootFromName(rootName, root)) return false;
-  std::string_view rest = sep == std::string_view::npos ? std::string_view() : fullPath.substr(sep + 1);
+  std::string_view rest =
+      sep == std::string_view::npos ? std::string_view() : fullPath.substr(sep + 1);
   return splitRegistryPath(rest, names) == ERROR_SUCCESS;
 }
 

@@ -18,13 +18,15 @@ const char* registryRootShortName(RegistryRoot root);
 bool registryRootFromName(std::string_view name, RegistryRoot& root);
 
 // Splits a subkey text at '\' into key names. A trailing '\' is allowed; a leading one or an empty
-// name inside gives ERROR_BAD_PATHNAME, a name longer than 255 UTF-16 units ERROR_INVALID_PARAMETER,
-// a name holding a line break or NUL ERROR_INVALID_NAME (it could not be stored). 0 on success.
+// name inside gives ERROR_BAD_PATHNAME, a name longer than 255 UTF-16 units
+// ERROR_INVALID_PARAMETER, a name holding a line break or NUL ERROR_INVALID_NAME (it could not be
+// stored). 0 on success.
 unsigned splitRegistryPath(std::string_view subKey, std::vector<std::string>& names);
 
 // Splits "ROOT\a\b" (root by long or short name) into root and key names; false when the root is
 // unknown or the names are not valid.
-bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root, std::vector<std::string>& names);
+bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root,
+                          std::vector<std::string>& names);
 
 // "ROOT\a\b" with the long root name.
 std::string registryKeyPathText(RegistryRoot root, const std::vector<std::string>& names);

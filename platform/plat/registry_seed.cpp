@@ -26,7 +26,8 @@ void seedLocalMachine(RegistryKey& hklm) {
   setString(cv, "ProgramW6432Dir", "C:\\Program Files");
   cv.subkey("Uninstall");
 
-  RegistryKey& cv32 = keyAt(hklm, {"SOFTWARE", "WOW6432Node", "Microsoft", "Windows", "CurrentVersion"});
+  RegistryKey& cv32 =
+      keyAt(hklm, {"SOFTWARE", "WOW6432Node", "Microsoft", "Windows", "CurrentVersion"});
   setString(cv32, "ProgramFilesDir", "C:\\Program Files (x86)");
   setString(cv32, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
   setString(cv32, "ProgramW6432Dir", "C:\\Program Files");
@@ -37,7 +38,8 @@ void seedLocalMachine(RegistryKey& hklm) {
   RegistryKey& env = keyAt(control, {"Session Manager", "Environment"});
   setString(env, "ComSpec", "%SystemRoot%\\system32\\cmd.exe", REG_EXPAND_SZ);
   setString(env, "OS", "Windows_NT");
-  setString(env, "Path", "%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem", REG_EXPAND_SZ);
+  setString(env, "Path", "%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem",
+            REG_EXPAND_SZ);
   setString(env, "PATHEXT", ".COM;.EXE;.BAT;.CMD");
   setString(env, "TEMP", "%SystemRoot%\\TEMP", REG_EXPAND_SZ);
   setString(env, "TMP", "%SystemRoot%\\TEMP", REG_EXPAND_SZ);
@@ -68,10 +70,17 @@ std::string seedComputerName() {
 
 void seedRegistryHive(RegistryRoot root, RegistryKey& tree) {
   switch (root) {
-    case RegistryRoot::LocalMachine: seedLocalMachine(tree); break;
-    case RegistryRoot::CurrentUser: seedCurrentUser(tree); break;
-    case RegistryRoot::Users: tree.subkey(".DEFAULT"); break;
-    case RegistryRoot::ClassesRoot: break;
+    case RegistryRoot::LocalMachine:
+      seedLocalMachine(tree);
+      break;
+    case RegistryRoot::CurrentUser:
+      seedCurrentUser(tree);
+      break;
+    case RegistryRoot::Users:
+      tree.subkey(".DEFAULT");
+      break;
+    case RegistryRoot::ClassesRoot:
+      break;
   }
 }
 

@@ -33,8 +33,8 @@ struct FileStamp {
   int64_t ctimeNs = 0;
 
   bool operator==(const FileStamp& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs &&
-           ctimeNs == o.ctimeNs;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
   }
 };
 
@@ -115,7 +115,8 @@ struct HiveCache {
 // The registry of one machine root as this process last read it.
 class MachineRegistry : public RegistryTransaction {
  public:
-  explicit MachineRegistry(std::string root) : root_(std::move(root)), folder_(root_ + "/registry") {}
+  explicit MachineRegistry(std::string root)
+      : root_(std::move(root)), folder_(root_ + "/registry") {}
   ~MachineRegistry() override { closeLock(); }
 
   const std::string& machineRoot() const override { return root_; }
@@ -150,7 +151,8 @@ class MachineRegistry : public RegistryTransaction {
     std::string lockPath = folder_ + "/registry.lock";
     if (lockFd_ >= 0 && check) {
       struct stat st;
-      if (::stat(lockPath.c_str(), &st) != 0 || st.st_ino != lockIno_ || st.st_dev != lockDev_) closeLock();
+      if (::stat(lockPath.c_str(), &st) != 0 || st.st_ino != lockIno_ || st.st_dev != lockDev_)
+        closeLock();
     }
     if (lockFd_ < 0) {
       if (!makeHostFolders(folder_)) return winErrorFromErrno(errno);
@@ -218,7 +220,9 @@ class MachineRegistry : public RegistryTransaction {
   bool seeded = false;
 
  private:
-  std::string fileOf(RegistryRoot root) const { return folder_ + "/" + registryRootShortName(root) + ".reg"; }
+  std::string fileOf(RegistryRoot root) const {
+    return folder_ + "/" + registryRootShortName(root) + ".reg";
+  }
 
   uint64_t readStamp(RegistryRoot root) const {
     unsigned char b[8] = {0};

@@ -8,8 +8,8 @@
 // A change is written to a new file that is renamed over the root's file, so a reader (which takes
 // no lock) always finds a whole file. Each process keeps the roots it has read and reads a root
 // again when its stamp or its file has changed; the stamp and the file are looked at before the
-// file is read, so what is kept is never older than what they say. A missing root file stands for the root of a fresh machine
-// (registry_seed.cpp), which the first use of a machine root writes.
+// file is read, so what is kept is never older than what they say. A missing root file stands for
+// the root of a fresh machine (registry_seed.cpp), which the first use of a machine root writes.
 #pragma once
 
 #include "plat/registry_path.h"
@@ -37,10 +37,10 @@ class RegistryTransaction {
 };
 
 // Runs fn with the registry of a machine root (host path): for reading without a lock, for writing
-// (write) under the exclusive lock, then writing the roots fn marked changed. The result is fn's, or
-// the error of writing a root (the change is then dropped from memory too). When fn fails, the roots
-// it marked changed are not written and are read again from their files. Serialised within the
-// process.
+// (write) under the exclusive lock, then writing the roots fn marked changed. The result is fn's,
+// or the error of writing a root (the change is then dropped from memory too). When fn fails, the
+// roots it marked changed are not written and are read again from their files. Serialised within
+// the process.
 unsigned withRegistry(const std::string& machineRoot, bool write,
                       const std::function<unsigned(RegistryTransaction&)>& fn);
 

@@ -67,7 +67,10 @@ std::u16string utf16FromUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+    int extra = b >= 0xF0 && b <= 0xF4  ? 3
+                : b >= 0xE0 && b < 0xF0 ? 2
+                : b >= 0xC2 && b < 0xE0 ? 1
+                                        : -1;
     char32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
     bool ok = extra > 0 && i + size_t(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {
@@ -79,7 +82,8 @@ std::u16string utf16FromUtf8(std::string_view s) {
       cp = (cp << 6) | (c & 0x3F);
     }
     // Overlong forms and values past U+10FFFF are invalid; surrogates pass (lone ones round-trip).
-    if (ok && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))) ok = false;
+    if (ok && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
     if (!ok) {
       out += char16_t(0xFFFD);
       ++i;
@@ -96,7 +100,8 @@ std::string utf8FromUtf16(std::u16string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     }

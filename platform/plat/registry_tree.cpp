@@ -6,11 +6,13 @@
 
 namespace plat {
 
-RegistryKey::RegistryKey(std::string name) : name_(std::move(name)), fold_(registryNameFold(name_)) {}
+RegistryKey::RegistryKey(std::string name)
+    : name_(std::move(name)), fold_(registryNameFold(name_)) {}
 
 size_t RegistryKey::lowerBound(const std::u16string& fold) const {
-  auto it = std::lower_bound(subkeys_.begin(), subkeys_.end(), fold,
-                             [](const std::unique_ptr<RegistryKey>& k, const std::u16string& f) { return k->fold_ < f; });
+  auto it = std::lower_bound(
+      subkeys_.begin(), subkeys_.end(), fold,
+      [](const std::unique_ptr<RegistryKey>& k, const std::u16string& f) { return k->fold_ < f; });
   return size_t(it - subkeys_.begin());
 }
 
@@ -28,7 +30,8 @@ RegistryKey& RegistryKey::subkey(std::string_view name, bool* created) {
     if (created) *created = false;
     return *subkeys_[i];
   }
-  auto it = subkeys_.insert(subkeys_.begin() + std::ptrdiff_t(i), std::make_unique<RegistryKey>(std::string(name)));
+  auto it = subkeys_.insert(subkeys_.begin() + std::ptrdiff_t(i),
+                            std::make_unique<RegistryKey>(std::string(name)));
   if (created) *created = true;
   return **it;
 }

@@ -12,7 +12,8 @@ using ThreadEntry = void* (*)(void*);
 // Processors this process may run on (its affinity mask), ascending; empty when it cannot be read.
 std::vector<int> processCpus();
 
-// Starts a joinable thread with a stack size (0: the default); false with errno-style code in *error.
+// Starts a joinable thread with a stack size (0: the default); false with errno-style code in
+// *error.
 bool startThread(ThreadEntry entry, void* arg, size_t stackSize, uint64_t* handle, int* error);
 
 void joinThread(uint64_t handle);

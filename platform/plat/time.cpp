@@ -7,7 +7,8 @@ namespace plat {
 
 uint64_t tickCount() {
   using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void sleepMs(uint32_t ms) {

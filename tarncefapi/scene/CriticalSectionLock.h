@@ -13,27 +13,26 @@ using CriticalSection = plat::RecursiveLock;
 // An operation that must leave its lock before it fires an event calls `unlock` early; the
 // destructor then leaves nothing a second time.
 class CriticalSectionLock {
-public:
-    explicit CriticalSectionLock(CriticalSection& section) : section_(&section) { section_->lock(); }
-    ~CriticalSectionLock() { unlock(); }
+ public:
+  explicit CriticalSectionLock(CriticalSection& section) : section_(&section) { section_->lock(); }
+  ~CriticalSectionLock() { unlock(); }
 
-    CriticalSectionLock(const CriticalSectionLock&) = delete;
-    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+  CriticalSectionLock(const CriticalSectionLock&) = delete;
+  CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
-    // Leaves the section once; later calls do nothing.
-    void unlock()
-    {
-        if (!released_) {
-            released_ = true;
-            section_->unlock();
-        }
+  // Leaves the section once; later calls do nothing.
+  void unlock() {
+    if (!released_) {
+      released_ = true;
+      section_->unlock();
     }
+  }
 
-    bool released() const { return released_; }
+  bool released() const { return released_; }
 
-private:
-    CriticalSection* section_;
-    bool released_ = false;
+ private:
+  CriticalSection* section_;
+  bool released_ = false;
 };
 
 }  // namespace TarnCef

@@ -4,10 +4,9 @@
 
 namespace TarnCef {
 
-void debugOutput(std::string_view text)
-{
-    plat::outputDebugString(text);
-    plat::outputDebugString("\r\n");
+void debugOutput(std::string_view text) {
+  plat::outputDebugString(text);
+  plat::outputDebugString("\r\n");
 }
 
 }  // namespace TarnCef

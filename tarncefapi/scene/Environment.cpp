@@ -4,12 +4,11 @@
 
 namespace TarnCef {
 
-bool envVariable(const std::string& name, std::string& out)
-{
-    auto value = plat::getEnv(name);
-    if (!value || value->empty()) return false;
-    out = std::move(*value);
-    return true;
+bool envVariable(const std::string& name, std::string& out) {
+  auto value = plat::getEnv(name);
+  if (!value || value->empty()) return false;
+  out = std::move(*value);
+  return true;
 }
 
 }  // namespace TarnCef

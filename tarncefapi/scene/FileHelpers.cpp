@@ -8,49 +8,44 @@
 
 namespace TarnCef {
 
-bool canOpenForReading(const std::string& path)
-{
-    FILE* file = plat::openFile(path, "r");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+bool canOpenForReading(const std::string& path) {
+  FILE* file = plat::openFile(path, "r");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
 }
 
-std::string currentDirectory()
-{
+std::string currentDirectory() {
+  std::error_code error;
+  auto path = std::filesystem::current_path(error);
+  if (error) return std::string();
+  return path.string();
+}
+
+std::string pushCurrentDirectory(const std::string& folder) {
+  std::string previous = currentDirectory();
+  const std::string host = plat::toHostPath(folder);
+  if (!host.empty()) {
     std::error_code error;
-    auto path = std::filesystem::current_path(error);
-    if (error) return std::string();
-    return path.string();
+    std::filesystem::current_path(host, error);
+  }
+  return previous;
 }
 
-std::string pushCurrentDirectory(const std::string& folder)
-{
-    std::string previous = currentDirectory();
-    const std::string host = plat::toHostPath(folder);
-    if (!host.empty()) {
-        std::error_code error;
-        std::filesystem::current_path(host, error);
-    }
-    return previous;
+void popCurrentDirectory(std::string saved) {
+  const std::string host = plat::toHostPath(saved);
+  if (!host.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(host, error);
+  }
 }
 
-void popCurrentDirectory(std::string saved)
-{
-    const std::string host = plat::toHostPath(saved);
-    if (!host.empty()) {
-        std::error_code error;
-        std::filesystem::current_path(host, error);
-    }
-}
-
-std::string fileNameOfPath(std::string_view path)
-{
-    size_t start = 0;
-    if (path.size() >= 2 && path[1] == ':') start = 2;
-    const auto separator = path.find_last_of("/\\");
-    if (separator != std::string_view::npos && separator + 1 > start) start = separator + 1;
-    return std::string(path.substr(start));
+std::string fileNameOfPath(std::string_view path) {
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') start = 2;
+  const auto separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos && separator + 1 > start) start = separator + 1;
+  return std::string(path.substr(start));
 }
 
 }  // namespace TarnCef

@@ -15,8 +15,8 @@
 namespace TarnCef {
 
 class HelperScene final : public Scene {
-public:
-    explicit HelperScene(std::string name) : Scene(std::move(name), true) {}
+ public:
+  explicit HelperScene(std::string name) : Scene(std::move(name), true) {}
 };
 
 // Moves the helper's plugins into the target under the target's lock.
@@ -38,6 +38,7 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
 
 // The one name of the set that no other name of the set depends on (through the target's
 // references), or the only name of the set; false, main name unchanged, when there is none.
-bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& topLevelNames, std::string& mainName);
+bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& topLevelNames,
+                        std::string& mainName);
 
 }  // namespace TarnCef

@@ -4,26 +4,26 @@
 
 namespace TarnCef {
 
-std::string moduleFolder()
-{
-    static const char anchor = 0;
-    std::string folder = plat::moduleFolderOf(&anchor);
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return folder;
+std::string moduleFolder() {
+  static const char anchor = 0;
+  std::string folder = plat::moduleFolderOf(&anchor);
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
 }
 
-std::string directoryOfPath(std::string_view path)
-{
-    std::string drive;
-    if (path.size() >= 2 && path[1] == ':') {
-        drive = std::string(path.substr(0, 2));
-        path.remove_prefix(2);
-    }
-    const auto separator = path.find_last_of("/\\");
-    std::string folder = separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
-    std::string result = drive + folder;
-    if (!result.empty() && (result.back() == '/' || result.back() == '\\')) result.pop_back();
-    return result;
+std::string directoryOfPath(std::string_view path) {
+  std::string drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  const auto separator = path.find_last_of("/\\");
+  std::string folder = separator == std::string_view::npos
+                           ? std::string()
+                           : std::string(path.substr(0, separator + 1));
+  std::string result = drive + folder;
+  if (!result.empty() && (result.back() == '/' || result.back() == '\\')) result.pop_back();
+  return result;
 }
 
 }  // namespace TarnCef

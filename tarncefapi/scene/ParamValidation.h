@@ -10,6 +10,7 @@ class Plugin;
 // Checks a value against the metadata of the plugin's class and the key: without metadata the
 // given answer; an empty value only for a "string" key or a plugin reference; a "float" or "double"
 // value must read as a double, an "integer" or "bool" value as an int; other types take any text.
-bool validateParamValue(const Plugin& plugin, const std::string& key, const std::string& value, bool answerWithoutMeta);
+bool validateParamValue(const Plugin& plugin, const std::string& key, const std::string& value,
+                        bool answerWithoutMeta);
 
 }  // namespace TarnCef

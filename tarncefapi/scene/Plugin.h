@@ -22,110 +22,112 @@ using TextMap = std::map<std::string, std::string>;
 std::string& textMapEntry(TextMap& map, const std::string& key);
 
 class Plugin {
-public:
-    // Both maps empty, reference count 0. Only a container creates records (PluginContainer::newPlugin).
-    Plugin(std::string className, std::string name, std::string type, bool noExport, PluginContainer* owner);
-    ~Plugin();
+ public:
+  // Both maps empty, reference count 0. Only a container creates records
+  // (PluginContainer::newPlugin).
+  Plugin(std::string className, std::string name, std::string type, bool noExport,
+         PluginContainer* owner);
+  ~Plugin();
 
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
 
-    // Counted references (atomic); releasing the last one destroys the record.
-    void addRef();
-    void release();
-    int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
+  // Counted references (atomic); releasing the last one destroys the record.
+  void addRef();
+  void release();
+  int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
 
-    const std::string& className() const { return className_; }
-    const std::string& type() const { return type_; }
-    // The name changes only when the owning container renames the record, under its lock; read it
-    // under that lock when another thread may rename.
-    const std::string& name() const { return name_; }
-    bool noExport() const { return noExport_.load(std::memory_order_relaxed); }
-    void setNoExport(bool value) { noExport_.store(value, std::memory_order_relaxed); }
+  const std::string& className() const { return className_; }
+  const std::string& type() const { return type_; }
+  // The name changes only when the owning container renames the record, under its lock; read it
+  // under that lock when another thread may rename.
+  const std::string& name() const { return name_; }
+  bool noExport() const { return noExport_.load(std::memory_order_relaxed); }
+  void setNoExport(bool value) { noExport_.store(value, std::memory_order_relaxed); }
 
-    // The container the record belongs to; null once it left it (deleted, cleared, container gone).
-    PluginContainer* owner() const { return owner_.load(std::memory_order_acquire); }
+  // The container the record belongs to; null once it left it (deleted, cleared, container gone).
+  PluginContainer* owner() const { return owner_.load(std::memory_order_acquire); }
 
-    // The maps themselves, for code that holds the owning container's lock.
-    TextMap& params() { return params_; }
-    const TextMap& params() const { return params_; }
-    TextMap& userData() { return userData_; }
-    const TextMap& userData() const { return userData_; }
+  // The maps themselves, for code that holds the owning container's lock.
+  TextMap& params() { return params_; }
+  const TextMap& params() const { return params_; }
+  TextMap& userData() { return userData_; }
+  const TextMap& userData() const { return userData_; }
 
-    // Raw reads: parse the entry without a metadata check. A missing key or an unreadable text
-    // gives false and leaves the output as it was. Each takes the owning container's lock.
-    bool readBool(const std::string& key, bool& out, bool fromUserData) const;
-    bool readInt(const std::string& key, int& out, bool fromUserData) const;
-    bool readFloat(const std::string& key, float& out, bool fromUserData) const;
-    bool readColor(const std::string& key, TarnCefColor& out, bool fromUserData) const;
-    bool readVector(const std::string& key, TarnCefVector& out, bool fromUserData) const;
-    bool readMatrix(const std::string& key, TarnCefMatrix& out, bool fromUserData) const;
-    bool readTransform(const std::string& key, TarnCefTransform& out, bool fromUserData) const;
-    bool readText(const std::string& key, std::string& out, bool fromUserData) const;
+  // Raw reads: parse the entry without a metadata check. A missing key or an unreadable text
+  // gives false and leaves the output as it was. Each takes the owning container's lock.
+  bool readBool(const std::string& key, bool& out, bool fromUserData) const;
+  bool readInt(const std::string& key, int& out, bool fromUserData) const;
+  bool readFloat(const std::string& key, float& out, bool fromUserData) const;
+  bool readColor(const std::string& key, TarnCefColor& out, bool fromUserData) const;
+  bool readVector(const std::string& key, TarnCefVector& out, bool fromUserData) const;
+  bool readMatrix(const std::string& key, TarnCefMatrix& out, bool fromUserData) const;
+  bool readTransform(const std::string& key, TarnCefTransform& out, bool fromUserData) const;
+  bool readText(const std::string& key, std::string& out, bool fromUserData) const;
 
-    // Raw writes without a metadata check. A parameter is only overwritten when the key exists (no
-    // frame refresh); a user-data key is inserted or overwritten and the texture frames of the
-    // plugin are refreshed when it has an owner (the result is then the refresh's).
-    bool writeBool(const std::string& key, bool value, bool toUserData);
-    bool writeInt(const std::string& key, int value, bool toUserData);
-    bool writeFloat(const std::string& key, float value, bool toUserData);
-    bool writeColor(const std::string& key, const TarnCefColor& value, bool toUserData);
-    bool writeVector(const std::string& key, const TarnCefVector& value, bool toUserData);
-    bool writeMatrix(const std::string& key, const TarnCefMatrix& value, bool toUserData);
-    bool writeTransform(const std::string& key, const TarnCefTransform& value, bool toUserData);
-    bool writeText(const std::string& key, const std::string& value, bool toUserData);
+  // Raw writes without a metadata check. A parameter is only overwritten when the key exists (no
+  // frame refresh); a user-data key is inserted or overwritten and the texture frames of the
+  // plugin are refreshed when it has an owner (the result is then the refresh's).
+  bool writeBool(const std::string& key, bool value, bool toUserData);
+  bool writeInt(const std::string& key, int value, bool toUserData);
+  bool writeFloat(const std::string& key, float value, bool toUserData);
+  bool writeColor(const std::string& key, const TarnCefColor& value, bool toUserData);
+  bool writeVector(const std::string& key, const TarnCefVector& value, bool toUserData);
+  bool writeMatrix(const std::string& key, const TarnCefMatrix& value, bool toUserData);
+  bool writeTransform(const std::string& key, const TarnCefTransform& value, bool toUserData);
+  bool writeText(const std::string& key, const std::string& value, bool toUserData);
 
-    // Typed getters: the key's metadata must exist with an accepted type, then the raw read.
-    bool getBool(const std::string& key, bool& out, bool fromUserData) const;
-    bool getInt(const std::string& key, int& out, bool fromUserData) const;
-    bool getFloat(const std::string& key, float& out, bool fromUserData) const;
-    bool getColor(const std::string& key, TarnCefColor& out, bool fromUserData) const;
-    bool getVector(const std::string& key, TarnCefVector& out, bool fromUserData) const;
-    bool getMatrix(const std::string& key, TarnCefMatrix& out, bool fromUserData) const;
-    bool getTransform(const std::string& key, TarnCefTransform& out, bool fromUserData) const;
-    bool getString(const std::string& key, std::string& out, bool fromUserData) const;
-    // Appends the items of a list of strings or plugin references.
-    bool getList(const std::string& key, std::vector<std::string>& out, bool fromUserData) const;
+  // Typed getters: the key's metadata must exist with an accepted type, then the raw read.
+  bool getBool(const std::string& key, bool& out, bool fromUserData) const;
+  bool getInt(const std::string& key, int& out, bool fromUserData) const;
+  bool getFloat(const std::string& key, float& out, bool fromUserData) const;
+  bool getColor(const std::string& key, TarnCefColor& out, bool fromUserData) const;
+  bool getVector(const std::string& key, TarnCefVector& out, bool fromUserData) const;
+  bool getMatrix(const std::string& key, TarnCefMatrix& out, bool fromUserData) const;
+  bool getTransform(const std::string& key, TarnCefTransform& out, bool fromUserData) const;
+  bool getString(const std::string& key, std::string& out, bool fromUserData) const;
+  // Appends the items of a list of strings or plugin references.
+  bool getList(const std::string& key, std::vector<std::string>& out, bool fromUserData) const;
 
-    // Typed setters: the key's metadata must exist with an accepted type, then the raw write.
-    bool setBool(const std::string& key, bool value, bool toUserData);
-    bool setInt(const std::string& key, int value, bool toUserData);
-    bool setFloat(const std::string& key, float value, bool toUserData);
-    bool setColor(const std::string& key, const TarnCefColor& value, bool toUserData);
-    bool setVector(const std::string& key, const TarnCefVector& value, bool toUserData);
-    bool setMatrix(const std::string& key, const TarnCefMatrix& value, bool toUserData);
-    bool setTransform(const std::string& key, const TarnCefTransform& value, bool toUserData);
-    bool setString(const std::string& key, const std::string& value, bool toUserData);
-    bool setList(const std::string& key, const std::vector<std::string>& items, bool toUserData);
+  // Typed setters: the key's metadata must exist with an accepted type, then the raw write.
+  bool setBool(const std::string& key, bool value, bool toUserData);
+  bool setInt(const std::string& key, int value, bool toUserData);
+  bool setFloat(const std::string& key, float value, bool toUserData);
+  bool setColor(const std::string& key, const TarnCefColor& value, bool toUserData);
+  bool setVector(const std::string& key, const TarnCefVector& value, bool toUserData);
+  bool setMatrix(const std::string& key, const TarnCefMatrix& value, bool toUserData);
+  bool setTransform(const std::string& key, const TarnCefTransform& value, bool toUserData);
+  bool setString(const std::string& key, const std::string& value, bool toUserData);
+  bool setList(const std::string& key, const std::vector<std::string>& items, bool toUserData);
 
-    // The plugin JSON object of the record, written under the owning container's lock.
-    void toJson(std::string& out) const;
+  // The plugin JSON object of the record, written under the owning container's lock.
+  void toJson(std::string& out) const;
 
-    // "linear_workflow" read as a bool from the user data, else from the parameters; false when
-    // neither reads.
-    bool linearWorkflow() const;
+  // "linear_workflow" read as a bool from the user data, else from the parameters; false when
+  // neither reads.
+  bool linearWorkflow() const;
 
-private:
-    friend class PluginContainer;
-    friend class Scene;
+ private:
+  friend class PluginContainer;
+  friend class Scene;
 
-    // Set by the owning container under its lock.
-    void setName(std::string name) { name_ = std::move(name); }
-    void setOwner(PluginContainer* owner) { owner_.store(owner, std::memory_order_release); }
+  // Set by the owning container under its lock.
+  void setName(std::string name) { name_ = std::move(name); }
+  void setOwner(PluginContainer* owner) { owner_.store(owner, std::memory_order_release); }
 
-    // The text of a key, copied under the owner's lock; false when absent.
-    bool lockedLookup(const std::string& key, std::string& out, bool fromUserData) const;
-    // Stores a value text by the raw-write rules.
-    bool storeText(const std::string& key, std::string text, bool toUserData);
+  // The text of a key, copied under the owner's lock; false when absent.
+  bool lockedLookup(const std::string& key, std::string& out, bool fromUserData) const;
+  // Stores a value text by the raw-write rules.
+  bool storeText(const std::string& key, std::string text, bool toUserData);
 
-    std::string className_;
-    std::string name_;
-    std::string type_;
-    std::atomic<bool> noExport_;
-    TextMap params_;
-    TextMap userData_;
-    std::atomic<PluginContainer*> owner_;
-    std::atomic<int32_t> refCount_{0};
+  std::string className_;
+  std::string name_;
+  std::string type_;
+  std::atomic<bool> noExport_;
+  TextMap params_;
+  TextMap userData_;
+  std::atomic<PluginContainer*> owner_;
+  std::atomic<int32_t> refCount_{0};
 };
 
 // A counted reference to a record.

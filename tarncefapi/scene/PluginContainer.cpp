@@ -18,533 +18,485 @@ namespace TarnCef {
 
 PluginContainer::PluginContainer() = default;
 
-PluginContainer::~PluginContainer()
-{
-    clear();
+PluginContainer::~PluginContainer() { clear(); }
+
+void PluginContainer::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
+
+void PluginContainer::release() {
+  if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
-void PluginContainer::addRef()
-{
-    refCount_.fetch_add(1, std::memory_order_relaxed);
+void releaseContainerRef(ContainerRef& slot) { slot.reset(); }
+
+void destroyContainerRefMap(std::map<std::string, ContainerRef>& map) {
+  for (auto& [name, slot] : map) releaseContainerRef(slot);
+  map.clear();
 }
 
-void PluginContainer::release()
-{
-    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
+void PluginContainer::lock() { lock_.lock(); }
 
-void releaseContainerRef(ContainerRef& slot)
-{
-    slot.reset();
-}
-
-void destroyContainerRefMap(std::map<std::string, ContainerRef>& map)
-{
-    for (auto& [name, slot] : map) releaseContainerRef(slot);
-    map.clear();
-}
-
-void PluginContainer::lock()
-{
-    lock_.lock();
-}
-
-void PluginContainer::unlock()
-{
-    lock_.unlock();
-}
+void PluginContainer::unlock() { lock_.unlock(); }
 
 // ---- lookup ------------------------------------------------------------------------------------
 
-Plugin* PluginContainer::getPlugin(const std::string& name)
-{
-    CriticalSectionLock guard(lock_);
-    const auto found = plugins_.find(name);
-    return found == plugins_.end() ? nullptr : found->second.get();
+Plugin* PluginContainer::getPlugin(const std::string& name) {
+  CriticalSectionLock guard(lock_);
+  const auto found = plugins_.find(name);
+  return found == plugins_.end() ? nullptr : found->second.get();
 }
 
-PluginRef PluginContainer::findPluginRef(const std::string& name)
-{
-    CriticalSectionLock guard(lock_);
-    const auto found = plugins_.find(name);
-    return found == plugins_.end() ? PluginRef() : found->second;
+PluginRef PluginContainer::findPluginRef(const std::string& name) {
+  CriticalSectionLock guard(lock_);
+  const auto found = plugins_.find(name);
+  return found == plugins_.end() ? PluginRef() : found->second;
 }
 
-bool PluginContainer::hasPlugin(const std::string& name)
-{
-    CriticalSectionLock guard(lock_);
-    return plugins_.count(name) != 0;
+bool PluginContainer::hasPlugin(const std::string& name) {
+  CriticalSectionLock guard(lock_);
+  return plugins_.count(name) != 0;
 }
 
-bool PluginContainer::lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData,
-                                  std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(pluginName);
-    if (plugin == plugins_.end()) return false;
-    const TextMap& map = fromUserData ? plugin->second->userData() : plugin->second->params();
-    const auto found = map.find(key);
-    if (found == map.end()) return false;
-    out = found->second;
-    return true;
+bool PluginContainer::lookupValue(const std::string& pluginName, const std::string& key,
+                                  bool fromUserData, std::string& out) {
+  CriticalSectionLock guard(lock_);
+  const auto plugin = plugins_.find(pluginName);
+  if (plugin == plugins_.end()) return false;
+  const TextMap& map = fromUserData ? plugin->second->userData() : plugin->second->params();
+  const auto found = map.find(key);
+  if (found == map.end()) return false;
+  out = found->second;
+  return true;
 }
 
-bool PluginContainer::getParam(const std::string& pluginName, const std::string& param, std::string& out)
-{
-    return lookupValue(pluginName, param, false, out);
+bool PluginContainer::getParam(const std::string& pluginName, const std::string& param,
+                               std::string& out) {
+  return lookupValue(pluginName, param, false, out);
 }
 
-bool PluginContainer::getUserData(const std::string& pluginName, const std::string& key, std::string& out)
-{
-    return lookupValue(pluginName, key, true, out);
+bool PluginContainer::getUserData(const std::string& pluginName, const std::string& key,
+                                  std::string& out) {
+  return lookupValue(pluginName, key, true, out);
 }
 
-bool PluginContainer::getNoExport(const std::string& name, bool& out)
-{
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(name);
-    if (plugin == plugins_.end()) return false;
-    out = plugin->second->noExport();
-    return true;
+bool PluginContainer::getNoExport(const std::string& name, bool& out) {
+  CriticalSectionLock guard(lock_);
+  const auto plugin = plugins_.find(name);
+  if (plugin == plugins_.end()) return false;
+  out = plugin->second->noExport();
+  return true;
 }
 
-bool PluginContainer::setNoExport(const std::string& name, bool value)
-{
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(name);
-    if (plugin == plugins_.end()) return false;
-    plugin->second->setNoExport(value);
-    return true;
+bool PluginContainer::setNoExport(const std::string& name, bool value) {
+  CriticalSectionLock guard(lock_);
+  const auto plugin = plugins_.find(name);
+  if (plugin == plugins_.end()) return false;
+  plugin->second->setNoExport(value);
+  return true;
 }
 
-PluginContainer::PluginList PluginContainer::getChildren(const std::string& parentName)
-{
-    CriticalSectionLock guard(lock_);
-    PluginList children;
-    const std::string prefix = parentName + "/";
-    for (auto it = plugins_.lower_bound(prefix); it != plugins_.end(); ++it) {
-        if (it->first.compare(0, prefix.size(), prefix) != 0) break;
-        children.push_back(it->second.get());
-    }
-    return children;
+PluginContainer::PluginList PluginContainer::getChildren(const std::string& parentName) {
+  CriticalSectionLock guard(lock_);
+  PluginList children;
+  const std::string prefix = parentName + "/";
+  for (auto it = plugins_.lower_bound(prefix); it != plugins_.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    children.push_back(it->second.get());
+  }
+  return children;
 }
 
-void PluginContainer::findPluginsByField(const std::string& value, bool byClass, PluginList& list)
-{
-    CriticalSectionLock guard(lock_);
-    for (const auto& [name, plugin] : plugins_) {
-        if ((byClass ? plugin->className() : plugin->type()) == value) list.push_back(plugin.get());
-    }
+void PluginContainer::findPluginsByField(const std::string& value, bool byClass, PluginList& list) {
+  CriticalSectionLock guard(lock_);
+  for (const auto& [name, plugin] : plugins_) {
+    if ((byClass ? plugin->className() : plugin->type()) == value) list.push_back(plugin.get());
+  }
 }
 
-void PluginContainer::findByType(const std::string& type, PluginList& list)
-{
-    findPluginsByField(type, false, list);
+void PluginContainer::findByType(const std::string& type, PluginList& list) {
+  findPluginsByField(type, false, list);
 }
 
-void PluginContainer::findByClass(const std::string& className, PluginList& list)
-{
-    findPluginsByField(className, true, list);
+void PluginContainer::findByClass(const std::string& className, PluginList& list) {
+  findPluginsByField(className, true, list);
 }
 
 // ---- writes ------------------------------------------------------------------------------------
 
-bool PluginContainer::storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
-                                 bool toUserData)
-{
-    CriticalSectionLock guard(lock_);
-    const auto plugin = plugins_.find(pluginName);
-    if (plugin == plugins_.end()) return false;
-    // Keys the metadata does not list are refused as parameters and accepted as user data.
-    if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
-    (toUserData ? plugin->second->userData() : plugin->second->params())[key] = value;
-    return true;
+bool PluginContainer::storeValue(const std::string& pluginName, const std::string& key,
+                                 const std::string& value, bool toUserData) {
+  CriticalSectionLock guard(lock_);
+  const auto plugin = plugins_.find(pluginName);
+  if (plugin == plugins_.end()) return false;
+  // Keys the metadata does not list are refused as parameters and accepted as user data.
+  if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
+  (toUserData ? plugin->second->userData() : plugin->second->params())[key] = value;
+  return true;
 }
 
-bool PluginContainer::setParam(const std::string& pluginName, const std::string& param, const std::string& value)
-{
-    return storeValue(pluginName, param, value, false);
+bool PluginContainer::setParam(const std::string& pluginName, const std::string& param,
+                               const std::string& value) {
+  return storeValue(pluginName, param, value, false);
 }
 
-bool PluginContainer::setUserData(const std::string& pluginName, const std::string& key, const std::string& value)
-{
-    return storeValue(pluginName, key, value, true);
+bool PluginContainer::setUserData(const std::string& pluginName, const std::string& key,
+                                  const std::string& value) {
+  return storeValue(pluginName, key, value, true);
 }
 
 // ---- creation ----------------------------------------------------------------------------------
 
-Plugin* PluginContainer::newPlugin(const std::string& className, const std::string& name, const std::string& type,
-                                   bool noExport)
-{
-    CriticalSectionLock guard(lock_);
-    const auto sanitized = sanitizePluginName(name);
-    if (!sanitized || !isAcceptablePluginName(*sanitized) || plugins_.count(*sanitized) != 0) return nullptr;
-    PluginRef record(new Plugin(className, *sanitized, type, noExport, this));
-    Plugin* raw = record.get();
-    plugins_.emplace(*sanitized, std::move(record));
-    return raw;
+Plugin* PluginContainer::newPlugin(const std::string& className, const std::string& name,
+                                   const std::string& type, bool noExport) {
+  CriticalSectionLock guard(lock_);
+  const auto sanitized = sanitizePluginName(name);
+  if (!sanitized || !isAcceptablePluginName(*sanitized) || plugins_.count(*sanitized) != 0)
+    return nullptr;
+  PluginRef record(new Plugin(className, *sanitized, type, noExport, this));
+  Plugin* raw = record.get();
+  plugins_.emplace(*sanitized, std::move(record));
+  return raw;
 }
 
-bool PluginContainer::createPlugin(const std::string& className, const std::string& wantedName, std::string& outName,
-                                   bool noExport, bool notify, bool withoutChildren)
-{
-    CriticalSectionLock guard(lock_);
-    const auto sanitized = sanitizePluginName(wantedName);
-    if (!sanitized) return false;
-    if (!createPluginOfClass(className, *sanitized, noExport, *this, outName, withoutChildren)) return false;
-    refreshTexFrames(*this, outName);
-    if (notify) {
-        const std::string created = outName;
-        guard.unlock();
-        fireHostEvents({{"pluginUpdated", {created}}});
-    }
-    return true;
+bool PluginContainer::createPlugin(const std::string& className, const std::string& wantedName,
+                                   std::string& outName, bool noExport, bool notify,
+                                   bool withoutChildren) {
+  CriticalSectionLock guard(lock_);
+  const auto sanitized = sanitizePluginName(wantedName);
+  if (!sanitized) return false;
+  if (!createPluginOfClass(className, *sanitized, noExport, *this, outName, withoutChildren))
+    return false;
+  refreshTexFrames(*this, outName);
+  if (notify) {
+    const std::string created = outName;
+    guard.unlock();
+    fireHostEvents({{"pluginUpdated", {created}}});
+  }
+  return true;
 }
 
-std::string PluginContainer::createPluginName(const std::string& className, const std::string& wantedName,
-                                              bool noExport, bool notify, bool withoutChildren)
-{
-    std::string name;
-    if (!createPlugin(className, wantedName, name, noExport, notify, withoutChildren)) return std::string();
-    return name;
+std::string PluginContainer::createPluginName(const std::string& className,
+                                              const std::string& wantedName, bool noExport,
+                                              bool notify, bool withoutChildren) {
+  std::string name;
+  if (!createPlugin(className, wantedName, name, noExport, notify, withoutChildren))
+    return std::string();
+  return name;
 }
 
-bool PluginContainer::getPluginPrototype(const std::string& className, std::string& out)
-{
-    return buildPluginPrototype(className, out);
+bool PluginContainer::getPluginPrototype(const std::string& className, std::string& out) {
+  return buildPluginPrototype(className, out);
 }
 
-void PluginContainer::adoptRecord(const PluginRef& record)
-{
-    CriticalSectionLock guard(lock_);
-    const auto entry = plugins_.find(record->name());
-    if (entry != plugins_.end()) {
-        if (entry->second == record) return;
-        eraseEntry(entry);
-    }
-    record->setOwner(this);
-    plugins_.emplace(record->name(), record);
+void PluginContainer::adoptRecord(const PluginRef& record) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = plugins_.find(record->name());
+  if (entry != plugins_.end()) {
+    if (entry->second == record) return;
+    eraseEntry(entry);
+  }
+  record->setOwner(this);
+  plugins_.emplace(record->name(), record);
 }
 
 // ---- deletion ----------------------------------------------------------------------------------
 
-void PluginContainer::eraseEntry(PluginMap::iterator entry)
-{
-    Plugin* record = entry->second.get();
-    if (record && record->owner() == this) record->setOwner(nullptr);
-    plugins_.erase(entry);
+void PluginContainer::eraseEntry(PluginMap::iterator entry) {
+  Plugin* record = entry->second.get();
+  if (record && record->owner() == this) record->setOwner(nullptr);
+  plugins_.erase(entry);
 }
 
-bool PluginContainer::deleteLocked(const std::string& nameArg, bool notify, bool clearReferences, bool withChildren,
-                                   std::vector<PendingEvent>& events)
-{
-    // A copy: the caller's text may be the name of the record that is freed here.
-    const std::string name = nameArg;
-    const auto entry = plugins_.find(name);
-    if (entry == plugins_.end()) return false;
-    const Plugin& plugin = *entry->second;
-    std::vector<std::string> args{name, plugin.type(), plugin.className()};
+bool PluginContainer::deleteLocked(const std::string& nameArg, bool notify, bool clearReferences,
+                                   bool withChildren, std::vector<PendingEvent>& events) {
+  // A copy: the caller's text may be the name of the record that is freed here.
+  const std::string name = nameArg;
+  const auto entry = plugins_.find(name);
+  if (entry == plugins_.end()) return false;
+  const Plugin& plugin = *entry->second;
+  std::vector<std::string> args{name, plugin.type(), plugin.className()};
 
-    std::vector<std::string> deleted;
-    if (withChildren) {
-        for (Plugin* child : getChildren(name)) deleted.push_back(child->name());
-    }
-    for (const auto& childName : deleted) eraseEntry(plugins_.find(childName));
-    eraseEntry(plugins_.find(name));
-    deleted.push_back(name);
+  std::vector<std::string> deleted;
+  if (withChildren) {
+    for (Plugin* child : getChildren(name)) deleted.push_back(child->name());
+  }
+  for (const auto& childName : deleted) eraseEntry(plugins_.find(childName));
+  eraseEntry(plugins_.find(name));
+  deleted.push_back(name);
 
-    if (clearReferences) {
-        for (auto& [remainingName, remaining] : plugins_) {
-            for (const auto& deletedName : deleted) {
-                rewritePluginReferences(*this, *remaining, remaining->params(), deletedName, std::string());
-                rewritePluginReferences(*this, *remaining, remaining->userData(), deletedName, std::string());
-            }
-        }
+  if (clearReferences) {
+    for (auto& [remainingName, remaining] : plugins_) {
+      for (const auto& deletedName : deleted) {
+        rewritePluginReferences(*this, *remaining, remaining->params(), deletedName, std::string());
+        rewritePluginReferences(*this, *remaining, remaining->userData(), deletedName,
+                                std::string());
+      }
     }
-    if (notify) events.push_back({"pluginDeleted", std::move(args)});
-    return true;
+  }
+  if (notify) events.push_back({"pluginDeleted", std::move(args)});
+  return true;
 }
 
-bool PluginContainer::deletePlugin(const std::string& name, bool notify, bool clearReferences, bool withChildren)
-{
-    std::vector<PendingEvent> events;
-    CriticalSectionLock guard(lock_);
-    const bool erased = deleteLocked(name, notify, clearReferences, withChildren, events);
-    guard.unlock();
-    fireHostEvents(events);
-    return erased;
+bool PluginContainer::deletePlugin(const std::string& name, bool notify, bool clearReferences,
+                                   bool withChildren) {
+  std::vector<PendingEvent> events;
+  CriticalSectionLock guard(lock_);
+  const bool erased = deleteLocked(name, notify, clearReferences, withChildren, events);
+  guard.unlock();
+  fireHostEvents(events);
+  return erased;
 }
 
-bool PluginContainer::deleteByType(const std::string& type, bool notify)
-{
-    std::vector<PendingEvent> events;
-    CriticalSectionLock guard(lock_);
-    std::vector<std::string> names;
-    for (const auto& [name, plugin] : plugins_) {
-        if (plugin->type() == type) names.push_back(name);
-    }
-    std::vector<std::string> args{type};
-    for (const auto& name : names) {
-        std::vector<PendingEvent> none;
-        if (deleteLocked(name, false, true, true, none)) args.push_back(name);
-    }
-    if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
-    guard.unlock();
-    fireHostEvents(events);
-    return true;
+bool PluginContainer::deleteByType(const std::string& type, bool notify) {
+  std::vector<PendingEvent> events;
+  CriticalSectionLock guard(lock_);
+  std::vector<std::string> names;
+  for (const auto& [name, plugin] : plugins_) {
+    if (plugin->type() == type) names.push_back(name);
+  }
+  std::vector<std::string> args{type};
+  for (const auto& name : names) {
+    std::vector<PendingEvent> none;
+    if (deleteLocked(name, false, true, true, none)) args.push_back(name);
+  }
+  if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
+  guard.unlock();
+  fireHostEvents(events);
+  return true;
 }
 
 bool PluginContainer::purgeLocked(const std::vector<PluginRef>& candidates, bool notify,
-                                  std::vector<PendingEvent>& events)
-{
-    PluginSet candidateSet;
-    for (const auto& candidate : candidates) candidateSet.insert(candidate.get());
+                                  std::vector<PendingEvent>& events) {
+  PluginSet candidateSet;
+  for (const auto& candidate : candidates) candidateSet.insert(candidate.get());
 
-    PluginSet reachable;
-    for (const auto& [name, plugin] : plugins_) {
-        if (candidateSet.count(plugin.get()) == 0) collectDepsByName(name, reachable);
-    }
-    for (;;) {
-        const size_t before = reachable.size();
-        for (Plugin* candidate : candidateSet) {
-            if (reachable.count(candidate) != 0) collectDepsByName(candidate->name(), reachable);
-        }
-        if (reachable.size() == before) break;
-    }
-    if (candidateSet.empty()) return false;
-
-    std::map<std::string, std::vector<std::string>> purgedByType;
+  PluginSet reachable;
+  for (const auto& [name, plugin] : plugins_) {
+    if (candidateSet.count(plugin.get()) == 0) collectDepsByName(name, reachable);
+  }
+  for (;;) {
+    const size_t before = reachable.size();
     for (Plugin* candidate : candidateSet) {
-        if (reachable.count(candidate) != 0) continue;
-        const std::string name = candidate->name();
-        purgedByType[candidate->type()].push_back(name);
-        std::vector<PendingEvent> none;
-        // A candidate below another candidate may be gone already; it is listed all the same.
-        const auto entry = plugins_.find(name);
-        if (entry != plugins_.end() && entry->second.get() == candidate) deleteLocked(name, false, true, true, none);
+      if (reachable.count(candidate) != 0) collectDepsByName(candidate->name(), reachable);
     }
-    if (notify) {
-        for (auto& [type, names] : purgedByType) {
-            std::vector<std::string> args{type};
-            args.insert(args.end(), names.begin(), names.end());
-            events.push_back({"assetsPurged", std::move(args)});
-        }
+    if (reachable.size() == before) break;
+  }
+  if (candidateSet.empty()) return false;
+
+  std::map<std::string, std::vector<std::string>> purgedByType;
+  for (Plugin* candidate : candidateSet) {
+    if (reachable.count(candidate) != 0) continue;
+    const std::string name = candidate->name();
+    purgedByType[candidate->type()].push_back(name);
+    std::vector<PendingEvent> none;
+    // A candidate below another candidate may be gone already; it is listed all the same.
+    const auto entry = plugins_.find(name);
+    if (entry != plugins_.end() && entry->second.get() == candidate)
+      deleteLocked(name, false, true, true, none);
+  }
+  if (notify) {
+    for (auto& [type, names] : purgedByType) {
+      std::vector<std::string> args{type};
+      args.insert(args.end(), names.begin(), names.end());
+      events.push_back({"assetsPurged", std::move(args)});
     }
-    return true;
+  }
+  return true;
 }
 
-bool PluginContainer::purgeUnreferenced(const PluginSet& candidates, bool notify)
-{
-    std::vector<PendingEvent> events;
-    CriticalSectionLock guard(lock_);
-    // The caller's set does not own its records: hold each for the whole purge.
-    const std::vector<PluginRef> held(candidates.begin(), candidates.end());
-    const bool result = purgeLocked(held, notify, events);
-    guard.unlock();
-    fireHostEvents(events);
-    return result;
+bool PluginContainer::purgeUnreferenced(const PluginSet& candidates, bool notify) {
+  std::vector<PendingEvent> events;
+  CriticalSectionLock guard(lock_);
+  // The caller's set does not own its records: hold each for the whole purge.
+  const std::vector<PluginRef> held(candidates.begin(), candidates.end());
+  const bool result = purgeLocked(held, notify, events);
+  guard.unlock();
+  fireHostEvents(events);
+  return result;
 }
 
-bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool notify)
-{
-    std::vector<PendingEvent> events;
-    CriticalSectionLock guard(lock_);
-    std::vector<PluginRef> candidates;
-    for (const auto& name : names) {
-        const auto entry = plugins_.find(name);
-        if (entry != plugins_.end()) candidates.push_back(entry->second);
-    }
-    if (candidates.empty()) return false;
-    const bool result = purgeLocked(candidates, notify, events);
-    guard.unlock();
-    fireHostEvents(events);
-    return result;
+bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool notify) {
+  std::vector<PendingEvent> events;
+  CriticalSectionLock guard(lock_);
+  std::vector<PluginRef> candidates;
+  for (const auto& name : names) {
+    const auto entry = plugins_.find(name);
+    if (entry != plugins_.end()) candidates.push_back(entry->second);
+  }
+  if (candidates.empty()) return false;
+  const bool result = purgeLocked(candidates, notify, events);
+  guard.unlock();
+  fireHostEvents(events);
+  return result;
 }
 
-void PluginContainer::clear()
-{
-    CriticalSectionLock guard(lock_);
-    for (auto& [name, plugin] : plugins_) {
-        if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
-    }
-    plugins_.clear();
+void PluginContainer::clear() {
+  CriticalSectionLock guard(lock_);
+  for (auto& [name, plugin] : plugins_) {
+    if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
+  }
+  plugins_.clear();
 }
 
 // ---- dependencies ------------------------------------------------------------------------------
 
-void PluginContainer::collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set)
-{
-    for (const auto& [key, value] : map) {
-        if (value.empty()) continue;
-        const ParamInfo* meta = getPluginMeta(plugin.className(), key);
-        if (!meta || !meta->isPluginReference) continue;
-        std::vector<std::string> names;
-        if (meta->isList) {
-            parseListValue(value, names);
-        } else {
-            names.push_back(value);
-        }
-        for (const auto& name : names) {
-            const auto entry = plugins_.find(name);
-            if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
-        }
+void PluginContainer::collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set) {
+  for (const auto& [key, value] : map) {
+    if (value.empty()) continue;
+    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+    if (!meta || !meta->isPluginReference) continue;
+    std::vector<std::string> names;
+    if (meta->isList) {
+      parseListValue(value, names);
+    } else {
+      names.push_back(value);
     }
+    for (const auto& name : names) {
+      const auto entry = plugins_.find(name);
+      if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
+    }
+  }
 }
 
-void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set)
-{
-    CriticalSectionLock guard(lock_);
-    if (!plugin || !set.insert(plugin).second) return;
-    collectDepsFromMap(*plugin, plugin->params(), set);
-    collectDepsFromMap(*plugin, plugin->userData(), set);
+void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {
+  CriticalSectionLock guard(lock_);
+  if (!plugin || !set.insert(plugin).second) return;
+  collectDepsFromMap(*plugin, plugin->params(), set);
+  collectDepsFromMap(*plugin, plugin->userData(), set);
 }
 
-void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set)
-{
-    CriticalSectionLock guard(lock_);
-    const auto entry = plugins_.find(name);
-    if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
+void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = plugins_.find(name);
+  if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
 }
 
-void PluginContainer::getDependencies(const std::string& name, PluginList& list)
-{
-    CriticalSectionLock guard(lock_);
-    PluginSet set;
-    collectDepsByName(name, set);
-    list.insert(list.end(), set.begin(), set.end());
-    std::sort(list.begin(), list.end(), [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
+void PluginContainer::getDependencies(const std::string& name, PluginList& list) {
+  CriticalSectionLock guard(lock_);
+  PluginSet set;
+  collectDepsByName(name, set);
+  list.insert(list.end(), set.begin(), set.end());
+  std::sort(list.begin(), list.end(),
+            [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
 }
 
-void PluginContainer::collectDependencyMap(const std::string& name, std::map<std::string, PluginRef>& map)
-{
-    CriticalSectionLock guard(lock_);
-    PluginSet set;
-    collectDepsByName(name, set);
-    for (Plugin* record : set) map[record->name()] = record;
+void PluginContainer::collectDependencyMap(const std::string& name,
+                                           std::map<std::string, PluginRef>& map) {
+  CriticalSectionLock guard(lock_);
+  PluginSet set;
+  collectDepsByName(name, set);
+  for (Plugin* record : set) map[record->name()] = record;
 }
 
 // ---- JSON --------------------------------------------------------------------------------------
 
-bool PluginContainer::getPluginJson(const std::string& name, std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    const auto entry = plugins_.find(name);
-    if (entry == plugins_.end()) return false;
-    entry->second->toJson(out);
-    return true;
+bool PluginContainer::getPluginJson(const std::string& name, std::string& out) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = plugins_.find(name);
+  if (entry == plugins_.end()) return false;
+  entry->second->toJson(out);
+  return true;
 }
 
-void PluginContainer::getPluginsJson(std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    PluginList all;
-    for (const auto& [name, plugin] : plugins_) all.push_back(plugin.get());
-    pluginsToJsonObject(all, out);
+void PluginContainer::getPluginsJson(std::string& out) {
+  CriticalSectionLock guard(lock_);
+  PluginList all;
+  for (const auto& [name, plugin] : plugins_) all.push_back(plugin.get());
+  pluginsToJsonObject(all, out);
 }
 
-void PluginContainer::findByTypeJson(const std::string& type, std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    PluginList found;
-    findByType(type, found);
-    pluginsToJsonObject(found, out);
+void PluginContainer::findByTypeJson(const std::string& type, std::string& out) {
+  CriticalSectionLock guard(lock_);
+  PluginList found;
+  findByType(type, found);
+  pluginsToJsonObject(found, out);
 }
 
-void PluginContainer::findByClassJson(const std::string& className, std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    PluginList found;
-    findByClass(className, found);
-    pluginsToJsonObject(found, out);
+void PluginContainer::findByClassJson(const std::string& className, std::string& out) {
+  CriticalSectionLock guard(lock_);
+  PluginList found;
+  findByClass(className, found);
+  pluginsToJsonObject(found, out);
 }
 
-bool PluginContainer::loadJson(const std::string& text, std::string& outMainName, bool noExport, bool notify)
-{
-    CriticalSectionLock guard(lock_);
-    const bool loaded = parsePluginJson(text, true, noExport, *this, outMainName, false);
-    if (loaded && notify) {
-        const std::string mainName = outMainName;
-        guard.unlock();
-        fireHostEvents({{"pluginUpdated", {mainName}}});
-    }
-    return loaded;
+bool PluginContainer::loadJson(const std::string& text, std::string& outMainName, bool noExport,
+                               bool notify) {
+  CriticalSectionLock guard(lock_);
+  const bool loaded = parsePluginJson(text, true, noExport, *this, outMainName, false);
+  if (loaded && notify) {
+    const std::string mainName = outMainName;
+    guard.unlock();
+    fireHostEvents({{"pluginUpdated", {mainName}}});
+  }
+  return loaded;
 }
 
-bool PluginContainer::updateJson(const std::string& text, std::string& outMainName, bool createWhenMissing,
-                                 bool noExport, bool notify)
-{
-    CriticalSectionLock guard(lock_);
-    const bool loaded = parsePluginJson(text, createWhenMissing, noExport, *this, outMainName, true);
-    if (loaded && notify) {
-        const std::string mainName = outMainName;
-        guard.unlock();
-        fireHostEvents({{"pluginUpdated", {mainName}}});
-    }
-    return loaded;
+bool PluginContainer::updateJson(const std::string& text, std::string& outMainName,
+                                 bool createWhenMissing, bool noExport, bool notify) {
+  CriticalSectionLock guard(lock_);
+  const bool loaded = parsePluginJson(text, createWhenMissing, noExport, *this, outMainName, true);
+  if (loaded && notify) {
+    const std::string mainName = outMainName;
+    guard.unlock();
+    fireHostEvents({{"pluginUpdated", {mainName}}});
+  }
+  return loaded;
 }
 
 // ---- files -------------------------------------------------------------------------------------
 
-bool PluginContainer::loadXmlFile(const std::string& path, std::string& outMainName, bool notify)
-{
-    return loadAssetXmlFile(path, *this, outMainName, notify, false);
+bool PluginContainer::loadXmlFile(const std::string& path, std::string& outMainName, bool notify) {
+  return loadAssetXmlFile(path, *this, outMainName, notify, false);
 }
 
-bool PluginContainer::updateXmlFile(const std::string& path, std::string& outMainName, bool notify)
-{
-    return loadAssetXmlFile(path, *this, outMainName, notify, true);
+bool PluginContainer::updateXmlFile(const std::string& path, std::string& outMainName,
+                                    bool notify) {
+  return loadAssetXmlFile(path, *this, outMainName, notify, true);
 }
 
-bool PluginContainer::loadXml(const std::string& xml, std::string& outMainName, bool notify)
-{
-    return loadAssetXmlText(xml, *this, outMainName, notify, false);
+bool PluginContainer::loadXml(const std::string& xml, std::string& outMainName, bool notify) {
+  return loadAssetXmlText(xml, *this, outMainName, notify, false);
 }
 
-bool PluginContainer::updateXml(const std::string& xml, std::string& outMainName, bool notify)
-{
-    return loadAssetXmlText(xml, *this, outMainName, notify, true);
+bool PluginContainer::updateXml(const std::string& xml, std::string& outMainName, bool notify) {
+  return loadAssetXmlText(xml, *this, outMainName, notify, true);
 }
 
-bool PluginContainer::loadXmlDiscard(const std::string& xml, bool notify)
-{
-    std::string mainName;
-    return loadXml(xml, mainName, notify);
+bool PluginContainer::loadXmlDiscard(const std::string& xml, bool notify) {
+  std::string mainName;
+  return loadXml(xml, mainName, notify);
 }
 
-bool PluginContainer::findFile(const std::string& path, std::string& outPath, int /*depth*/)
-{
-    if (!canOpenForReading(path)) return false;
-    outPath = path;
-    return true;
+bool PluginContainer::findFile(const std::string& path, std::string& outPath, int /*depth*/) {
+  if (!canOpenForReading(path)) return false;
+  outPath = path;
+  return true;
 }
 
 bool PluginContainer::saveTNmat(const std::string& pluginName, const std::string& path,
-                                const std::optional<std::string>& preview, const std::optional<std::string>& mapsPrefix)
-{
-    CriticalSectionLock guard(lock_);
-    const auto entry = plugins_.find(pluginName);
-    if (entry == plugins_.end()) return false;
-    return saveAssetXml(*this, {entry->second.get()}, path, "tnmat", preview, mapsPrefix);
+                                const std::optional<std::string>& preview,
+                                const std::optional<std::string>& mapsPrefix) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = plugins_.find(pluginName);
+  if (entry == plugins_.end()) return false;
+  return saveAssetXml(*this, {entry->second.get()}, path, "tnmat", preview, mapsPrefix);
 }
 
-bool PluginContainer::saveTNopt(const std::string& path)
-{
-    CriticalSectionLock guard(lock_);
-    PluginList plugins;
-    findByType("settings", plugins);
-    findByType("image_filter", plugins);
-    findByType("render_channel", plugins);
-    return saveAssetXml(*this, plugins, path, "tnopt", std::nullopt, std::nullopt);
+bool PluginContainer::saveTNopt(const std::string& path) {
+  CriticalSectionLock guard(lock_);
+  PluginList plugins;
+  findByType("settings", plugins);
+  findByType("image_filter", plugins);
+  findByType("render_channel", plugins);
+  return saveAssetXml(*this, plugins, path, "tnopt", std::nullopt, std::nullopt);
 }
 
-bool PluginContainer::loadTNopt(const std::string& path, bool notify)
-{
-    if (!canOpenForReading(path)) return false;
-    deleteByType("settings", notify);
-    deleteByType("image_filter", notify);
-    deleteByType("render_channel", notify);
-    std::string mainName;
-    return updateXmlFile(path, mainName, notify);
+bool PluginContainer::loadTNopt(const std::string& path, bool notify) {
+  if (!canOpenForReading(path)) return false;
+  deleteByType("settings", notify);
+  deleteByType("image_filter", notify);
+  deleteByType("render_channel", notify);
+  std::string mainName;
+  return updateXmlFile(path, mainName, notify);
 }
 
 }  // namespace TarnCef

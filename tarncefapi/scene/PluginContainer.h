@@ -20,138 +20,145 @@
 namespace TarnCef {
 
 class PluginContainer {
-public:
-    // Plain pointers: valid while the plugin stays in the container, and for other threads only under
-    // the container's lock.
-    using PluginList = std::vector<Plugin*>;
-    // Records ordered by identity.
-    using PluginSet = std::set<Plugin*>;
-    // Plugin name -> counted reference, names in byte-wise order.
-    using PluginMap = std::map<std::string, PluginRef>;
+ public:
+  // Plain pointers: valid while the plugin stays in the container, and for other threads only under
+  // the container's lock.
+  using PluginList = std::vector<Plugin*>;
+  // Records ordered by identity.
+  using PluginSet = std::set<Plugin*>;
+  // Plugin name -> counted reference, names in byte-wise order.
+  using PluginMap = std::map<std::string, PluginRef>;
 
-    PluginContainer(const PluginContainer&) = delete;
-    PluginContainer& operator=(const PluginContainer&) = delete;
+  PluginContainer(const PluginContainer&) = delete;
+  PluginContainer& operator=(const PluginContainer&) = delete;
 
-    // Counted references (atomic); releasing the last one destroys the container.
-    void addRef();
-    void release();
-    int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
+  // Counted references (atomic); releasing the last one destroys the container.
+  void addRef();
+  void release();
+  int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
 
-    // ---- virtual operations, in slot order ----
+  // ---- virtual operations, in slot order ----
 
-    // Erases every plugin; records that live on elsewhere lose their owner.
-    virtual ~PluginContainer();
-    virtual void lock();
-    virtual void unlock();
-    virtual bool getParam(const std::string& pluginName, const std::string& param, std::string& out);
-    // Refused for a missing plugin or a value the metadata check refuses (also for a parameter the
-    // metadata does not list). No event, no frame refresh.
-    virtual bool setParam(const std::string& pluginName, const std::string& param, const std::string& value);
-    // A bare record under the sanitised name, or null for a name that is not valid or taken.
-    virtual Plugin* newPlugin(const std::string& className, const std::string& name, const std::string& type,
-                              bool noExport);
-    virtual Plugin* getPlugin(const std::string& name);
-    virtual bool getPluginJson(const std::string& name, std::string& out);
-    // As setParam, but keys the metadata does not list are accepted.
-    virtual bool setUserData(const std::string& pluginName, const std::string& key, const std::string& value);
-    virtual bool getUserData(const std::string& pluginName, const std::string& key, std::string& out);
-    virtual bool getNoExport(const std::string& name, bool& out);
-    virtual bool setNoExport(const std::string& name, bool value);
-    // Every plugin whose name begins with the parent name and "/", at any depth, in name order.
-    virtual PluginList getChildren(const std::string& parentName);
-    // Fires "pluginDeleted" [name, type, class] with notify.
-    virtual bool deletePlugin(const std::string& name, bool notify, bool clearReferences, bool withChildren);
-    // The existing plugins of the names become the candidates of purgeUnreferenced; false when none
-    // exists.
-    virtual bool purgeByNames(const std::set<std::string>& names, bool notify);
-    // Deletes the candidates that nothing outside the set references; fires "assetsPurged" [type,
-    // names...] once per type with notify. False for an empty set.
-    virtual bool purgeUnreferenced(const PluginSet& candidates, bool notify);
-    // Deletes every plugin of the type; fires "assetsPurged" [type, names...] with notify when the
-    // type had plugins. Always true.
-    virtual bool deleteByType(const std::string& type, bool notify);
-    virtual void clear();
-    virtual bool hasPlugin(const std::string& name);
-    virtual void getPluginsJson(std::string& out);
-    virtual void findByTypeJson(const std::string& type, std::string& out);
-    // Appends, in name order, the plugins whose type equals the text.
-    virtual void findByType(const std::string& type, PluginList& list);
-    virtual void findByClassJson(const std::string& className, std::string& out);
-    virtual void findByClass(const std::string& className, PluginList& list);
-    // Adds the plugin and, once, everything it references (directly or through others) to the set.
-    virtual void collectDeps(Plugin* plugin, PluginSet& set);
-    // Sets the entries of the map, under each plugin's name, to the named plugin and everything it
-    // references (the records are shared, not copied).
-    virtual void collectDependencyMap(const std::string& name, std::map<std::string, PluginRef>& map);
-    // Appends the dependency set of the named plugin (itself included) and sorts the list by name.
-    virtual void getDependencies(const std::string& name, PluginList& list);
-    virtual void collectDepsByName(const std::string& name, PluginSet& set);
-    virtual std::string createPluginName(const std::string& className, const std::string& wantedName, bool noExport,
-                                         bool notify, bool withoutChildren);
-    // Creates through the plugin factory, refreshes the texture frames and, with notify, fires
-    // "pluginUpdated" [new name].
-    virtual bool createPlugin(const std::string& className, const std::string& wantedName, std::string& outName,
-                              bool noExport, bool notify, bool withoutChildren);
-    virtual bool loadJson(const std::string& text, std::string& outMainName, bool noExport, bool notify);
-    virtual bool updateJson(const std::string& text, std::string& outMainName, bool createWhenMissing, bool noExport,
-                            bool notify);
-    virtual bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify);
-    virtual bool loadXmlDiscard(const std::string& xml, bool notify);
-    virtual bool loadXml(const std::string& xml, std::string& outMainName, bool notify);
-    virtual bool updateXmlFile(const std::string& path, std::string& outMainName, bool notify);
-    virtual bool updateXml(const std::string& xml, std::string& outMainName, bool notify);
-    // True with the out path = path when the file opens for reading; no search.
-    virtual bool findFile(const std::string& path, std::string& outPath, int depth);
-    virtual bool saveTNmat(const std::string& pluginName, const std::string& path,
-                           const std::optional<std::string>& preview, const std::optional<std::string>& mapsPrefix);
-    virtual bool saveTNopt(const std::string& path);
-    virtual bool loadTNopt(const std::string& path, bool notify);
+  // Erases every plugin; records that live on elsewhere lose their owner.
+  virtual ~PluginContainer();
+  virtual void lock();
+  virtual void unlock();
+  virtual bool getParam(const std::string& pluginName, const std::string& param, std::string& out);
+  // Refused for a missing plugin or a value the metadata check refuses (also for a parameter the
+  // metadata does not list). No event, no frame refresh.
+  virtual bool setParam(const std::string& pluginName, const std::string& param,
+                        const std::string& value);
+  // A bare record under the sanitised name, or null for a name that is not valid or taken.
+  virtual Plugin* newPlugin(const std::string& className, const std::string& name,
+                            const std::string& type, bool noExport);
+  virtual Plugin* getPlugin(const std::string& name);
+  virtual bool getPluginJson(const std::string& name, std::string& out);
+  // As setParam, but keys the metadata does not list are accepted.
+  virtual bool setUserData(const std::string& pluginName, const std::string& key,
+                           const std::string& value);
+  virtual bool getUserData(const std::string& pluginName, const std::string& key, std::string& out);
+  virtual bool getNoExport(const std::string& name, bool& out);
+  virtual bool setNoExport(const std::string& name, bool value);
+  // Every plugin whose name begins with the parent name and "/", at any depth, in name order.
+  virtual PluginList getChildren(const std::string& parentName);
+  // Fires "pluginDeleted" [name, type, class] with notify.
+  virtual bool deletePlugin(const std::string& name, bool notify, bool clearReferences,
+                            bool withChildren);
+  // The existing plugins of the names become the candidates of purgeUnreferenced; false when none
+  // exists.
+  virtual bool purgeByNames(const std::set<std::string>& names, bool notify);
+  // Deletes the candidates that nothing outside the set references; fires "assetsPurged" [type,
+  // names...] once per type with notify. False for an empty set.
+  virtual bool purgeUnreferenced(const PluginSet& candidates, bool notify);
+  // Deletes every plugin of the type; fires "assetsPurged" [type, names...] with notify when the
+  // type had plugins. Always true.
+  virtual bool deleteByType(const std::string& type, bool notify);
+  virtual void clear();
+  virtual bool hasPlugin(const std::string& name);
+  virtual void getPluginsJson(std::string& out);
+  virtual void findByTypeJson(const std::string& type, std::string& out);
+  // Appends, in name order, the plugins whose type equals the text.
+  virtual void findByType(const std::string& type, PluginList& list);
+  virtual void findByClassJson(const std::string& className, std::string& out);
+  virtual void findByClass(const std::string& className, PluginList& list);
+  // Adds the plugin and, once, everything it references (directly or through others) to the set.
+  virtual void collectDeps(Plugin* plugin, PluginSet& set);
+  // Sets the entries of the map, under each plugin's name, to the named plugin and everything it
+  // references (the records are shared, not copied).
+  virtual void collectDependencyMap(const std::string& name, std::map<std::string, PluginRef>& map);
+  // Appends the dependency set of the named plugin (itself included) and sorts the list by name.
+  virtual void getDependencies(const std::string& name, PluginList& list);
+  virtual void collectDepsByName(const std::string& name, PluginSet& set);
+  virtual std::string createPluginName(const std::string& className, const std::string& wantedName,
+                                       bool noExport, bool notify, bool withoutChildren);
+  // Creates through the plugin factory, refreshes the texture frames and, with notify, fires
+  // "pluginUpdated" [new name].
+  virtual bool createPlugin(const std::string& className, const std::string& wantedName,
+                            std::string& outName, bool noExport, bool notify, bool withoutChildren);
+  virtual bool loadJson(const std::string& text, std::string& outMainName, bool noExport,
+                        bool notify);
+  virtual bool updateJson(const std::string& text, std::string& outMainName, bool createWhenMissing,
+                          bool noExport, bool notify);
+  virtual bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify);
+  virtual bool loadXmlDiscard(const std::string& xml, bool notify);
+  virtual bool loadXml(const std::string& xml, std::string& outMainName, bool notify);
+  virtual bool updateXmlFile(const std::string& path, std::string& outMainName, bool notify);
+  virtual bool updateXml(const std::string& xml, std::string& outMainName, bool notify);
+  // True with the out path = path when the file opens for reading; no search.
+  virtual bool findFile(const std::string& path, std::string& outPath, int depth);
+  virtual bool saveTNmat(const std::string& pluginName, const std::string& path,
+                         const std::optional<std::string>& preview,
+                         const std::optional<std::string>& mapsPrefix);
+  virtual bool saveTNopt(const std::string& path);
+  virtual bool loadTNopt(const std::string& path, bool notify);
 
-    // ---- non-virtual ----
+  // ---- non-virtual ----
 
-    // Forwards to the metadata registry's prototype builder; the container is not used.
-    static bool getPluginPrototype(const std::string& className, std::string& out);
+  // Forwards to the metadata registry's prototype builder; the container is not used.
+  static bool getPluginPrototype(const std::string& className, std::string& out);
 
-    // A counted reference to the named plugin, or an empty one; keeps the record alive for work
-    // done outside the lock.
-    PluginRef findPluginRef(const std::string& name);
+  // A counted reference to the named plugin, or an empty one; keeps the record alive for work
+  // done outside the lock.
+  PluginRef findPluginRef(const std::string& name);
 
-    // Stores the record under its name, the container taking a reference and becoming its owner; a
-    // different record held under that name leaves the container. For the readers' merge, which
-    // holds the lock.
-    void adoptRecord(const PluginRef& record);
+  // Stores the record under its name, the container taking a reference and becoming its owner; a
+  // different record held under that name leaves the container. For the readers' merge, which
+  // holds the lock.
+  void adoptRecord(const PluginRef& record);
 
-    // The plugin map, for code that holds the lock (iterators, readers, writers).
-    const PluginMap& plugins() const { return plugins_; }
-    CriticalSection& criticalSection() { return lock_; }
+  // The plugin map, for code that holds the lock (iterators, readers, writers).
+  const PluginMap& plugins() const { return plugins_; }
+  CriticalSection& criticalSection() { return lock_; }
 
-protected:
-    PluginContainer();
+ protected:
+  PluginContainer();
 
-    // The work of the operations that fire events, done under the lock; the events they cause are
-    // appended for the caller to fire once the lock is left.
-    bool deleteLocked(const std::string& name, bool notify, bool clearReferences, bool withChildren,
-                      std::vector<PendingEvent>& events);
-    bool purgeLocked(const std::vector<PluginRef>& candidates, bool notify, std::vector<PendingEvent>& events);
+  // The work of the operations that fire events, done under the lock; the events they cause are
+  // appended for the caller to fire once the lock is left.
+  bool deleteLocked(const std::string& name, bool notify, bool clearReferences, bool withChildren,
+                    std::vector<PendingEvent>& events);
+  bool purgeLocked(const std::vector<PluginRef>& candidates, bool notify,
+                   std::vector<PendingEvent>& events);
 
-    // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
-    // is released.
-    void eraseEntry(PluginMap::iterator entry);
+  // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
+  // is released.
+  void eraseEntry(PluginMap::iterator entry);
 
-    // The value text of a parameter or user-data key of a plugin, under the lock.
-    bool lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData, std::string& out);
-    // Stores a value that passes the metadata check, under the lock.
-    bool storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
-                    bool toUserData);
+  // The value text of a parameter or user-data key of a plugin, under the lock.
+  bool lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData,
+                   std::string& out);
+  // Stores a value that passes the metadata check, under the lock.
+  bool storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
+                  bool toUserData);
 
-    void collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set);
-    void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
+  void collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set);
+  void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
-    PluginMap plugins_;
-    CriticalSection lock_;
+  PluginMap plugins_;
+  CriticalSection lock_;
 
-private:
-    std::atomic<int32_t> refCount_{0};
+ private:
+  std::atomic<int32_t> refCount_{0};
 };
 
 using ContainerRef = CountedRef<PluginContainer>;

@@ -14,8 +14,8 @@ class PluginContainer;
 
 // The wanted name ("/" + class when empty, "/" put in front when missing, sanitised) when the
 // container does not have it, else that name followed by the first free counter 1, 2, ...
-void uniqueFactoryName(const std::string& className, const std::string& wantedName, PluginContainer& container,
-                       std::string& outName);
+void uniqueFactoryName(const std::string& className, const std::string& wantedName,
+                       PluginContainer& container, std::string& outName);
 
 // A bare plugin of the class (type from the metadata, no defaults) under uniqueFactoryName; false
 // when the metadata has no such class or the name is not valid.
@@ -25,16 +25,16 @@ bool newPluginFromMeta(const std::string& className, const std::string& wantedNa
 // newPluginFromMeta, then every "params" and "userData" key with its default text (a default the
 // value check refuses leaves the key absent), then the texture-frame refresh. False, nothing
 // created, when the class has no "params" object.
-bool createPluginWithDefaults(const std::string& className, const std::string& wantedName, bool noExport,
-                              PluginContainer& container, std::string& outName);
+bool createPluginWithDefaults(const std::string& className, const std::string& wantedName,
+                              bool noExport, PluginContainer& container, std::string& outName);
 
 // The three classes with children. The child is made under the parent's final name plus
 // "/TarnBRDF" (BRDFTarnMtl) or "/TexFresnel" (TexFresnel) and linked through the parent's "brdfs"
 // (as a list), "brdf" or "transparency_tex". MtlZEMKOR also gets a random "material_id_color",
 // children or not. The result is the child's; when the child cannot be made the parent is removed
 // again, so a failed creation leaves nothing behind.
-bool createMtlZEMKOR(const std::string& wantedName, bool noExport, PluginContainer& container, std::string& outName,
-                     bool withoutChildren);
+bool createMtlZEMKOR(const std::string& wantedName, bool noExport, PluginContainer& container,
+                     std::string& outName, bool withoutChildren);
 bool createMtlSingleBRDF(const std::string& wantedName, bool noExport, PluginContainer& container,
                          std::string& outName, bool withoutChildren);
 bool createBRDFReflection(const std::string& wantedName, bool noExport, PluginContainer& container,

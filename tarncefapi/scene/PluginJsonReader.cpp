@@ -22,155 +22,154 @@ namespace {
 
 const char* const helperSceneName = "__unlikely_prefix__jsonParseHelperScene";
 
-std::string versionText(double version)
-{
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << version;
-    return stream.str();
+std::string versionText(double version) {
+  std::ostringstream stream;
+  stream.imbue(std::locale::classic());
+  stream << version;
+  return stream.str();
 }
 
 // A member of an object when it has the JSON type T.
 template <class T>
-const T* memberOf(const picojson::object& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->second.is<T>() ? &found->second.get<T>() : nullptr;
+const T* memberOf(const picojson::object& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->second.is<T>() ? &found->second.get<T>() : nullptr;
 }
 
 // A value as text: strings as they are, every other JSON value in the JSON library's text form.
-std::string valueText(const picojson::value& value)
-{
-    return value.is<std::string>() ? value.get<std::string>() : value.to_str();
+std::string valueText(const picojson::value& value) {
+  return value.is<std::string>() ? value.get<std::string>() : value.to_str();
 }
 
 // One reference (a name or a list item) through the remap: the whole name, or its longest remapped
 // prefix followed by "/".
-bool remapReference(const NameRemap& remap, std::string& value)
-{
-    if (value.empty()) return false;
-    const auto exact = remap.find(value);
-    if (exact != remap.end()) {
-        value = exact->second;
-        return true;
+bool remapReference(const NameRemap& remap, std::string& value) {
+  if (value.empty()) return false;
+  const auto exact = remap.find(value);
+  if (exact != remap.end()) {
+    value = exact->second;
+    return true;
+  }
+  for (size_t slash = value.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = value.rfind('/', slash - 1)) {
+    const auto prefix = remap.find(value.substr(0, slash));
+    if (prefix != remap.end()) {
+      value = prefix->second + value.substr(slash);
+      return true;
     }
-    for (size_t slash = value.rfind('/'); slash != std::string::npos && slash > 0; slash = value.rfind('/', slash - 1)) {
-        const auto prefix = remap.find(value.substr(0, slash));
-        if (prefix != remap.end()) {
-            value = prefix->second + value.substr(slash);
-            return true;
-        }
-    }
-    return false;
+  }
+  return false;
 }
 
 }  // namespace
 
-void applyNameRemap(const NameRemap& remap, PluginContainer& container)
-{
-    if (remap.empty()) return;
-    const auto rewrite = [&remap](std::string& value) { return remapReference(remap, value); };
-    CriticalSectionLock guard(container.criticalSection());
-    for (const auto& [name, plugin] : container.plugins()) {
-        rewriteReferenceEntries(*plugin, plugin->params(), rewrite);
-        rewriteReferenceEntries(*plugin, plugin->userData(), rewrite);
-    }
+void applyNameRemap(const NameRemap& remap, PluginContainer& container) {
+  if (remap.empty()) return;
+  const auto rewrite = [&remap](std::string& value) { return remapReference(remap, value); };
+  CriticalSectionLock guard(container.criticalSection());
+  for (const auto& [name, plugin] : container.plugins()) {
+    rewriteReferenceEntries(*plugin, plugin->params(), rewrite);
+    rewriteReferenceEntries(*plugin, plugin->userData(), rewrite);
+  }
 }
 
-bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport, PluginContainer& container,
-                     std::string& outMainName, bool updateMode)
-{
-    picojson::value root;
-    const std::string parseError = picojson::parse(root, text);
-    if (!parseError.empty()) {
-        debugOutput(parseError);
+bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
+                     PluginContainer& container, std::string& outMainName, bool updateMode) {
+  picojson::value root;
+  const std::string parseError = picojson::parse(root, text);
+  if (!parseError.empty()) {
+    debugOutput(parseError);
+    return false;
+  }
+  std::vector<const picojson::value*> elements;
+  if (root.is<picojson::array>()) {
+    for (const auto& element : root.get<picojson::array>()) elements.push_back(&element);
+  } else {
+    elements.push_back(&root);
+  }
+
+  CriticalSectionLock guard(container.criticalSection());
+  // Private to this read: no other read and no scene of the host can touch it.
+  const SceneRef helper(new HelperScene(helperSceneName));
+  NameRemap remap;
+  double version = 7;
+
+  for (const picojson::value* element : elements) {
+    if (!element->is<picojson::object>()) {
+      debugOutput(text);
+      debugOutput(
+          "Failed to parse json, updatePluginFromJson expects an object, or a list of objects");
+      return false;
+    }
+    const auto& object = element->get<picojson::object>();
+    const std::string* classMember = memberOf<std::string>(object, "class");
+    const std::string* nameMember = memberOf<std::string>(object, "name");
+    const std::string className = classMember ? *classMember : std::string();
+    const std::string name = nameMember ? *nameMember : std::string();
+    if (const double* number = memberOf<double>(object, "version")) version = *number;
+
+    const int metaVersion = pluginMetaVersion();
+    if (metaVersion < truncatedVersion(version)) {
+      debugOutput("Invalid JSON version \"" + versionText(version) +
+                  "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n");
+      return false;
+    }
+    if (name.empty()) {
+      outMainName = "Invalid/Missing 'name' for parsePluginJson";
+      return false;
+    }
+    if (className.empty()) {
+      outMainName = "Invalid/Missing 'class' for parsePluginJson";
+      return false;
+    }
+
+    // The plugin is looked for and made under its sanitised name, the name the container keeps.
+    const auto sanitizedName = sanitizePluginName(name);
+    const std::string storedName = sanitizedName ? *sanitizedName : name;
+    outMainName = storedName;
+    if (sanitizedName && storedName != name) remap[name] = storedName;
+
+    bool withDefaults = true;
+    if (updateMode && container.hasPlugin(storedName)) {
+      withDefaults = false;
+    } else if (updateMode && !createWhenMissing) {
+      outMainName = name + " doesn't exist in the scene- we can't update it.";
+      return false;
+    }
+
+    if (!helper->hasPlugin(storedName)) {
+      const bool made =
+          sanitizedName &&
+          (withDefaults
+               ? createPluginOfClass(className, storedName, noExport, *helper, outMainName, true)
+               : newPluginFromMeta(className, storedName, noExport, *helper, outMainName));
+      if (!made) {
+        outMainName =
+            std::string(withDefaults ? "Unable to create plugin " : "Unable to make plugin ") +
+            name + " of type " + className + " [parsePluginJson]";
         return false;
-    }
-    std::vector<const picojson::value*> elements;
-    if (root.is<picojson::array>()) {
-        for (const auto& element : root.get<picojson::array>()) elements.push_back(&element);
-    } else {
-        elements.push_back(&root);
+      }
     }
 
-    CriticalSectionLock guard(container.criticalSection());
-    // Private to this read: no other read and no scene of the host can touch it.
-    const SceneRef helper(new HelperScene(helperSceneName));
-    NameRemap remap;
-    double version = 7;
-
-    for (const picojson::value* element : elements) {
-        if (!element->is<picojson::object>()) {
-            debugOutput(text);
-            debugOutput("Failed to parse json, updatePluginFromJson expects an object, or a list of objects");
-            return false;
-        }
-        const auto& object = element->get<picojson::object>();
-        const std::string* classMember = memberOf<std::string>(object, "class");
-        const std::string* nameMember = memberOf<std::string>(object, "name");
-        const std::string className = classMember ? *classMember : std::string();
-        const std::string name = nameMember ? *nameMember : std::string();
-        if (const double* number = memberOf<double>(object, "version")) version = *number;
-
-        const int metaVersion = pluginMetaVersion();
-        if (metaVersion < truncatedVersion(version)) {
-            debugOutput("Invalid JSON version \"" + versionText(version) + "\" -- expected to be no higher than " +
-                        std::to_string(metaVersion) + "\n");
-            return false;
-        }
-        if (name.empty()) {
-            outMainName = "Invalid/Missing 'name' for parsePluginJson";
-            return false;
-        }
-        if (className.empty()) {
-            outMainName = "Invalid/Missing 'class' for parsePluginJson";
-            return false;
-        }
-
-        // The plugin is looked for and made under its sanitised name, the name the container keeps.
-        const auto sanitizedName = sanitizePluginName(name);
-        const std::string storedName = sanitizedName ? *sanitizedName : name;
-        outMainName = storedName;
-        if (sanitizedName && storedName != name) remap[name] = storedName;
-
-        bool withDefaults = true;
-        if (updateMode && container.hasPlugin(storedName)) {
-            withDefaults = false;
-        } else if (updateMode && !createWhenMissing) {
-            outMainName = name + " doesn't exist in the scene- we can't update it.";
-            return false;
-        }
-
-        if (!helper->hasPlugin(storedName)) {
-            const bool made = sanitizedName &&
-                              (withDefaults
-                                   ? createPluginOfClass(className, storedName, noExport, *helper, outMainName, true)
-                                   : newPluginFromMeta(className, storedName, noExport, *helper, outMainName));
-            if (!made) {
-                outMainName = std::string(withDefaults ? "Unable to create plugin " : "Unable to make plugin ") + name +
-                              " of type " + className + " [parsePluginJson]";
-                return false;
-            }
-        }
-
-        if (const auto* params = memberOf<picojson::object>(object, "params")) {
-            for (const auto& [key, value] : *params) helper->setParam(outMainName, key, valueText(value));
-        }
-        if (const auto* userData = memberOf<picojson::object>(object, "userData")) {
-            for (const auto& [key, value] : *userData) helper->setUserData(outMainName, key, valueText(value));
-        }
-        refreshTexFrames(*helper, outMainName);
-        // The upgrade may take the record out of the helper; it is held until the call returns.
-        const PluginRef record = helper->findPluginRef(outMainName);
-        upgradeLegacyPlugin(helper.get(), record.get(), truncatedVersion(version));
+    if (const auto* params = memberOf<picojson::object>(object, "params")) {
+      for (const auto& [key, value] : *params) helper->setParam(outMainName, key, valueText(value));
     }
+    if (const auto* userData = memberOf<picojson::object>(object, "userData")) {
+      for (const auto& [key, value] : *userData)
+        helper->setUserData(outMainName, key, valueText(value));
+    }
+    refreshTexFrames(*helper, outMainName);
+    // The upgrade may take the record out of the helper; it is held until the call returns.
+    const PluginRef record = helper->findPluginRef(outMainName);
+    upgradeLegacyPlugin(helper.get(), record.get(), truncatedVersion(version));
+  }
 
-    applyNameRemap(remap, *helper);
+  applyNameRemap(remap, *helper);
 
-    std::set<std::string> topLevelNames;
-    if (!mergeHelperScene(container, *helper, outMainName, &topLevelNames, updateMode)) return false;
-    pickMainPluginName(container, topLevelNames, outMainName);
-    return true;
+  std::set<std::string> topLevelNames;
+  if (!mergeHelperScene(container, *helper, outMainName, &topLevelNames, updateMode)) return false;
+  pickMainPluginName(container, topLevelNames, outMainName);
+  return true;
 }
 
 }  // namespace TarnCef

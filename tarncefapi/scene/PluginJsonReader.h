@@ -16,8 +16,8 @@ class PluginContainer;
 // are dropped without a word. The out text receives the main plugin's name, or an error text for
 // the failures that have one; a failed read leaves the container untouched. Holds the container's
 // lock for the whole read.
-bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport, PluginContainer& container,
-                     std::string& outMainName, bool updateMode);
+bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
+                     PluginContainer& container, std::string& outMainName, bool updateMode);
 
 // Name as read -> sanitised name, for names that sanitising changed.
 using NameRemap = std::map<std::string, std::string>;

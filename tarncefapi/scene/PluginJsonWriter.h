@@ -32,6 +32,7 @@ void getPluginFullJson(PluginContainer& container, const std::string& pluginName
 
 // The objects of getPluginFullJson as a JSON array in descending name order; false, out untouched,
 // for a missing plugin.
-bool getPluginFullJsonString(PluginContainer& container, const std::string& pluginName, std::string& out);
+bool getPluginFullJsonString(PluginContainer& container, const std::string& pluginName,
+                             std::string& out);
 
 }  // namespace TarnCef

@@ -16,212 +16,196 @@ namespace TarnCef {
 
 namespace {
 
-std::string composedKey(std::string_view className, std::string_view key)
-{
-    std::string composed;
-    composed.reserve(className.size() + 2 + key.size());
-    composed.append(className).append("::").append(key);
-    return composed;
+std::string composedKey(std::string_view className, std::string_view key) {
+  std::string composed;
+  composed.reserve(className.size() + 2 + key.size());
+  composed.append(className).append("::").append(key);
+  return composed;
 }
 
 }  // namespace
 
-bool isValueTypeName(std::string_view type)
-{
-    static const char* const valueTypes[] = {"color",  "acolor", "string",    "vector", "integer",         "bool",
-                                             "float",  "double", "transform", "matrix", "componentMatrix", "componentTransform"};
-    if (type.empty()) return true;
-    for (const char* name : valueTypes) {
-        if (type == name) return true;
-    }
-    return false;
+bool isValueTypeName(std::string_view type) {
+  static const char* const valueTypes[] = {
+      "color", "acolor", "string",    "vector", "integer",         "bool",
+      "float", "double", "transform", "matrix", "componentMatrix", "componentTransform"};
+  if (type.empty()) return true;
+  for (const char* name : valueTypes) {
+    if (type == name) return true;
+  }
+  return false;
 }
 
-void PluginMeta::clear()
-{
-    document_ = picojson::value();
-    version_ = -1;
-    keys_.clear();
+void PluginMeta::clear() {
+  document_ = picojson::value();
+  version_ = -1;
+  keys_.clear();
 }
 
-void PluginMeta::load(const std::string& path)
-{
+void PluginMeta::load(const std::string& path) {
+  clear();
+  FILE* file = plat::openFile(path, "r");
+  if (!file) {
+    debugOutput("!!!! FAILED TO FIND TarnPlugins.json !!!!");
+    debugOutput(path);
+    return;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+  std::fclose(file);
+  loadText(text);
+}
+
+void PluginMeta::loadText(const std::string& text) {
+  clear();
+  picojson::value parsed;
+  const std::string error = picojson::parse(parsed, text);
+  if (!error.empty()) debugOutput(error);
+  if (!parsed.is<picojson::object>()) {
+    debugOutput("!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!");
+    return;
+  }
+  document_ = parsed;
+  try {
+    parse(document_.get<picojson::object>());
+  } catch (const std::exception& e) {
+    // A malformed document leaves the registry empty; reported once, never thrown further.
     clear();
-    FILE* file = plat::openFile(path, "r");
-    if (!file) {
-        debugOutput("!!!! FAILED TO FIND TarnPlugins.json !!!!");
-        debugOutput(path);
-        return;
+    debugOutput(std::string("!!!! Poorly formed TarnPlugins.json - ") + e.what() + " !!!!");
+  }
+}
+
+void PluginMeta::parse(const picojson::object& root) {
+  const auto plugins = root.find("plugins");
+  if (plugins == root.end() || !plugins->second.is<picojson::object>())
+    throw std::runtime_error("\"plugins\" isn't an object");
+  const auto version = root.find("version");
+  if (version == root.end() || !version->second.is<double>())
+    throw std::runtime_error("\"version\" isn't a number");
+  version_ = truncatedVersion(version->second.get<double>());
+
+  for (const auto& [className, classValue] : plugins->second.get<picojson::object>()) {
+    if (!classValue.is<picojson::object>()) continue;
+    const auto& classObject = classValue.get<picojson::object>();
+    const auto params = classObject.find("params");
+    if (params != classObject.end() && params->second.is<picojson::object>())
+      parseParamSection(className, params->second.get<picojson::object>(), false);
+    const auto userData = classObject.find("userData");
+    if (userData != classObject.end() && userData->second.is<picojson::object>())
+      parseParamSection(className, userData->second.get<picojson::object>(), true);
+  }
+}
+
+void PluginMeta::parseParamSection(const std::string& className, const picojson::object& section,
+                                   bool isUserData) {
+  for (const auto& [keyName, keyValue] : section) {
+    if (!keyValue.is<picojson::object>()) continue;
+    const auto& keyObject = keyValue.get<picojson::object>();
+    auto info = std::make_unique<ParamInfo>();
+    info->name = keyName;
+
+    const auto type = keyObject.find("type");
+    bool wellFormed = type != keyObject.end() && type->second.is<std::string>();
+    std::string testedType;
+    if (wellFormed) {
+      info->type = type->second.get<std::string>();
+      if (info->type == "list") {
+        info->isList = true;
+        const auto listType = keyObject.find("listType");
+        wellFormed = listType != keyObject.end() && listType->second.is<std::string>();
+        if (wellFormed) info->listType = listType->second.get<std::string>();
+        testedType = info->listType;
+      } else {
+        testedType = info->type;
+      }
     }
-    std::string text;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    std::fclose(file);
-    loadText(text);
-}
-
-void PluginMeta::loadText(const std::string& text)
-{
-    clear();
-    picojson::value parsed;
-    const std::string error = picojson::parse(parsed, text);
-    if (!error.empty()) debugOutput(error);
-    if (!parsed.is<picojson::object>()) {
-        debugOutput("!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!");
-        return;
+    if (!wellFormed) {
+      std::cout << className << "::" << keyName << " failed json parsing" << std::endl;
+      continue;
     }
-    document_ = parsed;
-    try {
-        parse(document_.get<picojson::object>());
-    } catch (const std::exception& e) {
-        // A malformed document leaves the registry empty; reported once, never thrown further.
-        clear();
-        debugOutput(std::string("!!!! Poorly formed TarnPlugins.json - ") + e.what() + " !!!!");
-    }
+    info->isPluginReference = !isValueTypeName(testedType);
+    const auto handler = keyObject.find("handler");
+    if (handler != keyObject.end() && handler->second.is<std::string>())
+      info->handler = handler->second.get<std::string>();
+    info->isUserData = isUserData;
+    keys_[composedKey(className, keyName)] = std::move(info);
+  }
 }
 
-void PluginMeta::parse(const picojson::object& root)
-{
-    const auto plugins = root.find("plugins");
-    if (plugins == root.end() || !plugins->second.is<picojson::object>())
-        throw std::runtime_error("\"plugins\" isn't an object");
-    const auto version = root.find("version");
-    if (version == root.end() || !version->second.is<double>())
-        throw std::runtime_error("\"version\" isn't a number");
-    version_ = truncatedVersion(version->second.get<double>());
-
-    for (const auto& [className, classValue] : plugins->second.get<picojson::object>()) {
-        if (!classValue.is<picojson::object>()) continue;
-        const auto& classObject = classValue.get<picojson::object>();
-        const auto params = classObject.find("params");
-        if (params != classObject.end() && params->second.is<picojson::object>())
-            parseParamSection(className, params->second.get<picojson::object>(), false);
-        const auto userData = classObject.find("userData");
-        if (userData != classObject.end() && userData->second.is<picojson::object>())
-            parseParamSection(className, userData->second.get<picojson::object>(), true);
-    }
+const ParamInfo* PluginMeta::lookupParamInfo(std::string_view className,
+                                             std::string_view key) const {
+  const auto found = keys_.find(composedKey(className, key));
+  return found == keys_.end() ? nullptr : found->second.get();
 }
 
-void PluginMeta::parseParamSection(const std::string& className, const picojson::object& section, bool isUserData)
-{
-    for (const auto& [keyName, keyValue] : section) {
-        if (!keyValue.is<picojson::object>()) continue;
-        const auto& keyObject = keyValue.get<picojson::object>();
-        auto info = std::make_unique<ParamInfo>();
-        info->name = keyName;
-
-        const auto type = keyObject.find("type");
-        bool wellFormed = type != keyObject.end() && type->second.is<std::string>();
-        std::string testedType;
-        if (wellFormed) {
-            info->type = type->second.get<std::string>();
-            if (info->type == "list") {
-                info->isList = true;
-                const auto listType = keyObject.find("listType");
-                wellFormed = listType != keyObject.end() && listType->second.is<std::string>();
-                if (wellFormed) info->listType = listType->second.get<std::string>();
-                testedType = info->listType;
-            } else {
-                testedType = info->type;
-            }
-        }
-        if (!wellFormed) {
-            std::cout << className << "::" << keyName << " failed json parsing" << std::endl;
-            continue;
-        }
-        info->isPluginReference = !isValueTypeName(testedType);
-        const auto handler = keyObject.find("handler");
-        if (handler != keyObject.end() && handler->second.is<std::string>()) info->handler = handler->second.get<std::string>();
-        info->isUserData = isUserData;
-        keys_[composedKey(className, keyName)] = std::move(info);
-    }
+bool PluginMeta::getClass(const std::string& className, picojson::object& out) const {
+  if (!document_.is<picojson::object>()) return false;
+  const auto& root = document_.get<picojson::object>();
+  const auto plugins = root.find("plugins");
+  if (plugins == root.end() || !plugins->second.is<picojson::object>()) return false;
+  const auto& classes = plugins->second.get<picojson::object>();
+  const auto found = classes.find(className);
+  if (found == classes.end() || !found->second.is<picojson::object>()) return false;
+  out = found->second.get<picojson::object>();
+  return true;
 }
 
-const ParamInfo* PluginMeta::lookupParamInfo(std::string_view className, std::string_view key) const
-{
-    const auto found = keys_.find(composedKey(className, key));
-    return found == keys_.end() ? nullptr : found->second.get();
+bool PluginMeta::getSection(const std::string& className, const char* section,
+                            picojson::object& out) const {
+  picojson::object classObject;
+  if (!getClass(className, classObject)) return false;
+  const auto found = classObject.find(section);
+  if (found == classObject.end() || !found->second.is<picojson::object>()) return false;
+  out = found->second.get<picojson::object>();
+  return true;
 }
 
-bool PluginMeta::getClass(const std::string& className, picojson::object& out) const
-{
-    if (!document_.is<picojson::object>()) return false;
-    const auto& root = document_.get<picojson::object>();
-    const auto plugins = root.find("plugins");
-    if (plugins == root.end() || !plugins->second.is<picojson::object>()) return false;
-    const auto& classes = plugins->second.get<picojson::object>();
-    const auto found = classes.find(className);
-    if (found == classes.end() || !found->second.is<picojson::object>()) return false;
-    out = found->second.get<picojson::object>();
-    return true;
+bool PluginMeta::getClassParams(const std::string& className, picojson::object& out) const {
+  return getSection(className, "params", out);
 }
 
-bool PluginMeta::getSection(const std::string& className, const char* section, picojson::object& out) const
-{
-    picojson::object classObject;
-    if (!getClass(className, classObject)) return false;
-    const auto found = classObject.find(section);
-    if (found == classObject.end() || !found->second.is<picojson::object>()) return false;
-    out = found->second.get<picojson::object>();
-    return true;
-}
-
-bool PluginMeta::getClassParams(const std::string& className, picojson::object& out) const
-{
-    return getSection(className, "params", out);
-}
-
-bool PluginMeta::getClassUserData(const std::string& className, picojson::object& out) const
-{
-    return getSection(className, "userData", out);
+bool PluginMeta::getClassUserData(const std::string& className, picojson::object& out) const {
+  return getSection(className, "userData", out);
 }
 
 namespace {
 
-PluginMeta& registry()
-{
-    static PluginMeta instance;
-    return instance;
+PluginMeta& registry() {
+  static PluginMeta instance;
+  return instance;
 }
 
-std::once_flag& registryOnce()
-{
-    static std::once_flag once;
-    return once;
+std::once_flag& registryOnce() {
+  static std::once_flag once;
+  return once;
 }
 
-std::atomic<bool>& registryLoaded()
-{
-    static std::atomic<bool> loaded{false};
-    return loaded;
+std::atomic<bool>& registryLoaded() {
+  static std::atomic<bool> loaded{false};
+  return loaded;
 }
 
 }  // namespace
 
-const PluginMeta& loadedPluginMeta()
-{
-    std::call_once(registryOnce(), [] {
-        registry().load(moduleFolder() + "/TarnPlugins.json");
-        registryLoaded().store(true, std::memory_order_release);
-    });
-    return registry();
+const PluginMeta& loadedPluginMeta() {
+  std::call_once(registryOnce(), [] {
+    registry().load(moduleFolder() + "/TarnPlugins.json");
+    registryLoaded().store(true, std::memory_order_release);
+  });
+  return registry();
 }
 
-const ParamInfo* getPluginMeta(std::string_view className, std::string_view key)
-{
-    return loadedPluginMeta().lookupParamInfo(className, key);
+const ParamInfo* getPluginMeta(std::string_view className, std::string_view key) {
+  return loadedPluginMeta().lookupParamInfo(className, key);
 }
 
-const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key)
-{
-    if (!registryLoaded().load(std::memory_order_acquire)) return nullptr;
-    return registry().lookupParamInfo(className, key);
+const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) {
+  if (!registryLoaded().load(std::memory_order_acquire)) return nullptr;
+  return registry().lookupParamInfo(className, key);
 }
 
-int pluginMetaVersion()
-{
-    return loadedPluginMeta().version();
-}
+int pluginMetaVersion() { return loadedPluginMeta().version(); }
 
 }  // namespace TarnCef

@@ -14,13 +14,13 @@ namespace TarnCef {
 
 // One described key of a plugin class.
 struct ParamInfo {
-    std::string name;
-    std::string type;              // "float", "list", "texture", ...
-    std::string listType = "none"; // the element type of a list, else "none"
-    std::string handler = "default";
-    bool isList = false;
-    bool isPluginReference = false; // the type (for a list: the list type) is not a value type
-    bool isUserData = false;
+  std::string name;
+  std::string type;               // "float", "list", "texture", ...
+  std::string listType = "none";  // the element type of a list, else "none"
+  std::string handler = "default";
+  bool isList = false;
+  bool isPluginReference = false;  // the type (for a list: the list type) is not a value type
+  bool isUserData = false;
 };
 
 // True for the empty text and for the value types "color", "acolor", "string", "vector",
@@ -29,38 +29,39 @@ struct ParamInfo {
 bool isValueTypeName(std::string_view type);
 
 class PluginMeta {
-public:
-    // Reads a metadata file (text mode). Failures are reported on the debugger output and leave the
-    // registry empty: a missing file, text that does not parse to an object, a document without a
-    // "plugins" object or a numeric "version".
-    void load(const std::string& path);
-    // The same for a text already read.
-    void loadText(const std::string& text);
+ public:
+  // Reads a metadata file (text mode). Failures are reported on the debugger output and leave the
+  // registry empty: a missing file, text that does not parse to an object, a document without a
+  // "plugins" object or a numeric "version".
+  void load(const std::string& path);
+  // The same for a text already read.
+  void loadText(const std::string& text);
 
-    // The key of a class, or null. The pointer stays valid as long as the registry.
-    const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) const;
-    // The "version" of the document, -1 when none was read.
-    int version() const { return version_; }
+  // The key of a class, or null. The pointer stays valid as long as the registry.
+  const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) const;
+  // The "version" of the document, -1 when none was read.
+  int version() const { return version_; }
 
-    // Copies of the class member and of its "params" and "userData" objects; false when the
-    // document, the class or the section is missing or not an object.
-    bool getClass(const std::string& className, picojson::object& out) const;
-    bool getClassParams(const std::string& className, picojson::object& out) const;
-    bool getClassUserData(const std::string& className, picojson::object& out) const;
+  // Copies of the class member and of its "params" and "userData" objects; false when the
+  // document, the class or the section is missing or not an object.
+  bool getClass(const std::string& className, picojson::object& out) const;
+  bool getClassParams(const std::string& className, picojson::object& out) const;
+  bool getClassUserData(const std::string& className, picojson::object& out) const;
 
-    // The number of described keys.
-    size_t keyCount() const { return keys_.size(); }
+  // The number of described keys.
+  size_t keyCount() const { return keys_.size(); }
 
-private:
-    void clear();
-    // Throws std::runtime_error for a document without a "plugins" object or numeric "version".
-    void parse(const picojson::object& root);
-    void parseParamSection(const std::string& className, const picojson::object& section, bool isUserData);
-    bool getSection(const std::string& className, const char* section, picojson::object& out) const;
+ private:
+  void clear();
+  // Throws std::runtime_error for a document without a "plugins" object or numeric "version".
+  void parse(const picojson::object& root);
+  void parseParamSection(const std::string& className, const picojson::object& section,
+                         bool isUserData);
+  bool getSection(const std::string& className, const char* section, picojson::object& out) const;
 
-    picojson::value document_;
-    int version_ = -1;
-    std::map<std::string, std::unique_ptr<ParamInfo>, std::less<>> keys_;
+  picojson::value document_;
+  int version_ = -1;
+  std::map<std::string, std::unique_ptr<ParamInfo>, std::less<>> keys_;
 };
 
 // The process-wide registry, read from moduleFolder() + "/TarnPlugins.json" on first use, exactly

@@ -4,11 +4,10 @@
 
 namespace TarnCef {
 
-bool isValidNameChar(char32_t c)
-{
-    if (c <= 31) return false;
-    if (c >= 127 && c <= 159) return false;
-    switch (c) {
+bool isValidNameChar(char32_t c) {
+  if (c <= 31) return false;
+  if (c >= 127 && c <= 159) return false;
+  switch (c) {
     case U'"':
     case U'\'':
     case U',':
@@ -16,47 +15,42 @@ bool isValidNameChar(char32_t c)
     case U';':
     case U'@':
     case U'\\':
-        return false;
+      return false;
     default:
-        return true;
-    }
+      return true;
+  }
 }
 
-std::optional<std::u32string> utf8ToCodePoints(std::string_view text)
-{
-    return detail::decodeUtf8(text);
+std::optional<std::u32string> utf8ToCodePoints(std::string_view text) {
+  return detail::decodeUtf8(text);
 }
 
-std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints)
-{
-    std::string out;
-    out.reserve(codePoints.size());
-    for (char32_t c : codePoints) {
-        if (!detail::appendUtf8(out, c)) return std::nullopt;
-    }
-    return out;
+std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints) {
+  std::string out;
+  out.reserve(codePoints.size());
+  for (char32_t c : codePoints) {
+    if (!detail::appendUtf8(out, c)) return std::nullopt;
+  }
+  return out;
 }
 
-std::optional<std::string> sanitizePluginName(std::string_view name)
-{
-    auto codePoints = utf8ToCodePoints(name);
-    if (!codePoints) return std::nullopt;
-    for (char32_t& c : *codePoints) {
-        if (!isValidNameChar(c)) c = U'_';
-    }
-    return codePointsToUtf8(*codePoints);
+std::optional<std::string> sanitizePluginName(std::string_view name) {
+  auto codePoints = utf8ToCodePoints(name);
+  if (!codePoints) return std::nullopt;
+  for (char32_t& c : *codePoints) {
+    if (!isValidNameChar(c)) c = U'_';
+  }
+  return codePointsToUtf8(*codePoints);
 }
 
-std::string topLevelName(std::string_view name)
-{
-    if (name.size() <= 1) return std::string();
-    const auto second = name.find('/', 1);
-    return std::string(name.substr(0, second));
+std::string topLevelName(std::string_view name) {
+  if (name.size() <= 1) return std::string();
+  const auto second = name.find('/', 1);
+  return std::string(name.substr(0, second));
 }
 
-bool isAcceptablePluginName(std::string_view name)
-{
-    return name.size() >= 2 && name.front() == '/';
+bool isAcceptablePluginName(std::string_view name) {
+  return name.size() >= 2 && name.front() == '/';
 }
 
 }  // namespace TarnCef

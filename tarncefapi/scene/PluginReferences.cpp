@@ -10,82 +10,82 @@ namespace TarnCef {
 
 namespace {
 
-bool isChildPath(const std::string& value, const std::string& parent)
-{
-    return value.size() > parent.size() && value.compare(0, parent.size(), parent) == 0 && value[parent.size()] == '/';
+bool isChildPath(const std::string& value, const std::string& parent) {
+  return value.size() > parent.size() && value.compare(0, parent.size(), parent) == 0 &&
+         value[parent.size()] == '/';
 }
 
 // One reference: a deletion (empty new name) replaces the name and every child path of it with the
 // replacement; a rename swaps the prefix.
-bool rewriteOne(std::string& value, const std::string& oldName, const std::string& newName, const std::string& replacement)
-{
-    if (newName.empty()) {
-        if (value.empty() || value == replacement) return false;
-        if (value == oldName || isChildPath(value, oldName)) {
-            value = replacement;
-            return true;
-        }
-        return false;
+bool rewriteOne(std::string& value, const std::string& oldName, const std::string& newName,
+                const std::string& replacement) {
+  if (newName.empty()) {
+    if (value.empty() || value == replacement) return false;
+    if (value == oldName || isChildPath(value, oldName)) {
+      value = replacement;
+      return true;
     }
-    return swapNamePrefix(value, oldName, newName);
+    return false;
+  }
+  return swapNamePrefix(value, oldName, newName);
 }
 
 }  // namespace
 
-bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName)
-{
-    if (value.empty() || value == newName) return false;
-    if (value == oldName) {
-        value = newName;
-        return true;
-    }
-    if (isChildPath(value, oldName)) {
-        value = newName.empty() ? std::string() : newName + value.substr(oldName.size());
-        return true;
-    }
-    return false;
-}
-
-void rewriteReferenceEntries(const Plugin& plugin, TextMap& map, const std::function<bool(std::string&)>& rewrite)
-{
-    for (auto& [key, value] : map) {
-        const ParamInfo* meta = getPluginMeta(plugin.className(), key);
-        if (!meta || !meta->isPluginReference) continue;
-        if (meta->isList) {
-            std::vector<std::string> items;
-            parseListValue(value, items);
-            bool changed = false;
-            for (auto& item : items) changed |= rewrite(item);
-            if (changed) value = listToText(items);
-        } else {
-            rewrite(value);
-        }
-    }
-}
-
-void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map, const std::string& oldName,
-                             const std::string& newName)
-{
-    const std::string replacement = newName.empty() && plugin.className() == "BRDFLayered" ? std::string("0") : newName;
-    rewriteReferenceEntries(plugin, map, [&](std::string& value) {
-        return rewriteOne(value, oldName, newName, replacement);
-    });
-}
-
-bool copyPluginRenamed(PluginContainer& container, const Plugin& source, const std::string& oldPrefix,
-                       const std::string& newPrefix, std::string& outName)
-{
-    std::string candidate = source.name();
-    swapNamePrefix(candidate, oldPrefix, newPrefix);
-    if (candidate == source.name()) return true;
-    Plugin* copy = container.newPlugin(source.className(), candidate, source.type(), source.noExport());
-    if (!copy) return false;
-    outName = copy->name();
-    copy->params() = source.params();
-    copy->userData() = source.userData();
-    rewritePluginReferences(container, *copy, copy->params(), oldPrefix, newPrefix);
-    rewritePluginReferences(container, *copy, copy->userData(), oldPrefix, newPrefix);
+bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName) {
+  if (value.empty() || value == newName) return false;
+  if (value == oldName) {
+    value = newName;
     return true;
+  }
+  if (isChildPath(value, oldName)) {
+    value = newName.empty() ? std::string() : newName + value.substr(oldName.size());
+    return true;
+  }
+  return false;
+}
+
+void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
+                             const std::function<bool(std::string&)>& rewrite) {
+  for (auto& [key, value] : map) {
+    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+    if (!meta || !meta->isPluginReference) continue;
+    if (meta->isList) {
+      std::vector<std::string> items;
+      parseListValue(value, items);
+      bool changed = false;
+      for (auto& item : items) changed |= rewrite(item);
+      if (changed) value = listToText(items);
+    } else {
+      rewrite(value);
+    }
+  }
+}
+
+void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map,
+                             const std::string& oldName, const std::string& newName) {
+  const std::string replacement =
+      newName.empty() && plugin.className() == "BRDFLayered" ? std::string("0") : newName;
+  rewriteReferenceEntries(plugin, map, [&](std::string& value) {
+    return rewriteOne(value, oldName, newName, replacement);
+  });
+}
+
+bool copyPluginRenamed(PluginContainer& container, const Plugin& source,
+                       const std::string& oldPrefix, const std::string& newPrefix,
+                       std::string& outName) {
+  std::string candidate = source.name();
+  swapNamePrefix(candidate, oldPrefix, newPrefix);
+  if (candidate == source.name()) return true;
+  Plugin* copy =
+      container.newPlugin(source.className(), candidate, source.type(), source.noExport());
+  if (!copy) return false;
+  outName = copy->name();
+  copy->params() = source.params();
+  copy->userData() = source.userData();
+  rewritePluginReferences(container, *copy, copy->params(), oldPrefix, newPrefix);
+  rewritePluginReferences(container, *copy, copy->userData(), oldPrefix, newPrefix);
+  return true;
 }
 
 }  // namespace TarnCef

@@ -15,150 +15,138 @@ namespace TarnCef {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
-Scene::Scene(std::string name, bool privateHelper) : name_(std::move(name)), privateHelper_(privateHelper) {}
+Scene::Scene(std::string name, bool privateHelper)
+    : name_(std::move(name)), privateHelper_(privateHelper) {}
 
-Scene::~Scene()
-{
-    clear();
+Scene::~Scene() { clear(); }
+
+bool Scene::setParam(const std::string& pluginName, const std::string& param,
+                     const std::string& value) {
+  CriticalSectionLock guard(lock_);
+  if (!PluginContainer::setParam(pluginName, param, value)) return false;
+  if (listener_) listener_->paramChanged(*this, pluginName, param);
+  return true;
 }
 
-bool Scene::setParam(const std::string& pluginName, const std::string& param, const std::string& value)
-{
-    CriticalSectionLock guard(lock_);
-    if (!PluginContainer::setParam(pluginName, param, value)) return false;
-    if (listener_) listener_->paramChanged(*this, pluginName, param);
-    return true;
+bool Scene::loadXmlFile(const std::string& path, std::string& outMainName, bool notify) {
+  CriticalSectionLock guard(lock_);
+  addSearchPath(directoryOfPath(path));
+  return loadAssetXmlFile(path, *this, outMainName, notify, false);
 }
 
-bool Scene::loadXmlFile(const std::string& path, std::string& outMainName, bool notify)
-{
-    CriticalSectionLock guard(lock_);
-    addSearchPath(directoryOfPath(path));
-    return loadAssetXmlFile(path, *this, outMainName, notify, false);
+bool Scene::updateXmlFileWithFolder(const std::string& path, std::string& outMainName,
+                                    bool notify) {
+  CriticalSectionLock guard(lock_);
+  addSearchPath(directoryOfPath(path));
+  return loadAssetXmlFile(path, *this, outMainName, notify, true);
 }
 
-bool Scene::updateXmlFileWithFolder(const std::string& path, std::string& outMainName, bool notify)
-{
-    CriticalSectionLock guard(lock_);
-    addSearchPath(directoryOfPath(path));
-    return loadAssetXmlFile(path, *this, outMainName, notify, true);
+void Scene::setPath(const std::string& path) {
+  CriticalSectionLock guard(lock_);
+  path_ = path;
 }
 
-void Scene::setPath(const std::string& path)
-{
-    CriticalSectionLock guard(lock_);
-    path_ = path;
+std::string Scene::getPath() {
+  CriticalSectionLock guard(lock_);
+  return path_;
 }
 
-std::string Scene::getPath()
-{
-    CriticalSectionLock guard(lock_);
-    return path_;
+PluginContainer* Scene::getView(const std::string& /*viewName*/) {
+  CriticalSectionLock guard(lock_);
+  return nullptr;
 }
 
-PluginContainer* Scene::getView(const std::string& /*viewName*/)
-{
-    CriticalSectionLock guard(lock_);
-    return nullptr;
+void Scene::getViewsJson(std::string& out) {
+  CriticalSectionLock guard(lock_);
+  out = "[]";
 }
 
-void Scene::getViewsJson(std::string& out)
-{
-    CriticalSectionLock guard(lock_);
-    out = "[]";
+void Scene::addSearchPath(const std::string& folder) { searchFolders_.insert(folder); }
+
+void Scene::clearSearchPaths() {
+  searchFolders_.clear();
+  fileCache_.clear();
 }
 
-void Scene::addSearchPath(const std::string& folder)
-{
-    searchFolders_.insert(folder);
+bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newName, bool notify) {
+  // A copy: the caller's text may be the name of a record that this rename changes.
+  const std::string oldName = oldNameArg;
+  CriticalSectionLock guard(lock_);
+  const auto sanitized = sanitizePluginName(newName);
+  if (!sanitized || !isAcceptablePluginName(*sanitized)) return false;
+  const std::string& target = *sanitized;
+  if (target == oldName || plugins_.count(target) != 0) return false;
+  if (target.compare(0, oldName.size() + 1, oldName + "/") == 0) return false;
+
+  // The records to re-key, taken from one snapshot of the names before anything changes.
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const auto& [name, plugin] : plugins_) {
+    std::string renamed = name;
+    if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
+  }
+  // A new name held by a record that stays where it is would be lost; one held by a record that
+  // moves away itself (renaming "/a/b" to "/a" moves "/a/b/b" onto "/a/b") is free once it moved.
+  std::set<std::string> moving;
+  for (const auto& rename : renames) moving.insert(rename.first);
+  for (const auto& rename : renames) {
+    if (plugins_.count(rename.second) != 0 && moving.count(rename.second) == 0) return false;
+  }
+
+  for (auto& [name, plugin] : plugins_) {
+    rewritePluginReferences(*this, *plugin, plugin->params(), oldName, target);
+    rewritePluginReferences(*this, *plugin, plugin->userData(), oldName, target);
+  }
+  std::vector<PluginMap::node_type> moved;
+  moved.reserve(renames.size());
+  for (const auto& [from, to] : renames) moved.push_back(plugins_.extract(from));
+  for (size_t i = 0; i < moved.size(); ++i) {
+    moved[i].key() = renames[i].second;
+    moved[i].mapped()->setName(renames[i].second);
+    plugins_.insert(std::move(moved[i]));
+  }
+
+  guard.unlock();
+  if (notify) fireHostEvents({{"pluginRenamed", {oldName, target}}});
+  if (!privateHelper_) {
+    if (PluginRenameObserver* observer = pluginRenameObserver())
+      observer->renamePlugin(oldName, target);
+  }
+  return true;
 }
 
-void Scene::clearSearchPaths()
-{
-    searchFolders_.clear();
-    fileCache_.clear();
-}
+bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wantedName,
+                            std::string& outName, bool notify) {
+  CriticalSectionLock guard(lock_);
+  if (plugins_.count(sourceName) == 0) return false;
+  std::string newName;
+  if (!getUniqueName(*this, wantedName.empty() ? sourceName : wantedName, newName)) return false;
 
-bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newName, bool notify)
-{
-    // A copy: the caller's text may be the name of a record that this rename changes.
-    const std::string oldName = oldNameArg;
-    CriticalSectionLock guard(lock_);
-    const auto sanitized = sanitizePluginName(newName);
-    if (!sanitized || !isAcceptablePluginName(*sanitized)) return false;
-    const std::string& target = *sanitized;
-    if (target == oldName || plugins_.count(target) != 0) return false;
-    if (target.compare(0, oldName.size() + 1, oldName + "/") == 0) return false;
-
-    // The records to re-key, taken from one snapshot of the names before anything changes.
-    std::vector<std::pair<std::string, std::string>> renames;
-    for (const auto& [name, plugin] : plugins_) {
-        std::string renamed = name;
-        if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
+  PluginList dependencies;
+  getDependencies(sourceName, dependencies);
+  std::vector<std::string> copies;
+  bool copied = true;
+  for (const Plugin* dependency : dependencies) {
+    std::string copyName;
+    if (!copyPluginRenamed(*this, *dependency, sourceName, newName, copyName)) {
+      copied = false;
+      break;
     }
-    // A new name held by a record that stays where it is would be lost; one held by a record that
-    // moves away itself (renaming "/a/b" to "/a" moves "/a/b/b" onto "/a/b") is free once it moved.
-    std::set<std::string> moving;
-    for (const auto& rename : renames) moving.insert(rename.first);
-    for (const auto& rename : renames) {
-        if (plugins_.count(rename.second) != 0 && moving.count(rename.second) == 0) return false;
+    if (!copyName.empty()) copies.push_back(std::move(copyName));
+  }
+  if (!copied) {
+    // No partial copy stays behind.
+    for (const auto& copy : copies) {
+      const auto entry = plugins_.find(copy);
+      if (entry != plugins_.end()) eraseEntry(entry);
     }
+    return false;
+  }
 
-    for (auto& [name, plugin] : plugins_) {
-        rewritePluginReferences(*this, *plugin, plugin->params(), oldName, target);
-        rewritePluginReferences(*this, *plugin, plugin->userData(), oldName, target);
-    }
-    std::vector<PluginMap::node_type> moved;
-    moved.reserve(renames.size());
-    for (const auto& [from, to] : renames) moved.push_back(plugins_.extract(from));
-    for (size_t i = 0; i < moved.size(); ++i) {
-        moved[i].key() = renames[i].second;
-        moved[i].mapped()->setName(renames[i].second);
-        plugins_.insert(std::move(moved[i]));
-    }
-
-    guard.unlock();
-    if (notify) fireHostEvents({{"pluginRenamed", {oldName, target}}});
-    if (!privateHelper_) {
-        if (PluginRenameObserver* observer = pluginRenameObserver()) observer->renamePlugin(oldName, target);
-    }
-    return true;
-}
-
-bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wantedName, std::string& outName,
-                            bool notify)
-{
-    CriticalSectionLock guard(lock_);
-    if (plugins_.count(sourceName) == 0) return false;
-    std::string newName;
-    if (!getUniqueName(*this, wantedName.empty() ? sourceName : wantedName, newName)) return false;
-
-    PluginList dependencies;
-    getDependencies(sourceName, dependencies);
-    std::vector<std::string> copies;
-    bool copied = true;
-    for (const Plugin* dependency : dependencies) {
-        std::string copyName;
-        if (!copyPluginRenamed(*this, *dependency, sourceName, newName, copyName)) {
-            copied = false;
-            break;
-        }
-        if (!copyName.empty()) copies.push_back(std::move(copyName));
-    }
-    if (!copied) {
-        // No partial copy stays behind.
-        for (const auto& copy : copies) {
-            const auto entry = plugins_.find(copy);
-            if (entry != plugins_.end()) eraseEntry(entry);
-        }
-        return false;
-    }
-
-    outName = newName;
-    refreshTexFrames(*this, newName);
-    guard.unlock();
-    if (notify) fireHostEvents({{"pluginUpdated", {newName}}});
-    return true;
+  outName = newName;
+  refreshTexFrames(*this, newName);
+  guard.unlock();
+  if (notify) fireHostEvents({{"pluginUpdated", {newName}}});
+  return true;
 }
 
 }  // namespace TarnCef

@@ -14,67 +14,70 @@ class Scene;
 
 // Told of every successful parameter change of a scene.
 class SceneListener {
-public:
-    virtual ~SceneListener() = default;
-    virtual void paramChanged(Scene& scene, const std::string& pluginName, const std::string& param) = 0;
+ public:
+  virtual ~SceneListener() = default;
+  virtual void paramChanged(Scene& scene, const std::string& pluginName,
+                            const std::string& param) = 0;
 };
 
 class Scene : public PluginContainer {
-public:
-    // Reference count 0, no plugins, no search folders, empty path, no listener. The scene manager
-    // makes the scenes of the process; a scene made elsewhere is private to its maker.
-    explicit Scene(std::string name);
-    ~Scene() override;
+ public:
+  // Reference count 0, no plugins, no search folders, empty path, no listener. The scene manager
+  // makes the scenes of the process; a scene made elsewhere is private to its maker.
+  explicit Scene(std::string name);
+  ~Scene() override;
 
-    bool setParam(const std::string& pluginName, const std::string& param, const std::string& value) override;
-    // Adds the file's folder to the search folders, then reads the file, under the scene lock.
-    bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify) override;
-    // The same in update mode.
-    virtual bool updateXmlFileWithFolder(const std::string& path, std::string& outMainName, bool notify);
+  bool setParam(const std::string& pluginName, const std::string& param,
+                const std::string& value) override;
+  // Adds the file's folder to the search folders, then reads the file, under the scene lock.
+  bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify) override;
+  // The same in update mode.
+  virtual bool updateXmlFileWithFolder(const std::string& path, std::string& outMainName,
+                                       bool notify);
 
-    const std::string& getName() const { return name_; }
+  const std::string& getName() const { return name_; }
 
-    void setPath(const std::string& path);
-    std::string getPath();
+  void setPath(const std::string& path);
+  std::string getPath();
 
-    // Views are never added: every name gives null and the views array is "[]".
-    PluginContainer* getView(const std::string& viewName);
-    void getViewsJson(std::string& out);
+  // Views are never added: every name gives null and the views array is "[]".
+  PluginContainer* getView(const std::string& viewName);
+  void getViewsJson(std::string& out);
 
-    // Moves the references and the record names from the old name (and its children) to the new
-    // one, and fires "pluginRenamed" [old, new] with notify. Refused (false, nothing changed) for a
-    // new name that is not valid, is taken, equals the old name or lies below it, or when the new
-    // name of a child is taken. An old name that no plugin has still rewrites references to it.
-    bool renamePlugin(const std::string& oldName, const std::string& newName, bool notify);
+  // Moves the references and the record names from the old name (and its children) to the new
+  // one, and fires "pluginRenamed" [old, new] with notify. Refused (false, nothing changed) for a
+  // new name that is not valid, is taken, equals the old name or lies below it, or when the new
+  // name of a child is taken. An old name that no plugin has still rewrites references to it.
+  bool renamePlugin(const std::string& oldName, const std::string& newName, bool notify);
 
-    // Copies the source and the plugins below it that it depends on under the unique name (see
-    // getUniqueName) made from the wanted name (from the source name when empty); references among
-    // the copies point at the copies, other references stay shared. The out name receives the new
-    // name, the frames of the copy are refreshed and, with notify, "pluginUpdated" [new name] fires.
-    // False, with nothing copied, for a missing source, a name that is not valid, or when a copy
-    // cannot be made (the copies made so far are removed again).
-    bool duplicatePlugin(const std::string& sourceName, const std::string& wantedName, std::string& outName,
-                         bool notify);
+  // Copies the source and the plugins below it that it depends on under the unique name (see
+  // getUniqueName) made from the wanted name (from the source name when empty); references among
+  // the copies point at the copies, other references stay shared. The out name receives the new
+  // name, the frames of the copy are refreshed and, with notify, "pluginUpdated" [new name] fires.
+  // False, with nothing copied, for a missing source, a name that is not valid, or when a copy
+  // cannot be made (the copies made so far are removed again).
+  bool duplicatePlugin(const std::string& sourceName, const std::string& wantedName,
+                       std::string& outName, bool notify);
 
-    // Search folders (sorted, no duplicates) and the cache of resolved files. No lock: callers that
-    // may overlap hold the scene lock.
-    void addSearchPath(const std::string& folder);
-    void clearSearchPaths();
-    const std::set<std::string>& searchPaths() const { return searchFolders_; }
+  // Search folders (sorted, no duplicates) and the cache of resolved files. No lock: callers that
+  // may overlap hold the scene lock.
+  void addSearchPath(const std::string& folder);
+  void clearSearchPaths();
+  const std::set<std::string>& searchPaths() const { return searchFolders_; }
 
-protected:
-    // A private helper scene of a reader: its renames are the reader's own business and are not
-    // reported to the rename observer.
-    Scene(std::string name, bool privateHelper);
+ protected:
+  // A private helper scene of a reader: its renames are the reader's own business and are not
+  // reported to the rename observer.
+  Scene(std::string name, bool privateHelper);
 
-    std::map<std::string, std::string> fileCache_;
-    std::set<std::string> searchFolders_;
+  std::map<std::string, std::string> fileCache_;
+  std::set<std::string> searchFolders_;
 
-private:
-    const std::string name_;
-    std::string path_;
-    SceneListener* listener_ = nullptr;
-    const bool privateHelper_ = false;
+ private:
+  const std::string name_;
+  std::string path_;
+  SceneListener* listener_ = nullptr;
+  const bool privateHelper_ = false;
 };
 
 using SceneRef = CountedRef<Scene>;

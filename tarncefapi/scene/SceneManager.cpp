@@ -6,135 +6,115 @@ namespace TarnCef {
 
 SceneManager::SceneManager() = default;
 
-SceneManager::~SceneManager()
-{
-    clearAll();
+SceneManager::~SceneManager() { clearAll(); }
+
+SceneRef& SceneManager::sceneSlot(const std::string& name) { return scenes_[name]; }
+
+Scene* SceneManager::getActive() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return active_.get();
 }
 
-SceneRef& SceneManager::sceneSlot(const std::string& name)
-{
-    return scenes_[name];
+Scene* SceneManager::get(const std::string& name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  const auto found = scenes_.find(name);
+  return found == scenes_.end() ? nullptr : found->second.get();
 }
 
-Scene* SceneManager::getActive()
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    return active_.get();
+SceneRef SceneManager::acquire(const std::string& name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  const auto found = scenes_.find(name);
+  return found == scenes_.end() ? SceneRef() : found->second;
 }
 
-Scene* SceneManager::get(const std::string& name)
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    const auto found = scenes_.find(name);
-    return found == scenes_.end() ? nullptr : found->second.get();
+SceneRef SceneManager::acquireActive() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return active_;
 }
 
-SceneRef SceneManager::acquire(const std::string& name)
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    const auto found = scenes_.find(name);
-    return found == scenes_.end() ? SceneRef() : found->second;
-}
-
-SceneRef SceneManager::acquireActive()
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    return active_;
-}
-
-SceneRef SceneManager::createLocked(const std::string& name, bool makeActive, std::vector<SceneRef>& released)
-{
-    if (scenes_.count(name) != 0) return SceneRef();
-    SceneRef scene(new Scene(name));
-    sceneSlot(name) = scene;
-    if (makeActive) {
-        released.push_back(std::move(active_));
-        active_ = scene;
-    }
-    return scene;
-}
-
-bool SceneManager::setActiveLocked(const std::string& name, std::vector<SceneRef>& released)
-{
+SceneRef SceneManager::createLocked(const std::string& name, bool makeActive,
+                                    std::vector<SceneRef>& released) {
+  if (scenes_.count(name) != 0) return SceneRef();
+  SceneRef scene(new Scene(name));
+  sceneSlot(name) = scene;
+  if (makeActive) {
     released.push_back(std::move(active_));
-    active_.reset();
-    const auto found = scenes_.find(name);
-    if (found == scenes_.end()) return false;
-    active_ = found->second;
-    return true;
+    active_ = scene;
+  }
+  return scene;
 }
 
-SceneRef SceneManager::createScene(const std::string& name, bool makeActive)
-{
-    std::vector<SceneRef> released;
-    std::lock_guard<std::mutex> guard(mutex_);
-    return createLocked(name, makeActive, released);
+bool SceneManager::setActiveLocked(const std::string& name, std::vector<SceneRef>& released) {
+  released.push_back(std::move(active_));
+  active_.reset();
+  const auto found = scenes_.find(name);
+  if (found == scenes_.end()) return false;
+  active_ = found->second;
+  return true;
 }
 
-Scene* SceneManager::newScene(const std::string& name, bool makeActive)
-{
-    return createScene(name, makeActive).get();
+SceneRef SceneManager::createScene(const std::string& name, bool makeActive) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  return createLocked(name, makeActive, released);
 }
 
-SceneRef SceneManager::acquireOrCreate(const std::string& name, bool makeActive)
-{
-    std::vector<SceneRef> released;
-    std::lock_guard<std::mutex> guard(mutex_);
-    SceneRef scene;
-    const auto found = scenes_.find(name);
-    if (found != scenes_.end()) {
-        scene = found->second;
-    } else {
-        scene = createLocked(name, false, released);
-    }
-    if (makeActive) setActiveLocked(name, released);
-    return scene;
+Scene* SceneManager::newScene(const std::string& name, bool makeActive) {
+  return createScene(name, makeActive).get();
 }
 
-Scene* SceneManager::getOrCreate(const std::string& name, bool makeActive)
-{
-    return acquireOrCreate(name, makeActive).get();
+SceneRef SceneManager::acquireOrCreate(const std::string& name, bool makeActive) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  SceneRef scene;
+  const auto found = scenes_.find(name);
+  if (found != scenes_.end()) {
+    scene = found->second;
+  } else {
+    scene = createLocked(name, false, released);
+  }
+  if (makeActive) setActiveLocked(name, released);
+  return scene;
 }
 
-bool SceneManager::setActive(const std::string& name)
-{
-    std::vector<SceneRef> released;
-    std::lock_guard<std::mutex> guard(mutex_);
-    return setActiveLocked(name, released);
+Scene* SceneManager::getOrCreate(const std::string& name, bool makeActive) {
+  return acquireOrCreate(name, makeActive).get();
 }
 
-bool SceneManager::deleteScene(const std::string& name)
-{
-    std::vector<SceneRef> released;
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (active_ && active_->getName() == name) released.push_back(std::move(active_));
-    const auto found = scenes_.find(name);
-    if (found == scenes_.end()) return false;
-    released.push_back(std::move(found->second));
-    scenes_.erase(found);
-    return true;
+bool SceneManager::setActive(const std::string& name) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  return setActiveLocked(name, released);
 }
 
-void SceneManager::clearAll()
-{
-    std::vector<SceneRef> released;
-    std::lock_guard<std::mutex> guard(mutex_);
-    released.push_back(std::move(active_));
-    for (auto& [name, scene] : scenes_) released.push_back(std::move(scene));
-    scenes_.clear();
+bool SceneManager::deleteScene(const std::string& name) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (active_ && active_->getName() == name) released.push_back(std::move(active_));
+  const auto found = scenes_.find(name);
+  if (found == scenes_.end()) return false;
+  released.push_back(std::move(found->second));
+  scenes_.erase(found);
+  return true;
+}
+
+void SceneManager::clearAll() {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  released.push_back(std::move(active_));
+  for (auto& [name, scene] : scenes_) released.push_back(std::move(scene));
+  scenes_.clear();
 }
 
 namespace {
 
-class SceneManagerImpl final : public SceneManager {
-};
+class SceneManagerImpl final : public SceneManager {};
 
 }  // namespace
 
-SceneManager& getSceneManager()
-{
-    static SceneManagerImpl instance;
-    return instance;
+SceneManager& getSceneManager() {
+  static SceneManagerImpl instance;
+  return instance;
 }
 
 }  // namespace TarnCef

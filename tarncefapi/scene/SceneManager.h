@@ -16,47 +16,47 @@
 namespace TarnCef {
 
 class SceneManager {
-public:
-    SceneManager();
-    // Drops the active scene and every scene.
-    virtual ~SceneManager();
+ public:
+  SceneManager();
+  // Drops the active scene and every scene.
+  virtual ~SceneManager();
 
-    SceneManager(const SceneManager&) = delete;
-    SceneManager& operator=(const SceneManager&) = delete;
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
 
-    // Borrowed pointers: valid until the scene is deleted from the manager.
-    Scene* getActive();
-    Scene* get(const std::string& name);
-    // Null when a scene of that name exists; otherwise the new scene, made active when asked.
-    Scene* newScene(const std::string& name, bool makeActive);
-    // The scene of that name, created (not active) when missing; made active when asked.
-    Scene* getOrCreate(const std::string& name, bool makeActive);
+  // Borrowed pointers: valid until the scene is deleted from the manager.
+  Scene* getActive();
+  Scene* get(const std::string& name);
+  // Null when a scene of that name exists; otherwise the new scene, made active when asked.
+  Scene* newScene(const std::string& name, bool makeActive);
+  // The scene of that name, created (not active) when missing; made active when asked.
+  Scene* getOrCreate(const std::string& name, bool makeActive);
 
-    // The current active scene is dropped first; a known name becomes active (true), an unknown one
-    // leaves no scene active (false).
-    bool setActive(const std::string& name);
-    // Drops the scene (and the active scene when it has that name); false for an unknown name. The
-    // scene is destroyed once no counted reference to it is left.
-    bool deleteScene(const std::string& name);
-    void clearAll();
+  // The current active scene is dropped first; a known name becomes active (true), an unknown one
+  // leaves no scene active (false).
+  bool setActive(const std::string& name);
+  // Drops the scene (and the active scene when it has that name); false for an unknown name. The
+  // scene is destroyed once no counted reference to it is left.
+  bool deleteScene(const std::string& name);
+  void clearAll();
 
-    // Counted references for work that must not lose its scene midway.
-    SceneRef acquire(const std::string& name);
-    SceneRef acquireActive();
-    SceneRef createScene(const std::string& name, bool makeActive);
-    SceneRef acquireOrCreate(const std::string& name, bool makeActive);
+  // Counted references for work that must not lose its scene midway.
+  SceneRef acquire(const std::string& name);
+  SceneRef acquireActive();
+  SceneRef createScene(const std::string& name, bool makeActive);
+  SceneRef acquireOrCreate(const std::string& name, bool makeActive);
 
-private:
-    // The map entry of the name, inserted holding no scene when missing. Caller holds the mutex.
-    SceneRef& sceneSlot(const std::string& name);
-    // Caller holds the mutex; the replaced references are moved into `released` so that they are
-    // dropped after the mutex is left.
-    SceneRef createLocked(const std::string& name, bool makeActive, std::vector<SceneRef>& released);
-    bool setActiveLocked(const std::string& name, std::vector<SceneRef>& released);
+ private:
+  // The map entry of the name, inserted holding no scene when missing. Caller holds the mutex.
+  SceneRef& sceneSlot(const std::string& name);
+  // Caller holds the mutex; the replaced references are moved into `released` so that they are
+  // dropped after the mutex is left.
+  SceneRef createLocked(const std::string& name, bool makeActive, std::vector<SceneRef>& released);
+  bool setActiveLocked(const std::string& name, std::vector<SceneRef>& released);
 
-    std::mutex mutex_;
-    std::map<std::string, SceneRef> scenes_;
-    SceneRef active_;
+  std::mutex mutex_;
+  std::map<std::string, SceneRef> scenes_;
+  SceneRef active_;
 };
 
 // The process-wide scene manager, made on first use and destroyed at exit.

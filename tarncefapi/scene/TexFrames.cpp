@@ -14,206 +14,201 @@ namespace {
 const char* const combineClass = "TexCombineColor";
 const char* const operationClass = "TexAColorOp";
 
-bool isFrameHandler(const std::string& handler)
-{
-    return handler == "ColorTexFrameHandler" || handler == "FloatTexFrameHandler";
+bool isFrameHandler(const std::string& handler) {
+  return handler == "ColorTexFrameHandler" || handler == "FloatTexFrameHandler";
 }
 
 // True when the map holds the key with exactly that value.
-bool holds(const TextMap& map, const char* key, const char* value)
-{
-    const auto found = map.find(key);
-    return found != map.end() && found->second == value;
+bool holds(const TextMap& map, const char* key, const char* value) {
+  const auto found = map.find(key);
+  return found != map.end() && found->second == value;
 }
 
 // The frame plugin of the name and class: reused when it has the class, replaced when it has
 // another, created when missing. Null when it cannot be made.
-Plugin* ensureFramePlugin(PluginContainer& container, const std::string& name, const char* className)
-{
-    if (Plugin* existing = container.getPlugin(name)) {
-        if (existing->className() == className) return existing;
-        container.deletePlugin(name, false, false, false);
-    }
-    container.newPlugin(className, name, "texture", false);
-    return container.getPlugin(name);
+Plugin* ensureFramePlugin(PluginContainer& container, const std::string& name,
+                          const char* className) {
+  if (Plugin* existing = container.getPlugin(name)) {
+    if (existing->className() == className) return existing;
+    container.deletePlugin(name, false, false, false);
+  }
+  container.newPlugin(className, name, "texture", false);
+  return container.getPlugin(name);
 }
 
 }  // namespace
 
-bool Plugin::linearWorkflow() const
-{
-    bool linear = false;
-    if (readBool("linear_workflow", linear, true)) return linear;
-    if (readBool("linear_workflow", linear, false)) return linear;
-    return false;
+bool Plugin::linearWorkflow() const {
+  bool linear = false;
+  if (readBool("linear_workflow", linear, true)) return linear;
+  if (readBool("linear_workflow", linear, false)) return linear;
+  return false;
 }
 
-bool isColorParam(const Plugin& plugin, const std::string& param)
-{
-    static const char* const tarnMtl[] = {"diffuse", "reflect", "refract", "translucency_color"};
-    static const char* const simpleBrdfs[] = {"BRDFDiffuse", "BRDFReflection", "BRDFRefraction",
-                                              "BRDFSSS",     "BRDFPhong",      "BRDFBlinn",
-                                              "BRDFMirror",  "BRDFGlass",      "BRDFGlassGlossy"};
-    static const char* const sss2[] = {"overall_color", "diffuse_color", "sub_surface_color", "scatter_radius",
-                                       "specular_color"};
-    const std::string& className = plugin.className();
-    if (className == "BRDFTarnMtl") {
-        for (const char* name : tarnMtl) {
-            if (param == name) return true;
-        }
-        return false;
-    }
-    for (const char* brdf : simpleBrdfs) {
-        if (className == brdf) return param == "color" || param == "color_tex";
-    }
-    if (className == "BRDFSSS2Complex") {
-        for (const char* name : sss2) {
-            if (param == name) return true;
-        }
+bool isColorParam(const Plugin& plugin, const std::string& param) {
+  static const char* const tarnMtl[] = {"diffuse", "reflect", "refract", "translucency_color"};
+  static const char* const simpleBrdfs[] = {"BRDFDiffuse", "BRDFReflection", "BRDFRefraction",
+                                            "BRDFSSS",     "BRDFPhong",      "BRDFBlinn",
+                                            "BRDFMirror",  "BRDFGlass",      "BRDFGlassGlossy"};
+  static const char* const sss2[] = {"overall_color", "diffuse_color", "sub_surface_color",
+                                     "scatter_radius", "specular_color"};
+  const std::string& className = plugin.className();
+  if (className == "BRDFTarnMtl") {
+    for (const char* name : tarnMtl) {
+      if (param == name) return true;
     }
     return false;
+  }
+  for (const char* brdf : simpleBrdfs) {
+    if (className == brdf) return param == "color" || param == "color_tex";
+  }
+  if (className == "BRDFSSS2Complex") {
+    for (const char* name : sss2) {
+      if (param == name) return true;
+    }
+  }
+  return false;
 }
 
 bool opacityNeedsFrame(const Plugin& plugin, const std::string& param, const std::string& floatText,
-                       const std::string& texture, const std::string& on)
-{
-    if (plugin.className() != "BRDFTarnMtl" || param != "opacity") return true;
-    float amount = 1.0f;
-    textToFloat(floatText, amount);
-    int switchedOn = 1;
-    textToInt(on, switchedOn);
-    return !(amount == 1.0f) || (switchedOn != 0 && !texture.empty());
+                       const std::string& texture, const std::string& on) {
+  if (plugin.className() != "BRDFTarnMtl" || param != "opacity") return true;
+  float amount = 1.0f;
+  textToFloat(floatText, amount);
+  int switchedOn = 1;
+  textToInt(on, switchedOn);
+  return !(amount == 1.0f) || (switchedOn != 0 && !texture.empty());
 }
 
-bool ensureCombineFrame(PluginContainer& container, const std::string& name, const std::string& color,
-                        const std::string& texture, const std::string& multiplier, const std::string& on)
-{
-    CriticalSectionLock guard(container.criticalSection());
-    Plugin* frame = ensureFramePlugin(container, name, combineClass);
-    if (!frame) return false;
-    TextMap& params = frame->params();
-    params["color"] = color;
-    if (on == "0") {
-        params["texture"] = "";
-        params["texture_multiplier"] = "0";
-    } else {
-        params["texture"] = texture;
-        params["texture_multiplier"] = multiplier;
-    }
-    return true;
+bool ensureCombineFrame(PluginContainer& container, const std::string& name,
+                        const std::string& color, const std::string& texture,
+                        const std::string& multiplier, const std::string& on) {
+  CriticalSectionLock guard(container.criticalSection());
+  Plugin* frame = ensureFramePlugin(container, name, combineClass);
+  if (!frame) return false;
+  TextMap& params = frame->params();
+  params["color"] = color;
+  if (on == "0") {
+    params["texture"] = "";
+    params["texture_multiplier"] = "0";
+  } else {
+    params["texture"] = texture;
+    params["texture_multiplier"] = multiplier;
+  }
+  return true;
 }
 
-bool ensureMultiplyFrame(PluginContainer& container, const std::string& name, const std::string& color,
-                         const std::string& texture, const std::string& multiplier, const std::string& on,
-                         bool environment)
-{
-    CriticalSectionLock guard(container.criticalSection());
-    Plugin* frame = ensureFramePlugin(container, name, operationClass);
-    if (!frame) return false;
-    TextMap& params = frame->params();
-    params["mode"] = "0";
-    params["mult_b"] = "1";
-    params["color_b"] = "AColor(0,0,0,0)";
-    if (on == "0" || texture.empty()) {
-        params["color_a"] = color;
-        params["mult_a"] = environment ? multiplier : std::string("1.0");
-    } else {
-        params["color_a"] = texture;
-        params["mult_a"] = multiplier;
-    }
-    return true;
+bool ensureMultiplyFrame(PluginContainer& container, const std::string& name,
+                         const std::string& color, const std::string& texture,
+                         const std::string& multiplier, const std::string& on, bool environment) {
+  CriticalSectionLock guard(container.criticalSection());
+  Plugin* frame = ensureFramePlugin(container, name, operationClass);
+  if (!frame) return false;
+  TextMap& params = frame->params();
+  params["mode"] = "0";
+  params["mult_b"] = "1";
+  params["color_b"] = "AColor(0,0,0,0)";
+  if (on == "0" || texture.empty()) {
+    params["color_a"] = color;
+    params["mult_a"] = environment ? multiplier : std::string("1.0");
+  } else {
+    params["color_a"] = texture;
+    params["mult_a"] = multiplier;
+  }
+  return true;
 }
 
-Plugin* ensureGammaFrame(PluginContainer& container, const std::string& name, const std::string& inputName)
-{
-    CriticalSectionLock guard(container.criticalSection());
-    Plugin* frame = ensureFramePlugin(container, name, operationClass);
-    if (!frame) return nullptr;
-    TextMap& params = frame->params();
-    params["color_a"] = inputName;
-    params["color_b"] = "AColor(1,1,1,1)";
-    params["mult_a"] = "1";
-    params["mult_b"] = "2.2";
-    params["mode"] = "5";
-    return frame;
+Plugin* ensureGammaFrame(PluginContainer& container, const std::string& name,
+                         const std::string& inputName) {
+  CriticalSectionLock guard(container.criticalSection());
+  Plugin* frame = ensureFramePlugin(container, name, operationClass);
+  if (!frame) return nullptr;
+  TextMap& params = frame->params();
+  params["color_a"] = inputName;
+  params["color_b"] = "AColor(1,1,1,1)";
+  params["mult_a"] = "1";
+  params["mult_b"] = "2.2";
+  params["mode"] = "5";
+  return frame;
 }
 
-bool refreshTexFrame(PluginContainer& container, const std::string& pluginName, const std::string& param)
-{
-    CriticalSectionLock guard(container.criticalSection());
-    // Counted, so that the record outlives anything the frame plugins' replacement does.
-    const PluginRef plugin = container.findPluginRef(pluginName);
-    if (!plugin || plugin->params().count(param) == 0) return false;
+bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
+                     const std::string& param) {
+  CriticalSectionLock guard(container.criticalSection());
+  // Counted, so that the record outlives anything the frame plugins' replacement does.
+  const PluginRef plugin = container.findPluginRef(pluginName);
+  if (!plugin || plugin->params().count(param) == 0) return false;
 
-    const TextMap& userData = plugin->userData();
-    const bool gamma = plugin->linearWorkflow() && isColorParam(*plugin, param);
-    const bool combine = !holds(userData, "texture_multiplier_mode", "0");
-    const bool setParams = !holds(userData, "dont_set_frame_handler_params", "1");
-    const std::string frameName = pluginName + "/" + param;
+  const TextMap& userData = plugin->userData();
+  const bool gamma = plugin->linearWorkflow() && isColorParam(*plugin, param);
+  const bool combine = !holds(userData, "texture_multiplier_mode", "0");
+  const bool setParams = !holds(userData, "dont_set_frame_handler_params", "1");
+  const std::string frameName = pluginName + "/" + param;
 
-    std::string color, number, texture, multiplier, on;
-    const bool complete =
-        (container.getUserData(pluginName, param + "_color", color) ||
-         container.getUserData(pluginName, param + "_float", number)) &&
-        container.getUserData(pluginName, param + "_tex", texture) &&
-        container.getUserData(pluginName, param + "_tex_mult", multiplier) &&
-        container.getUserData(pluginName, param + "_tex_on", on);
-    if (!complete) {
-        debugOutput("Failed to update tex frame " + pluginName + "::" + param);
-        return false;
+  std::string color, number, texture, multiplier, on;
+  const bool complete = (container.getUserData(pluginName, param + "_color", color) ||
+                         container.getUserData(pluginName, param + "_float", number)) &&
+                        container.getUserData(pluginName, param + "_tex", texture) &&
+                        container.getUserData(pluginName, param + "_tex_mult", multiplier) &&
+                        container.getUserData(pluginName, param + "_tex_on", on);
+  if (!complete) {
+    debugOutput("Failed to update tex frame " + pluginName + "::" + param);
+    return false;
+  }
+
+  // A value set on the parameter itself (by the host or an old file) goes into the frame's pieces.
+  const std::string current = plugin->params().at(param);
+  if (setParams && !current.empty() && current != frameName) {
+    TarnCefColor asColor;
+    float asNumber;
+    if (current.find('/') != std::string::npos) {
+      texture = current;
+      container.setUserData(pluginName, param + "_tex", current);
+    } else if (textToColor(current, asColor)) {
+      color = current;
+      if (userData.count(param + "_color") != 0)
+        container.setUserData(pluginName, param + "_color", current);
+    } else if (textToFloat(current, asNumber)) {
+      number = current;
+      if (userData.count(param + "_float") != 0)
+        container.setUserData(pluginName, param + "_float", current);
     }
+  }
 
-    // A value set on the parameter itself (by the host or an old file) goes into the frame's pieces.
-    const std::string current = plugin->params().at(param);
-    if (setParams && !current.empty() && current != frameName) {
-        TarnCefColor asColor;
-        float asNumber;
-        if (current.find('/') != std::string::npos) {
-            texture = current;
-            container.setUserData(pluginName, param + "_tex", current);
-        } else if (textToColor(current, asColor)) {
-            color = current;
-            if (userData.count(param + "_color") != 0) container.setUserData(pluginName, param + "_color", current);
-        } else if (textToFloat(current, asNumber)) {
-            number = current;
-            if (userData.count(param + "_float") != 0) container.setUserData(pluginName, param + "_float", current);
-        }
-    }
+  if (!number.empty()) color = "Color(" + number + "," + number + "," + number + ")";
+  if (texture == frameName) {
+    // The frame cannot take itself as its texture.
+    container.setUserData(pluginName, param + "_tex", "");
+    texture.clear();
+  }
 
-    if (!number.empty()) color = "Color(" + number + "," + number + "," + number + ")";
-    if (texture == frameName) {
-        // The frame cannot take itself as its texture.
-        container.setUserData(pluginName, param + "_tex", "");
-        texture.clear();
-    }
+  const std::string operationName = gamma ? frameName + "_tex_op" : frameName;
+  if (combine) {
+    ensureCombineFrame(container, operationName, color, texture, multiplier, on);
+  } else {
+    ensureMultiplyFrame(container, operationName, color, texture, multiplier, on,
+                        plugin->className() == "SettingsEnvironment");
+  }
+  if (gamma) ensureGammaFrame(container, frameName, operationName);
 
-    const std::string operationName = gamma ? frameName + "_tex_op" : frameName;
-    if (combine) {
-        ensureCombineFrame(container, operationName, color, texture, multiplier, on);
-    } else {
-        ensureMultiplyFrame(container, operationName, color, texture, multiplier, on,
-                            plugin->className() == "SettingsEnvironment");
-    }
-    if (gamma) ensureGammaFrame(container, frameName, operationName);
-
-    if (setParams) {
-        plugin->params()[param] = opacityNeedsFrame(*plugin, param, number, texture, on) ? frameName : std::string();
-    }
-    return true;
+  if (setParams) {
+    plugin->params()[param] =
+        opacityNeedsFrame(*plugin, param, number, texture, on) ? frameName : std::string();
+  }
+  return true;
 }
 
-bool refreshTexFrames(PluginContainer& container, const std::string& pluginName)
-{
-    CriticalSectionLock guard(container.criticalSection());
-    const PluginRef plugin = container.findPluginRef(pluginName);
-    if (!plugin) return false;
-    std::vector<std::string> frameParams;
-    for (const auto& [key, value] : plugin->params()) {
-        const ParamInfo* meta = getPluginMeta(plugin->className(), key);
-        if (meta && isFrameHandler(meta->handler)) frameParams.push_back(key);
-    }
-    for (const auto& param : frameParams) refreshTexFrame(container, pluginName, param);
-    return true;
+bool refreshTexFrames(PluginContainer& container, const std::string& pluginName) {
+  CriticalSectionLock guard(container.criticalSection());
+  const PluginRef plugin = container.findPluginRef(pluginName);
+  if (!plugin) return false;
+  std::vector<std::string> frameParams;
+  for (const auto& [key, value] : plugin->params()) {
+    const ParamInfo* meta = getPluginMeta(plugin->className(), key);
+    if (meta && isFrameHandler(meta->handler)) frameParams.push_back(key);
+  }
+  for (const auto& param : frameParams) refreshTexFrame(container, pluginName, param);
+  return true;
 }
 
 }  // namespace TarnCef

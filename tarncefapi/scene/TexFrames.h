@@ -22,20 +22,23 @@ bool refreshTexFrames(PluginContainer& container, const std::string& pluginName)
 
 // One frame parameter; false (nothing changed) when the plugin or its parameter is missing or the
 // frame's user-data keys are incomplete.
-bool refreshTexFrame(PluginContainer& container, const std::string& pluginName, const std::string& param);
+bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
+                     const std::string& param);
 
 // The frame plugins. Each reuses a plugin of the name and class, replaces one of another class and
 // otherwise creates it (type "texture"), then writes its parameters straight into the record.
 // TexCombineColor: the colour, and the texture with its multiplier unless switched off.
-bool ensureCombineFrame(PluginContainer& container, const std::string& name, const std::string& color,
-                        const std::string& texture, const std::string& multiplier, const std::string& on);
+bool ensureCombineFrame(PluginContainer& container, const std::string& name,
+                        const std::string& color, const std::string& texture,
+                        const std::string& multiplier, const std::string& on);
 // TexAColorOp in multiply mode: the texture (or, without an active texture, the colour) times the
 // multiplier; for an environment the multiplier applies to the colour too.
-bool ensureMultiplyFrame(PluginContainer& container, const std::string& name, const std::string& color,
-                         const std::string& texture, const std::string& multiplier, const std::string& on,
-                         bool environment);
+bool ensureMultiplyFrame(PluginContainer& container, const std::string& name,
+                         const std::string& color, const std::string& texture,
+                         const std::string& multiplier, const std::string& on, bool environment);
 // TexAColorOp raising the input to the power 2.2; null when it cannot be made.
-Plugin* ensureGammaFrame(PluginContainer& container, const std::string& name, const std::string& inputName);
+Plugin* ensureGammaFrame(PluginContainer& container, const std::string& name,
+                         const std::string& inputName);
 
 // Whether the parameter of the plugin's class is a colour that gets the gamma stage.
 bool isColorParam(const Plugin& plugin, const std::string& param);

@@ -5,25 +5,25 @@
 extern "C" {
 
 struct TarnCefColor {
-    float r;
-    float g;
-    float b;
+  float r;
+  float g;
+  float b;
 };
 
 struct TarnCefVector {
-    float x;
-    float y;
-    float z;
+  float x;
+  float y;
+  float z;
 };
 
 // Three vectors, in the order of the matrix text form.
 struct TarnCefMatrix {
-    TarnCefVector v[3];
+  TarnCefVector v[3];
 };
 
 struct TarnCefTransform {
-    TarnCefMatrix m;
-    TarnCefVector offset;
+  TarnCefMatrix m;
+  TarnCefVector offset;
 };
 
 }  // extern "C"
@@ -32,10 +32,10 @@ namespace TarnCef {
 
 // A colour with alpha, as the alpha-colour reader fills it.
 struct AColor {
-    float r;
-    float g;
-    float b;
-    float a;
+  float r;
+  float g;
+  float b;
+  float a;
 };
 
 }  // namespace TarnCef

@@ -11,11 +11,21 @@ std::string text(const char* value) {
   for (const char* p = value; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char escaped[8];
@@ -47,8 +57,8 @@ std::string place(int x, int y, int w, int h) {
 
 std::string align(int h, int v) { return "align=" + std::to_string(h) + "/" + std::to_string(v); }
 
-void printDialog(std::ostream& out, const DialogSpec& d, const std::string& indent, const char* what,
-                 int index) {
+void printDialog(std::ostream& out, const DialogSpec& d, const std::string& indent,
+                 const char* what, int index) {
   out << indent << what << " " << index << " " << text(d.name) << " element=" << d.elementIndex
       << " size=" << d.width << "x" << d.height << " flags=" << hex(d.flags)
       << " colours=" << pair(d.backgroundColour, d.foregroundColour)
@@ -98,7 +108,8 @@ void printDialog(std::ostream& out, const DialogSpec& d, const std::string& inde
         << " unreached=" << text(t.unreachedLabel) << " show=" << text(t.showCondition)
         << " enable=" << text(t.enableCondition) << "\n";
   }
-  for (int i = 0; i < d.subDialogs.count(); ++i) printDialog(out, d.subDialogs.at(i), in, "sub-dialog", i);
+  for (int i = 0; i < d.subDialogs.count(); ++i)
+    printDialog(out, d.subDialogs.at(i), in, "sub-dialog", i);
 }
 
 }  // namespace

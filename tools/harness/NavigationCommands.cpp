@@ -80,10 +80,10 @@ int walk(NavigationHarness& h, int maxSteps) {
 
 bool isNavigationCommand(const std::string& command) {
   static const char* const kCommands[] = {
-      "load",   "goto",      "gosub",    "next",     "back",   "shift",   "action",
-      "click",  "cancel",    "dlgcond",  "refresh",  "taskstate", "triggers", "walk",
-      "position", "reports", "answer",   "fake",     "running", "stopapp", "installed",
-      "installerdir", "uninstallrun",
+      "load",     "goto",    "gosub",     "next",         "back",         "shift",
+      "action",   "click",   "cancel",    "dlgcond",      "refresh",      "taskstate",
+      "triggers", "walk",    "position",  "reports",      "answer",       "fake",
+      "running",  "stopapp", "installed", "installerdir", "uninstallrun",
   };
   for (const char* known : kCommands) {
     if (command == known) return true;
@@ -137,7 +137,8 @@ bool runNavigationCommand(NavigationHarness& h, const std::string& command,
     const ButtonSpec button = *found;
     h.out << "click " << rest << "\n";
     if (button.flags & kButtonAction) e.doButtonAction(ui, button.action);
-    if ((button.flags & kButtonDialogShift) && !e.isAborted()) e.shiftDialog(ui, button.dialogShift);
+    if ((button.flags & kButtonDialogShift) && !e.isAborted())
+      e.shiftDialog(ui, button.dialogShift);
   } else if (command == "cancel") {
     h.out << "cancel: " << e.requestCancel(ui) << "\n";
   } else if (command == "dlgcond") {

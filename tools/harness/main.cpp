@@ -1,13 +1,13 @@
-// installer_harness: loads an install script against the engine's test doubles (a fake OS engine and
-// a recording front end) and prints what the engine decides, so that engine behaviour can be checked
-// from the command line and compared with golden files.
+// installer_harness: loads an install script against the engine's test doubles (a fake OS engine
+// and a recording front end) and prints what the engine decides, so that engine behaviour can be
+// checked from the command line and compared with golden files.
 //
 //   installer_harness [--reg REGFILE]... [--config CONFIG] [--startup] SCRIPT [CHECKS] [-- ARG...]
 //
-// SCRIPT is an install.xml; it reaches the engine as the payload entry "install.xml", as it would from
-// an installer's payload. The product texts and uninstall paths are printed first. CHECKS is a text
-// file of commands, one per line, run in order; each prints one result line, followed by the debug-log
-// lines it caused ("  log: ..."):
+// SCRIPT is an install.xml; it reaches the engine as the payload entry "install.xml", as it would
+// from an installer's payload. The product texts and uninstall paths are printed first. CHECKS is a
+// text file of commands, one per line, run in order; each prints one result line, followed by the
+// debug-log lines it caused ("  log: ..."):
 //
 //   # text               echoed as it stands (blank lines too)
 //   set NAME=VALUE       setVariable; "set NAME" alone passes a null value
@@ -32,9 +32,9 @@
 //   prepare              prepareColourTheme, then prints the dialogs again
 //
 // Navigation commands drive the engine as a front end does. Each prints its result line, then the
-// ordered trace of what it caused: the front end's calls ("ui: "), the fake engine's operating-system
-// calls and installation steps ("os: "), each dialog activation with its result ("engine: ") and the
-// debug log's lines ("log: "):
+// ordered trace of what it caused: the front end's calls ("ui: "), the fake engine's
+// operating-system calls and installation steps ("os: "), each dialog activation with its result
+// ("engine: ") and the debug log's lines ("log: "):
 //
 //   load [uninstall]     reads the product description, the dialogs (UninstallDialogs with
 //                        "uninstall"), the control variables, the exclusions and the default values
@@ -67,13 +67,15 @@
 //   uninstallrun PATH    opens that action log as the engine's: the run uninstalls from now on
 //
 // --reg imports a .reg file into the machine's registry first (the registry value sources read it);
-// --config names a configuration file of saved answers; the arguments after "--" are the installer's
-// command line (-VARIABLE_ arguments, cmdlinearg values). With --startup the engine runs its whole
-// start-up (Installer::run) with a console front end that shows no dialog, at debug level 2, and the
-// start-up's log lines are printed after "== start-up ==", among them the variables listing
+// --config names a configuration file of saved answers; the arguments after "--" are the
+// installer's command line (-VARIABLE_ arguments, cmdlinearg values). With --startup the engine
+// runs its whole start-up (Installer::run) with a console front end that shows no dialog, at debug
+// level 2, and the start-up's log lines are printed after "== start-up ==", among them the
+// variables listing
 // ("Installation variables used (n):"); the product texts and checks follow.
 //
-// Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file error.
+// Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file
+// error.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -187,8 +189,8 @@ std::string visible(const std::string& text) {
 
 // Runs a navigation command with the trace attached to the engine, the front end and the debug log,
 // then prints the trace.
-bool runTraced(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
-               LogPrinter& printer, const std::string& command, const std::string& rest) {
+bool runTraced(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log, LogPrinter& printer,
+               const std::string& command, const std::string& rest) {
   CallTrace trace;
   engine.trace = &trace;
   ui.trace = &trace;

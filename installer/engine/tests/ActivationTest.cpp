@@ -129,11 +129,11 @@ TEST(Activation, EveryStepCatchesWhatItsWorkThrows) {
 TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
   const std::string dialogs =
       plain("CopyProgress", "", kNext) +
-      plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"",
-            kNext) +
+      plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"", kNext) +
       plain("Finish", "Special=\"Finish\"");
-  const std::string values = "<Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>"
-                             "<Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>";
+  const std::string values =
+      "<Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>"
+      "<Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>";
   struct Case {
     bool uninstallRun;
     int ignoreErrors;
@@ -165,14 +165,16 @@ TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
 
 TEST(Activation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
   const std::string dialogs =
-      plain("Options", "", std::string(kNext) +
-                               "<Field Type=\"Directory\" x=\"1\" y=\"1\">INSTALLDIR</Field>"
-                               "<Field Type=\"Directory\" x=\"1\" y=\"1\">TEMP_DIR</Field>") +
+      plain("Options", "",
+            std::string(kNext) +
+                "<Field Type=\"Directory\" x=\"1\" y=\"1\">INSTALLDIR</Field>"
+                "<Field Type=\"Directory\" x=\"1\" y=\"1\">TEMP_DIR</Field>") +
       "<Steps Special=\"HasSubDialogs\"><TaskList><CopyProgress/></TaskList><SubDialogs>"
       "<CopyProgress><Field Type=\"Directory\" x=\"1\" y=\"1\">DATA</Field></CopyProgress>"
       "</SubDialogs></Steps>";
-  const std::string values = "<Value Name=\"INSTALLDIR\" DataType=\"value\">C:/Program Files/Tarn</Value>"
-                             "<Value Name=\"DATA\" DataType=\"value\"> D:\\data \\x</Value>";
+  const std::string values =
+      "<Value Name=\"INSTALLDIR\" DataType=\"value\">C:/Program Files/Tarn</Value>"
+      "<Value Name=\"DATA\" DataType=\"value\"> D:\\data \\x</Value>";
   ScriptedEngine s;
   s.load(ScriptedEngine::script(dialogs, values));
   s.engine.installResult = -1;
@@ -315,10 +317,11 @@ TEST(Activation, RunningAppsStopsProgramsAndPassesWhenNoneRuns) {
   EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
   EXPECT_EQ(s.engine.getCurrentDialog(), 2);
   // What the engine hands to stopApp: a service without Directory is asked for any folder.
-  EXPECT_EQ(s.engine.osCalls,
-            (Calls{"stopApp(\"service.exe\", 1, null)", "stopApp(\"helper.exe\", 0, \"C:\\Tarn\\bin\")",
-                   "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")",
-                   "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")"}));
+  EXPECT_EQ(
+      s.engine.osCalls,
+      (Calls{"stopApp(\"service.exe\", 1, null)", "stopApp(\"helper.exe\", 0, \"C:\\Tarn\\bin\")",
+             "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")",
+             "isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"helper.exe\", \"C:\\Tarn\")"}));
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"StopAll"});
   EXPECT_FALSE(s.called("showElements(1, -1, 1)"));
   EXPECT_TRUE(s.engine.runningApps.empty());
@@ -336,8 +339,9 @@ TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
     EXPECT_EQ(s.engine.getRunState(), 3);
     Calls expected{"clearLog()", "addLogLine(\"tarn.exe\", 0)", "addLogLine(null, 1)"};
     if (!gui) {
-      expected.push_back("addLogLine(\"The installation can not continue, because the processes "
-                         "listed above are running.\", 1)");
+      expected.push_back(
+          "addLogLine(\"The installation can not continue, because the processes "
+          "listed above are running.\", 1)");
     }
     expected.push_back("showElements(1, -1, 1)");
     expected.push_back("updateButtonsFromState(1, -1)");
@@ -357,8 +361,8 @@ TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
   }
 }
 
-// A weak run-time condition is tested when the user moves on (its list of programs kept up to date),
-// but neither holds the user nor enters the dialog again; a strong one does both.
+// A weak run-time condition is tested when the user moves on (its list of programs kept up to
+// date), but neither holds the user nor enters the dialog again; a strong one does both.
 TEST(Activation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
   const std::string weak =
       "<RunningApps Special=\"WeakCondition\">" + std::string(kNext) +
@@ -391,9 +395,9 @@ TEST(Activation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
 
 TEST(Activation, RunningAppsDialogsShareOneCondition) {
   ScriptedEngine s;
-  s.load(ScriptedEngine::script(
-      "<RunningApps>" + std::string(kNext) + "<TestApp>first.exe</TestApp></RunningApps>" +
-      "<RunningApps><TestApp>second.exe</TestApp></RunningApps>"));
+  s.load(ScriptedEngine::script("<RunningApps>" + std::string(kNext) +
+                                "<TestApp>first.exe</TestApp></RunningApps>" +
+                                "<RunningApps><TestApp>second.exe</TestApp></RunningApps>"));
   s.engine.runningApps = {{"first.exe", ""}, {"second.exe", ""}};
   s.engine.goToDialog(0, &s.ui);
   s.engine.goToDialog(1, &s.ui);
@@ -404,7 +408,8 @@ TEST(Activation, RunningAppsDialogsShareOneCondition) {
   const auto& entries = static_cast<RunningAppsCondition*>(first)->entries();
   ASSERT_EQ(entries.count(), 1);
   EXPECT_STREQ(entries.at(0).name.text(), "second.exe");
-  EXPECT_EQ(s.ui.callsStartingWith("addLogLine(\"second.exe\""), Calls{"addLogLine(\"second.exe\", 0)"});
+  EXPECT_EQ(s.ui.callsStartingWith("addLogLine(\"second.exe\""),
+            Calls{"addLogLine(\"second.exe\", 0)"});
 }
 
 // A RunningApps dialog waits on a real process named like the script's entry, and the walk goes on
@@ -453,7 +458,8 @@ TEST(Activation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProduct
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
           "<ExternalUninstall>"
-          "<ExternalLegacyApplication Arguments=\"/quiet [MODE]\">Exact 1.0</ExternalLegacyApplication>"
+          "<ExternalLegacyApplication Arguments=\"/quiet [MODE]\">Exact "
+          "1.0</ExternalLegacyApplication>"
           "<ExternalLegacyApplication Details=\"x86;;Substring\" Publisher=\"Other Corp\" "
           "Arguments=\"[EMPTY]\">Foreign</ExternalLegacyApplication>"
           "<ExternalLegacyApplication Details=\"substring\">Foreign</ExternalLegacyApplication>"
@@ -485,12 +491,11 @@ TEST(Activation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProduct
     }
   }
   // Without Publisher a substring match finds nothing; an empty expansion keeps the raw text.
-  EXPECT_EQ(uninstallers,
-            (Calls{"runAppUninstaller(\"Exact 1.0\", 2, \"/quiet full\")",
-                   "findInstalledApps(\"Foreign\", \"Other Corp\", 3)",
-                   "runAppUninstaller(\"Foreign 1.0\", 3, \"[EMPTY]\")",
-                   "runAppUninstaller(\"Foreign 2.0\", 3, \"[EMPTY]\")",
-                   "findInstalledApps(\"Foreign\", null, 2)"}));
+  EXPECT_EQ(uninstallers, (Calls{"runAppUninstaller(\"Exact 1.0\", 2, \"/quiet full\")",
+                                 "findInstalledApps(\"Foreign\", \"Other Corp\", 3)",
+                                 "runAppUninstaller(\"Foreign 1.0\", 3, \"[EMPTY]\")",
+                                 "runAppUninstaller(\"Foreign 2.0\", 3, \"[EMPTY]\")",
+                                 "findInstalledApps(\"Foreign\", null, 2)"}));
 
   // Entered again (the strong condition failed): the products are only tested.
   s.engine.osCalls.clear();
@@ -509,7 +514,8 @@ TEST(Activation, ExternalUninstallWithNothingInstalledIsPassedOver) {
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
       "<ExternalUninstall><ExternalLegacyApplication>Gone</ExternalLegacyApplication>"
-      "</ExternalUninstall>" + plain("B")));
+      "</ExternalUninstall>" +
+      plain("B")));
   s.engine.goToDialog(0, &s.ui);
   s.newCalls();
   EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);

@@ -1,6 +1,7 @@
 // The installs clean-up log: its file read and written in sorted order, refused when it is not safe
-// to act on, listed by the "CleanupDetails" dialog and carried out by "InstallationCleanup" with its
-// progress, what could not be removed kept for the next clean-up, and the log gone only at the end.
+// to act on, listed by the "CleanupDetails" dialog and carried out by "InstallationCleanup" with
+// its progress, what could not be removed kept for the next clean-up, and the log gone only at the
+// end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -24,16 +25,15 @@ const char kLogFolder[] = "C:\\ProgramData\\QuillGroup";
 
 struct Cleanup : ScriptedEngine {
   Cleanup() {
-    load(script("<CleanupDetails><Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button>"
-                "</CleanupDetails><InstallationCleanup/>"));
+    load(
+        script("<CleanupDetails><Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button>"
+               "</CleanupDetails><InstallationCleanup/>"));
     plat::createDirectory(kLogFolder);
   }
   void writeLog(const std::string& text) { writeFile(kLogPath, text); }
   std::string host(const char* windowsPath) const { return root.hostPath(windowsPath); }
   void makeFile(const char* windowsPath, const char* text = "x") { writeFile(windowsPath, text); }
-  std::vector<std::string> progress() const {
-    return ui.callsStartingWith("setOverallProgress(");
-  }
+  std::vector<std::string> progress() const { return ui.callsStartingWith("setOverallProgress("); }
   std::vector<std::string> lines() const { return ui.callsStartingWith("addLogLine("); }
   std::vector<std::string> reports() {
     std::vector<std::string> out;
@@ -60,17 +60,18 @@ TEST(CleanupLog, LivesInTheMakersFolderOfTheCommonApplicationData) {
 
 TEST(CleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   Cleanup c;
-  c.writeLog("FILE\t\tC:\\b.txt\n"
-             "FILE\t\n"
-             "FILES\tC:\\a.txt\r\n"
-             "DIR\tC:\\Tarn\n"
-             "ENV\tTARN_PATH\n"
-             "  Remove the service by hand  \r\n"
-             "\n"
-             "FILE\tC:\\b.txt\n"
-             "FILE\tC:\\\xc3\xa9.txt\n"
-             "FILE\tC:\\a\n"
-             "file\tlower case is no tag\n");
+  c.writeLog(
+      "FILE\t\tC:\\b.txt\n"
+      "FILE\t\n"
+      "FILES\tC:\\a.txt\r\n"
+      "DIR\tC:\\Tarn\n"
+      "ENV\tTARN_PATH\n"
+      "  Remove the service by hand  \r\n"
+      "\n"
+      "FILE\tC:\\b.txt\n"
+      "FILE\tC:\\\xc3\xa9.txt\n"
+      "FILE\tC:\\a\n"
+      "file\tlower case is no tag\n");
   CleanupLog log;
   ASSERT_EQ(log.read(), 0);
   EXPECT_EQ(texts(log.list(CleanupLog::kFile)),
@@ -146,9 +147,10 @@ TEST(CleanupLog, ProcessingRemovesWhatItCanAndKeepsTheRestForTheNextTime) {
   c.makeFile("C:\\Tarn\\full\\user.txt");
   c.makeFile("C:\\Locked\\held.txt");
   ASSERT_EQ(::chmod(c.host("C:\\Locked\\held.txt").c_str(), 0444), 0);  // cannot be deleted
-  c.writeLog("FILE\tC:\\Tarn\\a.txt\nFILE\tC:\\Tarn\\gone.txt\nFILE\tC:\\Locked\\held.txt\n"
-             "DIR\tC:\\Tarn\\empty\nDIR\tC:\\Tarn\\full\nDIR\tC:\\Tarn\\missing\n"
-             "ENV\tTARN_CLEANUP_TEST\nRemove the licence server by hand\n");
+  c.writeLog(
+      "FILE\tC:\\Tarn\\a.txt\nFILE\tC:\\Tarn\\gone.txt\nFILE\tC:\\Locked\\held.txt\n"
+      "DIR\tC:\\Tarn\\empty\nDIR\tC:\\Tarn\\full\nDIR\tC:\\Tarn\\missing\n"
+      "ENV\tTARN_CLEANUP_TEST\nRemove the licence server by hand\n");
   c.engine.goToDialog(1, &c.ui);
   EXPECT_EQ(c.engine.hasErrors(), 0);
   EXPECT_EQ(c.engine.getRunState(), 0);
@@ -167,8 +169,8 @@ TEST(CleanupLog, ProcessingRemovesWhatItCanAndKeepsTheRestForTheNextTime) {
   EXPECT_FALSE(plat::exists("C:\\Tarn\\empty"));
   EXPECT_TRUE(plat::exists("C:\\Tarn\\full\\user.txt"));
   EXPECT_TRUE(c.osCalled("applyEnvironmentAction(\"TARN_CLEANUP_TEST\", null, 4, 0)"));
-  EXPECT_EQ(c.reports(), (Calls{"FAILED to delete C:\\Locked\\held.txt",
-                                "FAILED to remove C:\\Tarn\\full"}));
+  EXPECT_EQ(c.reports(),
+            (Calls{"FAILED to delete C:\\Locked\\held.txt", "FAILED to remove C:\\Tarn\\full"}));
   EXPECT_EQ(c.readFile(kLogPath),
             "FILE\tC:\\Locked\\held.txt\nDIR\tC:\\Tarn\\full\nRemove the licence server by hand\n");
   ::chmod(c.host("C:\\Locked\\held.txt").c_str(), 0644);
@@ -182,7 +184,8 @@ TEST(CleanupLog, ProgressPercentagesAndTheLogGoneOnceItsItemsAreDone) {
   c.makeFile("C:\\Tarn\\b.txt");
   // The log names its own folder too: it is removed after the log.
   c.writeLog(std::string("FILE\tC:\\Tarn\\bin\\a.dll\nFILE\tC:\\Tarn\\b.txt\nDIR\tC:\\Tarn\n"
-                         "DIR\tC:\\Tarn\\bin\nDIR\t") + kLogFolder + "\\\n");
+                         "DIR\tC:\\Tarn\\bin\nDIR\t") +
+             kLogFolder + "\\\n");
   std::vector<bool> logThere;
   c.ui.onPumpEventsNow = [&logThere] { logThere.push_back(plat::exists(kLogPath)); };
   EXPECT_EQ(c.engine.processCleanupLog(&c.ui), 0);
@@ -234,7 +237,8 @@ TEST(CleanupLog, LinksNamedByTheLogAreNotFollowed) {
   plat::createDirectory("C:\\Keep");
   plat::createDirectory("C:\\Tarn");
   c.makeFile("C:\\Keep\\precious.txt", "keep me");
-  ASSERT_EQ(::symlink(c.host("C:\\Keep\\precious.txt").c_str(), c.host("C:\\Tarn\\link").c_str()), 0);
+  ASSERT_EQ(::symlink(c.host("C:\\Keep\\precious.txt").c_str(), c.host("C:\\Tarn\\link").c_str()),
+            0);
   ASSERT_EQ(::symlink(c.host("C:\\Keep").c_str(), c.host("C:\\Tarn\\dirlink").c_str()), 0);
   c.writeLog("FILE\tC:\\Tarn\\link\nDIR\tC:\\Tarn\\dirlink\n");
   c.engine.processCleanupLog(&c.ui);
@@ -249,19 +253,19 @@ TEST(CleanupLog, DetailsListWhatIsStillThere) {
   plat::createDirectory("C:\\Tarn");
   c.makeFile("C:\\Tarn\\a.txt");
   plat::setEnv("TARN_DETAILS_SET", "1");
-  c.writeLog("FILE\tC:\\Tarn\\a.txt\nFILE\tC:\\Tarn\\gone.txt\nDIR\tC:\\Tarn\nDIR\tC:\\Gone\n"
-             "ENV\tTARN_DETAILS_UNSET\nENV\tTARN_DETAILS_SET\nCall the vendor\n");
+  c.writeLog(
+      "FILE\tC:\\Tarn\\a.txt\nFILE\tC:\\Tarn\\gone.txt\nDIR\tC:\\Tarn\nDIR\tC:\\Gone\n"
+      "ENV\tTARN_DETAILS_UNSET\nENV\tTARN_DETAILS_SET\nCall the vendor\n");
   c.engine.errorFlag = 4;
   c.engine.goToDialog(0, &c.ui);
   plat::setEnv("TARN_DETAILS_SET", "");
-  EXPECT_EQ(c.lines(),
-            (Calls{"addLogLine(\"Files:\", 1)", "addLogLine(\"C:\\Tarn\\a.txt\", 0)",
-                   "addLogLine(\"\", 1)", "addLogLine(\"Directories:\", 1)",
-                   "addLogLine(\"C:\\Tarn\", 0)", "addLogLine(\"\", 1)",
-                   "addLogLine(\"Environment variables:\", 1)",
-                   "addLogLine(\"TARN_DETAILS_SET\", 0)", "addLogLine(\"\", 1)",
-                   "addLogLine(\"Unknown items (manual cleanup required):\", 1)",
-                   "addLogLine(\"Call the vendor\", 0)", "addLogLine(\"\", 1)"}));
+  EXPECT_EQ(c.lines(), (Calls{"addLogLine(\"Files:\", 1)", "addLogLine(\"C:\\Tarn\\a.txt\", 0)",
+                              "addLogLine(\"\", 1)", "addLogLine(\"Directories:\", 1)",
+                              "addLogLine(\"C:\\Tarn\", 0)", "addLogLine(\"\", 1)",
+                              "addLogLine(\"Environment variables:\", 1)",
+                              "addLogLine(\"TARN_DETAILS_SET\", 0)", "addLogLine(\"\", 1)",
+                              "addLogLine(\"Unknown items (manual cleanup required):\", 1)",
+                              "addLogLine(\"Call the vendor\", 0)", "addLogLine(\"\", 1)"}));
   EXPECT_EQ(c.ui.calls.back(), "showElements(0, -1, 1)");
   EXPECT_EQ(c.engine.hasErrors(), 4);
   EXPECT_TRUE(plat::exists("C:\\Tarn\\a.txt"));

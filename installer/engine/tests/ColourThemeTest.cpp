@@ -80,14 +80,14 @@ TEST(EngineColourTheme, ColourTexts) {
     const char* text;
     int colour;
   } cases[] = {
-      {"FF8000", 0x000080FF},   // orange
-      {"FF0000", 0x000000FF},   // red
-      {"0x00FF00", 0x0000FF00}, // green
-      {"0000ff", 0x00FF0000},   // blue, lower case
+      {"FF8000", 0x000080FF},    // orange
+      {"FF0000", 0x000000FF},    // red
+      {"0x00FF00", 0x0000FF00},  // green
+      {"0000ff", 0x00FF0000},    // blue, lower case
       {"  12ab34", 0x0034AB12},
-      {"1234567", 0x00674523},  // more than six digits: the low 24 bits of the value
+      {"1234567", 0x00674523},    // more than six digits: the low 24 bits of the value
       {"FFFFFFFFF", 0x00FFFFFF},  // an overflow saturates first
-      {"12zz", 0x00120000},     // reading stops at the first other character
+      {"12zz", 0x00120000},       // reading stops at the first other character
       {"", 0},
       {"zz", 0},
       {"0x", 0},
@@ -102,7 +102,7 @@ TEST(EngineColourTheme, SlotsGroupsAndGroupTexts) {
 
   theme.setColour(0x123456, kSlotDialogBackground, nullptr);
   theme.setColour(0x654321, kSlotStaticElements, nullptr);
-  theme.setColour(0x111111, 20, "Ignored");   // 20 is no slot and no group
+  theme.setColour(0x111111, 20, "Ignored");  // 20 is no slot and no group
   theme.setColour(0x222222, -1, "Ignored");
   theme.setColour(0x333333, 22, "Ignored");
   theme.setColour(0x444444, kThemeCustomGroup, "");  // a group needs a name
@@ -163,7 +163,8 @@ TEST_F(EngineThemeStartUp, OnlyDialogBackgroundSet) {
   load(kThemedScript);
   t.engine.hasTheme = 1;
   t.engine.prepareColourTheme();
-  // The group was not defined when the dialog was read: the dialog stays unset until the theme fills it.
+  // The group was not defined when the dialog was read: the dialog stays unset until the theme
+  // fills it.
   EXPECT_EQ(dialog(0).backgroundColour, 0x0000AA);
   EXPECT_EQ(dialog(0).foregroundColour, -1);
   const ControlSpec& text = dialog(0).controls.at(0);
@@ -258,7 +259,8 @@ TEST_F(EngineThemeStartUp, WithoutAThemeADialogColourSwitchesItOnAndFillsNothing
   EXPECT_EQ(dialog(0).controls.at(0).backgroundColour, -1);
 
   TestEngine plain;
-  plain.engine.script.parse(R"(<R><Dialogs><A><Text x="1" y="1" BkgColour="FFFFFF"/></A></Dialogs></R>)");
+  plain.engine.script.parse(
+      R"(<R><Dialogs><A><Text x="1" y="1" BkgColour="FFFFFF"/></A></Dialogs></R>)");
   ASSERT_EQ(plain.engine.readDialogs(false), 0);
   plain.engine.prepareColourTheme();
   EXPECT_EQ(plain.engine.hasColourTheme(), 0);  // only the dialogs' own colours count

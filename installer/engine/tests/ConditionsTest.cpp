@@ -20,8 +20,8 @@ void expectAll(TestEngine& t, const Case* cases, size_t count) {
     const Case& c = cases[i];
     EXPECT_EQ(t.engine.evaluateCondition(c.condition), c.result) << "condition: " << c.condition;
     // Every malformed condition, and only those, is reported with its text.
-    bool warned = t.log.hasLineContaining(std::string("WARNING: Encountered errors in condition: \"") +
-                                          c.condition + "\"");
+    bool warned = t.log.hasLineContaining(
+        std::string("WARNING: Encountered errors in condition: \"") + c.condition + "\"");
     EXPECT_EQ(warned, c.result == -1) << "condition: " << c.condition;
   }
 }
@@ -80,8 +80,8 @@ TEST(Conditions, Numbers) {
       {"0x7FFFFFFF == 2147483647", 1},
       {"0x == 0", 1},
       {"0x00000001F == 1", 1},  // the first eight digits count
-      // Large decimal and octal literals saturate as hexadecimal ones do, instead of wrapping to the
-      // error and text markers.
+      // Large decimal and octal literals saturate as hexadecimal ones do, instead of wrapping to
+      // the error and text markers.
       {"4294967295 == 2147483647", 1},
       {"4294967294 > 0", 1},
       {"99999999999999999999 == 2147483647", 1},
@@ -99,10 +99,11 @@ TEST(Conditions, Numbers) {
 TEST(Conditions, MalformedConditionsCountAsHolding) {
   TestEngine t;
   const Case cases[] = {
-      {"()", -1},   {"1 ==", -1}, {"1 = 1", -1}, {"1 ! 1", -1},     {"1,", -1},
-      {"1;", -1},   {"-1 == -1", -1}, {"abc", -1}, {"(abc)", -1}, {"1,(1;x)", -1},
-      {"[A] == 1", -1},  // an undefined unquoted reference stays as text
-      {"=", -1},    {"1 == =", -1}, {")", -1},
+      {"()", -1},    {"1 ==", -1},    {"1 = 1", -1},    {"1 ! 1", -1},
+      {"1,", -1},    {"1;", -1},      {"-1 == -1", -1}, {"abc", -1},
+      {"(abc)", -1}, {"1,(1;x)", -1}, {"[A] == 1", -1},  // an undefined unquoted reference stays as
+                                                         // text
+      {"=", -1},     {"1 == =", -1},  {")", -1},
   };
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
 }
@@ -140,13 +141,9 @@ TEST(Conditions, QuotedReferencesAreLiteralText) {
   t.engine.setVariable("TRICK", "x' == 'x");
   t.engine.setVariable("PLAIN", "C:\\Apps");
   const Case cases[] = {
-      {"'[DIR]' == 'C:\\O''Brien'", 0},
-      {"'[DIR]' != ''", 1},
-      {"'[DIR]' == '[DIR]'", 1},
+      {"'[DIR]' == 'C:\\O''Brien'", 0}, {"'[DIR]' != ''", 1}, {"'[DIR]' == '[DIR]'", 1},
       {"'[TRICK]' == 'y'", 0},  // the value cannot inject a comparison
-      {"'[TRICK]' == '[TRICK]'", 1},
-      {"'[TRICK]'", 1},
-      {"'a[DIR]b' > 'a'", 1},
+      {"'[TRICK]' == '[TRICK]'", 1},    {"'[TRICK]'", 1},     {"'a[DIR]b' > 'a'", 1},
       {"'[PLAIN]' == 'C:\\Apps'", 1},  // values without apostrophes are unchanged
   };
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
@@ -181,15 +178,9 @@ TEST(Conditions, EvaluateOperand) {
     int endPosition;
     const char* textOut;
   } cases[] = {
-      {"  42 rest", 42, 4, nullptr},
-      {"0x1F)", 31, 4, nullptr},
-      {"017", 15, 3, nullptr},
-      {"'hello' x", -2, 7, "hello"},
-      {"'open", -2, 5, "open"},
-      {"(1;0)", 1, 5, nullptr},
-      {"(0", 0, 2, nullptr},
-      {"x", -1, 0, nullptr},
-      {"-1", -1, 0, nullptr},
+      {"  42 rest", 42, 4, nullptr}, {"0x1F)", 31, 4, nullptr}, {"017", 15, 3, nullptr},
+      {"'hello' x", -2, 7, "hello"}, {"'open", -2, 5, "open"},  {"(1;0)", 1, 5, nullptr},
+      {"(0", 0, 2, nullptr},         {"x", -1, 0, nullptr},     {"-1", -1, 0, nullptr},
   };
   for (const OperandCase& c : cases) {
     char buffer[1024] = "";

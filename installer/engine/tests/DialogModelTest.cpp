@@ -87,8 +87,8 @@ TEST(DialogModel, FieldLabelBackgroundIsAlwaysUnset) {
 }
 
 TEST(DialogModel, CopiedFieldsOwnTheirTooltipAndControlsTheirText) {
-  FieldSpec field("L", "V", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "", "tip", "bold", 0, 0,
-                  -1, -1, -1, -1, -1, -1, -1);
+  FieldSpec field("L", "V", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "", "tip", "bold", 0, 0, -1,
+                  -1, -1, -1, -1, -1, -1);
   FieldSpec copy(field);
   EXPECT_STREQ(copy.tooltip.text(), "tip");
   EXPECT_NE(copy.tooltip.text(), field.tooltip.text());

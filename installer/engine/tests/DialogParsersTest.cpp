@@ -40,10 +40,12 @@ TEST_F(EngineDialogParsers, SubDialogsWithoutTheirElementStopTheReading) {
 TEST_F(EngineDialogParsers, ReadersOfOneDialog) {
   const std::string longTag(250, 'D');
   const std::string longCondition(600, 'c');
-  read("<R><Dialogs><" + longTag + " Condition='" + longCondition + "' w='300' BkgColour='0000FF'>"
+  read("<R><Dialogs><" + longTag + " Condition='" + longCondition +
+       "' w='300' BkgColour='0000FF'>"
        "<Button x='1' y='1'>One</Button><Button x='1' y='1'>Two</Button>"
        "<Trigger EvaluateOn='Start' Value=''/>"
-       "</" + longTag + "></Dialogs></R>");
+       "</" +
+       longTag + "></Dialogs></R>");
   ASSERT_EQ(t.engine.getDialogCount(), 1);
   DialogSpec& dialog = *t.engine.getDialog(0, -1);
   EXPECT_EQ(dialog.name.str(), std::string(199, 'D'));
@@ -78,10 +80,11 @@ TEST_F(EngineDialogParsers, ReadersOfOneDialog) {
 TEST_F(EngineDialogParsers, IntegersSaturateAt32Bits) {
   // Numbers beyond the 32-bit range read as a 32-bit strtol reads them, never wrapped: a shift of
   // 4294967296 still moves (and so sets the flag), a width of 4294967297 is not 1.
-  read("<R><Dialogs><A w='4294967297' h='-4294967297'>"
-       "<Button x='99999999999' y='1' DialogShift='4294967296'>Far</Button>"
-       "<Field x='-99999999999' y='12abc'>V</Field>"
-       "</A></Dialogs></R>");
+  read(
+      "<R><Dialogs><A w='4294967297' h='-4294967297'>"
+      "<Button x='99999999999' y='1' DialogShift='4294967296'>Far</Button>"
+      "<Field x='-99999999999' y='12abc'>V</Field>"
+      "</A></Dialogs></R>");
   ASSERT_EQ(t.engine.getDialogCount(), 1);
   EXPECT_EQ(t.engine.getDialogWidth(0), 2147483647);
   EXPECT_EQ(t.engine.getDialogHeight(0), -2147483647 - 1);
@@ -97,11 +100,12 @@ TEST_F(EngineDialogParsers, IntegersSaturateAt32Bits) {
 }
 
 TEST_F(EngineDialogParsers, DefaultsFollowTheButtonsDeclaredSoFar) {
-  read("<R><Dialogs>"
-       "<Welcome/><FINISH/><BadFinish/><Other/>"
-       "<WithButton><Button x='1' y='2'>Go</Button></WithButton>"
-       "<Later/>"
-       "</Dialogs></R>");
+  read(
+      "<R><Dialogs>"
+      "<Welcome/><FINISH/><BadFinish/><Other/>"
+      "<WithButton><Button x='1' y='2'>Go</Button></WithButton>"
+      "<Later/>"
+      "</Dialogs></R>");
   ASSERT_EQ(t.engine.getDialogCount(), 6);
   const int expectedButtons[] = {2, 2, 2, 3, 1, 0};
   for (int i = 0; i < 6; ++i) {

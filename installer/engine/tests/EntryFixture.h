@@ -1,6 +1,6 @@
-// Shared support of the program-entry tests: a machine root, the entry's services, an install script
-// and an action log in the machine, the program run with a list of arguments, and the debug logs it
-// wrote.
+// Shared support of the program-entry tests: a machine root, the entry's services, an install
+// script and an action log in the machine, the program run with a list of arguments, and the debug
+// logs it wrote.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Program-entry services for tests: fake OS engines, recording front ends, a payload that is a plain
-// install script, message boxes and input providers recorded as calls.
+// Program-entry services for tests: fake OS engines, recording front ends, a payload that is a
+// plain install script, message boxes and input providers recorded as calls.
 #pragma once
 
 #include <functional>

@@ -46,8 +46,8 @@ bool inFolder(const std::string& processFolder, const char* directory) {
 
 int FakeOsInstaller::uninstallOtherProduct(InstallerUI*, const char* name, const char* logPath,
                                            bool withBackup) {
-  record("uninstallOtherProduct(" + q(name) + ", " + q(logPath) + ", " +
-         (withBackup ? "1" : "0") + ")");
+  record("uninstallOtherProduct(" + q(name) + ", " + q(logPath) + ", " + (withBackup ? "1" : "0") +
+         ")");
   return uninstallOtherResult;
 }
 
@@ -81,8 +81,7 @@ int FakeOsInstaller::findInstalledApps(PArray<TUtils::CharString>* out, const ch
 
 bool FakeOsInstaller::runAppUninstaller(const char* name, int flags, InstallerUI*,
                                         const char* extraArgs) {
-  record("runAppUninstaller(" + q(name) + ", " + std::to_string(flags) + ", " + q(extraArgs) +
-         ")");
+  record("runAppUninstaller(" + q(name) + ", " + std::to_string(flags) + ", " + q(extraArgs) + ")");
   return operationResult;
 }
 
@@ -130,8 +129,8 @@ bool FakeOsInstaller::stopApp(const char* exeName, bool runStop, const char* dir
 bool FakeOsInstaller::applyEnvironmentAction(const char* name, const char* value, int kind,
                                              char* record, int recordLen, InstallerUI*,
                                              bool isPath) {
-  this->record("applyEnvironmentAction(" + q(name) + ", " + q(value) + ", " +
-               std::to_string(kind) + ", " + (isPath ? "1" : "0") + ")");
+  this->record("applyEnvironmentAction(" + q(name) + ", " + q(value) + ", " + std::to_string(kind) +
+               ", " + (isPath ? "1" : "0") + ")");
   if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
   return operationResult;
 }
@@ -169,9 +168,9 @@ bool FakeOsInstaller::undoIniAction(const char* fields, InstallerUI*) {
 }
 
 bool FakeOsInstaller::createShortcut(int kind, const char* linkPath, const char* target,
-                                     const char* description, const char* args,
-                                     const char* workDir, const char* iconPath, char* record,
-                                     int recordLen, InstallerUI*) {
+                                     const char* description, const char* args, const char* workDir,
+                                     const char* iconPath, char* record, int recordLen,
+                                     InstallerUI*) {
   this->record("createShortcut(" + std::to_string(kind) + ", " + q(linkPath) + ", " + q(target) +
                ", " + q(description) + ", " + q(args) + ", " + q(workDir) + ", " + q(iconPath) +
                ")");
@@ -227,9 +226,10 @@ int FakeOsInstaller::removeFirewallApp(const char* imagePath) {
 }
 
 int FakeOsInstaller::addFirewallPort(const FirewallPortRecord* rule) {
-  record("addFirewallPort(" + (rule ? std::to_string(rule->port) + ", " + q(rule->name) + ", " +
-                                          std::to_string(rule->protocols)
-                                    : std::string("null")) +
+  record("addFirewallPort(" +
+         (rule ? std::to_string(rule->port) + ", " + q(rule->name) + ", " +
+                     std::to_string(rule->protocols)
+               : std::string("null")) +
          ")");
   return rule && rule->protocols ? firewallResult : 2;
 }

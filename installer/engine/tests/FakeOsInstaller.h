@@ -1,5 +1,6 @@
-// An engine for tests: the Installer with scripted answers in place of the Windows operations, every
-// such call recorded in order, a payload of scripted entries, and the run state open to the test.
+// An engine for tests: the Installer with scripted answers in place of the Windows operations,
+// every such call recorded in order, a payload of scripted entries, and the run state open to the
+// test.
 #pragma once
 
 #include <map>
@@ -27,16 +28,16 @@ class FakeOsInstaller : public Installer {
   std::vector<std::string> osCalls;
 
   // Scripted state and answers.
-  std::vector<Product> installedProducts;     // isAppInstalled, findInstalledApps, count
-  std::vector<RunningApp> runningApps;        // isAppRunning, stopApp
-  std::map<std::string, std::string> payload; // payloadFile: alias -> bytes
+  std::vector<Product> installedProducts;            // isAppInstalled, findInstalledApps, count
+  std::vector<RunningApp> runningApps;               // isAppRunning, stopApp
+  std::map<std::string, std::string> payload;        // payloadFile: alias -> bytes
   std::map<std::string, std::string> uninstallLogs;  // getAppUninstallLog: name -> log path
-  std::string configFilePath;                 // getConfigFilePath
-  bool operationResult = true;                // the other bool operations
-  int firewallResult = 0;                     // the firewall operations
-  int uninstallOtherResult = 0;               // uninstallOtherProduct
-  std::vector<std::string> actionTags;        // runActions, the tags in order
-  std::vector<int> actionRunStates;           // runActions, the engine's run state at each
+  std::string configFilePath;                        // getConfigFilePath
+  bool operationResult = true;                       // the other bool operations
+  int firewallResult = 0;                            // the firewall operations
+  int uninstallOtherResult = 0;                      // uninstallOtherProduct
+  std::vector<std::string> actionTags;               // runActions, the tags in order
+  std::vector<int> actionRunStates;                  // runActions, the engine's run state at each
   // isAppRunning asks the machine's real process list (plat::listProcesses) instead of runningApps.
   bool realProcesses = false;
 
@@ -47,8 +48,8 @@ class FakeOsInstaller : public Installer {
   int uninstallResult = 0;
   int uninstallLegacyResult = 0;
   std::vector<std::string> installReportLines;
-  std::map<std::string, int> backupResults;   // restoreBackupFile: path -> result (0 when absent)
-  std::string uninstallLogFirstLine;          // uninstall: the open action log's first line
+  std::map<std::string, int> backupResults;  // restoreBackupFile: path -> result (0 when absent)
+  std::string uninstallLogFirstLine;         // uninstall: the open action log's first line
   // The step of that name ("install", "uninstall", "uninstallLegacyApps", "restoreBackupFile",
   // "runActions", "stopApp", "registerUninstallEntry") throws an InstallerError with throwMessage,
   // or a std::runtime_error with it when throwStd is set.
@@ -60,45 +61,45 @@ class FakeOsInstaller : public Installer {
   CallTrace* trace = nullptr;
 
   // The engine's state, open to tests.
-  using Installer::conditionBufferSize;
-  using Installer::currentDialog;
-  using Installer::currentSubDialog;
-  using Installer::dialogs;
-  using Installer::errorFlag;
-  using Installer::guiFlag;
-  using Installer::installerDir;
-  using Installer::modeFlags;
-  using Installer::ownsReportList;
-  using Installer::payloadPath;
-  using Installer::preUninstallDone;
-  using Installer::readingDefaults;
-  using Installer::reportList;
-  using Installer::script;
-  using Installer::variables;
-  using Installer::fileSets;
-  using Installer::files;
-  using Installer::colourTheme;
-  using Installer::hasTheme;
   using Installer::aborted;
   using Installer::actionLog;
+  using Installer::backupFilePath;
+  using Installer::cleanupLog;
+  using Installer::colourTheme;
+  using Installer::conditionBufferSize;
   using Installer::controlVariableNames;
+  using Installer::currentDialog;
+  using Installer::currentSubDialog;
   using Installer::debugLevel;
+  using Installer::dialogs;
+  using Installer::errorFlag;
   using Installer::excludedVariables;
   using Installer::externalLegacyCount;
+  using Installer::files;
+  using Installer::fileSets;
+  using Installer::finished;
+  using Installer::guiFlag;
+  using Installer::hasTheme;
+  using Installer::installerDir;
   using Installer::installTypes;
   using Installer::legacyInstallCount;
   using Installer::legacyLogCount;
+  using Installer::modeFlags;
+  using Installer::ownsReportList;
   using Installer::payloadEntries;
-  using Installer::previousInstallLogs;
-  using Installer::previousInstallState;
-  using Installer::backupFilePath;
-  using Installer::cleanupLog;
-  using Installer::finished;
+  using Installer::payloadPath;
   using Installer::postInstallDone;
   using Installer::prepareUninstallDone;
+  using Installer::preUninstallDone;
+  using Installer::previousInstallLogs;
+  using Installer::previousInstallState;
+  using Installer::readingDefaults;
+  using Installer::reportList;
   using Installer::runState;
+  using Installer::script;
   using Installer::tempCopies;
   using Installer::uninstallBackups;
+  using Installer::variables;
 
   // requestCancel calls, with the thread each came on (recorded, then passed to the engine).
   std::vector<std::thread::id> cancelThreads;

@@ -55,7 +55,8 @@ class EngineFileModification : public ::testing::Test {
   }
   int apply(std::string* record = nullptr, int command = 1) {
     char buffer[4096] = "untouched";
-    int result = t.engine.applyFileModification(kTarget, kSpec, command, buffer, sizeof buffer, &ui);
+    int result =
+        t.engine.applyFileModification(kTarget, kSpec, command, buffer, sizeof buffer, &ui);
     if (record) *record = buffer;
     return result;
   }
@@ -134,15 +135,15 @@ TEST_F(EngineFileModification, AddAfterEdgeCases) {
       {"an empty anchor adds at the start", "a\r\nb\r\n", "0\n1\nnew\n", "new\r\na\r\nb\r\n"},
       {"a missing anchor stops the later pairs", "a\r\nb\r\nc\r\n", "1\nzzz\n1\nx\n1\nc\n1\ny\n",
        "a\r\nb\r\nc\r\n"},
-      {"a pair looks after the previous pair's match", "b\r\na\r\nc\r\n", "1\na\n1\nx\n1\nb\n1\ny\n",
-       "b\r\na\r\nx\r\nc\r\n"},
+      {"a pair looks after the previous pair's match", "b\r\na\r\nc\r\n",
+       "1\na\n1\nx\n1\nb\n1\ny\n", "b\r\na\r\nx\r\nc\r\n"},
       {"the first match of the anchor counts", "a\r\na\r\n", "1\na\n1\nx\n", "a\r\nx\r\na\r\n"},
       {"an empty added block changes nothing", "a\r\nb\r\n", "1\na\n0\n", "a\r\nb\r\n"},
       {"a last line without a line end gets one", "a\r\nb", "1\na\n1\nx\n", "a\r\nx\r\nb\r\n"},
-      {"blank lines and text after a count are passed over", "a\r\n", "\n\n1 anchor lines\na\n1\nx\n",
-       "a\r\nx\r\n"},
-      {"lines longer than 1023 bytes pass unbroken", "k\r\n" + longLine + "\r\n",
-       "1\nk\n1\nx\n", "k\r\nx\r\n" + longLine + "\r\n"},
+      {"blank lines and text after a count are passed over", "a\r\n",
+       "\n\n1 anchor lines\na\n1\nx\n", "a\r\nx\r\n"},
+      {"lines longer than 1023 bytes pass unbroken", "k\r\n" + longLine + "\r\n", "1\nk\n1\nx\n",
+       "k\r\nx\r\n" + longLine + "\r\n"},
       {"long anchor lines match whole", "a\r\n" + longLine + "\r\nb\r\n",
        "1\n" + longLine + "\n1\nx\n", "a\r\n" + longLine + "\r\nx\r\nb\r\n"},
   };
@@ -226,7 +227,7 @@ TEST_F(EngineFileModification, LongLinesAndRecordsAreCutOnCharacterBoundaries) {
   const std::string head = std::string("ADDAFTER\t") + kTarget + "\tC:\\Host\\";
   std::vector<char> record(head.size() + 2, '#');  // room for one byte of the "é" and the NUL
   EXPECT_EQ(t.engine.applyFileModification(kTarget, spec.c_str(), 1, record.data(),
-                                            static_cast<int>(record.size()), nullptr),
+                                           static_cast<int>(record.size()), nullptr),
             1);
   EXPECT_EQ(std::string(record.data()), head);
 }
@@ -338,7 +339,8 @@ TEST(EngineRemoveDirectoryReported, RemovesEmptiedFoldersAndReportsFailures) {
   EXPECT_EQ(ui.transcript(),
             "pumpEventsNow()\naddLogLine(\"Remove C:\\Tree\\Empty\", 0)\n"
             "pumpEventsNow()\naddLogLine(\"FAILED to remove C:\\Full\", 0)");
-  EXPECT_EQ(t.log.lines(), (std::vector<std::string>{"Dir: C:\\Tree\\Empty (ok)", "Dir: C:\\Full (failed)"}));
+  EXPECT_EQ(t.log.lines(),
+            (std::vector<std::string>{"Dir: C:\\Tree\\Empty (ok)", "Dir: C:\\Full (failed)"}));
   ASSERT_EQ(reports.count(), 1);
 }
 

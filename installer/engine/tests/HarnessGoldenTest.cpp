@@ -59,8 +59,7 @@ TEST(HarnessGolden, NavigationTraceOfScriptedClicks) {
   plat::testing::ScopedMachineRoot root;
   const std::string dir = ENGINE_GOLDEN_DIR;
   int exitCode = -1;
-  std::string output =
-      runHarness({dir + "/navigation.xml", dir + "/navigation.checks"}, &exitCode);
+  std::string output = runHarness({dir + "/navigation.xml", dir + "/navigation.checks"}, &exitCode);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(output, readFile(dir + "/navigation.out"));
 }

@@ -15,18 +15,18 @@ namespace {
 // and two sub-dialogs; then a BadFinish dialog.
 void buildDialogs(FakeOsInstaller& engine) {
   DialogSpec welcome("Welcome", 1, 500, 390, -1, -1, 0, "");
-  welcome.fields.append(FieldSpec("Folder", "INSTALLDIR", kFieldDirectory, 0, 0, "", "", -1, -1,
-                                  "", "", "", nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
+  welcome.fields.append(FieldSpec("Folder", "INSTALLDIR", kFieldDirectory, 0, 0, "", "", -1, -1, "",
+                                  "", "", nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
   welcome.fields.append(FieldSpec("Extra", "EXTRA", kFieldCheckBox, 0, 0, "", "", -1, -1, "", "",
                                   "", nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
   for (const char* name : {"Logo", "Intro", "Line"}) {
     welcome.controls.append(
         ControlSpec(name, kControlText, 0, 0, 0, 0, "", "", nullptr, 0, 0, -1, -1));
   }
-  welcome.buttons.append(ButtonSpec("Next", "", "", "", 1, kButtonDialogShift, 0, 0, 80, 30, 0,
-                                    0, -1, -1, -1, -1));
-  welcome.buttons.append(ButtonSpec("Cancel", "", "", "Cancel", 0, kButtonAction, 0, 0, 80, 30,
-                                    0, 0, -1, -1, -1, -1));
+  welcome.buttons.append(
+      ButtonSpec("Next", "", "", "", 1, kButtonDialogShift, 0, 0, 80, 30, 0, 0, -1, -1, -1, -1));
+  welcome.buttons.append(
+      ButtonSpec("Cancel", "", "", "Cancel", 0, kButtonAction, 0, 0, 80, 30, 0, 0, -1, -1, -1, -1));
   engine.dialogs.append(welcome);
 
   DialogSpec install("Install", 2, 760, 520, -1, -1, kDialogHasSubDialogs, "");
@@ -34,8 +34,8 @@ void buildDialogs(FakeOsInstaller& engine) {
   install.tasks.append(TaskSpec("Register", "", "", "", "", "", 0));
   DialogSpec copy("Copy", 3, 760, 520, -1, -1, 0, "");
   copy.buttons.append(ButtonSpec("Stop", "", "", "", 0, 0, 0, 0, 80, 30, 0, 0, -1, -1, -1, -1));
-  copy.controls.append(ControlSpec("Bar", kControlProgress, 0, 0, 0, 0, "", "", nullptr, 0, 0,
-                                   -1, -1));
+  copy.controls.append(
+      ControlSpec("Bar", kControlProgress, 0, 0, 0, 0, "", "", nullptr, 0, 0, -1, -1));
   install.subDialogs.append(copy);
   install.subDialogs.append(DialogSpec("Register", 4, 760, 520, -1, -1, kDialogBadFinish, ""));
   engine.dialogs.append(install);
@@ -100,7 +100,10 @@ TEST(Installer, DialogGettersCheckEveryIndex) {
     int dialog;
     int width, height, subDialogs, tasks;
   } sizes[] = {
-      {0, 500, 390, 0, 0}, {1, 760, 520, 2, 2}, {-1, -1, -1, 0, -1}, {n, -1, -1, 0, -1},
+      {0, 500, 390, 0, 0},
+      {1, 760, 520, 2, 2},
+      {-1, -1, -1, 0, -1},
+      {n, -1, -1, 0, -1},
   };
   for (const Sizes& s : sizes) {
     EXPECT_EQ(e.getDialogWidth(s.dialog), s.width) << s.dialog;
@@ -114,9 +117,9 @@ TEST(Installer, DialogGettersCheckEveryIndex) {
     int controls, buttons, fields;
     bool found;
   } counts[] = {
-      {0, -1, 3, 2, 2, true},  {0, -7, 3, 2, 2, true},  {0, 0, 0, 0, 0, false},
-      {1, 0, 1, 1, 0, true},   {1, 1, 0, 0, 0, true},   {1, 2, 0, 0, 0, false},
-      {1, 5, 0, 0, 0, false},  {-1, -1, 0, 0, 0, false}, {n, -1, 0, 0, 0, false},
+      {0, -1, 3, 2, 2, true}, {0, -7, 3, 2, 2, true},   {0, 0, 0, 0, 0, false},
+      {1, 0, 1, 1, 0, true},  {1, 1, 0, 0, 0, true},    {1, 2, 0, 0, 0, false},
+      {1, 5, 0, 0, 0, false}, {-1, -1, 0, 0, 0, false}, {n, -1, 0, 0, 0, false},
   };
   for (const Counts& c : counts) {
     SCOPED_TRACE(std::to_string(c.dialog) + "/" + std::to_string(c.subDialog));
@@ -165,14 +168,14 @@ TEST(Installer, RegularDialogs) {
 TEST(Installer, VariableUsage) {
   TestEngine t;
   DialogSpec d("Options", 0, 760, 520, -1, -1, kDialogHasSubDialogs, "");
-  d.fields.append(FieldSpec("", "TARGET", kFieldEditBox, 0, 0, "", "'[INSTALLDIR]' != ''", 0, 0,
-                            "", "", "", nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
+  d.fields.append(FieldSpec("", "TARGET", kFieldEditBox, 0, 0, "", "'[INSTALLDIR]' != ''", 0, 0, "",
+                            "", "", nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
   d.fields.append(FieldSpec("", "DERIVED", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "", nullptr,
                             nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
-  d.controls.append(ControlSpec("Note", kControlText, 0, 0, 0, 0, "[NOTE]==1", "", nullptr, 0, 0,
-                                -1, -1));
-  d.buttons.append(ButtonSpec("Next", "", "[ACCEPT]==1", "", 1, 1, 0, 0, 80, 30, 0, 0, -1, -1, -1,
-                              -1));
+  d.controls.append(
+      ControlSpec("Note", kControlText, 0, 0, 0, 0, "[NOTE]==1", "", nullptr, 0, 0, -1, -1));
+  d.buttons.append(
+      ButtonSpec("Next", "", "[ACCEPT]==1", "", 1, 1, 0, 0, 80, 30, 0, 0, -1, -1, -1, -1));
   d.tasks.append(TaskSpec("Extras", "", "", "", "", "[EXTRAS]==1", 0));
   d.triggers.append(TriggerSpec(kTriggerDynamic, kTriggerVarChange, "X", "1", "[MODE]==1",
                                 kUpdateControls | kUpdateButtons));
@@ -182,10 +185,10 @@ TEST(Installer, VariableUsage) {
   DialogSpec sub("Extras", 1, 760, 520, -1, -1, 0, "");
   sub.fields.append(FieldSpec("", "CHECK", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "VALID",
                               nullptr, nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1));
-  sub.controls.append(ControlSpec("Warn", kControlText, 0, 0, 0, 0, "[VALID]==0", "", nullptr, 0,
-                                  0, -1, -1));
-  sub.buttons.append(ButtonSpec("Go", "", "[SUBONLY]==1", "", 1, 1, 0, 0, 80, 30, 0, 0, -1, -1,
-                                -1, -1));
+  sub.controls.append(
+      ControlSpec("Warn", kControlText, 0, 0, 0, 0, "[VALID]==0", "", nullptr, 0, 0, -1, -1));
+  sub.buttons.append(
+      ButtonSpec("Go", "", "[SUBONLY]==1", "", 1, 1, 0, 0, 80, 30, 0, 0, -1, -1, -1, -1));
   d.subDialogs.append(sub);
   t.engine.dialogs.append(d);
   t.engine.defineVariable("DERIVED", "", "$BASE\\x", 1, nullptr);
@@ -196,8 +199,8 @@ TEST(Installer, VariableUsage) {
     int bits;
   } cases[] = {
       {"INSTALLDIR", -1, kUpdateFields},
-      {"DIR", -1, kUpdateFields},      // a plain substring search
-      {"BASE", -1, kUpdateFields},     // a recalculated field variable's template
+      {"DIR", -1, kUpdateFields},   // a plain substring search
+      {"BASE", -1, kUpdateFields},  // a recalculated field variable's template
       {"NOTE", -1, kUpdateControls},
       {"ACCEPT", -1, kUpdateButtons},
       {"EXTRAS", -1, kUpdateTasks},
@@ -205,7 +208,7 @@ TEST(Installer, VariableUsage) {
       {"SUBONLY", -1, 0},
       {"UNUSED", -1, 0},
       {"SUBONLY", 0, kUpdateButtons | kUpdateControls},
-      {"ACCEPT", 0, kUpdateControls},                // the sub-dialog's own buttons
+      {"ACCEPT", 0, kUpdateControls},                 // the sub-dialog's own buttons
       {"EXTRAS", 0, kUpdateTasks | kUpdateControls},  // tasks always belong to the dialog
       {"UNUSED", 0, kUpdateControls},
       {"ACCEPT", 5, kUpdateButtons},  // a bad sub-dialog index means the dialog itself

@@ -42,12 +42,12 @@ TEST(Navigation, GoToDialogTellsTheFrontEndInItsOrder) {
   s.ui.trace = &trace;
   trace.takeNew();
   EXPECT_EQ(s.engine.goToDialog(1, &s.ui), 0);
-  EXPECT_EQ(trace.takeNew(), (Calls{"ui: retainElement(\"Logo\")", "ui: retainElement(\"Title\")",
-                                    "ui: storeDialogFields(0)", "ui: clearTasks()",
-                                    "ui: closeSubDialog()", "os: runActions(\"LeaveFirst\")",
-                                    "os: runActions(\"Second\")", "ui: leaveDialog(1)",
-                                    "ui: showDialog(1)", "ui: showElements(1, -1, 1)",
-                                    "engine: activateDialog(1, -1) = 0"}));
+  EXPECT_EQ(trace.takeNew(),
+            (Calls{"ui: retainElement(\"Logo\")", "ui: retainElement(\"Title\")",
+                   "ui: storeDialogFields(0)", "ui: clearTasks()", "ui: closeSubDialog()",
+                   "os: runActions(\"LeaveFirst\")", "os: runActions(\"Second\")",
+                   "ui: leaveDialog(1)", "ui: showDialog(1)", "ui: showElements(1, -1, 1)",
+                   "engine: activateDialog(1, -1) = 0"}));
   EXPECT_EQ(position(s.engine), "1.-1");
 }
 
@@ -101,8 +101,9 @@ TEST(Navigation, ShiftDialogMovesBySignedSteps) {
   // No step count overflows when it is negated.
   s.engine.shiftDialog(&s.ui, INT_MIN);
   EXPECT_EQ(s.engine.isFinished(), 1);
-  EXPECT_TRUE(s.log.hasLineContaining("ERROR: Bad dialog back shifting. Current dialog: 3, "
-                                      "current subdialog: -1"));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("ERROR: Bad dialog back shifting. Current dialog: 3, "
+                              "current subdialog: -1"));
 }
 
 TEST(Navigation, FinishDialogEndsTheRunWithoutMoving) {
@@ -231,7 +232,8 @@ TEST(Navigation, SubDialogConditionsArePassedOverAndBackEntersTheLastSubDialog) 
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
       "<Steps Special=\"HasSubDialogs\"><TaskList><One/><Two/><Three/></TaskList><SubDialogs>"
-      "<One/><Two Condition=\"0\"/><Three/></SubDialogs></Steps>" + plain("End")));
+      "<One/><Two Condition=\"0\"/><Three/></SubDialogs></Steps>" +
+      plain("End")));
   s.engine.goToDialog(0, &s.ui);
   s.engine.goNext(&s.ui, 1);
   s.engine.goNext(&s.ui, 1);
@@ -249,9 +251,11 @@ TEST(Navigation, ADialogWhoseTasksFoundNoSubDialogIsNavigatedAsAPlainOne) {
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
       "<Steps Special=\"HasSubDialogs\"><TaskList><One/></TaskList><SubDialogs><one/></SubDialogs>"
-      "</Steps>" + plain("End")));
-  EXPECT_TRUE(s.log.hasLineContaining("ERROR: None of the tasks of dialog \"Steps\" has a "
-                                      "sub-dialog; it is navigated as a plain dialog"));
+      "</Steps>" +
+      plain("End")));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("ERROR: None of the tasks of dialog \"Steps\" has a "
+                              "sub-dialog; it is navigated as a plain dialog"));
   s.engine.goToDialog(0, &s.ui);
   EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
   EXPECT_EQ(position(s.engine), "1.-1");
@@ -382,9 +386,9 @@ TEST(Navigation, TaskLabelsAndTheDisabledState) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
-      "<TaskList><Full CurrentLabel=\"now\" FinishLabel=\"done\" UnreachedLabel=\"later\" "
-      "EnableCondition=\"[ON]==1\"/><Bare CurrentLabel=\"bare\"/></TaskList>"
-      "<SubDialogs><Full/><Bare/></SubDialogs></Steps>",
+          "<TaskList><Full CurrentLabel=\"now\" FinishLabel=\"done\" UnreachedLabel=\"later\" "
+          "EnableCondition=\"[ON]==1\"/><Bare CurrentLabel=\"bare\"/></TaskList>"
+          "<SubDialogs><Full/><Bare/></SubDialogs></Steps>",
       "<Value Name=\"ON\" DataType=\"value\">0</Value>"));
   struct Case {
     int task;
@@ -417,18 +421,18 @@ TEST(Navigation, RefreshShowsTheTasksAheadByTheirEnableCondition) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
-      "<TaskList><One CurrentLabel=\"one\" EnableCondition=\"0\"/><Gap CurrentLabel=\"gap\" "
-      "EnableCondition=\"0\"/><Three CurrentLabel=\"three\" EnableCondition=\"[ON]==1\"/>"
-      "<Four CurrentLabel=\"four\"/></TaskList>"
-      "<SubDialogs><One/><Three/><Four/></SubDialogs></Steps>",
+          "<TaskList><One CurrentLabel=\"one\" EnableCondition=\"0\"/><Gap CurrentLabel=\"gap\" "
+          "EnableCondition=\"0\"/><Three CurrentLabel=\"three\" EnableCondition=\"[ON]==1\"/>"
+          "<Four CurrentLabel=\"four\"/></TaskList>"
+          "<SubDialogs><One/><Three/><Four/></SubDialogs></Steps>",
       "<Value Name=\"ON\" DataType=\"value\">1</Value>"));
   s.engine.goToDialog(0, &s.ui);
   s.newCalls();
   // On the dialog itself every task counts.
   EXPECT_EQ(s.engine.refreshTaskStates(&s.ui), 0);
-  EXPECT_EQ(s.newCalls(), (Calls{"setTaskState(\"One\", \"one\", 4)",
-                                 "setTaskState(\"Gap\", \"gap\", 4)",
-                                 "setTaskState(\"Three\", \"three\", 0)"}));
+  EXPECT_EQ(s.newCalls(),
+            (Calls{"setTaskState(\"One\", \"one\", 4)", "setTaskState(\"Gap\", \"gap\", 4)",
+                   "setTaskState(\"Three\", \"three\", 0)"}));
   // On sub-dialog 1 (task "Three"), only the tasks after its own.
   s.engine.goToSubDialog(0, 1, &s.ui);
   s.engine.setVariable("ON", "0");
@@ -438,8 +442,8 @@ TEST(Navigation, RefreshShowsTheTasksAheadByTheirEnableCondition) {
   s.engine.goToSubDialog(0, 0, &s.ui);
   s.newCalls();
   s.engine.refreshTaskStates(&s.ui);
-  EXPECT_EQ(s.newCalls(), (Calls{"setTaskState(\"Gap\", \"gap\", 4)",
-                                 "setTaskState(\"Three\", \"three\", 4)"}));
+  EXPECT_EQ(s.newCalls(),
+            (Calls{"setTaskState(\"Gap\", \"gap\", 4)", "setTaskState(\"Three\", \"three\", 4)"}));
   EXPECT_EQ(s.engine.getTask(0, 2)->state, kTaskCurrent);  // shown disabled, stored as it was
 }
 

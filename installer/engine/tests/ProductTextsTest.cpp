@@ -58,7 +58,7 @@ TEST(ProductTexts, CopiesKeepAtMostSizeMinusTwoCharacters) {
       {&Installer::getFullName, 1, 0, ""},
       {&Installer::getMajorVersion, 10, 0, "2"},
       {&Installer::getWebsite, 200, 0, "https://product.example"},
-      {&Installer::getSupportEmail, 200, 0, ""},  // an empty element has the empty text
+      {&Installer::getSupportEmail, 200, 0, ""},     // an empty element has the empty text
       {&Installer::getInstallHelpUrl, 200, -1, ""},  // no such element
   };
   for (const Case& c : cases) {
@@ -71,8 +71,9 @@ TEST(ProductTexts, CopiesKeepAtMostSizeMinusTwoCharacters) {
 }
 
 TEST(ProductTexts, ProductDescriptionDirectlyUnderTheRootIsFoundToo) {
-  ScriptEngine t("<QuillGroupInstallation><ProductDesc><Fullname>Flat</Fullname>"
-                 "</ProductDesc></QuillGroupInstallation>");
+  ScriptEngine t(
+      "<QuillGroupInstallation><ProductDesc><Fullname>Flat</Fullname>"
+      "</ProductDesc></QuillGroupInstallation>");
   char buffer[32];
   EXPECT_EQ(t.engine.getFullName(buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "Flat");

@@ -92,9 +92,9 @@ TEST(ProgramEntry, SwitchTable) {
 }
 
 TEST(ProgramEntry, PathSwitchesAndBothUninstallSwitches) {
-  EntrySwitches s = switchesOf({"-debug=3", "-bin", "p.bin", "-binaryOffset=512",
-                                "-uninstall=a.log", "-uninstallFile=b.log",
-                                "-uninstallApp=\"Tarn Demo\""});
+  EntrySwitches s =
+      switchesOf({"-debug=3", "-bin", "p.bin", "-binaryOffset=512", "-uninstall=a.log",
+                  "-uninstallFile=b.log", "-uninstallApp=\"Tarn Demo\""});
   EXPECT_EQ(s.debug, 3);
   EXPECT_TRUE(s.hasBin);
   EXPECT_EQ(s.bin, "p.bin");
@@ -212,9 +212,10 @@ TEST(ProgramEntry, RightsProbeWritesIntoProgramFiles) {
             std::vector<std::string>{});
 
   plat::HKEY key = nullptr;
-  ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                             plat::KEY_ALL_ACCESS, &key),
-            0u);
+  ASSERT_EQ(
+      plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                       plat::KEY_ALL_ACCESS, &key),
+      0u);
   const std::u16string missing = u"C:\\No such folder";
   ASSERT_EQ(plat::regSetValue(key, u"ProgramFilesDir", plat::REG_SZ,
                               reinterpret_cast<const uint8_t*>(missing.c_str()),
@@ -275,9 +276,10 @@ TEST(ProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
 // --- Relaunch road ---
 
 TEST(ProgramEntry, RelaunchCommandLines) {
-  EXPECT_EQ(buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "", true,
-                                     false, 0),
-            "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" -uninstallApp=\"\"");
+  EXPECT_EQ(
+      buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "", true, false,
+                               0),
+      "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" -uninstallApp=\"\"");
   EXPECT_EQ(buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "Tarn Demo",
                                      false, true, 4),
             "\"C:\\T\\tarnuninst.dll\" -uninstallFile=\"C:\\T\\tarnuninst.log\" "
@@ -285,15 +287,16 @@ TEST(ProgramEntry, RelaunchCommandLines) {
 
   // A quote or a final backslash in a value neither ends it early nor changes the switches after
   // it: the copy reads back exactly what was passed.
-  for (const std::string& app : {std::string("Tarn \"Pro\""), std::string("Tarn\\"),
-                                std::string("a\\\"b\\\\"), std::string("\" -configFile=\"x.xml")}) {
+  for (const std::string& app :
+       {std::string("Tarn \"Pro\""), std::string("Tarn\\"), std::string("a\\\"b\\\\"),
+        std::string("\" -configFile=\"x.xml")}) {
     SCOPED_TRACE(app);
     const std::string line = buildRelaunchCommandLine("C:\\T\\tarnuninst.dll",
                                                       "C:\\T\\tarnuninst.log", app, false, true, 0);
-    EXPECT_EQ(plat::splitCommandLine(line),
-              (std::vector<std::string>{"C:\\T\\tarnuninst.dll",
-                                        "-uninstallFile=C:\\T\\tarnuninst.log",
-                                        "-uninstallApp=" + app, "-gui=0", "-quiet=1"}));
+    EXPECT_EQ(
+        plat::splitCommandLine(line),
+        (std::vector<std::string>{"C:\\T\\tarnuninst.dll", "-uninstallFile=C:\\T\\tarnuninst.log",
+                                  "-uninstallApp=" + app, "-gui=0", "-quiet=1"}));
   }
 }
 
@@ -307,10 +310,10 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
 
   const std::string app = "Tarn; $(touch pwned) | x";
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(f.run({"-uninstall=C:\\Product\\install.log", "-uninstallApp=" + app,
-                   "-configFile=C:\\Product\\saved.xml", "-ignoreErrors=1", "-backup=0",
-                   "-debug=4"}),
-            0);
+  EXPECT_EQ(
+      f.run({"-uninstall=C:\\Product\\install.log", "-uninstallApp=" + app,
+             "-configFile=C:\\Product\\saved.xml", "-ignoreErrors=1", "-backup=0", "-debug=4"}),
+      0);
   ::testing::internal::GetCapturedStdout();
 
   const std::string temp = plat::tempFolder();
@@ -318,8 +321,9 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   ASSERT_EQ(folders.size(), 1u);
   const std::string folder = temp + "\\" + folders[0];
   // The copies lie in a folder of this user's alone.
-  EXPECT_EQ(std::filesystem::status(f.root.hostPath(folder)).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
+  EXPECT_EQ(
+      std::filesystem::status(f.root.hostPath(folder)).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all);
   const std::string commandLine = "\"" + folder + "\\tarnuninst.dll\" -uninstallFile=\"" + folder +
                                   "\\tarnuninst.log\" -uninstallApp=\"" + app +
                                   "\" -gui=0 -quiet=1 -debug=4";
@@ -348,9 +352,8 @@ TEST(ProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {
   plat::NamedEvent end;
   ASSERT_TRUE(end.create("TarnUninstallerEnd"));
   // The action log to copy is missing.
-  EXPECT_EQ(f.run({"-uninstall=C:\\Missing\\install.log", "-uninstallFile=C:\\Other.log",
-                   "-gui=0"}),
-            -1);
+  EXPECT_EQ(
+      f.run({"-uninstall=C:\\Missing\\install.log", "-uninstallFile=C:\\Other.log", "-gui=0"}), -1);
   EXPECT_TRUE(end.wait(0));
   EXPECT_TRUE(f.services.callsStartingWith("loadPayload(").empty());
   EXPECT_TRUE(f.services.callsStartingWith("createConsoleFrontEnd(").empty());
@@ -365,8 +368,8 @@ TEST(ProgramEntry, UninstallRoadAnswersEveryQuestionWithItsDefaultAndSignalsStar
   plat::NamedEvent end;
   ASSERT_TRUE(start.create("TarnUninstallerStart"));
   ASSERT_TRUE(end.create("TarnUninstallerEnd"));
-  EXPECT_EQ(f.run({"-uninstallFile=C:\\Product\\install.log", "-auto",
-                   "-configFile=C:\\saved.xml", "-ignoreErrors=1"}),
+  EXPECT_EQ(f.run({"-uninstallFile=C:\\Product\\install.log", "-auto", "-configFile=C:\\saved.xml",
+                   "-ignoreErrors=1"}),
             0);
   EXPECT_TRUE(start.wait(0));
   EXPECT_TRUE(end.wait(0));
@@ -403,8 +406,7 @@ TEST(ProgramEntry, UninstallRoadDeletesOnlyTheRelaunchCopyOfTheActionLog) {
     // The uninstallation fails.
     f.services.onFrontEnd = [](RecordingUI& ui) { ui.onRun = [] { return 1; }; };
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(f.run({"-uninstallFile=" + log, "-gui=0", "-debug=" + std::to_string(c.debug)}),
-              -1);
+    EXPECT_EQ(f.run({"-uninstallFile=" + log, "-gui=0", "-debug=" + std::to_string(c.debug)}), -1);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(plat::exists(log), !c.deleted);
   }
@@ -545,23 +547,25 @@ TEST(ProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
     };
     ::testing::internal::CaptureStdout();
     const int exitCode =
-        f.run({c.uninstall ? "-uninstallFile=C:\\Product\\install.log" : "-bin=" + script,
-               "-gui=0", "-debug=1"});
+        f.run({c.uninstall ? "-uninstallFile=C:\\Product\\install.log" : "-bin=" + script, "-gui=0",
+               "-debug=1"});
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(exitCode, -1);
-    EXPECT_TRUE(contains(out, std::string("The installer stopped because of an unexpected error:\n") +
-                                  c.message));
-    EXPECT_TRUE(contains(f.debugLog(), std::string("ERROR: The run ended with an unexpected error: ") +
-                                           c.message));
+    EXPECT_TRUE(contains(
+        out, std::string("The installer stopped because of an unexpected error:\n") + c.message));
+    EXPECT_TRUE(contains(
+        f.debugLog(), std::string("ERROR: The run ended with an unexpected error: ") + c.message));
     EXPECT_EQ(f.services.frontEndTranscripts.size(), 1u);
-    EXPECT_EQ(f.services.callsStartingWith("closeActionLog("), std::vector<std::string>{"closeActionLog()"});
+    EXPECT_EQ(f.services.callsStartingWith("closeActionLog("),
+              std::vector<std::string>{"closeActionLog()"});
     EXPECT_EQ(activeEngine.load(), nullptr);
     EXPECT_EQ(activeFrontEnd.load(), nullptr);
   }
 }
 
-// Even an error that no handler of the road takes up (it leaves the program entry for the last-resort
-// handler) lets a waiting installer know that the uninstallation is over, and leaves nothing behind.
+// Even an error that no handler of the road takes up (it leaves the program entry for the
+// last-resort handler) lets a waiting installer know that the uninstallation is over, and leaves
+// nothing behind.
 TEST(ProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
   EntryFixture f;
   f.installProduct();
@@ -569,9 +573,7 @@ TEST(ProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
   plat::NamedEvent end;
   ASSERT_TRUE(start.create("TarnUninstallerStart"));
   ASSERT_TRUE(end.create("TarnUninstallerEnd"));
-  f.services.onFrontEnd = [](RecordingUI& ui) {
-    ui.onRun = []() -> int { throw 42; };
-  };
+  f.services.onFrontEnd = [](RecordingUI& ui) { ui.onRun = []() -> int { throw 42; }; };
   EXPECT_THROW(f.run({"-uninstallFile=C:\\Product\\install.log", "-gui=0"}), int);
   EXPECT_TRUE(start.wait(0));
   EXPECT_TRUE(end.wait(0));

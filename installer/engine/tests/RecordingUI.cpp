@@ -1,6 +1,5 @@
 #include "RecordingUI.h"
 
-
 std::string quotedOrNull(const char* text) {
   return text ? "\"" + std::string(text) + "\"" : std::string("null");
 }

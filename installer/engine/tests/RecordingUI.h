@@ -16,12 +16,12 @@ class RecordingUI : public InstallerUI {
   std::vector<std::string> calls;
 
   // Scripted answers.
-  int graphical = 0;             // isGraphical
-  int ignoreErrorsFlag = 0;      // ignoreErrors
-  int cancelAnswer = 0;          // confirmCancel
-  std::deque<int> messageBoxAnswers;  // messageBox, in order; 1 when none is left
-  std::function<int()> onRun;    // run; 0 when not set
-  CallTrace* trace = nullptr;    // when set, every call also goes there as "ui: ..."
+  int graphical = 0;                      // isGraphical
+  int ignoreErrorsFlag = 0;               // ignoreErrors
+  int cancelAnswer = 0;                   // confirmCancel
+  std::deque<int> messageBoxAnswers;      // messageBox, in order; 1 when none is left
+  std::function<int()> onRun;             // run; 0 when not set
+  CallTrace* trace = nullptr;             // when set, every call also goes there as "ui: ..."
   std::function<void()> onPumpEventsNow;  // called by pumpEventsNow after recording it
 
   // The calls whose line starts with the prefix (for instance "addLogLine(").

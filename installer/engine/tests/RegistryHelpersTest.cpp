@@ -1,6 +1,6 @@
-// The engine's registry helpers against the emulated machine's registry: value texts, key paths with
-// wildcards and their search order, the preferred key, the 32-bit view, the subkeys of a publisher
-// and key creation.
+// The engine's registry helpers against the emulated machine's registry: value texts, key paths
+// with wildcards and their search order, the preferred key, the 32-bit view, the subkeys of a
+// publisher and key creation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,9 @@ class EngineRegistry : public ::testing::Test {
  protected:
   void load(const std::string& blocks) {
     size_t line = 0;
-    ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n" + blocks, &line), 0u)
+    ASSERT_EQ(
+        plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n" + blocks, &line),
+        0u)
         << "bad fixture line " << line;
   }
   std::string read(const char* root, const char* key, const char* value, int size = 256,
@@ -80,7 +82,7 @@ TEST_F(EngineRegistry, ReadsValueTextsAndReportsWindowsErrors) {
   EXPECT_EQ(read(kLM, "SOFTWARE\\Maker\\Missing", "Path"), "<2>");
   EXPECT_EQ(read(kLM, "SOFTWARE\\Maker\\A", "Missing"), "<2>");
   EXPECT_EQ(read("HKEY_NOWHERE", "SOFTWARE\\Maker\\A", "Path"), "<-1>");
-  EXPECT_EQ(read("HKLM", "SOFTWARE\\Maker\\A", "Path"), "<-1>");  // only the long names
+  EXPECT_EQ(read("HKLM", "SOFTWARE\\Maker\\A", "Path"), "<-1>");    // only the long names
   EXPECT_EQ(read(kLM, "SOFTWARE\\Maker\\Values", "List"), "<-1>");  // REG_MULTI_SZ has no text
   // 40 characters take 82 bytes: more than twice a destination of 40 bytes.
   EXPECT_EQ(read(kLM, "SOFTWARE\\Maker\\Values", "Long", 40), "<234>");
@@ -97,15 +99,17 @@ TEST_F(EngineRegistry, ADeniedKeyGivesAccessDenied) {
   ASSERT_TRUE(plat::setRegistryDeniedKeys({"HKLM\\SOFTWARE\\Maker\\B"}));
   EXPECT_EQ(read(kLM, "SOFTWARE\\Maker\\B", "Path"), "<5>");
   // The wildcard search passes over the denied key.
-  load("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\C]\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\A]\r\n");
+  load(
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\C]\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\A]\r\n");
   EXPECT_EQ(wildcard("SOFTWARE\\Maker\\*", nullptr), "<5>");
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
 }
 
 TEST_F(EngineRegistry, AFinalWildcardTriesTheLastSubkeyFirstThenTheOthersInOrder) {
   load(kMakerKeys);
-  EXPECT_EQ(expand("SOFTWARE\\Maker\\*"),
-            (std::vector<std::string>{"SOFTWARE\\Maker\\C", "SOFTWARE\\Maker\\A", "SOFTWARE\\Maker\\B"}));
+  EXPECT_EQ(
+      expand("SOFTWARE\\Maker\\*"),
+      (std::vector<std::string>{"SOFTWARE\\Maker\\C", "SOFTWARE\\Maker\\A", "SOFTWARE\\Maker\\B"}));
 
   // The first match that holds the value wins: C, then A, then B.
   EXPECT_EQ(wildcard("SOFTWARE\\Maker\\*", nullptr), "C:\\C");
@@ -140,7 +144,8 @@ TEST_F(EngineRegistry, WildcardsMatchNamePrefixesAndSeveralLevels) {
 
   // The prefix is case-sensitive; text after the wildcard follows each name.
   EXPECT_EQ(expand("SOFTWARE\\Maker\\App*\\Settings"),
-            (std::vector<std::string>{"SOFTWARE\\Maker\\App3\\Settings", "SOFTWARE\\Maker\\App1\\Settings",
+            (std::vector<std::string>{"SOFTWARE\\Maker\\App3\\Settings",
+                                      "SOFTWARE\\Maker\\App1\\Settings",
                                       "SOFTWARE\\Maker\\App2\\Settings"}));
   // Two wildcards: App2 has no second level and drops out; every existing match is listed.
   std::vector<std::string> both = expand("SOFTWARE\\Maker\\App*\\Settings\\*");
@@ -155,10 +160,14 @@ TEST_F(EngineRegistry, WildcardsMatchNamePrefixesAndSeveralLevels) {
 
 TEST_F(EngineRegistry, NullArgumentsAndUnknownRootsFail) {
   char dest[64] = "keep";
-  EXPECT_EQ(readRegistryValueWildcard(nullptr, "SOFTWARE\\*", "Path", dest, 64, nullptr, '*', false), -1);
+  EXPECT_EQ(
+      readRegistryValueWildcard(nullptr, "SOFTWARE\\*", "Path", dest, 64, nullptr, '*', false), -1);
   EXPECT_EQ(readRegistryValueWildcard(kLM, nullptr, "Path", dest, 64, nullptr, '*', false), -1);
-  EXPECT_EQ(readRegistryValueWildcard(kLM, "SOFTWARE\\*", nullptr, dest, 64, nullptr, '*', false), -1);
-  EXPECT_EQ(readRegistryValueWildcard("HKEY_MARS", "SOFTWARE\\*", "Path", dest, 64, nullptr, '*', false), -1);
+  EXPECT_EQ(readRegistryValueWildcard(kLM, "SOFTWARE\\*", nullptr, dest, 64, nullptr, '*', false),
+            -1);
+  EXPECT_EQ(
+      readRegistryValueWildcard("HKEY_MARS", "SOFTWARE\\*", "Path", dest, 64, nullptr, '*', false),
+      -1);
   EXPECT_STREQ(dest, "keep");
 
   EXPECT_EQ(registryRootByName("hkey_classes_root"), plat::HKEY_CLASSES_ROOT);
@@ -194,11 +203,17 @@ TEST(EngineRegistryValueText, EachTypeHasItsText) {
       {"binary", plat::REG_BINARY, {0x01, 0xAB}, 64, 0, "01ab"},
       {"binary just fits", plat::REG_BINARY, {0x01, 0xAB}, 5, 0, "01ab"},
       {"binary too long", plat::REG_BINARY, {0x01, 0xAB}, 4, -1, ""},
-      {"string", plat::REG_SZ, plat::regSzData("Gr\xC3\xBC\xC3\x9F" "e"), 64, 0, "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"string", plat::REG_SZ,
+       plat::regSzData("Gr\xC3\xBC\xC3\x9F"
+                       "e"),
+       64, 0,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
       {"string without its NUL", plat::REG_SZ, noNul, 64, 0, "abc"},
       {"string ends at a NUL", plat::REG_SZ, innerNul, 64, 0, "ab"},
       {"string cut to the destination", plat::REG_SZ, plat::regSzData("abcdef"), 4, 0, "abc"},
-      {"expandable", plat::REG_EXPAND_SZ, plat::regSzData("%SystemRoot%\\x"), 64, 0, "C:\\Windows\\x"},
+      {"expandable", plat::REG_EXPAND_SZ, plat::regSzData("%SystemRoot%\\x"), 64, 0,
+       "C:\\Windows\\x"},
       {"expansion too long", plat::REG_EXPAND_SZ, plat::regSzData("%SystemRoot%\\x"), 8, -1, ""},
       {"multi-string", plat::REG_MULTI_SZ, plat::regMultiSzData({"a", "b"}), 64, -1, "keep"},
       {"qword", plat::REG_QWORD, plat::regQwordData(1), 64, -1, "keep"},
@@ -208,7 +223,8 @@ TEST(EngineRegistryValueText, EachTypeHasItsText) {
     std::vector<char16_t> data = units(c.data);
     std::vector<char> dest(static_cast<size_t>(c.size) + 8, '\0');
     std::strcpy(dest.data(), "keep");
-    EXPECT_EQ(convertRegistryValue(dest.data(), c.size, data.data(), static_cast<int>(c.data.size()), c.type),
+    EXPECT_EQ(convertRegistryValue(dest.data(), c.size, data.data(),
+                                   static_cast<int>(c.data.size()), c.type),
               c.result);
     EXPECT_STREQ(dest.data(), c.text);
   }
@@ -223,30 +239,36 @@ TEST(EngineRegistryValueText, EachTypeHasItsText) {
 }
 
 TEST_F(EngineRegistry, FindsTheSubkeysWhoseStringValueEqualsTheText) {
-  const std::string uninstall = "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  const std::string uninstall =
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
   const std::string uninstall32 =
       "[HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-  load(uninstall + "Gamma]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n" +
-       uninstall + "Alpha]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n" +
-       uninstall + "Beta]\r\n\"Publisher\"=\"quill software ltd\"\r\n\r\n" +
-       uninstall + "Delta]\r\n\"Publisher\"=hex(2):51,00,00,00\r\n\r\n" +
-       uninstall + "Epsilon]\r\n\"Publisher\"=\"Quill Software Ltd and more\"\r\n\r\n" +
-       uninstall + "Zeta]\r\n\"DisplayName\"=\"Zeta\"\r\n\r\n" +
-       uninstall32 + "Old]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n");
+  load(uninstall + "Gamma]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n" + uninstall +
+       "Alpha]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n" + uninstall +
+       "Beta]\r\n\"Publisher\"=\"quill software ltd\"\r\n\r\n" + uninstall +
+       "Delta]\r\n\"Publisher\"=hex(2):51,00,00,00\r\n\r\n" + uninstall +
+       "Epsilon]\r\n\"Publisher\"=\"Quill Software Ltd and more\"\r\n\r\n" + uninstall +
+       "Zeta]\r\n\"DisplayName\"=\"Zeta\"\r\n\r\n" + uninstall32 +
+       "Old]\r\n\"Publisher\"=\"Quill Software Ltd\"\r\n\r\n");
 
   PArray<TUtils::CharString> found;
-  EXPECT_EQ(findRegistrySubkeysByValue(found, kLM, "Software/Microsoft/Windows//CurrentVersion/Uninstall",
-                                       "Publisher", "Quill Software Ltd", false),
-            2);
+  EXPECT_EQ(
+      findRegistrySubkeysByValue(found, kLM, "Software/Microsoft/Windows//CurrentVersion/Uninstall",
+                                 "Publisher", "Quill Software Ltd", false),
+      2);
   ASSERT_EQ(found.count(), 2);
-  EXPECT_STREQ(found.at(0).text(), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Alpha");
-  EXPECT_STREQ(found.at(1).text(), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Gamma");
+  EXPECT_STREQ(found.at(0).text(),
+               "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Alpha");
+  EXPECT_STREQ(found.at(1).text(),
+               "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Gamma");
 
   PArray<TUtils::CharString> found32;
-  EXPECT_EQ(findRegistrySubkeysByValue(found32, kLM, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+  EXPECT_EQ(findRegistrySubkeysByValue(found32, kLM,
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
                                        "Publisher", "Quill Software Ltd", true),
             1);
-  EXPECT_STREQ(found32.at(0).text(), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Old");
+  EXPECT_STREQ(found32.at(0).text(),
+               "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Old");
 
   PArray<TUtils::CharString> none;
   EXPECT_EQ(findRegistrySubkeysByValue(none, kLM, "Software\\Nobody", "Publisher", "x", false), 0);
@@ -259,7 +281,9 @@ TEST_F(EngineRegistry, CreatesAKeyBelowAnExistingOne) {
   load("[HKEY_CURRENT_USER\\Software\\Maker]\r\n\r\n");
   EXPECT_EQ(createRegistryKey("HKEY_CURRENT_USER", "Software\\Maker", "Tarn"), 0);
   plat::HKEY key = nullptr;
-  ASSERT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\Maker\\Tarn", plat::KEY_READ, &key), 0u);
+  ASSERT_EQ(
+      plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\Maker\\Tarn", plat::KEY_READ, &key),
+      0u);
   plat::regCloseKey(key);
   // Again: the key is opened, which is no failure.
   EXPECT_EQ(createRegistryKey("HKEY_CURRENT_USER", "Software\\Maker", "Tarn"), 0);

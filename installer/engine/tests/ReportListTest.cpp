@@ -85,9 +85,9 @@ TEST(ReportList, LineReportsTheLengthWhenTheBufferIsTooSmall) {
     int sizeAfter;
     const char* text;
   } cases[] = {
-      {buffer, 10, 0, 10, "untouched"},      // size not above the length: only the length
-      {nullptr, 50, 0, 10, "untouched"},     // no destination: only the length
-      {buffer, 11, 1, 11, "0123456789"},     // room for the line and its NUL
+      {buffer, 10, 0, 10, "untouched"},   // size not above the length: only the length
+      {nullptr, 50, 0, 10, "untouched"},  // no destination: only the length
+      {buffer, 11, 1, 11, "0123456789"},  // room for the line and its NUL
   };
   for (const Case& c : cases) {
     int size = c.size;

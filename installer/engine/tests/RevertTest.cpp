@@ -111,10 +111,14 @@ TEST(Revert, EveryBackupIsTriedAndEveryFailureCounts) {
   // Folders to recreate: the line's folders up to its last separator; trailing blanks ignored.
   s.writeFile("C:\\Saved\\dirs.txt", "C:\\Tarn\\bin\\x.dll  \r\nC:\\Tarn\\data\\sub\\\n");
   s.writeFile("C:\\Saved\\copy.ini", "saved settings");
-  s.engine.uninstallBackups.append(TUtils::StringTriple("", "C:\\Saved\\a.bak", "C:\\Saved\\dirs.txt"));
-  s.engine.uninstallBackups.append(TUtils::StringTriple("Missing dirs", "C:\\Saved\\b.bak", "C:\\Saved\\none.txt"));
-  s.engine.uninstallBackups.append(TUtils::StringTriple("Tarn 1", "C:\\Saved\\c.bak", "C:\\Saved\\dirs.txt"));
-  s.engine.uninstallBackups.append(TUtils::StringTriple("Tarn 2", "C:\\Saved\\d.bak", "C:\\Saved\\dirs.txt"));
+  s.engine.uninstallBackups.append(
+      TUtils::StringTriple("", "C:\\Saved\\a.bak", "C:\\Saved\\dirs.txt"));
+  s.engine.uninstallBackups.append(
+      TUtils::StringTriple("Missing dirs", "C:\\Saved\\b.bak", "C:\\Saved\\none.txt"));
+  s.engine.uninstallBackups.append(
+      TUtils::StringTriple("Tarn 1", "C:\\Saved\\c.bak", "C:\\Saved\\dirs.txt"));
+  s.engine.uninstallBackups.append(
+      TUtils::StringTriple("Tarn 2", "C:\\Saved\\d.bak", "C:\\Saved\\dirs.txt"));
   s.engine.backupResults["C:\\Saved\\d.bak"] = -1;
   s.engine.tempCopies.append(TUtils::StringPair("C:\\Tarn\\settings.ini", "C:\\Saved\\copy.ini"));
   s.engine.tempCopies.append(TUtils::StringPair("C:\\Tarn\\gone.ini", "C:\\Saved\\gone.tmp"));
@@ -123,7 +127,8 @@ TEST(Revert, EveryBackupIsTriedAndEveryFailureCounts) {
   // The entry without a name and the one whose folder list cannot be opened are not restored.
   EXPECT_EQ(s.engine.osCalls, (Calls{"restoreBackupFile(\"C:\\Saved\\c.bak\")",
                                      "restoreBackupFile(\"C:\\Saved\\d.bak\")"}));
-  EXPECT_TRUE(s.log.hasLineContaining("ERROR: Could not open backup dirs file (C:\\Saved\\none.txt)!"));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("ERROR: Could not open backup dirs file (C:\\Saved\\none.txt)!"));
   EXPECT_TRUE(s.log.hasLineContaining("ERROR: Unpacking backup file (C:\\Saved\\d.bak)!"));
   EXPECT_TRUE(s.log.hasLineContaining("Unpacking backup for application: \"Tarn 1\""));
   EXPECT_TRUE(plat::isDirectory("C:\\Tarn\\bin"));
@@ -140,7 +145,8 @@ TEST(Revert, EveryBackupIsTriedAndEveryFailureCounts) {
   t.engine.legacyInstallCount = 1;
   plat::createDirectory("C:\\Saved");
   t.writeFile("C:\\Saved\\dirs.txt", "");
-  t.engine.uninstallBackups.append(TUtils::StringTriple("Tarn 1", "C:\\Saved\\c.bak", "C:\\Saved\\dirs.txt"));
+  t.engine.uninstallBackups.append(
+      TUtils::StringTriple("Tarn 1", "C:\\Saved\\c.bak", "C:\\Saved\\dirs.txt"));
   EXPECT_EQ(t.engine.revertUninstallation(&t.ui), 0);
   t.engine.tempCopies.append(TUtils::StringPair("C:\\Tarn\\gone.ini", "C:\\Saved\\gone.tmp"));
   EXPECT_EQ(t.engine.revertUninstallation(&t.ui), 1);

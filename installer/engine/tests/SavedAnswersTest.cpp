@@ -62,12 +62,14 @@ TEST(SavedAnswers, ConsoleInstallationSavesItsAnswersOnce) {
   EXPECT_EQ(s.engine.goToDialog(0, &s.ui), 1);  // passed over
   EXPECT_EQ(s.readFile("C:\\Installer\\config.xml"),
             readHostFile(std::string(ENGINE_GOLDEN_DIR) + "/config.xml"));
-  EXPECT_EQ(s.ui.callsStartingWith("addLogLine("),
-            (Calls{"addLogLine(\"Successfully created configuration file:\n\t\"C:\\Installer\\config.xml\"\", 0)",
-                   "addLogLine(\"You can use the file to automatically install the same product on "
-                   "different machine with the same settings, by running the installer with the "
-                   "following arguments:\", 0)",
-                   "addLogLine(\" -configFile=\"C:\\Installer\\config.xml\" {-ignoreErrors=1}\", 1)"}));
+  EXPECT_EQ(
+      s.ui.callsStartingWith("addLogLine("),
+      (Calls{"addLogLine(\"Successfully created configuration "
+             "file:\n\t\"C:\\Installer\\config.xml\"\", 0)",
+             "addLogLine(\"You can use the file to automatically install the same product on "
+             "different machine with the same settings, by running the installer with the "
+             "following arguments:\", 0)",
+             "addLogLine(\" -configFile=\"C:\\Installer\\config.xml\" {-ignoreErrors=1}\", 1)"}));
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"PostInstall"});
   EXPECT_EQ(s.engine.hasErrors(), 0);
 

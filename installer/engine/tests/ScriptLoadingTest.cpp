@@ -129,8 +129,10 @@ TEST(ScriptLoading, LogTargets) {
   struct Case {
     const char* text;
     int targets;
-  } cases[] = {{nullptr, 1},        {"", 1},          {"Cleanup", 2},     {"Uninstall;Cleanup", 3},
-               {"Uninstall;None", 0}, {"None;Uninstall", 0}, {"UNINSTALL", 1}, {"other", 0},
+  } cases[] = {{nullptr, 1},          {"", 1},
+               {"Cleanup", 2},        {"Uninstall;Cleanup", 3},
+               {"Uninstall;None", 0}, {"None;Uninstall", 0},
+               {"UNINSTALL", 1},      {"other", 0},
                {";;cleanup;", 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(parseLogTargets(c.text), c.targets) << (c.text ? c.text : "null");
@@ -148,8 +150,9 @@ TEST(ScriptLoading, ControlVariableNamesAndTheirWarnings) {
   EXPECT_STREQ(l.engine.controlVariableNames[kRolePreviousInstallation].c_str(), "PREV");
   EXPECT_STREQ(l.engine.controlVariableNames[kRoleShouldUninstall].c_str(), "");
   EXPECT_STREQ(l.engine.controlVariableNames[kRoleInstallError].c_str(), "IERR");
-  EXPECT_TRUE(l.log.hasLineContaining("WARNING: Missing tag data for variable specifier in the "
-                                      "installation template. (tag ShouldUninstall)"));
+  EXPECT_TRUE(
+      l.log.hasLineContaining("WARNING: Missing tag data for variable specifier in the "
+                              "installation template. (tag ShouldUninstall)"));
   EXPECT_TRUE(l.log.hasLineContaining("(tag DlgCondition)"));
   // The legacy, external legacy and count roles are warned about only where the script needs them.
   EXPECT_FALSE(l.log.hasLineContaining("(tag LegacyInstallation)"));
@@ -159,8 +162,9 @@ TEST(ScriptLoading, ControlVariableNamesAndTheirWarnings) {
   EXPECT_EQ(l.engine.setControlVariable(kRoleInstallError, "1"), 0);
 
   Loading w;
-  w.load("<QuillGroupInstallation><ProductDesc><LegacyApplication>Old</LegacyApplication>"
-         "</ProductDesc><InstallationCleanup/><InstallerControlVariables/></QuillGroupInstallation>");
+  w.load(
+      "<QuillGroupInstallation><ProductDesc><LegacyApplication>Old</LegacyApplication>"
+      "</ProductDesc><InstallationCleanup/><InstallerControlVariables/></QuillGroupInstallation>");
   ASSERT_EQ(w.engine.readControlVariables(), 0);
   EXPECT_TRUE(w.log.hasLineContaining("(tag LegacyInstallation)"));
   EXPECT_TRUE(w.log.hasLineContaining("(tag InstallationsCount)"));
@@ -190,7 +194,8 @@ TEST(ScriptLoading, ColourThemeElements) {
   EXPECT_EQ(l.engine.colourTheme.colourFromText("Group:Links"), 0x00FF0000);
   EXPECT_TRUE(l.log.hasLineContaining(
       "WARNING: Colour theme tag is not supported by installer: \"Sparkle\""));
-  EXPECT_TRUE(l.log.hasLineContaining("WARNING: Theme custom group tag missing a 'Name' attribute!"));
+  EXPECT_TRUE(
+      l.log.hasLineContaining("WARNING: Theme custom group tag missing a 'Name' attribute!"));
 
   Loading empty;
   empty.load(script("<ColourTheme/>"));
@@ -207,10 +212,10 @@ TEST(ScriptLoading, RegisteredEarlierAndLegacyInstallations) {
       <PreviousInstallation>PREV</PreviousInstallation>
       <LegacyInstallation>LEGACY</LegacyInstallation>
     </InstallerControlVariables>)"),
-                    "</ProductDesc>",
-                    "<LegacyApplication>Old One</LegacyApplication>"
-                    "<LegacyApplication>Old Two</LegacyApplication><LegacyApplication/>"
-                    "</ProductDesc>"));
+                  "</ProductDesc>",
+                  "<LegacyApplication>Old One</LegacyApplication>"
+                  "<LegacyApplication>Old Two</LegacyApplication><LegacyApplication/>"
+                  "</ProductDesc>"));
   l.engine.readControlVariables();
   EXPECT_EQ(l.engine.checkPreviousInstallations(&l.ui, false), 1);
   EXPECT_EQ(l.engine.previousInstallState, 1);
@@ -237,16 +242,17 @@ TEST(ScriptLoading, ExternalLegacyInstallations) {
                                 {"Foreign 2.0", "Other Corp", 1},
                                 {"Foreign Tools", "Other Corp", 0},
                                 {"Exact", "", 0}};
-  l.load(replaced(script(R"(<InstallerControlVariables>
+  l.load(replaced(
+      script(R"(<InstallerControlVariables>
       <ExternalLegacyInstallation>EXTERNAL</ExternalLegacyInstallation>
     </InstallerControlVariables>)"),
-                    "</ProductDesc>",
-                      "<ExternalLegacyApplication>Exact</ExternalLegacyApplication>"
-                      "<ExternalLegacyApplication Details=\"x86;Substring\" Publisher=\"Other Corp\">"
-                      "Foreign</ExternalLegacyApplication>"
-                      "<ExternalLegacyApplication Details=\"substring\">Foreign</ExternalLegacyApplication>"
-                      "<ExternalLegacyApplication Details=\"x86\">Exact</ExternalLegacyApplication>"
-                      "</ProductDesc>"));
+      "</ProductDesc>",
+      "<ExternalLegacyApplication>Exact</ExternalLegacyApplication>"
+      "<ExternalLegacyApplication Details=\"x86;Substring\" Publisher=\"Other Corp\">"
+      "Foreign</ExternalLegacyApplication>"
+      "<ExternalLegacyApplication Details=\"substring\">Foreign</ExternalLegacyApplication>"
+      "<ExternalLegacyApplication Details=\"x86\">Exact</ExternalLegacyApplication>"
+      "</ProductDesc>"));
   l.engine.readControlVariables();
   EXPECT_EQ(l.engine.checkExternalLegacyApps(), 3);
   EXPECT_EQ(l.engine.externalLegacyCount, 3);
@@ -278,12 +284,14 @@ std::string startupScript(const std::string& extra = "") {
     <Installation><Uninstall><InstallLogFile>C:\Tarn\install.log</InstallLogFile></Uninstall></Installation>
     <DefValues><Value Name="DIR" DataType="value" UseOld="1">C:\Tarn</Value></DefValues>
     <Dialogs><Welcome/><Finish/></Dialogs>
-    <UninstallDialogs><Goodbye/></UninstallDialogs>)" + extra);
+    <UninstallDialogs><Goodbye/></UninstallDialogs>)" +
+                extra);
 }
 
 TEST(ScriptLoading, StartUpOfAFreshInstallation) {
   Loading l;
-  l.engine.installedProducts = {{"Other", "Quill Software Ltd", 0}, {"More", "Quill Software Ltd", 0}};
+  l.engine.installedProducts = {{"Other", "Quill Software Ltd", 0},
+                                {"More", "Quill Software Ltd", 0}};
   l.ui.onRun = [] { return 7; };
   EXPECT_EQ(l.run(startupScript()), 7);
   EXPECT_EQ(l.engine.getDialogCount(), 2);
@@ -296,12 +304,12 @@ TEST(ScriptLoading, StartUpOfAFreshInstallation) {
   std::vector<std::string> lines = l.runLog.lines();
   EXPECT_EQ(lines.front(), "Decompressing installation file");
   EXPECT_EQ(lines.back(), "ERROR: There were errors during the installation");
-  for (const char* line : {"Parsing installation file", "Getting product description",
-                           "Getting file sets", "Getting UI dialogs",
-                           "Getting control variables names", "QuillGroup installations found: 2",
-                           "Checking for previous and legacy installations for this product",
-                           "Initializing default values", "Starting installation UI",
-                           "Ending installation UI"}) {
+  for (const char* line :
+       {"Parsing installation file", "Getting product description", "Getting file sets",
+        "Getting UI dialogs", "Getting control variables names",
+        "QuillGroup installations found: 2",
+        "Checking for previous and legacy installations for this product",
+        "Initializing default values", "Starting installation UI", "Ending installation UI"}) {
     EXPECT_TRUE(l.runLog.hasLineContaining(line)) << line;
   }
   // A console front end: no colour theme.
@@ -312,8 +320,9 @@ TEST(ScriptLoading, PreviousInstallationIsOneWithTheUninstallKeyAndTwoWithOnlyTh
   // Registered: the uninstall key exists; the recorded variables come from its action log.
   Loading reg;
   plat::createDirectory("C:\\Tarn");
-  reg.writeFile("C:\\Tarn\\install.log",
-                "C:\\Tarn\\install.xml\r\nC:\\Tarn\\b.bak\r\nNUMVARS\t1\r\nVAR\tDIR\tD:\\Kept\r\nX\r\n");
+  reg.writeFile(
+      "C:\\Tarn\\install.log",
+      "C:\\Tarn\\install.xml\r\nC:\\Tarn\\b.bak\r\nNUMVARS\t1\r\nVAR\tDIR\tD:\\Kept\r\nX\r\n");
   reg.engine.installedProducts = {{"Tarn", "Quill Software Ltd", 0}};
   reg.engine.uninstallLogs["Tarn"] = "C:\\Tarn\\install.log";
   ASSERT_EQ(reg.run(startupScript()), 0);
@@ -321,7 +330,8 @@ TEST(ScriptLoading, PreviousInstallationIsOneWithTheUninstallKeyAndTwoWithOnlyTh
   EXPECT_EQ(reg.value("PREV"), "1");
   EXPECT_EQ(reg.value("SHOULD"), "1");
   EXPECT_EQ(reg.value("DIR"), "D:\\Kept") << "UseOld keeps the recorded value";
-  EXPECT_TRUE(reg.runLog.hasLineContaining("Initializing previous install's variable values from log"));
+  EXPECT_TRUE(
+      reg.runLog.hasLineContaining("Initializing previous install's variable values from log"));
 
   // Only the install log: state 2.
   Loading logOnly;
@@ -363,8 +373,9 @@ TEST(ScriptLoading, StartUpFromAnActionLog) {
   Loading l;
   plat::createDirectory("C:\\Tarn");
   l.writeFile("C:\\Tarn\\install.xml", startupScript());
-  l.writeFile("C:\\Tarn\\install.log", "C:\\Tarn\\install.xml  \r\nC:\\Tarn\\b.bak\r\nNUMVARS\t2\r\n"
-                                       "VAR\tDIR\tD:\\Installed\r\nVAR\tPREV\t1\r\nFILE\tx\r\n");
+  l.writeFile("C:\\Tarn\\install.log",
+              "C:\\Tarn\\install.xml  \r\nC:\\Tarn\\b.bak\r\nNUMVARS\t2\r\n"
+              "VAR\tDIR\tD:\\Installed\r\nVAR\tPREV\t1\r\nFILE\tx\r\n");
   l.engine.installedProducts = {{"Tarn", "", 0}};
   l.engine.actionLog = TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb");
   l.engine.modeFlags = kModeUninstall;
@@ -398,7 +409,7 @@ TEST(ScriptLoading, StartUpFromAnActionLog) {
 TEST(ScriptLoading, StartUpFailures) {
   struct Case {
     const char* name;
-    std::string xml;  // the payload's script; empty: none
+    std::string xml;   // the payload's script; empty: none
     const char* line;  // the run log's last line
   } cases[] = {
       {"no script", "", "ERROR: Cannot continue due to error(s). Exiting!"},
@@ -418,7 +429,8 @@ TEST(ScriptLoading, StartUpFailures) {
   }
   Loading noUi;
   EXPECT_EQ(noUi.engine.run(nullptr, &noUi.runLog), -1);
-  EXPECT_EQ(noUi.runLog.lines(), std::vector<std::string>{"ERROR: No installer UI handler specified"});
+  EXPECT_EQ(noUi.runLog.lines(),
+            std::vector<std::string>{"ERROR: No installer UI handler specified"});
 
   // An action log without a first line.
   Loading empty;
@@ -434,7 +446,8 @@ TEST(ScriptLoading, StartUpFailures) {
 TEST(ScriptLoading, AGraphicalFrontEndGetsTheColourTheme) {
   Loading l;
   l.ui.graphical = 1;
-  ASSERT_EQ(l.run(startupScript("<ColourTheme><DialogBackground>102030</DialogBackground></ColourTheme>")),
+  ASSERT_EQ(l.run(startupScript(
+                "<ColourTheme><DialogBackground>102030</DialogBackground></ColourTheme>")),
             0);
   EXPECT_EQ(l.engine.hasColourTheme(), 1);
   EXPECT_EQ(l.engine.getThemeColour(kSlotDialogBackground), 0x00302010);

@@ -1,5 +1,6 @@
-// An engine for the navigation and special-dialog tests: the test engine with a recording front end,
-// its dialogs, control variables and default values read from a script as the start-up reads them.
+// An engine for the navigation and special-dialog tests: the test engine with a recording front
+// end, its dialogs, control variables and default values read from a script as the start-up reads
+// them.
 #pragma once
 
 #include <fstream>
@@ -17,11 +18,14 @@ struct ScriptedEngine : TestEngine {
   // UNINSTALL_ERROR, DLG_CONDITION and SHOULD_UNINSTALL, the default values given, and the dialogs.
   static std::string script(const std::string& dialogs, const std::string& defValues = "",
                             const std::string& more = "") {
-    return "<QuillGroupInstallation><Desc><ProductDesc><Fullname>Tarn</Fullname></ProductDesc></Desc>"
+    return "<QuillGroupInstallation><Desc><ProductDesc><Fullname>Tarn</Fullname></ProductDesc></"
+           "Desc>"
            "<InstallerControlVariables><InstallError>INSTALL_ERROR</InstallError>"
-           "<UninstallError>UNINSTALL_ERROR</UninstallError><DlgCondition>DLG_CONDITION</DlgCondition>"
+           "<UninstallError>UNINSTALL_ERROR</UninstallError><DlgCondition>DLG_CONDITION</"
+           "DlgCondition>"
            "<ShouldUninstall>SHOULD_UNINSTALL</ShouldUninstall></InstallerControlVariables>"
-           "<DefValues>" + defValues + "</DefValues>" + more + "<Dialogs>" + dialogs +
+           "<DefValues>" +
+           defValues + "</DefValues>" + more + "<Dialogs>" + dialogs +
            "</Dialogs></QuillGroupInstallation>";
   }
 

@@ -14,17 +14,17 @@ TEST(TextCut, CutsOnCharacterBoundaries) {
     int maxBytes;
     int length;
   } cases[] = {
-      {"abcdef", 4, 4},                  // ASCII: exactly at the capacity
+      {"abcdef", 4, 4},  // ASCII: exactly at the capacity
       {"abcdef", 10, 6},
-      {"ab\xC3\xA9z", 3, 2},             // a two-byte character across the cut is dropped whole
+      {"ab\xC3\xA9z", 3, 2},  // a two-byte character across the cut is dropped whole
       {"ab\xC3\xA9z", 4, 4},
-      {"a\xE2\x82\xAC", 2, 1},           // three-byte character
+      {"a\xE2\x82\xAC", 2, 1},  // three-byte character
       {"a\xE2\x82\xAC", 3, 1},
       {"a\xE2\x82\xAC", 4, 4},
-      {"\xF0\x9F\x98\x80!", 3, 0},       // four-byte character
+      {"\xF0\x9F\x98\x80!", 3, 0},  // four-byte character
       {"\xF0\x9F\x98\x80!", 4, 4},
-      {"ab\x80\x80z", 3, 3},             // stray continuation bytes count as characters
-      {"ab\xC3z", 3, 3},                 // a lead byte without its continuation
+      {"ab\x80\x80z", 3, 3},  // stray continuation bytes count as characters
+      {"ab\xC3z", 3, 3},      // a lead byte without its continuation
       {"abc\xC3\xA9", 0, 0},
   };
   for (const Case& c : cases) {

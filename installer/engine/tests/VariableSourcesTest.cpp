@@ -112,7 +112,8 @@ TEST(VariableSources, ConditionsTagsAndMissingAttributes) {
   ASSERT_EQ(s.engine.readDefValues(s.engine.script), 0);
   EXPECT_EQ(s.value("NO"), "<undefined>");
   EXPECT_EQ(s.value("YES"), "y");
-  EXPECT_TRUE(s.log.hasLineContaining("WARNING: Unrecognized tag type \"Other\" in <DefValues> tag!"));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("WARNING: Unrecognized tag type \"Other\" in <DefValues> tag!"));
   EXPECT_TRUE(s.log.hasLineContaining(
       "WARNING: A variable in <DefValues> is missing \"Type\" attribute! (Value index: 3 with "
       "name: UNTYPED)"));
@@ -153,14 +154,13 @@ TEST(VariableSources, UseOldKeepsAnEarlierValueAndDecidesTheRecalculateFlag) {
 
 TEST(VariableSources, RegistryValuesWithWildcardsPreferredKeysAndDefaults) {
   Sources s;
-  ASSERT_EQ(plat::importRegistryText(
-                "Windows Registry Editor Version 5.00\r\n\r\n"
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\AppA]\r\n"
-                "\"Path\"=\"C:\\\\A\"\r\n\r\n"
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\AppB]\r\n\r\n"
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Preferred]\r\n"
-                "\"Path\"=\"C:\\\\P\"\r\n"
-                "\"Count\"=dword:000000ff\r\n"),
+  ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\AppA]\r\n"
+                                     "\"Path\"=\"C:\\\\A\"\r\n\r\n"
+                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\AppB]\r\n\r\n"
+                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Preferred]\r\n"
+                                     "\"Path\"=\"C:\\\\P\"\r\n"
+                                     "\"Count\"=dword:000000ff\r\n"),
             0u);
   s.engine.setVariable("KEPT", "already");
   s.load(defValues(R"(
@@ -185,8 +185,9 @@ TEST(VariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
   s.engine.installedProducts.push_back({"Other Product", "", 0});
   s.engine.runningApps.push_back({"app.exe", "C:\\Apps\\Tarn"});
   s.engine.setVariable("HOME", "C:\\Apps");
-  s.writeFile("C:\\other.log", "C:\\other.xml\r\nC:\\b.bak\r\nNUMVARS\t2\r\nVAR\tDIR\tD:\\Other\r\n"
-                               "VAR\tEMPTY\t\r\nFILE\tx\r\n");
+  s.writeFile("C:\\other.log",
+              "C:\\other.xml\r\nC:\\b.bak\r\nNUMVARS\t2\r\nVAR\tDIR\tD:\\Other\r\n"
+              "VAR\tEMPTY\t\r\nFILE\tx\r\n");
   s.engine.uninstallLogs["Other"] = "C:\\other.log";
   plat::setEnv("TARN_TEST_VALUE", "from env");
   s.load(defValues(R"(
@@ -219,8 +220,8 @@ TEST(VariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
 
 TEST(VariableSources, CommandLineArgumentsAndVariableSwitches) {
   Sources s;
-  s.arguments({"-MODE=a", "-MODE=b", "-FLAG", "-VARIABLE_X=1", "-variable_X=2", "-VARIABLE_DIR=D:\\Cli",
-               "-VARIABLE_=nothing", "-VARIABLE_$TARN_TEST_CLI=set"});
+  s.arguments({"-MODE=a", "-MODE=b", "-FLAG", "-VARIABLE_X=1", "-variable_X=2",
+               "-VARIABLE_DIR=D:\\Cli", "-VARIABLE_=nothing", "-VARIABLE_$TARN_TEST_CLI=set"});
   s.load(defValues(R"(
     <Value Name="MODE" DataType="cmdlinearg">full</Value>
     <Value Name="FLAG" DataType="cmdlinearg">on</Value>
@@ -273,8 +274,9 @@ TEST(VariableSources, ASavedAnswersFileThatCannotBeLoadedStopsTheDefaults) {
   RecordingUI ui;
   EXPECT_EQ(s.engine.loadDefaultValues(&ui), -1);
   ASSERT_EQ(ui.calls.size(), 1u);
-  EXPECT_EQ(ui.calls[0].rfind("messageBox(\"Error loading configuration file \"C:\\missing.xml\" (", 0),
-            0u);
+  EXPECT_EQ(
+      ui.calls[0].rfind("messageBox(\"Error loading configuration file \"C:\\missing.xml\" (", 0),
+      0u);
   EXPECT_NE(ui.calls[0].find("). Installation can not continue.\", 1)"), std::string::npos)
       << ui.calls[0];
   // The command line is applied all the same.
@@ -311,9 +313,9 @@ TEST(VariableSources, TheVariablesListingHidesPasswords) {
       listing.assign(lines.begin() + static_cast<long>(i), lines.end());
     }
   }
-  EXPECT_EQ(listing, (std::vector<std::string>{"Installation variables used (3):",
-                                                "  [DIR] = \"C:\\Tarn\"", "  [password] = \"***\"",
-                                                "  [MODE] = \"lite\" (full)"}));
+  EXPECT_EQ(listing,
+            (std::vector<std::string>{"Installation variables used (3):", "  [DIR] = \"C:\\Tarn\"",
+                                      "  [password] = \"***\"", "  [MODE] = \"lite\" (full)"}));
 }
 
 // --- Exclusion list ---
@@ -351,8 +353,8 @@ TEST(VariableSources, ExclusionListFromControlVariablesFieldsAndTheScript) {
     entries.push_back(std::string(e.text.text()) + "=" + std::to_string(e.value));
   }
   EXPECT_EQ(entries, (std::vector<std::string>{"PREV=2", "CUSTOM=3", "DLG=3", "DIR_OK=3", "PW_OK=3",
-                                                "Secret=3", "LOGVAR=1", "CONFIGVAR=2", "ALLVAR=3",
-                                                "PLAIN=3", "NOTHING=0"}));
+                                               "Secret=3", "LOGVAR=1", "CONFIGVAR=2", "ALLVAR=3",
+                                               "PLAIN=3", "NOTHING=0"}));
   // Validation variables are defined at once as "1".
   EXPECT_EQ(s.value("DIR_OK"), "1");
   EXPECT_STREQ(s.record("PW_OK")->templateText.c_str(), "1");
@@ -360,9 +362,9 @@ TEST(VariableSources, ExclusionListFromControlVariablesFieldsAndTheScript) {
   struct Case {
     const char* name;
     bool inLog, inConfig;
-  } cases[] = {{"LOGVAR", false, true}, {"CONFIGVAR", true, false}, {"PREV", true, false},
-               {"SHOULD", true, true},  {"NOTHING", true, true},    {"logvar", true, true},
-               {"SECRET", false, false}, {"secret", false, false},  {nullptr, false, false}};
+  } cases[] = {{"LOGVAR", false, true},  {"CONFIGVAR", true, false}, {"PREV", true, false},
+               {"SHOULD", true, true},   {"NOTHING", true, true},    {"logvar", true, true},
+               {"SECRET", false, false}, {"secret", false, false},   {nullptr, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "null");
     EXPECT_EQ(s.engine.isVariableIncluded(c.name, 1), c.inLog);
@@ -380,7 +382,8 @@ TEST(VariableSources, ABlockWrittenAndReadBackGivesTheSameTable) {
   s.engine.setVariable("LONG", std::string(1500, 'v').c_str());
   s.engine.setVariable("Mixed Name", "x y");
   const std::string block = s.writeBlock();
-  EXPECT_EQ(block.rfind("NUMVARS\t5\r\nVAR\tDIR\tD:/App\r\nVAR\tMODE\tfull\r\nVAR\tEMPTY\t\r\n", 0), 0u);
+  EXPECT_EQ(block.rfind("NUMVARS\t5\r\nVAR\tDIR\tD:/App\r\nVAR\tMODE\tfull\r\nVAR\tEMPTY\t\r\n", 0),
+            0u);
   // The long value is written whole, not cut at the log line's limit.
   EXPECT_NE(block.find("VAR\tLONG\t" + std::string(1500, 'v') + "\r\n"), std::string::npos);
 
@@ -473,7 +476,8 @@ TEST(VariableSources, OneVariableOfAnotherLogAndThePreviousInstallation) {
   EXPECT_THROW(s.engine.readPreviousInstallVariables("C:\\missing.log"), InstallerError);
 
   // The product's own log, found through its uninstall entry.
-  s.load(R"(<QuillGroupInstallation><ProductDesc><Fullname>Tarn</Fullname></ProductDesc></QuillGroupInstallation>)");
+  s.load(
+      R"(<QuillGroupInstallation><ProductDesc><Fullname>Tarn</Fullname></ProductDesc></QuillGroupInstallation>)");
   try {
     s.engine.readPreviousInstallVariables(nullptr);
     ADD_FAILURE();
@@ -508,15 +512,19 @@ TEST(VariableSources, LogsOfEarlierAndLegacyInstallations) {
   for (const StringPair& p : s.engine.previousInstallLogs) {
     pairs.push_back(std::string(p.first.text()) + "|" + p.second.text());
   }
-  EXPECT_EQ(pairs, (std::vector<std::string>{"Tarn|C:\\Product\\install.log", "Old|C:\\legacy.log"}));
-  EXPECT_TRUE(s.log.hasLineContaining("WARNING: Previous installation log detected with no "
-                                      "previous installation in registry"));
-  EXPECT_TRUE(s.log.hasLineContaining("WARNING: No Application name specified to a legacy application!"));
+  EXPECT_EQ(pairs,
+            (std::vector<std::string>{"Tarn|C:\\Product\\install.log", "Old|C:\\legacy.log"}));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("WARNING: Previous installation log detected with no "
+                              "previous installation in registry"));
+  EXPECT_TRUE(
+      s.log.hasLineContaining("WARNING: No Application name specified to a legacy application!"));
   EXPECT_TRUE(s.log.hasLineContaining("(1 > 0)"));
 
   // A registered product looks only for legacy logs; an uninstallation for nothing.
   Sources r;
-  r.load(R"(<QuillGroupInstallation><Installation><Uninstall><InstallLogFile>C:\x.log</InstallLogFile></Uninstall></Installation></QuillGroupInstallation>)");
+  r.load(
+      R"(<QuillGroupInstallation><Installation><Uninstall><InstallLogFile>C:\x.log</InstallLogFile></Uninstall></Installation></QuillGroupInstallation>)");
   r.writeFile("C:\\x.log", "x");
   r.engine.previousInstallState = 1;
   EXPECT_FALSE(r.engine.detectPreviousInstallLogs(false));

@@ -298,11 +298,11 @@ TEST(Variables, StoresCollapseDoubledSeparatorsButKeepMeaningfulPairs) {
       {"https://host/a//b", "https://host/a/b"},
       {"file:///C:/x", "file:///C:/x"},
       {"ab://b", "ab://b"},
-      {"a://b", "a:/b"},          // one letter is a drive, not a scheme
+      {"a://b", "a:/b"},                     // one letter is a drive, not a scheme
       {"C:\\\\Tarn\\bin", "C:\\Tarn\\bin"},  // "C:\\" + "\\Tarn": the drive's run collapses
       {"D://x", "D:/x"},
-      {"1://b", "1:/b"},          // not a letter before the colon
-      {"see: //x", "see: /x"},    // not directly after the colon
+      {"1://b", "1:/b"},        // not a letter before the colon
+      {"see: //x", "see: /x"},  // not directly after the colon
       {"\\\\server\\share", "\\\\server\\share"},
       {"\\\\\\x\\\\y", "\\\\\\x\\y"},  // only the run at the start is kept
       {"//server/share//x", "//server/share/x"},
@@ -392,9 +392,9 @@ TEST(Variables, AssignVariable) {
       {"[A]='x'", 0, "A", "x"},
       {"  [B] = 'two words' ", 0, "B", "two words"},
       {"[EMPTY]=''", 0, "EMPTY", ""},
-      {"[C]='it's'", 0, "C", "it's"},  // from the first to the last apostrophe
+      {"[C]='it's'", 0, "C", "it's"},    // from the first to the last apostrophe
       {"[D]='x", -1, nullptr, nullptr},  // a single apostrophe
-      {"[]='x'", -1, nullptr, nullptr},   // no name
+      {"[]='x'", -1, nullptr, nullptr},  // no name
       {"[GUI_INSTALL]='1'", -1, nullptr, nullptr},
   };
   for (const Case& c : cases) {

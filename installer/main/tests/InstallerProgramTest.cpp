@@ -117,7 +117,7 @@ TEST(InstallerProgram, TheRelaunchStartsAPrivateCopyThatUninstallsAndRemovesItsL
 TEST(InstallerProgram, AnInstallFromAScriptRunsTheStartUpWithTheStandIns) {
   plat::testing::ScopedMachineRoot root;
   ProgramRun run = runInstaller({"-bin=" + kFixtures + "/install.xml", "-gui=0", "-debug=2",
-                          "-MODE=lite", "-VARIABLE_TOKEN=s3cret"});
+                                 "-MODE=lite", "-VARIABLE_TOKEN=s3cret"});
   // Nothing can be installed before the install actions and front ends exist: a failure.
   EXPECT_EQ(run.exitCode, 255) << run.output;
   EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\" (1 dialogs)"),
@@ -140,8 +140,9 @@ TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
 
   ProgramRun missing = runInstaller({"-gui=0", "-bin=C:\\Missing\\payload.bin"});
   EXPECT_EQ(missing.exitCode, 255);
-  EXPECT_NE(missing.output.find("The installer failed to initialize with the supplied binary file!"),
-            std::string::npos);
+  EXPECT_NE(
+      missing.output.find("The installer failed to initialize with the supplied binary file!"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ using TUtils::CharString;
 namespace {
 
 // The state of a holder in one word: "<null>" or the text in brackets.
-std::string show(const CharString& s) { return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]"; }
+std::string show(const CharString& s) {
+  return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]";
+}
 
 TEST(TUtilsCharString, NullDiffersFromEmpty) {
   CharString null(static_cast<const char*>(nullptr));

@@ -40,7 +40,8 @@ TEST_F(TutilsCommandPipe, ReadsTheProgramsOutputAndItsExitStatus) {
 TEST_F(TutilsCommandPipe, ShellSyntaxStaysPlainText) {
   std::string marker = "C:\\pwned";
   std::string hostMarker = host(marker);
-  std::string line = "\"" + program + "\" a;touch " + hostMarker + " \"$(touch " + hostMarker + ")\" `id` |x";
+  std::string line =
+      "\"" + program + "\" a;touch " + hostMarker + " \"$(touch " + hostMarker + ")\" `id` |x";
   FILE* f = openCommandPipe(line.c_str(), "r");
   ASSERT_NE(f, nullptr);
   std::string out = readAll(f);
@@ -54,7 +55,8 @@ TEST_F(TutilsCommandPipe, ArgumentVectorAndLongOutput) {
   ASSERT_NE(f, nullptr);
   std::string out = readAll(f);
   EXPECT_EQ(closeCommandPipe(f), 0);
-  EXPECT_EQ(out.size(), 20000u * 7 + (20000u - 10) + (20000u - 100) + (20000u - 1000) + (20000u - 10000));
+  EXPECT_EQ(out.size(),
+            20000u * 7 + (20000u - 10) + (20000u - 100) + (20000u - 1000) + (20000u - 10000));
   EXPECT_EQ(out.substr(0, 14), "line 0\nline 1\n");
 }
 

@@ -17,9 +17,11 @@ void useTimeZone(const char* tz) {
 
 TEST(TUtilsDateText, FormatMatchesDate) {
   if (!tutils_test::haveTool("date")) GTEST_SKIP() << "date not installed";
-  const char* zones[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3"};
-  const long long times[] = {0,          -86400,     951782400,  951868799, 1457136000, 1457222399,
-                             1710054000, 1710050399, 1700000000, 2147483647, 4102444800, 1000000000};
+  const char* zones[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30",
+                         "NZST-12NZDT,M9.5.0,M4.1.0/3"};
+  const long long times[] = {0,          -86400,     951782400,  951868799,
+                             1457136000, 1457222399, 1710054000, 1710050399,
+                             1700000000, 2147483647, 4102444800, 1000000000};
   for (const char* zone : zones) {
     useTimeZone(zone);
     for (long long t : times) {
@@ -29,8 +31,8 @@ TEST(TUtilsDateText, FormatMatchesDate) {
       int clockLength = TUtils::formatTime(clock, sizeof clock, static_cast<time_t>(t));
       ASSERT_GT(dateLength, 0);
       EXPECT_EQ(clockLength, 8);
-      std::string command = std::string("TZ='") + zone + "' LC_ALL=C date -d @" + std::to_string(t) +
-                            " '+%Y/%b/%-d %H:%M:%S'";
+      std::string command = std::string("TZ='") + zone + "' LC_ALL=C date -d @" +
+                            std::to_string(t) + " '+%Y/%b/%-d %H:%M:%S'";
       int status = 0;
       std::string expected = tutils_test::runTool(command, &status);
       ASSERT_EQ(status, 0);
@@ -65,17 +67,28 @@ TEST(TUtilsDateText, ParseDate) {
     int year, month, day;
   };
   const Case cases[] = {
-      {"2016/Feb/29", true, 2016, 1, 29},   {"2016 2 29", true, 2016, 1, 29},
-      {"2016/february/29", true, 2016, 1, 29}, {"  2016 / FEB / 29", true, 2016, 1, 29},
-      {"2000/Feb/29", true, 2000, 1, 29},   {"2015/Feb/29", false, 0, 0, 0},
-      {"1900/Feb/29", false, 0, 0, 0},      {"1900/Feb/28", true, 1900, 1, 28},
-      {"15/Feb/01", false, 0, 0, 0},        {"2016/13/01", false, 0, 0, 0},
-      {"2016/0/01", false, 0, 0, 0},        {"2016/Apr/31", false, 0, 0, 0},
-      {"2016/Apr/30", true, 2016, 3, 30},   {"2016/Dec/5x", true, 2016, 11, 5},
-      {"2016/12/31", true, 2016, 11, 31},   {"2500/Jan/01", false, 0, 0, 0},
-      {"2499/Jan/1", true, 2499, 0, 1},     {"0000/Jan/1", true, 0, 0, 1},
-      {"2016/Foo/01", false, 0, 0, 0},      {"2016/Feb", false, 0, 0, 0},
-      {"2016Feb29", false, 0, 0, 0},        {"2016/Feb/0", false, 0, 0, 0},
+      {"2016/Feb/29", true, 2016, 1, 29},
+      {"2016 2 29", true, 2016, 1, 29},
+      {"2016/february/29", true, 2016, 1, 29},
+      {"  2016 / FEB / 29", true, 2016, 1, 29},
+      {"2000/Feb/29", true, 2000, 1, 29},
+      {"2015/Feb/29", false, 0, 0, 0},
+      {"1900/Feb/29", false, 0, 0, 0},
+      {"1900/Feb/28", true, 1900, 1, 28},
+      {"15/Feb/01", false, 0, 0, 0},
+      {"2016/13/01", false, 0, 0, 0},
+      {"2016/0/01", false, 0, 0, 0},
+      {"2016/Apr/31", false, 0, 0, 0},
+      {"2016/Apr/30", true, 2016, 3, 30},
+      {"2016/Dec/5x", true, 2016, 11, 5},
+      {"2016/12/31", true, 2016, 11, 31},
+      {"2500/Jan/01", false, 0, 0, 0},
+      {"2499/Jan/1", true, 2499, 0, 1},
+      {"0000/Jan/1", true, 0, 0, 1},
+      {"2016/Foo/01", false, 0, 0, 0},
+      {"2016/Feb", false, 0, 0, 0},
+      {"2016Feb29", false, 0, 0, 0},
+      {"2016/Feb/0", false, 0, 0, 0},
       {"", false, 0, 0, 0},
   };
   for (const Case& c : cases) {

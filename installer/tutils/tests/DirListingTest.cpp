@@ -6,8 +6,8 @@
 #include "MachineFixture.h"
 #include "tutils/DirListing.h"
 
-using tutils_test::MachineTest;
 using TUtils::DirListing;
+using tutils_test::MachineTest;
 
 namespace {
 

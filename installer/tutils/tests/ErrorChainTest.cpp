@@ -91,8 +91,13 @@ TEST(TUtilsErrorChain, SharingPushingAndReleasing) {
 }
 
 TEST(TUtilsErrorChain, CodeNamesAndElementSizes) {
-  const char* names[] = {"no error", "cannot open file", "error reading file", "error in file format",
-                         "cannot allocate memory", "format is not supported", "internal error",
+  const char* names[] = {"no error",
+                         "cannot open file",
+                         "error reading file",
+                         "error in file format",
+                         "cannot allocate memory",
+                         "format is not supported",
+                         "internal error",
                          "error writing file"};
   for (int code = 0; code < 8; ++code) EXPECT_STREQ(TUtils::errorCodeName(code), names[code]);
   EXPECT_STREQ(TUtils::errorCodeName(8), "unknown error");
@@ -101,8 +106,9 @@ TEST(TUtilsErrorChain, CodeNamesAndElementSizes) {
   struct Size {
     int code, size;
   };
-  const Size sizes[] = {{100, 1}, {101, 2}, {103, 2}, {102, 4}, {104, 4}, {300, 4}, {200, 3},
-                        {201, 6}, {202, 6}, {203, 12}, {301, 8}, {302, 8}, {303, 16}, {105, 0}, {0, 0}};
+  const Size sizes[] = {{100, 1}, {101, 2}, {103, 2},  {102, 4}, {104, 4},
+                        {300, 4}, {200, 3}, {201, 6},  {202, 6}, {203, 12},
+                        {301, 8}, {302, 8}, {303, 16}, {105, 0}, {0, 0}};
   for (const Size& s : sizes) EXPECT_EQ(TUtils::formatElementSize(s.code), s.size) << s.code;
 }
 

@@ -45,7 +45,7 @@ TEST_F(TutilsFiles, CreateDirectoriesFailsAtAFileInTheWay) {
   EXPECT_EQ(createDirectoriesCounted("C:\\blocker\\sub\\f", &count), -1);
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(TUtils::createDirectory("C:\\blocker"));  // a file is no folder
-  EXPECT_TRUE(TUtils::createDirectory("C:\\Users"));    // an existing folder is fine
+  EXPECT_TRUE(TUtils::createDirectory("C:\\Users"));     // an existing folder is fine
 }
 
 TEST_F(TutilsFiles, MakeDirectoryPathCreatesUpToTheLastSeparator) {
@@ -79,7 +79,8 @@ TEST_F(TutilsFiles, RenameMovesAFileToAnotherFileSystem) {
     GTEST_SKIP() << "no writable /dev/shm";
   ASSERT_EQ(::stat(host("C:\\").c_str(), &here), 0);
   if (shm.st_dev == here.st_dev) GTEST_SKIP() << "/dev/shm lies on the machine root's file system";
-  std::string other = tutils_test::windowsPathOf("/dev/shm/tutils-rename-" + std::to_string(::getpid()));
+  std::string other =
+      tutils_test::windowsPathOf("/dev/shm/tutils-rename-" + std::to_string(::getpid()));
   ASSERT_TRUE(TUtils::createDirectory(other.c_str()));
   const std::string away = other + "\\a.log";
   put("C:\\a.log", "action log");

@@ -43,7 +43,10 @@ TEST(TutilsFrameRanges, ParsesRangesAndDropsRepeats) {
       {"1;", {1}, ""},
       {"10-1", {}, "Wrong sign for frame increment in frame range \"10-1\""},
       {"1-10,-2", {}, "Wrong sign for frame increment in frame range \"1-10,-2\""},
-      {"5-7,0", {}, "Frame increment cannot be 0 if start and end frames are different in frame range \"5-7,0\""},
+      {"5-7,0",
+       {},
+       "Frame increment cannot be 0 if start and end frames are different in frame range "
+       "\"5-7,0\""},
       {"x", {}, "No frame number specified"},
       {"-", {}, "No frame number specified"},
       {"1;;2", {1}, "No frame number specified"},
@@ -140,7 +143,8 @@ TEST(TutilsFrameNames, ReplaceInName) {
   };
   for (const Case& c : cases) {
     char buf[64];
-    EXPECT_EQ(replaceInName(buf, c.size, c.source, c.search, c.replacement, c.dot), c.result) << c.source;
+    EXPECT_EQ(replaceInName(buf, c.size, c.source, c.search, c.replacement, c.dot), c.result)
+        << c.source;
     EXPECT_STREQ(buf, c.expected) << c.source;
   }
 }
@@ -163,7 +167,8 @@ TEST(TutilsFrameNames, ExpandAndConvertPatterns) {
       {"%-3d|%x", 1, "%-3d|%x"},
       {"<frame04>.<frame>", 9, "0009.9"},
       {"<frame4", 9, "<frame4"},
-      {"<<frame3>", 1, "<<frame3>"},  // the character after a '<' that does not begin "frame" is skipped
+      {"<<frame3>", 1,
+       "<<frame3>"},  // the character after a '<' that does not begin "frame" is skipped
       {"", 1, ""},
   };
   for (const Case& c : expansions) {
@@ -183,7 +188,8 @@ TEST(TutilsFrameNames, ExpandAndConvertPatterns) {
       {"50%", "50%"},
       {"%12x.%3U", "%12x.<frame3>"},
   };
-  for (const Conversion& c : conversions) EXPECT_STREQ(toFramePattern(c.pattern).text(), c.expected) << c.pattern;
+  for (const Conversion& c : conversions)
+    EXPECT_STREQ(toFramePattern(c.pattern).text(), c.expected) << c.pattern;
   EXPECT_TRUE(toFramePattern("").isNull());
   EXPECT_TRUE(toFramePattern(nullptr).isNull());
 }
@@ -195,14 +201,23 @@ TEST(TutilsFrameNames, NumbersInFields) {
     bool zero;
     const char* expected;
   } cases[] = {
-      {-42, 5, true, "-0042"}, {-42, 5, false, "  -42"}, {123, 2, false, "23"},   {7, 3, true, "007"},
-      {7, 3, false, "  7"},    {-4, 3, false, " -4"},    {-123, 3, true, "-23"},  {-5, 1, false, "-"},
-      {42, 0, true, "42"},     {-42, -1, false, "-42"},  {-2147483647 - 1, 0, false, "-2147483648"},
+      {-42, 5, true, "-0042"},
+      {-42, 5, false, "  -42"},
+      {123, 2, false, "23"},
+      {7, 3, true, "007"},
+      {7, 3, false, "  7"},
+      {-4, 3, false, " -4"},
+      {-123, 3, true, "-23"},
+      {-5, 1, false, "-"},
+      {42, 0, true, "42"},
+      {-42, -1, false, "-42"},
+      {-2147483647 - 1, 0, false, "-2147483648"},
       {5, 20, true, "000000000005"},
   };
   for (const Case& c : cases) {
     char buf[16];
-    EXPECT_EQ(formatSignedField(c.value, buf, c.width, c.zero), static_cast<int>(std::string(c.expected).size()));
+    EXPECT_EQ(formatSignedField(c.value, buf, c.width, c.zero),
+              static_cast<int>(std::string(c.expected).size()));
     EXPECT_STREQ(buf, c.expected) << c.value << " " << c.width;
   }
   char buf[16];

@@ -1,5 +1,6 @@
 // Reading and editing INI files: the two functions' matching rules, the five editing modes checked
-// with diff, values read back by Python's configparser, and failed writes that leave the file alone.
+// with diff, values read back by Python's configparser, and failed writes that leave the file
+// alone.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,21 +127,21 @@ class TutilsIniWrite : public tutils_test::MachineTest {
 };
 
 const std::vector<std::string> kEditFile = {
-    "; settings",           // 1
-    "[General]",            // 2
-    "Name=Tarn",            // 3
-    "Path=C:\\Tarn",        // 4
-    "Lang=en",              // 5
-    "",                     // 6
-    "[Plugins]",            // 7
-    "First=1",              // 8
-    "Second=2",             // 9
-    "Third=3",              // 10
-    "Second=22",            // 11
-    "; end of plugins",     // 12
-    "",                     // 13
-    "[Last]",               // 14
-    "X=1",                  // 15
+    "; settings",        // 1
+    "[General]",         // 2
+    "Name=Tarn",         // 3
+    "Path=C:\\Tarn",     // 4
+    "Lang=en",           // 5
+    "",                  // 6
+    "[Plugins]",         // 7
+    "First=1",           // 8
+    "Second=2",          // 9
+    "Third=3",           // 10
+    "Second=22",         // 11
+    "; end of plugins",  // 12
+    "",                  // 13
+    "[Last]",            // 14
+    "X=1",               // 15
 };
 
 TEST_F(TutilsIniWrite, EachModeChangesOnlyItsLines) {
@@ -152,29 +153,35 @@ TEST_F(TutilsIniWrite, EachModeChangesOnlyItsLines) {
     std::function<bool()> edit;
     const char* diff;
   } cases[] = {
-      {"remove a section (other capitals)", [&] { return writeIniValue(p, "plugins", nullptr, nullptr, nullptr); },
+      {"remove a section (other capitals)",
+       [&] { return writeIniValue(p, "plugins", nullptr, nullptr, nullptr); },
        "7,11d6\n< [Plugins]\n< First=1\n< Second=2\n< Third=3\n< Second=22\n"},
-      {"set an existing key in place", [&] { return writeIniValue(p, "GENERAL", "Path", "D:\\New", nullptr); },
+      {"set an existing key in place",
+       [&] { return writeIniValue(p, "GENERAL", "Path", "D:\\New", nullptr); },
        "4c4\n< Path=C:\\Tarn\n---\n> Path=D:\\New\n"},
       {"set a new key after the section's last key line",
        [&] { return writeIniValue(p, "Plugins", "Fourth", "4", nullptr); }, "11a12\n> Fourth=4\n"},
-      {"set a new key in the last section", [&] { return writeIniValue(p, "Last", "Y", "2", nullptr); },
-       "15a16\n> Y=2\n"},
-      {"set a key of another letter case adds a line", [&] { return writeIniValue(p, "General", "name", "x", nullptr); },
-       "5a6\n> name=x\n"},
+      {"set a new key in the last section",
+       [&] { return writeIniValue(p, "Last", "Y", "2", nullptr); }, "15a16\n> Y=2\n"},
+      {"set a key of another letter case adds a line",
+       [&] { return writeIniValue(p, "General", "name", "x", nullptr); }, "5a6\n> name=x\n"},
       {"set a key in a new section", [&] { return writeIniValue(p, "New", "K", "v", nullptr); },
        "15a16,17\n> [New]\n> K=v\n"},
-      {"move a key before another", [&] { return writeIniValue(p, "Plugins", "Third", "3b", "First"); },
+      {"move a key before another",
+       [&] { return writeIniValue(p, "Plugins", "Third", "3b", "First"); },
        "7a8\n> Third=3b\n10d10\n< Third=3\n"},
-      {"move a key that is missing before another", [&] { return writeIniValue(p, "Plugins", "Zero", "0", "Third"); },
-       "9a10\n> Zero=0\n"},
+      {"move a key that is missing before another",
+       [&] { return writeIniValue(p, "Plugins", "Zero", "0", "Third"); }, "9a10\n> Zero=0\n"},
       {"add before a key that is missing: at the section's end",
        [&] { return writeIniValue(p, "General", "Dir", "d", "Nothing"); }, "5a6\n> Dir=d\n"},
-      {"remove the first line of a key", [&] { return writeIniValue(p, "Plugins", "Second", nullptr, nullptr); },
+      {"remove the first line of a key",
+       [&] { return writeIniValue(p, "Plugins", "Second", nullptr, nullptr); },
        "9d8\n< Second=2\n"},
-      {"remove every line of a key", [&] { return writeIniValue(p, "Plugins", "Second", nullptr, "First"); },
+      {"remove every line of a key",
+       [&] { return writeIniValue(p, "Plugins", "Second", nullptr, "First"); },
        "9d8\n< Second=2\n11d9\n< Second=22\n"},
-      {"remove a key that is missing", [&] { return writeIniValue(p, "Plugins", "None", nullptr, nullptr); }, ""},
+      {"remove a key that is missing",
+       [&] { return writeIniValue(p, "Plugins", "None", nullptr, nullptr); }, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(editDiff(base, c.edit), c.diff) << c.what;
 }
@@ -217,9 +224,11 @@ TEST_F(TutilsIniWrite, FileShapes) {
 TEST_F(TutilsIniWrite, LongLinesSurviveAnEdit) {
   std::string longValue(5000, 'v');
   longValue += "end";
-  put("C:\\long.ini", "[S]\r\nLong=" + longValue + "\r\nK=1\r\n; " + std::string(9000, 'c') + "\r\n");
+  put("C:\\long.ini",
+      "[S]\r\nLong=" + longValue + "\r\nK=1\r\n; " + std::string(9000, 'c') + "\r\n");
   ASSERT_TRUE(writeIniValue("C:\\long.ini", "S", "K", "2", nullptr));
-  EXPECT_EQ(get("C:\\long.ini"), "[S]\r\nLong=" + longValue + "\r\nK=2\r\n; " + std::string(9000, 'c') + "\r\n");
+  EXPECT_EQ(get("C:\\long.ini"),
+            "[S]\r\nLong=" + longValue + "\r\nK=2\r\n; " + std::string(9000, 'c') + "\r\n");
   std::vector<char> buf(6000);
   EXPECT_EQ(readIniValue("C:\\long.ini", "S", "Long", nullptr, buf.data(), 6000), 5004);
   EXPECT_EQ(std::string(buf.data()), longValue);
@@ -241,17 +250,19 @@ TEST_F(TutilsIniWrite, PythonReadsTheValuesBack) {
   ASSERT_TRUE(writeIniValue(p, "Options", "Words", nullptr, nullptr));
 
   plat::testing::ScopedTempFolder tmp("tutils-ini");
-  std::string script = tutils_test::writeFile(tmp.file("read.py"),
-                                              "import configparser, sys\n"
-                                              "c = configparser.RawConfigParser(strict=True, interpolation=None)\n"
-                                              "c.optionxform = str\n"
-                                              "with open(sys.argv[1], encoding='utf-8', newline=None) as f:\n"
-                                              "    c.read_file(f)\n"
-                                              "for s in c.sections():\n"
-                                              "    for k, v in c.items(s):\n"
-                                              "        print('%s|%s|%s' % (s, k, v))\n");
+  std::string script =
+      tutils_test::writeFile(tmp.file("read.py"),
+                             "import configparser, sys\n"
+                             "c = configparser.RawConfigParser(strict=True, interpolation=None)\n"
+                             "c.optionxform = str\n"
+                             "with open(sys.argv[1], encoding='utf-8', newline=None) as f:\n"
+                             "    c.read_file(f)\n"
+                             "for s in c.sections():\n"
+                             "    for k, v in c.items(s):\n"
+                             "        print('%s|%s|%s' % (s, k, v))\n");
   int status = -1;
-  std::string out = tutils_test::runTool("python3 '" + script + "' '" + host(p) + "' 2>&1", &status);
+  std::string out =
+      tutils_test::runTool("python3 '" + script + "' '" + host(p) + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "Paths|Install|D:\\Tarn \xC3\xA4\n"
@@ -280,7 +291,8 @@ TEST_F(TutilsIniWrite, FailedWritesLeaveTheFileUntouched) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {1000, 1000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
-    return writeIniValue("C:\\big\\x.ini", "S", "Big", std::string(5000, 'b').c_str(), nullptr) ? 1 : 0;
+    return writeIniValue("C:\\big\\x.ini", "S", "Big", std::string(5000, 'b').c_str(), nullptr) ? 1
+                                                                                                : 0;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(get("C:\\big\\x.ini"), original);

@@ -17,10 +17,19 @@ TEST(TUtilsNumberText, IntToText) {
     const char* expected;
   };
   const Case cases[] = {
-      {-42, 10, 34, "-42"},  {-42, 16, 34, "2A"},      {255, 2, 34, "11111111"}, {0, 10, 34, "0"},
-      {0, 10, 1, ""},        {7, 17, 34, ""},          {7, 1, 34, ""},           {12345, 10, 4, "345"},
-      {-123, 10, 4, "123"},  {-123, 10, 5, "-123"},    {INT_MIN, 10, 34, "-2147483648"},
-      {INT_MIN, 16, 34, "80000000"}, {INT_MAX, 16, 34, "7FFFFFFF"},
+      {-42, 10, 34, "-42"},
+      {-42, 16, 34, "2A"},
+      {255, 2, 34, "11111111"},
+      {0, 10, 34, "0"},
+      {0, 10, 1, ""},
+      {7, 17, 34, ""},
+      {7, 1, 34, ""},
+      {12345, 10, 4, "345"},
+      {-123, 10, 4, "123"},
+      {-123, 10, 5, "-123"},
+      {INT_MIN, 10, 34, "-2147483648"},
+      {INT_MIN, 16, 34, "80000000"},
+      {INT_MAX, 16, 34, "7FFFFFFF"},
   };
   for (const Case& c : cases) {
     char buf[34];
@@ -45,9 +54,11 @@ TEST(TUtilsNumberText, ParseDecimal) {
     const char* text;
     int expected;
   };
-  const Case cases[] = {{"  42", 42}, {"-42", -42}, {"-+42", 42}, {"+42", 42}, {"42 ", 0},
-                        {"4a2", 0},   {"", 0},      {"-", 0},     {"\t7", 7},  {"2147483647", INT_MAX}};
-  for (const Case& c : cases) EXPECT_EQ(TUtils::parseDecimal(c.text), c.expected) << '"' << c.text << '"';
+  const Case cases[] = {
+      {"  42", 42}, {"-42", -42}, {"-+42", 42}, {"+42", 42}, {"42 ", 0},
+      {"4a2", 0},   {"", 0},      {"-", 0},     {"\t7", 7},  {"2147483647", INT_MAX}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TUtils::parseDecimal(c.text), c.expected) << '"' << c.text << '"';
   EXPECT_EQ(TUtils::parseDecimal(nullptr), 0);
   EXPECT_EQ(TUtils::parseDecimal64("-9223372036854775807"), -INT64_MAX);
   EXPECT_EQ(TUtils::parseDecimal64(" 12x"), 0);
@@ -60,11 +71,21 @@ TEST(TUtilsNumberText, ParseInt) {
     int value;
   };
   const Case cases[] = {
-      {"+7", true, 7},           {"-7", true, -7},          {"0", true, 0},
-      {" 7", false, 0},          {"7 ", false, 0},          {"99999999999", false, 0},
-      {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN}, {"2147483648", false, 0},
-      {"-2147483649", false, 0}, {"", false, 0},            {"-", false, 0},
-      {"+-5", false, 0},         {"0x10", false, 0},        {"12a", false, 0},
+      {"+7", true, 7},
+      {"-7", true, -7},
+      {"0", true, 0},
+      {" 7", false, 0},
+      {"7 ", false, 0},
+      {"99999999999", false, 0},
+      {"2147483647", true, INT_MAX},
+      {"-2147483648", true, INT_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"+-5", false, 0},
+      {"0x10", false, 0},
+      {"12a", false, 0},
   };
   for (const Case& c : cases) {
     int out = 12345;
@@ -81,16 +102,20 @@ TEST(TUtilsNumberText, ParseUnsigned) {
     unsigned value;
   };
   const Case cases[] = {
-      {"ff", 16, true, 255},          {"FF", 16, true, 255},         {"+5", 10, false, 0},
-      {"0x1F", 0, true, 31},          {"017", 0, true, 15},          {"4294967295", 10, true, 4294967295u},
-      {"4294967296", 10, false, 0},   {"99999999999", 10, false, 0}, {"-1", 16, true, 4294967295u},
-      {"-1", 10, false, 0},           {"z", 36, true, 35},           {"12", 37, false, 0},
-      {"12", -1, false, 0},           {"", 10, false, 0},            {"12 ", 10, false, 0},
-      {"101", 2, true, 5},            {"102", 2, false, 0},          {"12", 1, false, 0},
+      {"ff", 16, true, 255},         {"FF", 16, true, 255},
+      {"+5", 10, false, 0},          {"0x1F", 0, true, 31},
+      {"017", 0, true, 15},          {"4294967295", 10, true, 4294967295u},
+      {"4294967296", 10, false, 0},  {"99999999999", 10, false, 0},
+      {"-1", 16, true, 4294967295u}, {"-1", 10, false, 0},
+      {"z", 36, true, 35},           {"12", 37, false, 0},
+      {"12", -1, false, 0},          {"", 10, false, 0},
+      {"12 ", 10, false, 0},         {"101", 2, true, 5},
+      {"102", 2, false, 0},          {"12", 1, false, 0},
   };
   for (const Case& c : cases) {
     unsigned out = 777;
-    EXPECT_EQ(TUtils::parseUnsigned(&out, c.text, c.radix), c.ok) << '"' << c.text << "\" radix " << c.radix;
+    EXPECT_EQ(TUtils::parseUnsigned(&out, c.text, c.radix), c.ok)
+        << '"' << c.text << "\" radix " << c.radix;
     EXPECT_EQ(out, c.ok ? c.value : 777u) << '"' << c.text << "\" radix " << c.radix;
   }
   unsigned out = 0;

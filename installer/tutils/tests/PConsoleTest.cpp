@@ -19,7 +19,9 @@ namespace {
 // Collects every write as a separate piece.
 class RecordingConsole : public PConsole {
  public:
-  void write(const char* text, int length) override { writes.emplace_back(text, static_cast<size_t>(length)); }
+  void write(const char* text, int length) override {
+    writes.emplace_back(text, static_cast<size_t>(length));
+  }
   std::string all() const {
     std::string s;
     for (const auto& w : writes) s += w;

@@ -85,10 +85,10 @@ TEST_F(TutilsMappedStream, UnalignedViewsReadWhatDdReads) {
     uint32_t n = 0;
     EXPECT_EQ(v->read(&got[0], static_cast<uint32_t>(c.length), &n), 0);
     int status = -1;
-    std::string expected = tutils_test::runTool("dd if='" + host("C:\\big.bin") + "' bs=1 skip=" +
-                                                    std::to_string(c.offset) + " count=" + std::to_string(c.length) +
-                                                    " status=none",
-                                                &status);
+    std::string expected = tutils_test::runTool(
+        "dd if='" + host("C:\\big.bin") + "' bs=1 skip=" + std::to_string(c.offset) +
+            " count=" + std::to_string(c.length) + " status=none",
+        &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(got, expected) << "offset " << c.offset;
     EXPECT_EQ(std::string(v->data(), 1), expected.substr(0, 1));
@@ -102,7 +102,8 @@ TEST_F(TutilsMappedStream, UnalignedViewsReadWhatDdReads) {
 TEST_F(TutilsMappedStream, WritableViewsReachTheFile) {
   put("C:\\w.bin", pattern(200));
   PFileMapping m;
-  ASSERT_NE(m.open("C:\\w.bin", PFileStream::GENERIC_READ | PFileStream::GENERIC_WRITE, 0), nullptr);
+  ASSERT_NE(m.open("C:\\w.bin", PFileStream::GENERIC_READ | PFileStream::GENERIC_WRITE, 0),
+            nullptr);
   PMMFileStream* v = m.createView(150, 50);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->seek(10), 0);
@@ -125,7 +126,8 @@ TEST_F(TutilsMappedStream, OpeningFailures) {
   EXPECT_FALSE(m.isOpen());
   EXPECT_EQ(m.createView(0, 1), nullptr);
   put("C:\\empty.bin", "");
-  EXPECT_EQ(m.open("C:\\empty.bin", PFileStream::GENERIC_READ, 0), nullptr);  // no mapping of nothing
+  EXPECT_EQ(m.open("C:\\empty.bin", PFileStream::GENERIC_READ, 0),
+            nullptr);  // no mapping of nothing
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_INVALID);
   EXPECT_EQ(m.createView(0, 0), nullptr);
   put("C:\\data.bin", "data");

@@ -93,7 +93,13 @@ TEST(TutilsBufStream, ShortStrings) {
   EXPECT_EQ(s.writeShortString("", 0, &count), 0);
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(s.writeShortString("0123456789", 10, &count), 0);
-  EXPECT_EQ(std::memcmp(s.buffer(), "\x04\x00" "abc\0" "\x00\x00" "\x0A\x00", 10), 0);
+  EXPECT_EQ(std::memcmp(s.buffer(),
+                        "\x04\x00"
+                        "abc\0"
+                        "\x00\x00"
+                        "\x0A\x00",
+                        10),
+            0);
 
   s.seek(0);
   char buf[65535];
@@ -153,8 +159,9 @@ TEST_F(TutilsStreams, FileCreationFlagsAndErrors) {
   EXPECT_EQ(s.close(), 0);
   EXPECT_EQ(s.close(), static_cast<int>(plat::ERROR_INVALID_HANDLE));
 
-  EXPECT_EQ(s.openFile("C:\\missing.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0),
-            static_cast<int>(plat::ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(
+      s.openFile("C:\\missing.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0),
+      static_cast<int>(plat::ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(s.isOpen(), 0);
   EXPECT_EQ(s.openFile("C:\\no\\dir.bin", PFileStream::GENERIC_READ, 0, 0),
             static_cast<int>(plat::ERROR_PATH_NOT_FOUND));
@@ -181,7 +188,7 @@ TEST_F(TutilsStreams, FileSeekConventionsAndTruncate) {
   EXPECT_EQ(s.seekBy(-5), 0);
   EXPECT_EQ(s.tell(), 5);
   EXPECT_EQ(s.seek(-1), 131);  // before the start of the file
-  EXPECT_EQ(s.seek(20), 0);   // beyond the end is allowed
+  EXPECT_EQ(s.seek(20), 0);    // beyond the end is allowed
   EXPECT_EQ(s.read(c, 3, &n), 0);
   EXPECT_EQ(n, 0u);
   EXPECT_EQ(s.seek(4), 0);
@@ -238,7 +245,8 @@ TEST_F(TutilsStreams, CopyOfTwoHundredMegabytesIsByteIdentical) {
     w.close();
   }
   PFileStream src, dst;
-  ASSERT_EQ(src.openFile("C:\\big.src", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0), 0);
+  ASSERT_EQ(src.openFile("C:\\big.src", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0),
+            0);
   ASSERT_EQ(dst.openFile("C:\\big.dst", PFileStream::GENERIC_WRITE, 0, 3), 0);
   int64_t r = 0, w = 0;
   EXPECT_EQ(dst.copyFrom(&src, static_cast<int64_t>(size), &r, &w, 32768), 0);
@@ -254,7 +262,8 @@ TEST_F(TutilsStreams, CopyOfTwoHundredMegabytesIsByteIdentical) {
 TEST_F(TutilsStreams, CopyIntoAFullDiskFails) {
   put("C:\\src.bin", std::string(100000, 'a'));
   PFileStream src, dst;
-  ASSERT_EQ(src.openFile("C:\\src.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0), 0);
+  ASSERT_EQ(src.openFile("C:\\src.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0),
+            0);
   ASSERT_EQ(dst.openFile("Z:\\dev\\full", PFileStream::GENERIC_WRITE, 0, 0), 0);
   int64_t r = 0, w = 0;
   EXPECT_EQ(dst.copyFrom(&src, 100000, &r, &w, 0), static_cast<int>(plat::ERROR_DISK_FULL));

@@ -56,41 +56,51 @@ const ParseCase kParseCases[] = {
      "<a> \t\r\n x &amp;  y &lt; \n</a>", "a(-1)=x &  y <"},
     {"EntityAtTheEdge", "trimming comes before decoding", "<a>&amp; </a>", "a(-1)=&"},
     {"EmptyContent", "nothing between the tags gives the empty text", "<a></a>", "a(-1)="},
-    {"SelfClosing", "self-closing gives the empty text", "<r><a/><b /></r>", "r(-1)=<null> a(0)= b(0)="},
+    {"SelfClosing", "self-closing gives the empty text", "<r><a/><b /></r>",
+     "r(-1)=<null> a(0)= b(0)="},
     {"TextAroundChild", "text around a child is dropped, the child keeps its own",
      "<r>before<c> in </c>after</r>", "r(-1)=<null> c(0)=in"},
-    {"CommentInText", "a word, a comment and a word give the second word", "<a>one<!-- note -->two</a>", "a(-1)=two"},
+    {"CommentInText", "a word, a comment and a word give the second word",
+     "<a>one<!-- note -->two</a>", "a(-1)=two"},
     {"OnePassDecoding", "decoding is one pass", "<a>&amp;lt;</a>", "a(-1)=&lt;"},
-    {"OtherReferences", "character references and other entities pass through", "<a>&#65;&#x42;&nbsp;&amp</a>",
-     "a(-1)=&#65;&#x42;&nbsp;&amp"},
-    {"WrongClosingTag", "a wrong closing tag closes the element opened last", "<r><a>1</b><c>2</c></r>",
-     "r(-1)=<null> a(0)=1 c(0)=2"},
-    {"WrongRootClosingTag", "a wrong closing tag of the root ends the parse", "<r>x</q><after/>", "r(-1)=x"},
-    {"TwoSelfClosingRoots", "two self-closing top-level elements keep the first", "<a/><b/>", "a(-1)="},
+    {"OtherReferences", "character references and other entities pass through",
+     "<a>&#65;&#x42;&nbsp;&amp</a>", "a(-1)=&#65;&#x42;&nbsp;&amp"},
+    {"WrongClosingTag", "a wrong closing tag closes the element opened last",
+     "<r><a>1</b><c>2</c></r>", "r(-1)=<null> a(0)=1 c(0)=2"},
+    {"WrongRootClosingTag", "a wrong closing tag of the root ends the parse", "<r>x</q><after/>",
+     "r(-1)=x"},
+    {"TwoSelfClosingRoots", "two self-closing top-level elements keep the first", "<a/><b/>",
+     "a(-1)="},
     {"TwoRoots", "two roots keep the first", "<a>1</a><b>2</b>", "a(-1)=1"},
     {"DeclarationAndComment", "declaration and comment before the root are skipped",
-     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- c -->\n<r><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- c -->\n<r><x>1</x></r>",
+     "r(-1)=<null> x(0)=1"},
     {"ProcessingInstruction", "a processing instruction between elements is passed over",
      "<r><?pi data?><a>1</a></r>", "r(-1)=<null> a(0)=1"},
     {"ProcessingInstructionInText", "the text run restarts at the instruction's first '?'",
      "<a>x<?pi?>y</a>", "a(-1)=?>y"},
-    {"DocumentType", "a document type declaration holds the root",
-     "<!DOCTYPE r>\n<r><x>1</x></r>", "!DOCTYPE(-1)=<null> r(0)=<null> x(1)=1"},
+    {"DocumentType", "a document type declaration holds the root", "<!DOCTYPE r>\n<r><x>1</x></r>",
+     "!DOCTYPE(-1)=<null> r(0)=<null> x(1)=1"},
     {"CommentWithThreeDashes", "a comment closed by three dashes ends there, as in XML",
      "<r><!-- note ---><x>1</x></r>", "r(-1)=<null> x(0)=1"},
-    {"CommentWithDashes", "a comment holding dashes ends at the first closing", "<r><!-- a - b -- c --><x>1</x></r>",
+    {"CommentWithDashes", "a comment holding dashes ends at the first closing",
+     "<r><!-- a - b -- c --><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+    {"UnfinishedComment", "an unfinished comment ends the parse", "<r><x>1</x><!-- open",
      "r(-1)=<null> x(0)=1"},
-    {"UnfinishedComment", "an unfinished comment ends the parse", "<r><x>1</x><!-- open", "r(-1)=<null> x(0)=1"},
-    {"UnfinishedTag", "an unfinished tag ends the parse", "<r><x>1</x><y a=\"1\"", "r(-1)=<null> x(0)=1"},
-    {"ClosingTagFirst", "a closing tag before any element is passed over", "</z><a>1</a>", "a(-1)=1"},
-    {"ClosingTagWithSlash", "a closing tag written with a slash at its end gives the empty text", "<r><a>x</a/></r>",
-     "r(-1)=<null> a(0)="},
-    {"SecondText", "a second text of an element does not replace the first",
-     "<r><a>1</a>tail</r>", "r(-1)=<null> a(0)=1"},
+    {"UnfinishedTag", "an unfinished tag ends the parse", "<r><x>1</x><y a=\"1\"",
+     "r(-1)=<null> x(0)=1"},
+    {"ClosingTagFirst", "a closing tag before any element is passed over", "</z><a>1</a>",
+     "a(-1)=1"},
+    {"ClosingTagWithSlash", "a closing tag written with a slash at its end gives the empty text",
+     "<r><a>x</a/></r>", "r(-1)=<null> a(0)="},
+    {"SecondText", "a second text of an element does not replace the first", "<r><a>1</a>tail</r>",
+     "r(-1)=<null> a(0)=1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TutilsXmlParse, ::testing::ValuesIn(kParseCases),
-                         [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.id; });
+                         [](const ::testing::TestParamInfo<ParseCase>& info) {
+                           return info.param.id;
+                         });
 
 TEST(TutilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
   PXML x;
@@ -144,7 +154,8 @@ TEST(TutilsXmlParseAttributes, ManyAndLongValuesStayValid) {
   // More pairs than one growth step and values longer than a pool page.
   std::string xml = "<a";
   for (int i = 0; i < 45; ++i)
-    xml += " k" + std::to_string(i) + "=\"" + std::string(static_cast<size_t>(i * 13), char('a' + i % 26)) + "\"";
+    xml += " k" + std::to_string(i) + "=\"" +
+           std::string(static_cast<size_t>(i * 13), char('a' + i % 26)) + "\"";
   xml += "/>";
   PXML x;
   x.parse(xml.c_str());

@@ -20,9 +20,9 @@ const char* kScript =
     "<ProductDesc><Title>Tarn</Title>"    // 2, 3
     "<Version>2</Version></ProductDesc>"  // 4
     "</Desc>"
-    "<LegacyApplication>one</LegacyApplication>"  // 5
-    "<Other/>"                                    // 6
-    "<LegacyApplication>two</LegacyApplication>"  // 7
+    "<LegacyApplication>one</LegacyApplication>"                    // 5
+    "<Other/>"                                                      // 6
+    "<LegacyApplication>two</LegacyApplication>"                    // 7
     "<Nested><LegacyApplication>deep</LegacyApplication></Nested>"  // 8, 9
     "</QuillGroupInstallation>";
 

@@ -21,9 +21,15 @@ namespace {
 
 // Folders where Debian packages put XML files (those of cmake-data are always there).
 const char* kSearchRoots[] = {
-    "/usr/share/cmake-3.25/Templates", "/usr/share/xml",         "/usr/share/mime/packages",
-    "/usr/share/dbus-1",               "/usr/share/X11/xkb/rules", "/usr/share/metainfo",
-    "/usr/share/polkit-1",             "/usr/share/glib-2.0/schemas", "/usr/share/doc",
+    "/usr/share/cmake-3.25/Templates",
+    "/usr/share/xml",
+    "/usr/share/mime/packages",
+    "/usr/share/dbus-1",
+    "/usr/share/X11/xkb/rules",
+    "/usr/share/metainfo",
+    "/usr/share/polkit-1",
+    "/usr/share/glib-2.0/schemas",
+    "/usr/share/doc",
 };
 const int kFilesPerRoot = 6;
 const uintmax_t kLargestFile = 3 * 1024 * 1024;
@@ -72,7 +78,9 @@ std::vector<std::string> pickFiles() {
     std::error_code ec;
     if (!fs::is_directory(rootPath, ec)) continue;
     std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(rootPath, fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator
+             it(rootPath, fs::directory_options::skip_permission_denied, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec) || it->path().extension() != ".xml") continue;
       if (it->file_size(ec) > kLargestFile || ec) continue;

@@ -210,8 +210,19 @@ TEST_F(TutilsXmlWrite, EveryWrittenDocumentIsWellFormed) {
 
   PXML tricky;
   int root = tricky.setPathText(-1, "Root", nullptr, false);
-  const char* texts[] = {"&", "<", ">", "'", "\"", "]]>", "a&amp;b", "\xC3\xA4\xE2\x82\xAC", "", "  spaced  ",
-                         "line\nbreak", "--", "<!-- not a comment -->"};
+  const char* texts[] = {"&",
+                         "<",
+                         ">",
+                         "'",
+                         "\"",
+                         "]]>",
+                         "a&amp;b",
+                         "\xC3\xA4\xE2\x82\xAC",
+                         "",
+                         "  spaced  ",
+                         "line\nbreak",
+                         "--",
+                         "<!-- not a comment -->"};
   for (const char* t : texts) {
     int v = tricky.setPathText(root, "Value", t, true);
     tricky.setAttribute(v, "Name", t);
@@ -222,7 +233,9 @@ TEST_F(TutilsXmlWrite, EveryWrittenDocumentIsWellFormed) {
   save(tricky, "tricky.xml");
 
   PXML parsed;
-  parsed.parse("<?xml version=\"1.0\"?><!-- c --><a x='1&amp;2'><b>t &lt; u</b><c/><d>mixed<e/>text</d></a>");
+  parsed.parse(
+      "<?xml version=\"1.0\"?><!-- c --><a x='1&amp;2'><b>t &lt; "
+      "u</b><c/><d>mixed<e/>text</d></a>");
   save(parsed, "parsed.xml");
 
   for (const std::string& f : files) {

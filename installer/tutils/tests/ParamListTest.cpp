@@ -63,8 +63,8 @@ TEST(TUtilsParamList, ParseArgsForms) {
 
 TEST(TUtilsParamList, Lookups) {
   ParamList l;
-  ASSERT_EQ(l.parseArgs(argv({"-DEBUG=3", "-name=first", "-flag", "-name=second", "-big=99999999999",
-                              "-neg= -12abc", "-word=abc"})),
+  ASSERT_EQ(l.parseArgs(argv({"-DEBUG=3", "-name=first", "-flag", "-name=second",
+                              "-big=99999999999", "-neg= -12abc", "-word=abc"})),
             0);
   int v = -1;
   EXPECT_TRUE(l.getInt("debug", &v));

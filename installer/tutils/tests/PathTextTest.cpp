@@ -10,7 +10,9 @@ using namespace TUtils;
 
 namespace {
 
-std::string str(const CharString& s) { return s.isNull() ? std::string("<null>") : std::string(s.text()); }
+std::string str(const CharString& s) {
+  return s.isNull() ? std::string("<null>") : std::string(s.text());
+}
 
 struct Case {
   const char* in;
@@ -95,7 +97,8 @@ TEST(TutilsPathText, JoinPath) {
       {"C:/a/", nullptr, "C:\\a\\"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(str(joinPath(c.base, c.name)), c.out) << (c.base ? c.base : "null") << " + " << (c.name ? c.name : "null");
+    EXPECT_EQ(str(joinPath(c.base, c.name)), c.out)
+        << (c.base ? c.base : "null") << " + " << (c.name ? c.name : "null");
 }
 
 TEST(TutilsPathText, SamePathAndAbsolute) {
@@ -123,8 +126,12 @@ TEST(TutilsPathText, StripExtension) {
     const char* out;
     int result;
   } cases[] = {
-      {"a\\b.txt", "a\\b", 1},       {"archive.tar.gz", "archive.tar", 1}, {"C:\\dir.d\\file", "C:\\dir.d\\file", 0},
-      {".profile", ".profile", 0},   {"a..b", "a..b", 0},                  {"a\\.x", "a\\.x", 0},
+      {"a\\b.txt", "a\\b", 1},
+      {"archive.tar.gz", "archive.tar", 1},
+      {"C:\\dir.d\\file", "C:\\dir.d\\file", 0},
+      {".profile", ".profile", 0},
+      {"a..b", "a..b", 0},
+      {"a\\.x", "a\\.x", 0},
       {"noext", "noext", 0},
   };
   for (const auto& c : cases) {

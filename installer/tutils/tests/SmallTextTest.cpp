@@ -47,9 +47,10 @@ TEST(TUtilsHexText, EncodeMatchesXxd) {
   ASSERT_EQ(status, 0);
 
   std::vector<char> out(data.size() * 2 + 1);
-  ASSERT_EQ(hexEncode(out.data(), static_cast<int>(out.size()),
-                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())),
-            0);
+  ASSERT_EQ(
+      hexEncode(out.data(), static_cast<int>(out.size()),
+                reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())),
+      0);
   EXPECT_EQ(std::string(out.data()), expected);
 
   // And back.
@@ -66,15 +67,16 @@ TEST(TUtilsHexText, Decode) {
     std::vector<unsigned char> bytes;  // the first bytes written
   };
   const Case cases[] = {
-      {"0aFF", 2, 0, {0x0A, 0xFF}},   {"0a0", 2, -1, {0x0A}},      {"0a", 4, 0, {0x0A}},
-      {"0aff12", 2, 0, {0x0A, 0xFF}}, {"zz", 1, -1, {}},           {"0g", 1, -1, {}},
-      {"0a 1", 2, -1, {0x0A}},        {"", 3, 0, {}},              {"A1b2", 2, 0, {0xA1, 0xB2}},
+      {"0aFF", 2, 0, {0x0A, 0xFF}},   {"0a0", 2, -1, {0x0A}}, {"0a", 4, 0, {0x0A}},
+      {"0aff12", 2, 0, {0x0A, 0xFF}}, {"zz", 1, -1, {}},      {"0g", 1, -1, {}},
+      {"0a 1", 2, -1, {0x0A}},        {"", 3, 0, {}},         {"A1b2", 2, 0, {0xA1, 0xB2}},
   };
   for (const Case& c : cases) {
     unsigned char out[8];
     std::memset(out, 0xEE, sizeof out);
     EXPECT_EQ(hexDecode(out, c.count, c.text), c.result) << c.text;
-    for (size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(out[i], c.bytes[i]) << c.text << " byte " << i;
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+      EXPECT_EQ(out[i], c.bytes[i]) << c.text << " byte " << i;
     EXPECT_EQ(out[c.bytes.size()], 0xEE) << c.text;
   }
   unsigned char out[2];
@@ -82,7 +84,8 @@ TEST(TUtilsHexText, Decode) {
   EXPECT_EQ(hexDecode(out, 2, nullptr), -1);
 
   const char* digits = "0123456789abcdefABCDEF";
-  const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+  const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                        11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
   for (int i = 0; digits[i]; ++i) EXPECT_EQ(hexDigitValue(digits[i]), values[i]) << digits[i];
   EXPECT_GE(hexDigitValue('z'), 0);
   EXPECT_LE(hexDigitValue('z'), 15);
@@ -147,8 +150,12 @@ TEST(TUtilsSmallText, NumbersAndNames) {
     int64_t value;
     const char* text;
   };
-  const Grouped grouped[] = {{999, "999"},         {1000, "1,000"},  {-1234567, "-1,234,567"},
-                             {0, "0"},             {-100, "-100"},   {100000, "100,000"},
+  const Grouped grouped[] = {{999, "999"},
+                             {1000, "1,000"},
+                             {-1234567, "-1,234,567"},
+                             {0, "0"},
+                             {-100, "-100"},
+                             {100000, "100,000"},
                              {INT64_MIN, "-9,223,372,036,854,775,808"}};
   for (const Grouped& g : grouped) EXPECT_STREQ(TUtils::int64ToGroupedText(g.value, buf), g.text);
   EXPECT_STREQ(TUtils::int64ToText(INT64_MIN, buf), "-9223372036854775808");

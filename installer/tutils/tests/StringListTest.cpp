@@ -59,7 +59,8 @@ TEST(TutilsStringList, ReadsLinesOfAnyLength) {
   for (size_t n : {4094u, 4095u, 4096u, 5000u, 12289u}) {
     std::string longLine(n, 'x');
     longLine[n - 1] = 'y';
-    EXPECT_EQ(linesOf("first\n" + longLine + "\nlast"), (std::vector<std::string>{"first", longLine, "last"}))
+    EXPECT_EQ(linesOf("first\n" + longLine + "\nlast"),
+              (std::vector<std::string>{"first", longLine, "last"}))
         << n;
     EXPECT_EQ(linesOf(longLine), (std::vector<std::string>{longLine})) << n;
   }

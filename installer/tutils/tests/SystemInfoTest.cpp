@@ -29,7 +29,8 @@ namespace {
 class TutilsSystem : public MachineTest {};
 
 std::string runCprint(const char* flag, const char* text) {
-  FILE* f = openCommandPipe(std::vector<std::string>{windowsPathOf(testProgram("cprint_probe")), flag, text}, "r");
+  FILE* f = openCommandPipe(
+      std::vector<std::string>{windowsPathOf(testProgram("cprint_probe")), flag, text}, "r");
   if (!f) return "<not started>";
   std::string out;
   char buf[256];
@@ -92,10 +93,13 @@ TEST_F(TutilsSystem, ComputerNameIsLowerCase) {
 TEST(TutilsSystemInfo, BeginThreadAndWait) {
   static int seen = 0;
   static int five = 5;
-  uintptr_t h = beginThread(nullptr, 0, [](void* arg) -> unsigned {
-    seen = *static_cast<int*>(arg);
-    return 17;
-  }, &five, 0, nullptr);
+  uintptr_t h = beginThread(
+      nullptr, 0,
+      [](void* arg) -> unsigned {
+        seen = *static_cast<int*>(arg);
+        return 17;
+      },
+      &five, 0, nullptr);
   ASSERT_NE(h, 0u);
   EXPECT_EQ(waitThread(h), 17);
   EXPECT_EQ(seen, 5);

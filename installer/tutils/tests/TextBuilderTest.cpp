@@ -11,7 +11,9 @@ using TUtils::TextBuilder;
 
 namespace {
 
-std::string bytes(const TextBuilder& b) { return std::string(b.text(), static_cast<size_t>(b.length())); }
+std::string bytes(const TextBuilder& b) {
+  return std::string(b.text(), static_cast<size_t>(b.length()));
+}
 
 TEST(TUtilsTextBuilder, NewBuilderHasNoStorage) {
   TextBuilder b(64);
@@ -32,7 +34,8 @@ TEST(TUtilsTextBuilder, NewBuilderHasNoStorage) {
 }
 
 TEST(TUtilsTextBuilder, BlockSizeAndFactorLimits) {
-  for (int64_t requested : {0, 10, 16}) EXPECT_EQ(TextBuilder(requested).blockSize(), 16) << requested;
+  for (int64_t requested : {0, 10, 16})
+    EXPECT_EQ(TextBuilder(requested).blockSize(), 16) << requested;
   EXPECT_EQ(TextBuilder(17).blockSize(), 17);
   EXPECT_EQ(TextBuilder(16, 1.0f).growFactor(), 0.0f);
   EXPECT_EQ(TextBuilder(16, 0.5f).growFactor(), 0.0f);
@@ -74,7 +77,8 @@ TEST(TUtilsTextBuilder, GrowthWithFactor) {
 
 TEST(TUtilsTextBuilder, Appends) {
   TextBuilder b(16);
-  b.appendText("ab").appendChars("cdef", 2).appendChars("xyz", 10).appendChar('!').appendRepeated('-', 3);
+  b.appendText("ab").appendChars("cdef", 2).appendChars("xyz", 10).appendChar('!').appendRepeated(
+      '-', 3);
   b.appendString(CharString("s")).appendFormat("<%d|%s>", 42, "q");
   EXPECT_STREQ(b.text(), "abcdxyz!---s<42|q>");
   EXPECT_EQ(b.length(), 18);
@@ -97,8 +101,13 @@ TEST(TUtilsTextBuilder, NumberAppends) {
     int radix;
     const char* expected;
   };
-  const Case cases[] = {{-255, 16, "FF"}, {-255, 10, "-255"}, {-255, 1, ""}, {-255, 17, ""},
-                        {255, 2, "11111111"}, {0, 10, "0"}, {INT_MIN, 10, "-2147483648"}};
+  const Case cases[] = {{-255, 16, "FF"},
+                        {-255, 10, "-255"},
+                        {-255, 1, ""},
+                        {-255, 17, ""},
+                        {255, 2, "11111111"},
+                        {0, 10, "0"},
+                        {INT_MIN, 10, "-2147483648"}};
   for (const Case& c : cases) {
     TextBuilder b(16);
     b.appendText("=");
@@ -122,7 +131,8 @@ TEST(TUtilsTextBuilder, SetLength) {
     const char* expected;
   };
   // A negative n removes -n bytes.
-  const Case cases[] = {{-2, "abc"}, {3, "abc"}, {9, "abcde"}, {0, ""}, {-4, "a"}, {-5, ""}, {-9, ""}};
+  const Case cases[] = {{-2, "abc"}, {3, "abc"}, {9, "abcde"}, {0, ""},
+                        {-4, "a"},   {-5, ""},   {-9, ""}};
   for (const Case& c : cases) {
     TextBuilder b(16);
     b.appendText("abcde");

@@ -16,8 +16,9 @@ TEST(TUtilsTextClean, RemoveChar) {
     const char* result;
   };
   const Case cases[] = {
-      {"a-b-c-d", '-', 1, 1, "ab-c-d"}, {"a-b-c-d", '-', 2, 2, "abc-d"}, {"a-b-c-d", '-', -1, 3, "abcd"},
-      {"a-b-c-d", '-', 0, 0, "a-b-c-d"}, {"abc", 'x', -1, 0, "abc"},  {"---", '-', -1, 3, ""},
+      {"a-b-c-d", '-', 1, 1, "ab-c-d"}, {"a-b-c-d", '-', 2, 2, "abc-d"},
+      {"a-b-c-d", '-', -1, 3, "abcd"},  {"a-b-c-d", '-', 0, 0, "a-b-c-d"},
+      {"abc", 'x', -1, 0, "abc"},       {"---", '-', -1, 3, ""},
   };
   for (const Case& c : cases) {
     std::string buf(c.text);
@@ -33,8 +34,8 @@ TEST(TUtilsTextClean, TrimSpaces) {
     int removed;
     const char* result;
   };
-  const Case cases[] = {{"   ", 3, ""},         {" \t a b \r\n", 6, "a b"}, {"ab", 0, "ab"},
-                        {"\v\fx", 2, "x"},       {"", 0, ""}};
+  const Case cases[] = {
+      {"   ", 3, ""}, {" \t a b \r\n", 6, "a b"}, {"ab", 0, "ab"}, {"\v\fx", 2, "x"}, {"", 0, ""}};
   for (const Case& c : cases) {
     std::string buf(c.text);
     EXPECT_EQ(TUtils::trimSpaces(&buf[0]), c.removed) << '"' << c.text << '"';
@@ -55,9 +56,9 @@ TEST(TUtilsTextClean, SqueezeChars) {
   const Case cases[] = {
       {"a\\\\\\b", '\\', nullptr, 0, 2, "a\\b"},
       {"c:\\\\dir\\\\\\x", '\\', nullptr, 1, 3, "c:\\dir\\x"},
-      {"a  \\ b \t\\c", '\\', " \t", 1, 4, "a\\ b\\c"},     // white space before each backslash
-      {"a\\  b\\\tc", '\\', " \t", 0, 3, "a\\b\\c"},        // white space after each backslash
-      {"aaabccd", '\0', nullptr, 0, 3, "abcd"},             // runs of equal bytes shrink to one
+      {"a  \\ b \t\\c", '\\', " \t", 1, 4, "a\\ b\\c"},  // white space before each backslash
+      {"a\\  b\\\tc", '\\', " \t", 0, 3, "a\\b\\c"},     // white space after each backslash
+      {"aaabccd", '\0', nullptr, 0, 3, "abcd"},          // runs of equal bytes shrink to one
       {"xx  y", '\0', " ", 0, 3, "xy"},
       {"x y", '\0', " ", 0, 0, "x y"},
       {"abc", '\\', nullptr, 0, 0, "abc"},
@@ -80,9 +81,10 @@ TEST(TUtilsCharChecks, CharSetTest) {
     bool expected;
   };
   const Case cases[] = {
-      {"abc", "xc", 0, true},  {"abc", "xy", 0, false}, {"abc", "ca", 1, true}, {"abc", "cx", 1, false},
-      {"abc", "xy", 2, true},  {"abc", "xb", 2, false}, {"abc", "a", 3, false}, {"abc", "", 1, false},
-      {"abc", "", 2, true},    {nullptr, "a", 0, false}, {nullptr, "a", 2, true},
+      {"abc", "xc", 0, true},   {"abc", "xy", 0, false}, {"abc", "ca", 1, true},
+      {"abc", "cx", 1, false},  {"abc", "xy", 2, true},  {"abc", "xb", 2, false},
+      {"abc", "a", 3, false},   {"abc", "", 1, false},   {"abc", "", 2, true},
+      {nullptr, "a", 0, false}, {nullptr, "a", 2, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TUtils::charSetTest(c.a, c.b, c.mode), c.expected)
@@ -104,9 +106,16 @@ TEST(TUtilsCharChecks, Utf8SequenceLength) {
     int length;
   };
   const Case cases[] = {
-      {"A", 1},          {"\xC3\xA9", 2},     {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
-      {"\xE2\x82", 0},   {"\x80", 0},         {"\xF8\x88\x80\x80\x80", 0}, {"\xC0\xAF", 2},
-      {"\xE2\x41\xAC", 0}, {"", 0},
+      {"A", 1},
+      {"\xC3\xA9", 2},
+      {"\xE2\x82\xAC", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xE2\x82", 0},
+      {"\x80", 0},
+      {"\xF8\x88\x80\x80\x80", 0},
+      {"\xC0\xAF", 2},
+      {"\xE2\x41\xAC", 0},
+      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TUtils::utf8SequenceLength(c.text), c.length);
   EXPECT_EQ(TUtils::utf8SequenceLength(nullptr), 0);

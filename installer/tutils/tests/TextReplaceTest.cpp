@@ -11,7 +11,9 @@ using TUtils::CharString;
 
 namespace {
 
-std::string show(const CharString& s) { return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]"; }
+std::string show(const CharString& s) {
+  return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]";
+}
 
 PArray<StringPair> pairs(std::initializer_list<std::pair<const char*, const char*>> list) {
   PArray<StringPair> out(100);
@@ -39,9 +41,11 @@ TEST(TUtilsReplaceAll, OnePassFirstPairWins) {
       {"empty key ignored", "ab", pairs({{"", "X"}, {"b", "Y"}}), "[aY]"},
       {"null value", "ab", pairs({{"a", nullptr}}), "[b]"},
       {"empty text", "", pairs({{"a", "b"}}), "[]"},
-      {"UTF-8 bytes", "gr\xC3\xBC\xC3\x9F", pairs({{"\xC3\xBC", "ue"}, {"\xC3\x9F", "ss"}}), "[gruess]"},
+      {"UTF-8 bytes", "gr\xC3\xBC\xC3\x9F", pairs({{"\xC3\xBC", "ue"}, {"\xC3\x9F", "ss"}}),
+       "[gruess]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(show(TUtils::replaceAll(c.text, c.table)), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(show(TUtils::replaceAll(c.text, c.table)), c.expected) << c.what;
   EXPECT_EQ(show(TUtils::replaceAll(nullptr, pairs({{"a", "b"}}))), "<null>");
   EXPECT_EQ(show(TUtils::replaceAll("abc", PArray<StringPair>(100))), "[abc]");
 }
@@ -53,7 +57,8 @@ TEST(TUtilsReplaceAll, LongTextWithManyMatches) {
     text += "<%NAME%>";
     expected += "<value>";
   }
-  EXPECT_EQ(show(TUtils::replaceAll(text.c_str(), pairs({{"%NAME%", "value"}}))), "[" + expected + "]");
+  EXPECT_EQ(show(TUtils::replaceAll(text.c_str(), pairs({{"%NAME%", "value"}}))),
+            "[" + expected + "]");
 }
 
 TEST(TUtilsReplaceOccurrences, LeftToRight) {
@@ -181,7 +186,8 @@ TEST_F(TUtilsExpandEnvironment, SharedReferenceInManyValuesIsNoLoop) {
   }
   CharString s(text.c_str());
   CharString warning;
-  EXPECT_TRUE(TUtils::expandEnvironmentReferences(s, &warning)) << (warning.text() ? warning.text() : "");
+  EXPECT_TRUE(TUtils::expandEnvironmentReferences(s, &warning))
+      << (warning.text() ? warning.text() : "");
   EXPECT_EQ(show(s), "[" + expected + "]");
 
   // A reference that is expanded again inside its own expansion still stops, even when other texts

@@ -9,7 +9,9 @@ using TUtils::CharString;
 
 namespace {
 
-std::string show(const CharString& s) { return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]"; }
+std::string show(const CharString& s) {
+  return s.isNull() ? "<null>" : "[" + std::string(s.text()) + "]";
+}
 
 std::string joinPieces(const PArray<CharString>& a) {
   std::string out;
@@ -24,8 +26,8 @@ TEST(TUtilsTextSplit, SplitText) {
     const char* pieces;
   };
   const Case cases[] = {
-      {"a,b", 2, "[a][b]"},       {"a,,b", 3, "[a][][b]"}, {",a", 2, "[][a]"},
-      {"a,", 2, "[a][]"},         {",", 2, "[][]"},        {"abc", 1, "[abc]"},
+      {"a,b", 2, "[a][b]"}, {"a,,b", 3, "[a][][b]"}, {",a", 2, "[][a]"},
+      {"a,", 2, "[a][]"},   {",", 2, "[][]"},        {"abc", 1, "[abc]"},
   };
   for (const Case& c : cases) {
     PArray<CharString> out(100);
@@ -72,8 +74,9 @@ TEST(TUtilsTextSplit, SplitAtChar) {
     const char* second;
   };
   const Case cases[] = {
-      {"k:v", ':', "[k]", "[v]"}, {":v", ':', "<null>", "[v]"},   {"k:", ':', "[k]", "[]"},
-      {"kv", ':', "[kv]", "<null>"}, {"a:b:c", ':', "[a]", "[b:c]"}, {"", ':', "<null>", "<null>"},
+      {"k:v", ':', "[k]", "[v]"},         {":v", ':', "<null>", "[v]"},
+      {"k:", ':', "[k]", "[]"},           {"kv", ':', "[kv]", "<null>"},
+      {"a:b:c", ':', "[a]", "[b:c]"},     {"", ':', "<null>", "<null>"},
       {nullptr, ':', "<null>", "<null>"}, {"abc", '\0', "<null>", "<null>"},
   };
   for (const Case& c : cases) {
@@ -113,14 +116,10 @@ TEST(TUtilsTextSplit, TextBetweenMarkers) {
     const char* expected;
   };
   const Case cases[] = {
-      {"<b>bold</b>", "<b>", "</b>", "[bold]"},
-      {"<b>bold</b>", nullptr, "</b>", "[<b>bold]"},
-      {"<b>bold</b>", "<b>", nullptr, "[bold</b>]"},
-      {"<b>", "<b>", nullptr, "[]"},
-      {"<b></b>", "<b>", "</b>", "<null>"},
-      {"<b>bold", "<b>", "</b>", "<null>"},
-      {"bold</b>", "<b>", "</b>", "<null>"},
-      {nullptr, "<b>", "</b>", "<null>"},
+      {"<b>bold</b>", "<b>", "</b>", "[bold]"},      {"<b>bold</b>", nullptr, "</b>", "[<b>bold]"},
+      {"<b>bold</b>", "<b>", nullptr, "[bold</b>]"}, {"<b>", "<b>", nullptr, "[]"},
+      {"<b></b>", "<b>", "</b>", "<null>"},          {"<b>bold", "<b>", "</b>", "<null>"},
+      {"bold</b>", "<b>", "</b>", "<null>"},         {nullptr, "<b>", "</b>", "<null>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(show(TUtils::textBetweenMarkers(c.text, c.start, c.end)), c.expected)

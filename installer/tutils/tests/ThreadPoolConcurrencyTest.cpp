@@ -51,7 +51,8 @@ class BarrierJob : public RecordingJob {
   using RecordingJob::RecordingJob;
   void run(std::atomic<int>* abort, std::atomic<int>* progress, int index, int count) override {
     begun.fetch_add(1);
-    for (int i = 0; i < 10000 && begun.load() < count; ++i) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    for (int i = 0; i < 10000 && begun.load() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     RecordingJob::run(abort, progress, index, count);
   }
   std::atomic<int> begun{0};
@@ -71,7 +72,8 @@ class StoppingReporter : public JobProgress {
 class WaitForAbortJob : public MultiThreaded {
  public:
   void run(std::atomic<int>* abort, std::atomic<int>*, int, int) override {
-    for (int i = 0; i < 5000 && abort->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && abort->load() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     sawAbort.store(abort->load());
   }
   std::atomic<int> sawAbort{0};
@@ -140,7 +142,8 @@ TEST(TutilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
   BarrierJob third(&pool);
   pool.runJob(6, &third, nullptr, false);
   EXPECT_EQ(pool.workerCount(), 6);
-  EXPECT_TRUE(std::includes(third.threads.begin(), third.threads.end(), first.threads.begin(), first.threads.end()));
+  EXPECT_TRUE(std::includes(third.threads.begin(), third.threads.end(), first.threads.begin(),
+                            first.threads.end()));
   pool.terminateAll(false);
   EXPECT_EQ(pool.workerCount(), 0);
   RecordingJob again(&pool);  // usable again after terminateAll
@@ -251,7 +254,8 @@ TEST(TutilsThreadPool, AThreadThatDoesNotEndInTimeIsLeftRunningAndEndsLater) {
   deleteThreadManager(pool);
   {
     std::lock_guard<std::mutex> g(capture->m);
-    EXPECT_NE(capture->text.find("[WinThreadManager] Thread did not terminate for the timeout interval\n"),
+    EXPECT_NE(capture->text.find(
+                  "[WinThreadManager] Thread did not terminate for the timeout interval\n"),
               std::string::npos);
     EXPECT_EQ(capture->text.find("Thread is terminating"), std::string::npos);
   }

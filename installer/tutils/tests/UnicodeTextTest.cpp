@@ -27,7 +27,7 @@ TEST(TUtilsUnicodeText, NullText) {
 TEST(TUtilsUnicodeText, ConvertsOnceAndKeepsTheConversion) {
   const char* text = "h\xC3\xA9llo \xF0\x9F\x98\x80";
   UnicodeText u(text);
-  EXPECT_EQ(u.utf8(), text);  // borrowed
+  EXPECT_EQ(u.utf8(), text);   // borrowed
   EXPECT_EQ(u.wideSize(), 9);  // counted without converting
   EXPECT_EQ(u.utf8Size(), 12);
   const char16_t* w = u.wide();

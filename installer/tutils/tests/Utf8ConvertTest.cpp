@@ -178,12 +178,34 @@ TEST(TUtilsUtf8Convert, MegabyteOfRandomBytesRoundTrips) {
 }
 
 TEST(TUtilsUtf8Convert, CraftedSequencesRoundTrip) {
-  // Pieces that meet at awkward boundaries: encoded surrogates, escapes, cut and overlong sequences.
+  // Pieces that meet at awkward boundaries: encoded surrogates, escapes, cut and overlong
+  // sequences.
   const std::vector<std::string> pieces = {
-      "a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xED\xAF\xBF", "\xED\xB0\x80",
-      "\xED\xBF\xBF", "\xED\xAF\x80", "\xED\xB3\xA9", "\xF4\x80\x80\x80", "\xF4\x80\x83\xBF", "\xF4\x8F\xBF\xBF",
-      "\xF4\x90\x80\x80", "\xE2\x82", "\xC0\xAF", "\x80", "\xBF", "\xFE", "\xFF", "\xF8\x88\x80\x80\x80",
-      "\xFC\x84\x80\x80\x80\x80", "\xF3\xBF\xBF\xBF", "\xED", "\xED\xA0",
+      "a",
+      "\xC3\xA9",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\xED\xA0\x80",
+      "\xED\xAF\xBF",
+      "\xED\xB0\x80",
+      "\xED\xBF\xBF",
+      "\xED\xAF\x80",
+      "\xED\xB3\xA9",
+      "\xF4\x80\x80\x80",
+      "\xF4\x80\x83\xBF",
+      "\xF4\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xE2\x82",
+      "\xC0\xAF",
+      "\x80",
+      "\xBF",
+      "\xFE",
+      "\xFF",
+      "\xF8\x88\x80\x80\x80",
+      "\xFC\x84\x80\x80\x80\x80",
+      "\xF3\xBF\xBF\xBF",
+      "\xED",
+      "\xED\xA0",
   };
   for (const std::string& a : pieces) {
     for (const std::string& b : pieces) {
@@ -209,8 +231,12 @@ TEST(TUtilsUtf8Convert, MatchesIconvOnValidUtf8) {
     text += "Plain ASCII line, digits 0123456789, punctuation !?;:\n";
     text += "Latin: caf\xC3\xA9 na\xC3\xAFve \xC3\x85ngstr\xC3\xB6m \xC3\x9F\n";
     text += "Greek \xCE\xB1\xCE\xB2\xCE\xB3 Cyrillic \xD0\x96\xD0\xB8 Hebrew \xD7\xA9\xD7\x9C\n";
-    text += "CJK \xE6\xBC\xA2\xE5\xAD\x97 \xE3\x81\x8B\xE3\x81\xAA Euro \xE2\x82\xAC BMP end \xEF\xBF\xBD\n";
-    text += "Astral \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E \xF0\xA0\x80\x80 \xF4\x8F\xBF\xBF \xF3\xBF\xBF\xBD\n";
+    text +=
+        "CJK \xE6\xBC\xA2\xE5\xAD\x97 \xE3\x81\x8B\xE3\x81\xAA Euro \xE2\x82\xAC BMP end "
+        "\xEF\xBF\xBD\n";
+    text +=
+        "Astral \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E \xF0\xA0\x80\x80 \xF4\x8F\xBF\xBF "
+        "\xF3\xBF\xBF\xBD\n";
   }
   for (int cp = 0x80; cp < 0x800; cp += 7) {  // a sweep of two-byte forms
     text += static_cast<char>(0xC0 | (cp >> 6));

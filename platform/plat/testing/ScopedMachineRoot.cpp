@@ -12,7 +12,9 @@ ScopedMachineRoot::ScopedMachineRoot() : previous_(getEnv("PLAT_ROOT")), folder_
 
 ScopedMachineRoot::~ScopedMachineRoot() { setEnv("PLAT_ROOT", previous_.value_or("")); }
 
-std::string ScopedMachineRoot::hostPath(std::string_view windowsPath) const { return toHostPath(windowsPath); }
+std::string ScopedMachineRoot::hostPath(std::string_view windowsPath) const {
+  return toHostPath(windowsPath);
+}
 
 }  // namespace testing
 }  // namespace plat

@@ -26,15 +26,17 @@ TEST(PlatConsoleCtrlTest, SignalsReachTheHandlerOnItsOwnThread) {
     seen.done.set();
     return true;
   });
-  const std::pair<int, unsigned> cases[] = {
-      {SIGINT, plat::CTRL_C_EVENT}, {SIGHUP, plat::CTRL_CLOSE_EVENT}, {SIGTERM, plat::CTRL_LOGOFF_EVENT}};
+  const std::pair<int, unsigned> cases[] = {{SIGINT, plat::CTRL_C_EVENT},
+                                            {SIGHUP, plat::CTRL_CLOSE_EVENT},
+                                            {SIGTERM, plat::CTRL_LOGOFF_EVENT}};
   for (const auto& [sig, type] : cases) {
     ASSERT_EQ(::kill(::getpid(), sig), 0);
     ASSERT_TRUE(seen.done.wait(30000)) << "signal " << sig;
     EXPECT_EQ(seen.type.load(), type);
     EXPECT_NE(seen.thread, std::this_thread::get_id());
   }
-  // Threads started after registration have the signals blocked too, so the handler still gets them.
+  // Threads started after registration have the signals blocked too, so the handler still gets
+  // them.
   std::thread([] { ::kill(::getpid(), SIGINT); }).join();
   ASSERT_TRUE(seen.done.wait(30000));
   EXPECT_EQ(seen.type.load(), plat::CTRL_C_EVENT);
@@ -44,8 +46,8 @@ TEST(PlatConsoleCtrlTest, SignalsReachTheHandlerOnItsOwnThread) {
 // Starts a probe with a handler that returns `result`, waits until it is ready and sends `sig`.
 int probeExitAfter(const char* result, int sig, std::string* output) {
   plat::ChildProcess child;
-  EXPECT_TRUE(plat::spawnProcess(std::vector<std::string>{PLAT_PROBE, std::string("--ctrl=") + result},
-                                 {"", true}, child));
+  EXPECT_TRUE(plat::spawnProcess(
+      std::vector<std::string>{PLAT_PROBE, std::string("--ctrl=") + result}, {"", true}, child));
   for (int i = 0; i < 3000 && child.output().find("ready") == std::string::npos; ++i)
     plat::waitProcess(child, 10);
   EXPECT_NE(child.output().find("ready"), std::string::npos);

@@ -9,11 +9,12 @@ namespace {
 
 TEST(PlatErrorsTest, ErrnoValuesMapToWindowsNumbers) {
   const std::pair<int, unsigned> cases[] = {
-      {0, 0},       {ENOENT, 2},  {ENOTDIR, 3}, {EACCES, 5},    {EPERM, 5},      {EXDEV, 17},
-      {EBUSY, 32},  {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112},  {ENOTEMPTY, 145}, {ENAMETOOLONG, 206},
-      {EPROTO, 31},
+      {0, 0},           {ENOENT, 2},         {ENOTDIR, 3}, {EACCES, 5},  {EPERM, 5},
+      {EXDEV, 17},      {EBUSY, 32},         {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112},
+      {ENOTEMPTY, 145}, {ENAMETOOLONG, 206}, {EPROTO, 31},
   };
-  for (const auto& [err, win] : cases) EXPECT_EQ(plat::winErrorFromErrno(err), win) << "errno " << err;
+  for (const auto& [err, win] : cases)
+    EXPECT_EQ(plat::winErrorFromErrno(err), win) << "errno " << err;
 }
 
 TEST(PlatErrorsTest, LastErrorBelongsToTheThread) {

@@ -198,18 +198,33 @@ TEST(PlatWildcardTest, WindowsPatterns) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*", "anything", true},       {"*.*", "noext", true},     {"*.exe", "APP.EXE", true},
-      {"app?.exe", "app1.exe", true}, {"app?.exe", "app12.exe", false}, {"a*b*c", "aXbYc", true},
+      {"*", "anything", true},
+      {"*.*", "noext", true},
+      {"*.exe", "APP.EXE", true},
+      {"app?.exe", "app1.exe", true},
+      {"app?.exe", "app12.exe", false},
+      {"a*b*c", "aXbYc", true},
       // '?' also matches nothing at a dot or at the end, and "name.*" also names "name" alone
-      {"app?.exe", "app.exe", true},  {"ab??", "ab", true},        {"ab??", "abcde", false},
-      {"a?c", "a.c", false},          {"readme.*", "README", true}, {"readme.*", "readme.txt", true},
-      {"x.?", "x", true},             {"*.txt", "a.b.txt", true},   {"*.b", "a.b.b", true},
+      {"app?.exe", "app.exe", true},
+      {"ab??", "ab", true},
+      {"ab??", "abcde", false},
+      {"a?c", "a.c", false},
+      {"readme.*", "README", true},
+      {"readme.*", "readme.txt", true},
+      {"x.?", "x", true},
+      {"*.txt", "a.b.txt", true},
+      {"*.b", "a.b.b", true},
       {"*.", "a.b.c", false},
-      {"a*b*c", "aXbY", false},      {"*.", "name", true},       {"*.", "name.ext", false},
+      {"a*b*c", "aXbY", false},
+      {"*.", "name", true},
+      {"*.", "name.ext", false},
       {"\xC3\xA9?.txt", "\xC3\xA9\xC3\xA4.txt", true},  // '?' takes one whole UTF-8 character
-      {"*x", "xxxx", true},          {"", "", true},             {"", "a", false},
+      {"*x", "xxxx", true},
+      {"", "", true},
+      {"", "a", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(plat::matchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::matchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   // Many stars against a long name that does not match end in good time.
   EXPECT_FALSE(plat::matchWildcard("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(255, 'a')));
 }

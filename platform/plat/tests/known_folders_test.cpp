@@ -37,9 +37,11 @@ TEST_F(PlatKnownFoldersTest, FoldersHaveTheirWindowsPathsAndExist) {
       {plat::KnownFolder::Temp, user + "\\AppData\\Local\\Temp"},
       {plat::KnownFolder::PublicDesktop, "C:\\Users\\Public\\Desktop"},
       {plat::KnownFolder::CommonStartMenu, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
-      {plat::KnownFolder::CommonPrograms, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {plat::KnownFolder::CommonPrograms,
+       "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
       {plat::KnownFolder::StartMenu, user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
-      {plat::KnownFolder::Programs, user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {plat::KnownFolder::Programs,
+       user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
   };
   for (const auto& [folder, path] : cases) {
     EXPECT_EQ(plat::knownFolder(folder), path);

@@ -20,8 +20,9 @@ TEST_F(PlatNamedEventTest, AnotherProcessSetsItWithinTheTimeout) {
   plat::NamedEvent start;
   ASSERT_TRUE(start.create("TarnUninstallerStart")) << plat::lastError();
   plat::ChildProcess child;
-  ASSERT_TRUE(plat::spawnProcess(std::vector<std::string>{PLAT_PROBE, "--sleep=200", "--set-event=TarnUninstallerStart"},
-                                 {}, child));
+  ASSERT_TRUE(plat::spawnProcess(
+      std::vector<std::string>{PLAT_PROBE, "--sleep=200", "--set-event=TarnUninstallerStart"}, {},
+      child));
   // the probe sets the event only after sleeping, so this wait really waits
   EXPECT_TRUE(start.wait(30000));
   int code = -1;

@@ -59,7 +59,8 @@ TEST_F(PlatPathsTest, WindowsToHostTable) {
       {"\\..\\..\\x", "/x"},
       {"C:\\a\\b\\..\\c", "@/drive_c/a/c"},
       // blanks, quotes and UTF-8 pass unchanged
-      {"C:\\Program Files (x86)\\Tarn \"Q\"\\f\xC3\xBCr.txt", "@/drive_c/Program Files (x86)/Tarn \"Q\"/f\xC3\xBCr.txt"},
+      {"C:\\Program Files (x86)\\Tarn \"Q\"\\f\xC3\xBCr.txt",
+       "@/drive_c/Program Files (x86)/Tarn \"Q\"/f\xC3\xBCr.txt"},
       {"", ""},
   };
   for (const Mapping& m : cases) {
@@ -106,7 +107,8 @@ TEST_F(PlatPathsTest, RelativeHostPathsUseTheCurrentFolder) {
 }
 
 TEST_F(PlatPathsTest, RoundTripsBothWays) {
-  for (const char* w : {"C:\\Program Files\\Tarn\\bin\\a b.exe", "E:\\x", "\\\\srv\\sh\\d\\f.txt", "Z:\\usr\\bin"}) {
+  for (const char* w : {"C:\\Program Files\\Tarn\\bin\\a b.exe", "E:\\x", "\\\\srv\\sh\\d\\f.txt",
+                        "Z:\\usr\\bin"}) {
     EXPECT_EQ(plat::toWindowsPath(plat::toHostPath(w)), w);
   }
 }

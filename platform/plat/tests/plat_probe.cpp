@@ -22,11 +22,15 @@
 #include <unistd.h>
 
 namespace {
-bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  struct rlimit noCore {0, 0};
+  struct rlimit noCore {
+    0, 0
+  };
   ::setrlimit(RLIMIT_CORE, &noCore);
 
   if (auto record = plat::getEnv("PLAT_PROBE_RECORD")) {

@@ -60,12 +60,14 @@ class PlatProcessTest : public ::testing::Test {
     ASSERT_TRUE(plat::copyFile(probe, win)) << plat::lastError();
   }
 
-  static std::string run(const std::string& commandLine, int* code = nullptr, const std::string& workDir = "") {
+  static std::string run(const std::string& commandLine, int* code = nullptr,
+                         const std::string& workDir = "") {
     plat::ChildProcess child;
     plat::SpawnOptions opts;
     opts.captureOutput = true;
     opts.workingFolder = workDir;
-    EXPECT_TRUE(plat::spawnProcess(commandLine, opts, child)) << commandLine << " error " << plat::lastError();
+    EXPECT_TRUE(plat::spawnProcess(commandLine, opts, child))
+        << commandLine << " error " << plat::lastError();
     int exitCode = -1;
     EXPECT_TRUE(plat::waitProcess(child, 30000, &exitCode));
     if (code) *code = exitCode;
@@ -85,7 +87,8 @@ TEST_F(PlatProcessTest, CapturesOutputAndExitCode) {
 TEST_F(PlatProcessTest, NoShellEverSeesTheArguments) {
   std::string marker = root.path() + "/marker";
   int code = -1;
-  std::string out = run("\"" + probe + "\" --echo \"$(touch " + marker + ")\" ; | * `id` > " + marker, &code);
+  std::string out =
+      run("\"" + probe + "\" --echo \"$(touch " + marker + ")\" ; | * `id` > " + marker, &code);
   EXPECT_EQ(out, "[$(touch " + marker + ")]\n[;]\n[|]\n[*]\n[`id`]\n[>]\n[" + marker + "]\n");
   struct stat st;
   EXPECT_NE(::stat(marker.c_str(), &st), 0);
@@ -175,7 +178,8 @@ TEST_F(PlatProcessTest, ProgramPathIsTheWindowsFormOfThisProgram) {
   EXPECT_EQ(self.substr(self.size() - 11), "\\plat_tests");
   EXPECT_TRUE(plat::exists(self));
   bool listed = false;
-  for (const auto& p : plat::listProcesses()) listed |= p.pid == int(::getpid()) && p.executable == self;
+  for (const auto& p : plat::listProcesses())
+    listed |= p.pid == int(::getpid()) && p.executable == self;
   EXPECT_TRUE(listed);
 }
 

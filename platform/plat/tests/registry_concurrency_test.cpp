@@ -38,9 +38,11 @@ class PlatRegistryConcurrencyTest : public ::testing::Test {
 
   // Checks that SOFTWARE\Race has the keys PREFIX-<i> (with the REG_DWORD "n" = i when withValues);
   // returns the number of its subkeys.
-  static size_t checkRaceKeys(const std::vector<std::string>& prefixes, int perPrefix, bool withValues) {
+  static size_t checkRaceKeys(const std::vector<std::string>& prefixes, int perPrefix,
+                              bool withValues) {
     HKEY race = nullptr;
-    EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", plat::KEY_READ, &race), 0u);
+    EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", plat::KEY_READ, &race),
+              0u);
     uint32_t count = 0;
     EXPECT_EQ(plat::regQueryInfoKey(race, &count, nullptr, nullptr, nullptr, nullptr), 0u);
     for (const auto& p : prefixes) {
@@ -49,7 +51,8 @@ class PlatRegistryConcurrencyTest : public ::testing::Test {
         std::string name = p + "-" + std::to_string(i);
         uint32_t value = 0, size = 4;
         if (plat::regOpenKey(race, W(name).c_str(), plat::KEY_READ, &k) != 0 ||
-            (withValues && (plat::regQueryValue(k, u"n", nullptr, reinterpret_cast<uint8_t*>(&value), &size) != 0 ||
+            (withValues && (plat::regQueryValue(k, u"n", nullptr,
+                                                reinterpret_cast<uint8_t*>(&value), &size) != 0 ||
                             value != uint32_t(i)))) {
           ADD_FAILURE() << "lost " << name;
         }
@@ -78,7 +81,9 @@ TEST_F(PlatRegistryConcurrencyTest, TwoProcessesWritingDifferentKeysLoseNothing)
 
 TEST_F(PlatRegistryConcurrencyTest, ChangesOfAnotherProcessAreSeenAtOnce) {
   HKEY k = nullptr;
-  ASSERT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", plat::KEY_ALL_ACCESS, &k, nullptr), 0u);
+  ASSERT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", plat::KEY_ALL_ACCESS,
+                               &k, nullptr),
+            0u);
   for (const char* text : {"one", "two"}) {
     auto data = plat::regSzData(text);
     ASSERT_EQ(plat::regSetValue(k, u"Mine", plat::REG_SZ, data.data(), uint32_t(data.size())), 0u);
@@ -106,7 +111,9 @@ TEST_F(PlatRegistryConcurrencyTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
       for (int i = 0; i < kKeys; ++i) {
         HKEY k = nullptr;
         std::string path = "SOFTWARE\\Race\\t" + std::to_string(t) + "-" + std::to_string(i);
-        if (plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE, &k, nullptr) != 0) continue;
+        if (plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE, &k,
+                               nullptr) != 0)
+          continue;
         auto data = plat::regDwordData(uint32_t(i));
         plat::regSetValue(k, u"n", plat::REG_DWORD, data.data(), uint32_t(data.size()));
         plat::regCloseKey(k);
@@ -116,7 +123,8 @@ TEST_F(PlatRegistryConcurrencyTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   std::thread reader([&] {
     while (!done) {
       HKEY k = nullptr;
-      unsigned r = plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", plat::KEY_READ, &k);
+      unsigned r =
+          plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Race", plat::KEY_READ, &k);
       if (r == plat::ERROR_FILE_NOT_FOUND) continue;
       char16_t name[64];
       for (uint32_t i = 0;; ++i) {

@@ -85,9 +85,11 @@ class PlatRegistryFileTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
 
-  static std::string query(const std::string& key, const std::string& name, uint32_t* type = nullptr) {
+  static std::string query(const std::string& key, const std::string& name,
+                           uint32_t* type = nullptr) {
     HKEY k = nullptr;
-    if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(key).c_str(), plat::KEY_READ, &k) != 0)
+    if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(key).c_str(), plat::KEY_READ,
+                         &k) != 0)
       return "<no key>";
     uint8_t buf[1024];
     uint32_t size = sizeof buf;
@@ -108,7 +110,8 @@ TEST_F(PlatRegistryFileTest, ImportThenExportGivesTheSameBytes) {
   EXPECT_EQ(out, kFixture);
 
   uint32_t type = 0;
-  EXPECT_EQ(query("SOFTWARE\\Fixture", "Quote\"And\\Slash"), "value with \"quotes\" and \\ backslash");
+  EXPECT_EQ(query("SOFTWARE\\Fixture", "Quote\"And\\Slash"),
+            "value with \"quotes\" and \\ backslash");
   EXPECT_EQ(query("SOFTWARE\\Fixture", "grüsse"), "<missing>");
   EXPECT_EQ(query("SOFTWARE\\Fixture", "GRÜSSE"), "<missing>");
   EXPECT_EQ(query("SOFTWARE\\Fixture", "GRÜßE"), "Ünïcode ✓");
@@ -124,15 +127,20 @@ TEST_F(PlatRegistryFileTest, Utf16ExportOfWindowsIsImportedAndWrittenBackByteFor
   EXPECT_EQ(query("SOFTWARE\\Fixture", "Grüße"), "Ünïcode ✓");
 
   std::string out;
-  ASSERT_EQ(plat::exportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture", out, plat::RegFileEncoding::Utf16), 0u);
+  ASSERT_EQ(plat::exportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture", out,
+                                     plat::RegFileEncoding::Utf16),
+            0u);
   EXPECT_EQ(out, wide);
 
   // Through files named by Windows paths, with a UTF-8 byte-order mark and LF line ends too.
-  std::string lf = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Lf]\n\"v\"=\"1\"\n";
+  std::string lf =
+      "\xEF\xBB\xBFWindows Registry Editor Version "
+      "5.00\n\n[HKEY_CURRENT_USER\\Software\\Lf]\n\"v\"=\"1\"\n";
   std::ofstream(root.hostPath("C:\\lf.reg"), std::ios::binary) << lf;
   ASSERT_EQ(plat::importRegistryFile("C:\\lf.reg"), 0u);
   ASSERT_EQ(plat::exportRegistryFile("HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture", "C:\\out.reg",
-                                     plat::RegFileEncoding::Utf16), 0u);
+                                     plat::RegFileEncoding::Utf16),
+            0u);
   EXPECT_EQ(readHostFile(root.hostPath("C:\\out.reg")), wide);
   EXPECT_EQ(plat::importRegistryFile("C:\\missing.reg"), plat::ERROR_FILE_NOT_FOUND);
 }
@@ -145,21 +153,36 @@ TEST_F(PlatRegistryFileTest, BadTextIsRefusedWholeWithItsLineNumber) {
       {{"REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]"}, 1},
       {{"Windows Registry Editor Version 5.00", "\"early\"=\"value\""}, 2},
       {{"Windows Registry Editor Version 5.00", "[HKEY_NOWHERE\\x]"}, 2},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad", "\"a\"=\"b\""}, 2},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "\"a\"=\"open"}, 3},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "\"a\"=hex:0g"}, 3},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "\"a\"=dword:123456789"}, 3},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "\"a\"=hex:01,\\"}, 3},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "\"a\"=\"b\" tail"}, 3},
-      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "a=\"b\""}, 3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad",
+        "\"a\"=\"b\""},
+       2},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=\"open"},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=hex:0g"},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=dword:123456789"},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=hex:01,\\"},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=\"b\" tail"},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]", "a=\"b\""},
+       3},
   };
   for (const auto& c : cases) {
     // A good block first: nothing of a bad text is imported.
     std::vector<std::string> lines = c.lines;
-    if (lines.size() > 2) lines.insert(lines.begin() + 1, {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Good]", ""});
+    if (lines.size() > 2)
+      lines.insert(lines.begin() + 1, {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Good]", ""});
     size_t expected = c.badLine > 1 && c.lines.size() > 2 ? c.badLine + 2 : c.badLine;
     size_t line = 0;
-    EXPECT_EQ(plat::importRegistryText(joinLines(lines), &line), plat::ERROR_BAD_FORMAT) << joinLines(lines);
+    EXPECT_EQ(plat::importRegistryText(joinLines(lines), &line), plat::ERROR_BAD_FORMAT)
+        << joinLines(lines);
     EXPECT_EQ(line, expected) << joinLines(lines);
     HKEY k = nullptr;
     EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Good", plat::KEY_READ, &k),
@@ -171,9 +194,9 @@ TEST_F(PlatRegistryFileTest, DeletionLinesRemoveKeysAndValues) {
   ASSERT_EQ(plat::importRegistryText(kFixture), 0u);
   ASSERT_EQ(plat::importRegistryText(joinLines({"Windows Registry Editor Version 5.00", "",
                                                 "; comments and blank lines are skipped",
-                                                "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Alpha]", "",
-                                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture]", "\"Count\"=-", "@=-",
-                                                "  \"Added\" = \"new\"  "})),
+                                                "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Alpha]",
+                                                "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture]",
+                                                "\"Count\"=-", "@=-", "  \"Added\" = \"new\"  "})),
             0u);
   EXPECT_EQ(query("SOFTWARE\\Fixture\\Alpha\\Deep", "x"), "<no key>");
   EXPECT_EQ(query("SOFTWARE\\Fixture", "Count"), "<missing>");
@@ -182,20 +205,27 @@ TEST_F(PlatRegistryFileTest, DeletionLinesRemoveKeysAndValues) {
   EXPECT_EQ(query("SOFTWARE\\Fixture\\beta", "x"), "<missing>");
 
   std::string out;
-  EXPECT_EQ(plat::exportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Alpha", out), plat::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(plat::exportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Fixture\\Alpha", out),
+            plat::ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(plat::exportRegistryText("HKEY_NOWHERE\\x", out), plat::ERROR_BAD_PATHNAME);
 }
 
 TEST_F(PlatRegistryFileTest, EachRootIsARegFileOnDiskWrittenAtOnce) {
   HKEY k = nullptr;
-  ASSERT_EQ(plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\OnDisk", plat::KEY_WRITE, &k, nullptr), 0u);
+  ASSERT_EQ(plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\OnDisk", plat::KEY_WRITE, &k,
+                               nullptr),
+            0u);
   auto data = plat::regSzData("stored");
   ASSERT_EQ(plat::regSetValue(k, u"Name", plat::REG_SZ, data.data(), uint32_t(data.size())), 0u);
   plat::regCloseKey(k);
 
   std::string hkcu = readHostFile(root.path() + "/registry/HKCU.reg");
-  EXPECT_EQ(hkcu.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n", 0), 0u) << hkcu;
-  EXPECT_NE(hkcu.find("[HKEY_CURRENT_USER\\Software\\OnDisk]\r\n\"Name\"=\"stored\"\r\n"), std::string::npos) << hkcu;
+  EXPECT_EQ(hkcu.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER]\r\n", 0),
+            0u)
+      << hkcu;
+  EXPECT_NE(hkcu.find("[HKEY_CURRENT_USER\\Software\\OnDisk]\r\n\"Name\"=\"stored\"\r\n"),
+            std::string::npos)
+      << hkcu;
   std::string all;
   ASSERT_EQ(plat::exportRegistryText("HKEY_CURRENT_USER", all), 0u);
   EXPECT_EQ(all, hkcu);
@@ -203,8 +233,10 @@ TEST_F(PlatRegistryFileTest, EachRootIsARegFileOnDiskWrittenAtOnce) {
 
   // A file changed behind the registry's back is read again.
   std::ofstream(root.path() + "/registry/HKCU.reg", std::ios::binary | std::ios::trunc)
-      << joinLines({"Windows Registry Editor Version 5.00", "", "[HKEY_CURRENT_USER\\Software\\Edited]", "\"a\"=\"b\"", ""});
-  EXPECT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\OnDisk", plat::KEY_READ, &k), plat::ERROR_FILE_NOT_FOUND);
+      << joinLines({"Windows Registry Editor Version 5.00", "",
+                    "[HKEY_CURRENT_USER\\Software\\Edited]", "\"a\"=\"b\"", ""});
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\OnDisk", plat::KEY_READ, &k),
+            plat::ERROR_FILE_NOT_FOUND);
   ASSERT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\Edited", plat::KEY_READ, &k), 0u);
   plat::regCloseKey(k);
 }
@@ -212,13 +244,18 @@ TEST_F(PlatRegistryFileTest, EachRootIsARegFileOnDiskWrittenAtOnce) {
 TEST_F(PlatRegistryFileTest, UnreadableRootFileIsReportedAndNeverOverwritten) {
   const std::string path = root.path() + "/registry/HKLM.reg";
   HKEY k = nullptr;
-  ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &k), 0u);  // seeds the machine
+  ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &k),
+            0u);  // seeds the machine
   plat::regCloseKey(k);
-  const std::string broken = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"cut=hex:0";
+  const std::string broken =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"cut=hex:0";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << broken;
 
-  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &k), plat::ERROR_BADDB);
-  EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", plat::KEY_WRITE, &k, nullptr), plat::ERROR_BADDB);
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &k),
+            plat::ERROR_BADDB);
+  EXPECT_EQ(
+      plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", plat::KEY_WRITE, &k, nullptr),
+      plat::ERROR_BADDB);
   EXPECT_EQ(plat::importRegistryText(kFixture), plat::ERROR_BADDB);
   // A text for a good root and the unreadable one changes neither.
   EXPECT_EQ(plat::importRegistryText(joinLines({"Windows Registry Editor Version 5.00", "",
@@ -230,7 +267,9 @@ TEST_F(PlatRegistryFileTest, UnreadableRootFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(readHostFile(root.path() + "/registry/HKCU.reg").find("Partial"), std::string::npos);
   EXPECT_EQ(readHostFile(path), broken);
   // The other roots go on working.
-  ASSERT_EQ(plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\Fine", plat::KEY_WRITE, &k, nullptr), 0u);
+  ASSERT_EQ(
+      plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\Fine", plat::KEY_WRITE, &k, nullptr),
+      0u);
   plat::regCloseKey(k);
 }
 

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
       std::string path = "SOFTWARE\\Race\\" + std::string(argv[2]) + "-" + std::to_string(i);
       plat::HKEY k = nullptr;
       uint32_t disposition = 0;
-      unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE, &k, &disposition);
+      unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(path).c_str(), plat::KEY_WRITE,
+                                      &k, &disposition);
       if (r) return fail("create", r);
       plat::regCloseKey(k);
       if (disposition != plat::REG_CREATED_NEW_KEY) return fail("create (existed)", disposition);
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
   }
   if (cmd == "set" && argc == 5) {
     plat::HKEY k = nullptr;
-    unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(argv[2]).c_str(), plat::KEY_WRITE, &k, nullptr);
+    unsigned r = plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(argv[2]).c_str(), plat::KEY_WRITE,
+                                    &k, nullptr);
     if (r) return fail("create", r);
     auto data = plat::regSzData(argv[4]);
     r = plat::regSetValue(k, W(argv[3]).c_str(), plat::REG_SZ, data.data(), uint32_t(data.size()));

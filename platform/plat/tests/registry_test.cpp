@@ -48,7 +48,8 @@ class PlatRegistryTest : public ::testing::Test {
     return open(parent, path, sam, &k) == 0;
   }
 
-  static unsigned setString(HKEY k, const std::string& name, const std::string& text, uint32_t type = plat::REG_SZ) {
+  static unsigned setString(HKEY k, const std::string& name, const std::string& text,
+                            uint32_t type = plat::REG_SZ) {
     auto data = plat::regSzData(text);
     return plat::regSetValue(k, W(name).c_str(), type, data.data(), uint32_t(data.size()));
   }
@@ -79,14 +80,16 @@ class PlatRegistryTest : public ::testing::Test {
 
 TEST_F(PlatRegistryTest, CreateReportsCreatedThenOpenedExistingForOneOrSeveralLevels) {
   uint32_t disposition = 0;
-  HKEY deep = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quill\\Tarn\\Settings", plat::KEY_ALL_ACCESS, &disposition);
+  HKEY deep = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quill\\Tarn\\Settings",
+                     plat::KEY_ALL_ACCESS, &disposition);
   EXPECT_EQ(disposition, plat::REG_CREATED_NEW_KEY);
   ASSERT_NE(deep, nullptr);
 
   create(plat::HKEY_LOCAL_MACHINE, "software\\QUILL\\tarn\\settings", plat::KEY_READ, &disposition);
   EXPECT_EQ(disposition, plat::REG_OPENED_EXISTING_KEY);
 
-  HKEY quill = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quill", plat::KEY_ALL_ACCESS, &disposition);
+  HKEY quill =
+      create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quill", plat::KEY_ALL_ACCESS, &disposition);
   EXPECT_EQ(disposition, plat::REG_OPENED_EXISTING_KEY);
   create(quill, "Other", plat::KEY_ALL_ACCESS, &disposition);
   EXPECT_EQ(disposition, plat::REG_CREATED_NEW_KEY);
@@ -116,7 +119,8 @@ TEST_F(PlatRegistryTest, NamesIgnoreCaseAndKeepTheCaseTheyWereCreatedWith) {
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\MixedCase]\r\n\"DisplayName\"=\"second\"\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\MixedCase\\Ünïcode]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\MixedCase\\Ünïcode]"), std::string::npos)
+      << text;
 }
 
 TEST_F(PlatRegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
@@ -124,7 +128,8 @@ TEST_F(PlatRegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
   for (const char* name : {"beta", "Zed", "_under", "alpha2", "Alpha", "éclair", "10", "9"})
     create(k, name);
   // Upper-case comparison: '_' sorts after the letters, 'É' after '_', digits by text.
-  EXPECT_EQ(subkeys(k), (std::vector<std::string>{"10", "9", "Alpha", "alpha2", "beta", "Zed", "_under", "éclair"}));
+  EXPECT_EQ(subkeys(k), (std::vector<std::string>{"10", "9", "Alpha", "alpha2", "beta", "Zed",
+                                                  "_under", "éclair"}));
 
   char16_t name[8];
   uint32_t len = 5;  // "alpha2" and its NUL need 7
@@ -191,28 +196,35 @@ TEST_F(PlatRegistryTest, EveryValueTypeKeepsItsBytesThroughExportAndImport) {
   std::vector<uint8_t> longBinary(40);
   for (size_t i = 0; i < longBinary.size(); ++i) longBinary[i] = uint8_t(i * 7);
   const std::vector<Case> cases = {
-      {"Sz", plat::REG_SZ, plat::regSzData("Grüße \"quoted\" C:\\dir"), "\"Sz\"=\"Grüße \\\"quoted\\\" C:\\\\dir\""},
-      {"Expand", plat::REG_EXPAND_SZ, plat::regSzData("%A%"), "\"Expand\"=hex(2):25,00,41,00,25,00,00,00"},
+      {"Sz", plat::REG_SZ, plat::regSzData("Grüße \"quoted\" C:\\dir"),
+       "\"Sz\"=\"Grüße \\\"quoted\\\" C:\\\\dir\""},
+      {"Expand", plat::REG_EXPAND_SZ, plat::regSzData("%A%"),
+       "\"Expand\"=hex(2):25,00,41,00,25,00,00,00"},
       {"Binary", plat::REG_BINARY, {0x01, 0xAB}, "\"Binary\"=hex:01,ab"},
       {"Dword", plat::REG_DWORD, plat::regDwordData(255), "\"Dword\"=dword:000000ff"},
-      {"Multi", plat::REG_MULTI_SZ, plat::regMultiSzData({"a", "b"}), "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00"},
+      {"Multi", plat::REG_MULTI_SZ, plat::regMultiSzData({"a", "b"}),
+       "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00"},
       {"Qword", plat::REG_QWORD, plat::regQwordData(0x0102030405060708ull),
        "\"Qword\"=hex(b):08,07,06,05,04,03,02,01"},
       {"Empty", plat::REG_BINARY, {}, "\"Empty\"=hex:"},
       {"None", plat::REG_NONE, {0x00}, "\"None\"=hex(0):00"},
       {"ShortDword", plat::REG_DWORD, {0x01, 0x02}, "\"ShortDword\"=hex(4):01,02"},
-      {"Lines", plat::REG_SZ, plat::regSzData("one\r\ntwo"), "\"Lines\"=hex(1):6f,00,6e,00,65,00,0d,00,0a,00,74,00,77,00,6f,00,00,00"},
+      {"Lines", plat::REG_SZ, plat::regSzData("one\r\ntwo"),
+       "\"Lines\"=hex(1):6f,00,6e,00,65,00,0d,00,0a,00,74,00,77,00,6f,00,00,00"},
       {"Long", plat::REG_BINARY, longBinary, nullptr},
   };
   HKEY k = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Types");
   for (const auto& c : cases)
-    ASSERT_EQ(plat::regSetValue(k, W(c.name).c_str(), c.type, c.data.data(), uint32_t(c.data.size())), 0u) << c.name;
+    ASSERT_EQ(
+        plat::regSetValue(k, W(c.name).c_str(), c.type, c.data.data(), uint32_t(c.data.size())), 0u)
+        << c.name;
 
   std::string text;
   ASSERT_EQ(plat::exportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Types", text), 0u);
   for (const auto& c : cases) {
     if (c.line) {
-      EXPECT_NE(text.find(std::string(c.line) + "\r\n"), std::string::npos) << c.name << "\n" << text;
+      EXPECT_NE(text.find(std::string(c.line) + "\r\n"), std::string::npos) << c.name << "\n"
+                                                                            << text;
     }
   }
 
@@ -231,12 +243,15 @@ TEST_F(PlatRegistryTest, EveryValueTypeKeepsItsBytesThroughExportAndImport) {
 }
 
 TEST_F(PlatRegistryTest, ThirtyTwoBitViewLivesUnderWow6432Node) {
-  create(plat::HKEY_LOCAL_MACHINE, "Software\\Tarn32", plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
+  create(plat::HKEY_LOCAL_MACHINE, "Software\\Tarn32",
+         plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
   EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Tarn32"));
   EXPECT_FALSE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarn32"));
-  EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarn32", plat::KEY_READ | plat::KEY_WOW64_32KEY));
+  EXPECT_TRUE(
+      exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarn32", plat::KEY_READ | plat::KEY_WOW64_32KEY));
   // A path already in the 32-bit branch is not mapped twice.
-  EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Tarn32", plat::KEY_READ | plat::KEY_WOW64_32KEY));
+  EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Tarn32",
+                     plat::KEY_READ | plat::KEY_WOW64_32KEY));
 
   // Relative to an open native key, the view applies to the whole path.
   HKEY software = nullptr;
@@ -246,16 +261,19 @@ TEST_F(PlatRegistryTest, ThirtyTwoBitViewLivesUnderWow6432Node) {
 
   create(plat::HKEY_CURRENT_USER, "Software\\User32", plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
   EXPECT_TRUE(exists(plat::HKEY_CURRENT_USER, "Software\\WOW6432Node\\User32"));
-  create(plat::HKEY_CLASSES_ROOT, "Software\\Classes32", plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
+  create(plat::HKEY_CLASSES_ROOT, "Software\\Classes32",
+         plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
   EXPECT_TRUE(exists(plat::HKEY_CLASSES_ROOT, "Software\\Classes32"));
 
   // The fresh machine's 32-bit view has its own program folder.
   HKEY cv = nullptr;
   ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                 plat::KEY_READ | plat::KEY_WOW64_32KEY, &cv), 0u);
+                 plat::KEY_READ | plat::KEY_WOW64_32KEY, &cv),
+            0u);
   EXPECT_EQ(getString(cv, "ProgramFilesDir"), "C:\\Program Files (x86)");
 
-  EXPECT_EQ(plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Tarn32", plat::KEY_WOW64_32KEY), 0u);
+  EXPECT_EQ(
+      plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"Software\\Tarn32", plat::KEY_WOW64_32KEY), 0u);
   EXPECT_FALSE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Tarn32"));
 }
 
@@ -264,7 +282,8 @@ TEST_F(PlatRegistryTest, DeleteKeyIsRefusedWhileItHasSubkeys) {
   HKEY child = create(parent, "Child");
   ASSERT_EQ(setString(child, "v", "x"), 0u);
 
-  EXPECT_EQ(plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Del\\Parent", 0), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Del\\Parent", 0),
+            plat::ERROR_ACCESS_DENIED);
   EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Del\\Parent\\Child"));
 
   EXPECT_EQ(plat::regDeleteKey(parent, u"CHILD", 0), 0u);  // values go with the key
@@ -291,14 +310,16 @@ TEST_F(PlatRegistryTest, HandlesAllowOnlyTheRightsTheyWereOpenedWith) {
   EXPECT_EQ(setString(readOnly, "v", "x"), plat::ERROR_ACCESS_DENIED);
   EXPECT_EQ(plat::regDeleteValue(readOnly, u"v"), plat::ERROR_ACCESS_DENIED);
   HKEY sub = nullptr;
-  EXPECT_EQ(plat::regCreateKey(readOnly, u"New", plat::KEY_ALL_ACCESS, &sub, nullptr), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::regCreateKey(readOnly, u"New", plat::KEY_ALL_ACCESS, &sub, nullptr),
+            plat::ERROR_ACCESS_DENIED);
   uint32_t disposition = 0;
   ASSERT_EQ(plat::regCreateKey(readOnly, u"Existing", plat::KEY_READ, &sub, &disposition), 0u);
   EXPECT_EQ(disposition, plat::REG_OPENED_EXISTING_KEY);
   plat::regCloseKey(sub);
 
   HKEY queryOnly = nullptr;
-  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Rights", plat::KEY_QUERY_VALUE, &queryOnly), 0u);
+  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Rights", plat::KEY_QUERY_VALUE, &queryOnly),
+            0u);
   char16_t name[32];
   uint32_t len = 32;
   EXPECT_EQ(plat::regEnumKey(queryOnly, 0, name, &len), plat::ERROR_ACCESS_DENIED);
@@ -309,25 +330,32 @@ TEST_F(PlatRegistryTest, HandlesAllowOnlyTheRightsTheyWereOpenedWith) {
 }
 
 TEST_F(PlatRegistryTest, DeniedKeysAnswerAccessDenied) {
-  ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
-                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Inner]\r\n\r\n"
-                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ReadOnly\\Inner]\r\n\"v\"=\"x\"\r\n\r\n"),
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Inner]\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ReadOnly\\Inner]\r\n\"v\"=\"x\"\r\n\r\n"),
             0u);
   ASSERT_TRUE(plat::setRegistryDeniedKeys({"; keys the tests lock", "HKLM\\software\\locked",
                                            "write HKEY_LOCAL_MACHINE\\SOFTWARE\\ReadOnly"}));
   HKEY k = nullptr;
-  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked", plat::KEY_READ, &k), plat::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked\\Inner", plat::KEY_READ, &k), plat::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked\\New", plat::KEY_WRITE, &k, nullptr),
+  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked", plat::KEY_READ, &k),
             plat::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked\\Inner", 0), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked\\Inner", plat::KEY_READ, &k),
+            plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked\\New", plat::KEY_WRITE,
+                               &k, nullptr),
+            plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::regDeleteKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked\\Inner", 0),
+            plat::ERROR_ACCESS_DENIED);
   EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE"));
 
   HKEY ro = nullptr;
   ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\ReadOnly\\Inner", plat::KEY_READ, &ro), 0u);
   EXPECT_EQ(getString(ro, "v"), "x");
-  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\ReadOnly\\Inner", plat::KEY_WRITE, &k), plat::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\ReadOnly\\New", plat::KEY_READ, &k, nullptr),
+  EXPECT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\ReadOnly\\Inner", plat::KEY_WRITE, &k),
+            plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\ReadOnly\\New", plat::KEY_READ,
+                               &k, nullptr),
             plat::ERROR_ACCESS_DENIED);
 
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
@@ -348,18 +376,25 @@ TEST_F(PlatRegistryTest, BadPathsHandlesAndArgumentsAreRefused) {
       {"SOFTWARE\\a\r\n[HKEY_LOCAL_MACHINE\\Injected]", plat::ERROR_INVALID_NAME},
   };
   for (const auto& c : paths) {
-    EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(c.path).c_str(), plat::KEY_ALL_ACCESS, &k, nullptr), c.error)
+    EXPECT_EQ(plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, W(c.path).c_str(), plat::KEY_ALL_ACCESS,
+                                 &k, nullptr),
+              c.error)
         << c.path;
-    EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, W(c.path).c_str(), plat::KEY_READ, &k), c.error) << c.path;
+    EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, W(c.path).c_str(), plat::KEY_READ, &k),
+              c.error)
+        << c.path;
   }
   EXPECT_FALSE(exists(plat::HKEY_LOCAL_MACHINE, "Injected"));
   create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\" + std::string(255, 'x'));  // the longest name
 
   HKEY valid = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Args");
   EXPECT_EQ(setString(valid, "bad\nname", "x"), plat::ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(plat::regSetValue(valid, u"v", plat::REG_BINARY, nullptr, 4), plat::ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, nullptr), plat::ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Nothing", plat::KEY_READ, &k), plat::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(plat::regSetValue(valid, u"v", plat::REG_BINARY, nullptr, 4),
+            plat::ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, nullptr),
+            plat::ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Nothing", plat::KEY_READ, &k),
+            plat::ERROR_FILE_NOT_FOUND);
 
   HKEY closed = nullptr;
   ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &closed), 0u);
@@ -372,22 +407,29 @@ TEST_F(PlatRegistryTest, BadPathsHandlesAndArgumentsAreRefused) {
 
 TEST_F(PlatRegistryTest, FreshMachineHasWhatWindowsWouldHave) {
   HKEY cv = nullptr;
-  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", plat::KEY_READ, &cv), 0u);
+  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                 plat::KEY_READ, &cv),
+            0u);
   EXPECT_EQ(getString(cv, "ProgramFilesDir"), "C:\\Program Files");
   EXPECT_TRUE(exists(cv, "Uninstall"));
-  EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+  EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE,
+                     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
                      plat::KEY_READ | plat::KEY_WOW64_32KEY));
 
   HKEY env = nullptr;
-  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                 plat::KEY_READ, &env), 0u);
+  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE,
+                 "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", plat::KEY_READ,
+                 &env),
+            0u);
   uint32_t type = 0;
   EXPECT_NE(getString(env, "Path", &type).find("%SystemRoot%\\system32"), std::string::npos);
   EXPECT_EQ(type, plat::REG_EXPAND_SZ);
 
   HKEY cn = nullptr;
-  ASSERT_EQ(open(plat::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
-                 plat::KEY_READ, &cn), 0u);
+  ASSERT_EQ(
+      open(plat::HKEY_LOCAL_MACHINE,
+           "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", plat::KEY_READ, &cn),
+      0u);
   std::string name = getString(cn, "ComputerName");
   EXPECT_FALSE(name.empty());
   EXPECT_LE(name.size(), 15u);

@@ -9,37 +9,37 @@
 namespace TarnCef {
 namespace {
 
-TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain)
-{
-    testing::ScopedRecordingHostEvents events;
-    SceneRef scene{new Scene("nochild")};
-    for (const char* className : {"MtlSingleBRDF", "MtlZEMKOR", "BRDFReflection"}) {
-        std::string name;
-        EXPECT_FALSE(scene->createPlugin(className, "/m", name, false, true, false)) << className;
-        EXPECT_TRUE(scene->plugins().empty()) << className;
-    }
-    EXPECT_TRUE(events.sink.events().empty());
-
+TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain) {
+  testing::ScopedRecordingHostEvents events;
+  SceneRef scene{new Scene("nochild")};
+  for (const char* className : {"MtlSingleBRDF", "MtlZEMKOR", "BRDFReflection"}) {
     std::string name;
-    EXPECT_TRUE(scene->createPlugin("MtlSingleBRDF", "/m", name, false, false, true)) << "no child asked for";
-    EXPECT_EQ(name, "/m");
-    EXPECT_EQ(scene->plugins().size(), 1u);
+    EXPECT_FALSE(scene->createPlugin(className, "/m", name, false, true, false)) << className;
+    EXPECT_TRUE(scene->plugins().empty()) << className;
+  }
+  EXPECT_TRUE(events.sink.events().empty());
+
+  std::string name;
+  EXPECT_TRUE(scene->createPlugin("MtlSingleBRDF", "/m", name, false, false, true))
+      << "no child asked for";
+  EXPECT_EQ(name, "/m");
+  EXPECT_EQ(scene->plugins().size(), 1u);
 }
 
-TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse)
-{
-    SceneRef scene{new Scene("nochild-frames")};
-    std::string name;
-    ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, false, false, true));
-    EXPECT_NE(scene->getPlugin("/r/color"), nullptr) << "the parent's own creation makes its colour frame";
-    scene->clear();
+TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse) {
+  SceneRef scene{new Scene("nochild-frames")};
+  std::string name;
+  ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, false, false, true));
+  EXPECT_NE(scene->getPlugin("/r/color"), nullptr)
+      << "the parent's own creation makes its colour frame";
+  scene->clear();
 
-    // A plugin already below the name the parent gets is not the failed creation's to remove.
-    ASSERT_NE(scene->newPlugin("TexBitmap", "/r/older", "texture", false), nullptr);
-    EXPECT_FALSE(scene->createPlugin("BRDFReflection", "/r", name, false, false, false));
-    std::vector<std::string> names;
-    for (const auto& [key, plugin] : scene->plugins()) names.push_back(key);
-    EXPECT_EQ(names, (std::vector<std::string>{"/r/older"}));
+  // A plugin already below the name the parent gets is not the failed creation's to remove.
+  ASSERT_NE(scene->newPlugin("TexBitmap", "/r/older", "texture", false), nullptr);
+  EXPECT_FALSE(scene->createPlugin("BRDFReflection", "/r", name, false, false, false));
+  std::vector<std::string> names;
+  for (const auto& [key, plugin] : scene->plugins()) names.push_back(key);
+  EXPECT_EQ(names, (std::vector<std::string>{"/r/older"}));
 }
 
 }  // namespace

@@ -12,150 +12,145 @@ namespace {
 using testing::ScopedRecordingHostEvents;
 
 class HelperSceneTest : public ::testing::Test {
-protected:
-    static Plugin* add(Scene& scene, const std::string& className, const std::string& name, TextMap params,
-                       TextMap userData = {})
-    {
-        Plugin* plugin = scene.newPlugin(className, name, "t", false);
-        EXPECT_NE(plugin, nullptr) << name;
-        plugin->params() = std::move(params);
-        plugin->userData() = std::move(userData);
-        return plugin;
-    }
+ protected:
+  static Plugin* add(Scene& scene, const std::string& className, const std::string& name,
+                     TextMap params, TextMap userData = {}) {
+    Plugin* plugin = scene.newPlugin(className, name, "t", false);
+    EXPECT_NE(plugin, nullptr) << name;
+    plugin->params() = std::move(params);
+    plugin->userData() = std::move(userData);
+    return plugin;
+  }
 
-    std::vector<std::string> targetNames()
-    {
-        std::vector<std::string> all;
-        for (const auto& [name, plugin] : target->plugins()) {
-            EXPECT_EQ(plugin->name(), name);
-            EXPECT_EQ(plugin->owner(), target.get()) << name;
-            all.push_back(name);
-        }
-        return all;
+  std::vector<std::string> targetNames() {
+    std::vector<std::string> all;
+    for (const auto& [name, plugin] : target->plugins()) {
+      EXPECT_EQ(plugin->name(), name);
+      EXPECT_EQ(plugin->owner(), target.get()) << name;
+      all.push_back(name);
     }
+    return all;
+  }
 
-    ScopedRecordingHostEvents events;
-    SceneRef target{new Scene("target")};
-    SceneRef helper{new HelperScene("helper")};
+  ScopedRecordingHostEvents events;
+  SceneRef target{new Scene("target")};
+  SceneRef helper{new HelperScene("helper")};
 };
 
-TEST_F(HelperSceneTest, CreateModeRenamesClashingTopLevelPlugins)
-{
-    Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
-    add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
-    add(*helper, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
-    add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"bump_map", "/Tex"}});
-    add(*helper, "MtlZEMKOR", "/Other", {{"coat_mtls", "List(/Mat,/Mat/TarnBRDF)"}});
-    add(*helper, "TexBitmap", "/Tex", {});
+TEST_F(HelperSceneTest, CreateModeRenamesClashingTopLevelPlugins) {
+  Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
+  add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
+  add(*helper, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
+  add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"bump_map", "/Tex"}});
+  add(*helper, "MtlZEMKOR", "/Other", {{"coat_mtls", "List(/Mat,/Mat/TarnBRDF)"}});
+  add(*helper, "TexBitmap", "/Tex", {});
 
-    std::string mainName = "/Mat";
-    std::set<std::string> topLevel;
-    ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, false));
-    EXPECT_EQ(mainName, "/Mat#1");
-    EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat#1", "/Other", "/Tex"}));
-    EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat", "/Mat#1", "/Mat#1/TarnBRDF", "/Mat/TarnBRDF",
-                                                       "/Other", "/Tex"}));
-    EXPECT_EQ(target->getPlugin("/Mat"), old);
-    EXPECT_EQ(target->getPlugin("/Mat#1")->params().at("brdf"), "/Mat#1/TarnBRDF");
-    EXPECT_EQ(target->getPlugin("/Other")->params().at("coat_mtls"), "List(/Mat#1,/Mat#1/TarnBRDF)");
-    EXPECT_EQ(target->getPlugin("/Mat#1/TarnBRDF")->params().at("bump_map"), "/Tex");
-    EXPECT_TRUE(helper->plugins().empty());
+  std::string mainName = "/Mat";
+  std::set<std::string> topLevel;
+  ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, false));
+  EXPECT_EQ(mainName, "/Mat#1");
+  EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat#1", "/Other", "/Tex"}));
+  EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat", "/Mat#1", "/Mat#1/TarnBRDF",
+                                                     "/Mat/TarnBRDF", "/Other", "/Tex"}));
+  EXPECT_EQ(target->getPlugin("/Mat"), old);
+  EXPECT_EQ(target->getPlugin("/Mat#1")->params().at("brdf"), "/Mat#1/TarnBRDF");
+  EXPECT_EQ(target->getPlugin("/Other")->params().at("coat_mtls"), "List(/Mat#1,/Mat#1/TarnBRDF)");
+  EXPECT_EQ(target->getPlugin("/Mat#1/TarnBRDF")->params().at("bump_map"), "/Tex");
+  EXPECT_TRUE(helper->plugins().empty());
 
-    EXPECT_TRUE(events.sink.events().empty()) << "the merge fires nothing";
-    EXPECT_TRUE(events.renames.renames().empty()) << "renames in a helper scene stay private";
+  EXPECT_TRUE(events.sink.events().empty()) << "the merge fires nothing";
+  EXPECT_TRUE(events.renames.renames().empty()) << "renames in a helper scene stay private";
 
-    EXPECT_TRUE(pickMainPluginName(*target, topLevel, mainName)) << "/Other uses the others";
-    EXPECT_EQ(mainName, "/Other");
+  EXPECT_TRUE(pickMainPluginName(*target, topLevel, mainName)) << "/Other uses the others";
+  EXPECT_EQ(mainName, "/Other");
 }
 
-TEST_F(HelperSceneTest, TheMainNameFollowsItsParentsRename)
-{
-    add(*target, "MtlSingleBRDF", "/Mat", {});
-    add(*helper, "MtlSingleBRDF", "/Mat", {});
-    add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
-    std::string mainName = "/Mat/TarnBRDF";
-    ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
-    EXPECT_EQ(mainName, "/Mat#1/TarnBRDF");
+TEST_F(HelperSceneTest, TheMainNameFollowsItsParentsRename) {
+  add(*target, "MtlSingleBRDF", "/Mat", {});
+  add(*helper, "MtlSingleBRDF", "/Mat", {});
+  add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
+  std::string mainName = "/Mat/TarnBRDF";
+  ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
+  EXPECT_EQ(mainName, "/Mat#1/TarnBRDF");
 }
 
-TEST_F(HelperSceneTest, AFailedRenameLeavesTheTargetAlone)
-{
-    add(*target, "MtlSingleBRDF", "/Mat", {});
-    add(*helper, "MtlSingleBRDF", "/Mat", {});
-    add(*helper, "MtlSingleBRDF", "/Mat#1", {});
-    std::string mainName = "/Mat";
-    EXPECT_FALSE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
-    EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat"}));
-    EXPECT_EQ(mainName, "/Mat");
+TEST_F(HelperSceneTest, AFailedRenameLeavesTheTargetAlone) {
+  add(*target, "MtlSingleBRDF", "/Mat", {});
+  add(*helper, "MtlSingleBRDF", "/Mat", {});
+  add(*helper, "MtlSingleBRDF", "/Mat#1", {});
+  std::string mainName = "/Mat";
+  EXPECT_FALSE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
+  EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat"}));
+  EXPECT_EQ(mainName, "/Mat");
 }
 
-TEST_F(HelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys)
-{
-    Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/b"}, {"double_sided", "0"}}, {{"thumbnail", "t"}});
-    PluginRef held(old);
-    add(*helper, "MtlSingleBRDF", "/Mat", {{"double_sided", "1"}, {"allow_negative_colors", "1"}}, {{"note", "n"}});
-    helper->getPlugin("/Mat")->setNoExport(true);
+TEST_F(HelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys) {
+  Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/b"}, {"double_sided", "0"}},
+                    {{"thumbnail", "t"}});
+  PluginRef held(old);
+  add(*helper, "MtlSingleBRDF", "/Mat", {{"double_sided", "1"}, {"allow_negative_colors", "1"}},
+      {{"note", "n"}});
+  helper->getPlugin("/Mat")->setNoExport(true);
 
-    std::string mainName = "/Mat";
-    std::set<std::string> topLevel;
-    ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, true));
-    EXPECT_EQ(target->getPlugin("/Mat"), old) << "pointers the host holds stay valid";
-    EXPECT_EQ(old->owner(), target.get());
-    EXPECT_EQ(old->params(), (TextMap{{"allow_negative_colors", "1"}, {"brdf", "/b"}, {"double_sided", "1"}}));
-    EXPECT_EQ(old->userData(), (TextMap{{"note", "n"}, {"thumbnail", "t"}}));
-    EXPECT_TRUE(old->noExport());
-    EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat"}));
+  std::string mainName = "/Mat";
+  std::set<std::string> topLevel;
+  ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, true));
+  EXPECT_EQ(target->getPlugin("/Mat"), old) << "pointers the host holds stay valid";
+  EXPECT_EQ(old->owner(), target.get());
+  EXPECT_EQ(old->params(),
+            (TextMap{{"allow_negative_colors", "1"}, {"brdf", "/b"}, {"double_sided", "1"}}));
+  EXPECT_EQ(old->userData(), (TextMap{{"note", "n"}, {"thumbnail", "t"}}));
+  EXPECT_TRUE(old->noExport());
+  EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat"}));
 }
 
-TEST_F(HelperSceneTest, UpdateModeReplacesAPluginWhoseClassChanged)
-{
-    Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
-    PluginRef held(old);
-    add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
-    add(*target, "TexBitmap", "/Mat/TarnBRDF/tex", {});
-    add(*helper, "MtlZEMKOR", "/Mat", {{"coat_mtls", "List()"}});
-    add(*helper, "TexBitmap", "/Mat/tex", {});
+TEST_F(HelperSceneTest, UpdateModeReplacesAPluginWhoseClassChanged) {
+  Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
+  PluginRef held(old);
+  add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
+  add(*target, "TexBitmap", "/Mat/TarnBRDF/tex", {});
+  add(*helper, "MtlZEMKOR", "/Mat", {{"coat_mtls", "List()"}});
+  add(*helper, "TexBitmap", "/Mat/tex", {});
 
-    std::string mainName = "/Mat";
-    ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, true));
-    EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat", "/Mat/tex"}));
-    EXPECT_EQ(target->getPlugin("/Mat")->className(), "MtlZEMKOR");
-    EXPECT_EQ(old->owner(), nullptr) << "the old record left the target";
+  std::string mainName = "/Mat";
+  ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, true));
+  EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat", "/Mat/tex"}));
+  EXPECT_EQ(target->getPlugin("/Mat")->className(), "MtlZEMKOR");
+  EXPECT_EQ(old->owner(), nullptr) << "the old record left the target";
 }
 
-TEST_F(HelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord)
-{
-    Plugin* orphan = add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"label", "old"}});
-    add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"fresnel", "1"}});
-    std::string mainName = "/Mat/TarnBRDF";
-    ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
-    EXPECT_EQ(target->getPlugin("/Mat/TarnBRDF"), orphan);
-    EXPECT_EQ(orphan->params(), (TextMap{{"fresnel", "1"}})) << "create mode takes the new values only";
+TEST_F(HelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
+  Plugin* orphan = add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"label", "old"}});
+  add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"fresnel", "1"}});
+  std::string mainName = "/Mat/TarnBRDF";
+  ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
+  EXPECT_EQ(target->getPlugin("/Mat/TarnBRDF"), orphan);
+  EXPECT_EQ(orphan->params(), (TextMap{{"fresnel", "1"}}))
+      << "create mode takes the new values only";
 }
 
-TEST_F(HelperSceneTest, PickMainPluginName)
-{
-    add(*target, "MtlSingleBRDF", "/a", {{"brdf", "/b"}});
-    add(*target, "MtlSingleBRDF", "/b", {});
-    add(*target, "MtlSingleBRDF", "/c", {});
-    add(*target, "MtlSingleBRDF", "/x", {{"brdf", "/y"}});
-    add(*target, "MtlSingleBRDF", "/y", {{"brdf", "/x"}});
-    const struct {
-        std::set<std::string> names;
-        std::string main;  // empty: none found, the main name is kept
-    } cases[] = {
-        {{"/c"}, "/c"},
-        {{"/a", "/b"}, "/a"},
-        {{"/b", "/c"}, ""},
-        {{"/a", "/b", "/c"}, ""},
-        {{"/x", "/y"}, "/x"},  // a cycle: the first name wins
-        {{}, ""},
-    };
-    for (const auto& c : cases) {
-        std::string mainName = "kept";
-        EXPECT_EQ(pickMainPluginName(*target, c.names, mainName), !c.main.empty());
-        EXPECT_EQ(mainName, c.main.empty() ? "kept" : c.main);
-    }
+TEST_F(HelperSceneTest, PickMainPluginName) {
+  add(*target, "MtlSingleBRDF", "/a", {{"brdf", "/b"}});
+  add(*target, "MtlSingleBRDF", "/b", {});
+  add(*target, "MtlSingleBRDF", "/c", {});
+  add(*target, "MtlSingleBRDF", "/x", {{"brdf", "/y"}});
+  add(*target, "MtlSingleBRDF", "/y", {{"brdf", "/x"}});
+  const struct {
+    std::set<std::string> names;
+    std::string main;  // empty: none found, the main name is kept
+  } cases[] = {
+      {{"/c"}, "/c"},
+      {{"/a", "/b"}, "/a"},
+      {{"/b", "/c"}, ""},
+      {{"/a", "/b", "/c"}, ""},
+      {{"/x", "/y"}, "/x"},  // a cycle: the first name wins
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string mainName = "kept";
+    EXPECT_EQ(pickMainPluginName(*target, c.names, mainName), !c.main.empty());
+    EXPECT_EQ(mainName, c.main.empty() ? "kept" : c.main);
+  }
 }
 
 }  // namespace

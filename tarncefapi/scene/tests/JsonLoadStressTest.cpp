@@ -23,56 +23,54 @@ const char* const input = R"j([
 const char* const update = R"j({"name":"/Tex","class":"TexBitmap","params":{"gamma":"2.2"}})j";
 
 struct Result {
-    bool loaded = false;
-    bool updated = false;
-    std::string mainName;
-    std::string json;
+  bool loaded = false;
+  bool updated = false;
+  std::string mainName;
+  std::string json;
 
-    bool operator==(const Result& other) const
-    {
-        return loaded == other.loaded && updated == other.updated && mainName == other.mainName && json == other.json;
-    }
+  bool operator==(const Result& other) const {
+    return loaded == other.loaded && updated == other.updated && mainName == other.mainName &&
+           json == other.json;
+  }
 };
 
 // One round: a scene holding its own /Mat, the input read into it, then an update.
-Result readOnce(Scene& scene)
-{
-    scene.clear();
-    scene.newPlugin("MtlSingleBRDF", "/Mat", "material", false);
-    Result result;
-    std::string ignored;
-    result.loaded = scene.loadJson(input, result.mainName, false, true);
-    result.updated = scene.updateJson(update, ignored, false, false, true);
-    scene.getPluginsJson(result.json);
-    return result;
+Result readOnce(Scene& scene) {
+  scene.clear();
+  scene.newPlugin("MtlSingleBRDF", "/Mat", "material", false);
+  Result result;
+  std::string ignored;
+  result.loaded = scene.loadJson(input, result.mainName, false, true);
+  result.updated = scene.updateJson(update, ignored, false, false, true);
+  scene.getPluginsJson(result.json);
+  return result;
 }
 
-TEST(JsonLoadStress, TwoThreadsReadIntoTwoScenes)
-{
-    testing::ScopedRecordingHostEvents events;
-    SceneRef reference{new Scene("reference")};
-    const Result expected = readOnce(*reference);
-    ASSERT_TRUE(expected.loaded && expected.updated);
-    ASSERT_EQ(expected.mainName, "/Coat");
-    ASSERT_NE(expected.json.find("\"/Mat#1/TarnBRDF\":"), std::string::npos);
+TEST(JsonLoadStress, TwoThreadsReadIntoTwoScenes) {
+  testing::ScopedRecordingHostEvents events;
+  SceneRef reference{new Scene("reference")};
+  const Result expected = readOnce(*reference);
+  ASSERT_TRUE(expected.loaded && expected.updated);
+  ASSERT_EQ(expected.mainName, "/Coat");
+  ASSERT_NE(expected.json.find("\"/Mat#1/TarnBRDF\":"), std::string::npos);
 
-    constexpr int rounds = 1000;
-    const auto worker = [&](const char* name, int& mismatches) {
-        SceneRef scene{new Scene(name)};
-        for (int i = 0; i < rounds; ++i) {
-            if (!(readOnce(*scene) == expected)) ++mismatches;
-        }
-    };
-    int mismatchesA = 0;
-    int mismatchesB = 0;
-    std::thread a(worker, "a", std::ref(mismatchesA));
-    std::thread b(worker, "b", std::ref(mismatchesB));
-    a.join();
-    b.join();
-    EXPECT_EQ(mismatchesA, 0);
-    EXPECT_EQ(mismatchesB, 0);
-    EXPECT_TRUE(events.renames.renames().empty());
-    EXPECT_EQ(events.sink.eventsNamed("pluginUpdated").size(), 2u * (2 * rounds + 1));
+  constexpr int rounds = 1000;
+  const auto worker = [&](const char* name, int& mismatches) {
+    SceneRef scene{new Scene(name)};
+    for (int i = 0; i < rounds; ++i) {
+      if (!(readOnce(*scene) == expected)) ++mismatches;
+    }
+  };
+  int mismatchesA = 0;
+  int mismatchesB = 0;
+  std::thread a(worker, "a", std::ref(mismatchesA));
+  std::thread b(worker, "b", std::ref(mismatchesB));
+  a.join();
+  b.join();
+  EXPECT_EQ(mismatchesA, 0);
+  EXPECT_EQ(mismatchesB, 0);
+  EXPECT_TRUE(events.renames.renames().empty());
+  EXPECT_EQ(events.sink.eventsNamed("pluginUpdated").size(), 2u * (2 * rounds + 1));
 }
 
 }  // namespace

@@ -20,155 +20,147 @@ using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 
 class PluginFactoryTest : public ::testing::Test {
-protected:
-    std::vector<std::string> names() { return testing::pluginNames(*scene); }
+ protected:
+  std::vector<std::string> names() { return testing::pluginNames(*scene); }
 
-    std::string param(const std::string& plugin, const std::string& key)
-    {
-        return testing::paramOf(*scene, plugin, key);
-    }
+  std::string param(const std::string& plugin, const std::string& key) {
+    return testing::paramOf(*scene, plugin, key);
+  }
 
-    ScopedRecordingHostEvents events;
-    SceneRef scene{new Scene("factory")};
+  ScopedRecordingHostEvents events;
+  SceneRef scene{new Scene("factory")};
 };
 
-TEST_F(PluginFactoryTest, CounterNamesAndTheStandardChild)
-{
-    std::string name;
-    ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/Mat", name, false, true, false));
-    EXPECT_EQ(name, "/Mat");
-    ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/Mat", name, false, true, false));
-    EXPECT_EQ(name, "/Mat1");
-    EXPECT_EQ(names(), (std::vector<std::string>{"/Mat", "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat1",
-                                                 "/Mat1/TarnBRDF", "/Mat1/TarnBRDF/diffuse"}));
-    EXPECT_EQ(param("/Mat1", "brdf"), "/Mat1/TarnBRDF");
-    EXPECT_EQ(scene->getPlugin("/Mat1/TarnBRDF")->className(), "BRDFTarnMtl");
-    EXPECT_EQ(events.sink.events(), (std::vector<RecordedEvent>{{"pluginUpdated", {"/Mat"}, false},
-                                                                {"pluginUpdated", {"/Mat1"}, false}}));
+TEST_F(PluginFactoryTest, CounterNamesAndTheStandardChild) {
+  std::string name;
+  ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/Mat", name, false, true, false));
+  EXPECT_EQ(name, "/Mat");
+  ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/Mat", name, false, true, false));
+  EXPECT_EQ(name, "/Mat1");
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"/Mat", "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat1",
+                                      "/Mat1/TarnBRDF", "/Mat1/TarnBRDF/diffuse"}));
+  EXPECT_EQ(param("/Mat1", "brdf"), "/Mat1/TarnBRDF");
+  EXPECT_EQ(scene->getPlugin("/Mat1/TarnBRDF")->className(), "BRDFTarnMtl");
+  EXPECT_EQ(events.sink.events(),
+            (std::vector<RecordedEvent>{{"pluginUpdated", {"/Mat"}, false},
+                                        {"pluginUpdated", {"/Mat1"}, false}}));
 }
 
-TEST_F(PluginFactoryTest, WantedNames)
-{
-    const struct {
-        std::string className;
-        std::string wanted;
-        std::string made;
-    } cases[] = {
-        {"TexBitmap", "", "/TexBitmap"},
-        {"TexBitmap", "", "/TexBitmap1"},
-        {"TexBitmap", "", "/TexBitmap2"},
-        {"TexBitmap", "tex", "/tex"},
-        {"TexBitmap", "/tex", "/tex1"},
-        {"TexBitmap", "/my:tex", "/my_tex"},
-        {"TexBitmap", "/my_tex", "/my_tex1"},
-    };
-    for (const auto& c : cases) {
-        std::string name;
-        EXPECT_TRUE(scene->createPlugin(c.className, c.wanted, name, false, false, false)) << c.wanted;
-        EXPECT_EQ(name, c.made) << c.wanted;
-        EXPECT_TRUE(scene->hasPlugin(c.made));
+TEST_F(PluginFactoryTest, WantedNames) {
+  const struct {
+    std::string className;
+    std::string wanted;
+    std::string made;
+  } cases[] = {
+      {"TexBitmap", "", "/TexBitmap"},      {"TexBitmap", "", "/TexBitmap1"},
+      {"TexBitmap", "", "/TexBitmap2"},     {"TexBitmap", "tex", "/tex"},
+      {"TexBitmap", "/tex", "/tex1"},       {"TexBitmap", "/my:tex", "/my_tex"},
+      {"TexBitmap", "/my_tex", "/my_tex1"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_TRUE(scene->createPlugin(c.className, c.wanted, name, false, false, false)) << c.wanted;
+    EXPECT_EQ(name, c.made) << c.wanted;
+    EXPECT_TRUE(scene->hasPlugin(c.made));
+  }
+}
+
+TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport) {
+  testing::DebugOutputCapture output;
+  std::string name;
+  ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, true, false, false));
+  const Plugin* plugin = scene->getPlugin("/r");
+  EXPECT_EQ(plugin->type(), "brdf");
+  EXPECT_TRUE(plugin->noExport());
+  EXPECT_EQ(plugin->params(), (TextMap{{"color", "Color(1, 1, 1)"},
+                                       {"glossiness", "1"},
+                                       {"transparency_tex", "/r/TexFresnel"}}))
+      << "a numeric default reads as the empty text, which an integer refuses";
+  EXPECT_EQ(output.count("invalid param info in json \"legacy_note\"\r\n"), 1u);
+
+  const Plugin* child = scene->getPlugin("/r/TexFresnel");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->className(), "TexFresnel");
+  EXPECT_TRUE(child->noExport()) << "children share the parent's flag";
+
+  ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/s", name, false, false, false));
+  EXPECT_EQ(scene->getPlugin("/s")->userData(), (TextMap{{"thumbnail", ""}}));
+}
+
+TEST_F(PluginFactoryTest, FramesAreBuiltOnCreation) {
+  std::string name;
+  ASSERT_TRUE(scene->createPlugin("BRDFTarnMtl", "/b", name, false, false, false));
+  EXPECT_EQ(param("/b", "diffuse"), "/b/diffuse");
+  std::string color;
+  ASSERT_TRUE(scene->getUserData("/b", "diffuse_color", color));
+  EXPECT_EQ(color, "AColor(0.5, 0.5, 0.5, 1)") << "the default colour was captured";
+  EXPECT_EQ(scene->getPlugin("/b/diffuse")->className(), "TexCombineColor");
+}
+
+TEST_F(PluginFactoryTest, ZemkorGetsARandomIdColourWithOrWithoutChildren) {
+  plat::crtSrand(1);  // the runtime's sequence: 41, 18467, 6334 (blue, green, red)
+  std::string name;
+  ASSERT_TRUE(scene->createPlugin("MtlZEMKOR", "/z", name, false, false, true));
+  EXPECT_EQ(names(), (std::vector<std::string>{"/z"})) << "no child when suppressed";
+  EXPECT_EQ(param("/z", "material_id_color"), "Color(0.193304, 0.563585, 0.00125126)");
+  EXPECT_EQ(param("/z", "brdfs"), "List()");
+
+  ASSERT_TRUE(scene->createPlugin("MtlZEMKOR", "/z", name, false, false, false));
+  EXPECT_EQ(name, "/z1");
+  EXPECT_EQ(param("/z1", "brdfs"), "List(/z1/TarnBRDF)");
+  EXPECT_NE(param("/z1", "material_id_color"), param("/z", "material_id_color"));
+}
+
+TEST_F(PluginFactoryTest, RandomColourComponentsStayWithinOne) {
+  plat::crtSrand(12345);
+  for (int i = 0; i < 2000; ++i) {
+    AColor color{};
+    ASSERT_TRUE(textToAColor(randomMaterialIdColor(), color));
+    for (float component : {color.r, color.g, color.b}) {
+      EXPECT_GE(component, 0.0f);
+      EXPECT_LE(component, 1.0f);
     }
+  }
 }
 
-TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport)
-{
-    testing::DebugOutputCapture output;
-    std::string name;
-    ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, true, false, false));
-    const Plugin* plugin = scene->getPlugin("/r");
-    EXPECT_EQ(plugin->type(), "brdf");
-    EXPECT_TRUE(plugin->noExport());
-    EXPECT_EQ(plugin->params(), (TextMap{{"color", "Color(1, 1, 1)"},
-                                         {"glossiness", "1"},
-                                         {"transparency_tex", "/r/TexFresnel"}}))
-        << "a numeric default reads as the empty text, which an integer refuses";
-    EXPECT_EQ(output.count("invalid param info in json \"legacy_note\"\r\n"), 1u);
-
-    const Plugin* child = scene->getPlugin("/r/TexFresnel");
-    ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->className(), "TexFresnel");
-    EXPECT_TRUE(child->noExport()) << "children share the parent's flag";
-
-    ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/s", name, false, false, false));
-    EXPECT_EQ(scene->getPlugin("/s")->userData(), (TextMap{{"thumbnail", ""}}));
+TEST_F(PluginFactoryTest, UnknownClassesCreateNothing) {
+  std::string name = "untouched";
+  EXPECT_FALSE(createPluginOfClass("NoSuchClass", "/x", false, *scene, name, false));
+  EXPECT_FALSE(createPluginWithDefaults("NotAClass", "/x", false, *scene, name))
+      << "a class that is no object";
+  EXPECT_FALSE(newPluginFromMeta("NoSuchClass", "/x", false, *scene, name));
+  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(PluginFactoryTest, FramesAreBuiltOnCreation)
-{
-    std::string name;
-    ASSERT_TRUE(scene->createPlugin("BRDFTarnMtl", "/b", name, false, false, false));
-    EXPECT_EQ(param("/b", "diffuse"), "/b/diffuse");
-    std::string color;
-    ASSERT_TRUE(scene->getUserData("/b", "diffuse_color", color));
-    EXPECT_EQ(color, "AColor(0.5, 0.5, 0.5, 1)") << "the default colour was captured";
-    EXPECT_EQ(scene->getPlugin("/b/diffuse")->className(), "TexCombineColor");
+TEST_F(PluginFactoryTest, BarePluginsFromTheMetadata) {
+  std::string name;
+  ASSERT_TRUE(newPluginFromMeta("TexBitmap", "/t", false, *scene, name));
+  EXPECT_EQ(name, "/t");
+  EXPECT_EQ(scene->getPlugin("/t")->type(), "texture");
+  EXPECT_TRUE(scene->getPlugin("/t")->params().empty());
 }
 
-TEST_F(PluginFactoryTest, ZemkorGetsARandomIdColourWithOrWithoutChildren)
-{
-    plat::crtSrand(1);  // the runtime's sequence: 41, 18467, 6334 (blue, green, red)
-    std::string name;
-    ASSERT_TRUE(scene->createPlugin("MtlZEMKOR", "/z", name, false, false, true));
-    EXPECT_EQ(names(), (std::vector<std::string>{"/z"})) << "no child when suppressed";
-    EXPECT_EQ(param("/z", "material_id_color"), "Color(0.193304, 0.563585, 0.00125126)");
-    EXPECT_EQ(param("/z", "brdfs"), "List()");
+TEST(PluginPrototype, DefaultsKeepTheirJsonTypes) {
+  testing::DebugOutputCapture output;
+  std::string json;
+  ASSERT_TRUE(PluginContainer::getPluginPrototype("BRDFReflection", json));
+  EXPECT_EQ(
+      json,
+      "{\"class\":\"BRDFReflection\",\"params\":{\"color\":\"Color(1, 1, 1)\",\"glossiness\":\"1\","
+      "\"reflect_depth\":5,\"transparency_tex\":\"\"},\"type\":\"brdf\",\"userData\":{}}");
+  EXPECT_EQ(output.count("invalid param info in json \"legacy_note\""), 1u);
 
-    ASSERT_TRUE(scene->createPlugin("MtlZEMKOR", "/z", name, false, false, false));
-    EXPECT_EQ(name, "/z1");
-    EXPECT_EQ(param("/z1", "brdfs"), "List(/z1/TarnBRDF)");
-    EXPECT_NE(param("/z1", "material_id_color"), param("/z", "material_id_color"));
-}
+  ASSERT_TRUE(buildPluginPrototype("MtlSingleBRDF", json));
+  EXPECT_EQ(
+      json,
+      "{\"class\":\"MtlSingleBRDF\",\"params\":{\"allow_negative_colors\":\"0\",\"brdf\":\"\","
+      "\"double_sided\":\"1\"},\"type\":\"material\",\"userData\":{\"thumbnail\":\"\"}}");
 
-TEST_F(PluginFactoryTest, RandomColourComponentsStayWithinOne)
-{
-    plat::crtSrand(12345);
-    for (int i = 0; i < 2000; ++i) {
-        AColor color{};
-        ASSERT_TRUE(textToAColor(randomMaterialIdColor(), color));
-        for (float component : {color.r, color.g, color.b}) {
-            EXPECT_GE(component, 0.0f);
-            EXPECT_LE(component, 1.0f);
-        }
-    }
-}
-
-TEST_F(PluginFactoryTest, UnknownClassesCreateNothing)
-{
-    std::string name = "untouched";
-    EXPECT_FALSE(createPluginOfClass("NoSuchClass", "/x", false, *scene, name, false));
-    EXPECT_FALSE(createPluginWithDefaults("NotAClass", "/x", false, *scene, name)) << "a class that is no object";
-    EXPECT_FALSE(newPluginFromMeta("NoSuchClass", "/x", false, *scene, name));
-    EXPECT_TRUE(names().empty());
-    EXPECT_TRUE(events.sink.events().empty());
-}
-
-TEST_F(PluginFactoryTest, BarePluginsFromTheMetadata)
-{
-    std::string name;
-    ASSERT_TRUE(newPluginFromMeta("TexBitmap", "/t", false, *scene, name));
-    EXPECT_EQ(name, "/t");
-    EXPECT_EQ(scene->getPlugin("/t")->type(), "texture");
-    EXPECT_TRUE(scene->getPlugin("/t")->params().empty());
-}
-
-TEST(PluginPrototype, DefaultsKeepTheirJsonTypes)
-{
-    testing::DebugOutputCapture output;
-    std::string json;
-    ASSERT_TRUE(PluginContainer::getPluginPrototype("BRDFReflection", json));
-    EXPECT_EQ(json,
-              "{\"class\":\"BRDFReflection\",\"params\":{\"color\":\"Color(1, 1, 1)\",\"glossiness\":\"1\","
-              "\"reflect_depth\":5,\"transparency_tex\":\"\"},\"type\":\"brdf\",\"userData\":{}}");
-    EXPECT_EQ(output.count("invalid param info in json \"legacy_note\""), 1u);
-
-    ASSERT_TRUE(buildPluginPrototype("MtlSingleBRDF", json));
-    EXPECT_EQ(json,
-              "{\"class\":\"MtlSingleBRDF\",\"params\":{\"allow_negative_colors\":\"0\",\"brdf\":\"\","
-              "\"double_sided\":\"1\"},\"type\":\"material\",\"userData\":{\"thumbnail\":\"\"}}");
-
-    json = "untouched";
-    EXPECT_FALSE(buildPluginPrototype("NoSuchClass", json));
-    EXPECT_EQ(json, "untouched");
+  json = "untouched";
+  EXPECT_FALSE(buildPluginPrototype("NoSuchClass", json));
+  EXPECT_EQ(json, "untouched");
 }
 
 }  // namespace

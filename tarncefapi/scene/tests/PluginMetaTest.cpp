@@ -12,155 +12,155 @@ namespace {
 
 using testing::DebugOutputCapture;
 
-TEST(PluginMetaFixture, VersionIsTruncated)
-{
-    EXPECT_EQ(pluginMetaVersion(), 8) << "\"version\": 8.9 reads as 8";
+TEST(PluginMetaFixture, VersionIsTruncated) {
+  EXPECT_EQ(pluginMetaVersion(), 8) << "\"version\": 8.9 reads as 8";
 }
 
 struct KeyCase {
-    const char* className;
-    const char* key;
-    const char* type;
-    const char* listType;
-    const char* handler;
-    bool isList;
-    bool isReference;
-    bool isUserData;
+  const char* className;
+  const char* key;
+  const char* type;
+  const char* listType;
+  const char* handler;
+  bool isList;
+  bool isReference;
+  bool isUserData;
 };
 
-TEST(PluginMetaFixture, KeysDescribeTypeListHandlerAndReference)
-{
-    const KeyCase cases[] = {
-        {"BRDFLayered", "brdfs", "list", "plugin", "default", true, true, false},
-        {"MtlMulti", "ids_list", "list", "integer", "default", true, false, false},
-        {"SettingsTFBChannels", "channels", "list", "string", "default", true, false, false},
-        {"MtlSingleBRDF", "brdf", "plugin", "none", "default", false, true, false},
-        {"BRDFTarnMtl", "bump_map", "texture", "none", "default", false, true, false},
-        {"BRDFTarnMtl", "diffuse", "acolor", "none", "ColorTexFrameHandler", false, false, false},
-        {"BRDFTarnMtl", "opacity", "float", "none", "FloatTexFrameHandler", false, false, false},
-        {"BRDFTarnMtl", "linear_workflow", "bool", "none", "default", false, false, true},
-        {"BRDFTarnMtl", "diffuse_tex", "texture", "none", "default", false, true, true},
-        {"TexBitmap", "file", "string", "none", "FileBrowserHandler", false, false, false},
-        {"UVWGenChannel", "uvw_transform", "transform", "none", "default", false, false, false},
-    };
-    for (const auto& c : cases) {
-        const ParamInfo* info = getPluginMeta(c.className, c.key);
-        ASSERT_NE(info, nullptr) << c.className << "::" << c.key;
-        EXPECT_EQ(info->name, c.key);
-        EXPECT_EQ(info->type, c.type) << c.key;
-        EXPECT_EQ(info->listType, c.listType) << c.key;
-        EXPECT_EQ(info->handler, c.handler) << c.key;
-        EXPECT_EQ(info->isList, c.isList) << c.key;
-        EXPECT_EQ(info->isPluginReference, c.isReference) << c.key;
-        EXPECT_EQ(info->isUserData, c.isUserData) << c.key;
-        EXPECT_EQ(lookupParamInfo(c.className, c.key), info) << "the loaded registry answers without loading";
-    }
-    EXPECT_EQ(getPluginMeta("TexBitmap", "broken_key"), nullptr) << "a numeric type leaves the key out";
-    EXPECT_NE(getPluginMeta("TexBitmap", "gamma"), nullptr) << "the class's other keys are read";
-    EXPECT_EQ(getPluginMeta("NoSuchClass", "file"), nullptr);
-    EXPECT_EQ(getPluginMeta("BRDFTarnMtl", "no_such_key"), nullptr);
-    EXPECT_EQ(getPluginMeta("brdftarnmtl", "diffuse"), nullptr) << "class names compare case-sensitively";
+TEST(PluginMetaFixture, KeysDescribeTypeListHandlerAndReference) {
+  const KeyCase cases[] = {
+      {"BRDFLayered", "brdfs", "list", "plugin", "default", true, true, false},
+      {"MtlMulti", "ids_list", "list", "integer", "default", true, false, false},
+      {"SettingsTFBChannels", "channels", "list", "string", "default", true, false, false},
+      {"MtlSingleBRDF", "brdf", "plugin", "none", "default", false, true, false},
+      {"BRDFTarnMtl", "bump_map", "texture", "none", "default", false, true, false},
+      {"BRDFTarnMtl", "diffuse", "acolor", "none", "ColorTexFrameHandler", false, false, false},
+      {"BRDFTarnMtl", "opacity", "float", "none", "FloatTexFrameHandler", false, false, false},
+      {"BRDFTarnMtl", "linear_workflow", "bool", "none", "default", false, false, true},
+      {"BRDFTarnMtl", "diffuse_tex", "texture", "none", "default", false, true, true},
+      {"TexBitmap", "file", "string", "none", "FileBrowserHandler", false, false, false},
+      {"UVWGenChannel", "uvw_transform", "transform", "none", "default", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const ParamInfo* info = getPluginMeta(c.className, c.key);
+    ASSERT_NE(info, nullptr) << c.className << "::" << c.key;
+    EXPECT_EQ(info->name, c.key);
+    EXPECT_EQ(info->type, c.type) << c.key;
+    EXPECT_EQ(info->listType, c.listType) << c.key;
+    EXPECT_EQ(info->handler, c.handler) << c.key;
+    EXPECT_EQ(info->isList, c.isList) << c.key;
+    EXPECT_EQ(info->isPluginReference, c.isReference) << c.key;
+    EXPECT_EQ(info->isUserData, c.isUserData) << c.key;
+    EXPECT_EQ(lookupParamInfo(c.className, c.key), info)
+        << "the loaded registry answers without loading";
+  }
+  EXPECT_EQ(getPluginMeta("TexBitmap", "broken_key"), nullptr)
+      << "a numeric type leaves the key out";
+  EXPECT_NE(getPluginMeta("TexBitmap", "gamma"), nullptr) << "the class's other keys are read";
+  EXPECT_EQ(getPluginMeta("NoSuchClass", "file"), nullptr);
+  EXPECT_EQ(getPluginMeta("BRDFTarnMtl", "no_such_key"), nullptr);
+  EXPECT_EQ(getPluginMeta("brdftarnmtl", "diffuse"), nullptr)
+      << "class names compare case-sensitively";
 }
 
-TEST(PluginMetaFixture, ClassSections)
-{
-    const PluginMeta& meta = loadedPluginMeta();
-    picojson::object object;
-    ASSERT_TRUE(meta.getClass("MtlSingleBRDF", object));
-    EXPECT_EQ(object["type"].get<std::string>(), "material");
-    ASSERT_TRUE(meta.getClassParams("MtlSingleBRDF", object));
-    EXPECT_EQ(object.size(), 3u);
-    EXPECT_EQ(object["double_sided"].get<picojson::object>()["defaultValue"].get<std::string>(), "1");
-    ASSERT_TRUE(meta.getClassUserData("MtlSingleBRDF", object));
-    EXPECT_EQ(object.count("thumbnail"), 1u);
-    EXPECT_FALSE(meta.getClassUserData("BRDFDiffuse", object)) << "a class without user data";
-    EXPECT_FALSE(meta.getClass("NotAClass", object)) << "a member that is not an object";
-    EXPECT_FALSE(meta.getClass("Missing", object));
+TEST(PluginMetaFixture, ClassSections) {
+  const PluginMeta& meta = loadedPluginMeta();
+  picojson::object object;
+  ASSERT_TRUE(meta.getClass("MtlSingleBRDF", object));
+  EXPECT_EQ(object["type"].get<std::string>(), "material");
+  ASSERT_TRUE(meta.getClassParams("MtlSingleBRDF", object));
+  EXPECT_EQ(object.size(), 3u);
+  EXPECT_EQ(object["double_sided"].get<picojson::object>()["defaultValue"].get<std::string>(), "1");
+  ASSERT_TRUE(meta.getClassUserData("MtlSingleBRDF", object));
+  EXPECT_EQ(object.count("thumbnail"), 1u);
+  EXPECT_FALSE(meta.getClassUserData("BRDFDiffuse", object)) << "a class without user data";
+  EXPECT_FALSE(meta.getClass("NotAClass", object)) << "a member that is not an object";
+  EXPECT_FALSE(meta.getClass("Missing", object));
 }
 
-TEST(PluginMetaFile, NumericTypeIsReportedOnStandardOutput)
-{
-    PluginMeta meta;
-    ::testing::internal::CaptureStdout();
-    meta.load(moduleFolder() + "/TarnPlugins.json");
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "TexBitmap::broken_key failed json parsing\n");
-    EXPECT_EQ(meta.version(), 8);
-    EXPECT_EQ(meta.lookupParamInfo("TexBitmap", "broken_key"), nullptr);
-    EXPECT_NE(meta.lookupParamInfo("TexBitmap", "file"), nullptr);
+TEST(PluginMetaFile, NumericTypeIsReportedOnStandardOutput) {
+  PluginMeta meta;
+  ::testing::internal::CaptureStdout();
+  meta.load(moduleFolder() + "/TarnPlugins.json");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "TexBitmap::broken_key failed json parsing\n");
+  EXPECT_EQ(meta.version(), 8);
+  EXPECT_EQ(meta.lookupParamInfo("TexBitmap", "broken_key"), nullptr);
+  EXPECT_NE(meta.lookupParamInfo("TexBitmap", "file"), nullptr);
 }
 
-TEST(PluginMetaFile, MissingFileLeavesAnEmptyRegistry)
-{
-    DebugOutputCapture debug;
-    PluginMeta meta;
-    meta.load("/no/such/folder/TarnPlugins.json");
-    EXPECT_EQ(debug.text(), "!!!! FAILED TO FIND TarnPlugins.json !!!!\r\n/no/such/folder/TarnPlugins.json\r\n");
-    EXPECT_EQ(meta.version(), -1);
-    EXPECT_EQ(meta.keyCount(), 0u);
+TEST(PluginMetaFile, MissingFileLeavesAnEmptyRegistry) {
+  DebugOutputCapture debug;
+  PluginMeta meta;
+  meta.load("/no/such/folder/TarnPlugins.json");
+  EXPECT_EQ(debug.text(),
+            "!!!! FAILED TO FIND TarnPlugins.json !!!!\r\n/no/such/folder/TarnPlugins.json\r\n");
+  EXPECT_EQ(meta.version(), -1);
+  EXPECT_EQ(meta.keyCount(), 0u);
 }
 
 struct MalformedCase {
-    const char* text;
-    const char* report;
+  const char* text;
+  const char* report;
 };
 
-TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry)
-{
-    const MalformedCase cases[] = {
-        {R"({"version": 3})", "!!!! Poorly formed TarnPlugins.json - \"plugins\" isn't an object !!!!\r\n"},
-        {R"({"version": 3, "plugins": []})", "!!!! Poorly formed TarnPlugins.json - \"plugins\" isn't an object !!!!\r\n"},
-        {R"({"plugins": {"A": {"params": {"k": {"type": "float"}}}}, "version": "8"})",
-         "!!!! Poorly formed TarnPlugins.json - \"version\" isn't a number !!!!\r\n"},
-        {R"([1, 2])", "!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!\r\n"},
-        {"not json", "syntax error at line 1 near: ot json\r\n!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!\r\n"},
-    };
-    for (const auto& c : cases) {
-        DebugOutputCapture debug;
-        PluginMeta meta;
-        EXPECT_NO_THROW(meta.loadText(c.text)) << c.text;
-        EXPECT_EQ(debug.text(), c.report) << c.text;
-        EXPECT_EQ(meta.version(), -1) << c.text;
-        EXPECT_EQ(meta.keyCount(), 0u) << c.text;
-        EXPECT_EQ(meta.lookupParamInfo("A", "k"), nullptr) << c.text;
-        picojson::object object;
-        EXPECT_FALSE(meta.getClass("A", object)) << c.text;
-    }
-}
-
-TEST(PluginMetaFile, TextCutShortKeepsWhatWasRead)
-{
+TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
+  const MalformedCase cases[] = {
+      {R"({"version": 3})",
+       "!!!! Poorly formed TarnPlugins.json - \"plugins\" isn't an object !!!!\r\n"},
+      {R"({"version": 3, "plugins": []})",
+       "!!!! Poorly formed TarnPlugins.json - \"plugins\" isn't an object !!!!\r\n"},
+      {R"({"plugins": {"A": {"params": {"k": {"type": "float"}}}}, "version": "8"})",
+       "!!!! Poorly formed TarnPlugins.json - \"version\" isn't a number !!!!\r\n"},
+      {R"([1, 2])", "!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!\r\n"},
+      {"not json",
+       "syntax error at line 1 near: ot json\r\n!!!! Poorly formed TarnPlugins.json - it isn't an "
+       "object? !!!!\r\n"},
+  };
+  for (const auto& c : cases) {
     DebugOutputCapture debug;
     PluginMeta meta;
-    meta.loadText(R"({"version": 2, "plugins": {"A": {"params": {"k": {"type": "float"}}}})");
-    EXPECT_NE(debug.text().find("syntax error"), std::string::npos);
-    EXPECT_EQ(meta.version(), 2);
-    EXPECT_NE(meta.lookupParamInfo("A", "k"), nullptr);
+    EXPECT_NO_THROW(meta.loadText(c.text)) << c.text;
+    EXPECT_EQ(debug.text(), c.report) << c.text;
+    EXPECT_EQ(meta.version(), -1) << c.text;
+    EXPECT_EQ(meta.keyCount(), 0u) << c.text;
+    EXPECT_EQ(meta.lookupParamInfo("A", "k"), nullptr) << c.text;
+    picojson::object object;
+    EXPECT_FALSE(meta.getClass("A", object)) << c.text;
+  }
 }
 
-TEST(PluginMetaFile, UserDataReplacesParamsOfTheSameKey)
-{
-    PluginMeta meta;
-    meta.loadText(R"({"version": 1, "plugins": {"A": {"type": "t",
+TEST(PluginMetaFile, TextCutShortKeepsWhatWasRead) {
+  DebugOutputCapture debug;
+  PluginMeta meta;
+  meta.loadText(R"({"version": 2, "plugins": {"A": {"params": {"k": {"type": "float"}}}})");
+  EXPECT_NE(debug.text().find("syntax error"), std::string::npos);
+  EXPECT_EQ(meta.version(), 2);
+  EXPECT_NE(meta.lookupParamInfo("A", "k"), nullptr);
+}
+
+TEST(PluginMetaFile, UserDataReplacesParamsOfTheSameKey) {
+  PluginMeta meta;
+  meta.loadText(R"({"version": 1, "plugins": {"A": {"type": "t",
         "params": {"k": {"type": "float"}, "skip": 3},
         "userData": {"k": {"type": "list", "listType": "texture", "handler": 5}, "bad": {"type": "list"}}}}})");
-    const ParamInfo* info = meta.lookupParamInfo("A", "k");
-    ASSERT_NE(info, nullptr);
-    EXPECT_TRUE(info->isUserData);
-    EXPECT_TRUE(info->isList);
-    EXPECT_TRUE(info->isPluginReference);
-    EXPECT_EQ(info->handler, "default") << "a handler that is not a string";
-    EXPECT_EQ(meta.lookupParamInfo("A", "bad"), nullptr) << "a list without a string listType";
-    EXPECT_EQ(meta.lookupParamInfo("A", "skip"), nullptr);
+  const ParamInfo* info = meta.lookupParamInfo("A", "k");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isUserData);
+  EXPECT_TRUE(info->isList);
+  EXPECT_TRUE(info->isPluginReference);
+  EXPECT_EQ(info->handler, "default") << "a handler that is not a string";
+  EXPECT_EQ(meta.lookupParamInfo("A", "bad"), nullptr) << "a list without a string listType";
+  EXPECT_EQ(meta.lookupParamInfo("A", "skip"), nullptr);
 }
 
-TEST(PluginMetaTypes, ValueTypeNames)
-{
-    for (const char* type : {"", "color", "acolor", "string", "vector", "integer", "bool", "float", "double",
-                             "transform", "matrix", "componentMatrix", "componentTransform"})
-        EXPECT_TRUE(isValueTypeName(type)) << type;
-    for (const char* type : {"plugin", "texture", "list", "Color", "int", "uvwgen", "float "})
-        EXPECT_FALSE(isValueTypeName(type)) << type;
+TEST(PluginMetaTypes, ValueTypeNames) {
+  for (const char* type :
+       {"", "color", "acolor", "string", "vector", "integer", "bool", "float", "double",
+        "transform", "matrix", "componentMatrix", "componentTransform"})
+    EXPECT_TRUE(isValueTypeName(type)) << type;
+  for (const char* type : {"plugin", "texture", "list", "Color", "int", "uvwgen", "float "})
+    EXPECT_FALSE(isValueTypeName(type)) << type;
 }
 
 }  // namespace

@@ -16,190 +16,192 @@ namespace {
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 
-TEST(SwapNamePrefix, Table)
-{
-    const struct {
-        std::string value, oldName, newName, result;
-        bool changed;
-    } cases[] = {
-        {"/a", "/a", "/b", "/b", true},
-        {"/a/x", "/a", "/b", "/b/x", true},
-        {"/a/x/y", "/a", "/b/c", "/b/c/x/y", true},
-        {"/ab", "/a", "/b", "/ab", false},
-        {"/b", "/a", "/b", "/b", false},
-        {"", "/a", "/b", "", false},
-        {"/x/a", "/a", "/b", "/x/a", false},
-        // A deletion clears the name and every child path of it alike.
-        {"/a", "/a", "", "", true},
-        {"/a/x", "/a", "", "", true},
-        {"/ab", "/a", "", "/ab", false},
-    };
-    for (const auto& c : cases) {
-        std::string value = c.value;
-        EXPECT_EQ(swapNamePrefix(value, c.oldName, c.newName), c.changed) << c.value << " " << c.oldName;
-        EXPECT_EQ(value, c.result) << c.value << " " << c.oldName << " -> " << c.newName;
-    }
+TEST(SwapNamePrefix, Table) {
+  const struct {
+    std::string value, oldName, newName, result;
+    bool changed;
+  } cases[] = {
+      {"/a", "/a", "/b", "/b", true},
+      {"/a/x", "/a", "/b", "/b/x", true},
+      {"/a/x/y", "/a", "/b/c", "/b/c/x/y", true},
+      {"/ab", "/a", "/b", "/ab", false},
+      {"/b", "/a", "/b", "/b", false},
+      {"", "/a", "/b", "", false},
+      {"/x/a", "/a", "/b", "/x/a", false},
+      // A deletion clears the name and every child path of it alike.
+      {"/a", "/a", "", "", true},
+      {"/a/x", "/a", "", "", true},
+      {"/ab", "/a", "", "/ab", false},
+  };
+  for (const auto& c : cases) {
+    std::string value = c.value;
+    EXPECT_EQ(swapNamePrefix(value, c.oldName, c.newName), c.changed)
+        << c.value << " " << c.oldName;
+    EXPECT_EQ(value, c.result) << c.value << " " << c.oldName << " -> " << c.newName;
+  }
 }
 
 class ReferencesTest : public ::testing::Test {
-protected:
-    Plugin* add(const std::string& className, const std::string& name, TextMap params = {})
-    {
-        Plugin* plugin = scene->newPlugin(className, name, "t", false);
-        EXPECT_NE(plugin, nullptr) << name;
-        plugin->params() = std::move(params);
-        return plugin;
-    }
+ protected:
+  Plugin* add(const std::string& className, const std::string& name, TextMap params = {}) {
+    Plugin* plugin = scene->newPlugin(className, name, "t", false);
+    EXPECT_NE(plugin, nullptr) << name;
+    plugin->params() = std::move(params);
+    return plugin;
+  }
 
-    std::vector<std::string> names() { return testing::pluginNames(*scene); }
+  std::vector<std::string> names() { return testing::pluginNames(*scene); }
 
-    std::string param(const std::string& plugin, const std::string& key)
-    {
-        return testing::paramOf(*scene, plugin, key);
-    }
+  std::string param(const std::string& plugin, const std::string& key) {
+    return testing::paramOf(*scene, plugin, key);
+  }
 
-    ScopedRecordingHostEvents events;
-    SceneRef scene{new Scene("references")};
+  ScopedRecordingHostEvents events;
+  SceneRef scene{new Scene("references")};
 };
 
-TEST_F(ReferencesTest, DeletionRewritesListsAndLayers)
-{
-    add("TexBitmap", "/tex");
-    add("TexBitmap", "/tex/sub");
-    add("BRDFLayered", "/layered", {{"brdfs", "List(/tex,/other,/tex/sub)"}, {"weights", "List(/tex)"}});
-    add("MtlZEMKOR", "/coat", {{"coat_mtls", "List(/tex,/other,/tex/sub)"}, {"base_mtl", "/tex"}});
-    add("BRDFTarnMtl", "/brdf", {{"bump_map", "/tex/ghost"}, {"label", "/tex"}});
+TEST_F(ReferencesTest, DeletionRewritesListsAndLayers) {
+  add("TexBitmap", "/tex");
+  add("TexBitmap", "/tex/sub");
+  add("BRDFLayered", "/layered",
+      {{"brdfs", "List(/tex,/other,/tex/sub)"}, {"weights", "List(/tex)"}});
+  add("MtlZEMKOR", "/coat", {{"coat_mtls", "List(/tex,/other,/tex/sub)"}, {"base_mtl", "/tex"}});
+  add("BRDFTarnMtl", "/brdf", {{"bump_map", "/tex/ghost"}, {"label", "/tex"}});
 
-    ASSERT_TRUE(scene->deletePlugin("/tex", false, true, true));
-    EXPECT_EQ(param("/layered", "brdfs"), "List(0,/other,0)") << "a removed layer leaves 0";
-    EXPECT_EQ(param("/layered", "weights"), "List(0)");
-    EXPECT_EQ(param("/coat", "coat_mtls"), "List(/other)");
-    EXPECT_EQ(param("/coat", "base_mtl"), "");
-    EXPECT_EQ(param("/brdf", "bump_map"), "") << "a child path is cleared, not turned into /sub";
-    EXPECT_EQ(param("/brdf", "label"), "/tex") << "a string is no reference";
+  ASSERT_TRUE(scene->deletePlugin("/tex", false, true, true));
+  EXPECT_EQ(param("/layered", "brdfs"), "List(0,/other,0)") << "a removed layer leaves 0";
+  EXPECT_EQ(param("/layered", "weights"), "List(0)");
+  EXPECT_EQ(param("/coat", "coat_mtls"), "List(/other)");
+  EXPECT_EQ(param("/coat", "base_mtl"), "");
+  EXPECT_EQ(param("/brdf", "bump_map"), "") << "a child path is cleared, not turned into /sub";
+  EXPECT_EQ(param("/brdf", "label"), "/tex") << "a string is no reference";
 }
 
-TEST_F(ReferencesTest, CopyPluginRenamed)
-{
-    Plugin* source = add("MtlSingleBRDF", "/a", {{"brdf", "/a/b"}, {"double_sided", "1"}});
-    source->userData()["thumbnail"] = "x";
-    add("BRDFTarnMtl", "/a/b", {{"bump_map", "/shared"}});
-    add("TexBitmap", "/shared");
+TEST_F(ReferencesTest, CopyPluginRenamed) {
+  Plugin* source = add("MtlSingleBRDF", "/a", {{"brdf", "/a/b"}, {"double_sided", "1"}});
+  source->userData()["thumbnail"] = "x";
+  add("BRDFTarnMtl", "/a/b", {{"bump_map", "/shared"}});
+  add("TexBitmap", "/shared");
 
-    std::string made = "untouched";
-    ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/shared"), "/a", "/c", made));
-    EXPECT_EQ(made, "untouched") << "outside the prefix: nothing copied";
+  std::string made = "untouched";
+  ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/shared"), "/a", "/c", made));
+  EXPECT_EQ(made, "untouched") << "outside the prefix: nothing copied";
 
-    ASSERT_TRUE(copyPluginRenamed(*scene, *source, "/a", "/c", made));
-    EXPECT_EQ(made, "/c");
-    const Plugin* copy = scene->getPlugin("/c");
-    EXPECT_NE(copy, source);
-    EXPECT_EQ(copy->params(), (TextMap{{"brdf", "/c/b"}, {"double_sided", "1"}}));
-    EXPECT_EQ(copy->userData(), (TextMap{{"thumbnail", "x"}}));
-    EXPECT_EQ(param("/a", "brdf"), "/a/b") << "the source is untouched";
+  ASSERT_TRUE(copyPluginRenamed(*scene, *source, "/a", "/c", made));
+  EXPECT_EQ(made, "/c");
+  const Plugin* copy = scene->getPlugin("/c");
+  EXPECT_NE(copy, source);
+  EXPECT_EQ(copy->params(), (TextMap{{"brdf", "/c/b"}, {"double_sided", "1"}}));
+  EXPECT_EQ(copy->userData(), (TextMap{{"thumbnail", "x"}}));
+  EXPECT_EQ(param("/a", "brdf"), "/a/b") << "the source is untouched";
 
-    ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/a/b"), "/a", "/c", made));
-    EXPECT_EQ(param("/c/b", "bump_map"), "/shared");
-    EXPECT_FALSE(copyPluginRenamed(*scene, *source, "/a", "/c", made)) << "the copy's name is taken";
+  ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/a/b"), "/a", "/c", made));
+  EXPECT_EQ(param("/c/b", "bump_map"), "/shared");
+  EXPECT_FALSE(copyPluginRenamed(*scene, *source, "/a", "/c", made)) << "the copy's name is taken";
 }
 
-TEST(SplitTrailingNumber, Table)
-{
-    const struct {
-        std::string name, base;
-        int number;
-    } cases[] = {
-        {"/mat", "/mat", -1}, {"/mat5", "/mat", 5},  {"/mat#5", "/mat", 5}, {"/mat#", "/mat", -1},
-        {"/m##5", "/m#", 5},  {"/a1b2", "/a1b", 2}, {"/x-3", "/x-", 3},   {"123", "", -1},
-        {"/n99999999999", "/n", -1},  // too large for an int: the number is left alone
-    };
-    for (const auto& c : cases) {
-        int number = -1;
-        EXPECT_EQ(splitTrailingNumber(c.name, number), c.base) << c.name;
-        EXPECT_EQ(number, c.number) << c.name;
-    }
+TEST(SplitTrailingNumber, Table) {
+  const struct {
+    std::string name, base;
+    int number;
+  } cases[] = {
+      {"/mat", "/mat", -1},        {"/mat5", "/mat", 5},
+      {"/mat#5", "/mat", 5},       {"/mat#", "/mat", -1},
+      {"/m##5", "/m#", 5},         {"/a1b2", "/a1b", 2},
+      {"/x-3", "/x-", 3},          {"123", "", -1},
+      {"/n99999999999", "/n", -1},  // too large for an int: the number is left alone
+  };
+  for (const auto& c : cases) {
+    int number = -1;
+    EXPECT_EQ(splitTrailingNumber(c.name, number), c.base) << c.name;
+    EXPECT_EQ(number, c.number) << c.name;
+  }
 }
 
-TEST_F(ReferencesTest, UniqueNames)
-{
-    for (const char* name : {"/mat", "/mat#1", "/mat5", "/mat#", "/x#2147483647", "/a_b"}) add("TexBitmap", name);
-    const struct {
-        std::string wanted;
-        std::string unique;  // empty: refused
-    } cases[] = {
-        {"/free", "/free"},      {"/mat", "/mat#2"},  {"/mat#1", "/mat#2"},      {"/mat5", "/mat#6"},
-        {"/mat#", "/mat#2"},     {"/a:b", "/a_b#1"},  {"/x#2147483647", "/x#2147483648"},
-        {"mat", ""},             {"/", ""},           {"", ""},                  {"/bad\xE9", ""},
-    };
-    for (const auto& c : cases) {
-        std::string out = "untouched";
-        EXPECT_EQ(getUniqueName(*scene, c.wanted, out), !c.unique.empty()) << c.wanted;
-        EXPECT_EQ(out, c.unique.empty() ? "untouched" : c.unique) << c.wanted;
-    }
+TEST_F(ReferencesTest, UniqueNames) {
+  for (const char* name : {"/mat", "/mat#1", "/mat5", "/mat#", "/x#2147483647", "/a_b"})
+    add("TexBitmap", name);
+  const struct {
+    std::string wanted;
+    std::string unique;  // empty: refused
+  } cases[] = {
+      {"/free", "/free"},
+      {"/mat", "/mat#2"},
+      {"/mat#1", "/mat#2"},
+      {"/mat5", "/mat#6"},
+      {"/mat#", "/mat#2"},
+      {"/a:b", "/a_b#1"},
+      {"/x#2147483647", "/x#2147483648"},
+      {"mat", ""},
+      {"/", ""},
+      {"", ""},
+      {"/bad\xE9", ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "untouched";
+    EXPECT_EQ(getUniqueName(*scene, c.wanted, out), !c.unique.empty()) << c.wanted;
+    EXPECT_EQ(out, c.unique.empty() ? "untouched" : c.unique) << c.wanted;
+  }
 }
 
 class DuplicateTest : public ReferencesTest {
-protected:
-    void SetUp() override
-    {
-        add("MtlSingleBRDF", "/mat", {{"brdf", "/mat/TarnBRDF"}});
-        add("BRDFTarnMtl", "/mat/TarnBRDF", {{"bump_map", "/bitmap"}});
-        add("TexBitmap", "/bitmap");
-        add("TexBitmap", "/mat/unreferenced");
-    }
+ protected:
+  void SetUp() override {
+    add("MtlSingleBRDF", "/mat", {{"brdf", "/mat/TarnBRDF"}});
+    add("BRDFTarnMtl", "/mat/TarnBRDF", {{"bump_map", "/bitmap"}});
+    add("TexBitmap", "/bitmap");
+    add("TexBitmap", "/mat/unreferenced");
+  }
 };
 
-TEST_F(DuplicateTest, CopiesTheFamilyAndSharesTheRest)
-{
-    std::string made;
-    ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, true));
-    EXPECT_EQ(made, "/mat#1");
-    EXPECT_EQ(names(), (std::vector<std::string>{"/bitmap", "/mat", "/mat#1", "/mat#1/TarnBRDF", "/mat/TarnBRDF",
-                                                 "/mat/unreferenced"}))
-        << "only what the source depends on is copied";
-    EXPECT_EQ(param("/mat#1", "brdf"), "/mat#1/TarnBRDF");
-    EXPECT_EQ(param("/mat#1/TarnBRDF", "bump_map"), "/bitmap");
-    EXPECT_EQ(param("/mat", "brdf"), "/mat/TarnBRDF");
-    EXPECT_EQ(events.sink.events(), (std::vector<RecordedEvent>{{"pluginUpdated", {"/mat#1"}, false}}));
+TEST_F(DuplicateTest, CopiesTheFamilyAndSharesTheRest) {
+  std::string made;
+  ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, true));
+  EXPECT_EQ(made, "/mat#1");
+  EXPECT_EQ(names(), (std::vector<std::string>{"/bitmap", "/mat", "/mat#1", "/mat#1/TarnBRDF",
+                                               "/mat/TarnBRDF", "/mat/unreferenced"}))
+      << "only what the source depends on is copied";
+  EXPECT_EQ(param("/mat#1", "brdf"), "/mat#1/TarnBRDF");
+  EXPECT_EQ(param("/mat#1/TarnBRDF", "bump_map"), "/bitmap");
+  EXPECT_EQ(param("/mat", "brdf"), "/mat/TarnBRDF");
+  EXPECT_EQ(events.sink.events(),
+            (std::vector<RecordedEvent>{{"pluginUpdated", {"/mat#1"}, false}}));
 
-    ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
-    EXPECT_EQ(made, "/mat#2");
-    ASSERT_TRUE(scene->duplicatePlugin("/mat", "/copy", made, false));
-    EXPECT_EQ(made, "/copy");
-    EXPECT_EQ(param("/copy", "brdf"), "/copy/TarnBRDF");
-    EXPECT_EQ(events.sink.events().size(), 1u);
+  ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
+  EXPECT_EQ(made, "/mat#2");
+  ASSERT_TRUE(scene->duplicatePlugin("/mat", "/copy", made, false));
+  EXPECT_EQ(made, "/copy");
+  EXPECT_EQ(param("/copy", "brdf"), "/copy/TarnBRDF");
+  EXPECT_EQ(events.sink.events().size(), 1u);
 }
 
-TEST_F(DuplicateTest, CyclesThroughTheSourceEnd)
-{
-    scene->getPlugin("/mat/TarnBRDF")->params()["bump_map"] = "/mat";
-    std::string made;
-    ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
-    EXPECT_EQ(param("/mat#1/TarnBRDF", "bump_map"), "/mat#1");
-    EXPECT_EQ(param("/mat#1", "brdf"), "/mat#1/TarnBRDF");
+TEST_F(DuplicateTest, CyclesThroughTheSourceEnd) {
+  scene->getPlugin("/mat/TarnBRDF")->params()["bump_map"] = "/mat";
+  std::string made;
+  ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
+  EXPECT_EQ(param("/mat#1/TarnBRDF", "bump_map"), "/mat#1");
+  EXPECT_EQ(param("/mat#1", "brdf"), "/mat#1/TarnBRDF");
 }
 
-TEST_F(DuplicateTest, AFailedCopyLeavesNothingBehind)
-{
-    // The child's copy would land on a plugin that is already there.
-    add("TexBitmap", "/mat#1/TarnBRDF");
-    const auto before = names();
-    std::string made = "untouched";
-    EXPECT_FALSE(scene->duplicatePlugin("/mat", "", made, true));
-    EXPECT_EQ(names(), before);
-    EXPECT_EQ(made, "untouched");
-    EXPECT_TRUE(events.sink.events().empty());
+TEST_F(DuplicateTest, AFailedCopyLeavesNothingBehind) {
+  // The child's copy would land on a plugin that is already there.
+  add("TexBitmap", "/mat#1/TarnBRDF");
+  const auto before = names();
+  std::string made = "untouched";
+  EXPECT_FALSE(scene->duplicatePlugin("/mat", "", made, true));
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(made, "untouched");
+  EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(DuplicateTest, AMissingSourceOrABadNameCopiesNothing)
-{
-    const auto before = names();
-    std::string made = "untouched";
-    EXPECT_FALSE(scene->duplicatePlugin("/ghost", "", made, true));
-    EXPECT_FALSE(scene->duplicatePlugin("/mat", "no-slash", made, true));
-    EXPECT_EQ(names(), before);
-    EXPECT_EQ(made, "untouched");
-    EXPECT_TRUE(events.sink.events().empty());
+TEST_F(DuplicateTest, AMissingSourceOrABadNameCopiesNothing) {
+  const auto before = names();
+  std::string made = "untouched";
+  EXPECT_FALSE(scene->duplicatePlugin("/ghost", "", made, true));
+  EXPECT_FALSE(scene->duplicatePlugin("/mat", "no-slash", made, true));
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(made, "untouched");
+  EXPECT_TRUE(events.sink.events().empty());
 }
 
 }  // namespace

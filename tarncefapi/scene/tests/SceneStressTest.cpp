@@ -16,223 +16,230 @@ namespace TarnCef {
 namespace {
 
 class CountingEventSink : public HostEventSink {
-public:
-    void fireEventList(const std::string& name, const std::vector<std::string>& args, bool synchronous) override
-    {
-        EXPECT_FALSE(synchronous);
-        EXPECT_FALSE(name.empty());
-        EXPECT_FALSE(args.empty());
-        count.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::atomic<long> count{0};
+ public:
+  void fireEventList(const std::string& name, const std::vector<std::string>& args,
+                     bool synchronous) override {
+    EXPECT_FALSE(synchronous);
+    EXPECT_FALSE(name.empty());
+    EXPECT_FALSE(args.empty());
+    count.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::atomic<long> count{0};
 };
 
 class CountingRenameObserver : public PluginRenameObserver {
-public:
-    void renamePlugin(const std::string&, const std::string&) override { count.fetch_add(1, std::memory_order_relaxed); }
-    std::atomic<long> count{0};
+ public:
+  void renamePlugin(const std::string&, const std::string&) override {
+    count.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::atomic<long> count{0};
 };
 
 // One thread's share of the mixed operations; every scene it works on is held by a counted
 // reference for the duration of the operation, as the library's own threads do.
-void runMixedOperations(unsigned seed, int operations, std::atomic<long>& done)
-{
-    SceneManager& manager = getSceneManager();
-    std::mt19937 random(seed);
-    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const char* const sceneNames[] = {"stress-0", "stress-1", "stress-2"};
-    const char* const classes[][2] = {{"BRDFTarnMtl", "brdf"}, {"MtlSingleBRDF", "material"}, {"TexBitmap", "texture"}};
+void runMixedOperations(unsigned seed, int operations, std::atomic<long>& done) {
+  SceneManager& manager = getSceneManager();
+  std::mt19937 random(seed);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const sceneNames[] = {"stress-0", "stress-1", "stress-2"};
+  const char* const classes[][2] = {
+      {"BRDFTarnMtl", "brdf"}, {"MtlSingleBRDF", "material"}, {"TexBitmap", "texture"}};
 
-    for (int i = 0; i < operations; ++i) {
-        const std::string sceneName = sceneNames[pick(3)];
-        const std::string name = "/p" + std::to_string(pick(24));
-        const std::string other = "/p" + std::to_string(pick(24));
-        const int op = pick(14);
-        if (op == 13) {  // new / delete scene, change the active scene
-            switch (pick(3)) {
-            case 0: manager.deleteScene(sceneName); break;
-            case 1: manager.newScene(sceneName, pick(2) == 0); break;
-            default: manager.setActive(sceneName); break;
-            }
-            done.fetch_add(1, std::memory_order_relaxed);
-            continue;
-        }
-        SceneRef scene = pick(4) == 0 ? manager.acquireActive() : manager.acquireOrCreate(sceneName, false);
-        if (!scene) scene = manager.acquireOrCreate(sceneName, false);
-        switch (op) {
+  for (int i = 0; i < operations; ++i) {
+    const std::string sceneName = sceneNames[pick(3)];
+    const std::string name = "/p" + std::to_string(pick(24));
+    const std::string other = "/p" + std::to_string(pick(24));
+    const int op = pick(14);
+    if (op == 13) {  // new / delete scene, change the active scene
+      switch (pick(3)) {
         case 0:
-        case 1: {  // create, sometimes with a child
-            const auto& cls = classes[pick(3)];
-            scene->newPlugin(cls[0], name, cls[1], false);
-            if (pick(2) == 0) scene->newPlugin("TexBitmap", name + "/c", "texture", false);
-            break;
-        }
-        case 2:  // set through the container
-            scene->setParam(name, "reflect_glossiness", std::to_string(pick(100)) + ".5");
-            scene->setParam(name, "bump_map", other);
-            scene->setParam(name, "brdf", other + "/c");
-            scene->setUserData(name, "note", "x");
-            break;
-        case 3: {  // typed access on a record held by reference
-            PluginRef plugin = scene->findPluginRef(name);
-            if (plugin) {
-                plugin->setFloat("reflect_glossiness", 0.25f, true);
-                plugin->writeText("label", "text", true);
-                float value = 0;
-                plugin->getFloat("reflect_glossiness", value, true);
-                TarnCefColor color{};
-                plugin->readColor("diffuse", color, false);
-                std::string json;
-                plugin->toJson(json);  // while the other thread may rename or change it
-                EXPECT_EQ(json.rfind("{\"name\":\"/", 0), 0u) << json;
-            }
-            break;
-        }
-        case 4: {  // get
-            std::string value;
-            scene->getParam(name, "reflect_glossiness", value);
-            scene->getUserData(name, "note", value);
-            bool flag = false;
-            scene->getNoExport(name, flag);
-            scene->hasPlugin(other);
-            break;
-        }
-        case 5:  // delete
-            scene->deletePlugin(name, true, pick(2) == 0, pick(2) == 0);
-            break;
-        case 6: {  // iterate under the lock, as a scene iterator does
-            CriticalSectionLock guard(scene->criticalSection());
-            size_t total = 0;
-            for (const auto& [key, plugin] : scene->plugins()) total += key.size() + plugin->params().size();
-            EXPECT_GE(total, scene->plugins().size());
-            break;
-        }
-        case 7: {  // dependencies and children
-            PluginContainer::PluginList list;
-            scene->getDependencies(name, list);
-            list = scene->getChildren(name);
-            std::map<std::string, PluginRef> map;
-            scene->collectDependencyMap(other, map);
-            break;
-        }
-        case 8:
-            scene->purgeByNames({name, other}, true);
-            break;
-        case 9:
-            scene->deleteByType(pick(2) == 0 ? "texture" : "material", true);
-            break;
-        case 10:
-            scene->renamePlugin(name, other, true);
-            break;
-        case 11:
-            scene->setNoExport(name, pick(2) == 0);
-            break;
+          manager.deleteScene(sceneName);
+          break;
+        case 1:
+          manager.newScene(sceneName, pick(2) == 0);
+          break;
         default:
-            if (pick(50) == 0) scene->clear();
-            break;
-        }
-        done.fetch_add(1, std::memory_order_relaxed);
+          manager.setActive(sceneName);
+          break;
+      }
+      done.fetch_add(1, std::memory_order_relaxed);
+      continue;
     }
+    SceneRef scene =
+        pick(4) == 0 ? manager.acquireActive() : manager.acquireOrCreate(sceneName, false);
+    if (!scene) scene = manager.acquireOrCreate(sceneName, false);
+    switch (op) {
+      case 0:
+      case 1: {  // create, sometimes with a child
+        const auto& cls = classes[pick(3)];
+        scene->newPlugin(cls[0], name, cls[1], false);
+        if (pick(2) == 0) scene->newPlugin("TexBitmap", name + "/c", "texture", false);
+        break;
+      }
+      case 2:  // set through the container
+        scene->setParam(name, "reflect_glossiness", std::to_string(pick(100)) + ".5");
+        scene->setParam(name, "bump_map", other);
+        scene->setParam(name, "brdf", other + "/c");
+        scene->setUserData(name, "note", "x");
+        break;
+      case 3: {  // typed access on a record held by reference
+        PluginRef plugin = scene->findPluginRef(name);
+        if (plugin) {
+          plugin->setFloat("reflect_glossiness", 0.25f, true);
+          plugin->writeText("label", "text", true);
+          float value = 0;
+          plugin->getFloat("reflect_glossiness", value, true);
+          TarnCefColor color{};
+          plugin->readColor("diffuse", color, false);
+          std::string json;
+          plugin->toJson(json);  // while the other thread may rename or change it
+          EXPECT_EQ(json.rfind("{\"name\":\"/", 0), 0u) << json;
+        }
+        break;
+      }
+      case 4: {  // get
+        std::string value;
+        scene->getParam(name, "reflect_glossiness", value);
+        scene->getUserData(name, "note", value);
+        bool flag = false;
+        scene->getNoExport(name, flag);
+        scene->hasPlugin(other);
+        break;
+      }
+      case 5:  // delete
+        scene->deletePlugin(name, true, pick(2) == 0, pick(2) == 0);
+        break;
+      case 6: {  // iterate under the lock, as a scene iterator does
+        CriticalSectionLock guard(scene->criticalSection());
+        size_t total = 0;
+        for (const auto& [key, plugin] : scene->plugins())
+          total += key.size() + plugin->params().size();
+        EXPECT_GE(total, scene->plugins().size());
+        break;
+      }
+      case 7: {  // dependencies and children
+        PluginContainer::PluginList list;
+        scene->getDependencies(name, list);
+        list = scene->getChildren(name);
+        std::map<std::string, PluginRef> map;
+        scene->collectDependencyMap(other, map);
+        break;
+      }
+      case 8:
+        scene->purgeByNames({name, other}, true);
+        break;
+      case 9:
+        scene->deleteByType(pick(2) == 0 ? "texture" : "material", true);
+        break;
+      case 10:
+        scene->renamePlugin(name, other, true);
+        break;
+      case 11:
+        scene->setNoExport(name, pick(2) == 0);
+        break;
+      default:
+        if (pick(50) == 0) scene->clear();
+        break;
+    }
+    done.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
-TEST(SceneStress, HostAndPollThreadsShareScenes)
-{
-    CountingEventSink sink;
-    CountingRenameObserver renames;
-    setHostEventSink(&sink);
-    setPluginRenameObserver(&renames);
+TEST(SceneStress, HostAndPollThreadsShareScenes) {
+  CountingEventSink sink;
+  CountingRenameObserver renames;
+  setHostEventSink(&sink);
+  setPluginRenameObserver(&renames);
 
-    constexpr int perThread = 50000;
-    std::atomic<long> done{0};
-    std::thread host(runMixedOperations, 1u, perThread, std::ref(done));
-    std::thread poll(runMixedOperations, 2u, perThread, std::ref(done));
-    host.join();
-    poll.join();
+  constexpr int perThread = 50000;
+  std::atomic<long> done{0};
+  std::thread host(runMixedOperations, 1u, perThread, std::ref(done));
+  std::thread poll(runMixedOperations, 2u, perThread, std::ref(done));
+  host.join();
+  poll.join();
 
-    setHostEventSink(nullptr);
-    setPluginRenameObserver(nullptr);
-    EXPECT_EQ(done.load(), 2L * perThread);
-    EXPECT_GT(sink.count.load(), 0);
-    EXPECT_GT(renames.count.load(), 0);
-    getSceneManager().clearAll();
+  setHostEventSink(nullptr);
+  setPluginRenameObserver(nullptr);
+  EXPECT_EQ(done.load(), 2L * perThread);
+  EXPECT_GT(sink.count.load(), 0);
+  EXPECT_GT(renames.count.load(), 0);
+  getSceneManager().clearAll();
 }
 
-TEST(SceneStress, TypedAccessWaitsForTheSceneLock)
-{
-    SceneRef scene(new Scene("typed-lock"));
-    PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false));
-    std::atomic<bool> written{false};
+TEST(SceneStress, TypedAccessWaitsForTheSceneLock) {
+  SceneRef scene(new Scene("typed-lock"));
+  PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false));
+  std::atomic<bool> written{false};
 
-    scene->lock();
-    std::thread writer([&] {
-        plugin->setFloat("reflect_glossiness", 0.5f, true);
-        written = true;
+  scene->lock();
+  std::thread writer([&] {
+    plugin->setFloat("reflect_glossiness", 0.5f, true);
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(written.load()) << "the write must wait while another thread holds the scene";
+  scene->unlock();
+  writer.join();
+  EXPECT_TRUE(written.load());
+  std::string value;
+  EXPECT_TRUE(scene->getUserData("/m", "reflect_glossiness", value));
+  EXPECT_EQ(value, "0.5");
+}
+
+TEST(SceneStress, JsonOfARecordWhileAnotherThreadRenamesIt) {
+  SceneRef scene(new Scene("json-rename"));
+  PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/a", "brdf", false));
+  plugin->params()["label"] = "x";
+  std::atomic<bool> stop{false};
+  std::thread renamer([&] {
+    for (int i = 0; i < 2000; ++i) {
+      scene->renamePlugin(i % 2 == 0 ? "/a" : "/renamed-a", i % 2 == 0 ? "/renamed-a" : "/a",
+                          false);
+      scene->setParam(i % 2 == 0 ? "/renamed-a" : "/a", "label", std::to_string(i));
+    }
+    stop = true;
+  });
+  int wrong = 0;
+  while (!stop.load()) {
+    std::string json;
+    plugin->toJson(json);
+    if (json.rfind("{\"name\":\"/a\",", 0) != 0 && json.rfind("{\"name\":\"/renamed-a\",", 0) != 0)
+      ++wrong;
+  }
+  renamer.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SceneStress, FileNameOfPathOnTwoThreads) {
+  auto run = [](const std::string& path, const std::string& expected, std::atomic<int>& wrong) {
+    for (int i = 0; i < 20000; ++i) {
+      if (fileNameOfPath(path) != expected) ++wrong;
+    }
+  };
+  std::atomic<int> wrong{0};
+  std::thread a(run, "C:\\maps\\first_texture.png", "first_texture.png", std::ref(wrong));
+  std::thread b(run, "/other/folder/second.jpg", "second.jpg", std::ref(wrong));
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(SceneStress, MetadataFirstUseFromManyThreads) {
+  std::atomic<bool> go{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < 200; ++i) {
+        const ParamInfo* info = getPluginMeta("BRDFLayered", "brdfs");
+        if (!info || !info->isList || pluginMetaVersion() != 8) ++wrong;
+      }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(written.load()) << "the write must wait while another thread holds the scene";
-    scene->unlock();
-    writer.join();
-    EXPECT_TRUE(written.load());
-    std::string value;
-    EXPECT_TRUE(scene->getUserData("/m", "reflect_glossiness", value));
-    EXPECT_EQ(value, "0.5");
-}
-
-TEST(SceneStress, JsonOfARecordWhileAnotherThreadRenamesIt)
-{
-    SceneRef scene(new Scene("json-rename"));
-    PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/a", "brdf", false));
-    plugin->params()["label"] = "x";
-    std::atomic<bool> stop{false};
-    std::thread renamer([&] {
-        for (int i = 0; i < 2000; ++i) {
-            scene->renamePlugin(i % 2 == 0 ? "/a" : "/renamed-a", i % 2 == 0 ? "/renamed-a" : "/a", false);
-            scene->setParam(i % 2 == 0 ? "/renamed-a" : "/a", "label", std::to_string(i));
-        }
-        stop = true;
-    });
-    int wrong = 0;
-    while (!stop.load()) {
-        std::string json;
-        plugin->toJson(json);
-        if (json.rfind("{\"name\":\"/a\",", 0) != 0 && json.rfind("{\"name\":\"/renamed-a\",", 0) != 0) ++wrong;
-    }
-    renamer.join();
-    EXPECT_EQ(wrong, 0);
-}
-
-TEST(SceneStress, FileNameOfPathOnTwoThreads)
-{
-    auto run = [](const std::string& path, const std::string& expected, std::atomic<int>& wrong) {
-        for (int i = 0; i < 20000; ++i) {
-            if (fileNameOfPath(path) != expected) ++wrong;
-        }
-    };
-    std::atomic<int> wrong{0};
-    std::thread a(run, "C:\\maps\\first_texture.png", "first_texture.png", std::ref(wrong));
-    std::thread b(run, "/other/folder/second.jpg", "second.jpg", std::ref(wrong));
-    a.join();
-    b.join();
-    EXPECT_EQ(wrong.load(), 0);
-}
-
-TEST(SceneStress, MetadataFirstUseFromManyThreads)
-{
-    std::atomic<bool> go{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            while (!go.load()) std::this_thread::yield();
-            for (int i = 0; i < 200; ++i) {
-                const ParamInfo* info = getPluginMeta("BRDFLayered", "brdfs");
-                if (!info || !info->isList || pluginMetaVersion() != 8) ++wrong;
-            }
-        });
-    }
-    go = true;
-    for (auto& thread : threads) thread.join();
-    EXPECT_EQ(wrong.load(), 0);
+  }
+  go = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

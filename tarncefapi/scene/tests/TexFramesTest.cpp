@@ -13,238 +13,320 @@ namespace TarnCef {
 namespace {
 
 struct ExpectedPlugin {
-    std::string name;
-    std::string className;
-    TextMap params;  // a subset of the plugin's parameters
+  std::string name;
+  std::string className;
+  TextMap params;  // a subset of the plugin's parameters
 };
 
 struct FrameCase {
-    const char* title;
-    std::string className;
-    std::string param;
-    TextMap params;
-    TextMap userData;
-    std::vector<ExpectedPlugin> frames;
-    std::string paramAfter;
-    TextMap userDataAfter;  // a subset of the plugin's user data
+  const char* title;
+  std::string className;
+  std::string param;
+  TextMap params;
+  TextMap userData;
+  std::vector<ExpectedPlugin> frames;
+  std::string paramAfter;
+  TextMap userDataAfter;  // a subset of the plugin's user data
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os)
-{
-    *os << c.title;
-}
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.title; }
 
 // The user data of a complete colour frame of "diffuse".
-TextMap diffuseFrame(TextMap extra = {})
-{
-    TextMap userData{{"diffuse_color", "Color(0.5, 0.5, 0.5)"},
-                     {"diffuse_tex", ""},
-                     {"diffuse_tex_mult", "1"},
-                     {"diffuse_tex_on", "1"}};
-    for (auto& [key, value] : extra) userData[key] = value;
-    return userData;
+TextMap diffuseFrame(TextMap extra = {}) {
+  TextMap userData{{"diffuse_color", "Color(0.5, 0.5, 0.5)"},
+                   {"diffuse_tex", ""},
+                   {"diffuse_tex_mult", "1"},
+                   {"diffuse_tex_on", "1"}};
+  for (auto& [key, value] : extra) userData[key] = value;
+  return userData;
 }
 
 // The user data of a number frame of "opacity".
-TextMap opacityFrame(const std::string& number, const std::string& texture, const std::string& on)
-{
-    return {{"opacity_float", number}, {"opacity_tex", texture}, {"opacity_tex_mult", "1"}, {"opacity_tex_on", on}};
+TextMap opacityFrame(const std::string& number, const std::string& texture, const std::string& on) {
+  return {{"opacity_float", number},
+          {"opacity_tex", texture},
+          {"opacity_tex_mult", "1"},
+          {"opacity_tex_on", on}};
 }
 
 const std::vector<FrameCase> frameCases = {
     {"linear workflow puts a gamma stage in front of a combine frame",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "AColor(0.5, 0.5, 0.5, 1)"}}, diffuseFrame({{"linear_workflow", "1"}}),
-     {{"/m/diffuse", "TexAColorOp",
-       {{"color_a", "/m/diffuse_tex_op"}, {"color_b", "AColor(1,1,1,1)"}, {"mult_a", "1"}, {"mult_b", "2.2"},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "AColor(0.5, 0.5, 0.5, 1)"}},
+     diffuseFrame({{"linear_workflow", "1"}}),
+     {{"/m/diffuse",
+       "TexAColorOp",
+       {{"color_a", "/m/diffuse_tex_op"},
+        {"color_b", "AColor(1,1,1,1)"},
+        {"mult_a", "1"},
+        {"mult_b", "2.2"},
         {"mode", "5"}}},
-      {"/m/diffuse_tex_op", "TexCombineColor",
+      {"/m/diffuse_tex_op",
+       "TexCombineColor",
        {{"color", "AColor(0.5, 0.5, 0.5, 1)"}, {"texture", ""}, {"texture_multiplier", "1"}}}},
-     "/m/diffuse", {{"diffuse_color", "AColor(0.5, 0.5, 0.5, 1)"}}},
+     "/m/diffuse",
+     {{"diffuse_color", "AColor(0.5, 0.5, 0.5, 1)"}}},
     {"a colour set on the parameter is captured into the frame",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "Color(1, 0, 0)"}}, diffuseFrame(),
-     {{"/m/diffuse", "TexCombineColor", {{"color", "Color(1, 0, 0)"}, {"texture", ""}, {"texture_multiplier", "1"}}}},
-     "/m/diffuse", {{"diffuse_color", "Color(1, 0, 0)"}}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "Color(1, 0, 0)"}},
+     diffuseFrame(),
+     {{"/m/diffuse",
+       "TexCombineColor",
+       {{"color", "Color(1, 0, 0)"}, {"texture", ""}, {"texture_multiplier", "1"}}}},
+     "/m/diffuse",
+     {{"diffuse_color", "Color(1, 0, 0)"}}},
     {"a texture set on the parameter becomes the frame's texture",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "/bitmap1"}}, diffuseFrame({{"diffuse_tex_mult", "0.7"}}),
-     {{"/m/diffuse", "TexCombineColor",
-       {{"color", "Color(0.5, 0.5, 0.5)"}, {"texture", "/bitmap1"}, {"texture_multiplier", "0.7"}}}},
-     "/m/diffuse", {{"diffuse_tex", "/bitmap1"}}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "/bitmap1"}},
+     diffuseFrame({{"diffuse_tex_mult", "0.7"}}),
+     {{"/m/diffuse",
+       "TexCombineColor",
+       {{"color", "Color(0.5, 0.5, 0.5)"},
+        {"texture", "/bitmap1"},
+        {"texture_multiplier", "0.7"}}}},
+     "/m/diffuse",
+     {{"diffuse_tex", "/bitmap1"}}},
     {"a combine frame with its texture switched off",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "/m/diffuse"}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "/m/diffuse"}},
      diffuseFrame({{"diffuse_tex", "/bitmap1"}, {"diffuse_tex_on", "0"}}),
-     {{"/m/diffuse", "TexCombineColor", {{"color", "Color(0.5, 0.5, 0.5)"}, {"texture", ""}, {"texture_multiplier", "0"}}}},
-     "/m/diffuse", {{"diffuse_tex", "/bitmap1"}}},
+     {{"/m/diffuse",
+       "TexCombineColor",
+       {{"color", "Color(0.5, 0.5, 0.5)"}, {"texture", ""}, {"texture_multiplier", "0"}}}},
+     "/m/diffuse",
+     {{"diffuse_tex", "/bitmap1"}}},
     {"multiply mode with an active texture",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", ""}},
-     diffuseFrame({{"texture_multiplier_mode", "0"}, {"diffuse_tex", "/bitmap1"}, {"diffuse_tex_mult", "2"}}),
-     {{"/m/diffuse", "TexAColorOp",
-       {{"mode", "0"}, {"mult_b", "1"}, {"color_b", "AColor(0,0,0,0)"}, {"color_a", "/bitmap1"}, {"mult_a", "2"}}}},
-     "/m/diffuse", {}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", ""}},
+     diffuseFrame({{"texture_multiplier_mode", "0"},
+                   {"diffuse_tex", "/bitmap1"},
+                   {"diffuse_tex_mult", "2"}}),
+     {{"/m/diffuse",
+       "TexAColorOp",
+       {{"mode", "0"},
+        {"mult_b", "1"},
+        {"color_b", "AColor(0,0,0,0)"},
+        {"color_a", "/bitmap1"},
+        {"mult_a", "2"}}}},
+     "/m/diffuse",
+     {}},
     {"multiply mode without a texture multiplies the colour by one",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", ""}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", ""}},
      diffuseFrame({{"texture_multiplier_mode", "0"}, {"diffuse_tex_mult", "2"}}),
      {{"/m/diffuse", "TexAColorOp", {{"color_a", "Color(0.5, 0.5, 0.5)"}, {"mult_a", "1.0"}}}},
-     "/m/diffuse", {}},
+     "/m/diffuse",
+     {}},
     {"an environment in multiply mode keeps the multiplier for its colour",
-     "SettingsEnvironment", "bg_color", {{"bg_color", ""}},
-     {{"texture_multiplier_mode", "0"}, {"bg_color_color", "Color(0, 0, 1)"}, {"bg_color_tex", "/sky"},
-      {"bg_color_tex_mult", "3"}, {"bg_color_tex_on", "0"}},
-     {{"/m/bg_color", "TexAColorOp", {{"color_a", "Color(0, 0, 1)"}, {"mult_a", "3"}, {"mode", "0"}}}},
-     "/m/bg_color", {}},
+     "SettingsEnvironment",
+     "bg_color",
+     {{"bg_color", ""}},
+     {{"texture_multiplier_mode", "0"},
+      {"bg_color_color", "Color(0, 0, 1)"},
+      {"bg_color_tex", "/sky"},
+      {"bg_color_tex_mult", "3"},
+      {"bg_color_tex_on", "0"}},
+     {{"/m/bg_color",
+       "TexAColorOp",
+       {{"color_a", "Color(0, 0, 1)"}, {"mult_a", "3"}, {"mode", "0"}}}},
+     "/m/bg_color",
+     {}},
     {"a number frame becomes a grey colour",
-     "BRDFTarnMtl", "opacity", {{"opacity", ""}}, opacityFrame("0.25", "", "0"),
-     {{"/m/opacity", "TexCombineColor", {{"color", "Color(0.25,0.25,0.25)"}, {"texture", ""}, {"texture_multiplier", "0"}}}},
-     "/m/opacity", {}},
+     "BRDFTarnMtl",
+     "opacity",
+     {{"opacity", ""}},
+     opacityFrame("0.25", "", "0"),
+     {{"/m/opacity",
+       "TexCombineColor",
+       {{"color", "Color(0.25,0.25,0.25)"}, {"texture", ""}, {"texture_multiplier", "0"}}}},
+     "/m/opacity",
+     {}},
     {"an opaque material without an active texture leaves opacity empty",
-     "BRDFTarnMtl", "opacity", {{"opacity", "/m/opacity"}}, opacityFrame("1", "/t", "0"),
+     "BRDFTarnMtl",
+     "opacity",
+     {{"opacity", "/m/opacity"}},
+     opacityFrame("1", "/t", "0"),
      {{"/m/opacity", "TexCombineColor", {{"color", "Color(1,1,1)"}}}},
-     "", {}},
+     "",
+     {}},
     {"an opaque material with an active texture points at its frame",
-     "BRDFTarnMtl", "opacity", {{"opacity", ""}}, opacityFrame("1", "/t", "1"),
+     "BRDFTarnMtl",
+     "opacity",
+     {{"opacity", ""}},
+     opacityFrame("1", "/t", "1"),
      {{"/m/opacity", "TexCombineColor", {{"color", "Color(1,1,1)"}, {"texture", "/t"}}}},
-     "/m/opacity", {}},
+     "/m/opacity",
+     {}},
     {"a number set on the parameter is captured into the number key",
-     "BRDFTarnMtl", "opacity", {{"opacity", "0.5"}}, opacityFrame("1", "", "0"),
+     "BRDFTarnMtl",
+     "opacity",
+     {{"opacity", "0.5"}},
+     opacityFrame("1", "", "0"),
      {{"/m/opacity", "TexCombineColor", {{"color", "Color(0.5,0.5,0.5)"}}}},
-     "/m/opacity", {{"opacity_float", "0.5"}}},
+     "/m/opacity",
+     {{"opacity_float", "0.5"}}},
     {"a frame handler's parameter left alone when asked",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "Color(1, 0, 0)"}},
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "Color(1, 0, 0)"}},
      diffuseFrame({{"dont_set_frame_handler_params", "1"}}),
      {{"/m/diffuse", "TexCombineColor", {{"color", "Color(0.5, 0.5, 0.5)"}}}},
-     "Color(1, 0, 0)", {{"diffuse_color", "Color(0.5, 0.5, 0.5)"}}},
+     "Color(1, 0, 0)",
+     {{"diffuse_color", "Color(0.5, 0.5, 0.5)"}}},
     {"the frame never takes itself as its texture",
-     "BRDFTarnMtl", "diffuse", {{"diffuse", "/m/diffuse"}}, diffuseFrame({{"diffuse_tex", "/m/diffuse"}}),
+     "BRDFTarnMtl",
+     "diffuse",
+     {{"diffuse", "/m/diffuse"}},
+     diffuseFrame({{"diffuse_tex", "/m/diffuse"}}),
      {{"/m/diffuse", "TexCombineColor", {{"texture", ""}}}},
-     "/m/diffuse", {{"diffuse_tex", ""}}},
+     "/m/diffuse",
+     {{"diffuse_tex", ""}}},
     {"without the linear workflow a BRDF's colour gets no gamma stage",
-     "BRDFDiffuse", "color", {{"color", ""}},
-     {{"color_color", "Color(0.2, 0.2, 0.2)"}, {"color_tex", ""}, {"color_tex_mult", "1"}, {"color_tex_on", "1"}},
+     "BRDFDiffuse",
+     "color",
+     {{"color", ""}},
+     {{"color_color", "Color(0.2, 0.2, 0.2)"},
+      {"color_tex", ""},
+      {"color_tex_mult", "1"},
+      {"color_tex_on", "1"}},
      {{"/m/color", "TexCombineColor", {{"color", "Color(0.2, 0.2, 0.2)"}}}},
-     "/m/color", {}},
+     "/m/color",
+     {}},
     {"a BRDF's colour with the linear workflow read from its parameters",
-     "BRDFDiffuse", "color", {{"color", ""}, {"linear_workflow", "1"}},
-     {{"color_color", "Color(0.2, 0.2, 0.2)"}, {"color_tex", ""}, {"color_tex_mult", "1"}, {"color_tex_on", "1"}},
+     "BRDFDiffuse",
+     "color",
+     {{"color", ""}, {"linear_workflow", "1"}},
+     {{"color_color", "Color(0.2, 0.2, 0.2)"},
+      {"color_tex", ""},
+      {"color_tex_mult", "1"},
+      {"color_tex_on", "1"}},
      {{"/m/color", "TexAColorOp", {{"color_a", "/m/color_tex_op"}, {"mode", "5"}}},
       {"/m/color_tex_op", "TexCombineColor", {{"color", "Color(0.2, 0.2, 0.2)"}}}},
-     "/m/color", {}},
+     "/m/color",
+     {}},
 };
 
 class TexFramesTest : public ::testing::TestWithParam<FrameCase> {
-protected:
-    SceneRef scene{new Scene("frames")};
+ protected:
+  SceneRef scene{new Scene("frames")};
 };
 
-TEST_P(TexFramesTest, BuildsTheFramePlugins)
-{
-    const FrameCase& c = GetParam();
-    SCOPED_TRACE(c.title);
-    Plugin* plugin = scene->newPlugin(c.className, "/m", "brdf", false);
-    ASSERT_NE(plugin, nullptr);
-    plugin->params() = c.params;
-    plugin->userData() = c.userData;
+TEST_P(TexFramesTest, BuildsTheFramePlugins) {
+  const FrameCase& c = GetParam();
+  SCOPED_TRACE(c.title);
+  Plugin* plugin = scene->newPlugin(c.className, "/m", "brdf", false);
+  ASSERT_NE(plugin, nullptr);
+  plugin->params() = c.params;
+  plugin->userData() = c.userData;
 
-    EXPECT_TRUE(refreshTexFrame(*scene, "/m", c.param));
+  EXPECT_TRUE(refreshTexFrame(*scene, "/m", c.param));
 
-    std::vector<std::string> expectedNames{"/m"};
-    for (const auto& frame : c.frames) expectedNames.push_back(frame.name);
-    std::sort(expectedNames.begin(), expectedNames.end());
-    std::vector<std::string> names;
-    for (const auto& [name, record] : scene->plugins()) names.push_back(name);
-    EXPECT_EQ(names, expectedNames);
+  std::vector<std::string> expectedNames{"/m"};
+  for (const auto& frame : c.frames) expectedNames.push_back(frame.name);
+  std::sort(expectedNames.begin(), expectedNames.end());
+  std::vector<std::string> names;
+  for (const auto& [name, record] : scene->plugins()) names.push_back(name);
+  EXPECT_EQ(names, expectedNames);
 
-    for (const auto& frame : c.frames) {
-        const Plugin* made = scene->getPlugin(frame.name);
-        ASSERT_NE(made, nullptr) << frame.name;
-        EXPECT_EQ(made->className(), frame.className) << frame.name;
-        EXPECT_EQ(made->type(), "texture");
-        for (const auto& [key, value] : frame.params) {
-            const auto found = made->params().find(key);
-            ASSERT_NE(found, made->params().end()) << frame.name << "::" << key;
-            EXPECT_EQ(found->second, value) << frame.name << "::" << key;
-        }
+  for (const auto& frame : c.frames) {
+    const Plugin* made = scene->getPlugin(frame.name);
+    ASSERT_NE(made, nullptr) << frame.name;
+    EXPECT_EQ(made->className(), frame.className) << frame.name;
+    EXPECT_EQ(made->type(), "texture");
+    for (const auto& [key, value] : frame.params) {
+      const auto found = made->params().find(key);
+      ASSERT_NE(found, made->params().end()) << frame.name << "::" << key;
+      EXPECT_EQ(found->second, value) << frame.name << "::" << key;
     }
-    EXPECT_EQ(plugin->params().at(c.param), c.paramAfter);
-    for (const auto& [key, value] : c.userDataAfter) EXPECT_EQ(plugin->userData().at(key), value) << key;
+  }
+  EXPECT_EQ(plugin->params().at(c.param), c.paramAfter);
+  for (const auto& [key, value] : c.userDataAfter)
+    EXPECT_EQ(plugin->userData().at(key), value) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TexFramesTest, ::testing::ValuesIn(frameCases),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                           return "Case" + std::to_string(info.index);
                          });
 
 class TexFramesRefreshTest : public ::testing::Test {
-protected:
-    Plugin* material()
-    {
-        Plugin* plugin = scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false);
-        plugin->params() = {{"diffuse", "Color(1, 1, 1)"}, {"opacity", "0.5"}, {"reflect", "Color(0, 0, 0)"}};
-        plugin->userData() = diffuseFrame();
-        for (auto& [key, value] : opacityFrame("1", "", "0")) plugin->userData()[key] = value;
-        return plugin;
-    }
+ protected:
+  Plugin* material() {
+    Plugin* plugin = scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false);
+    plugin->params() = {
+        {"diffuse", "Color(1, 1, 1)"}, {"opacity", "0.5"}, {"reflect", "Color(0, 0, 0)"}};
+    plugin->userData() = diffuseFrame();
+    for (auto& [key, value] : opacityFrame("1", "", "0")) plugin->userData()[key] = value;
+    return plugin;
+  }
 
-    SceneRef scene{new Scene("frames")};
+  SceneRef scene{new Scene("frames")};
 };
 
-TEST_F(TexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing)
-{
-    Plugin* plugin = material();
-    plugin->userData().erase("diffuse_tex_mult");
-    testing::DebugOutputCapture output;
-    EXPECT_FALSE(refreshTexFrame(*scene, "/m", "diffuse"));
-    EXPECT_EQ(output.text(), "Failed to update tex frame /m::diffuse\r\n");
-    EXPECT_EQ(scene->plugins().size(), 1u);
-    EXPECT_EQ(plugin->params().at("diffuse"), "Color(1, 1, 1)");
-    EXPECT_EQ(plugin->userData().at("diffuse_color"), "Color(0.5, 0.5, 0.5)");
+TEST_F(TexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing) {
+  Plugin* plugin = material();
+  plugin->userData().erase("diffuse_tex_mult");
+  testing::DebugOutputCapture output;
+  EXPECT_FALSE(refreshTexFrame(*scene, "/m", "diffuse"));
+  EXPECT_EQ(output.text(), "Failed to update tex frame /m::diffuse\r\n");
+  EXPECT_EQ(scene->plugins().size(), 1u);
+  EXPECT_EQ(plugin->params().at("diffuse"), "Color(1, 1, 1)");
+  EXPECT_EQ(plugin->userData().at("diffuse_color"), "Color(0.5, 0.5, 0.5)");
 
-    EXPECT_FALSE(refreshTexFrame(*scene, "/m", "translucency_color")) << "a parameter the plugin lacks";
-    EXPECT_FALSE(refreshTexFrame(*scene, "/missing", "diffuse"));
+  EXPECT_FALSE(refreshTexFrame(*scene, "/m", "translucency_color"))
+      << "a parameter the plugin lacks";
+  EXPECT_FALSE(refreshTexFrame(*scene, "/missing", "diffuse"));
 }
 
-TEST_F(TexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails)
-{
-    Plugin* plugin = material();
-    testing::DebugOutputCapture output;
-    EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
-    EXPECT_EQ(output.count("Failed to update tex frame /m::reflect"), 1u) << "no user data for reflect";
-    EXPECT_EQ(plugin->params().at("diffuse"), "/m/diffuse");
-    EXPECT_EQ(plugin->params().at("opacity"), "/m/opacity");
-    EXPECT_EQ(plugin->params().at("reflect"), "Color(0, 0, 0)");
-    EXPECT_EQ(plugin->userData().at("opacity_float"), "0.5");
-    EXPECT_FALSE(refreshTexFrames(*scene, "/missing"));
+TEST_F(TexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
+  Plugin* plugin = material();
+  testing::DebugOutputCapture output;
+  EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
+  EXPECT_EQ(output.count("Failed to update tex frame /m::reflect"), 1u)
+      << "no user data for reflect";
+  EXPECT_EQ(plugin->params().at("diffuse"), "/m/diffuse");
+  EXPECT_EQ(plugin->params().at("opacity"), "/m/opacity");
+  EXPECT_EQ(plugin->params().at("reflect"), "Color(0, 0, 0)");
+  EXPECT_EQ(plugin->userData().at("opacity_float"), "0.5");
+  EXPECT_FALSE(refreshTexFrames(*scene, "/missing"));
 }
 
-TEST_F(TexFramesRefreshTest, RefreshingAgainReusesTheFrames)
-{
-    material();
-    ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
-    const Plugin* frame = scene->getPlugin("/m/diffuse");
-    const auto before = scene->plugins().size();
-    ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
-    EXPECT_EQ(scene->getPlugin("/m/diffuse"), frame);
-    EXPECT_EQ(scene->plugins().size(), before);
+TEST_F(TexFramesRefreshTest, RefreshingAgainReusesTheFrames) {
+  material();
+  ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
+  const Plugin* frame = scene->getPlugin("/m/diffuse");
+  const auto before = scene->plugins().size();
+  ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
+  EXPECT_EQ(scene->getPlugin("/m/diffuse"), frame);
+  EXPECT_EQ(scene->plugins().size(), before);
 }
 
-TEST_F(TexFramesRefreshTest, SwitchingModesReplacesAFrameOfTheWrongClass)
-{
-    Plugin* plugin = material();
-    plugin->userData()["linear_workflow"] = "1";
-    ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
-    ASSERT_EQ(scene->getPlugin("/m/diffuse_tex_op")->className(), "TexCombineColor");
+TEST_F(TexFramesRefreshTest, SwitchingModesReplacesAFrameOfTheWrongClass) {
+  Plugin* plugin = material();
+  plugin->userData()["linear_workflow"] = "1";
+  ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
+  ASSERT_EQ(scene->getPlugin("/m/diffuse_tex_op")->className(), "TexCombineColor");
 
-    plugin->userData()["texture_multiplier_mode"] = "0";
-    ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
-    const Plugin* operation = scene->getPlugin("/m/diffuse_tex_op");
-    EXPECT_EQ(operation->className(), "TexAColorOp");
-    EXPECT_EQ(operation->params().at("mode"), "0");
-    EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "5");
+  plugin->userData()["texture_multiplier_mode"] = "0";
+  ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
+  const Plugin* operation = scene->getPlugin("/m/diffuse_tex_op");
+  EXPECT_EQ(operation->className(), "TexAColorOp");
+  EXPECT_EQ(operation->params().at("mode"), "0");
+  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "5");
 
-    // Without the gamma stage the frame takes the operation's role again; the old stage stays.
-    plugin->userData()["linear_workflow"] = "0";
-    ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
-    EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "0");
-    EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("color_a"), "Color(1, 1, 1)") << "captured at first";
-    EXPECT_NE(scene->getPlugin("/m/diffuse_tex_op"), nullptr);
+  // Without the gamma stage the frame takes the operation's role again; the old stage stays.
+  plugin->userData()["linear_workflow"] = "0";
+  ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
+  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "0");
+  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("color_a"), "Color(1, 1, 1)")
+      << "captured at first";
+  EXPECT_NE(scene->getPlugin("/m/diffuse_tex_op"), nullptr);
 }
 
 }  // namespace

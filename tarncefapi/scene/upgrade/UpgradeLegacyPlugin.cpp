@@ -3,9 +3,8 @@
 
 namespace TarnCef {
 
-bool upgradeLegacyPlugin(PluginContainer* container, Plugin* plugin, int /*version*/)
-{
-    return container != nullptr && plugin != nullptr;
+bool upgradeLegacyPlugin(PluginContainer* container, Plugin* plugin, int /*version*/) {
+  return container != nullptr && plugin != nullptr;
 }
 
 }  // namespace TarnCef
