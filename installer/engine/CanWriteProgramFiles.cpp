@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "plat/registry.h"
-#include "plat/registry_text.h"
+#include "plat/Registry.h"
+#include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
 

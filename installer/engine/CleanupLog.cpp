@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/ReadWholeLine.h"
-#include "plat/shared_file.h"
-#include "plat/known_folders.h"
+#include "plat/SharedFile.h"
+#include "plat/KnownFolders.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileReplacement.h"

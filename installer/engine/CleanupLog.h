@@ -9,7 +9,7 @@
 //
 // In memory it is four lists: 0 untagged, 1 files, 2 folders, 3 environment variables. The engine
 // holds one for its whole life. The file lies in a folder that every installation shares, so it is
-// read, rewritten or acted on only when it is safe to (plat/shared_file.h).
+// read, rewritten or acted on only when it is safe to (plat/SharedFile.h).
 #pragma once
 
 #include "tutils/CharString.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ActivePointers.h"
 #include "engine/CancelRequest.h"
-#include "plat/console_ctrl.h"
+#include "plat/ConsoleCtrl.h"
 
 bool consoleCtrlHandler(unsigned ctrlType) {
   switch (ctrlType) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/TextCut.h"
-#include "plat/registry.h"
-#include "plat/registry_expand.h"
+#include "plat/Registry.h"
+#include "plat/RegistryExpand.h"
 #include "tutils/HexText.h"
 #include "tutils/NumberText.h"
 #include "tutils/UnicodeText.h"

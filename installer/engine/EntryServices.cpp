@@ -1,6 +1,6 @@
 #include "engine/EntryServices.h"
 
-#include "plat/process.h"
+#include "plat/Process.h"
 
 EntryServices::~EntryServices() = default;
 

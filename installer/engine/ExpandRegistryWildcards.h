@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/RegistryEntry.h"
-#include "plat/registry.h"
+#include "plat/Registry.h"
 #include "tutils/PArray.h"
 
 // Expands the work list until no entry holds the wildcard at or after its `extra` position. Each

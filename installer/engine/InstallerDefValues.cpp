@@ -16,7 +16,7 @@
 #include "engine/ReadRegistryValue.h"
 #include "engine/ScriptWords.h"
 #include "engine/TextCut.h"
-#include "plat/env.h"
+#include "plat/Env.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileSystem.h"
 #include "tutils/ParamList.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "plat/env.h"
-#include "plat/errors.h"
-#include "plat/fileops.h"
+#include "plat/Env.h"
+#include "plat/Errors.h"
+#include "plat/FileOps.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
 #include "tutils/NumberText.h"

@@ -7,7 +7,7 @@
 #include "engine/ExpandRegistryWildcards.h"
 #include "engine/RegistryRootByName.h"
 #include "engine/ScopedRegistryKey.h"
-#include "plat/errors.h"
+#include "plat/Errors.h"
 #include "tutils/PathClean.h"
 #include "tutils/UnicodeText.h"
 

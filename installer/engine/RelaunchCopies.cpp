@@ -1,6 +1,6 @@
 #include "engine/RelaunchCopies.h"
 
-#include "plat/known_folders.h"
+#include "plat/KnownFolders.h"
 #include "tutils/AsciiChars.h"
 
 const char kRelaunchFolderPrefix[] = "tarnuninst-";

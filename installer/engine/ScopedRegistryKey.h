@@ -1,7 +1,7 @@
 // An open registry key that is closed when the holder goes out of scope.
 #pragma once
 
-#include "plat/registry.h"
+#include "plat/Registry.h"
 #include "tutils/UnicodeText.h"
 
 class ScopedRegistryKey {

@@ -1,6 +1,6 @@
 #include "engine/UninstallerEvents.h"
 
-#include "plat/events.h"
+#include "plat/Events.h"
 
 const char kUninstallerStartEvent[] = "TarnUninstallerStart";
 const char kUninstallerEndEvent[] = "TarnUninstallerEnd";

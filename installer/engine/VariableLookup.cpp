@@ -8,7 +8,7 @@
 
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
-#include "plat/env.h"
+#include "plat/Env.h"
 #include "tutils/NumberText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "InstallerServices.h"
 
-#include "plat/message_box.h"
+#include "plat/MessageBox.h"
 
 #include <cstdio>
 

@@ -6,9 +6,9 @@
 #include "engine/FindRegistrySubkeysByValue.h"
 #include "engine/ReadRegistryValue.h"
 #include "engine/TextCut.h"
-#include "plat/process.h"
-#include "plat/registry.h"
-#include "plat/registry_text.h"
+#include "plat/Process.h"
+#include "plat/Registry.h"
+#include "plat/RegistryText.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
 

@@ -8,7 +8,7 @@
 #include "InstallerServices.h"
 #include "engine/GenericError.h"
 #include "engine/ProgramEntry.h"
-#include "plat/console_ctrl.h"
+#include "plat/ConsoleCtrl.h"
 
 int main(int argc, char** argv) {
   plat::ignoreBrokenPipeSignal();

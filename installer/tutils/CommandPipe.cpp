@@ -5,9 +5,9 @@
 #include <map>
 #include <mutex>
 
-#include "plat/errors.h"
-#include "plat/events.h"
-#include "plat/process.h"
+#include "plat/Errors.h"
+#include "plat/Events.h"
+#include "plat/Process.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/terminal.h"
+#include "plat/Terminal.h"
 
 namespace TUtils {
 

@@ -2,7 +2,7 @@
 // owning thread may enter it again; it is free once every enter has been undone.
 #pragma once
 
-#include "plat/lock.h"
+#include "plat/Lock.h"
 
 namespace TUtils {
 

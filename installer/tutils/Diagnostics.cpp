@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/TempFolders.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plat/errors.h"
-#include "plat/fileops.h"
+#include "plat/Errors.h"
+#include "plat/FileOps.h"
 
 namespace TUtils {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "plat/errors.h"
-#include "plat/fileops.h"
+#include "plat/Errors.h"
+#include "plat/FileOps.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"

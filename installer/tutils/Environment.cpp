@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "plat/env.h"
+#include "plat/Env.h"
 
 namespace TUtils {
 

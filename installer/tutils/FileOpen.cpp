@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "plat/file.h"
-#include "plat/stream_file.h"
+#include "plat/File.h"
+#include "plat/StreamFile.h"
 
 namespace TUtils {
 

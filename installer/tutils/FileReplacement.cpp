@@ -1,8 +1,8 @@
 #include "tutils/FileReplacement.h"
 
-#include "plat/file_replace.h"
-#include "plat/fileops.h"
-#include "plat/known_folders.h"
+#include "plat/FileReplace.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 
 namespace TUtils {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "plat/errors.h"
-#include "plat/fileops.h"
+#include "plat/Errors.h"
+#include "plat/FileOps.h"
 #include "tutils/FileOpen.h"
 
 namespace TUtils {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plat/errors.h"
+#include "plat/Errors.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"

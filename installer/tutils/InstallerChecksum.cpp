@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plat/env.h"
+#include "plat/Env.h"
 #include "tutils/FileOpen.h"
 #include "tutils/MD5.h"
 

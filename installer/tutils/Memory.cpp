@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tutils/BoundedText.h"
-#include "plat/memory.h"
+#include "plat/Memory.h"
 
 namespace TUtils {
 

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
-#include "plat/env.h"
-#include "plat/file.h"
-#include "plat/fileops.h"
-#include "plat/paths.h"
-#include "plat/threads.h"
+#include "plat/Env.h"
+#include "plat/File.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Threads.h"
 
 namespace TUtils {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 #include "tutils/BoundedText.h"
 #include "tutils/DateText.h"
 

@@ -1,6 +1,6 @@
 #include "tutils/PEditConsole.h"
 
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 
 namespace {
 int notAvailable() {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plat/errors.h"
+#include "plat/Errors.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PMMFileStream.h"
 

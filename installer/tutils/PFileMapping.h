@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plat/mapped_file.h"
+#include "plat/MappedFile.h"
 
 class PMMFileStream;
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include "plat/errors.h"
-#include "plat/file.h"
-#include "plat/fileops.h"
-#include "plat/stream_file.h"
+#include "plat/Errors.h"
+#include "plat/File.h"
+#include "plat/FileOps.h"
+#include "plat/StreamFile.h"
 
 namespace {
 

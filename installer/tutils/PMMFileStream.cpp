@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plat/errors.h"
+#include "plat/Errors.h"
 
 PMMFileStream::~PMMFileStream() { close(); }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plat/mapped_file.h"
+#include "plat/MappedFile.h"
 #include "tutils/PFileStream.h"
 
 class PMMFileStream : public PFileStream {

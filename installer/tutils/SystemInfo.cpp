@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "plat/file.h"
-#include "plat/process.h"
+#include "plat/File.h"
+#include "plat/Process.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/BoundedText.h"
-#include "plat/threads.h"
+#include "plat/Threads.h"
 #include "tutils/Utf8Convert.h"
 
-#if __has_include("plat/registry.h")
-#include "plat/registry.h"
+#if __has_include("plat/Registry.h")
+#include "plat/Registry.h"
 #define TUTILS_HAVE_REGISTRY 1
 #endif
 

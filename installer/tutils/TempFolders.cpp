@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "plat/known_folders.h"
-#include "plat/paths.h"
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
 #include "tutils/BoundedText.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 

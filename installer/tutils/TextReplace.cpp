@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plat/debug_output.h"
-#include "plat/env.h"
+#include "plat/DebugOutput.h"
+#include "plat/Env.h"
 #include "tutils/TextBuilder.h"
 
 namespace TUtils {

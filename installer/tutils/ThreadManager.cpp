@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plat/threads.h"
+#include "plat/Threads.h"
 #include "tutils/NumaTopology.h"
 #include "tutils/WinThreadManager.h"
 

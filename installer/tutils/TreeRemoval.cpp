@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "plat/fileops.h"
-#include "plat/paths.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
 #include "tutils/DirListing.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathClean.h"

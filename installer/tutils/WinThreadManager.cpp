@@ -3,9 +3,9 @@
 #include <mutex>
 #include <new>
 
-#include "plat/time.h"
+#include "plat/Time.h"
 #include "tutils/Diagnostics.h"
-#include "plat/threads.h"
+#include "plat/Threads.h"
 #include "tutils/Memory.h"
 
 namespace TUtils {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "plat/events.h"
+#include "plat/Events.h"
 #include "tutils/CriticalSection.h"
 #include "tutils/NumaTopology.h"
 #include "tutils/SequencePool.h"

@@ -1,6 +1,6 @@
 #include "scene/DebugOutput.h"
 
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 
 namespace TarnCef {
 

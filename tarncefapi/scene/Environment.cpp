@@ -1,6 +1,6 @@
 #include "scene/Environment.h"
 
-#include "plat/env.h"
+#include "plat/Env.h"
 
 namespace TarnCef {
 

@@ -1,7 +1,7 @@
 #include "scene/FileHelpers.h"
 
-#include "plat/file.h"
-#include "plat/paths.h"
+#include "plat/File.h"
+#include "plat/Paths.h"
 
 #include <filesystem>
 #include <system_error>

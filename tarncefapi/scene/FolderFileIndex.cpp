@@ -1,6 +1,6 @@
 #include "scene/FolderFileIndex.h"
 
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 
 #include <vector>
 

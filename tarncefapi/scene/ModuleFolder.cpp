@@ -1,6 +1,6 @@
 #include "scene/ModuleFolder.h"
 
-#include "plat/dynlib.h"
+#include "plat/DynLib.h"
 
 namespace TarnCef {
 

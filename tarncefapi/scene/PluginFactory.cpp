@@ -7,7 +7,7 @@
 #include "scene/TexFrames.h"
 #include "scene/ValueText.h"
 
-#include "plat/crt_rand.h"
+#include "plat/CrtRand.h"
 
 #include <set>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "scene/ModuleFolder.h"
 #include "scene/ValueMath.h"
 
-#include "plat/file.h"
+#include "plat/File.h"
 
 #include <atomic>
 #include <cstdio>

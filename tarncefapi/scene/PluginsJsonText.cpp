@@ -3,7 +3,7 @@
 #include "scene/CriticalSectionLock.h"
 #include "scene/ModuleFolder.h"
 
-#include "plat/file.h"
+#include "plat/File.h"
 
 #include <cstdio>
 

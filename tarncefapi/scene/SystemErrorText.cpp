@@ -1,6 +1,6 @@
 #include "scene/SystemErrorText.h"
 
-#include "plat/errors.h"
+#include "plat/Errors.h"
 
 namespace TarnCef {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ReportList.h"
-#include "plat/paths.h"
+#include "plat/Paths.h"
 #include "tutils/FileOpen.h"
 
 namespace {

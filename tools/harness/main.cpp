@@ -89,9 +89,9 @@
 #include "FakeOsInstaller.h"
 #include "NavigationCommands.h"
 #include "RecordingUI.h"
-#include "plat/env.h"
-#include "plat/paths.h"
-#include "plat/registry_io.h"
+#include "plat/Env.h"
+#include "plat/Paths.h"
+#include "plat/RegistryIo.h"
 #include "tutils/ParamList.h"
 
 namespace {

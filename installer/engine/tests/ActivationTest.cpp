@@ -11,9 +11,9 @@
 #include "ScriptedEngine.h"
 #include "engine/ReportList.h"
 #include "engine/RunningAppsCondition.h"
-#include "plat/fileops.h"
-#include "plat/paths.h"
-#include "plat/process.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "tutils/FileOpen.h"
 
 namespace {

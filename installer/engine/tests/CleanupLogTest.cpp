@@ -13,8 +13,8 @@
 #include "ScriptedEngine.h"
 #include "engine/CleanupLog.h"
 #include "engine/ReportList.h"
-#include "plat/env.h"
-#include "plat/fileops.h"
+#include "plat/Env.h"
+#include "plat/FileOps.h"
 
 namespace {
 

@@ -99,11 +99,21 @@ TEST(Conditions, Numbers) {
 TEST(Conditions, MalformedConditionsCountAsHolding) {
   TestEngine t;
   const Case cases[] = {
-      {"()", -1},    {"1 ==", -1},    {"1 = 1", -1},    {"1 ! 1", -1},
-      {"1,", -1},    {"1;", -1},      {"-1 == -1", -1}, {"abc", -1},
-      {"(abc)", -1}, {"1,(1;x)", -1}, {"[A] == 1", -1},  // an undefined unquoted reference stays as
-                                                         // text
-      {"=", -1},     {"1 == =", -1},  {")", -1},
+      {"()", -1},
+      {"1 ==", -1},
+      {"1 = 1", -1},
+      {"1 ! 1", -1},
+      {"1,", -1},
+      {"1;", -1},
+      {"-1 == -1", -1},
+      {"abc", -1},
+      {"(abc)", -1},
+      {"1,(1;x)", -1},
+      {"[A] == 1", -1},  // an undefined unquoted reference stays as
+                         // text
+      {"=", -1},
+      {"1 == =", -1},
+      {")", -1},
   };
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
 }

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "engine/ProgramEntry.h"
-#include "plat/fileops.h"
-#include "plat/known_folders.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 
 namespace {
 

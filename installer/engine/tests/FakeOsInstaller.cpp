@@ -11,8 +11,8 @@
 #include "engine/InstallerError.h"
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
-#include "plat/known_folders.h"
-#include "plat/process.h"
+#include "plat/KnownFolders.h"
+#include "plat/Process.h"
 #include "tutils/PathClean.h"
 
 namespace {

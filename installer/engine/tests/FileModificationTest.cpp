@@ -12,8 +12,8 @@
 #include "engine/CutAtTab.h"
 #include "engine/ReportList.h"
 #include "engine/RemoveDirectoryReported.h"
-#include "plat/fileops.h"
-#include "plat/known_folders.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "plat/paths.h"
-#include "plat/process.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "RecordingUI.h"
 #include "TestEngine.h"
 #include "engine/ReportList.h"
-#include "plat/process.h"
+#include "plat/Process.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ScriptedEngine.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "engine/FindRegistrySubkeysByValue.h"
 #include "engine/ReadRegistryValue.h"
 #include "engine/RegistryRootByName.h"
-#include "plat/errors.h"
-#include "plat/registry.h"
-#include "plat/registry_access.h"
-#include "plat/registry_data.h"
-#include "plat/registry_io.h"
+#include "plat/Errors.h"
+#include "plat/Registry.h"
+#include "plat/RegistryAccess.h"
+#include "plat/RegistryData.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "ScriptedEngine.h"
 #include "engine/ReportList.h"
-#include "plat/fileops.h"
-#include "plat/known_folders.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 
 namespace {

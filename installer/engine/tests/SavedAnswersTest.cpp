@@ -11,7 +11,7 @@
 
 #include "ScriptedEngine.h"
 #include "engine/GenericError.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 
 namespace {
 

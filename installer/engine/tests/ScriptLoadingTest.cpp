@@ -13,7 +13,7 @@
 #include "TestEngine.h"
 #include "engine/ColourTheme.h"
 #include "engine/LogTargets.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 #include "tutils/FileOpen.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "plat/env.h"
-#include "plat/paths.h"
-#include "plat/process.h"
+#include "plat/Env.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {

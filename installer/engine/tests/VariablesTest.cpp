@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestEngine.h"
-#include "plat/env.h"
-#include "plat/process.h"
+#include "plat/Env.h"
+#include "plat/Process.h"
 #include "tutils/TempFolders.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "plat/events.h"
-#include "plat/fileops.h"
-#include "plat/known_folders.h"
-#include "plat/paths.h"
-#include "plat/process.h"
-#include "plat/registry.h"
+#include "plat/Events.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
+#include "plat/Registry.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {

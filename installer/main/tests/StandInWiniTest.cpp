@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../StandInWini.h"
-#include "plat/registry_io.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {

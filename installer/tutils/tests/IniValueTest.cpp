@@ -14,7 +14,7 @@
 #include "ChildRun.h"
 #include "MachineFixture.h"
 #include "ToolRun.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "tutils/IniValue.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "MachineFixture.h"
-#include "plat/env.h"
-#include "plat/file.h"
+#include "plat/Env.h"
+#include "plat/File.h"
 #include "tutils/InstallerChecksum.h"
 #include "tutils/MD5.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "plat/fileops.h"
-#include "plat/paths.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
 
 namespace tutils_test {
 

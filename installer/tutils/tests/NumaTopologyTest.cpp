@@ -7,8 +7,8 @@
 
 #include "FakeNodes.h"
 #include "MachineFixture.h"
-#include "plat/env.h"
-#include "plat/process.h"
+#include "plat/Env.h"
+#include "plat/Process.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "tutils/CommandPipe.h"
 #include "tutils/NumaTopology.h"

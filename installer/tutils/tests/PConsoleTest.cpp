@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "MachineFixture.h"
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 #include "tutils/PBufConsole.h"
 #include "tutils/PEditConsole.h"
 #include "tutils/PFileConsole.h"

@@ -4,8 +4,8 @@
 
 #include "MachineFixture.h"
 #include "ToolRun.h"
-#include "plat/errors.h"
-#include "plat/mapped_file.h"
+#include "plat/Errors.h"
+#include "plat/MappedFile.h"
 #include "tutils/PFileMapping.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PMMFileStream.h"

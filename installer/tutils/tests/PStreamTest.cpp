@@ -7,7 +7,7 @@
 
 #include "MachineFixture.h"
 #include "ToolRun.h"
-#include "plat/errors.h"
+#include "plat/Errors.h"
 #include "tutils/PBufStream.h"
 #include "tutils/PFileStream.h"
 

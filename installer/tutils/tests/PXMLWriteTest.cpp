@@ -12,7 +12,7 @@
 #include "ChildRun.h"
 #include "MachineFixture.h"
 #include "ToolRun.h"
-#include "plat/fileops.h"
+#include "plat/FileOps.h"
 #include "tutils/PBufStream.h"
 #include "tutils/PXML.h"
 

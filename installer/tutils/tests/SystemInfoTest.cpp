@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "MachineFixture.h"
-#include "plat/env.h"
-#include "plat/process.h"
+#include "plat/Env.h"
+#include "plat/Process.h"
 #include "tutils/CommandPipe.h"
 #include "tutils/ConsoleOutput.h"
 #include "tutils/Diagnostics.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MachineFixture.h"
-#include "plat/known_folders.h"
+#include "plat/KnownFolders.h"
 #include "tutils/FileSystem.h"
 #include "tutils/TempFolders.h"
 

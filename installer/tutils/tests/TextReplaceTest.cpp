@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "plat/debug_output.h"
-#include "plat/env.h"
+#include "plat/DebugOutput.h"
+#include "plat/Env.h"
 #include "tutils/TextReplace.h"
 
 using TUtils::CharString;

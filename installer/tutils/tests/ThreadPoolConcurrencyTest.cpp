@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FakeNodes.h"
-#include "plat/debug_output.h"
-#include "plat/events.h"
-#include "plat/threads.h"
+#include "plat/DebugOutput.h"
+#include "plat/Events.h"
+#include "plat/Threads.h"
 #include "tutils/NumaTopology.h"
 #include "tutils/WinThreadManager.h"
 

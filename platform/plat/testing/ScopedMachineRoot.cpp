@@ -1,7 +1,7 @@
 #include "plat/testing/ScopedMachineRoot.h"
 
-#include "plat/env.h"
-#include "plat/paths.h"
+#include "plat/Env.h"
+#include "plat/Paths.h"
 
 namespace plat {
 namespace testing {

@@ -1,6 +1,6 @@
 #include "plat/testing/ScopedTempFolder.h"
 
-#include "plat/env.h"
+#include "plat/Env.h"
 
 #include <cstdlib>
 #include <filesystem>

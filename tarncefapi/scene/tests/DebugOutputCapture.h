@@ -1,7 +1,7 @@
 // Collects the debugger output of the process while the object lives.
 #pragma once
 
-#include "plat/debug_output.h"
+#include "plat/DebugOutput.h"
 
 #include <mutex>
 #include <string>

@@ -8,8 +8,8 @@
 #include "scene/SystemErrorText.h"
 #include "scene/TextSplit.h"
 
-#include "plat/env.h"
-#include "plat/errors.h"
+#include "plat/Env.h"
+#include "plat/Errors.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
 

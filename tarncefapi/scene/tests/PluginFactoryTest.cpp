@@ -7,7 +7,7 @@
 #include "DebugOutputCapture.h"
 #include "RecordingHostEvents.h"
 
-#include "plat/crt_rand.h"
+#include "plat/CrtRand.h"
 
 #include <gtest/gtest.h>
 

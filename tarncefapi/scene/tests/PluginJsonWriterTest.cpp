@@ -3,7 +3,7 @@
 #include "scene/PluginJsonWriter.h"
 #include "scene/Scene.h"
 
-#include "plat/process.h"
+#include "plat/Process.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,40 @@
+#include "plat/Env.h"
+
+#include <cstdlib>
+#include <mutex>
+
+extern char** environ;
+
+namespace plat {
+namespace {
+// getenv/setenv are not safe against each other; every access of ours goes through this lock.
+std::mutex& envLock() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+std::optional<std::string> getEnv(std::string_view name) {
+  std::string key(name);
+  std::lock_guard<std::mutex> g(envLock());
+  const char* v = std::getenv(key.c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+bool setEnv(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos) return false;
+  std::string key(name), val(value);
+  std::lock_guard<std::mutex> g(envLock());
+  if (val.empty()) return ::unsetenv(key.c_str()) == 0;
+  return ::setenv(key.c_str(), val.c_str(), 1) == 0;
+}
+
+std::vector<std::string> environmentBlock() {
+  std::lock_guard<std::mutex> g(envLock());
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
+  return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,254 @@
+#include "plat/File.h"
+
+#include "plat/Errors.h"
+#include "plat/HostIo.h"
+#include "plat/Paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct OpenMode {
+  int flags = 0;
+  bool text = true;
+  bool valid = false;
+  std::string cookieMode;  // mode text for fopencookie / fdopen
+};
+
+OpenMode parseMode(const char* mode) {
+  OpenMode m;
+  if (!mode || !*mode) return m;
+  bool plus = false, excl = false;
+  char kind = mode[0];
+  for (const char* c = mode + 1; *c && *c != ','; ++c) {
+    switch (*c) {
+      case '+':
+        plus = true;
+        break;
+      case 'b':
+        m.text = false;
+        break;
+      case 't':
+        m.text = true;
+        break;
+      case 'x':
+        excl = true;
+        break;
+      default:
+        break;  // runtime hints (c, n, S, R, T, D, N, e) change nothing here
+    }
+  }
+  switch (kind) {
+    case 'r':
+      m.flags = plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      return m;
+  }
+  if (excl) {
+    if (kind == 'r') return m;
+    m.flags |= O_EXCL;
+  }
+  m.flags |= O_CLOEXEC;
+  m.cookieMode.assign(1, kind);
+  if (plus) m.cookieMode += '+';
+  m.valid = true;
+  return m;
+}
+
+// A file descriptor seen through Windows text-mode translation. `pos` is the file offset of the
+// next byte the reader has not consumed (or the writer's position); raw bytes read ahead wait in
+// `buf` from `start`.
+struct TextFile {
+  int fd = -1;
+  bool append = false;
+  off_t pos = 0;
+  std::vector<char> buf;
+  size_t start = 0;
+
+  size_t pending() const { return buf.size() - start; }
+
+  void dropReadAhead() {
+    buf.clear();
+    start = 0;
+  }
+
+  // Reads more raw bytes behind the pending ones; 0 at end of file, -1 on error.
+  ssize_t fill() {
+    if (start > 0) {
+      buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(start));
+      start = 0;
+    }
+    size_t old = buf.size();
+    buf.resize(old + 65536);
+    ssize_t n;
+    do {
+      n = ::read(fd, buf.data() + old, 65536);
+    } while (n < 0 && errno == EINTR);
+    buf.resize(old + (n > 0 ? size_t(n) : 0));
+    return n;
+  }
+};
+
+ssize_t textRead(void* cookie, char* out, size_t size) {
+  auto* f = static_cast<TextFile*>(cookie);
+  size_t produced = 0;
+  while (produced < size) {
+    if (f->pending() == 0 || (f->pending() == 1 && f->buf[f->start] == '\r')) {
+      ssize_t n = f->fill();
+      if (n < 0) return produced ? ssize_t(produced) : -1;
+      if (n == 0) {
+        if (f->pending() == 1) {  // a CR as the very last byte stays a CR
+          out[produced++] = '\r';
+          ++f->start;
+          ++f->pos;
+        }
+        break;
+      }
+    }
+    while (produced < size && f->pending() > 0) {
+      char c = f->buf[f->start];
+      if (c == '\r') {
+        if (f->pending() < 2) break;  // need the next byte to decide
+        if (f->buf[f->start + 1] == '\n') {
+          out[produced++] = '\n';
+          f->start += 2;
+          f->pos += 2;
+          continue;
+        }
+      }
+      out[produced++] = c;
+      ++f->start;
+      ++f->pos;
+    }
+    if (produced > 0) break;  // hand over what is there; the stream asks again
+  }
+  return ssize_t(produced);
+}
+
+ssize_t textWrite(void* cookie, const char* data, size_t size) {
+  auto* f = static_cast<TextFile*>(cookie);
+  if (f->pending() > 0) {  // switching from reading: write where the reader stopped
+    if (::lseek(f->fd, f->pos, SEEK_SET) < 0) return -1;
+    f->dropReadAhead();
+  }
+  char staging[8192];
+  size_t used = 0;
+  size_t written = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (used + 2 > sizeof staging) {
+      if (!writeAll(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+      f->pos += off_t(used);
+      used = 0;
+      written = i;
+    }
+    if (data[i] == '\n') staging[used++] = '\r';
+    staging[used++] = data[i];
+  }
+  if (!writeAll(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+  f->pos += off_t(used);
+  if (f->append) f->pos = ::lseek(f->fd, 0, SEEK_CUR);
+  return ssize_t(size);
+}
+
+int textSeek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<TextFile*>(cookie);
+  off_t target;
+  if (whence == SEEK_CUR) {
+    target = ::lseek(f->fd, f->pos + *offset, SEEK_SET);
+  } else {
+    target = ::lseek(f->fd, *offset, whence);
+  }
+  if (target < 0) return -1;
+  f->dropReadAhead();
+  f->pos = target;
+  *offset = target;
+  return 0;
+}
+
+int textClose(void* cookie) {
+  auto* f = static_cast<TextFile*>(cookie);
+  int rc = ::close(f->fd);
+  delete f;
+  return rc;
+}
+
+}  // namespace
+
+FILE* openFile(std::string_view windowsPath, const char* mode) {
+  OpenMode m = parseMode(mode);
+  if (!m.valid || windowsPath.empty()) {
+    errno = EINVAL;
+    setLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string host = toHostPath(windowsPath);
+  int fd = ::open(host.c_str(), m.flags, 0666);
+  if (fd < 0) {
+    int err = errno;
+    unsigned code = winErrorFromErrno(err);
+    if (err == ENOENT) {  // a missing folder on the way is "path not found", as on Windows
+      std::string parent =
+          host.substr(0, host.rfind('/') == std::string::npos ? 0 : host.rfind('/'));
+      struct stat st;
+      if (!parent.empty() && ::stat(parent.c_str(), &st) != 0) code = ERROR_PATH_NOT_FOUND;
+    }
+    setLastError(code);
+    errno = err;
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // Windows refuses to open a folder
+    ::close(fd);
+    setLastError(ERROR_ACCESS_DENIED);
+    errno = EISDIR;
+    return nullptr;
+  }
+  FILE* fp = nullptr;
+  if (!m.text) {
+    fp = ::fdopen(fd, m.cookieMode.c_str());
+    if (!fp) {
+      int err = errno;
+      ::close(fd);
+      setLastErrorFromErrno(err);
+      errno = err;
+    }
+    return fp;
+  }
+  auto* tf = new TextFile;
+  tf->fd = fd;
+  tf->append = (m.flags & O_APPEND) != 0;
+  // Like the C runtime: "a" starts at the end, "a+" reads from the start (writes always append).
+  if (tf->append && (m.flags & O_ACCMODE) == O_WRONLY) tf->pos = ::lseek(fd, 0, SEEK_END);
+  cookie_io_functions_t io{textRead, textWrite, textSeek, textClose};
+  fp = ::fopencookie(tf, m.cookieMode.c_str(), io);
+  if (!fp) {
+    int err = errno;
+    ::close(fd);
+    delete tf;
+    setLastErrorFromErrno(err);
+    errno = err;
+    return nullptr;
+  }
+  // The stream's own buffer would hold translated bytes, and its seek shortcuts assume one file
+  // byte per character; readable text streams therefore read through the cookie's raw read-ahead
+  // only (which keeps system calls as few as with a buffer).
+  if ((m.flags & O_ACCMODE) != O_WRONLY) std::setvbuf(fp, nullptr, _IONBF, 0);
+  return fp;
+}
+
+}  // namespace plat

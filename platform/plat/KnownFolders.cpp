@@ -1,0 +1,189 @@
+#include "plat/KnownFolders.h"
+
+#include "plat/Errors.h"
+#include "plat/HostIo.h"
+#include "plat/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+const char* folderTail(KnownFolder f) {
+  switch (f) {
+    case KnownFolder::ProgramFiles:
+      return "Program Files";
+    case KnownFolder::ProgramFilesX86:
+      return "Program Files (x86)";
+    case KnownFolder::ProgramData:
+      return "ProgramData";
+    case KnownFolder::UserProfile:
+      return "";
+    case KnownFolder::Desktop:
+      return "Desktop";
+    case KnownFolder::Documents:
+      return "Documents";
+    case KnownFolder::RoamingAppData:
+      return "AppData\\Roaming";
+    case KnownFolder::LocalAppData:
+      return "AppData\\Local";
+    case KnownFolder::Temp:
+      return "AppData\\Local\\Temp";
+    case KnownFolder::PublicDesktop:
+      return "Public\\Desktop";
+    case KnownFolder::CommonStartMenu:
+      return "ProgramData\\Microsoft\\Windows\\Start Menu";
+    case KnownFolder::CommonPrograms:
+      return "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+    case KnownFolder::StartMenu:
+      return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu";
+    case KnownFolder::Programs:
+      return "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+  }
+  return "";
+}
+
+bool isUserFolder(KnownFolder f) {
+  switch (f) {
+    case KnownFolder::ProgramFiles:
+    case KnownFolder::ProgramFilesX86:
+    case KnownFolder::ProgramData:
+    case KnownFolder::CommonStartMenu:
+    case KnownFolder::CommonPrograms:
+    case KnownFolder::PublicDesktop:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Windows path without touching the machine (no preparation).
+std::string folderPath(KnownFolder f) {
+  std::string tail = folderTail(f);
+  if (f == KnownFolder::PublicDesktop) return "C:\\Users\\" + tail;
+  if (!isUserFolder(f)) return "C:\\" + tail;
+  std::string base = "C:\\Users\\" + userName();
+  return tail.empty() ? base : base + "\\" + tail;
+}
+
+const KnownFolder kAllFolders[] = {
+    KnownFolder::ProgramFiles,   KnownFolder::ProgramFilesX86, KnownFolder::ProgramData,
+    KnownFolder::UserProfile,    KnownFolder::Desktop,         KnownFolder::Documents,
+    KnownFolder::RoamingAppData, KnownFolder::LocalAppData,    KnownFolder::Temp,
+    KnownFolder::PublicDesktop,  KnownFolder::CommonStartMenu, KnownFolder::CommonPrograms,
+    KnownFolder::StartMenu,      KnownFolder::Programs,
+};
+
+// Maps "C:\..." to the host without going through toHostPath (which would call back here).
+std::string hostOfDriveC(const std::string& root, const std::string& win) {
+  std::string out = root + "/drive_c";
+  for (size_t i = 2; i < win.size(); ++i) out += (win[i] == '\\') ? '/' : win[i];
+  return out;
+}
+
+std::string tempTemplate(std::string_view folderWin, std::string_view prefix,
+                         std::string_view suffix, bool& ok) {
+  ok = false;
+  auto bad = [](std::string_view t) {
+    return t.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+  };
+  if (bad(prefix) || bad(suffix)) {
+    setLastError(ERROR_INVALID_PARAMETER);
+    return std::string();
+  }
+  std::string host = toHostPath(folderWin);
+  if (host.empty()) {
+    setLastError(ERROR_PATH_NOT_FOUND);
+    return std::string();
+  }
+  ok = true;
+  std::string t = host;
+  if (t.back() != '/') t += '/';
+  t.append(prefix.data(), prefix.size());
+  t += "XXXXXX";
+  t.append(suffix.data(), suffix.size());
+  return t;
+}
+
+void setTempError(int err) {
+  setLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : winErrorFromErrno(err));
+}
+
+}  // namespace
+
+std::string userName() {
+  static const std::string name = [] {
+    struct passwd pw;
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_name) {
+      std::string n = res->pw_name;
+      if (!n.empty() && n.find_first_of("/\\") == std::string::npos) return n;
+    }
+    return std::string("user");
+  }();
+  return name;
+}
+
+void ensureMachine() {
+  static std::mutex lock;
+  static std::set<std::string> prepared;
+  std::string root = machineRoot();
+  std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
+  std::lock_guard<std::mutex> g(lock);
+  struct stat st;
+  if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) return;
+  bool ok = true;
+  for (KnownFolder f : kAllFolders) {
+    std::string host = hostOfDriveC(root, folderPath(f));
+    if (f == KnownFolder::Temp) {
+      ok = makeHostFolders(host, 0700) && ::chmod(host.c_str(), 0700) == 0 && ok;
+    } else {
+      ok = makeHostFolders(host, 0755) && ok;
+    }
+  }
+  if (ok) prepared.insert(root);
+}
+
+std::string knownFolder(KnownFolder folder) {
+  ensureMachine();
+  return folderPath(folder);
+}
+
+std::string tempFolder() { return knownFolder(KnownFolder::Temp); }
+
+std::string createTempFile(std::string_view folderWin, std::string_view prefix,
+                           std::string_view suffix) {
+  bool ok = false;
+  std::string t = tempTemplate(folderWin, prefix, suffix, ok);
+  if (!ok) return std::string();
+  int fd = ::mkostemps(&t[0], int(suffix.size()), O_CLOEXEC);
+  if (fd < 0) {
+    setTempError(errno);
+    return std::string();
+  }
+  ::close(fd);
+  return toWindowsPath(t);
+}
+
+std::string createTempFolder(std::string_view folderWin, std::string_view prefix) {
+  bool ok = false;
+  std::string t = tempTemplate(folderWin, prefix, "", ok);
+  if (!ok) return std::string();
+  if (::mkdtemp(&t[0]) == nullptr) {
+    setTempError(errno);
+    return std::string();
+  }
+  return toWindowsPath(t);
+}
+
+}  // namespace plat

@@ -1,0 +1,55 @@
+// The ".reg" text format: "Windows Registry Editor Version 5.00", then one block per key (its path
+// in brackets, then its values), CR LF line ends. Registry files on disk and import/export use it.
+#pragma once
+
+#include "plat/RegistryPath.h"
+#include "plat/RegistryTree.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// One value line of a .reg text: a value to set, or ("name"=-) one to delete.
+struct RegFileValue {
+  std::string name;  // "" for the default value (@)
+  bool remove = false;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+
+// One key block: [path] creates the key and sets its values; [-path] deletes the key and
+// everything below it.
+struct RegFileKey {
+  RegistryRoot root = RegistryRoot::LocalMachine;
+  std::vector<std::string> path;
+  bool remove = false;
+  std::vector<RegFileValue> values;
+};
+
+// The first line of every .reg text.
+extern const char kRegFileHeader[];
+
+// Parses .reg text given as UTF-8 (with or without a byte-order mark) or as UTF-16LE with its
+// byte-order mark, with CR LF or LF line ends. 0, or ERROR_BAD_FORMAT with the number of the first
+// bad line (1-based) in *errorLine.
+unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys,
+                      size_t* errorLine = nullptr);
+
+// Applies one parsed block to the tree of its root.
+void applyRegFileKey(RegistryKey& rootKey, const RegFileKey& block);
+
+// Reads .reg text of one root into its tree, as parseRegFile reads it; a block of another root is a
+// bad line. On failure the tree holds what was read before the bad line.
+unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree);
+
+// Appends the blocks of a key and of every key below it, depth first in enumeration order, each
+// followed by an empty line. `path` is the key's full path ("HKEY_LOCAL_MACHINE\...").
+void appendRegFileKeys(std::string& out, const std::string& path, const RegistryKey& key);
+
+// UTF-16LE with byte-order mark for UTF-8 text (the form Windows writes exports in).
+std::string regFileUtf16(std::string_view utf8);
+
+}  // namespace plat

@@ -1,0 +1,46 @@
+#include "plat/StreamFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+bool syncFile(FILE* f) {
+  if (!f) {
+    errno = EBADF;
+    return false;
+  }
+  if (std::fflush(f) != 0) return false;
+  int fd = ::fileno(f);
+  if (fd < 0) {  // a translating (text-mode) stream has no descriptor of its own: sync everything
+    ::sync();
+    return true;
+  }
+  return ::fsync(fd) == 0;
+}
+
+bool truncateFileHere(FILE* f) {
+  if (!f) {
+    errno = EBADF;
+    return false;
+  }
+  if (std::fflush(f) != 0) return false;
+  off_t pos = ::ftello(f);
+  if (pos < 0) return false;
+  return ::ftruncate(::fileno(f), pos) == 0;
+}
+
+int64_t streamFileSize(FILE* f) {
+  if (!f) {
+    errno = EBADF;
+    return -1;
+  }
+  std::fflush(f);
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace plat

@@ -1,0 +1,90 @@
+#include "plat/FileReplace.h"
+
+#include "plat/Errors.h"
+#include "plat/File.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class PlatFileReplaceTest : public ::testing::Test {
+ protected:
+  plat::testing::ScopedMachineRoot root;
+
+  static void put(const std::string& path, const std::string& bytes) {
+    FILE* f = plat::openFile(path, "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  static std::string get(const std::string& path) {
+    FILE* f = plat::openFile(path, "rb");
+    if (!f) return "<missing>";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+  }
+  static unsigned modeOf(const std::string& path) {
+    struct stat st;
+    if (::stat(plat::toHostPath(path).c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+  }
+  static void setMode(const std::string& path, unsigned mode) {
+    ASSERT_EQ(::chmod(plat::toHostPath(path).c_str(), mode), 0);
+  }
+};
+
+TEST_F(PlatFileReplaceTest, ReplacesKeepingTheTargetsMode) {
+  put("C:\\new.tmp", "new");
+  put("C:\\target.ini", "old");
+  setMode("C:\\new.tmp", 0600);
+  setMode("C:\\target.ini", 0640);
+  ASSERT_TRUE(plat::replaceFile("C:\\new.tmp", "C:\\target.ini"));
+  EXPECT_EQ(get("C:\\target.ini"), "new");
+  EXPECT_EQ(modeOf("C:\\target.ini"), 0640u);
+  EXPECT_FALSE(plat::exists("C:\\new.tmp"));
+}
+
+TEST_F(PlatFileReplaceTest, AMissingTargetGetsTheModeOfANewFile) {
+  put("C:\\new.tmp", "x");
+  setMode("C:\\new.tmp", 0600);
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(plat::replaceFile("C:\\new.tmp", "C:\\fresh.ini"));
+  EXPECT_EQ(get("C:\\fresh.ini"), "x");
+  EXPECT_EQ(modeOf("C:\\fresh.ini"), 0666u & ~static_cast<unsigned>(mask));
+}
+
+TEST_F(PlatFileReplaceTest, RefusalsLeaveBothFilesAlone) {
+  put("C:\\new.tmp", "new");
+  setMode("C:\\new.tmp", 0600);
+  put("C:\\locked.ini", "old");
+  setMode("C:\\locked.ini", 0444);
+  EXPECT_FALSE(plat::replaceFile("C:\\new.tmp", "C:\\locked.ini"));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(get("C:\\locked.ini"), "old");
+
+  ASSERT_TRUE(plat::createDirectory("C:\\folder"));
+  EXPECT_FALSE(plat::replaceFile("C:\\new.tmp", "C:\\folder"));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+
+  EXPECT_FALSE(plat::replaceFile("C:\\new.tmp", "C:\\no such folder\\a.ini"));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(get("C:\\new.tmp"), "new");
+  EXPECT_EQ(modeOf("C:\\new.tmp"), 0600u);
+
+  EXPECT_FALSE(plat::replaceFile("C:\\gone.tmp", "C:\\locked.ini"));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

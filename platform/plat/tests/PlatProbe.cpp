@@ -1,0 +1,90 @@
+// A small program the platform tests start. Options, in any order before the other arguments:
+//   --echo            print every remaining argument as "[arg]" on its own line
+//   --cwd             print the current folder (host path)
+//   --env=NAME        print the value of an environment variable ("<unset>" when missing)
+//   --set-event=NAME  open the named event and set it
+//   --ctrl=true|false register a console-control handler that prints "ctrl <type>" and returns
+//                     the given value; then print "ready" and wait for up to 30 s
+//   --sleep=MS        sleep before exiting
+//   --exit=N          exit code
+// With PLAT_PROBE_RECORD=<file> in the environment it only appends its arguments to that file, one
+// per line, and exits 0 (it then stands for a document opener).
+#include "plat/ConsoleCtrl.h"
+#include "plat/Env.h"
+#include "plat/Events.h"
+#include "plat/Time.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+bool startsWith(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct rlimit noCore {
+    0, 0
+  };
+  ::setrlimit(RLIMIT_CORE, &noCore);
+
+  if (auto record = plat::getEnv("PLAT_PROBE_RECORD")) {
+    std::string tmp = *record + ".part";
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) return 1;
+    for (int i = 1; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
+    std::fclose(f);
+    return std::rename(tmp.c_str(), record->c_str()) == 0 ? 0 : 1;
+  }
+
+  int exitCode = 0;
+  unsigned sleepMs = 0;
+  bool echo = false;
+  int i = 1;
+  for (; i < argc && startsWith(argv[i], "--"); ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--") == 0) {
+      ++i;
+      break;
+    } else if (std::strcmp(a, "--echo") == 0) {
+      echo = true;
+    } else if (std::strcmp(a, "--cwd") == 0) {
+      char buf[4096];
+      std::printf("%s\n", ::getcwd(buf, sizeof buf) ? buf : "?");
+    } else if (startsWith(a, "--env=")) {
+      auto v = plat::getEnv(a + 6);
+      std::printf("%s\n", v ? v->c_str() : "<unset>");
+    } else if (startsWith(a, "--set-event=")) {
+      plat::NamedEvent ev;
+      if (!ev.open(a + 12) || !ev.set()) return 3;
+    } else if (startsWith(a, "--ctrl=")) {
+      bool result = std::strcmp(a + 7, "true") == 0;
+      plat::setConsoleCtrlHandler([result](unsigned type) {
+        std::printf("ctrl %u\n", type);
+        std::fflush(stdout);
+        return result;
+      });
+      std::printf("ready\n");
+      std::fflush(stdout);
+      plat::sleepMs(30000);
+    } else if (startsWith(a, "--sleep=")) {
+      sleepMs = unsigned(std::atoi(a + 8));
+    } else if (startsWith(a, "--exit=")) {
+      exitCode = std::atoi(a + 7);
+    } else {
+      std::fprintf(stderr, "plat_probe: unknown option %s\n", a);
+      return 2;
+    }
+    std::fflush(stdout);
+  }
+  if (echo)
+    for (; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+  std::fflush(stdout);
+  if (sleepMs) plat::sleepMs(sleepMs);
+  return exitCode;
+}
