@@ -1,0 +1,3 @@
+#include "ui/markup/QGMTranslator.h"
+
+QGMTranslator::~QGMTranslator() = default;
