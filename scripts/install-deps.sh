@@ -11,8 +11,11 @@ packages=(
   # libraries
   zlib1g-dev
   picojson-dev
+  libzmq3-dev cppzmq-dev
   # tools the tests compare against
   python3 xxd libxml2-utils jq
+  # the independent protocol client of the UI bridge's tests
+  python3-zmq
 )
 
 missing=()

@@ -38,6 +38,7 @@ constexpr unsigned WAIT_TIMEOUT = 258;
 constexpr unsigned ERROR_NO_MORE_ITEMS = 259;
 constexpr unsigned ERROR_DIRECTORY = 267;
 constexpr unsigned ERROR_CANCELLED = 1223;
+constexpr unsigned ERROR_INVALID_THREAD_ID = 1444;
 constexpr unsigned ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // The Windows error number that stands for a C library errno value (ERROR_GEN_FAILURE for values

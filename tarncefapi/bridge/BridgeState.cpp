@@ -1,0 +1,18 @@
+#include "bridge/BridgeState.h"
+
+namespace TarnCef {
+
+BridgeState& bridgeState() {
+  static BridgeState* state = new BridgeState;
+  return *state;
+}
+
+zmq::context_t& bridgeContext() {
+  static zmq::context_t* context = [] {
+    auto* made = new zmq::context_t(1, 1023);
+    return made;
+  }();
+  return *context;
+}
+
+}  // namespace TarnCef
