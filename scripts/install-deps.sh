@@ -12,10 +12,15 @@ packages=(
   zlib1g-dev
   picojson-dev
   libzmq3-dev cppzmq-dev
+  libwxgtk3.2-dev libpng-dev libjpeg-dev
+  # the graphical tests: a virtual X server and the fonts they pin
+  xvfb xauth fonts-dejavu-core xdotool
   # tools the tests compare against
-  python3 xxd libxml2-utils jq
+  python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick
   # the independent protocol client of the UI bridge's tests
   python3-zmq
+  # fuzz builds (libFuzzer)
+  clang libclang-rt-14-dev
 )
 
 missing=()

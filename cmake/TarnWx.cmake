@@ -1,0 +1,11 @@
+# wxWidgets (GTK port) for the graphical front end: one interface target, tarn_wx, that carries the
+# include folders, definitions and libraries of wx-config. Its headers are system headers, so the
+# tree's warning flags do not apply to them.
+if(NOT TARGET tarn_wx)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+  add_library(tarn_wx INTERFACE)
+  target_include_directories(tarn_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(tarn_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(tarn_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(tarn_wx INTERFACE ${wxWidgets_LIBRARIES})
+endif()
