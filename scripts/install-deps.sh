@@ -16,7 +16,7 @@ packages=(
   # the graphical tests: a virtual X server and the fonts they pin
   xvfb xauth fonts-dejavu-core xdotool
   # tools the tests compare against
-  python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick
+  python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick unrtf tmux
   # the independent protocol client of the UI bridge's tests
   python3-zmq
   # fuzz builds (libFuzzer)

@@ -1,0 +1,86 @@
+// The RTF reader of dialog texts: RTF in, plain text out, and (with a sink) text runs and
+// formatting changes for a rich-text control.
+//
+// The reader understands a small fixed subset of RTF:
+//   - groups "{...}"; a group that is a destination without body text (one that begins with
+//     "\*", or with a word such as the font and colour tables, the style sheet, the document
+//     information, pictures and objects) is skipped whole; body text is kept at any depth;
+//   - control words, matched by prefix against a fixed list (so "bullet" acts as "b"): "tab",
+//     "endash", "pard", "par", "qc"/"ql"/"qr"/"qj", "b0"/"b", "i0"/"i", "ulnone"/"ul", "line"
+//     (a line break, as "par"), "li" with its indentation in twips, "rquote", "ldblquote",
+//     "rdblquote"; others are ignored;
+//   - "\uN" (a Unicode character; "\ucN" says how many characters after it stand in for it and
+//     are skipped) and "\'hh" (a byte of Windows-1252);
+//   - the escapes of the backslash and the braces, "\~" (a space) and "\_" (a "-").
+// Raw CR, LF and TAB bytes are not text. The output is UTF-8: decoded characters, and bytes of the
+// RTF text copied as they stand (bytes that are no valid UTF-8 are read as Windows-1252).
+//
+// Mode 0 writes ANSI codes for bold, italic and underline into the output and calls no sink for
+// them; other modes write none and tell the sink. A width of 1 or more re-wraps the output
+// afterwards: each line is laid out in lines of at most that many columns, spread to the width by
+// extra spaces in the single-space gaps (the last line of each paragraph is not spread).
+//
+// The result is null for a null text, for a "}" without its "{", for a text that ends inside a
+// group, for groups nested deeper than kMaxRtfDepth and when the output cannot grow.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "tutils/FormatAttr.h"
+
+class RichTextCallback;
+
+// Group depth the reader follows; a deeper text is refused.
+constexpr int kMaxRtfDepth = 1000;
+// A control word and its NUL; longer words are matched by their first 103 bytes.
+constexpr int kControlWordBufferSize = 104;
+// Bytes one formatted addition may add.
+constexpr int kMaxAppendedText = 2048;
+
+class RTFReader {
+ public:
+  RTFReader();
+  ~RTFReader();
+  RTFReader(const RTFReader&) = delete;
+  RTFReader& operator=(const RTFReader&) = delete;
+
+  // Attaches the sink (null detaches it); it is not owned.
+  void setCallback(RichTextCallback* callback) { callback_ = callback; }
+
+  // The plain text of the RTF text (see the header comment); valid until the next conversion or
+  // until the reader is destroyed.
+  const char* convert(const char* rtf, int mode, int width);
+
+  // Lays out one line of text (no line feeds) in lines of at most width columns, each ended by a
+  // line feed, appended to out. A space is one column, a TAB eight, a UTF-8 character one.
+  static void wrapParagraph(const char* text, size_t length, int width, std::string& out);
+
+ private:
+  struct Group {
+    bool skipped = false;  // a destination without body text
+    bool fresh = true;     // nothing but "\*" seen since its "{"
+    int unicodeSkip = 1;   // \ucN
+  };
+
+  bool skipping() const { return !groups_.empty() && groups_.back().skipped; }
+  void appendChar(char c);
+  void appendText(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
+  // Appends bytes and reports them to the sink as one text.
+  void appendBytes(const std::string& bytes);
+  bool controlWord(const char* word, bool ansi);
+  // The escape at text_[i] (the byte after the backslash); returns the index after it.
+  size_t escape(size_t i, bool ansi, bool* failed);
+  void unicodeCharacter(long value);
+  void rewrap(int width);
+
+  RichTextCallback* callback_ = nullptr;
+  const char* text_ = nullptr;
+  size_t length_ = 0;
+  int depth_ = 0;
+  std::string output_;
+  std::vector<Group> groups_;
+  int fallbackLeft_ = 0;        // characters after \uN still to skip
+  unsigned highSurrogate_ = 0;  // first half of a pair of \uN, waiting for its second
+};

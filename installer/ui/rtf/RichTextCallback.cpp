@@ -1,0 +1,3 @@
+#include "ui/rtf/RichTextCallback.h"
+
+RichTextCallback::~RichTextCallback() = default;

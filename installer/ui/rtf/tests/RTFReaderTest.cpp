@@ -1,0 +1,190 @@
+// The RTF reader: groups and skipped destinations, control words, character codes, escapes, the
+// sink's calls, the re-wrapping and the texts it refuses.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/rtf/RTFReader.h"
+#include "ui/rtf/RichTextCallback.h"
+#include "ui/rtf/RtfText.h"
+
+namespace {
+
+struct ConvertCase {
+  const char* id;
+  const char* what;
+  const char* rtf;
+  int mode;
+  int width;
+  const char* out;  // null: the conversion fails
+};
+
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.id; }
+
+class RtfConvert : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(RtfConvert, GivesThePlainText) {
+  const ConvertCase& c = GetParam();
+  RTFReader reader;
+  const char* out = reader.convert(c.rtf, c.mode, c.width);
+  if (!c.out) {
+    EXPECT_EQ(out, nullptr) << c.what;
+  } else {
+    ASSERT_NE(out, nullptr) << c.what;
+    EXPECT_EQ(std::string(out), c.out) << c.what;
+  }
+}
+
+const ConvertCase kConvertCases[] = {
+    {"ParagraphWord", "'par' with its space between two words", "{one\\par two}", 2, 0, "one\ntwo"},
+    {"RawLineEndsAndTabs", "raw CR, LF and TAB are no text", "{a\r\n\tb}", 2, 0, "ab"},
+    {"NestedGroupTextKept", "body text is kept at any depth", "{\\rtf1 a{\\b b{\\i c}}d}", 2, 0,
+     "abcd"},
+    {"DestinationsSkipped", "tables, style sheet, information and \\* groups are skipped",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+     "{\\stylesheet{\\s0 Normal;}}{\\info{\\title Title}{\\author Me}}{\\*\\generator Gen;}"
+     "\\pard body{\\*\\bkmkstart x}{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt link}}}",
+     2, 0, "bodylink"},
+    {"StarLaterInAGroupIsNothing", "\\* after other content skips nothing", "{a{b\\*c}}", 2, 0,
+     "abc"},
+    {"Windows1252Codes", "\\'hh are Windows-1252 characters",
+     "{\\'a9 \\'ae \\'e9\\'80\\'93x\\'94 \\'81}", 2, 0,
+     "\xC2\xA9 \xC2\xAE \xC3\xA9\xE2\x82\xAC\xE2\x80\x9Cx\xE2\x80\x9D "},
+    {"HexDigitsUpperAndWrong", "upper-case digits; a wrong digit counts as 0", "{\\'C9\\'4z}", 2, 0,
+     "\xC3\x89@"},
+    {"HexCutByTheEnd", "a code cut short by the end of the text gives nothing", "{a}\\'4", 2, 0,
+     "a"},
+    {"UnicodeWithFallback", "\\uN and its one fallback character", "{caf\\u233?s}", 2, 0,
+     "caf\xC3\xA9s"},
+    {"UnicodeFallbackCount", "\\ucN skips N fallback characters, \\'hh counting as one",
+     "{\\uc2\\u8364\\'80E!\\uc0\\u8212-}", 2, 0, "\xE2\x82\xAC!\xE2\x80\x94-"},
+    {"UnicodeNegativeAndPairs", "negative values and surrogate pairs",
+     "{\\u-3913?\\u-10179?\\u-8694?}", 2, 0, "\xEF\x82\xB7\xF0\x9F\x98\x8A"},
+    {"UnicodeScopeEndsWithGroup", "\\ucN holds inside its group only", "{{\\uc0\\u233}\\u233?x}", 2,
+     0, "\xC3\xA9\xC3\xA9x"},
+    {"RawBytes", "raw bytes: UTF-8 kept, others read as Windows-1252",
+     "{caf\xC3\xA9 caf\xE9 \x93q\x94}", 2, 0, "caf\xC3\xA9 caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
+    {"Escapes", "backslash, braces, '~' and '_'", "{\\\\\\{\\}\\~\\_}", 2, 0, "\\{} -"},
+    {"UnknownEscapeByte", "another byte after a backslash gives nothing", "{a\\|b\\:c}", 2, 0,
+     "abc"},
+    {"TextWords", "tab, endash and the quote words",
+     "{a\\tab b\\endash c\\rquote s \\ldblquote q\\rdblquote}", 2, 0, "a\tb-c's \"q\""},
+    {"AnsiCodes", "mode 0: style codes, and one more reset at the end", "{\\b x\\b0}", 0, 0,
+     "\033[1mx\033[0m\033[0m"},
+    {"AnsiPrefixWords", "'bullet' acts as 'b', 'ulw' as 'ul', 'ulnone' resets",
+     "{\\bullet x\\ulw y\\ulnone\\i z\\i0}", 0, 0, "\033[1mx\033[4my\033[0m\033[1mz\033[0m\033[0m"},
+    {"NoCodesInMode2", "other modes write no codes", "{\\b x\\b0\\ul y}", 1, 0, "xy"},
+    {"LongControlWord", "a control word longer than its buffer ends cleanly",
+     "{\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa x}",
+     2, 0, "x"},
+    {"OneBraceTooMany", "one '}' too many", "{a}}", 2, 0, nullptr},
+    {"ClosingFirst", "a '}' before any '{'", "a}{", 2, 0, nullptr},
+    {"MissingFinalBrace", "a missing final '}'", "{a", 2, 0, nullptr},
+    {"Empty", "an empty text gives an empty output", "", 2, 0, ""},
+    // Re-wrapping.
+    {"JustifiedLine", "width 10, four three-letter words", "{aaa bbb ccc ddd}", 2, 10,
+     "aaa    bbb\nccc ddd\n"},
+    {"LongWordAlone", "a word wider than the width stands alone", "{abcdefghijkl xy}", 2, 5,
+     "abcdefghijkl\nxy\n"},
+    {"LongWordAfterGivenBackSpace", "no empty line before a long word after a given-back space",
+     "{x abcdefghijkl y}", 2, 5, "x\nabcdefghijkl\ny\n"},
+    {"EmptyOutputWrapped", "an empty output becomes one line feed", "{}", 2, 10, "\n"},
+    {"FinalLineFeed", "an output ending in a line feed gets one more empty line", "{a\\par}", 2, 10,
+     "a\n\n"},
+    {"WideBlanksKept", "tabs and double spaces are neither dropped nor widened",
+     "{a\\tab bb  c d e f g h}", 2, 16, "a\tbb  c d\ne f g h\n"},
+    {"CharactersNotBytes", "a multi-byte character takes one column",
+     "{\\'e9\\'e9\\'e9 \\'e9\\'e9 x yy}", 2, 8,
+     "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9 x\nyy\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfConvert, ::testing::ValuesIn(kConvertCases),
+                         [](const auto& info) { return std::string(info.param.id); });
+
+TEST(RTFReader, NullAndDepthBounds) {
+  RTFReader reader;
+  EXPECT_EQ(reader.convert(nullptr, 2, 0), nullptr);
+  const std::string deep(kMaxRtfDepth + 1, '{');
+  EXPECT_EQ(reader.convert((deep + "x" + std::string(deep.size(), '}')).c_str(), 2, 0), nullptr);
+  const std::string fine(kMaxRtfDepth, '{');
+  const char* out = reader.convert((fine + "x" + std::string(fine.size(), '}')).c_str(), 2, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out, "x");
+  // A second conversion with the same reader starts afresh.
+  EXPECT_STREQ(reader.convert("{y}", 2, 0), "y");
+}
+
+// Records the sink's calls as words.
+class RecordingSink : public RichTextCallback {
+ public:
+  std::vector<std::string> calls;
+  void addText(const char* text) override {
+    if (!calls.empty() && calls.back().rfind("text:", 0) == 0 && std::string(text).size() == 1 &&
+        static_cast<unsigned char>(text[0]) < 0x80) {
+      calls.back() += text;  // one-character texts of a run shown together
+    } else {
+      calls.push_back(std::string("text:") + text);
+    }
+  }
+  void endParagraph() override { calls.push_back("par"); }
+  void setStyle(int kind, bool on) override {
+    calls.push_back("style" + std::to_string(kind) + (on ? "+" : "-"));
+  }
+  void setFontSize(int points) override { calls.push_back("size" + std::to_string(points)); }
+  void setAlignment(int a) override { calls.push_back("align" + std::to_string(a)); }
+  void resetFormatting() override { calls.push_back("reset"); }
+  void setLeftIndent(int t) override { calls.push_back("indent" + std::to_string(t)); }
+  void finish() override { calls.push_back("finish"); }
+};
+
+std::string joined(const std::vector<std::string>& calls) {
+  std::string out;
+  for (const std::string& c : calls) out += (out.empty() ? "" : " ") + c;
+  return out;
+}
+
+TEST(RTFReader, TheSinkHearsTextsAndFormattingInOrder) {
+  RecordingSink sink;
+  RTFReader reader;
+  reader.setCallback(&sink);
+  const char* out = reader.convert(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\li720 ab{\\b c}\\par\\ql\\li x\\u233?"
+      "{\\i\\ul y}\\ulnone\\qj\\pard}",
+      1, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out, "abc\nx\xC3\xA9y");
+  EXPECT_EQ(joined(sink.calls),
+            "reset align1 indent127 text:ab style0+ text:c par align0 indent0 text:x "
+            "text:\xC3\xA9 style1+ style2+ text:y style2- align3 reset reset finish");
+}
+
+TEST(RTFReader, AStyleInANestedGroupStaysInForceAfterIt) {
+  RecordingSink sink;
+  RTFReader reader;
+  reader.setCallback(&sink);
+  ASSERT_NE(reader.convert("{a{{\\b}b}c}", 2, 0), nullptr);
+  EXPECT_EQ(joined(sink.calls), "text:a style0+ text:bc reset finish");
+}
+
+TEST(RTFReader, AnsiModeCallsNoSinkForStyles) {
+  RecordingSink sink;
+  RTFReader reader;
+  reader.setCallback(&sink);
+  EXPECT_STREQ(reader.convert("{\\b x}", 0, 0), "\033[1mx\033[0m");
+  EXPECT_EQ(joined(sink.calls), "text:\033[1mx text:\033[0m finish");
+}
+
+TEST(RtfText, BytesOfUnknownEncodingBecomeUtf8) {
+  EXPECT_EQ(rtfBytesToUtf8("plain"), "plain");
+  EXPECT_EQ(rtfBytesToUtf8("\xC3\xA9\xE9!\x80\x81"), "\xC3\xA9\xC3\xA9!\xE2\x82\xAC");
+  EXPECT_EQ(rtfBytesToUtf8("\xE2\x82"), "\xC3\xA2\xE2\x80\x9A");  // a cut sequence
+  EXPECT_EQ(utf8FromCodePoint(0xD800), "");
+  EXPECT_EQ(utf8FromCodePoint(0x10FFFF), "\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(windows1252CodePoint(0x9F), 0x178u);
+  EXPECT_EQ(windows1252CodePoint(0x8D), 0u);
+}
+
+}  // namespace
