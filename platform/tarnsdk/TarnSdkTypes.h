@@ -1,0 +1,200 @@
+// The C interface of the renderer SDK library as this system uses it: handle kinds, the records
+// that cross the interface, the callback shapes and one function type `<entry>_fn` for every typed
+// entry of TarnSdkEntries.h.
+//
+// Rules of the interface:
+// - Results: 0 means success and -1 means none, unless an entry says otherwise.
+// - Memory: every buffer, text, id array or image that an entry marked "F" hands out comes from the
+//   library's C_memory_alloc and is freed by the caller with C_memory_free. Texts marked "kept"
+//   stay owned by the library.
+// - Auto-commit: entries that take an `autoCommit` flag apply their change at once when it is
+//   non-zero; otherwise the change waits for Tarn_TarnRenderer_commit.
+// - Values travel as 32-bit little-endian words: a type-code word, then the payload (see the
+//   renderer wrapper's value encoding).
+// - Callbacks run on the library's renderer threads and receive the user pointer given to their
+//   setter as their last argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Opaque handles.
+struct TarnSdkRenderer;            // one renderer
+struct TarnSdkImage;               // a picture
+struct TarnSdkPropertyDefinition;  // the definition of one property of a plugin class
+struct TarnSdkStringVector;        // a list of texts
+
+// The fixed part of the record given to Tarn_TarnRenderer_create; the caller keeps the texts the
+// two pointers point at alive during the call.
+struct TarnSdkRendererOptions {
+  int32_t firstNumber;
+  int32_t secondNumber;
+  const char* firstTextPointer;
+  const char* secondTextPointer;
+  int32_t thirdNumber;
+  int32_t fourthNumber;
+  float realNumber;
+  int32_t fifthNumber;
+  int32_t processorCount;
+  int32_t spareNumber;
+  uint8_t flagsA;
+  uint8_t flagsB;
+  uint8_t reservedBytes[2];
+};
+
+static_assert(offsetof(TarnSdkRendererOptions, firstTextPointer) == 8 &&
+                  offsetof(TarnSdkRendererOptions, thirdNumber) == 24 &&
+                  offsetof(TarnSdkRendererOptions, realNumber) == 32 &&
+                  offsetof(TarnSdkRendererOptions, processorCount) == 40 &&
+                  offsetof(TarnSdkRendererOptions, flagsA) == 48 &&
+                  sizeof(TarnSdkRendererOptions) == 56,
+              "the SDK's options layout");
+
+// A run of value words.
+struct TarnSdkWords {
+  const uint32_t* data;
+  size_t count;
+};
+
+// What Tarn_getRenderElementInfo tells of a render element; the name is kept by the library.
+struct TarnSdkRenderElementInfo {
+  int32_t kind;
+  int32_t secondCode;
+  const char* name;
+};
+
+// Callback shapes (the user pointer is always last).
+typedef void (*TarnSdkPlainCallback)(void* user);
+typedef void (*TarnSdkImageUpdatedCallback)(const void* reserved1, int reserved2,
+                                            TarnSdkImage* image, void* user);
+typedef void (*TarnSdkDumpMessageCallback)(const char* message, int level, void* user);
+typedef void (*TarnSdkProgressCallback)(const char* message, int progress, int total, void* user);
+typedef void (*TarnSdkRenderLastCallback)(unsigned char isRendering, void* user);
+typedef void (*TarnSdkBucketCallback)(int x, int y, int width, int height, const char* host,
+                                      void* user);
+typedef void (*TarnSdkBucketReadyCallback)(int x, int y, const char* host, TarnSdkImage* image,
+                                           void* user);
+typedef void (*TarnSdkRenderViewChangedCallback)(const char* propertyName, void* user);
+
+}  // extern "C"
+
+// ---- entry types ----
+
+// The placeholder type of entries no caller has typed: they take nothing and answer -1.
+using TarnSdkUntypedEntry_fn = int();
+
+// The text of an error code of Tarn_TarnRenderer_create (kept).
+using Tarn_getErrorTextStringFromErrorCode_fn = const char*(int64_t code);
+using Tarn_enableFrameBuffer_fn = void(int enable);
+// The value words of a property into *buffer (F; null when the property has no value) and their
+// count into *wordCount; 0 when a buffer was given.
+using Tarn_getPropertyByteArrayByID_fn = int(TarnSdkRenderer*, int64_t id, const char* property,
+                                             uint32_t** buffer, size_t* wordCount);
+// A render element of the type; the two texts may be null. 0 on success.
+using Tarn_newRenderElementPlugin_fn = int(TarnSdkRenderer*, int type, const char* text1,
+                                           const char* text2, int64_t* id);
+// The plugin ids of the render elements of a type (F), their count into *count.
+using Tarn_getRenderElementPluginsList_fn = int64_t*(TarnSdkRenderer*, int type, size_t* count);
+// Non-zero when the id names a render element.
+using Tarn_getRenderElementInfo_fn = int(TarnSdkRenderer*, int64_t id,
+                                         TarnSdkRenderElementInfo* info);
+
+// A renderer, or null with the reason in *errorCode (0: unexplained).
+using Tarn_TarnRenderer_create_fn = TarnSdkRenderer*(const TarnSdkRendererOptions* options,
+                                                     int64_t* errorCode);
+using Tarn_TarnRenderer_release_fn = void(TarnSdkRenderer*);
+// Empties the scene (the flag is reserved, 0).
+using Tarn_TarnRenderer_reset_fn = int(TarnSdkRenderer*, int flags);
+// Below 5: not rendering.
+using Tarn_TarnRenderer_getState_fn = int(TarnSdkRenderer*);
+// Host lists are texts of addresses separated by ';'.
+using Tarn_TarnRenderer_clientAddHosts_fn = int(TarnSdkRenderer*, const char* hosts);
+using Tarn_TarnRenderer_clientRemoveHosts_fn = int(TarnSdkRenderer*, const char* hosts);
+using Tarn_TarnRenderer_clientGetAllHosts_fn = char*(TarnSdkRenderer*);  // F
+// Reads a scene file into the renderer.
+using Tarn_TarnRenderer_load_fn = int(TarnSdkRenderer*, const char* path, int autoCommit);
+using Tarn_TarnRenderer_startSync_fn = int(TarnSdkRenderer*);
+using Tarn_TarnRenderer_stop_fn = int(TarnSdkRenderer*);
+using Tarn_TarnRenderer_setPropertyValueByID_fn = int(TarnSdkRenderer*, int64_t id,
+                                                      const char* property, const char* text,
+                                                      int autoCommit);
+// The value as text (F), or null.
+using Tarn_TarnRenderer_getPropertyValueByID_fn = char*(TarnSdkRenderer*, int64_t id,
+                                                        const char* property);
+// The ids of the plugins of a class, or of all plugins for null (F); their count into *count.
+using Tarn_TarnRenderer_getPluginIDsOfType_fn = int64_t*(TarnSdkRenderer*, const char* className,
+                                                         size_t* count);
+// The property names of a class, for getVectorSize, getVectorElement and releaseVector; null for
+// an unknown class.
+using Tarn_TarnRenderer_getClassPropertyNames_fn = TarnSdkStringVector*(TarnSdkRenderer*,
+                                                                        const char* className);
+using Tarn_TarnRenderer_pluginExistsByID_fn = int(TarnSdkRenderer*, int64_t id);
+// The id of a named plugin; -1 when there is none.
+using Tarn_TarnRenderer_getPluginID_fn = int64_t(TarnSdkRenderer*, const char* name);
+using Tarn_TarnRenderer_getPluginName_fn = const char*(TarnSdkRenderer*, int64_t id);      // kept
+using Tarn_TarnRenderer_getPluginTypeByID_fn = const char*(TarnSdkRenderer*, int64_t id);  // kept
+using Tarn_TarnRenderer_getImage_fn = TarnSdkImage*(TarnSdkRenderer*);                     // F
+using Tarn_TarnRenderer_getPropertyDefinitionFromClass_fn =
+    const TarnSdkPropertyDefinition*(TarnSdkRenderer*, const char* className, const char* property);
+// A plugin of the class under the name (a generated one for null); *id receives its id, also the id
+// of an existing plugin of that name (the result is then not 0).
+using Tarn_TarnRenderer_newPlugin_fn = int(TarnSdkRenderer*, const char* name,
+                                           const char* className, int autoCommit, int64_t* id);
+using Tarn_TarnRenderer_deletePluginByID_fn = int(TarnSdkRenderer*, int64_t id, int autoCommit);
+using Tarn_TarnRenderer_setBucketInitCallback_fn = void(TarnSdkRenderer*, TarnSdkBucketCallback,
+                                                        void* user);
+using Tarn_TarnRenderer_setBucketReadyCallback_fn = void(TarnSdkRenderer*,
+                                                         TarnSdkBucketReadyCallback, void* user);
+using Tarn_TarnRenderer_setBucketFailedCallback_fn = void(TarnSdkRenderer*, TarnSdkBucketCallback,
+                                                          void* user);
+using Tarn_TarnRenderer_setRenderStartCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                         void* user);
+using Tarn_TarnRenderer_setImageUpdatedCallback_fn = void(TarnSdkRenderer*,
+                                                          TarnSdkImageUpdatedCallback, void* user);
+using Tarn_TarnRenderer_setImageReadyCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                        void* user);
+using Tarn_TarnRenderer_setDumpMessageCallback_fn = void(TarnSdkRenderer*,
+                                                         TarnSdkDumpMessageCallback, void* user);
+using Tarn_TarnRenderer_setRendererCloseCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                           void* user);
+using Tarn_TarnRenderer_setSequenceStartCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                           void* user);
+using Tarn_TarnRenderer_setSequenceDoneCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                          void* user);
+using Tarn_TarnRenderer_setProgressCallback_fn = void(TarnSdkRenderer*, TarnSdkProgressCallback,
+                                                      void* user);
+using Tarn_TarnRenderer_setRenderViewChangedCallback_fn = void(TarnSdkRenderer*,
+                                                               TarnSdkRenderViewChangedCallback,
+                                                               void* user);
+using Tarn_TarnRenderer_setRenderLastCallback_fn = void(TarnSdkRenderer*, TarnSdkRenderLastCallback,
+                                                        void* user);
+using Tarn_TarnRenderer_setTFBClosedCallback_fn = void(TarnSdkRenderer*, TarnSdkPlainCallback,
+                                                       void* user);
+// Applies the pending changes (the flag is 1).
+using Tarn_TarnRenderer_commit_fn = int(TarnSdkRenderer*, int flags);
+using Tarn_TarnRenderer_setPropertyBytesValueByID_fn = int(TarnSdkRenderer*, int64_t id,
+                                                           const char* property,
+                                                           const TarnSdkWords* words,
+                                                           int autoCommit);
+// The bytes of a list property's elements as they lie in memory (integers, floats or vectors).
+using Tarn_TarnRenderer_setPropertyBytesValueRawByID_fn = int(TarnSdkRenderer*, int64_t id,
+                                                              const char* property,
+                                                              const void* bytes, size_t byteCount,
+                                                              int autoCommit);
+
+// Type code of a definition, -1 for none; element count, -1 for a single value.
+using Tarn_PluginUtils_getPropertyType_fn = int(const TarnSdkPropertyDefinition*);
+using Tarn_PluginUtils_getPropertyElementsCount_fn = int(const TarnSdkPropertyDefinition*);
+
+// The picture as PNG bytes into *buffer (F); the result is the byte count (0 on failure). The two
+// flags are reserved (0).
+using TarnImage_compressToPng_fn = size_t(const TarnSdkImage* image, int flags, void** buffer,
+                                          int reserved);
+
+using getVectorElement_fn = const char*(const TarnSdkStringVector*, size_t index);  // kept
+using getVectorSize_fn = size_t(const TarnSdkStringVector*);
+using releaseVector_fn = void(TarnSdkStringVector*);
+using C_memory_free_fn = void(void*);
+using C_memory_alloc_fn = void*(size_t byteCount);

@@ -1,0 +1,214 @@
+// The stand-in renderer SDK on its own: its text forms, word checks, scene files and pictures.
+#include "plat/DynLib.h"
+#include "plat/testing/ScopedTempFolder.h"
+#include "tarnsdk/TarnSdkEntries.h"
+#include "tarnsdk/TarnSdkTestHooks.h"
+#include "tarnsdk/TarnSdkTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The library's entries and hooks, bound by name.
+struct Sdk {
+#define MEMBER(name) name##_fn* name = nullptr;
+#define UNTYPED(name)
+  TARN_SDK_ENTRIES(MEMBER, UNTYPED)
+  TARN_SDK_TEST_HOOKS(MEMBER)
+#undef MEMBER
+#undef UNTYPED
+};
+
+const Sdk& sdk() {
+  static const Sdk bound = [] {
+    Sdk s;
+    void* lib = plat::loadLibrary(TARNSDK_LIBRARY);
+    EXPECT_NE(lib, nullptr) << plat::libraryErrorText();
+#define BIND(name) s.name = reinterpret_cast<name##_fn*>(plat::getSymbol(lib, #name));
+#define UNTYPED(name)
+    TARN_SDK_ENTRIES(BIND, UNTYPED)
+    TARN_SDK_TEST_HOOKS(BIND)
+#undef BIND
+#undef UNTYPED
+    return s;
+  }();
+  return bound;
+}
+
+std::string take(char* text) {
+  std::string s = text ? text : "";
+  sdk().C_memory_free(text);
+  return s;
+}
+
+class StandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    allocations_ = sdk().TarnSdkTest_liveAllocations();
+    TarnSdkRendererOptions options{};
+    int64_t code = -1;
+    r_ = sdk().Tarn_TarnRenderer_create(&options, &code);
+    ASSERT_NE(r_, nullptr);
+    EXPECT_EQ(code, 0);
+  }
+  void TearDown() override {
+    sdk().Tarn_TarnRenderer_release(r_);
+    EXPECT_EQ(sdk().TarnSdkTest_liveRenderers(), 0);
+    EXPECT_EQ(sdk().TarnSdkTest_liveAllocations(), allocations_);
+  }
+  int64_t make(const char* name, const char* cls) {
+    int64_t id = -1;
+    EXPECT_EQ(sdk().Tarn_TarnRenderer_newPlugin(r_, name, cls, 1, &id), 0) << name;
+    return id;
+  }
+  std::string text(int64_t id, const char* property) {
+    return take(sdk().Tarn_TarnRenderer_getPropertyValueByID(r_, id, property));
+  }
+
+  TarnSdkRenderer* r_ = nullptr;
+  long allocations_ = 0;
+};
+
+TEST_F(StandInTest, TextsAreReadByThePropertyType) {
+  int64_t mtl = make("/Mtl", "BRDFTarnMtl");
+  int64_t tex = make("/Tex", "TexChecker");
+  int64_t node = make("/Node", "Node");
+  int64_t out = make("/Out", "SettingsOutput");
+  int64_t multi = make("/Multi", "MtlMulti");
+  struct Case {
+    int64_t id;
+    const char* property;
+    const char* text;
+    int result;  // 0 accepted
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {out, "img_width", "640", 0, "640"},
+      {out, "img_width", "+12", 0, "12"},
+      {out, "img_width", "6.5", 3, ""},
+      {out, "img_width", "", 3, ""},
+      {out, "img_file", "C:\\out\\a b.png", 0, "C:\\out\\a b.png"},
+      {out, "img_file_list", "List(a.png, b.png)", 0, "List(a.png,b.png)"},
+      {mtl, "fresnel", "true", 0, "1"},
+      {mtl, "opacity", "0.25", 0, "0.25"},
+      {mtl, "diffuse", "Color(1, 0.5, 0)", 0, "Color(1, 0.5, 0)"},
+      {mtl, "diffuse", "AColor(1, 0.5, 0, 0.5)", 0, "AColor(1, 0.5, 0, 0.5)"},
+      {mtl, "diffuse", "/Tex", 0, "/Tex"},
+      {mtl, "diffuse", "/Tex::out_intensity", 0, "/Tex::out_intensity"},
+      {mtl, "diffuse", "/Missing", 3, ""},
+      {mtl, "diffuse", "", 0, ""},
+      {mtl, "nothing", "1", -1, ""},
+      {node, "transform",
+       "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), "
+       "Vector(1, 2, 3))",
+       0, "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), Vector(1, 2, 3))"},
+      {node, "transform", "Transform(1, 2)", 3, ""},
+      {node, "material", "/Mtl", 0, "/Mtl"},
+      {multi, "ids_list", "List(1, 2,3)", 0, "List(1,2,3)"},
+      {multi, "ids_list", "List(1, x)", 3, ""},
+      {multi, "mtls_list", "List(/Mtl,/Tex)", 0, "List(/Mtl,/Tex)"},
+      {tex, "out_intensity", "1", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " = " + c.text);
+    EXPECT_EQ(sdk().Tarn_TarnRenderer_setPropertyValueByID(r_, c.id, c.property, c.text, 1),
+              c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(text(c.id, c.property), c.readBack);
+    }
+  }
+}
+
+TEST_F(StandInTest, WordsMustFillTheRunExactly) {
+  int64_t jpeg = make("/Jpeg", "SettingsJPEG");
+  const uint32_t exact[] = {0, 90};
+  const uint32_t extra[] = {0, 91, 7};
+  const uint32_t shortRun[] = {0};
+  TarnSdkWords w{exact, 2};
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_setPropertyBytesValueByID(r_, jpeg, "quality", &w, 1), 0);
+  w = TarnSdkWords{extra, 3};
+  EXPECT_NE(sdk().Tarn_TarnRenderer_setPropertyBytesValueByID(r_, jpeg, "quality", &w, 1), 0);
+  w = TarnSdkWords{shortRun, 1};
+  EXPECT_NE(sdk().Tarn_TarnRenderer_setPropertyBytesValueByID(r_, jpeg, "quality", &w, 1), 0);
+  EXPECT_EQ(text(jpeg, "quality"), "90");
+
+  uint32_t* buffer = nullptr;
+  size_t count = 0;
+  EXPECT_EQ(sdk().Tarn_getPropertyByteArrayByID(r_, jpeg, "quality", &buffer, &count), 0);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(buffer[0], 0u);
+  EXPECT_EQ(buffer[1], 90u);
+  sdk().C_memory_free(buffer);
+}
+
+TEST_F(StandInTest, SceneFilesLoadWithReferencesInAnyOrder) {
+  plat::testing::ScopedTempFolder folder("tnscene");
+  const std::string good = folder.file("main.tnscene");
+  std::ofstream(good) << "# swatch\n"
+                         "plugin Node /Swatch\n"
+                         "  material = /SwatchMtl\n"
+                         "  visible = 1\n"
+                         "\n"
+                         "plugin MtlSingleBRDF /SwatchMtl\n"
+                         "  brdf = /SwatchBRDF\n"
+                         "plugin BRDFTarnMtl /SwatchBRDF\n"
+                         "  diffuse = Color(0.5, 0.5, 0.5)\n";
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_load(r_, good.c_str(), 1), 0);
+  EXPECT_EQ(take(sdk().TarnSdkTest_dumpPlugins(r_)),
+            "{\"plugins\":[\n"
+            "{\"name\":\"/Swatch\",\"class\":\"Node\",\"props\":{\"material\":{\"plugin\":"
+            "\"/SwatchMtl\"},\"visible\":{\"bool\":true}}},\n"
+            "{\"name\":\"/SwatchBRDF\",\"class\":\"BRDFTarnMtl\",\"props\":{\"diffuse\":"
+            "{\"color\":[0.5,0.5,0.5]}}},\n"
+            "{\"name\":\"/SwatchMtl\",\"class\":\"MtlSingleBRDF\",\"props\":{\"brdf\":{\"plugin\":"
+            "\"/SwatchBRDF\"}}}\n"
+            "],\"hosts\":\"\"}\n");
+
+  const std::string bad = folder.file("bad.tnscene");
+  std::ofstream(bad) << "visible = 1\n";
+  EXPECT_NE(sdk().Tarn_TarnRenderer_load(r_, bad.c_str(), 1), 0);
+  EXPECT_NE(sdk().Tarn_TarnRenderer_load(r_, folder.file("none.tnscene").c_str(), 1), 0);
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_reset(r_, 0), 0);
+  size_t count = 5;
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_getPluginIDsOfType(r_, nullptr, &count), nullptr);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(StandInTest, PicturesAreRealPngFiles) {
+  int64_t mtl = make("/Mtl", "BRDFTarnMtl");
+  ASSERT_EQ(sdk().Tarn_TarnRenderer_setPropertyValueByID(r_, mtl, "diffuse", "Color(1, 0, 0)", 1),
+            0);
+  TarnSdkImage* image = sdk().Tarn_TarnRenderer_getImage(r_);
+  ASSERT_NE(image, nullptr);
+  void* png = nullptr;
+  size_t bytes = sdk().TarnImage_compressToPng(image, 0, &png, 0);
+  ASSERT_GT(bytes, 0u);
+  plat::testing::ScopedTempFolder folder("png");
+  const std::string file = folder.file("image.png");
+  std::ofstream(file, std::ios::binary)
+      .write(static_cast<const char*>(png), std::streamsize(bytes));
+  sdk().C_memory_free(png);
+  sdk().C_memory_free(image);
+
+  FILE* check = ::popen(("python3 '" CHECK_PNG "' '" + file + "'").c_str(), "r");
+  ASSERT_NE(check, nullptr);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, check), nullptr);
+  ASSERT_EQ(::pclose(check), 0);
+  int w = 0, h = 0, red = 0, green = 0, blue = 0, alpha = 0;
+  ASSERT_EQ(std::sscanf(line, "%dx%d %d,%d,%d,%d", &w, &h, &red, &green, &blue, &alpha), 6) << line;
+  EXPECT_EQ(w, 96);
+  EXPECT_EQ(h, 72);
+  // The ball in the middle takes the material's red.
+  EXPECT_GT(red, 150);
+  EXPECT_EQ(green, 0);
+  EXPECT_EQ(blue, 0);
+  EXPECT_EQ(alpha, 255);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "rendersdk/TarnSdkApi.h"
+
+TarnSdkApiTable TarnSdkApi;
