@@ -16,13 +16,17 @@ bool isTopLevelName(const std::string& name) {
 }
 
 // Puts the helper's values into the record the target already holds under the same name.
-void mergeValues(Plugin& existing, const Plugin& incoming, bool updateMode) {
+// The guards are those of the existing record's container and of the incoming record's.
+void mergeValues(const CriticalSectionLock& existingHeld, Plugin& existing,
+                 const CriticalSectionLock& incomingHeld, const Plugin& incoming, bool updateMode) {
+  TextMap& params = existing.params(existingHeld);
+  TextMap& userData = existing.userData(existingHeld);
   if (updateMode) {
-    for (const auto& [key, value] : incoming.params()) existing.params()[key] = value;
-    for (const auto& [key, value] : incoming.userData()) existing.userData()[key] = value;
+    for (const auto& [key, value] : incoming.params(incomingHeld)) params[key] = value;
+    for (const auto& [key, value] : incoming.userData(incomingHeld)) userData[key] = value;
   } else {
-    existing.params() = incoming.params();
-    existing.userData() = incoming.userData();
+    params = incoming.params(incomingHeld);
+    userData = incoming.userData(incomingHeld);
   }
   existing.setNoExport(incoming.noExport());
 }
@@ -36,7 +40,7 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
 
   // Walk a snapshot: renames in the helper re-key its map.
   std::vector<std::string> names;
-  for (const auto& [name, plugin] : helper.plugins()) names.push_back(name);
+  for (const auto& [name, plugin] : helper.plugins(helperGuard)) names.push_back(name);
 
   for (const auto& name : names) {
     if (!isTopLevelName(name)) continue;
@@ -52,12 +56,12 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
 
   // Counted references: the helper's map is the records' only holder until the target takes them.
   std::vector<PluginRef> records;
-  for (const auto& [name, plugin] : helper.plugins()) records.push_back(plugin);
+  for (const auto& [name, plugin] : helper.plugins(helperGuard)) records.push_back(plugin);
   for (const auto& record : records) {
     const std::string& name = record->name();
     const PluginRef existing = target.findPluginRef(name);
     if (existing && existing->className() == record->className()) {
-      mergeValues(*existing, *record, updateMode);
+      mergeValues(targetGuard, *existing, helperGuard, *record, updateMode);
       continue;
     }
     if (existing && updateMode) target.deletePlugin(name, false, false, true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scene/CountedRef.h"
+#include "scene/CriticalSectionLock.h"
 #include "scene/ValueRecords.h"
 
 #include <atomic>
@@ -48,11 +49,13 @@ class Plugin {
   // The container the record belongs to; null once it left it (deleted, cleared, container gone).
   PluginContainer* owner() const { return owner_.load(std::memory_order_acquire); }
 
-  // The maps themselves, for code that holds the owning container's lock.
-  TextMap& params() { return params_; }
-  const TextMap& params() const { return params_; }
-  TextMap& userData() { return userData_; }
-  const TextMap& userData() const { return userData_; }
+  // The maps themselves, for code that holds the owning container's lock: the guard of that lock
+  // is passed along, so a call without one does not compile. A record without an owner is private
+  // to its maker, who passes the guard of whichever container it is about to join.
+  TextMap& params(const CriticalSectionLock& /*held*/) { return params_; }
+  const TextMap& params(const CriticalSectionLock& /*held*/) const { return params_; }
+  TextMap& userData(const CriticalSectionLock& /*held*/) { return userData_; }
+  const TextMap& userData(const CriticalSectionLock& /*held*/) const { return userData_; }
 
   // Raw reads: parse the entry without a metadata check. A missing key or an unreadable text
   // gives false and leaves the output as it was. Each takes the owning container's lock.

@@ -61,7 +61,8 @@ bool PluginContainer::lookupValue(const std::string& pluginName, const std::stri
   CriticalSectionLock guard(lock_);
   const auto plugin = plugins_.find(pluginName);
   if (plugin == plugins_.end()) return false;
-  const TextMap& map = fromUserData ? plugin->second->userData() : plugin->second->params();
+  const TextMap& map =
+      fromUserData ? plugin->second->userData(guard) : plugin->second->params(guard);
   const auto found = map.find(key);
   if (found == map.end()) return false;
   out = found->second;
@@ -129,7 +130,7 @@ bool PluginContainer::storeValue(const std::string& pluginName, const std::strin
   if (plugin == plugins_.end()) return false;
   // Keys the metadata does not list are refused as parameters and accepted as user data.
   if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
-  (toUserData ? plugin->second->userData() : plugin->second->params())[key] = value;
+  (toUserData ? plugin->second->userData(guard) : plugin->second->params(guard))[key] = value;
   return true;
 }
 
@@ -206,8 +207,9 @@ void PluginContainer::eraseEntry(PluginMap::iterator entry) {
   plugins_.erase(entry);
 }
 
-bool PluginContainer::deleteLocked(const std::string& nameArg, bool notify, bool clearReferences,
-                                   bool withChildren, std::vector<PendingEvent>& events) {
+bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
+                                   bool notify, bool clearReferences, bool withChildren,
+                                   std::vector<PendingEvent>& events) {
   // A copy: the caller's text may be the name of the record that is freed here.
   const std::string name = nameArg;
   const auto entry = plugins_.find(name);
@@ -226,8 +228,9 @@ bool PluginContainer::deleteLocked(const std::string& nameArg, bool notify, bool
   if (clearReferences) {
     for (auto& [remainingName, remaining] : plugins_) {
       for (const auto& deletedName : deleted) {
-        rewritePluginReferences(*this, *remaining, remaining->params(), deletedName, std::string());
-        rewritePluginReferences(*this, *remaining, remaining->userData(), deletedName,
+        rewritePluginReferences(*this, *remaining, remaining->params(held), deletedName,
+                                std::string());
+        rewritePluginReferences(*this, *remaining, remaining->userData(held), deletedName,
                                 std::string());
       }
     }
@@ -240,7 +243,7 @@ bool PluginContainer::deletePlugin(const std::string& name, bool notify, bool cl
                                    bool withChildren) {
   std::vector<PendingEvent> events;
   CriticalSectionLock guard(lock_);
-  const bool erased = deleteLocked(name, notify, clearReferences, withChildren, events);
+  const bool erased = deleteLocked(guard, name, notify, clearReferences, withChildren, events);
   guard.unlock();
   fireHostEvents(events);
   return erased;
@@ -256,7 +259,7 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
   std::vector<std::string> args{type};
   for (const auto& name : names) {
     std::vector<PendingEvent> none;
-    if (deleteLocked(name, false, true, true, none)) args.push_back(name);
+    if (deleteLocked(guard, name, false, true, true, none)) args.push_back(name);
   }
   if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
   guard.unlock();
@@ -264,7 +267,8 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
   return true;
 }
 
-bool PluginContainer::purgeLocked(const std::vector<PluginRef>& candidates, bool notify,
+bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
+                                  const std::vector<PluginRef>& candidates, bool notify,
                                   std::vector<PendingEvent>& events) {
   PluginSet candidateSet;
   for (const auto& candidate : candidates) candidateSet.insert(candidate.get());
@@ -291,7 +295,7 @@ bool PluginContainer::purgeLocked(const std::vector<PluginRef>& candidates, bool
     // A candidate below another candidate may be gone already; it is listed all the same.
     const auto entry = plugins_.find(name);
     if (entry != plugins_.end() && entry->second.get() == candidate)
-      deleteLocked(name, false, true, true, none);
+      deleteLocked(held, name, false, true, true, none);
   }
   if (notify) {
     for (auto& [type, names] : purgedByType) {
@@ -308,7 +312,7 @@ bool PluginContainer::purgeUnreferenced(const PluginSet& candidates, bool notify
   CriticalSectionLock guard(lock_);
   // The caller's set does not own its records: hold each for the whole purge.
   const std::vector<PluginRef> held(candidates.begin(), candidates.end());
-  const bool result = purgeLocked(held, notify, events);
+  const bool result = purgeLocked(guard, held, notify, events);
   guard.unlock();
   fireHostEvents(events);
   return result;
@@ -323,7 +327,7 @@ bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool noti
     if (entry != plugins_.end()) candidates.push_back(entry->second);
   }
   if (candidates.empty()) return false;
-  const bool result = purgeLocked(candidates, notify, events);
+  const bool result = purgeLocked(guard, candidates, notify, events);
   guard.unlock();
   fireHostEvents(events);
   return result;
@@ -360,8 +364,8 @@ void PluginContainer::collectDepsFromMap(Plugin& plugin, const TextMap& map, Plu
 void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {
   CriticalSectionLock guard(lock_);
   if (!plugin || !set.insert(plugin).second) return;
-  collectDepsFromMap(*plugin, plugin->params(), set);
-  collectDepsFromMap(*plugin, plugin->userData(), set);
+  collectDepsFromMap(*plugin, plugin->params(guard), set);
+  collectDepsFromMap(*plugin, plugin->userData(guard), set);
 }
 
 void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set) {

@@ -126,8 +126,9 @@ class PluginContainer {
   // holds the lock.
   void adoptRecord(const PluginRef& record);
 
-  // The plugin map, for code that holds the lock (iterators, readers, writers).
-  const PluginMap& plugins() const { return plugins_; }
+  // The plugin map, for code that holds the lock (iterators, readers, writers); the guard is the
+  // proof.
+  const PluginMap& plugins(const CriticalSectionLock& /*held*/) const { return plugins_; }
   CriticalSection& criticalSection() { return lock_; }
 
  protected:
@@ -135,10 +136,10 @@ class PluginContainer {
 
   // The work of the operations that fire events, done under the lock; the events they cause are
   // appended for the caller to fire once the lock is left.
-  bool deleteLocked(const std::string& name, bool notify, bool clearReferences, bool withChildren,
-                    std::vector<PendingEvent>& events);
-  bool purgeLocked(const std::vector<PluginRef>& candidates, bool notify,
-                   std::vector<PendingEvent>& events);
+  bool deleteLocked(const CriticalSectionLock& held, const std::string& name, bool notify,
+                    bool clearReferences, bool withChildren, std::vector<PendingEvent>& events);
+  bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
+                   bool notify, std::vector<PendingEvent>& events);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.

@@ -67,9 +67,9 @@ void applyNameRemap(const NameRemap& remap, PluginContainer& container) {
   if (remap.empty()) return;
   const auto rewrite = [&remap](std::string& value) { return remapReference(remap, value); };
   CriticalSectionLock guard(container.criticalSection());
-  for (const auto& [name, plugin] : container.plugins()) {
-    rewriteReferenceEntries(*plugin, plugin->params(), rewrite);
-    rewriteReferenceEntries(*plugin, plugin->userData(), rewrite);
+  for (const auto& [name, plugin] : container.plugins(guard)) {
+    rewriteReferenceEntries(*plugin, plugin->params(guard), rewrite);
+    rewriteReferenceEntries(*plugin, plugin->userData(guard), rewrite);
   }
 }
 

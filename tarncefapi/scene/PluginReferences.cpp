@@ -71,9 +71,9 @@ void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, Tex
   });
 }
 
-bool copyPluginRenamed(PluginContainer& container, const Plugin& source,
-                       const std::string& oldPrefix, const std::string& newPrefix,
-                       std::string& outName) {
+bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& container,
+                       const Plugin& source, const std::string& oldPrefix,
+                       const std::string& newPrefix, std::string& outName) {
   std::string candidate = source.name();
   swapNamePrefix(candidate, oldPrefix, newPrefix);
   if (candidate == source.name()) return true;
@@ -81,10 +81,10 @@ bool copyPluginRenamed(PluginContainer& container, const Plugin& source,
       container.newPlugin(source.className(), candidate, source.type(), source.noExport());
   if (!copy) return false;
   outName = copy->name();
-  copy->params() = source.params();
-  copy->userData() = source.userData();
-  rewritePluginReferences(container, *copy, copy->params(), oldPrefix, newPrefix);
-  rewritePluginReferences(container, *copy, copy->userData(), oldPrefix, newPrefix);
+  copy->params(held) = source.params(held);
+  copy->userData(held) = source.userData(held);
+  rewritePluginReferences(container, *copy, copy->params(held), oldPrefix, newPrefix);
+  rewritePluginReferences(container, *copy, copy->userData(held), oldPrefix, newPrefix);
   return true;
 }
 

@@ -36,8 +36,8 @@ void rewritePluginReferences(PluginContainer& container, Plugin& plugin, TextMap
 // into the old prefix pointed at the new one (references elsewhere stay shared). The out name
 // receives the copy's name. True without copying (out name untouched) for a source outside the
 // prefix; false when the copy's name is taken or not valid. The caller holds the container's lock.
-bool copyPluginRenamed(PluginContainer& container, const Plugin& source,
-                       const std::string& oldPrefix, const std::string& newPrefix,
-                       std::string& outName);
+bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& container,
+                       const Plugin& source, const std::string& oldPrefix,
+                       const std::string& newPrefix, std::string& outName);
 
 }  // namespace TarnCef

@@ -93,8 +93,8 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   }
 
   for (auto& [name, plugin] : plugins_) {
-    rewritePluginReferences(*this, *plugin, plugin->params(), oldName, target);
-    rewritePluginReferences(*this, *plugin, plugin->userData(), oldName, target);
+    rewritePluginReferences(*this, *plugin, plugin->params(guard), oldName, target);
+    rewritePluginReferences(*this, *plugin, plugin->userData(guard), oldName, target);
   }
   std::vector<PluginMap::node_type> moved;
   moved.reserve(renames.size());
@@ -127,7 +127,7 @@ bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wa
   bool copied = true;
   for (const Plugin* dependency : dependencies) {
     std::string copyName;
-    if (!copyPluginRenamed(*this, *dependency, sourceName, newName, copyName)) {
+    if (!copyPluginRenamed(guard, *this, *dependency, sourceName, newName, copyName)) {
       copied = false;
       break;
     }

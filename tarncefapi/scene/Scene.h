@@ -63,7 +63,9 @@ class Scene : public PluginContainer {
   // may overlap hold the scene lock.
   void addSearchPath(const std::string& folder);
   void clearSearchPaths();
-  const std::set<std::string>& searchPaths() const { return searchFolders_; }
+  const std::set<std::string>& searchPaths(const CriticalSectionLock& /*held*/) const {
+    return searchFolders_;
+  }
 
  protected:
   // A private helper scene of a reader: its renames are the reader's own business and are not

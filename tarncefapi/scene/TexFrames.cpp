@@ -86,7 +86,7 @@ bool ensureCombineFrame(PluginContainer& container, const std::string& name,
   CriticalSectionLock guard(container.criticalSection());
   Plugin* frame = ensureFramePlugin(container, name, combineClass);
   if (!frame) return false;
-  TextMap& params = frame->params();
+  TextMap& params = frame->params(guard);
   params["color"] = color;
   if (on == "0") {
     params["texture"] = "";
@@ -104,7 +104,7 @@ bool ensureMultiplyFrame(PluginContainer& container, const std::string& name,
   CriticalSectionLock guard(container.criticalSection());
   Plugin* frame = ensureFramePlugin(container, name, operationClass);
   if (!frame) return false;
-  TextMap& params = frame->params();
+  TextMap& params = frame->params(guard);
   params["mode"] = "0";
   params["mult_b"] = "1";
   params["color_b"] = "AColor(0,0,0,0)";
@@ -123,7 +123,7 @@ Plugin* ensureGammaFrame(PluginContainer& container, const std::string& name,
   CriticalSectionLock guard(container.criticalSection());
   Plugin* frame = ensureFramePlugin(container, name, operationClass);
   if (!frame) return nullptr;
-  TextMap& params = frame->params();
+  TextMap& params = frame->params(guard);
   params["color_a"] = inputName;
   params["color_b"] = "AColor(1,1,1,1)";
   params["mult_a"] = "1";
@@ -137,9 +137,9 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   CriticalSectionLock guard(container.criticalSection());
   // Counted, so that the record outlives anything the frame plugins' replacement does.
   const PluginRef plugin = container.findPluginRef(pluginName);
-  if (!plugin || plugin->params().count(param) == 0) return false;
+  if (!plugin || plugin->params(guard).count(param) == 0) return false;
 
-  const TextMap& userData = plugin->userData();
+  const TextMap& userData = plugin->userData(guard);
   const bool gamma = plugin->linearWorkflow() && isColorParam(*plugin, param);
   const bool combine = !holds(userData, "texture_multiplier_mode", "0");
   const bool setParams = !holds(userData, "dont_set_frame_handler_params", "1");
@@ -157,7 +157,7 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   }
 
   // A value set on the parameter itself (by the host or an old file) goes into the frame's pieces.
-  const std::string current = plugin->params().at(param);
+  const std::string current = plugin->params(guard).at(param);
   if (setParams && !current.empty() && current != frameName) {
     TarnCefColor asColor;
     float asNumber;
@@ -192,7 +192,7 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   if (gamma) ensureGammaFrame(container, frameName, operationName);
 
   if (setParams) {
-    plugin->params()[param] =
+    plugin->params(guard)[param] =
         opacityNeedsFrame(*plugin, param, number, texture, on) ? frameName : std::string();
   }
   return true;
@@ -203,7 +203,7 @@ bool refreshTexFrames(PluginContainer& container, const std::string& pluginName)
   const PluginRef plugin = container.findPluginRef(pluginName);
   if (!plugin) return false;
   std::vector<std::string> frameParams;
-  for (const auto& [key, value] : plugin->params()) {
+  for (const auto& [key, value] : plugin->params(guard)) {
     const ParamInfo* meta = getPluginMeta(plugin->className(), key);
     if (meta && isFrameHandler(meta->handler)) frameParams.push_back(key);
   }

@@ -2,6 +2,8 @@
 // clearing, purges, dependencies and the scene's own data.
 #include "scene/Scene.h"
 
+#include "SceneTestHelpers.h"
+
 #include "RecordingHostEvents.h"
 
 #include "plat/testing/ScopedTempFolder.h"
@@ -14,6 +16,9 @@
 namespace TarnCef {
 namespace {
 
+using testing::paramsOf;
+using testing::putParam;
+using testing::putUserData;
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 
@@ -41,11 +46,11 @@ class ContainerTest : public ::testing::Test {
     add("BRDFTarnMtl", "/a/b", "brdf");
     add("TexBitmap", "/a/b/c", "texture");
     add("MtlSingleBRDF", "/ab", "material");
-    add("MtlSingleBRDF", "/ref", "material")->params()["brdf"] = "/a/b";
-    add("BRDFLayered", "/layers", "brdf")->params()["brdfs"] = "List(/a/b/c,/ab,/a/gone)";
-    add("MtlZEMKOR", "/coats", "material")->params()["coat_mtls"] = "List(/a/b,/ab)";
-    add("BRDFTarnMtl", "/other", "brdf")->userData()["diffuse_tex"] = "/a/b/c";
-    scene->getPlugin("/ab")->params()["brdf"] = "/abc";
+    putParam(*add("MtlSingleBRDF", "/ref", "material"), "brdf", "/a/b");
+    putParam(*add("BRDFLayered", "/layers", "brdf"), "brdfs", "List(/a/b/c,/ab,/a/gone)");
+    putParam(*add("MtlZEMKOR", "/coats", "material"), "coat_mtls", "List(/a/b,/ab)");
+    putUserData(*add("BRDFTarnMtl", "/other", "brdf"), "diffuse_tex", "/a/b/c");
+    putParam(*scene->getPlugin("/ab"), "brdf", "/abc");
   }
 
   ScopedRecordingHostEvents events;
@@ -66,7 +71,7 @@ TEST_F(ContainerTest, NewPluginNames) {
   EXPECT_EQ(plugin->type(), "brdf");
   EXPECT_TRUE(plugin->noExport());
   EXPECT_EQ(plugin->owner(), scene.get());
-  EXPECT_TRUE(plugin->params().empty()) << "no metadata defaults for a bare record";
+  EXPECT_TRUE(paramsOf(*plugin).empty()) << "no metadata defaults for a bare record";
   EXPECT_EQ(plugin->refCount(), 1) << "the map holds one reference";
 
   EXPECT_EQ(scene->newPlugin("X", "/my_mat_1", "t", false), nullptr) << "taken";
@@ -205,7 +210,7 @@ TEST_F(ContainerTest, EventsAreFiredAfterTheLockIsLeft) {
 TEST_F(ContainerTest, PurgeDeletesOnlyUnreferencedCandidates) {
   add("TexBitmap", "/tex1", "texture");
   add("TexBitmap", "/tex2", "texture");
-  add("BRDFTarnMtl", "/user", "brdf")->params()["bump_map"] = "/tex1";
+  putParam(*add("BRDFTarnMtl", "/user", "brdf"), "bump_map", "/tex1");
 
   ASSERT_TRUE(scene->purgeByNames({"/tex1", "/tex2", "/missing"}, true));
   EXPECT_EQ(allNames(*scene), (std::vector<std::string>{"/tex1", "/user"}));
@@ -215,10 +220,10 @@ TEST_F(ContainerTest, PurgeDeletesOnlyUnreferencedCandidates) {
 
 TEST_F(ContainerTest, PurgeFollowsReferencesThroughCandidates) {
   add("TexBitmap", "/tex", "texture");
-  add("BRDFTarnMtl", "/brdf", "brdf")->params()["bump_map"] = "/tex";
-  add("MtlSingleBRDF", "/mtl", "material")->params()["brdf"] = "/brdf";
+  putParam(*add("BRDFTarnMtl", "/brdf", "brdf"), "bump_map", "/tex");
+  putParam(*add("MtlSingleBRDF", "/mtl", "material"), "brdf", "/brdf");
   add("UVWGenChannel", "/uvw", "uvwgen");
-  add("TexBitmap", "/tex2", "texture")->params()["uvwgen"] = "/uvw";
+  putParam(*add("TexBitmap", "/tex2", "texture"), "uvwgen", "/uvw");
 
   // "/mtl" (outside) keeps "/brdf", which keeps "/tex"; "/tex2" and "/uvw" only refer to each
   // other.
@@ -255,7 +260,7 @@ TEST_F(ContainerTest, DeleteByType) {
   add("TexBitmap", "/t1", "texture");
   add("TexBitmap", "/t1/sub", "texture");
   add("TexBitmap", "/t2", "texture");
-  add("MtlSingleBRDF", "/m", "material")->params()["brdf"] = "/t2";
+  putParam(*add("MtlSingleBRDF", "/m", "material"), "brdf", "/t2");
 
   EXPECT_TRUE(scene->deleteByType("light", true));
   EXPECT_TRUE(events.sink.events().empty()) << "no plugin of the type, no event";
@@ -270,10 +275,10 @@ TEST_F(ContainerTest, DeleteByType) {
 }
 
 TEST_F(ContainerTest, DependenciesEndOnCycles) {
-  add("MtlSingleBRDF", "/self", "material")->params()["brdf"] = "/self";
-  add("MtlSingleBRDF", "/x", "material")->params()["brdf"] = "/y";
-  add("MtlSingleBRDF", "/y", "material")->params()["brdf"] = "/x";
-  add("BRDFLayered", "/l", "brdf")->params()["brdfs"] = "List(/t2, /missing, /t1)";
+  putParam(*add("MtlSingleBRDF", "/self", "material"), "brdf", "/self");
+  putParam(*add("MtlSingleBRDF", "/x", "material"), "brdf", "/y");
+  putParam(*add("MtlSingleBRDF", "/y", "material"), "brdf", "/x");
+  putParam(*add("BRDFLayered", "/l", "brdf"), "brdfs", "List(/t2, /missing, /t1)");
   add("TexBitmap", "/t1", "texture");
   add("TexBitmap", "/t2", "texture");
 
@@ -328,9 +333,13 @@ TEST_F(ContainerTest, SceneData) {
   scene->addSearchPath("C:/b");
   scene->addSearchPath("C:/a");
   scene->addSearchPath("C:/b");
-  EXPECT_EQ(scene->searchPaths(), (std::set<std::string>{"C:/a", "C:/b"}));
+  {
+    CriticalSectionLock held(scene->criticalSection());
+    EXPECT_EQ(scene->searchPaths(held), (std::set<std::string>{"C:/a", "C:/b"}));
+  }
   scene->clearSearchPaths();
-  EXPECT_TRUE(scene->searchPaths().empty());
+  CriticalSectionLock held(scene->criticalSection());
+  EXPECT_TRUE(scene->searchPaths(held).empty());
 }
 
 TEST_F(ContainerTest, PlainFileLookupAndUnreadableSettings) {

@@ -2,6 +2,8 @@
 // material whose standard child cannot be made is not left behind half made.
 #include "scene/Scene.h"
 
+#include "SceneTestHelpers.h"
+
 #include "RecordingHostEvents.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +11,15 @@
 namespace TarnCef {
 namespace {
 
+using testing::pluginNames;
+
 TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain) {
   testing::ScopedRecordingHostEvents events;
   SceneRef scene{new Scene("nochild")};
   for (const char* className : {"MtlSingleBRDF", "MtlZEMKOR", "BRDFReflection"}) {
     std::string name;
     EXPECT_FALSE(scene->createPlugin(className, "/m", name, false, true, false)) << className;
-    EXPECT_TRUE(scene->plugins().empty()) << className;
+    EXPECT_TRUE(pluginNames(*scene).empty()) << className;
   }
   EXPECT_TRUE(events.sink.events().empty());
 
@@ -23,7 +27,7 @@ TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain) {
   EXPECT_TRUE(scene->createPlugin("MtlSingleBRDF", "/m", name, false, false, true))
       << "no child asked for";
   EXPECT_EQ(name, "/m");
-  EXPECT_EQ(scene->plugins().size(), 1u);
+  EXPECT_EQ(pluginNames(*scene).size(), 1u);
 }
 
 TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse) {
@@ -37,9 +41,7 @@ TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse) {
   // A plugin already below the name the parent gets is not the failed creation's to remove.
   ASSERT_NE(scene->newPlugin("TexBitmap", "/r/older", "texture", false), nullptr);
   EXPECT_FALSE(scene->createPlugin("BRDFReflection", "/r", name, false, false, false));
-  std::vector<std::string> names;
-  for (const auto& [key, plugin] : scene->plugins()) names.push_back(key);
-  EXPECT_EQ(names, (std::vector<std::string>{"/r/older"}));
+  EXPECT_EQ(pluginNames(*scene), (std::vector<std::string>{"/r/older"}));
 }
 
 }  // namespace

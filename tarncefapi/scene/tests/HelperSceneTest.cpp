@@ -2,6 +2,8 @@
 // records kept or replaced in update mode, and the choice of the main plugin.
 #include "scene/HelperScene.h"
 
+#include "SceneTestHelpers.h"
+
 #include "RecordingHostEvents.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,11 @@
 namespace TarnCef {
 namespace {
 
+using testing::paramsOf;
+using testing::pluginNames;
+using testing::replaceMaps;
 using testing::ScopedRecordingHostEvents;
+using testing::userDataOf;
 
 class HelperSceneTest : public ::testing::Test {
  protected:
@@ -17,14 +23,14 @@ class HelperSceneTest : public ::testing::Test {
                      TextMap params, TextMap userData = {}) {
     Plugin* plugin = scene.newPlugin(className, name, "t", false);
     EXPECT_NE(plugin, nullptr) << name;
-    plugin->params() = std::move(params);
-    plugin->userData() = std::move(userData);
+    replaceMaps(*plugin, params, userData);
     return plugin;
   }
 
   std::vector<std::string> targetNames() {
     std::vector<std::string> all;
-    for (const auto& [name, plugin] : target->plugins()) {
+    CriticalSectionLock held(target->criticalSection());
+    for (const auto& [name, plugin] : target->plugins(held)) {
       EXPECT_EQ(plugin->name(), name);
       EXPECT_EQ(plugin->owner(), target.get()) << name;
       all.push_back(name);
@@ -53,10 +59,10 @@ TEST_F(HelperSceneTest, CreateModeRenamesClashingTopLevelPlugins) {
   EXPECT_EQ(targetNames(), (std::vector<std::string>{"/Mat", "/Mat#1", "/Mat#1/TarnBRDF",
                                                      "/Mat/TarnBRDF", "/Other", "/Tex"}));
   EXPECT_EQ(target->getPlugin("/Mat"), old);
-  EXPECT_EQ(target->getPlugin("/Mat#1")->params().at("brdf"), "/Mat#1/TarnBRDF");
-  EXPECT_EQ(target->getPlugin("/Other")->params().at("coat_mtls"), "List(/Mat#1,/Mat#1/TarnBRDF)");
-  EXPECT_EQ(target->getPlugin("/Mat#1/TarnBRDF")->params().at("bump_map"), "/Tex");
-  EXPECT_TRUE(helper->plugins().empty());
+  EXPECT_EQ(paramsOf(*target->getPlugin("/Mat#1")).at("brdf"), "/Mat#1/TarnBRDF");
+  EXPECT_EQ(paramsOf(*target->getPlugin("/Other")).at("coat_mtls"), "List(/Mat#1,/Mat#1/TarnBRDF)");
+  EXPECT_EQ(paramsOf(*target->getPlugin("/Mat#1/TarnBRDF")).at("bump_map"), "/Tex");
+  EXPECT_TRUE(pluginNames(*helper).empty());
 
   EXPECT_TRUE(events.sink.events().empty()) << "the merge fires nothing";
   EXPECT_TRUE(events.renames.renames().empty()) << "renames in a helper scene stay private";
@@ -97,9 +103,9 @@ TEST_F(HelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys) {
   ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, true));
   EXPECT_EQ(target->getPlugin("/Mat"), old) << "pointers the host holds stay valid";
   EXPECT_EQ(old->owner(), target.get());
-  EXPECT_EQ(old->params(),
+  EXPECT_EQ(paramsOf(*old),
             (TextMap{{"allow_negative_colors", "1"}, {"brdf", "/b"}, {"double_sided", "1"}}));
-  EXPECT_EQ(old->userData(), (TextMap{{"note", "n"}, {"thumbnail", "t"}}));
+  EXPECT_EQ(userDataOf(*old), (TextMap{{"note", "n"}, {"thumbnail", "t"}}));
   EXPECT_TRUE(old->noExport());
   EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat"}));
 }
@@ -125,7 +131,7 @@ TEST_F(HelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
   std::string mainName = "/Mat/TarnBRDF";
   ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, nullptr, false));
   EXPECT_EQ(target->getPlugin("/Mat/TarnBRDF"), orphan);
-  EXPECT_EQ(orphan->params(), (TextMap{{"fresnel", "1"}}))
+  EXPECT_EQ(paramsOf(*orphan), (TextMap{{"fresnel", "1"}}))
       << "create mode takes the new values only";
 }
 

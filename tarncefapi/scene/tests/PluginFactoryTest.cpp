@@ -16,8 +16,10 @@
 namespace TarnCef {
 namespace {
 
+using testing::paramsOf;
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
+using testing::userDataOf;
 
 class PluginFactoryTest : public ::testing::Test {
  protected:
@@ -73,9 +75,9 @@ TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport) {
   const Plugin* plugin = scene->getPlugin("/r");
   EXPECT_EQ(plugin->type(), "brdf");
   EXPECT_TRUE(plugin->noExport());
-  EXPECT_EQ(plugin->params(), (TextMap{{"color", "Color(1, 1, 1)"},
-                                       {"glossiness", "1"},
-                                       {"transparency_tex", "/r/TexFresnel"}}))
+  EXPECT_EQ(paramsOf(*plugin), (TextMap{{"color", "Color(1, 1, 1)"},
+                                        {"glossiness", "1"},
+                                        {"transparency_tex", "/r/TexFresnel"}}))
       << "a numeric default reads as the empty text, which an integer refuses";
   EXPECT_EQ(output.count("invalid param info in json \"legacy_note\"\r\n"), 1u);
 
@@ -85,7 +87,7 @@ TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport) {
   EXPECT_TRUE(child->noExport()) << "children share the parent's flag";
 
   ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/s", name, false, false, false));
-  EXPECT_EQ(scene->getPlugin("/s")->userData(), (TextMap{{"thumbnail", ""}}));
+  EXPECT_EQ(userDataOf(*scene->getPlugin("/s")), (TextMap{{"thumbnail", ""}}));
 }
 
 TEST_F(PluginFactoryTest, FramesAreBuiltOnCreation) {
@@ -139,7 +141,7 @@ TEST_F(PluginFactoryTest, BarePluginsFromTheMetadata) {
   ASSERT_TRUE(newPluginFromMeta("TexBitmap", "/t", false, *scene, name));
   EXPECT_EQ(name, "/t");
   EXPECT_EQ(scene->getPlugin("/t")->type(), "texture");
-  EXPECT_TRUE(scene->getPlugin("/t")->params().empty());
+  EXPECT_TRUE(paramsOf(*scene->getPlugin("/t")).empty());
 }
 
 TEST(PluginPrototype, DefaultsKeepTheirJsonTypes) {

@@ -14,8 +14,10 @@
 namespace TarnCef {
 namespace {
 
+using testing::pluginNames;
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
+using testing::userDataOf;
 
 class PluginJsonReaderTest : public ::testing::Test {
  protected:
@@ -54,7 +56,7 @@ TEST_F(PluginJsonReaderTest, CreateModeAddsPluginsWithDefaults) {
     EXPECT_GE(component, 0.0f);
     EXPECT_LE(component, 1.0f);
   }
-  EXPECT_EQ(plugin->userData(), (TextMap{{"note", "n"}}));
+  EXPECT_EQ(userDataOf(*plugin), (TextMap{{"note", "n"}}));
   EXPECT_EQ(events.sink.events(), (std::vector<RecordedEvent>{{"pluginUpdated", {"/Mat"}, false}}));
 
   // The second time the plugin arrives under a unique name.
@@ -98,7 +100,7 @@ TEST_F(PluginJsonReaderTest, ValuesAreTextsOrDropped) {
   EXPECT_EQ(param("/b", "fresnel"), "1") << "\"true\" does not read as an integer";
   std::string value;
   EXPECT_FALSE(scene->getParam("/b", "unknown", value));
-  const TextMap& userData = scene->getPlugin("/b")->userData();
+  const TextMap& userData = userDataOf(*scene->getPlugin("/b"));
   EXPECT_EQ(userData.at("list"), "array");
   EXPECT_EQ(userData.at("object"), "object");
   EXPECT_EQ(userData.at("flag"), "false");
@@ -222,7 +224,7 @@ TEST_F(PluginJsonReaderTest, AHostSceneWithTheHelpersNameIsLeftAlone) {
   std::string mainName;
   ASSERT_TRUE(scene->loadJson(zemkor, mainName, false, false));
   EXPECT_TRUE(namesake->hasPlugin("/mine"));
-  EXPECT_EQ(namesake->plugins().size(), 1u);
+  EXPECT_EQ(pluginNames(*namesake).size(), 1u);
   manager.deleteScene("__unlikely_prefix__jsonParseHelperScene");
 }
 

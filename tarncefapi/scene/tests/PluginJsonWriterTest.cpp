@@ -1,6 +1,8 @@
 // Plugin JSON writing: escaping, the member order of one plugin, a container object, a plugin with
 // its dependencies; the output checked against golden files and by two JSON readers from outside.
 #include "scene/PluginJsonWriter.h"
+
+#include "SceneTestHelpers.h"
 #include "scene/Scene.h"
 
 #include "plat/Process.h"
@@ -13,6 +15,9 @@
 
 namespace TarnCef {
 namespace {
+
+using testing::paramsOf;
+using testing::replaceMaps;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,8 +72,7 @@ class PluginJsonWriterTest : public ::testing::Test {
               TextMap params, TextMap userData) {
     Plugin* plugin = scene->newPlugin(className, name, type, false);
     EXPECT_NE(plugin, nullptr) << name;
-    plugin->params() = std::move(params);
-    plugin->userData() = std::move(userData);
+    replaceMaps(*plugin, params, userData);
     return plugin;
   }
 
@@ -173,7 +177,7 @@ TEST_F(PluginJsonWriterTest, OutsideReadersAcceptTheOutput) {
                  folder.file("scene.json")},
                 &label),
             0);
-  EXPECT_EQ(label, scene->getPlugin("/m/TarnBRDF")->params().at("label"));
+  EXPECT_EQ(label, paramsOf(*scene->getPlugin("/m/TarnBRDF")).at("label"));
   std::string names;
   ASSERT_EQ(run({"jq", "-j", "[.[] | .name] | join(\",\")", folder.file("full.json")}, &names), 0);
   EXPECT_EQ(names, "/t,/m/TarnBRDF,/m");

@@ -13,8 +13,13 @@
 namespace TarnCef {
 namespace {
 
+using testing::paramsOf;
+using testing::putParam;
+using testing::putUserData;
 using testing::RecordedEvent;
+using testing::replaceMaps;
 using testing::ScopedRecordingHostEvents;
+using testing::userDataOf;
 
 TEST(SwapNamePrefix, Table) {
   const struct {
@@ -46,7 +51,7 @@ class ReferencesTest : public ::testing::Test {
   Plugin* add(const std::string& className, const std::string& name, TextMap params = {}) {
     Plugin* plugin = scene->newPlugin(className, name, "t", false);
     EXPECT_NE(plugin, nullptr) << name;
-    plugin->params() = std::move(params);
+    replaceMaps(*plugin, params, {});
     return plugin;
   }
 
@@ -79,25 +84,27 @@ TEST_F(ReferencesTest, DeletionRewritesListsAndLayers) {
 
 TEST_F(ReferencesTest, CopyPluginRenamed) {
   Plugin* source = add("MtlSingleBRDF", "/a", {{"brdf", "/a/b"}, {"double_sided", "1"}});
-  source->userData()["thumbnail"] = "x";
+  putUserData(*source, "thumbnail", "x");
   add("BRDFTarnMtl", "/a/b", {{"bump_map", "/shared"}});
   add("TexBitmap", "/shared");
 
+  CriticalSectionLock held(scene->criticalSection());
   std::string made = "untouched";
-  ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/shared"), "/a", "/c", made));
+  ASSERT_TRUE(copyPluginRenamed(held, *scene, *scene->getPlugin("/shared"), "/a", "/c", made));
   EXPECT_EQ(made, "untouched") << "outside the prefix: nothing copied";
 
-  ASSERT_TRUE(copyPluginRenamed(*scene, *source, "/a", "/c", made));
+  ASSERT_TRUE(copyPluginRenamed(held, *scene, *source, "/a", "/c", made));
   EXPECT_EQ(made, "/c");
   const Plugin* copy = scene->getPlugin("/c");
   EXPECT_NE(copy, source);
-  EXPECT_EQ(copy->params(), (TextMap{{"brdf", "/c/b"}, {"double_sided", "1"}}));
-  EXPECT_EQ(copy->userData(), (TextMap{{"thumbnail", "x"}}));
+  EXPECT_EQ(paramsOf(*copy), (TextMap{{"brdf", "/c/b"}, {"double_sided", "1"}}));
+  EXPECT_EQ(userDataOf(*copy), (TextMap{{"thumbnail", "x"}}));
   EXPECT_EQ(param("/a", "brdf"), "/a/b") << "the source is untouched";
 
-  ASSERT_TRUE(copyPluginRenamed(*scene, *scene->getPlugin("/a/b"), "/a", "/c", made));
+  ASSERT_TRUE(copyPluginRenamed(held, *scene, *scene->getPlugin("/a/b"), "/a", "/c", made));
   EXPECT_EQ(param("/c/b", "bump_map"), "/shared");
-  EXPECT_FALSE(copyPluginRenamed(*scene, *source, "/a", "/c", made)) << "the copy's name is taken";
+  EXPECT_FALSE(copyPluginRenamed(held, *scene, *source, "/a", "/c", made))
+      << "the copy's name is taken";
 }
 
 TEST(SplitTrailingNumber, Table) {
@@ -176,7 +183,7 @@ TEST_F(DuplicateTest, CopiesTheFamilyAndSharesTheRest) {
 }
 
 TEST_F(DuplicateTest, CyclesThroughTheSourceEnd) {
-  scene->getPlugin("/mat/TarnBRDF")->params()["bump_map"] = "/mat";
+  putParam(*scene->getPlugin("/mat/TarnBRDF"), "bump_map", "/mat");
   std::string made;
   ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
   EXPECT_EQ(param("/mat#1/TarnBRDF", "bump_map"), "/mat#1");

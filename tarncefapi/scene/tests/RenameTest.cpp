@@ -11,23 +11,25 @@
 namespace TarnCef {
 namespace {
 
+using testing::putParam;
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 
 class RenameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scene->newPlugin("MtlSingleBRDF", "/a", "material", false)->params()["brdf"] = "/a/b";
+    putParam(*scene->newPlugin("MtlSingleBRDF", "/a", "material", false), "brdf", "/a/b");
     scene->newPlugin("BRDFTarnMtl", "/a/b", "brdf", false);
     scene->newPlugin("TexBitmap", "/a/b/c", "texture", false);
-    scene->newPlugin("MtlSingleBRDF", "/ab", "material", false)->params()["brdf"] = "/ab/x";
-    scene->newPlugin("MtlZEMKOR", "/z", "material", false)->params()["coat_mtls"] =
-        "List(/a,/a/b/c,/ab)";
+    putParam(*scene->newPlugin("MtlSingleBRDF", "/ab", "material", false), "brdf", "/ab/x");
+    putParam(*scene->newPlugin("MtlZEMKOR", "/z", "material", false), "coat_mtls",
+             "List(/a,/a/b/c,/ab)");
   }
 
   std::vector<std::string> names() {
     std::vector<std::string> all;
-    for (const auto& [name, plugin] : scene->plugins()) {
+    CriticalSectionLock held(scene->criticalSection());
+    for (const auto& [name, plugin] : scene->plugins(held)) {
       EXPECT_EQ(plugin->name(), name) << "record and key agree";
       all.push_back(name);
     }
@@ -72,7 +74,7 @@ TEST_F(RenameTest, NewNameIsSanitized) {
 }
 
 TEST_F(RenameTest, AnUnknownOldNameStillRewritesAndReports) {
-  scene->getPlugin("/ab")->params()["brdf"] = "/ghost/child";
+  putParam(*scene->getPlugin("/ab"), "brdf", "/ghost/child");
   ASSERT_TRUE(scene->renamePlugin("/ghost", "/spirit", true));
   EXPECT_EQ(param("/ab", "brdf"), "/spirit/child");
   EXPECT_EQ(events.sink.events().size(), 1u);
@@ -82,7 +84,7 @@ TEST_F(RenameTest, AChildMayMoveOntoTheOldNameOfAnother) {
   // Renaming "/a/b" to the free "/a" moves "/a/b/b" onto "/a/b": the name that one moving record
   // leaves is taken by another, which is no clash.
   scene->newPlugin("TexBitmap", "/a/b/b", "texture", false);
-  scene->getPlugin("/ab")->params()["brdf"] = "/a/b/b";
+  putParam(*scene->getPlugin("/ab"), "brdf", "/a/b/b");
   ASSERT_TRUE(scene->deletePlugin("/a", false, false, false));
   ASSERT_TRUE(scene->renamePlugin("/a/b", "/a", true));
   EXPECT_EQ(names(), (std::vector<std::string>{"/a", "/a/b", "/a/c", "/ab", "/z"}));

@@ -1,6 +1,8 @@
 // Thread safety of the scene model: a host thread and a UI poll thread working on the same scenes,
 // typed access against the scene lock, and the helpers that two threads run at once.
 #include "scene/FileHelpers.h"
+
+#include "SceneTestHelpers.h"
 #include "scene/PluginMeta.h"
 #include "scene/SceneManager.h"
 
@@ -14,6 +16,8 @@
 
 namespace TarnCef {
 namespace {
+
+using testing::putParam;
 
 class CountingEventSink : public HostEventSink {
  public:
@@ -112,9 +116,9 @@ void runMixedOperations(unsigned seed, int operations, std::atomic<long>& done) 
       case 6: {  // iterate under the lock, as a scene iterator does
         CriticalSectionLock guard(scene->criticalSection());
         size_t total = 0;
-        for (const auto& [key, plugin] : scene->plugins())
-          total += key.size() + plugin->params().size();
-        EXPECT_GE(total, scene->plugins().size());
+        for (const auto& [key, plugin] : scene->plugins(guard))
+          total += key.size() + plugin->params(guard).size();
+        EXPECT_GE(total, scene->plugins(guard).size());
         break;
       }
       case 7: {  // dependencies and children
@@ -189,7 +193,7 @@ TEST(SceneStress, TypedAccessWaitsForTheSceneLock) {
 TEST(SceneStress, JsonOfARecordWhileAnotherThreadRenamesIt) {
   SceneRef scene(new Scene("json-rename"));
   PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/a", "brdf", false));
-  plugin->params()["label"] = "x";
+  putParam(*plugin, "label", "x");
   std::atomic<bool> stop{false};
   std::thread renamer([&] {
     for (int i = 0; i < 2000; ++i) {

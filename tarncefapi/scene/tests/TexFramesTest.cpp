@@ -1,6 +1,8 @@
 // Texture frames: the child texture plugins built from a frame parameter's user data, in every
 // mode, and what the parameter points at afterwards.
 #include "scene/Scene.h"
+
+#include "SceneTestHelpers.h"
 #include "scene/TexFrames.h"
 
 #include "DebugOutputCapture.h"
@@ -11,6 +13,13 @@
 
 namespace TarnCef {
 namespace {
+
+using testing::eraseUserData;
+using testing::paramsOf;
+using testing::pluginNames;
+using testing::putUserData;
+using testing::replaceMaps;
+using testing::userDataOf;
 
 struct ExpectedPlugin {
   std::string name;
@@ -222,17 +231,14 @@ TEST_P(TexFramesTest, BuildsTheFramePlugins) {
   SCOPED_TRACE(c.title);
   Plugin* plugin = scene->newPlugin(c.className, "/m", "brdf", false);
   ASSERT_NE(plugin, nullptr);
-  plugin->params() = c.params;
-  plugin->userData() = c.userData;
+  replaceMaps(*plugin, c.params, c.userData);
 
   EXPECT_TRUE(refreshTexFrame(*scene, "/m", c.param));
 
   std::vector<std::string> expectedNames{"/m"};
   for (const auto& frame : c.frames) expectedNames.push_back(frame.name);
   std::sort(expectedNames.begin(), expectedNames.end());
-  std::vector<std::string> names;
-  for (const auto& [name, record] : scene->plugins()) names.push_back(name);
-  EXPECT_EQ(names, expectedNames);
+  EXPECT_EQ(pluginNames(*scene), expectedNames);
 
   for (const auto& frame : c.frames) {
     const Plugin* made = scene->getPlugin(frame.name);
@@ -240,14 +246,15 @@ TEST_P(TexFramesTest, BuildsTheFramePlugins) {
     EXPECT_EQ(made->className(), frame.className) << frame.name;
     EXPECT_EQ(made->type(), "texture");
     for (const auto& [key, value] : frame.params) {
-      const auto found = made->params().find(key);
-      ASSERT_NE(found, made->params().end()) << frame.name << "::" << key;
+      const TextMap madeParams = paramsOf(*made);
+      const auto found = madeParams.find(key);
+      ASSERT_NE(found, madeParams.end()) << frame.name << "::" << key;
       EXPECT_EQ(found->second, value) << frame.name << "::" << key;
     }
   }
-  EXPECT_EQ(plugin->params().at(c.param), c.paramAfter);
+  EXPECT_EQ(paramsOf(*plugin).at(c.param), c.paramAfter);
   for (const auto& [key, value] : c.userDataAfter)
-    EXPECT_EQ(plugin->userData().at(key), value) << key;
+    EXPECT_EQ(userDataOf(*plugin).at(key), value) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TexFramesTest, ::testing::ValuesIn(frameCases),
@@ -259,10 +266,10 @@ class TexFramesRefreshTest : public ::testing::Test {
  protected:
   Plugin* material() {
     Plugin* plugin = scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false);
-    plugin->params() = {
-        {"diffuse", "Color(1, 1, 1)"}, {"opacity", "0.5"}, {"reflect", "Color(0, 0, 0)"}};
-    plugin->userData() = diffuseFrame();
-    for (auto& [key, value] : opacityFrame("1", "", "0")) plugin->userData()[key] = value;
+    replaceMaps(*plugin,
+                {{"diffuse", "Color(1, 1, 1)"}, {"opacity", "0.5"}, {"reflect", "Color(0, 0, 0)"}},
+                diffuseFrame());
+    for (auto& [key, value] : opacityFrame("1", "", "0")) putUserData(*plugin, key, value);
     return plugin;
   }
 
@@ -271,13 +278,13 @@ class TexFramesRefreshTest : public ::testing::Test {
 
 TEST_F(TexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing) {
   Plugin* plugin = material();
-  plugin->userData().erase("diffuse_tex_mult");
+  eraseUserData(*plugin, "diffuse_tex_mult");
   testing::DebugOutputCapture output;
   EXPECT_FALSE(refreshTexFrame(*scene, "/m", "diffuse"));
   EXPECT_EQ(output.text(), "Failed to update tex frame /m::diffuse\r\n");
-  EXPECT_EQ(scene->plugins().size(), 1u);
-  EXPECT_EQ(plugin->params().at("diffuse"), "Color(1, 1, 1)");
-  EXPECT_EQ(plugin->userData().at("diffuse_color"), "Color(0.5, 0.5, 0.5)");
+  EXPECT_EQ(pluginNames(*scene).size(), 1u);
+  EXPECT_EQ(paramsOf(*plugin).at("diffuse"), "Color(1, 1, 1)");
+  EXPECT_EQ(userDataOf(*plugin).at("diffuse_color"), "Color(0.5, 0.5, 0.5)");
 
   EXPECT_FALSE(refreshTexFrame(*scene, "/m", "translucency_color"))
       << "a parameter the plugin lacks";
@@ -290,10 +297,10 @@ TEST_F(TexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
   EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
   EXPECT_EQ(output.count("Failed to update tex frame /m::reflect"), 1u)
       << "no user data for reflect";
-  EXPECT_EQ(plugin->params().at("diffuse"), "/m/diffuse");
-  EXPECT_EQ(plugin->params().at("opacity"), "/m/opacity");
-  EXPECT_EQ(plugin->params().at("reflect"), "Color(0, 0, 0)");
-  EXPECT_EQ(plugin->userData().at("opacity_float"), "0.5");
+  EXPECT_EQ(paramsOf(*plugin).at("diffuse"), "/m/diffuse");
+  EXPECT_EQ(paramsOf(*plugin).at("opacity"), "/m/opacity");
+  EXPECT_EQ(paramsOf(*plugin).at("reflect"), "Color(0, 0, 0)");
+  EXPECT_EQ(userDataOf(*plugin).at("opacity_float"), "0.5");
   EXPECT_FALSE(refreshTexFrames(*scene, "/missing"));
 }
 
@@ -301,30 +308,30 @@ TEST_F(TexFramesRefreshTest, RefreshingAgainReusesTheFrames) {
   material();
   ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
   const Plugin* frame = scene->getPlugin("/m/diffuse");
-  const auto before = scene->plugins().size();
+  const auto before = pluginNames(*scene).size();
   ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
   EXPECT_EQ(scene->getPlugin("/m/diffuse"), frame);
-  EXPECT_EQ(scene->plugins().size(), before);
+  EXPECT_EQ(pluginNames(*scene).size(), before);
 }
 
 TEST_F(TexFramesRefreshTest, SwitchingModesReplacesAFrameOfTheWrongClass) {
   Plugin* plugin = material();
-  plugin->userData()["linear_workflow"] = "1";
+  putUserData(*plugin, "linear_workflow", "1");
   ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
   ASSERT_EQ(scene->getPlugin("/m/diffuse_tex_op")->className(), "TexCombineColor");
 
-  plugin->userData()["texture_multiplier_mode"] = "0";
+  putUserData(*plugin, "texture_multiplier_mode", "0");
   ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
   const Plugin* operation = scene->getPlugin("/m/diffuse_tex_op");
   EXPECT_EQ(operation->className(), "TexAColorOp");
-  EXPECT_EQ(operation->params().at("mode"), "0");
-  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "5");
+  EXPECT_EQ(paramsOf(*operation).at("mode"), "0");
+  EXPECT_EQ(paramsOf(*scene->getPlugin("/m/diffuse")).at("mode"), "5");
 
   // Without the gamma stage the frame takes the operation's role again; the old stage stays.
-  plugin->userData()["linear_workflow"] = "0";
+  putUserData(*plugin, "linear_workflow", "0");
   ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));
-  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("mode"), "0");
-  EXPECT_EQ(scene->getPlugin("/m/diffuse")->params().at("color_a"), "Color(1, 1, 1)")
+  EXPECT_EQ(paramsOf(*scene->getPlugin("/m/diffuse")).at("mode"), "0");
+  EXPECT_EQ(paramsOf(*scene->getPlugin("/m/diffuse")).at("color_a"), "Color(1, 1, 1)")
       << "captured at first";
   EXPECT_NE(scene->getPlugin("/m/diffuse_tex_op"), nullptr);
 }

@@ -1,12 +1,20 @@
 // Typed parameter access: the metadata rule of every getter and setter, raw reads and writes, and
 // the value check behind setParam and setUserData.
 #include "scene/ParamValidation.h"
+
+#include "SceneTestHelpers.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 
 namespace TarnCef {
 namespace {
+
+using testing::eraseParam;
+using testing::paramsOf;
+using testing::putParam;
+using testing::putUserData;
+using testing::userDataOf;
 
 class TypedAccessTest : public ::testing::Test {
  protected:
@@ -15,17 +23,17 @@ class TypedAccessTest : public ::testing::Test {
     ASSERT_NE(mtl, nullptr);
     for (const char* key : {"diffuse", "reflect_glossiness", "refract_ior", "brdf_type", "fresnel",
                             "bump_map", "label"})
-      mtl->params()[key] = "";
+      putParam(*mtl, key, "");
     uvw = scene->newPlugin("UVWGenChannel", "/uvw", "uvwgen", false);
     ASSERT_NE(uvw, nullptr);
     for (const char* key : {"uvw_transform", "tex_matrix", "wrap_offset", "uvw_channel"})
-      uvw->params()[key] = "";
+      putParam(*uvw, key, "");
     layered = scene->newPlugin("BRDFLayered", "/layered", "brdf", false);
     ASSERT_NE(layered, nullptr);
-    layered->params()["brdfs"] = "List()";
+    putParam(*layered, "brdfs", "List()");
     multi = scene->newPlugin("MtlMulti", "/multi", "material", false);
     ASSERT_NE(multi, nullptr);
-    multi->params()["ids_list"] = "List(1,2)";
+    putParam(*multi, "ids_list", "List(1,2)");
   }
 
   SceneRef scene{new Scene("typed")};
@@ -37,7 +45,7 @@ class TypedAccessTest : public ::testing::Test {
 
 TEST_F(TypedAccessTest, SetIntOnAFloatWritesAnIntegerButGetIntRefusesIt) {
   EXPECT_TRUE(mtl->setInt("reflect_glossiness", 3, false));
-  EXPECT_EQ(mtl->params()["reflect_glossiness"], "3");
+  EXPECT_EQ(paramsOf(*mtl)["reflect_glossiness"], "3");
   int value = -1;
   EXPECT_FALSE(mtl->getInt("reflect_glossiness", value, false));
   EXPECT_EQ(value, -1);
@@ -57,20 +65,20 @@ TEST_F(TypedAccessTest, BoolThatSetParamAcceptedButGetBoolRefuses) {
 }
 
 TEST_F(TypedAccessTest, ParameterWritesNeedAnExistingKeyUserDataWritesInsert) {
-  mtl->params().erase("fresnel");
+  eraseParam(*mtl, "fresnel");
   EXPECT_FALSE(mtl->setBool("fresnel", true, false))
       << "a listed parameter the plugin does not hold";
-  EXPECT_EQ(mtl->params().count("fresnel"), 0u);
+  EXPECT_EQ(paramsOf(*mtl).count("fresnel"), 0u);
   EXPECT_TRUE(mtl->setBool("fresnel", true, true));
-  EXPECT_EQ(mtl->userData()["fresnel"], "1");
+  EXPECT_EQ(userDataOf(*mtl)["fresnel"], "1");
   EXPECT_TRUE(mtl->setBool("fresnel", false, true));
-  EXPECT_EQ(mtl->userData()["fresnel"], "0");
+  EXPECT_EQ(userDataOf(*mtl)["fresnel"], "0");
 }
 
 TEST_F(TypedAccessTest, ColorsWriteThreeComponentsAndReadDropsAlpha) {
   EXPECT_TRUE(mtl->setColor("diffuse", {0.5f, 0.25f, 1}, false));
-  EXPECT_EQ(mtl->params()["diffuse"], "Color(0.5, 0.25, 1)");
-  mtl->params()["diffuse"] = "AColor(1, 0, 0, 0.5)";
+  EXPECT_EQ(paramsOf(*mtl)["diffuse"], "Color(0.5, 0.25, 1)");
+  putParam(*mtl, "diffuse", "AColor(1, 0, 0, 0.5)");
   TarnCefColor color{9, 9, 9};
   ASSERT_TRUE(mtl->getColor("diffuse", color, false));
   EXPECT_FLOAT_EQ(color.r, 1);
@@ -79,7 +87,7 @@ TEST_F(TypedAccessTest, ColorsWriteThreeComponentsAndReadDropsAlpha) {
 }
 
 TEST_F(TypedAccessTest, StringsAndReferences) {
-  mtl->params()["bump_map"] = "/bitmap";
+  putParam(*mtl, "bump_map", "/bitmap");
   std::string text;
   EXPECT_TRUE(mtl->getString("bump_map", text, false));
   EXPECT_EQ(text, "/bitmap");
@@ -94,7 +102,7 @@ TEST_F(TypedAccessTest, StringsAndReferences) {
 
 TEST_F(TypedAccessTest, ListsOfReferences) {
   EXPECT_TRUE(layered->setList("brdfs", {"/a", "", "/b"}, false));
-  EXPECT_EQ(layered->params()["brdfs"], "List(/a,/b)");
+  EXPECT_EQ(paramsOf(*layered)["brdfs"], "List(/a,/b)");
   std::vector<std::string> items{"first"};
   EXPECT_TRUE(layered->getList("brdfs", items, false));
   EXPECT_EQ(items, (std::vector<std::string>{"first", "/a", "/b"}));
@@ -110,7 +118,7 @@ TEST_F(TypedAccessTest, VectorsMatricesAndTransforms) {
   const TarnCefMatrix m{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
   const TarnCefTransform t{m, {10, 11, 12}};
   EXPECT_TRUE(uvw->setVector("wrap_offset", {1, 0.5f, -1}, false));
-  EXPECT_EQ(uvw->params()["wrap_offset"], "Vector(1, 0.5, -1)");
+  EXPECT_EQ(paramsOf(*uvw)["wrap_offset"], "Vector(1, 0.5, -1)");
   EXPECT_TRUE(uvw->setMatrix("tex_matrix", m, false));
   EXPECT_TRUE(uvw->setTransform("uvw_transform", t, false));
 
@@ -146,7 +154,7 @@ TEST_F(TypedAccessTest, AcceptedTypesTable) {
       {"unknown_key", false, false, false, false, false},       // no metadata
   };
   for (const auto& c : cases) {
-    mtl->params()[c.key] = "1";
+    putParam(*mtl, c.key, "1");
     bool b;
     int i;
     float f;
@@ -154,14 +162,14 @@ TEST_F(TypedAccessTest, AcceptedTypesTable) {
     EXPECT_EQ(mtl->getBool(c.key, b, false), c.boolOk) << c.key;
     EXPECT_EQ(mtl->getInt(c.key, i, false), c.intOk) << c.key;
     EXPECT_EQ(mtl->getFloat(c.key, f, false), c.floatOk) << c.key;
-    mtl->params()[c.key] = "Color(1, 1, 1)";
+    putParam(*mtl, c.key, "Color(1, 1, 1)");
     EXPECT_EQ(mtl->getColor(c.key, col, false), c.colorOk) << c.key;
     EXPECT_EQ(mtl->setInt(c.key, 1, false), c.setIntOk) << c.key;
   }
 }
 
 TEST_F(TypedAccessTest, RawAccessSkipsTheMetadata) {
-  mtl->userData()["free_key"] = "12abc";
+  putUserData(*mtl, "free_key", "12abc");
   int value = 0;
   EXPECT_TRUE(mtl->readInt("free_key", value, true));
   EXPECT_EQ(value, 12);
@@ -171,7 +179,7 @@ TEST_F(TypedAccessTest, RawAccessSkipsTheMetadata) {
   EXPECT_EQ(value, 5);
   EXPECT_FALSE(mtl->writeFloat("missing", 1.5f, false));
   EXPECT_TRUE(mtl->writeFloat("other_free_key", 1.5f, true));
-  EXPECT_EQ(mtl->userData()["other_free_key"], "1.5");
+  EXPECT_EQ(userDataOf(*mtl)["other_free_key"], "1.5");
   std::string text;
   EXPECT_TRUE(mtl->readText("other_free_key", text, true));
   EXPECT_EQ(text, "1.5");
@@ -186,7 +194,7 @@ TEST_F(TypedAccessTest, RecordsOutsideAContainerHaveNoOwner) {
   scene->clear();
   EXPECT_EQ(kept->owner(), nullptr) << "a record that outlives its container's entry has no owner";
   EXPECT_TRUE(kept->setBool("fresnel", true, true));
-  EXPECT_EQ(kept->userData()["fresnel"], "1");
+  EXPECT_EQ(userDataOf(*kept)["fresnel"], "1");
 
   Plugin* inner = scene->newPlugin("BRDFTarnMtl", "/inner", "brdf", false);
   PluginRef survivor(inner);
@@ -228,7 +236,7 @@ TEST_F(TypedAccessTest, ContainerValueCheck) {
   EXPECT_FALSE(scene->setParam("/missing", "label", "x"));
   EXPECT_FALSE(scene->setUserData("/missing", "label", "x"));
 
-  mtl->params().erase("reflect_glossiness");
+  eraseParam(*mtl, "reflect_glossiness");
   EXPECT_TRUE(scene->setParam("/m", "reflect_glossiness", "0.5"))
       << "a listed parameter is inserted";
   std::string stored;
