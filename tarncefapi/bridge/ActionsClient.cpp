@@ -1,0 +1,13 @@
+#include "bridge/ActionsClient.h"
+
+#include "bridge/BridgeState.h"
+
+namespace TarnCef {
+
+ActionsClient::ActionsClient(zmq::socket_t* requestSocket) : ClientSide(requestSocket) { start(); }
+
+void ActionsClient::onResponse(const Message& reply) {
+  if (reply.name == "shutdownOK") bridgeState().shutdownConfirmed.store(true);
+}
+
+}  // namespace TarnCef

@@ -1,0 +1,119 @@
+#include "CacheTestFiles.h"
+#include "bridge/UiCache.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace TarnCef {
+namespace {
+
+using testing::folderListing;
+using testing::jqCompactSorted;
+using testing::readFileText;
+using testing::writeFileText;
+
+picojson::value parsed(const std::string& json) {
+  picojson::value value;
+  EXPECT_EQ(picojson::parse(value, json), "") << json;
+  return value;
+}
+
+class UiCacheTest : public ::testing::Test {
+ protected:
+  plat::testing::ScopedTempFolder folder_{"uicache"};
+  std::string path_ = folder_.file("cache/host/kesto-cache.json");
+  UiCache cache_;
+};
+
+TEST_F(UiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
+  EXPECT_FALSE(cache_.setPath(""));
+  EXPECT_TRUE(cache_.setPath(path_));
+  EXPECT_EQ(folderListing(folder_.file("cache")), "host");
+  EXPECT_TRUE(cache_.setPath(folder_.file("other.json")));
+  EXPECT_EQ(cache_.path(), path_);
+}
+
+TEST_F(UiCacheTest, SetKeepsOtherMembersAndWritesTheCompactSortedForm) {
+  ASSERT_TRUE(cache_.setPath(path_));
+  writeFileText(path_, "{\"zeta\": [1, 2.5, \"x\"],\n \"alpha\": {\"b\": true, \"a\": null}}");
+  ASSERT_TRUE(cache_.set("middle", parsed(R"({"k":"v\u00e9","n":-3})")));
+  std::string written = readFileText(path_);
+  EXPECT_EQ(written, R"({"alpha":{"a":null,"b":true},"middle":{"k":"v)"
+                     "\xC3\xA9"
+                     R"(","n":-3},"zeta":[1,2.5,"x"]})");
+  EXPECT_EQ(written, jqCompactSorted(written));
+  // Nothing but the cache file is left in its folder.
+  EXPECT_EQ(folderListing(folder_.file("cache/host")), "kesto-cache.json");
+
+  picojson::value got;
+  ASSERT_TRUE(cache_.get("middle", got));
+  EXPECT_EQ(got.serialize(), R"({"k":"v)"
+                             "\xC3\xA9"
+                             R"(","n":-3})");
+}
+
+TEST_F(UiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
+  ASSERT_TRUE(cache_.setPath(path_));
+  struct Case {
+    const char* name;
+    const char* file;  // null: no file
+  };
+  const std::vector<Case> cases = {
+      {"no file", nullptr}, {"empty file", ""}, {"other members", R"({"a":1})"}};
+  for (const auto& c : cases) {
+    if (c.file) writeFileText(path_, c.file);
+    picojson::value untouched;  // null
+    EXPECT_TRUE(cache_.get("missing", untouched)) << c.name;
+    EXPECT_TRUE(untouched.is<picojson::null>()) << c.name;
+    picojson::value kept(std::string("kept"));
+    EXPECT_TRUE(cache_.get("missing", kept)) << c.name;
+    EXPECT_EQ(kept.to_str(), "kept") << c.name;
+  }
+  writeFileText(path_, "");
+  EXPECT_TRUE(cache_.set("k", picojson::value(1.0)));
+  EXPECT_EQ(readFileText(path_), R"({"k":1})");
+}
+
+TEST_F(UiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
+  ASSERT_TRUE(cache_.setPath(path_));
+  const std::vector<std::string> unreadable = {"[1,2]", "\"text\"", "{\"a\":", "not json", "null"};
+  for (const auto& text : unreadable) {
+    writeFileText(path_, text);
+    picojson::value value;
+    EXPECT_FALSE(cache_.get("a", value)) << text;
+    EXPECT_FALSE(cache_.set("a", picojson::value(1.0))) << text;
+    EXPECT_EQ(readFileText(path_), text);
+  }
+}
+
+TEST_F(UiCacheTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
+  // The cache folder's place is taken by a regular file: nothing can be written, also as root.
+  writeFileText(folder_.file("blocker"), "a file");
+  UiCache blocked;
+  EXPECT_TRUE(blocked.setPath(folder_.file("blocker/kesto-cache.json")));
+  EXPECT_FALSE(blocked.set("k", picojson::value(1.0)));
+  EXPECT_EQ(readFileText(folder_.file("blocker")), "a file");
+
+  // The cache file's name is a folder: the new file cannot take its place.
+  ASSERT_TRUE(cache_.setPath(path_));
+  ASSERT_TRUE(cache_.set("k", picojson::value(1.0)));
+  std::string kept = readFileText(path_);
+  UiCache shadowed;
+  std::string folderPath = folder_.file("cache/host/folder.json");
+  ASSERT_EQ(::mkdir(folderPath.c_str(), 0700), 0);
+  ASSERT_TRUE(shadowed.setPath(folderPath));
+  EXPECT_FALSE(shadowed.set("k", picojson::value(2.0)));
+  EXPECT_EQ(folderListing(folder_.file("cache/host")), "folder.json kesto-cache.json");
+
+  // Without a path nothing reaches a disk.
+  UiCache pathless;
+  EXPECT_FALSE(pathless.set("k", picojson::value(1.0)));
+  EXPECT_EQ(readFileText(path_), kept);
+}
+
+}  // namespace
+}  // namespace TarnCef
