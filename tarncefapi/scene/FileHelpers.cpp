@@ -1,6 +1,7 @@
 #include "scene/FileHelpers.h"
 
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 
 #include <filesystem>
@@ -9,10 +10,21 @@
 namespace TarnCef {
 
 bool canOpenForReading(const std::string& path) {
-  FILE* file = plat::openFile(path, "r");
+  return static_cast<bool>(plat::FileHandle(plat::openFile(path, "r")));
+}
+
+bool readWholeFile(const std::string& path, bool textMode, std::string& out) {
+  plat::FileHandle file(plat::openFile(path, textMode ? "r" : "rb"));
   if (!file) return false;
-  std::fclose(file);
-  return true;
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.get());
+    if (size > 0) out.reserve(out.size() + static_cast<size_t>(size));
+    std::fseek(file.get(), 0, SEEK_SET);
+  }
+  char buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) out.append(buffer, count);
+  return !std::ferror(file.get());
 }
 
 std::string currentDirectory() {

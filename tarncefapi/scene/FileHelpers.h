@@ -9,6 +9,10 @@ namespace TarnCef {
 // True when the file opens for reading (it is closed again at once).
 bool canOpenForReading(const std::string& path);
 
+// The whole content of a file, opened in text mode (CR LF read as LF) or in binary mode, appended
+// to the out text; false when it cannot be opened or a read fails (what was read stays appended).
+bool readWholeFile(const std::string& path, bool textMode, std::string& out);
+
 // The process's current directory; empty when it cannot be read.
 std::string currentDirectory();
 

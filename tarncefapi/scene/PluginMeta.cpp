@@ -1,10 +1,9 @@
 #include "scene/PluginMeta.h"
 
 #include "scene/DebugOutput.h"
+#include "scene/FileHelpers.h"
 #include "scene/ModuleFolder.h"
 #include "scene/ValueMath.h"
-
-#include "plat/File.h"
 
 #include <atomic>
 #include <cstdio>
@@ -44,17 +43,12 @@ void PluginMeta::clear() {
 
 void PluginMeta::load(const std::string& path) {
   clear();
-  FILE* file = plat::openFile(path, "r");
-  if (!file) {
+  std::string text;
+  if (!readWholeFile(path, true, text)) {
     debugOutput("!!!! FAILED TO FIND TarnPlugins.json !!!!");
     debugOutput(path);
     return;
   }
-  std::string text;
-  char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  std::fclose(file);
   loadText(text);
 }
 

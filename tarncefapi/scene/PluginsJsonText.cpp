@@ -1,11 +1,8 @@
 #include "scene/PluginsJsonText.h"
 
 #include "scene/CriticalSectionLock.h"
+#include "scene/FileHelpers.h"
 #include "scene/ModuleFolder.h"
-
-#include "plat/File.h"
-
-#include <cstdio>
 
 namespace TarnCef {
 
@@ -28,17 +25,9 @@ bool loadPluginsJsonText(std::string& out) {
   CriticalSectionLock guard(c.lock);
   if (c.text.empty()) {
     const std::string path = moduleFolder() + "/TarnPlugins.json";
-    FILE* file = plat::openFile(path, "r");
-    if (!file) return false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      const long size = std::ftell(file);
-      if (size > 0) c.text.reserve(static_cast<size_t>(size));
-      std::fseek(file, 0, SEEK_SET);
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) c.text.append(buffer, count);
-    std::fclose(file);
+    std::string text;
+    if (!readWholeFile(path, true, text)) return false;
+    c.text = std::move(text);
   }
   out = c.text;
   return true;
