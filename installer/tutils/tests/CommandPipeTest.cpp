@@ -16,7 +16,7 @@ namespace {
 
 class TutilsCommandPipe : public MachineTest {
  protected:
-  std::string program = windowsPathOf(testProgram("echo_args"));
+  std::string program = windowsPathOf(testProgram("EchoArgs"));
 };
 
 std::string readAll(FILE* f) {

@@ -25,7 +25,7 @@ std::string probe(const char* name, const char* value) {
   std::optional<std::string> old = plat::getEnv(name);
   plat::setEnv(name, value);
   FILE* f =
-      openCommandPipe(std::vector<std::string>{windowsPathOf(testProgram("pool_probe"))}, "r");
+      openCommandPipe(std::vector<std::string>{windowsPathOf(testProgram("PoolProbe"))}, "r");
   plat::setEnv(name, old.value_or(""));
   if (!f) return "<not started>";
   char buf[256] = {};

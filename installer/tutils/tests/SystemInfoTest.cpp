@@ -30,7 +30,7 @@ class TutilsSystem : public MachineTest {};
 
 std::string runCprint(const char* flag, const char* text) {
   FILE* f = openCommandPipe(
-      std::vector<std::string>{windowsPathOf(testProgram("cprint_probe")), flag, text}, "r");
+      std::vector<std::string>{windowsPathOf(testProgram("CPrintProbe")), flag, text}, "r");
   if (!f) return "<not started>";
   std::string out;
   char buf[256];
