@@ -166,9 +166,11 @@ bool PluginMeta::getClassUserData(const std::string& className, picojson::object
 
 namespace {
 
+// Never destroyed, like every process-wide object of the library: threads of the host may still
+// read it while the process exits.
 PluginMeta& registry() {
-  static PluginMeta instance;
-  return instance;
+  static PluginMeta* const instance = new PluginMeta;
+  return *instance;
 }
 
 std::once_flag& registryOnce() {

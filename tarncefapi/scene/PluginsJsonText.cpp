@@ -13,9 +13,10 @@ struct PluginsJsonCache {
   std::string text;
 };
 
+// Never destroyed: threads of the host may still read it while the process exits.
 PluginsJsonCache& cache() {
-  static PluginsJsonCache instance;
-  return instance;
+  static PluginsJsonCache* const instance = new PluginsJsonCache;
+  return *instance;
 }
 
 }  // namespace

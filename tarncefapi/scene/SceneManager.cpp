@@ -113,8 +113,9 @@ class SceneManagerImpl final : public SceneManager {};
 }  // namespace
 
 SceneManager& getSceneManager() {
-  static SceneManagerImpl instance;
-  return instance;
+  // Never destroyed: at exit the host's other threads may still be using scenes.
+  static SceneManagerImpl* const instance = new SceneManagerImpl;
+  return *instance;
 }
 
 }  // namespace TarnCef

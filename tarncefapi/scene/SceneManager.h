@@ -59,7 +59,8 @@ class SceneManager {
   SceneRef active_;
 };
 
-// The process-wide scene manager, made on first use and destroyed at exit.
+// The process-wide scene manager, made on first use and kept until the process ends (it is never
+// destroyed, since the host's other threads may still use scenes while the process exits).
 SceneManager& getSceneManager();
 
 }  // namespace TarnCef

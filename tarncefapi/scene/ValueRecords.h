@@ -1,32 +1,31 @@
 // The value records of colours, vectors, matrices and transforms. Their layouts are fixed (plain
-// consecutive 32-bit floats), so the same records cross the C interface.
+// consecutive 32-bit floats), so the same records cross the C interface; this header is also read
+// by C compilers through the public header of the interface.
 #pragma once
 
-extern "C" {
-
-struct TarnCefColor {
+typedef struct TarnCefColor {
   float r;
   float g;
   float b;
-};
+} TarnCefColor;
 
-struct TarnCefVector {
+typedef struct TarnCefVector {
   float x;
   float y;
   float z;
-};
+} TarnCefVector;
 
 // Three vectors, in the order of the matrix text form.
-struct TarnCefMatrix {
+typedef struct TarnCefMatrix {
   TarnCefVector v[3];
-};
+} TarnCefMatrix;
 
-struct TarnCefTransform {
+typedef struct TarnCefTransform {
   TarnCefMatrix m;
   TarnCefVector offset;
-};
+} TarnCefTransform;
 
-}  // extern "C"
+#ifdef __cplusplus
 
 namespace TarnCef {
 
@@ -39,3 +38,5 @@ struct AColor {
 };
 
 }  // namespace TarnCef
+
+#endif

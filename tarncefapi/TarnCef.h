@@ -1,0 +1,384 @@
+/* The C interface of tarncefapi: the scene model (scenes of named plugins with typed parameters),
+ * its files and plugin JSON, offered to the host as plain functions named "TarnCef_" + family +
+ * operation. The host binds every function by name at run time; this header gives their types and
+ * is usable from C and C++.
+ *
+ * Rules shared by every function:
+ *
+ * - Texts in are zero-terminated 8-bit strings (UTF-8 where they name files). A function copies
+ *   what it needs before it returns and keeps no pointer to a caller's text.
+ * - Texts out go through a TarnCefString that the caller created; the function replaces its whole
+ *   content. Lists and maps out go through a TarnCefStringList or TarnCefStringMap the caller
+ *   created.
+ * - Booleans (TarnCefBool) are one byte: 0 is false, anything else is true; results are 0 or 1.
+ * - Failures come back only as the function's failure value: null for a handle or pointer result,
+ *   false for a boolean result, the string unchanged for the functions that return their out
+ *   string, nothing for the others. No exception ever leaves a function; an internal failure (an
+ *   allocation failure, a name that is not UTF-8) gives the failure value and one line on the
+ *   debugger output.
+ * - Null arguments: every null pointer argument gives the failure value at once, without side
+ *   effects, except where a function documents a null as an input (TarnCef_stringNew, the error
+ *   string of the JSON loads, the file list of TarnCef_scenePackScene).
+ * - Scenes and plugins are borrowed pointers: the interface adds no reference to them. A scene
+ *   pointer stays valid until TarnCef_sceneDelete; a plugin pointer until the plugin leaves its
+ *   scene (deleted, purged, cleared, replaced by a load) or the scene is deleted.
+ * - Every create or copy function (TarnCef_stringNew, ...New, ...Copy, the Begin and End functions
+ *   of the iterators) gives the caller a handle that the caller owns and frees with the delete
+ *   function of the same family (TarnCef_stringDelete, TarnCef_stringListDelete,
+ *   TarnCef_stringMapDelete, TarnCef_sceneIteratorDelete, TarnCef_paramIteratorDelete); every
+ *   delete function accepts null. Handles have no lock of their own: one handle is used by one
+ *   thread at a time.
+ * - Locks: every scene has one re-entrant lock. Scene operations take it for their own duration;
+ *   TarnCef_sceneLock and TarnCef_sceneUnlock hold it across a sequence. The functions that read or
+ *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds its
+ *   scene's lock from its creation to its deletion, so it is deleted on the thread that made it;
+ *   other threads that touch the scene wait until then.
+ */
+#ifndef TARNCEF_H
+#define TARNCEF_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "scene/ValueRecords.h"
+
+#ifdef __cplusplus
+namespace TarnCef {
+class Scene;
+class Plugin;
+}  // namespace TarnCef
+typedef TarnCef::Scene TarnCefScene;
+typedef TarnCef::Plugin TarnCefPlugin;
+#define TARNCEF_NOEXCEPT noexcept
+extern "C" {
+#else
+typedef struct TarnCefScene TarnCefScene;
+typedef struct TarnCefPlugin TarnCefPlugin;
+#define TARNCEF_NOEXCEPT
+#endif
+
+#if defined(_WIN32)
+#define TARNCEF_API __declspec(dllexport)
+#else
+#define TARNCEF_API __attribute__((visibility("default")))
+#endif
+
+typedef unsigned char TarnCefBool;
+
+/* One handle kind per family; the objects behind them are private to the library. */
+typedef struct TarnCefStringData* TarnCefString;
+typedef struct TarnCefStringListData* TarnCefStringList;
+typedef struct TarnCefStringMapData* TarnCefStringMap;
+typedef struct TarnCefSceneIteratorData* TarnCefSceneIterator;
+typedef struct TarnCefParamIteratorData* TarnCefParamIterator;
+
+/* ---- strings: one growable text ---- */
+
+/* A new string holding a copy of the text; null gives an empty string. */
+TARNCEF_API TarnCefString TarnCef_stringNew(const char* text) TARNCEF_NOEXCEPT;
+/* The zero-terminated text, valid until the string is changed or deleted; null for null. */
+TARNCEF_API const char* TarnCef_stringCStr(TarnCefString string) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringDelete(TarnCefString string) TARNCEF_NOEXCEPT;
+
+/* ---- string lists: texts in insertion order ---- */
+
+TARNCEF_API TarnCefStringList TarnCef_stringListNew(void) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefStringList TarnCef_stringListCopy(TarnCefStringList list) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringListAddItem(TarnCefStringList list,
+                                           const char* text) TARNCEF_NOEXCEPT;
+/* Later items move up by one; an index outside 0 .. size - 1 changes nothing. */
+TARNCEF_API void TarnCef_stringListRemoveItem(TarnCefStringList list,
+                                              int32_t index) TARNCEF_NOEXCEPT;
+/* The item's text, valid until the list is changed or deleted; null for an index outside the
+ * list. */
+TARNCEF_API const char* TarnCef_stringListGetItem(TarnCefStringList list,
+                                                  int32_t index) TARNCEF_NOEXCEPT;
+TARNCEF_API size_t TarnCef_stringListSize(TarnCefStringList list) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringListClear(TarnCefStringList list) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringListDelete(TarnCefStringList list) TARNCEF_NOEXCEPT;
+
+/* ---- string maps: text -> text in byte-wise key order, with one cursor ----
+ * Read as: Start, then while not IsDone: GetKey, GetValue, Next. Before the first Start the cursor
+ * stands on no entry (IsDone is true). GetKey and GetValue away from an entry leave the string
+ * unchanged. */
+
+TARNCEF_API TarnCefStringMap TarnCef_stringMapNew(void) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringMapStart(TarnCefStringMap map) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringMapNext(TarnCefStringMap map) TARNCEF_NOEXCEPT;
+/* True past the last entry, and for null (so that a reading loop ends). */
+TARNCEF_API TarnCefBool TarnCef_stringMapIsDone(TarnCefStringMap map) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_stringMapGetKey(TarnCefStringMap map,
+                                                  TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_stringMapGetValue(TarnCefStringMap map,
+                                                    TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_stringMapDelete(TarnCefStringMap map) TARNCEF_NOEXCEPT;
+
+/* ---- scene iterators: the plugins of a scene in name order ----
+ * Walk: Begin and End, then while not IsEqual(current, end): Deref, Next; then delete both. */
+
+TARNCEF_API TarnCefSceneIterator TarnCef_sceneBegin(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+/* Past the end it stays there. */
+TARNCEF_API void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) TARNCEF_NOEXCEPT;
+/* The plugin at the position; null past the end. */
+TARNCEF_API TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) TARNCEF_NOEXCEPT;
+/* True when both stand at the same position of the same scene, and when either is null. */
+TARNCEF_API TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a,
+                                                     TarnCefSceneIterator b) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it)
+    TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_sceneIteratorDelete(TarnCefSceneIterator it) TARNCEF_NOEXCEPT;
+
+/* ---- parameter iterators: a plugin's parameters or user data in key order ----
+ * The scene is the one that holds the plugin (null otherwise). GetName, GetValue and SetValue away
+ * from an entry change nothing. SetValue stores any text, without the metadata check, without an
+ * event and without refreshing texture frames. */
+
+TARNCEF_API TarnCefParamIterator TarnCef_pluginBeginParams(TarnCefScene* scene,
+                                                           TarnCefPlugin* plugin) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefParamIterator TarnCef_pluginEndParams(TarnCefScene* scene,
+                                                         TarnCefPlugin* plugin) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefParamIterator
+TarnCef_pluginBeginUserData(TarnCefScene* scene, TarnCefPlugin* plugin) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefParamIterator TarnCef_pluginEndUserData(TarnCefScene* scene,
+                                                           TarnCefPlugin* plugin) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_paramIteratorNext(TarnCefParamIterator it) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it,
+                                                       TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it,
+                                                        TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_paramIteratorSetValue(TarnCefParamIterator it,
+                                               const char* value) TARNCEF_NOEXCEPT;
+/* True when both stand at the same position of the same map, and when either is null. */
+TARNCEF_API TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a,
+                                                     TarnCefParamIterator b) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it)
+    TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_paramIteratorDelete(TarnCefParamIterator it) TARNCEF_NOEXCEPT;
+
+/* ---- scenes ---- */
+
+/* Null when a scene of that name exists. */
+TARNCEF_API TarnCefScene* TarnCef_sceneNew(const char* name,
+                                           TarnCefBool makeActive) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefScene* TarnCef_sceneGet(const char* name) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefScene* TarnCef_sceneGetActive(void) TARNCEF_NOEXCEPT;
+/* The previous active scene is dropped first; false when the scene is not registered. */
+TARNCEF_API TarnCefBool TarnCef_sceneSetActive(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+/* Removes the scene from the process; the scene and its plugins must not be used afterwards. */
+TARNCEF_API TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_sceneLock(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_sceneUnlock(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+/* Removes every plugin, without events. */
+TARNCEF_API void TarnCef_sceneClear(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+
+/* ---- plugins of a scene ---- */
+
+/* The plugin under the name actually used (a taken name gets the next free "#<n>" name). */
+TARNCEF_API TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name,
+                                                  const char* className,
+                                                  TarnCefBool noExport) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefPlugin* TarnCef_sceneGetPlugin(TarnCefScene* scene,
+                                                  const char* name) TARNCEF_NOEXCEPT;
+/* Deletes the plugin with its children and clears the references to it. */
+TARNCEF_API TarnCefBool TarnCef_sceneDeletePlugin(TarnCefScene* scene,
+                                                  const char* name) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
+                                                  const char* newName) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,
+                                                   TarnCefString out) TARNCEF_NOEXCEPT;
+/* The out string receives the copy's name. */
+TARNCEF_API TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* sourceName,
+                                                     const char* wantedName,
+                                                     TarnCefString out) TARNCEF_NOEXCEPT;
+/* Appends the names of the plugins of the type in name order; false, list unchanged, for none. */
+TARNCEF_API TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type,
+                                                       TarnCefStringList out) TARNCEF_NOEXCEPT;
+/* Appends the plugin's own name and the names of every plugin it references, in name order. */
+TARNCEF_API TarnCefBool TarnCef_getPluginChildrenUrls(TarnCefScene* scene, const char* name,
+                                                      TarnCefStringList out) TARNCEF_NOEXCEPT;
+
+/* ---- loading and updating: each gives the main plugin read, or null ---- */
+
+TARNCEF_API TarnCefPlugin* TarnCef_sceneLoadXml(TarnCefScene* scene, const char* xml,
+                                                TarnCefBool notify) TARNCEF_NOEXCEPT;
+/* The file's folder also becomes a search folder of the scene. */
+TARNCEF_API TarnCefPlugin* TarnCef_sceneLoadXmlFromFile(TarnCefScene* scene,
+                                                        const char* path) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefPlugin* TarnCef_sceneUpdateXml(TarnCefScene* scene,
+                                                  const char* xml) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefPlugin* TarnCef_sceneUpdateXmlFromFile(TarnCefScene* scene,
+                                                          const char* path) TARNCEF_NOEXCEPT;
+/* On failure the error string, when given (it may be null), receives the reader's message. */
+TARNCEF_API TarnCefPlugin* TarnCef_sceneLoadJSON(TarnCefScene* scene, const char* json,
+                                                 TarnCefBool noExport,
+                                                 TarnCefString error) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefPlugin* TarnCef_sceneUpdateJSON(TarnCefScene* scene, const char* json,
+                                                   TarnCefBool createWhenMissing,
+                                                   TarnCefBool noExport,
+                                                   TarnCefString error) TARNCEF_NOEXCEPT;
+
+/* ---- files, paths and search folders ---- */
+
+TARNCEF_API void TarnCef_sceneSetPath(TarnCefScene* scene, const char* path) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_sceneAddSearchPath(TarnCefScene* scene,
+                                            const char* folder) TARNCEF_NOEXCEPT;
+/* No search folders and an empty cache of resolved files. */
+TARNCEF_API void TarnCef_sceneClearSearchPaths(TarnCefScene* scene) TARNCEF_NOEXCEPT;
+/* The out string receives the file's resolution (searched one folder level deep). */
+TARNCEF_API void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path,
+                                       TarnCefString out) TARNCEF_NOEXCEPT;
+/* The list's items are replaced by the existing files the scene's plugins name, sorted. */
+TARNCEF_API void TarnCef_sceneFindFiles(TarnCefScene* scene,
+                                        TarnCefStringList out) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_sceneSearchForFiles(TarnCefScene* scene, int32_t depth) TARNCEF_NOEXCEPT;
+/* Packs the listed files (all referenced files when the list is null or empty) and the scene file
+ * (when not empty) into a zip archive with the given archiver program. */
+TARNCEF_API void TarnCef_scenePackScene(TarnCefScene* scene, const char* archiver,
+                                        const char* zipPath, const char* sceneFile,
+                                        TarnCefStringList files) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
+                                               const char* path) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene,
+                                               const char* path) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_sceneLoadTNopt(TarnCefScene* scene,
+                                               const char* path) TARNCEF_NOEXCEPT;
+
+/* ---- plugin JSON ---- */
+
+TARNCEF_API TarnCefBool TarnCef_sceneGetPluginJSON(TarnCefScene* scene, const char* name,
+                                                   TarnCefString out) TARNCEF_NOEXCEPT;
+/* Sets the map's entry of the plugin and of every plugin it references to that plugin's JSON
+ * (other entries stay); false, map unchanged, when the plugin does not exist. */
+TARNCEF_API TarnCefBool TarnCef_sceneGetPluginFullJSON(TarnCefScene* scene, const char* name,
+                                                       TarnCefStringMap out) TARNCEF_NOEXCEPT;
+/* The same plugins as one JSON array. */
+TARNCEF_API TarnCefBool TarnCef_sceneGetPluginFullJSONString(TarnCefScene* scene, const char* name,
+                                                             TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetJSON(TarnCefPlugin* plugin,
+                                              TarnCefString out) TARNCEF_NOEXCEPT;
+
+/* ---- one plugin ---- */
+
+TARNCEF_API TarnCefString TarnCef_pluginGetName(TarnCefPlugin* plugin,
+                                                TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_pluginGetClass(TarnCefPlugin* plugin,
+                                                 TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefString TarnCef_pluginGetType(TarnCefPlugin* plugin,
+                                                TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetNoExport(TarnCefPlugin* plugin) TARNCEF_NOEXCEPT;
+/* No event. */
+TARNCEF_API TarnCefBool TarnCef_pluginSetNoExport(TarnCefPlugin* plugin,
+                                                  TarnCefBool flag) TARNCEF_NOEXCEPT;
+/* False, string unchanged, for a key the map does not hold. */
+TARNCEF_API TarnCefBool TarnCef_pluginGetParam(TarnCefPlugin* plugin, const char* param,
+                                               TarnCefString out) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetUserData(TarnCefPlugin* plugin, const char* key,
+                                                  TarnCefString out) TARNCEF_NOEXCEPT;
+/* Checked against the plugin metadata (false when refused); then the plugin's texture frames are
+ * refreshed. */
+TARNCEF_API TarnCefBool TarnCef_pluginSetParam(TarnCefScene* scene, TarnCefPlugin* plugin,
+                                               const char* param,
+                                               const char* value) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetUserData(TarnCefScene* scene, TarnCefPlugin* plugin,
+                                                  const char* key,
+                                                  const char* value) TARNCEF_NOEXCEPT;
+
+/* ---- typed values ----
+ * The key's metadata type must fit the value kind. The last argument selects the user-data map
+ * instead of the parameter map. A failed get leaves the caller's value as it was; the list getters
+ * append the items to the list. */
+
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueBool(TarnCefPlugin* plugin, const char* param,
+                                                        TarnCefBool* out,
+                                                        TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueInteger(TarnCefPlugin* plugin, const char* param,
+                                                           int32_t* out, TarnCefBool fromUserData)
+    TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueFloat(TarnCefPlugin* plugin, const char* param,
+                                                         float* out,
+                                                         TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueListString(
+    TarnCefPlugin* plugin, const char* param, TarnCefStringList out,
+    TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueListPlugin(
+    TarnCefPlugin* plugin, const char* param, TarnCefStringList out,
+    TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueColor(TarnCefPlugin* plugin, const char* param,
+                                                         TarnCefColor* out,
+                                                         TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool
+TarnCef_pluginGetTypedValueVector(TarnCefPlugin* plugin, const char* param, TarnCefVector* out,
+                                  TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool
+TarnCef_pluginGetTypedValueMatrix(TarnCefPlugin* plugin, const char* param, TarnCefMatrix* out,
+                                  TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginGetTypedValueTransform(
+    TarnCefPlugin* plugin, const char* param, TarnCefTransform* out,
+    TarnCefBool fromUserData) TARNCEF_NOEXCEPT;
+
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueBool(TarnCefPlugin* plugin, const char* param,
+                                                        const TarnCefBool* value,
+                                                        TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueInteger(TarnCefPlugin* plugin, const char* param,
+                                                           const int32_t* value,
+                                                           TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueFloat(TarnCefPlugin* plugin, const char* param,
+                                                         const float* value,
+                                                         TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueListString(
+    TarnCefPlugin* plugin, const char* param, TarnCefStringList value,
+    TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueListPlugin(
+    TarnCefPlugin* plugin, const char* param, TarnCefStringList value,
+    TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueColor(TarnCefPlugin* plugin, const char* param,
+                                                         const TarnCefColor* value,
+                                                         TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueVector(TarnCefPlugin* plugin, const char* param,
+                                                          const TarnCefVector* value,
+                                                          TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueMatrix(TarnCefPlugin* plugin, const char* param,
+                                                          const TarnCefMatrix* value,
+                                                          TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+TARNCEF_API TarnCefBool TarnCef_pluginSetTypedValueTransform(
+    TarnCefPlugin* plugin, const char* param, const TarnCefTransform* value,
+    TarnCefBool toUserData) TARNCEF_NOEXCEPT;
+
+/* ---- utilities ---- */
+
+/* Returns at once. */
+TARNCEF_API void TarnCef_pumpMessage(void) TARNCEF_NOEXCEPT;
+/* Texts fixed when the library was built, in static storage (not to be freed): the build number
+ * ("0" when none was given), the short source revision ("0000000" when unknown), and the build
+ * date and time in the C compiler's __DATE__ and __TIME__ forms. */
+TARNCEF_API const char* TarnCef_buildNumber(void) TARNCEF_NOEXCEPT;
+TARNCEF_API const char* TarnCef_buildHash(void) TARNCEF_NOEXCEPT;
+TARNCEF_API const char* TarnCef_buildDate(void) TARNCEF_NOEXCEPT;
+TARNCEF_API const char* TarnCef_buildTime(void) TARNCEF_NOEXCEPT;
+/* The focal length (for a 36 mm wide film scaled by the film factor) whose field of view at the
+ * focus distance is the given one (radians). */
+TARNCEF_API double TarnCef_utilsEstimateFocalLength(double fieldOfView, double focusDistance,
+                                                    double filmFactor) TARNCEF_NOEXCEPT;
+/* True when the file opens for reading. */
+TARNCEF_API TarnCefBool TarnCef_utilsFileExists(const char* path) TARNCEF_NOEXCEPT;
+/* True when the path exists and may be read. */
+TARNCEF_API TarnCefBool TarnCef_utilsFileReadable(const char* path) TARNCEF_NOEXCEPT;
+/* True when the file opens for appending; a file the test created is removed again. */
+TARNCEF_API TarnCefBool TarnCef_utilsFileWritable(const char* path) TARNCEF_NOEXCEPT;
+/* The plugin JSON array of the main plugin of a tnmat XML text and everything it references;
+ * false, and an empty string, when the text does not load. */
+TARNCEF_API TarnCefBool TarnCef_utilsXmlToJSON(const char* xml, TarnCefString out) TARNCEF_NOEXCEPT;
+/* The whole text of the plugin metadata file; false, string unchanged, when it cannot be read. */
+TARNCEF_API TarnCefBool TarnCef_utilsGetPluginsJSON(TarnCefString out) TARNCEF_NOEXCEPT;
+/* Whether a parameter of a plugin class refers to plugins and whether it is a list; false, outs
+ * unchanged, when the class or the parameter is unknown. */
+TARNCEF_API TarnCefBool TarnCef_utilsGetLimitedMeta(const char* className, const char* param,
+                                                    TarnCefBool* isPluginReference,
+                                                    TarnCefBool* isList) TARNCEF_NOEXCEPT;
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif /* TARNCEF_H */

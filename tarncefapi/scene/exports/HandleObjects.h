@@ -1,0 +1,72 @@
+// The objects behind the handles of the C interface. Only the library sees them; the host holds
+// the handles as pointers to incomplete types (TarnCef.h). Layers above the exports (the UI bridge)
+// fill and read string lists and strings through these definitions.
+#pragma once
+
+#include "TarnCef.h"
+#include "scene/Plugin.h"
+#include "scene/exports/ContainerLockHolder.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct TarnCefStringData {
+  std::string text;
+};
+
+struct TarnCefStringListData {
+  std::vector<std::string> items;
+};
+
+// Text -> text in byte-wise key order, and one cursor that stands on no entry until the first
+// Start.
+struct TarnCefStringMapData {
+  using Entries = std::map<std::string, std::string>;
+
+  Entries entries;
+  Entries::const_iterator cursor;
+  bool started = false;
+
+  // The cursor's entry, or null past the end or before the first Start.
+  const Entries::value_type* current() const {
+    return started && cursor != entries.end() ? &*cursor : nullptr;
+  }
+};
+
+// {container, position in its plugin map, lock holder}.
+struct TarnCefSceneIteratorData {
+  explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
+
+  // The plugin map, read under the held lock; only while the holder is held.
+  const TarnCef::PluginContainer::PluginMap& plugins() const {
+    return holder.container()->plugins();
+  }
+
+  TarnCef::ContainerLockHolder holder;
+  TarnCef::PluginContainer::PluginMap::const_iterator position;
+};
+
+// {container, plugin, map (parameters or user data), position, lock holder}. The plugin is held by
+// a counted reference, so its maps outlive a deletion of the plugin from the scene.
+struct TarnCefParamIteratorData {
+  TarnCefParamIteratorData(TarnCef::PluginContainer& container, TarnCef::Plugin& record,
+                           bool overUserData)
+      : holder(container), plugin(&record), userData(overUserData) {}
+
+  // The walked map, read under the held lock; only while the holder is held.
+  TarnCef::TextMap& map() const { return userData ? plugin->userData() : plugin->params(); }
+
+  TarnCef::ContainerLockHolder holder;
+  TarnCef::PluginRef plugin;
+  bool userData;
+  TarnCef::TextMap::iterator position;
+};
+
+namespace TarnCef {
+
+// Appends to the list every maximal run of characters of the text that holds none of the
+// delimiter characters (a zero-terminated text); nothing for a null list.
+void splitByDelimiters(std::string_view text, const char* delimiters, TarnCefStringList list);
+
+}  // namespace TarnCef

@@ -1,0 +1,101 @@
+// Parameter iterators of the C interface: the parameters or the user data of one plugin in key
+// order, under the lock of the plugin's scene for the iterator's whole life.
+#include "scene/exports/ExportCall.h"
+#include "scene/exports/HandleObjects.h"
+
+#include "scene/Scene.h"
+
+#include <memory>
+
+using TarnCef::cBool;
+using TarnCef::exportCall;
+
+namespace {
+
+// Null unless the plugin belongs to the scene: the iterator reads the plugin's maps under that
+// scene's lock, which guards only the scene's own plugins.
+TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scene,
+                                      TarnCefPlugin* plugin, bool userData, bool atEnd) {
+  if (!scene || !plugin) return nullptr;
+  return exportCall(exportName, TarnCefParamIterator{nullptr}, [&] {
+    auto it = std::make_unique<TarnCefParamIteratorData>(*scene, *plugin, userData);
+    if (plugin->owner() != scene) return TarnCefParamIterator{nullptr};
+    auto& map = it->map();
+    it->position = atEnd ? map.end() : map.begin();
+    return it.release();
+  });
+}
+
+bool atEnd(TarnCefParamIterator it) {
+  return !it->holder.container() || it->position == it->map().end();
+}
+
+}  // namespace
+
+extern "C" {
+
+TarnCefParamIterator TarnCef_pluginBeginParams(TarnCefScene* scene,
+                                               TarnCefPlugin* plugin) noexcept {
+  return newParamIterator(__func__, scene, plugin, false, false);
+}
+
+TarnCefParamIterator TarnCef_pluginEndParams(TarnCefScene* scene, TarnCefPlugin* plugin) noexcept {
+  return newParamIterator(__func__, scene, plugin, false, true);
+}
+
+TarnCefParamIterator TarnCef_pluginBeginUserData(TarnCefScene* scene,
+                                                 TarnCefPlugin* plugin) noexcept {
+  return newParamIterator(__func__, scene, plugin, true, false);
+}
+
+TarnCefParamIterator TarnCef_pluginEndUserData(TarnCefScene* scene,
+                                               TarnCefPlugin* plugin) noexcept {
+  return newParamIterator(__func__, scene, plugin, true, true);
+}
+
+void TarnCef_paramIteratorNext(TarnCefParamIterator it) noexcept {
+  if (it && !atEnd(it)) ++it->position;
+}
+
+TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it, TarnCefString out) noexcept {
+  if (!it || !out || atEnd(it)) return out;
+  return exportCall(__func__, out, [&] {
+    out->text = it->position->first;
+    return out;
+  });
+}
+
+TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefString out) noexcept {
+  if (!it || !out || atEnd(it)) return out;
+  return exportCall(__func__, out, [&] {
+    out->text = it->position->second;
+    return out;
+  });
+}
+
+void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) noexcept {
+  if (!it || !value || atEnd(it)) return;
+  exportCall(__func__, [&] { it->position->second = value; });
+}
+
+TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a, TarnCefParamIterator b) noexcept {
+  if (!a || !b) return 1;
+  return cBool(a->plugin == b->plugin && a->userData == b->userData && a->position == b->position);
+}
+
+TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it) noexcept {
+  if (!it || !it->holder.container()) return nullptr;
+  return exportCall(__func__, TarnCefParamIterator{nullptr}, [&] {
+    auto* copy = new TarnCefParamIteratorData(*it->holder.container(), *it->plugin, it->userData);
+    copy->position = it->position;
+    return copy;
+  });
+}
+
+void TarnCef_paramIteratorDelete(TarnCefParamIterator it) noexcept {
+  if (!it) return;
+  it->holder.release();
+  delete it;
+}
+
+}  // extern "C"

@@ -1,0 +1,157 @@
+// Scene exports of the C interface: scenes of the scene manager, their locks, and the plugins of a
+// scene (create, find, delete, rename, unique names, duplicates, lookups by type and dependency).
+#include "scene/exports/ExportCall.h"
+#include "scene/exports/HandleObjects.h"
+
+#include "scene/SceneManager.h"
+#include "scene/UniqueNames.h"
+
+using TarnCef::cBool;
+using TarnCef::ContainerLockHolder;
+using TarnCef::exportCall;
+using TarnCef::getSceneManager;
+
+namespace {
+
+// Appends the names of the plugins, all or none; the caller holds the container's lock.
+void appendNames(const TarnCef::PluginContainer::PluginList& plugins, TarnCefStringList out) {
+  std::vector<std::string> names;
+  names.reserve(plugins.size());
+  for (const TarnCef::Plugin* plugin : plugins) names.push_back(plugin->name());
+  out->items.reserve(out->items.size() + names.size());
+  for (auto& name : names) out->items.push_back(std::move(name));
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- scenes ------------------------------------------------------------------------------------
+
+TarnCefScene* TarnCef_sceneNew(const char* name, TarnCefBool makeActive) noexcept {
+  if (!name) return nullptr;
+  return exportCall(__func__, static_cast<TarnCefScene*>(nullptr),
+                    [&] { return getSceneManager().newScene(name, makeActive != 0); });
+}
+
+TarnCefScene* TarnCef_sceneGet(const char* name) noexcept {
+  if (!name) return nullptr;
+  return exportCall(__func__, static_cast<TarnCefScene*>(nullptr),
+                    [&] { return getSceneManager().get(name); });
+}
+
+TarnCefScene* TarnCef_sceneGetActive(void) noexcept {
+  return exportCall(__func__, static_cast<TarnCefScene*>(nullptr),
+                    [] { return getSceneManager().getActive(); });
+}
+
+TarnCefBool TarnCef_sceneSetActive(TarnCefScene* scene) noexcept {
+  if (!scene) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    const std::string name = scene->getName();
+    return cBool(getSceneManager().setActive(name));
+  });
+}
+
+TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) noexcept {
+  if (!scene) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    // A copy: the scene (and its name) may be destroyed by the deletion.
+    const std::string name = scene->getName();
+    return cBool(getSceneManager().deleteScene(name));
+  });
+}
+
+void TarnCef_sceneLock(TarnCefScene* scene) noexcept {
+  if (scene) scene->lock();
+}
+
+void TarnCef_sceneUnlock(TarnCefScene* scene) noexcept {
+  if (scene) scene->unlock();
+}
+
+void TarnCef_sceneClear(TarnCefScene* scene) noexcept {
+  if (!scene) return;
+  exportCall(__func__, [&] { scene->clear(); });
+}
+
+// ---- plugins of a scene ------------------------------------------------------------------------
+
+TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name, const char* className,
+                                      TarnCefBool noExport) noexcept {
+  if (!scene || !name || !className) return nullptr;
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&]() -> TarnCefPlugin* {
+    std::string created;
+    if (!scene->createPlugin(className, name, created, noExport != 0, true, false)) return nullptr;
+    return scene->getPlugin(created);
+  });
+}
+
+TarnCefPlugin* TarnCef_sceneGetPlugin(TarnCefScene* scene, const char* name) noexcept {
+  if (!scene || !name) return nullptr;
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr),
+                    [&] { return scene->getPlugin(name); });
+}
+
+TarnCefBool TarnCef_sceneDeletePlugin(TarnCefScene* scene, const char* name) noexcept {
+  if (!scene || !name) return 0;
+  return exportCall(__func__, TarnCefBool{0},
+                    [&] { return cBool(scene->deletePlugin(name, true, true, true)); });
+}
+
+TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
+                                      const char* newName) noexcept {
+  if (!scene || !oldName || !newName) return 0;
+  return exportCall(__func__, TarnCefBool{0},
+                    [&] { return cBool(scene->renamePlugin(oldName, newName, true)); });
+}
+
+TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,
+                                       TarnCefString out) noexcept {
+  if (!scene || !wantedName || !out) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    std::string name;
+    if (!TarnCef::getUniqueName(*scene, wantedName, name)) return cBool(false);
+    out->text = std::move(name);
+    return cBool(true);
+  });
+}
+
+TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* sourceName,
+                                         const char* wantedName, TarnCefString out) noexcept {
+  if (!scene || !sourceName || !wantedName || !out) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    std::string name;
+    if (!scene->duplicatePlugin(sourceName, wantedName, name, true)) return cBool(false);
+    out->text = std::move(name);
+    return cBool(true);
+  });
+}
+
+TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type,
+                                           TarnCefStringList out) noexcept {
+  if (!scene || !type || !out) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    ContainerLockHolder lock(*scene);
+    TarnCef::PluginContainer::PluginList found;
+    scene->findByType(type, found);
+    if (found.empty()) return cBool(false);
+    appendNames(found, out);
+    return cBool(true);
+  });
+}
+
+TarnCefBool TarnCef_getPluginChildrenUrls(TarnCefScene* scene, const char* name,
+                                          TarnCefStringList out) noexcept {
+  if (!scene || !name || !out) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    ContainerLockHolder lock(*scene);
+    if (!scene->hasPlugin(name)) return cBool(false);
+    TarnCef::PluginContainer::PluginList dependencies;
+    scene->getDependencies(name, dependencies);
+    appendNames(dependencies, out);
+    return cBool(true);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,198 @@
+// Scene and parameter iterators of the C interface: walks in name and key order, the end position,
+// copies, null handles, in-place writes, and the scene lock an iterator holds.
+#include "ExportTestHelpers.h"
+
+#include "RecordingHostEvents.h"
+#include "scene/Scene.h"
+#include "scene/exports/HandleObjects.h"
+
+#include <future>
+
+namespace TarnCef::testing {
+namespace {
+
+// Whether another thread can take the scene's lock right now (it is released again at once).
+bool lockIsFreeForOtherThreads(TarnCefScene* scene) {
+  return std::async(std::launch::async,
+                    [scene] {
+                      PluginContainer& container = *scene;
+                      if (!container.criticalSection().try_lock()) return false;
+                      container.criticalSection().unlock();
+                      return true;
+                    })
+      .get();
+}
+
+std::vector<std::string> walkScene(TarnCefScene* scene) {
+  std::vector<std::string> names;
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+  for (; !TarnCef_sceneIteratorIsEqual(it.get(), end.get()); TarnCef_sceneIteratorNext(it.get()))
+    names.push_back(pluginName(TarnCef_sceneIteratorDeref(it.get())));
+  return names;
+}
+
+// Name=value of every entry, by the documented walk.
+std::vector<std::string> walkParams(TarnCefScene* scene, TarnCefPlugin* plugin, bool userData) {
+  std::vector<std::string> entries;
+  OwnedParamIterator it(userData ? TarnCef_pluginBeginUserData(scene, plugin)
+                                 : TarnCef_pluginBeginParams(scene, plugin));
+  OwnedParamIterator end(userData ? TarnCef_pluginEndUserData(scene, plugin)
+                                  : TarnCef_pluginEndParams(scene, plugin));
+  auto name = newString();
+  auto value = newString();
+  for (; !TarnCef_paramIteratorIsEqual(it.get(), end.get()); TarnCef_paramIteratorNext(it.get())) {
+    entries.push_back(textOf(TarnCef_paramIteratorGetName(it.get(), name.get())) + "=" +
+                      textOf(TarnCef_paramIteratorGetValue(it.get(), value.get())));
+  }
+  return entries;
+}
+
+using SceneIterators = ExportSceneTest;
+
+TEST_F(SceneIterators, WalkPluginsInByteOrder) {
+  EXPECT_TRUE(walkScene(scene).empty());
+  for (const char* name : {"/b", "/B", "/a"}) newPlugin(name, "LightSphere");
+  EXPECT_EQ(walkScene(scene), (std::vector<std::string>{"/B", "/a", "/b"}));
+}
+
+TEST_F(SceneIterators, TheEndPositionStaysAndDereferencesToNull) {
+  OwnedSceneIterator begin(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(begin.get(), end.get())) << "an empty scene";
+  newPlugin("/one", "LightSphere");
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator end2(TarnCef_sceneEnd(scene));
+  EXPECT_FALSE(TarnCef_sceneIteratorIsEqual(it.get(), end2.get()));
+  TarnCef_sceneIteratorNext(it.get());
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it.get(), end2.get()));
+  TarnCef_sceneIteratorNext(it.get());
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it.get(), end2.get()));
+  EXPECT_EQ(TarnCef_sceneIteratorDeref(it.get()), nullptr);
+}
+
+TEST_F(SceneIterators, CopiesMoveOnTheirOwn) {
+  newPlugin("/a", "LightSphere");
+  newPlugin("/b", "LightSphere");
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator copy(TarnCef_sceneIteratorCopy(it.get()));
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it.get(), copy.get()));
+  TarnCef_sceneIteratorNext(copy.get());
+  EXPECT_EQ(pluginName(TarnCef_sceneIteratorDeref(it.get())), "/a");
+  EXPECT_EQ(pluginName(TarnCef_sceneIteratorDeref(copy.get())), "/b");
+}
+
+TEST_F(SceneIterators, NullIteratorsEndEveryLoop) {
+  EXPECT_EQ(TarnCef_sceneBegin(nullptr), nullptr);
+  EXPECT_EQ(TarnCef_sceneEnd(nullptr), nullptr);
+  EXPECT_EQ(TarnCef_sceneIteratorCopy(nullptr), nullptr);
+  EXPECT_EQ(TarnCef_sceneIteratorDeref(nullptr), nullptr);
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(nullptr, nullptr));
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it.get(), nullptr));
+  EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(nullptr, it.get()));
+  TarnCef_sceneIteratorNext(nullptr);
+  TarnCef_sceneIteratorDelete(nullptr);
+}
+
+TEST_F(SceneIterators, HoldTheSceneLockUntilTheLastOneIsDeleted) {
+  newPlugin("/a", "LightSphere");
+  ASSERT_TRUE(lockIsFreeForOtherThreads(scene));
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator copy(TarnCef_sceneIteratorCopy(it.get()));
+  EXPECT_FALSE(lockIsFreeForOtherThreads(scene));
+  // The owning thread still calls every scene export.
+  EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/a"), nullptr);
+  it.reset();
+  EXPECT_FALSE(lockIsFreeForOtherThreads(scene)) << "the copy holds the lock once more";
+  copy.reset();
+  EXPECT_TRUE(lockIsFreeForOtherThreads(scene));
+}
+
+TEST_F(SceneIterators, DeletingTheSceneFirstLeavesTheIteratorDeletable) {
+  newPlugin("/a", "LightSphere");
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  EXPECT_TRUE(TarnCef_sceneDelete(scene));
+  EXPECT_EQ(TarnCef_sceneGet(sceneName.c_str()), nullptr);
+  it.reset();  // leaves the lock of the scene it kept alive, which goes with it
+}
+
+using ParamIterators = ExportSceneTest;
+
+TEST_F(ParamIterators, WalkParametersAndUserDataInKeyOrder) {
+  TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
+  EXPECT_EQ(
+      walkParams(scene, camera, false),
+      (std::vector<std::string>{"ISO=100", "exposure=1", "f_number=8", "shutter_speed=300",
+                                "up_vector=Vector(0, 0, 1)", "white_balance=Color(1, 1, 1)"}));
+  EXPECT_TRUE(TarnCef_pluginSetUserData(scene, camera, "z", "1"));
+  EXPECT_TRUE(TarnCef_pluginSetUserData(scene, camera, "A", "2"));
+  EXPECT_EQ(walkParams(scene, camera, true),
+            (std::vector<std::string>{"A=2", "exposure_value=14", "z=1"}));
+  TarnCefPlugin* light = newPlugin("/light", "LightSphere");
+  EXPECT_TRUE(walkParams(scene, light, true).empty()) << "begin and end of no user data meet";
+}
+
+TEST_F(ParamIterators, SetValueStoresAnyTextWithoutAnEvent) {
+  TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
+  ScopedRecordingHostEvents events;
+  {
+    OwnedParamIterator it(TarnCef_pluginBeginParams(scene, camera));  // "ISO"
+    TarnCef_paramIteratorSetValue(it.get(), "not a number");
+    OwnedParamIterator copy(TarnCef_paramIteratorCopy(it.get()));
+    TarnCef_paramIteratorNext(copy.get());
+    TarnCef_paramIteratorSetValue(copy.get(), "");
+  }
+  auto value = newString();
+  EXPECT_TRUE(TarnCef_pluginGetParam(camera, "ISO", value.get()));
+  EXPECT_EQ(textOf(value), "not a number");
+  EXPECT_TRUE(TarnCef_pluginGetParam(camera, "exposure", value.get()));
+  EXPECT_EQ(textOf(value), "");
+  EXPECT_TRUE(events.sink.events().empty());
+}
+
+TEST_F(ParamIterators, TheEndPositionReadsAndWritesNothing) {
+  TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
+  OwnedParamIterator end(TarnCef_pluginEndParams(scene, camera));
+  auto out = newString("preset");
+  EXPECT_EQ(TarnCef_paramIteratorGetName(end.get(), out.get()), out.get());
+  TarnCef_paramIteratorGetValue(end.get(), out.get());
+  EXPECT_EQ(textOf(out), "preset");
+  TarnCef_paramIteratorSetValue(end.get(), "x");
+  TarnCef_paramIteratorNext(end.get());
+  OwnedParamIterator end2(TarnCef_pluginEndParams(scene, camera));
+  EXPECT_TRUE(TarnCef_paramIteratorIsEqual(end.get(), end2.get()));
+  // The parameters' end is not the user data's.
+  OwnedParamIterator userEnd(TarnCef_pluginEndUserData(scene, camera));
+  EXPECT_FALSE(TarnCef_paramIteratorIsEqual(end.get(), userEnd.get()));
+}
+
+TEST_F(ParamIterators, NullArgumentsAndAPluginOfAnotherSceneGiveNull) {
+  TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
+  TarnCefScene* other = TarnCef_sceneNew((sceneName + ".other").c_str(), 0);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(TarnCef_pluginBeginParams(nullptr, camera), nullptr);
+  EXPECT_EQ(TarnCef_pluginEndParams(scene, nullptr), nullptr);
+  EXPECT_EQ(TarnCef_pluginBeginUserData(other, camera), nullptr);
+  EXPECT_TRUE(lockIsFreeForOtherThreads(other)) << "a refused iterator holds no lock";
+  EXPECT_EQ(TarnCef_paramIteratorCopy(nullptr), nullptr);
+  EXPECT_TRUE(TarnCef_paramIteratorIsEqual(nullptr, nullptr));
+  auto out = newString("preset");
+  EXPECT_EQ(TarnCef_paramIteratorGetName(nullptr, out.get()), out.get());
+  EXPECT_EQ(textOf(out), "preset");
+  TarnCef_paramIteratorNext(nullptr);
+  TarnCef_paramIteratorSetValue(nullptr, "x");
+  TarnCef_paramIteratorDelete(nullptr);
+  TarnCef_sceneDelete(other);
+}
+
+TEST_F(ParamIterators, AnIteratorKeepsItsPluginReadableAfterTheDeletion) {
+  TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
+  OwnedParamIterator it(TarnCef_pluginBeginParams(scene, camera));
+  ASSERT_TRUE(TarnCef_sceneDeletePlugin(scene, "/cam"));
+  auto name = newString();
+  EXPECT_EQ(textOf(TarnCef_paramIteratorGetName(it.get(), name.get())), "ISO");
+}
+
+}  // namespace
+}  // namespace TarnCef::testing
