@@ -40,7 +40,7 @@ struct TarnCefSceneIteratorData {
 
   // The plugin map, read under the held lock; only while the holder is held.
   const TarnCef::PluginContainer::PluginMap& plugins() const {
-    return holder.container()->plugins();
+    return holder.container()->plugins(holder.guard());
   }
 
   TarnCef::ContainerLockHolder holder;
@@ -55,7 +55,9 @@ struct TarnCefParamIteratorData {
       : holder(container), plugin(&record), userData(overUserData) {}
 
   // The walked map, read under the held lock; only while the holder is held.
-  TarnCef::TextMap& map() const { return userData ? plugin->userData() : plugin->params(); }
+  TarnCef::TextMap& map() const {
+    return userData ? plugin->userData(holder.guard()) : plugin->params(holder.guard());
+  }
 
   TarnCef::ContainerLockHolder holder;
   TarnCef::PluginRef plugin;
