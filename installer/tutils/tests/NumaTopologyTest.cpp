@@ -24,8 +24,7 @@ namespace {
 std::string probe(const char* name, const char* value) {
   std::optional<std::string> old = plat::getEnv(name);
   plat::setEnv(name, value);
-  FILE* f =
-      openCommandPipe(std::vector<std::string>{windowsPathOf(testProgram("PoolProbe"))}, "r");
+  FILE* f = openCommandPipe(std::vector<std::string>{windowsPathOf(testProgram("PoolProbe"))}, "r");
   plat::setEnv(name, old.value_or(""));
   if (!f) return "<not started>";
   char buf[256] = {};
