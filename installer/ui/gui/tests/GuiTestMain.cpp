@@ -1,0 +1,48 @@
+// Entry of the graphical tests: starts wxWidgets on the display (a virtual X server, see
+// xvfb-test.sh) and runs the tests inside it. Listing the tests starts nothing. A wxWidgets
+// assertion fails the running test.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+class GuiTestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+  ADD_FAILURE_AT(file.utf8_str().data(), line)
+      << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
+      << " " << msg.utf8_str().data();
+}
+
+}  // namespace
+
+// The toolkit's libraries keep caches for the life of the process (fonts, the session bus, type
+// registries) that the leak checker would report at exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+         "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango\nleak:libcairo.so\n";
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  wxApp::SetInstance(new GuiTestApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    fprintf(stderr, "cannot start wxWidgets (is there a display?)\n");
+    return 1;
+  }
+  wxSetAssertHandler(failOnAssert);
+  wxInitAllImageHandlers();
+  wxLog::SetActiveTarget(new wxLogStderr);
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
