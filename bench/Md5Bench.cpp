@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "tutils/FileOpen.h"
 #include "tutils/MD5.h"
@@ -30,7 +31,7 @@ bool makeFile() {
                 static_cast<int>(::getpid()));
   g_hostPath = name;
   g_windowsPath = plat::toWindowsPath(g_hostPath);
-  FILE* f = std::fopen(name, "wb");
+  plat::FileHandle f(std::fopen(name, "wb"));
   if (!f) return false;
   std::vector<uint64_t> block(1 << 17);  // 1 MiB
   uint64_t x = 0x9E3779B97F4A7C15ull;
@@ -41,24 +42,21 @@ bool makeFile() {
       x ^= x << 17;
       v = x;
     }
-    if (std::fwrite(block.data(), 8, block.size(), f) != block.size()) {
-      std::fclose(f);
-      return false;
-    }
+    if (std::fwrite(block.data(), 8, block.size(), f.get()) != block.size()) return false;
   }
-  return std::fclose(f) == 0;
+  return f.close();
 }
 
 std::string hashWithLibrary() {
-  FILE* f = TUtils::fopenUtf8(g_windowsPath.c_str(), "rb");
+  plat::FileHandle f(TUtils::fopenUtf8(g_windowsPath.c_str(), "rb"));
   if (!f) return "";
   std::vector<unsigned char> buf(1 << 20);
   TUtils::MD5 ctx;
   TUtils::md5Init(&ctx);
   size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+  while ((n = std::fread(buf.data(), 1, buf.size(), f.get())) > 0)
     TUtils::md5Update(&ctx, buf.data(), static_cast<uint32_t>(n));
-  std::fclose(f);
+  f.reset();
   unsigned char d[16];
   TUtils::md5Final(d, &ctx);
   std::string hex;

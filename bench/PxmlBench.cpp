@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "tutils/PXML.h"
 
@@ -90,10 +91,10 @@ bool makeScript() {
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   g_hostPath = dir + "/bench_pxml_" + std::to_string(::getpid()) + ".xml";
   g_windowsPath = plat::toWindowsPath(g_hostPath);
-  FILE* f = std::fopen(g_hostPath.c_str(), "wb");
+  plat::FileHandle f(std::fopen(g_hostPath.c_str(), "wb"));
   if (!f) return false;
-  writeScript(f);
-  return std::fclose(f) == 0;
+  writeScript(f.get());
+  return f.close();
 }
 
 // The lookups an installer makes: fixed paths from the start, and sibling iteration with the full

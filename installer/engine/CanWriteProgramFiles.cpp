@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plat/FileHandle.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
@@ -25,9 +26,7 @@ bool canWriteProgramFiles() {
   std::u16string text(folder, size / sizeof(char16_t));
   while (!text.empty() && text.back() == u'\0') text.pop_back();
   const std::string probe = plat::utf8FromUtf16(text) + "\\test$$$1234ajgtr.tmp";
-  FILE* file = TUtils::fopenUtf8(probe.c_str(), "wb");
-  if (!file) return false;
-  std::fclose(file);
+  if (!plat::FileHandle(TUtils::fopenUtf8(probe.c_str(), "wb"))) return false;
   TUtils::deleteFile(probe.c_str());
   return true;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ReadWholeLine.h"
+#include "plat/FileHandle.h"
 #include "plat/SharedFile.h"
 #include "plat/KnownFolders.h"
 #include "tutils/AsciiChars.h"
@@ -43,10 +43,6 @@ std::string trimmed(const std::string& text) {
   return text.substr(from, to - from);
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 void CleanupLog::clear() {
@@ -81,7 +77,7 @@ void CleanupLog::sort() {
 int CleanupLog::read() {
   const TUtils::CharString path = cleanupLogPath();
   if (path.isEmpty()) return -1;
-  std::unique_ptr<FILE, FileCloser> file(plat::openSharedFileForReading(path.text(), nullptr));
+  plat::FileHandle file(plat::openSharedFileForReading(path.text(), nullptr));
   if (!file) return -1;
   std::string line;
   while (readWholeLine(file.get(), &line)) {

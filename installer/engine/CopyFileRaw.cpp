@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/Installer.h"
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 
 namespace {
@@ -13,26 +14,23 @@ constexpr size_t kCopyBlock = 1024;
 // destination and both streams ended without an error.
 bool copyBlocks(const char* source, const char* destination, bool* complete) {
   *complete = false;
-  FILE* in = openFile(source, "rb");
+  plat::FileHandle in(openFile(source, "rb"));
   if (!in) return false;
-  FILE* out = openFile(destination, "wb");
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
+  plat::FileHandle out(openFile(destination, "wb"));
+  if (!out) return false;
   char block[kCopyBlock];
   bool writeFailed = false;
   size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
-    if (std::fwrite(block, 1, n, out) != n) {
+  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+    if (std::fwrite(block, 1, n, out.get()) != n) {
       writeFailed = true;
       break;
     }
   }
-  bool ok = !writeFailed && !std::ferror(in) && !std::ferror(out);
-  std::fclose(in);
+  bool ok = !writeFailed && !std::ferror(in.get()) && !std::ferror(out.get());
+  in.reset();
   // Buffered bytes are written by the close: its failure is a write error too.
-  if (std::fclose(out) != 0) ok = false;
+  if (!out.close()) ok = false;
   *complete = ok;
   return true;
 }

@@ -18,23 +18,21 @@ bool readCount(FILE* file, int* count) {
 }  // namespace
 
 FileModification::FileModification(const char* path) {
-  if (path) file_ = openFile(path, "r");
+  if (path) file_.reset(openFile(path, "r"));
 }
 
-FileModification::~FileModification() {
-  if (file_) std::fclose(file_);
-}
+FileModification::~FileModification() = default;
 
 bool FileModification::load() {
   if (!file_) return false;
   anchors_.clear();
   added_.clear();
   int count = 0;
-  while (readCount(file_, &count)) {
+  while (readCount(file_.get(), &count)) {
     LineBlock anchor;
-    if (!anchor.read(file_, count)) return false;
+    if (!anchor.read(file_.get(), count)) return false;
     LineBlock added;
-    if (!readCount(file_, &count) || !added.read(file_, count)) return false;
+    if (!readCount(file_.get(), &count) || !added.read(file_.get(), count)) return false;
     anchors_.push_back(std::move(anchor));
     added_.push_back(std::move(added));
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/LineBlock.h"
+#include "plat/FileHandle.h"
 
 class FileModification {
  public:
@@ -30,7 +31,7 @@ class FileModification {
   const LineBlock& added(int pair) const { return added_[static_cast<size_t>(pair)]; }
 
  private:
-  FILE* file_ = nullptr;
+  plat::FileHandle file_;
   std::vector<LineBlock> anchors_;
   std::vector<LineBlock> added_;
 };

@@ -15,6 +15,7 @@
 #include "engine/InstallerError.h"
 #include "engine/TextCut.h"
 #include "engine/VariablesBlock.h"
+#include "plat/FileHandle.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PConsole.h"
@@ -175,21 +176,16 @@ void Installer::readPreviousInstallVariables(const char* path) {
     }
     path = logPath;
   }
-  FILE* file = TUtils::fopenUtf8(path, "rb");
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
   if (!file) throw InstallerError("ERROR: Opening action file (%s)", path);
-  try {
-    readVariablesFromLog(file);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  std::fclose(file);
+  readVariablesFromLog(file.get());
 }
 
 bool Installer::readVariableFromLogFile(const char* path, const char* name, char* dest, int size) {
   if (!path || !name) return false;
-  FILE* file = TUtils::fopenUtf8(path, "rt");
-  if (!file) return false;
+  plat::FileHandle handle(TUtils::fopenUtf8(path, "rt"));
+  if (!handle) return false;
+  FILE* file = handle.get();
   std::string line;
   bool result = false;
   if (findCountLine(file, &line)) {
@@ -205,6 +201,5 @@ bool Installer::readVariableFromLogFile(const char* path, const char* name, char
       break;
     }
   }
-  std::fclose(file);
   return result;
 }

@@ -26,17 +26,17 @@ ModifiedFile::ModifiedFile(Installer& engine, const char* target) : target_(targ
   tempPath_ = temp;
   copyMade_ = engine.copyFile(target, temp) == 1;
   if (!copyMade_) return;
-  input_ = openFile(temp, "r");
+  input_.reset(openFile(temp, "r"));
   if (input_) output_.open(target, "w");
 }
 
 ModifiedFile::~ModifiedFile() {
-  if (input_) std::fclose(input_);
+  input_.reset();  // closed before its file is removed
   output_.discard();
   if (!tempPath_.empty()) TUtils::deleteFile(tempPath_.c_str());
 }
 
-bool ModifiedFile::nextLine(std::string* line) { return readTextLine(input_, line); }
+bool ModifiedFile::nextLine(std::string* line) { return readTextLine(input_.get(), line); }
 
 void ModifiedFile::writeLine(const std::string& line) {
   std::fputs(line.c_str(), output_.stream());
@@ -73,7 +73,7 @@ int ModifiedFile::finish() {
   writeWindow();
   std::string line;
   while (nextLine(&line)) writeLine(line);
-  if (std::ferror(input_)) {
+  if (std::ferror(input_.get())) {
     output_.discard();
     return 0;
   }

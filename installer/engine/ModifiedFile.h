@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "plat/FileHandle.h"
 #include "tutils/FileReplacement.h"
 
 class FileModification;
@@ -48,7 +49,7 @@ class ModifiedFile {
   // Writes the window and the rest of the input, then puts the new content in the target's place.
   int finish();
 
-  FILE* input_ = nullptr;           // the temporary copy of the target
+  plat::FileHandle input_;          // the temporary copy of the target
   TUtils::FileReplacement output_;  // the new content, taking the target's place at the end
   std::deque<std::string> window_;  // the input's current lines
   std::string tempPath_;            // the temporary copy (at most 1023 bytes)

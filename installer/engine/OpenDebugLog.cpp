@@ -5,6 +5,7 @@
 
 #include "plat/Env.h"
 #include "plat/Errors.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
@@ -23,10 +24,8 @@ bool systemLocalTime(std::tm* out) {
 // Creates the file anew and for this process alone: a file left by an earlier run is removed first.
 bool createExclusively(const char* path) {
   plat::removeFile(path);
-  FILE* file = TUtils::fopenUtf8(path, "wbx");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  plat::FileHandle file(TUtils::fopenUtf8(path, "wbx"));
+  return static_cast<bool>(file);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/Installer.h"
 #include "engine/ReadWholeLine.h"
 #include "engine/ReportList.h"
+#include "plat/FileHandle.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -38,10 +39,7 @@ int Installer::revertInstallation(InstallerUI* ui) {
       if (actionLog) {
         struct Restore {
           FILE*& log;
-          ~Restore() {
-            std::fclose(log);
-            log = nullptr;
-          }
+          ~Restore() { plat::closeFile(log); }
         } restore{actionLog};
         logDebug("Uninstalling current installation (Revert)");
         result = uninstall(ui, backupPath[0] ? backupPath : nullptr);
@@ -80,17 +78,18 @@ int Installer::revertUninstallation(InstallerUI* ui) {
 bool Installer::unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup) {
   if (backup.first.isEmpty() || backup.second.isEmpty() || backup.third.isEmpty()) return false;
   logDebug("Unpacking backup for application: \"%s\"", backup.first.text());
-  FILE* folders = TUtils::fopenUtf8(backup.third.text(), "rt");
-  if (!folders) {
-    logDebug("ERROR: Could not open backup dirs file (%s)!", backup.third.text());
-    return false;
+  {
+    plat::FileHandle folders(TUtils::fopenUtf8(backup.third.text(), "rt"));
+    if (!folders) {
+      logDebug("ERROR: Could not open backup dirs file (%s)!", backup.third.text());
+      return false;
+    }
+    std::string line;
+    while (readWholeLine(folders.get(), &line)) {
+      while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
+      createDirectories(line.c_str());
+    }
   }
-  std::string line;
-  while (readWholeLine(folders, &line)) {
-    while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
-    createDirectories(line.c_str());
-  }
-  std::fclose(folders);
 
   const bool restored = restoreBackupFile(backup.second.text(), ui) == 0;
   if (!restored) logDebug("ERROR: Unpacking backup file (%s)!", backup.second.text());

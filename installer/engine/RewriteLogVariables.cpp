@@ -5,24 +5,19 @@
 // every write reached the disk; until then the old log stays untouched, so the product can always
 // be uninstalled. Lines are read whole, whatever their length.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Installer.h"
 #include "engine/InstallerError.h"
 #include "engine/VariablesBlock.h"
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
 
 namespace {
 
 constexpr int kPathBuffer = 1560;
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 // Reads the next line with its line end; false at the end of the file with nothing read.
 bool readRawLine(FILE* file, std::string* line) {
@@ -45,7 +40,7 @@ void Installer::rewriteLogVariables() {
   if (getInstallLogFile(logPath, sizeof logPath) != 0 || !logPath[0]) {
     throw InstallerError("ERROR: Obtaining install actionlog filename");
   }
-  FileHandle log(TUtils::fopenUtf8(logPath, "rb"));
+  plat::FileHandle log(TUtils::fopenUtf8(logPath, "rb"));
   if (!log) throw InstallerError("ERROR: Opening action file (%s)", logPath);
   TUtils::FileReplacement replacement;
   if (!replacement.open(logPath, "wb")) {

@@ -6,6 +6,7 @@
 #include "engine/FindRegistrySubkeysByValue.h"
 #include "engine/ReadRegistryValue.h"
 #include "engine/TextCut.h"
+#include "plat/FileHandle.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
@@ -46,12 +47,14 @@ int StandInWini::loadPayload(const char* path, int64_t offset, unsigned mode) {
   if (!path) return -2;
   payloadPath = path;
   if (samePath(path, plat::programPath())) return -5;
-  FILE* file = TUtils::fopenUtf8(path, "rb");
-  if (!file) return -2;
   std::string bytes;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, n);
-  std::fclose(file);
+  {
+    plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
+    if (!file) return -2;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;)
+      bytes.append(block, n);
+  }
   if (offset < 0 || offset > static_cast<int64_t>(bytes.size())) return -3;
   scriptBytes_ = bytes.substr(static_cast<size_t>(offset));
   return 0;
@@ -59,10 +62,7 @@ int StandInWini::loadPayload(const char* path, int64_t offset, unsigned mode) {
 
 int StandInWini::closeActionLog() {
   scriptBytes_.clear();
-  if (actionLog) {
-    std::fclose(actionLog);
-    actionLog = nullptr;
-  }
+  plat::closeFile(actionLog);
   return 0;
 }
 

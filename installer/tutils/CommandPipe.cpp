@@ -7,6 +7,7 @@
 
 #include "plat/Errors.h"
 #include "plat/Events.h"
+#include "plat/FileHandle.h"
 #include "plat/Process.h"
 
 namespace {
@@ -52,7 +53,7 @@ ssize_t pipeRead(void* cookie, char* out, size_t size) {
 int pipeClose(void* cookie) {
   auto* c = static_cast<PipeCookie*>(cookie);
   poll(c, plat::INFINITE);
-  if (!c->closedByCaller) {  // closed with fclose: forget the stream here
+  if (!c->closedByCaller) {  // closed as a plain stream: forget it here
     std::lock_guard<std::mutex> g(g_pipesLock);
     for (auto it = g_pipes.begin(); it != g_pipes.end(); ++it) {
       if (it->second == c) {
@@ -114,7 +115,7 @@ int closeCommandPipe(FILE* stream) {
     g_pipes.erase(it);
   }
   c->closedByCaller = true;
-  std::fclose(stream);
+  plat::closeFile(stream);
   int code = c->ended ? c->exitCode : -1;
   delete c;
   return code;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "plat/DebugOutput.h"
+#include "plat/FileHandle.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/TempFolders.h"
@@ -37,22 +38,21 @@ void debugLogName(int number, char* name, int size) {
 int clearDebugLog(int number) {
   char name[1200];
   debugLogName(number, name, sizeof name);
-  if (FILE* f = fopenUtf8(name, "wt")) std::fclose(f);
+  plat::FileHandle emptied(fopenUtf8(name, "wt"));
   return 0;
 }
 
 int appendDebugLog(int number, const char* format, ...) {
   char name[1200];
   debugLogName(number, name, sizeof name);
-  FILE* f = fopenUtf8(name, "at");
+  plat::FileHandle f(fopenUtf8(name, "at"));
   if (!f) return 0;
   char text[1023];
   va_list args;
   va_start(args, format);
   formatTextV(text, sizeof text, format ? format : "", args);
   va_end(args);
-  std::fputs(text, f);
-  std::fclose(f);
+  std::fputs(text, f.get());
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 
+#include <utility>
+
 namespace TUtils {
 
 namespace {
@@ -27,24 +29,23 @@ bool FileReplacement::open(const char* path, const char* mode) {
   if (name.size() > kTempNameStem) name.resize(kTempNameStem);
   std::string temp = plat::createTempFile(folder, "~" + name + ".", ".tmp");
   if (temp.empty()) return false;
-  FILE* f = fopenUtf8(temp.c_str(), mode);
+  plat::FileHandle f(fopenUtf8(temp.c_str(), mode));
   if (!f) {
     plat::removeFile(temp);
     return false;
   }
   target_ = target;
   temp_ = temp;
-  stream_ = f;
+  stream_ = std::move(f);
   return true;
 }
 
 int FileReplacement::commit() {
   if (!stream_) return kWriteFailed;
-  FILE* f = stream_;
-  stream_ = nullptr;
+  FILE* f = stream_.get();
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   ok = ok && commitFile(f) == 0;
-  ok = (std::fclose(f) == 0) && ok;
+  ok = stream_.close() && ok;
   if (!ok) {
     discard();
     return kWriteFailed;
@@ -59,8 +60,7 @@ int FileReplacement::commit() {
 }
 
 void FileReplacement::discard() {
-  if (stream_) std::fclose(stream_);
-  stream_ = nullptr;
+  stream_.reset();
   if (!temp_.empty()) plat::removeFile(temp_);
   temp_.clear();
   target_.clear();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "plat/FileHandle.h"
+
 namespace TUtils {
 
 class FileReplacement {
@@ -26,7 +28,7 @@ class FileReplacement {
   // runtime mode ("wt" for text with CR LF line ends, "wb"). False when it cannot be created.
   bool open(const char* path, const char* mode);
   // The temporary file's stream while open, else null.
-  FILE* stream() const { return stream_; }
+  FILE* stream() const { return stream_.get(); }
   // Forces the written bytes to disk, closes the stream and moves the temporary file over the
   // target. kCommitted, kWriteFailed or kReplaceFailed; after a failure the target is unchanged.
   int commit();
@@ -36,7 +38,7 @@ class FileReplacement {
  private:
   std::string target_;
   std::string temp_;
-  FILE* stream_ = nullptr;
+  plat::FileHandle stream_;
 };
 
 }  // namespace TUtils

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plat/Errors.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "tutils/FileOpen.h"
 
@@ -99,25 +100,22 @@ int copyFile(const char* from, const char* to) {
 }
 
 int copyFileBytes(const char* from, const char* to) {
-  FILE* in = fopenUtf8(from, "rb");
+  plat::FileHandle in(fopenUtf8(from, "rb"));
   if (!in) return 0;
-  FILE* out = fopenUtf8(to, "wb");
-  if (!out) {
-    std::fclose(in);
-    return 0;
-  }
+  plat::FileHandle out(fopenUtf8(to, "wb"));
+  if (!out) return 0;
   char block[1024];
   bool ok = true;
   size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
-    if (std::fwrite(block, 1, n, out) != n) {
+  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+    if (std::fwrite(block, 1, n, out.get()) != n) {
       ok = false;
       break;
     }
   }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  if (std::ferror(in.get())) ok = false;
+  in.reset();
+  if (!out.close()) ok = false;
   return ok ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plat/Errors.h"
+#include "plat/FileHandle.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
@@ -54,15 +55,13 @@ std::string keyLine(const char* key, const char* value) { return std::string(key
 
 // Reads the file's lines. False when it exists but cannot be read; a missing file gives no lines.
 bool readFileLines(const char* path, StringList& lines, bool missingIsEmpty) {
-  FILE* f = fopenUtf8(path, "rt");
+  plat::FileHandle f(fopenUtf8(path, "rt"));
   if (!f) {
     unsigned err = plat::lastError();
     return missingIsEmpty &&
            (err == plat::ERROR_FILE_NOT_FOUND || err == plat::ERROR_PATH_NOT_FOUND);
   }
-  bool ok = lines.readLines(f);
-  std::fclose(f);
-  return ok;
+  return lines.readLines(f.get());
 }
 
 }  // namespace

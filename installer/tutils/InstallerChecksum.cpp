@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/Env.h"
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 #include "tutils/MD5.h"
 
@@ -28,12 +29,9 @@ void markSignedInstallers() { g_supportsSignedInstallers.store("SupportsSignedIn
 
 bool verifyInstallerChecksum(const char* path) {
   markSignedInstallers();
-  FILE* f = fopenUtf8(path, "rb");
-  if (!f) return false;
-  struct Closer {
-    FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  plat::FileHandle file(fopenUtf8(path, "rb"));
+  if (!file) return false;
+  FILE* f = file.get();
 
   if (fseeko(f, 0, SEEK_END) != 0) return false;
   long long size = ftello(f);
@@ -94,37 +92,31 @@ bool verifyInstallerChecksum(const char* path) {
 int writeInstallerChecksum(const char* path) {
   std::optional<std::string> old = plat::getEnv("OLD_CHECKSUMMING");
   bool scheme1 = old && !old->empty() && (*old)[0] == '1';
-  FILE* in = fopenUtf8(path, "rb");
-  if (!in) return errno ? errno : ENOENT;
-  markSignedInstallers();
-  if (!scheme1 && fseeko(in, kChecksumV2Start, SEEK_SET) != 0) {
-    int err = errno;
-    std::fclose(in);
-    return err ? err : EIO;
-  }
-  MD5 context;
-  md5Init(&context);
-  unsigned char block[kChecksumReadBlock];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-    md5Update(&context, block, static_cast<uint32_t>(n));
-  if (std::ferror(in)) {  // a digest of part of the file would only make the check fail later
-    int err = errno;
-    std::fclose(in);
-    return err ? err : EIO;
-  }
-  std::fclose(in);
   unsigned char digest[16];
-  md5Final(digest, &context);
+  {
+    plat::FileHandle in(fopenUtf8(path, "rb"));
+    if (!in) return errno ? errno : ENOENT;
+    markSignedInstallers();
+    if (!scheme1 && fseeko(in.get(), kChecksumV2Start, SEEK_SET) != 0) return errno ? errno : EIO;
+    MD5 context;
+    md5Init(&context);
+    unsigned char block[kChecksumReadBlock];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0)
+      md5Update(&context, block, static_cast<uint32_t>(n));
+    // A digest of part of the file would only make the check fail later.
+    if (std::ferror(in.get())) return errno ? errno : EIO;
+    md5Final(digest, &context);
+  }
 
-  FILE* out = fopenUtf8(path, "ab");
+  plat::FileHandle out(fopenUtf8(path, "ab"));
   if (!out) return errno ? errno : EACCES;
   const char* marker = scheme1 ? kMarkerV1 : kMarkerV2;
   size_t markerLength = scheme1 ? kMarkerV1Length : kMarkerV2Length;
-  bool ok = std::fwrite(marker, 1, markerLength, out) == markerLength &&
-            std::fwrite(digest, 1, sizeof digest, out) == sizeof digest;
+  bool ok = std::fwrite(marker, 1, markerLength, out.get()) == markerLength &&
+            std::fwrite(digest, 1, sizeof digest, out.get()) == sizeof digest;
   int err = ok ? 0 : (errno ? errno : EIO);
-  if (std::fclose(out) != 0 && ok) err = errno ? errno : EIO;
+  if (!out.close() && ok) err = errno ? errno : EIO;
   return err;
 }
 

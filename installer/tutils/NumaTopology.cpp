@@ -8,6 +8,7 @@
 
 #include "plat/Env.h"
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
 #include "plat/Threads.h"
@@ -28,12 +29,11 @@ const char kSystemNodeFolder[] = "/sys/devices/system/node";
 
 std::string readSmallFile(const std::string& windowsPath) {
   std::string text;
-  FILE* f = plat::openFile(windowsPath, "rb");
+  plat::FileHandle f(plat::openFile(windowsPath, "rb"));
   if (!f) return text;
   char buf[4096];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "plat/Errors.h"
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/StreamFile.h"
 
@@ -16,17 +17,11 @@ int errnoCode(int err) { return static_cast<int>(plat::winErrorFromErrno(err)); 
 
 }  // namespace
 
-PFileStream::~PFileStream() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+PFileStream::~PFileStream() = default;
 
 int PFileStream::openWith(bool read, bool write, uint32_t disposition, bool writeThrough) {
   if (!hasName_ || name_.empty()) return static_cast<int>(plat::ERROR_INVALID_NAME);
-  if (file_) {  // a second open of a stream replaces its file
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.reset();  // a second open of a stream replaces its file
   const char* existingMode = write ? "r+b" : "rb";
   FILE* f = nullptr;
   if (disposition == CREATE_ALWAYS_FLAG) {
@@ -44,7 +39,7 @@ int PFileStream::openWith(bool read, bool write, uint32_t disposition, bool writ
   }
   if (!f) return static_cast<int>(plat::lastError());
   std::setvbuf(f, nullptr, _IONBF, 0);  // every write reaches the file at once, as a handle's does
-  file_ = f;
+  file_.reset(f);
   writeThrough_ = writeThrough;
   ++openCount_;
   return 0;
@@ -66,10 +61,9 @@ int PFileStream::openForWrite(const char* name, int mode) {
   bool append = (mode & 3) == 1;
   int rc = openWith(true, true, append ? OPEN_ALWAYS_FLAG : CREATE_ALWAYS_FLAG, (mode & 8) != 0);
   if (rc != 0) return rc;
-  if (append && fseeko(file_, 0, SEEK_END) != 0) {
+  if (append && fseeko(file_.get(), 0, SEEK_END) != 0) {
     int err = errnoCode(errno);
-    std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
     --openCount_;
     return err;
   }
@@ -78,43 +72,42 @@ int PFileStream::openForWrite(const char* name, int mode) {
 
 int PFileStream::close() {
   if (!file_) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-  FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) return errnoCode(errno);
+  if (!file_.close()) return errnoCode(errno);  // forgotten whatever the result
   --openCount_;
   return 0;
 }
 
 int PFileStream::flush() {
   if (!file_) return -1;
-  return plat::syncFile(file_) ? 0 : -1;
+  return plat::syncFile(file_.get()) ? 0 : -1;
 }
 
 int PFileStream::write(const void* bytes, uint32_t count, uint32_t* written) {
   if (written) *written = 0;
   if (!file_) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-  size_t n = count ? std::fwrite(bytes, 1, count, file_) : 0;
+  size_t n = count ? std::fwrite(bytes, 1, count, file_.get()) : 0;
   if (written) *written = static_cast<uint32_t>(n);
   if (n < count) {
     int err = errnoCode(errno);
-    std::clearerr(file_);
+    std::clearerr(file_.get());
     return err;
   }
-  if (writeThrough_ && !plat::syncFile(file_)) return errnoCode(errno);
+  if (writeThrough_ && !plat::syncFile(file_.get())) return errnoCode(errno);
   return 0;
 }
 
 int PFileStream::read(void* buffer, uint32_t count, uint32_t* got) {
   if (got) *got = 0;
   if (!file_) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-  size_t n = count ? std::fread(buffer, 1, count, file_) : 0;
+  size_t n = count ? std::fread(buffer, 1, count, file_.get()) : 0;
   if (got) *got = static_cast<uint32_t>(n);
-  if (std::ferror(file_)) {
+  if (std::ferror(file_.get())) {
     int err = errnoCode(errno);
-    std::clearerr(file_);
+    std::clearerr(file_.get());
     return err;
   }
-  std::clearerr(file_);  // the end of the file is no lasting state: a later read may find more
+  std::clearerr(
+      file_.get());  // the end of the file is no lasting state: a later read may find more
   return 0;
 }
 
@@ -136,25 +129,25 @@ int seekFile(FILE* f, int64_t offset, int whence) {
 
 }  // namespace
 
-int PFileStream::seek(int64_t position) { return seekFile(file_, position, SEEK_SET); }
+int PFileStream::seek(int64_t position) { return seekFile(file_.get(), position, SEEK_SET); }
 
-int PFileStream::seekBy(int64_t distance) { return seekFile(file_, distance, SEEK_CUR); }
+int PFileStream::seekBy(int64_t distance) { return seekFile(file_.get(), distance, SEEK_CUR); }
 
-int PFileStream::seekFromEnd(int64_t distance) { return seekFile(file_, distance, SEEK_END); }
+int PFileStream::seekFromEnd(int64_t distance) { return seekFile(file_.get(), distance, SEEK_END); }
 
 int64_t PFileStream::size() {
   if (!file_) return -1;
-  return plat::streamFileSize(file_);
+  return plat::streamFileSize(file_.get());
 }
 
 int PFileStream::truncate() {
   if (!file_) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-  return plat::truncateFileHere(file_) ? 0 : errnoCode(errno);
+  return plat::truncateFileHere(file_.get()) ? 0 : errnoCode(errno);
 }
 
 int64_t PFileStream::tell() {
   if (!file_) return -1;
-  off_t pos = ftello(file_);
+  off_t pos = ftello(file_.get());
   return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 

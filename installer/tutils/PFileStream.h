@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plat/FileHandle.h"
 #include "tutils/PStream.h"
 
 class PFileStream : public PStream {
@@ -70,6 +71,6 @@ class PFileStream : public PStream {
   uint32_t access_ = GENERIC_READ | GENERIC_WRITE;
   uint32_t shareMode_ = FILE_SHARE_READ;
   uint32_t creation_ = OPEN_ALWAYS_FLAG;
-  FILE* file_ = nullptr;
+  plat::FileHandle file_;
   bool writeThrough_ = false;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/Process.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/BoundedText.h"
@@ -70,13 +71,14 @@ const char* commandLine() {
   static std::once_flag once;
   static std::string line;
   std::call_once(once, [] {
-    FILE* f = plat::openFile("Z:\\proc\\self\\cmdline", "rb");
-    if (!f) return;
     std::string raw;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) raw.append(buf, n);
-    std::fclose(f);
+    {
+      plat::FileHandle f(plat::openFile("Z:\\proc\\self\\cmdline", "rb"));
+      if (!f) return;
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) raw.append(buf, n);
+    }
     size_t pos = 0;
     while (pos < raw.size()) {
       size_t end = raw.find('\0', pos);

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 
 int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer) {
   if (!path) return -1;
-  FILE* f = TUtils::fopenUtf8(path, "rb");
-  if (!f) return -1;
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
+  if (!file) return -1;
+  FILE* f = file.get();
   int result = -1;
   if (fseeko(f, 0, SEEK_END) == 0) {
     off_t end = ftello(f);
@@ -25,24 +27,24 @@ int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer) {
       }
     }
   }
-  std::fclose(f);
   return result;
 }
 
 int writeTextFile(const char* path, const char* text) {
   if (!path || !text) return -1;
-  FILE* f = TUtils::fopenUtf8(path, "wt");
+  plat::FileHandle f(TUtils::fopenUtf8(path, "wt"));
   if (!f) return -1;
   size_t n = std::strlen(text) + 1;
-  bool ok = std::fwrite(text, 1, n, f) == n;
-  if (std::fclose(f) != 0) ok = false;
+  bool ok = std::fwrite(text, 1, n, f.get()) == n;
+  if (!f.close()) ok = false;
   return ok ? 0 : -1;
 }
 
 int readTextLines(const char* path, PArray<TUtils::CharString>& lines) {
   if (!path) return -1;
-  FILE* f = TUtils::fopenUtf8(path, "rt");
-  if (!f) return -1;
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rt"));
+  if (!file) return -1;
+  FILE* f = file.get();
   char chunk[8192];
   bool lineEnded = true;  // the previous chunk ended its line
   while (std::fgets(chunk, sizeof chunk, f)) {
@@ -56,20 +58,19 @@ int readTextLines(const char* path, PArray<TUtils::CharString>& lines) {
     }
     lineEnded = hasEnd;
   }
-  std::fclose(f);
   return lines.count();
 }
 
 int writeTextLines(const char* path, const PArray<TUtils::CharString>& lines, bool append) {
   if (!path || lines.count() < 1) return -1;
-  FILE* f = TUtils::fopenUtf8(path, append ? "at" : "wt");
-  if (!f) return -1;
+  plat::FileHandle file(TUtils::fopenUtf8(path, append ? "at" : "wt"));
+  if (!file) return -1;
+  FILE* f = file.get();
   int written = 0;
   for (int i = 0; i < lines.count(); ++i) {
     const char* t = lines.at(i).text();
     if (std::fprintf(f, "%s\n", t ? t : "") < 0) break;
     ++written;
   }
-  std::fclose(f);
   return written;
 }

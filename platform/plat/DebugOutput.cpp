@@ -1,6 +1,7 @@
 #include "plat/DebugOutput.h"
 
 #include "plat/Env.h"
+#include "plat/FileHandle.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,9 +49,8 @@ void outputDebugString(std::string_view text) {
     std::fflush(stderr);
     return;
   }
-  if (FILE* f = std::fopen(target->c_str(), "ae")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+  if (FileHandle f{std::fopen(target->c_str(), "ae")}) {
+    std::fwrite(text.data(), 1, text.size(), f.get());
   }
 }
 

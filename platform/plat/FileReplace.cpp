@@ -1,6 +1,7 @@
 #include "plat/FileReplace.h"
 
 #include "plat/Errors.h"
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 
 #include <cerrno>
@@ -22,16 +23,15 @@ bool fail(unsigned code) {
 // The process's file-creation mask, read without changing it (Linux reports it in /proc).
 mode_t currentUmask() {
   mode_t mask = 022;
-  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+  if (FileHandle f{std::fopen("/proc/self/status", "re")}) {
     char line[256];
-    while (std::fgets(line, sizeof line, f)) {
+    while (std::fgets(line, sizeof line, f.get())) {
       unsigned value = 0;
       if (std::sscanf(line, "Umask: %o", &value) == 1) {
         mask = static_cast<mode_t>(value & 0777);
         break;
       }
     }
-    std::fclose(f);
   }
   return mask;
 }

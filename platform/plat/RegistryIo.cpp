@@ -2,6 +2,7 @@
 
 #include "plat/Errors.h"
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "plat/RegistryFile.h"
 #include "plat/RegistryStore.h"
@@ -35,15 +36,13 @@ unsigned importRegistryText(std::string_view bytes, size_t* errorLine) {
 
 unsigned importRegistryFile(std::string_view windowsPath, size_t* errorLine) {
   if (errorLine) *errorLine = 0;
-  FILE* f = openFile(windowsPath, "rb");
+  FileHandle f(openFile(windowsPath, "rb"));
   if (!f) return lastError();
   std::string bytes;
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return ERROR_GEN_FAILURE;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
+  if (std::ferror(f.get()) != 0) return ERROR_GEN_FAILURE;
   return importRegistryText(bytes, errorLine);
 }
 
@@ -77,10 +76,10 @@ unsigned exportRegistryFile(std::string_view keyPath, std::string_view windowsPa
   std::string text;
   unsigned r = exportRegistryText(keyPath, text, encoding);
   if (r != ERROR_SUCCESS) return r;
-  FILE* f = openFile(windowsPath, "wb");
+  FileHandle f(openFile(windowsPath, "wb"));
   if (!f) return lastError();
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+  ok = f.close() && ok;
   return ok ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ReportList.h"
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "tutils/FileOpen.h"
 
@@ -239,7 +240,7 @@ bool runNavigationCommand(NavigationHarness& h, const std::string& command,
     h.out << "installerdir " << rest << "\n";
   } else if (command == "uninstallrun") {
     // The action log (a Windows path) opened as the engine's: from now on this run uninstalls.
-    if (e.actionLog) std::fclose(e.actionLog);
+    plat::closeFile(e.actionLog);
     e.actionLog = TUtils::fopenUtf8(rest.c_str(), "rb");
     h.out << "uninstallrun " << rest << ": " << (e.actionLog ? 0 : -1) << "\n";
   } else {

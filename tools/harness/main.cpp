@@ -90,6 +90,7 @@
 #include "NavigationCommands.h"
 #include "RecordingUI.h"
 #include "plat/Env.h"
+#include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "plat/RegistryIo.h"
 #include "tutils/ParamList.h"
@@ -384,7 +385,6 @@ int main(int argc, char** argv) {
       printer.flush();
     }
   }
-  if (engine.actionLog) std::fclose(engine.actionLog);
-  engine.actionLog = nullptr;
+  plat::closeFile(engine.actionLog);
   return 0;
 }
