@@ -60,6 +60,7 @@ std::string slurp(const std::string& path) {
 // Files the reader is meant for: no document type declaration and none of the features it leaves
 // out on purpose (CDATA sections, character references), UTF-8.
 bool suitable(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;  // UTF-16 or UTF-32
   if (text.find("<!DOCTYPE") != std::string::npos) return false;
   if (text.find("<![CDATA[") != std::string::npos) return false;
   if (text.find("&#") != std::string::npos) return false;
