@@ -1,0 +1,148 @@
+// The whole-scene transfer into a renderer of the stand-in SDK, for scenes of 50, 500 and 5000
+// plugins of 20 parameters each (integers, reals, colors, references, integer lists, a text): the
+// SDK calls it makes per second beside the stand-in's own per-call floor (the cheapest entry,
+// called in a loop), measured in the same run. Prints the time per plugin at each size, the ratio
+// to the floor, the per-item growth and the peak memory.
+#include "bridge/SceneToRenderer.h"
+#include "plat/DynLib.h"
+#include "rendersdk/SdkText.h"
+#include "rendersdk/TarnRenderer.h"
+#include "rendersdk/TarnRendererOptions.h"
+#include "rendersdk/TarnSdkApi.h"
+#include "rendersdk/TarnSdkLoader.h"
+#include "scene/CriticalSectionLock.h"
+#include "scene/Scene.h"
+#include "tarnsdk/TarnSdkTestHooks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kSizes[] = {50, 500, 5000};
+constexpr int kParams = 20;
+
+TarnSdkTest_callCount_fn* g_callCount = nullptr;
+std::map<int, double> g_callsPerSecond;  // by scene size
+std::map<int, double> g_nsPerPlugin;
+double g_floorNs = 0;
+
+bool loadStandIn() {
+  static TarnSdkLoader loader;
+  try {
+    loadSdkLibrary(loader, TARNSDK_LIBRARY);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_scene_transfer: %s\n", e.what());
+    return false;
+  }
+  g_callCount = reinterpret_cast<TarnSdkTest_callCount_fn*>(
+      plat::getSymbol(loader.module, "TarnSdkTest_callCount"));
+  return g_callCount != nullptr;
+}
+
+std::string pluginName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/Bench/P%05d", i);
+  return name;
+}
+
+// A scene of `count` plugins whose parameter texts are written straight into their maps.
+TarnCef::SceneRef makeScene(int count) {
+  TarnCef::SceneRef scene(new TarnCef::Scene("bench"));
+  TarnCef::CriticalSectionLock lock(scene->criticalSection());
+  for (int i = 0; i < count; ++i) {
+    TarnCef::Plugin* p = scene->newPlugin("BenchMaterial", pluginName(i), "material", false);
+    auto& params = p->params(lock);
+    for (int k = 0; k < 5; ++k) {
+      params["i" + std::to_string(k)] = std::to_string(i + k);
+      params["f" + std::to_string(k)] = "0.5";
+    }
+    for (int k = 0; k < 4; ++k) params["c" + std::to_string(k)] = "Color(1, 0.5, 0.25)";
+    for (int k = 0; k < 3; ++k) params["p" + std::to_string(k)] = pluginName((i + k + 1) % count);
+    params["l0"] = "List(1, 2, 3)";
+    params["l1"] = "List(4, 5, 6, 7)";
+    params["t0"] = "label";
+  }
+  return scene;
+}
+
+void BM_WholeSceneTransfer(benchmark::State& state) {
+  const int count = int(state.range(0));
+  TarnCef::SceneRef scene = makeScene(count);
+  uint64_t calls = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    TarnRendererOptions options = TarnRendererOptions::startupTest();
+    Tarn::TarnRenderer renderer(options);
+    const uint64_t before = g_callCount();
+    const auto start = std::chrono::steady_clock::now();
+    TarnCef::setupRendererFromScene(scene.get(), &renderer);
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    calls += g_callCount() - before;
+    seconds += s;
+    state.SetIterationTime(s);
+    renderer.release();
+  }
+  g_callsPerSecond[count] = double(calls) / seconds;
+  g_nsPerPlugin[count] = seconds * 1e9 / double(state.iterations()) / count;
+  state.counters["sdk_calls"] = double(calls) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The floor: the cheapest entry (a plugin id lookup) called in a loop.
+void BM_StandInCallFloor(benchmark::State& state) {
+  TarnRendererOptions options = TarnRendererOptions::startupTest();
+  Tarn::TarnRenderer renderer(options);
+  int64_t id = -1;
+  TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer.handle(), "/Floor", "BenchMaterial", 1, &id);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer.handle(), "/Floor"));
+  }
+  g_floorNs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+              1e9 / double(state.iterations());
+  renderer.release();
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int n : kSizes) b->Arg(n);
+  b->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
+BENCHMARK(BM_StandInCallFloor)->Iterations(1000000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!loadStandIn()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf(
+      "\nwhole-scene transfer, %d parameters a plugin; SDK calls per second against the "
+      "stand-in's per-call floor (%.1f ns a call, %.2f million calls/s):\n",
+      kParams, g_floorNs, g_floorNs > 0 ? 1e3 / g_floorNs : 0.0);
+  for (int n : kSizes) {
+    if (!g_callsPerSecond.count(n)) continue;
+    const double perSecond = g_callsPerSecond[n];
+    std::printf("  %5d plugins: %.2f million calls/s (%.2fx the floor), %.1f us a plugin\n", n,
+                perSecond / 1e6, g_floorNs > 0 ? perSecond * g_floorNs / 1e9 : 0.0,
+                g_nsPerPlugin[n] / 1e3);
+  }
+  if (g_nsPerPlugin.count(kSizes[0]) && g_nsPerPlugin.count(kSizes[2]))
+    std::printf("per-item growth x%.2f from %d to %d plugins\n",
+                g_nsPerPlugin[kSizes[2]] / g_nsPerPlugin[kSizes[0]], kSizes[0], kSizes[2]);
+  struct rusage usage;
+  if (::getrusage(RUSAGE_SELF, &usage) == 0)
+    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

@@ -1,0 +1,29 @@
+#include "TransferFixture.h"
+
+#include "rendersdk/RenderPlugin.h"
+#include "rendersdk/TarnSdkApi.h"
+
+namespace transfer_testing {
+
+TransferTest::TransferTest() : scene_(new TarnCef::Scene("transfer")) {}
+
+TransferTest::~TransferTest() = default;
+
+TarnCef::Plugin* TransferTest::add(
+    const std::string& cls, const std::string& name, const std::string& type,
+    std::initializer_list<std::pair<const char*, const char*>> params) {
+  TarnCef::Plugin* plugin = scene_->newPlugin(cls, name, type, false);
+  EXPECT_NE(plugin, nullptr) << name;
+  for (const auto& [key, value] : params)
+    EXPECT_TRUE(scene_->setParam(name, key, value)) << name << "::" << key << " = " << value;
+  return plugin;
+}
+
+std::string TransferTest::dump() { return rendersdk_testing::dumpPlugins(renderer_.get()); }
+
+std::string TransferTest::rendered(const std::string& plugin, const std::string& property) {
+  const int64_t id = TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer_->handle(), plugin.c_str());
+  return Tarn::RenderPlugin(renderer_.get(), id).getPropertyText(property);
+}
+
+}  // namespace transfer_testing

@@ -1,0 +1,32 @@
+// A scene of the transfer tests' metadata and a renderer of the stand-in SDK.
+#pragma once
+
+#include "StandInSdk.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace transfer_testing {
+
+class TransferTest : public ::testing::Test {
+ protected:
+  TransferTest();
+  ~TransferTest() override;
+
+  // A plugin of the class with the parameters set through the scene (each must be accepted).
+  TarnCef::Plugin* add(const std::string& cls, const std::string& name, const std::string& type,
+                       std::initializer_list<std::pair<const char*, const char*>> params = {});
+  // The renderer's plugins as the stand-in dumps them.
+  std::string dump();
+  // A property of a renderer plugin as text ("" when absent).
+  std::string rendered(const std::string& plugin, const std::string& property);
+
+  TarnCef::SceneRef scene_;
+  rendersdk_testing::RendererHolder renderer_;
+};
+
+}  // namespace transfer_testing
