@@ -207,8 +207,9 @@ TEST_F(OnePlugin, SetParamChecksTheValueAgainstTheMetadata) {
     bool accepted;
   };
   const Case cases[] = {
-      {"intensity", "12.5", true}, {"intensity", "bright", false}, {"intensity", "", false},
-      {"unlisted", "1", false},    {"tex", "", true},
+      {"intensity", "12.5", true}, {"intensity", "bright", false},
+      {"intensity", "", false},    {"unlisted", "1", false},
+      {"tex", "", true},
   };
   auto value = newString();
   for (const auto& c : cases) {
@@ -271,7 +272,8 @@ TEST_F(TypedValues, FailedReadsLeaveTheCallersValueAsItWas) {
        [&] { return v.x == 7 && v.y == 7 && v.z == 7; }},
       {"matrix", [&] { return TarnCef_pluginGetTypedValueMatrix(light, "transform", &m, 0); },
        [&] { return m.v[0].x == 7; }},
-      {"transform", [&] { return TarnCef_pluginGetTypedValueTransform(camera, "up_vector", &t, 0); },
+      {"transform",
+       [&] { return TarnCef_pluginGetTypedValueTransform(camera, "up_vector", &t, 0); },
        [&] { return t.offset.z == 7; }},
       {"list", [&] { return TarnCef_pluginGetTypedValueListPlugin(light, "tex", list.get(), 0); },
        [&] { return itemsOf(list) == std::vector<std::string>{"kept"}; }},
@@ -297,8 +299,9 @@ TEST_F(TypedValues, SettersWriteValueTextsAndGettersReadThemBack) {
   TarnCef_pluginGetParam(light, "color", text.get());
   EXPECT_EQ(textOf(text), "Color(1, 0, 0)");
   TarnCef_pluginGetParam(light, "transform", text.get());
-  EXPECT_EQ(textOf(text),
-            "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), Vector(1, 2, 3))");
+  EXPECT_EQ(
+      textOf(text),
+      "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), Vector(1, 2, 3))");
   TarnCefTransform back{};
   ASSERT_TRUE(TarnCef_pluginGetTypedValueTransform(light, "transform", &back, 0));
   EXPECT_EQ(std::memcmp(&back, &moved, sizeof back), 0);

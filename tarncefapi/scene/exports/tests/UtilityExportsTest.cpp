@@ -123,8 +123,8 @@ TEST(PluginMetadata, LimitedMetaTellsReferencesAndLists) {
     TarnCefBool list;
   };
   const Case cases[] = {
-      {"MtlMulti", "mtls_list", true, 1, 1},   {"MtlMulti", "ids_list", true, 0, 1},
-      {"TexBitmap", "uvwgen", true, 1, 0},     {"LightRect", "intensity", true, 0, 0},
+      {"MtlMulti", "mtls_list", true, 1, 1},     {"MtlMulti", "ids_list", true, 0, 1},
+      {"TexBitmap", "uvwgen", true, 1, 0},       {"LightRect", "intensity", true, 0, 0},
       {"LightRect", "no_such_key", false, 7, 7}, {"NoSuchClass", "intensity", false, 7, 7},
   };
   for (const auto& c : cases) {
