@@ -6,8 +6,12 @@ CTEST   ?= ctest
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
 TSAN_DIR    := build/tsan
+FUZZ_DIR    := build/fuzz
+# Seconds each fuzzer runs in `make fuzz`, and a part of the names to pick some of them.
+FUZZ_SECONDS ?= 60
+FUZZ_ONLY    ?=
 
-.PHONY: all deps build test test-tsan bench demo clean
+.PHONY: all deps build test test-tsan bench demo fuzz clean
 
 all: build
 
@@ -34,6 +38,13 @@ bench: deps
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARN_BUILD_TESTS=OFF
 	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
 	./scripts/run-benchmarks.sh $(RELEASE_DIR)
+
+# libFuzzer targets built with clang, AddressSanitizer and UBSan in a folder of their own.
+fuzz: deps
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_FUZZ=ON \
+	  -DTARN_SANITIZE=address,undefined,fuzzer-no-link -DTARN_WERROR=OFF -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF
+	$(CMAKE) --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
+	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_ONLY)
 
 demo: build
 	./tools/demo.sh $(RELEASE_DIR)
