@@ -49,11 +49,16 @@ class Plugin;
 }  // namespace TarnCef
 typedef TarnCef::Scene TarnCefScene;
 typedef TarnCef::Plugin TarnCefPlugin;
+namespace kesto {
+class EventHandler;
+}  // namespace kesto
+typedef kesto::EventHandler TarnCefEventHandler;
 #define TARNCEF_NOEXCEPT noexcept
 extern "C" {
 #else
 typedef struct TarnCefScene TarnCefScene;
 typedef struct TarnCefPlugin TarnCefPlugin;
+typedef struct TarnCefEventHandler TarnCefEventHandler;
 #define TARNCEF_NOEXCEPT
 #endif
 
@@ -376,6 +381,59 @@ TARNCEF_API TarnCefBool TarnCef_utilsGetPluginsJSON(TarnCefString out) TARNCEF_N
 TARNCEF_API TarnCefBool TarnCef_utilsGetLimitedMeta(const char* className, const char* param,
                                                     TarnCefBool* isPluginReference,
                                                     TarnCefBool* isList) TARNCEF_NOEXCEPT;
+
+/* ---- host events -------------------------------------------------------------------------------
+ * A handler is an object of the host (the C++ class kesto::EventHandler, bridge/EventHandler.h)
+ * that the host keeps alive for the rest of the process. Events are fired in this process only,
+ * on whichever thread causes them: the UI program's requests by their name (its queries by their
+ * first argument), scene and distributed-rendering changes, and TarnCef_handlerCall1..3. The
+ * handlers of one name are called in registration order. */
+
+/* Registers the handler under the event name (after the handlers already registered under it),
+ * gives it that name and, once the UI program is connected, tells the UI that the host handles
+ * the name. A handler registered twice is called twice. */
+TARNCEF_API void TarnCef_registerEvent(const char* eventName,
+                                       TarnCefEventHandler* handler) TARNCEF_NOEXCEPT;
+/* Answers a query of the UI program: the handler's name, then the texts of its response list. */
+TARNCEF_API void TarnCef_eventRespond(TarnCefEventHandler* handler) TARNCEF_NOEXCEPT;
+/* Fire the handlers of the event name with one, two or three texts (not synchronously). */
+TARNCEF_API void TarnCef_handlerCall1(const char* eventName, const char* a) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_handlerCall2(const char* eventName, const char* a,
+                                      const char* b) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_handlerCall3(const char* eventName, const char* a, const char* b,
+                                      const char* c) TARNCEF_NOEXCEPT;
+
+/* ---- actions for the UI program
+ * ------------------------------------------------------------------ Queued and sent to the UI
+ * program one at a time, in order; never waiting for it. Until the UI program has announced itself
+ * they are dropped without a report. Windows are named by the UI program ("assetEditor",
+ * "progressWindow", "aboutWindow"). */
+
+TARNCEF_API void TarnCef_windowLoadURL(const char* window, const char* url) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_windowShow(const char* window) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_windowShowInactive(const char* window) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_windowHide(const char* window) TARNCEF_NOEXCEPT;
+/* A message for the window's page, such as "updateProgress" or "setAboutData", with its data. */
+TARNCEF_API void TarnCef_windowSendMessage(const char* window, const char* messageName,
+                                           const char* data) TARNCEF_NOEXCEPT;
+TARNCEF_API void TarnCef_windowShowDevTools(const char* window) TARNCEF_NOEXCEPT;
+/* Selects the active scene's plugin of that name in the UI; false when there is no active scene
+ * or no such plugin. */
+TARNCEF_API TarnCefBool TarnCef_sceneSelectPlugin(const char* pluginName) TARNCEF_NOEXCEPT;
+/* Asks the UI to refresh; replaces a refresh still waiting to be sent. */
+TARNCEF_API void TarnCef_refreshUI(void) TARNCEF_NOEXCEPT;
+/* Asks the UI to launch a render ("rt" or "production"); replaces a launch still waiting. True. */
+TARNCEF_API TarnCefBool TarnCef_launchRender(const char* mode) TARNCEF_NOEXCEPT;
+
+/* ---- distributed rendering
+ * ----------------------------------------------------------------------- */
+
+/* The mode (0 off, 1 or 2 on) as held in memory: 0 until another operation read the stored state.
+ */
+TARNCEF_API int32_t TarnCef_drManagerGetMode(void) TARNCEF_NOEXCEPT;
+/* The addresses of the enabled render hosts, joined by ";" (empty when none); false when the
+ * stored state cannot be read. */
+TARNCEF_API TarnCefBool TarnCef_drManagerGetEnabledHosts(TarnCefString out) TARNCEF_NOEXCEPT;
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The message record's wire form, read through the real receive path: frames sent on a request
 // socket, joined by pollOnce on a reply socket and decoded.
+#include "MessagePrinting.h"
 #include "ZmqTestSockets.h"
 #include "bridge/Message.h"
 #include "bridge/MessageSocket.h"
@@ -47,18 +48,6 @@ std::string deepObjects(int depth) {
   for (int i = 0; i < depth; ++i) text += R"({"a":)";
   return text + "1" + std::string(depth, '}');
 }
-
-}  // namespace
-
-// Readable failures of the tables.
-void PrintTo(const Message& message, std::ostream* out) {
-  *out << "{name \"" << message.name << "\", args [";
-  for (size_t i = 0; i < message.args.size(); ++i)
-    *out << (i ? ", \"" : "\"") << message.args[i] << "\"";
-  *out << "]}";
-}
-
-namespace {
 
 TEST(MessageTest, DecodingTable) {
   const Message empty;
