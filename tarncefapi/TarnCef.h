@@ -53,12 +53,20 @@ namespace kesto {
 class EventHandler;
 }  // namespace kesto
 typedef kesto::EventHandler TarnCefEventHandler;
+namespace Tarn {
+class TarnRenderer;
+struct RenderPlugin;
+}  // namespace Tarn
+typedef Tarn::TarnRenderer TarnCefRenderer;
+typedef Tarn::RenderPlugin TarnCefRenderPlugin;
 #define TARNCEF_NOEXCEPT noexcept
 extern "C" {
 #else
 typedef struct TarnCefScene TarnCefScene;
 typedef struct TarnCefPlugin TarnCefPlugin;
 typedef struct TarnCefEventHandler TarnCefEventHandler;
+typedef struct TarnCefRenderer TarnCefRenderer;
+typedef struct TarnCefRenderPlugin TarnCefRenderPlugin;
 #define TARNCEF_NOEXCEPT
 #endif
 
@@ -434,6 +442,24 @@ TARNCEF_API int32_t TarnCef_drManagerGetMode(void) TARNCEF_NOEXCEPT;
 /* The addresses of the enabled render hosts, joined by ";" (empty when none); false when the
  * stored state cannot be read. */
 TARNCEF_API TarnCefBool TarnCef_drManagerGetEnabledHosts(TarnCefString out) TARNCEF_NOEXCEPT;
+
+/* ---- scenes into renderers ----
+ * A renderer (the C++ class Tarn::TarnRenderer of the renderer binding) and a plugin handle inside
+ * it (Tarn::RenderPlugin: the renderer and a 64-bit plugin id) belong to the caller. Parameter
+ * texts are converted by the type of the renderer's property; references name renderer plugins. The
+ * functions hold the scene's lock while they read it. */
+
+/* One parameter of a renderer plugin from its scene text; false when the renderer's class has no
+ * such property or the renderer refused the value. */
+TARNCEF_API TarnCefBool TarnCef_sceneSetRenderParam(TarnCefScene* scene, TarnCefRenderer* renderer,
+                                                    const TarnCefRenderPlugin* plugin,
+                                                    const char* param,
+                                                    const char* value) TARNCEF_NOEXCEPT;
+/* The named plugin and every plugin it refers to, in name order, each created in the renderer when
+ * it has none of that name and given its parameters; true only when every one of them reached the
+ * renderer (false for a name the scene does not hold or a plugin marked no-export). */
+TARNCEF_API TarnCefBool TarnCef_sceneSetRenderPlugin(TarnCefScene* scene, TarnCefRenderer* renderer,
+                                                     const char* pluginName) TARNCEF_NOEXCEPT;
 
 #ifdef __cplusplus
 }  // extern "C"
