@@ -21,6 +21,8 @@ packages=(
   python3-zmq
   # fuzz builds (libFuzzer)
   clang libclang-rt-14-dev
+  # the payload benchmark's reference
+  pigz
 )
 
 missing=()

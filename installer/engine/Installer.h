@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,25 @@ class Installer : public InstallExchangeInfo {
   virtual int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                           unsigned char* md5);
   virtual int runActions(InstallerUI* ui, const char* tag);
+
+  // --- The payload, defined by the install actions (installer/actions/payload) ---
+  // Stores the mode word and forgets the action-log input first. With kModeUninstall, only opens
+  // path as the action-log input: 0, or -1. Otherwise records path as the payload file and loads
+  // the payload from offset into the cabinet buffer and index: 0 or a negative code
+  // (actions/payload/PayloadHeader.h).
+  int loadPayload(const char* path, int64_t offset, unsigned mode);
+  // The entry of that alias (exact bytes; the last of equal aliases wins) extracted by
+  // payloadEntryData: 0, or -1 when no entry has the alias or the extraction fails. The body of
+  // payloadFile for an engine that holds a real payload.
+  int payloadFileByAlias(const char* alias, int* length, TUtils::RefBuffer<unsigned char>* buffer,
+                         unsigned char* md5);
+  // The entry at that position of the index into a new buffer of length + 1 bytes ending in NUL,
+  // its stored digest into md5 (16 bytes; may be null). *length is 0 first; 0, or -1 for an index
+  // out of range, an entry that does not lie within the cabinet or does not extract.
+  int payloadEntryData(int index, int* length, TUtils::RefBuffer<unsigned char>* buffer,
+                       unsigned char* md5);
+  // Frees the cabinet buffer (the index stays).
+  void releasePayload();
 
   // Installation and uninstallation steps of the install actions. The bodies here install and
   // uninstall nothing and fail (-1); uninstallLegacyApps finds nothing to uninstall (0).
@@ -394,7 +414,8 @@ class Installer : public InstallExchangeInfo {
   std::vector<std::string> variablesBlockLines();
 
   // --- State of a run ---
-  std::vector<unsigned char> payloadData;  // the cabinet read from the payload
+  std::unique_ptr<unsigned char[]> payloadData;  // the cabinet buffer
+  int64_t payloadSize = 0;                       // bytes in it
   PArray<CabinetEntry> payloadEntries{100};
   PXML script;  // the install script
   PArray<InstallTypeRecord> installTypes{100};

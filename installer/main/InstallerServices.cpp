@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "PayloadOffsetMarker.h"
 #include "StandInFrontEnd.h"
 #include "StandInWini.h"
 
@@ -18,14 +19,14 @@ void InstallerServices::setConfigFile(Installer& engine, const char* path) {
 
 int InstallerServices::loadPayload(Installer& engine, const char* path, int64_t offset,
                                    unsigned modeFlags) {
-  return static_cast<StandInWini&>(engine).loadPayload(path, offset, modeFlags);
+  return engine.loadPayload(path, offset, modeFlags);
 }
 
 void InstallerServices::closeActionLog(Installer& engine) {
   static_cast<StandInWini&>(engine).closeActionLog();
 }
 
-int64_t InstallerServices::payloadOffset() { return 0; }
+int64_t InstallerServices::payloadOffset() { return payloadOffsetFromMarker(); }
 
 InstallerUI* InstallerServices::createGraphicalFrontEnd(int uninstall, WxGUI** asWxGUI) {
   // No graphical front end yet: the stand-in answers as a graphical one would be asked.

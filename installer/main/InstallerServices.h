@@ -1,6 +1,8 @@
-// The services the installer program gives its entry. TEMPORARY: until the install actions and the
-// front ends exist, the engine is the stand-in of StandInWini.h and both front ends are the
-// stand-in of StandInFrontEnd.h; message boxes go to standard error.
+// The services the installer program gives its entry. The payload is read by the engine's payload
+// reader (Installer::loadPayload) from the offset the packing tool stored in the program
+// (PayloadOffsetMarker.h). TEMPORARY: until the install actions and the front ends exist, the
+// engine is the stand-in of StandInWini.h and both front ends are the stand-in of
+// StandInFrontEnd.h; message boxes go to standard error.
 #pragma once
 
 #include "engine/EntryServices.h"

@@ -7,20 +7,13 @@
 #include "engine/ReadRegistryValue.h"
 #include "engine/TextCut.h"
 #include "plat/FileHandle.h"
-#include "plat/Process.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
-#include "tutils/AsciiChars.h"
-#include "tutils/FileOpen.h"
 
 namespace {
 
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kMaker[] = "Quill Software Ltd";
-
-bool samePath(const std::string& a, const std::string& b) {
-  return TUtils::equalsIgnoreCase(a.c_str(), b.c_str());
-}
 
 }  // namespace
 
@@ -34,50 +27,15 @@ void StandInWini::setConfigFile(const char* path) {
   if (path) configFile_ = cutText(path, 1559);
 }
 
-int StandInWini::loadPayload(const char* path, int64_t offset, unsigned mode) {
-  modeFlags = mode;
-  if (mode & kModeUninstall) {
-    actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
-    if (!actionLog) {
-      logDebug("ERROR: Failed to open the installation log file (%s)", path ? path : "");
-      return -1;
-    }
-    return 0;
-  }
-  if (!path) return -2;
-  payloadPath = path;
-  if (samePath(path, plat::programPath())) return -5;
-  std::string bytes;
-  {
-    plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
-    if (!file) return -2;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;)
-      bytes.append(block, n);
-  }
-  if (offset < 0 || offset > static_cast<int64_t>(bytes.size())) return -3;
-  scriptBytes_ = bytes.substr(static_cast<size_t>(offset));
-  return 0;
-}
-
 int StandInWini::closeActionLog() {
-  scriptBytes_.clear();
+  releasePayload();
   plat::closeFile(actionLog);
   return 0;
 }
 
 int StandInWini::payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                              unsigned char* md5) {
-  if (size) *size = 0;
-  if (!alias || std::strcmp(alias, "install.xml") != 0 || scriptBytes_.empty() || !buffer) {
-    return -1;
-  }
-  unsigned char* data = buffer->allocate(static_cast<int>(scriptBytes_.size()) + 1);
-  std::memcpy(data, scriptBytes_.data(), scriptBytes_.size());
-  data[scriptBytes_.size()] = '\0';
-  if (size) *size = static_cast<int>(scriptBytes_.size());
-  if (md5) std::memset(md5, 0, 16);
-  return 0;
+  return payloadFileByAlias(alias, size, buffer, md5);
 }
 
 int StandInWini::getConfigFilePath(char* dest, int size) {

@@ -2,10 +2,8 @@
 // provide it.
 //
 // It answers the engine's start-up: the registry questions about installed products are answered
-// from the machine's registry, a configuration file is kept, and the payload is a plain install
-// script: the file given by -bin, read from -binaryOffset on, is the "install.xml" entry. A payload
-// appended to the program itself is not read (loadPayload reports a wrong first magic word). With
-// the uninstall mode bit the action log is opened as the real engine opens it. Everything that
+// from the machine's registry, a configuration file is kept, and payload entries come from the
+// payload that Installer::loadPayload read (the program's own, or the -bin file). Everything that
 // changes the machine (files, shortcuts, environment, INI files, programs, firewall) fails and does
 // nothing.
 #pragma once
@@ -21,10 +19,7 @@ class StandInWini : public Installer {
   ~StandInWini() override;
 
   void setConfigFile(const char* path);
-  // Installer::loadPayload: 0; -1 when the action log cannot be opened; -2 when the payload file
-  // cannot be opened, -3 when the offset lies beyond it, -5 for the program's own file.
-  int loadPayload(const char* path, int64_t offset, unsigned mode);
-  // Installer::closeActionLog: frees the payload and closes the action log.
+  // Installer::closeActionLog: frees the cabinet and closes the action log.
   int closeActionLog();
 
   int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
@@ -62,5 +57,4 @@ class StandInWini : public Installer {
 
  private:
   std::string configFile_;
-  std::string scriptBytes_;  // the "install.xml" entry
 };

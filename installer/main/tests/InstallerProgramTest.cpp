@@ -1,7 +1,10 @@
 // The installer program run as a whole, each test in a machine root of its own: the exit codes of
 // the roads, the named events an uninstallation signals, the relaunch through a private copy, and
-// the start-up on a plain install script (-bin) with the stand-ins the program runs on today.
+// the start-up from a packed payload (its own, or a payload file given by -bin) with the stand-ins
+// the program runs on today.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include "plat/Process.h"
 #include "plat/Registry.h"
 #include "plat/testing/ScopedMachineRoot.h"
+#include "plat/testing/ScopedTempFolder.h"
 
 namespace {
 
@@ -26,10 +30,11 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs the installer and waits for it. Its output is collected unless it starts a program that
-// outlives it (the relaunch): that one then writes to this process's output, which stays open.
-ProgramRun runInstaller(const std::vector<std::string>& args, bool captureOutput = true) {
-  std::vector<std::string> argv{plat::toWindowsPath(INSTALLER_PATH)};
+// Runs a program (host path) and waits for it. Its output is collected unless it starts a program
+// that outlives it (the relaunch): that one then writes to this process's output, which stays open.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      bool captureOutput = true) {
+  std::vector<std::string> argv{plat::toWindowsPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
   plat::SpawnOptions options;
   options.captureOutput = captureOutput;
@@ -39,6 +44,22 @@ ProgramRun runInstaller(const std::vector<std::string>& args, bool captureOutput
   if (!plat::waitProcess(child, 120000, &run.exitCode)) run.exitCode = -2;
   run.output = child.output();
   return run;
+}
+
+ProgramRun runInstaller(const std::vector<std::string>& args, bool captureOutput = true) {
+  return runProgram(INSTALLER_PATH, args, captureOutput);
+}
+
+// Packs the fixture script with the packing tool: the payload alone (for -bin), or the installer
+// with its payload. Returns the host path of the file written.
+std::string packFixture(const plat::testing::ScopedTempFolder& temp, bool installer) {
+  const std::string out = temp.file(installer ? "setup" : "payload.bin");
+  std::vector<std::string> args{"--out=" + out};
+  args.push_back(installer ? "--installer=" + std::string(INSTALLER_PATH) : "--payload-only");
+  args.push_back(kFixtures + "/install.xml");
+  const ProgramRun packed = runProgram(PACK_TOOL_PATH, args);
+  EXPECT_EQ(packed.exitCode, 0) << packed.output;
+  return out;
 }
 
 void writeHostFile(const std::string& path, const std::string& bytes) {
@@ -114,10 +135,12 @@ TEST(InstallerProgram, TheRelaunchStartsAPrivateCopyThatUninstallsAndRemovesItsL
   EXPECT_TRUE(plat::exists("C:\\Product\\install.log"));
 }
 
-TEST(InstallerProgram, AnInstallFromAScriptRunsTheStartUpWithTheStandIns) {
+TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpWithTheStandIns) {
   plat::testing::ScopedMachineRoot root;
-  ProgramRun run = runInstaller({"-bin=" + kFixtures + "/install.xml", "-gui=0", "-debug=2",
-                                 "-MODE=lite", "-VARIABLE_TOKEN=s3cret"});
+  plat::testing::ScopedTempFolder temp("installer-test");
+  const std::string payload = packFixture(temp, false);
+  ProgramRun run = runInstaller(
+      {"-bin=" + payload, "-gui=0", "-debug=2", "-MODE=lite", "-VARIABLE_TOKEN=s3cret"});
   // Nothing can be installed before the install actions and front ends exist: a failure.
   EXPECT_EQ(run.exitCode, 255) << run.output;
   EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\" (1 dialogs)"),
@@ -127,9 +150,68 @@ TEST(InstallerProgram, AnInstallFromAScriptRunsTheStartUpWithTheStandIns) {
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug_*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
+  EXPECT_NE(log.find("Initializing with bin file: " + payload + " and offset: 0"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Finished file headers initialization."), std::string::npos) << log;
   EXPECT_NE(log.find("Installation variables used (3):"), std::string::npos) << log;
   EXPECT_NE(log.find("  [MODE] = \"lite\" (full)"), std::string::npos) << log;
   EXPECT_NE(log.find("-VARIABLE_TOKEN=\"***\""), std::string::npos) << log;
+}
+
+// The payload may lie anywhere in the -bin file; -binaryOffset says where.
+TEST(InstallerProgram, ThePayloadOfABinFileIsReadFromTheBinaryOffset) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("installer-test");
+  const std::string payload = readHostFile(packFixture(temp, false));
+  const std::string shifted = temp.file("shifted.bin");
+  writeHostFile(shifted, std::string(777, 'x') + payload);
+
+  ProgramRun run = runInstaller({"-bin=" + shifted, "-binaryOffset=777", "-gui=0"});
+  EXPECT_EQ(run.exitCode, 255) << run.output;
+  EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\""), std::string::npos)
+      << run.output;
+
+  // From offset 0 the first magic word is wrong: the payload is refused before the start-up.
+  ProgramRun wrong = runInstaller({"-bin=" + shifted, "-gui=0", "-debug=1"});
+  EXPECT_EQ(wrong.exitCode, 255);
+  EXPECT_NE(wrong.output.find("The installer failed to initialize with the supplied binary file!"),
+            std::string::npos);
+  EXPECT_EQ(wrong.output.find("start-up read"), std::string::npos);
+  std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]))
+                .find("ERROR: Initialization with bin file failed with result: -5"),
+            std::string::npos);
+}
+
+// A packed installer finds its payload through the offset the packing tool stored in it, after
+// its self-check.
+TEST(InstallerProgram, APackedInstallerStartsUpFromItsOwnPayload) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("installer-test");
+  const std::string setup = packFixture(temp, true);
+  ProgramRun run = runProgram(setup, {"-gui=0", "-debug=1"});
+  EXPECT_EQ(run.exitCode, 255) << run.output;
+  EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\" (1 dialogs)"),
+            std::string::npos)
+      << run.output;
+  std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
+  EXPECT_NE(log.find("Checksum successfuly verified"), std::string::npos) << log;
+  EXPECT_NE(log.find("Seeking file offset "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Seeking file offset 0\r"), std::string::npos) << log;
+
+  // One byte of the payload changed: the self-check refuses the program before reading it.
+  std::string bytes = readHostFile(setup);
+  bytes[bytes.size() - 100] ^= 0x20;
+  const std::string damaged = temp.file("damaged");
+  writeHostFile(damaged, bytes);
+  ::chmod(damaged.c_str(), 0755);
+  ProgramRun broken = runProgram(damaged, {"-gui=0"});
+  EXPECT_EQ(broken.exitCode, 255);
+  EXPECT_NE(broken.output.find("The checksum of the installer doesn't match."), std::string::npos);
 }
 
 TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
@@ -138,11 +220,16 @@ TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
   EXPECT_EQ(own.exitCode, 255);
   EXPECT_NE(own.output.find("The checksum of the installer doesn't match."), std::string::npos);
 
-  ProgramRun missing = runInstaller({"-gui=0", "-bin=C:\\Missing\\payload.bin"});
-  EXPECT_EQ(missing.exitCode, 255);
-  EXPECT_NE(
-      missing.output.find("The installer failed to initialize with the supplied binary file!"),
-      std::string::npos);
+  // A missing payload file, and a bare script that is no payload.
+  for (const std::string& bin :
+       {std::string("C:\\Missing\\payload.bin"), kFixtures + "/install.xml"}) {
+    SCOPED_TRACE(bin);
+    ProgramRun missing = runInstaller({"-gui=0", "-bin=" + bin});
+    EXPECT_EQ(missing.exitCode, 255);
+    EXPECT_NE(
+        missing.output.find("The installer failed to initialize with the supplied binary file!"),
+        std::string::npos);
+  }
 }
 
 }  // namespace

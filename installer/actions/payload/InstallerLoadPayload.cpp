@@ -1,0 +1,138 @@
+// Installer::loadPayload: finds and checks the payload, turns it into the in-memory cabinet and
+// indexes the cabinet's entries.
+//
+// The payload is read with one read into one block. When the bytes after its 64-byte header are a
+// stripe stream, the stream is decompressed into a new block that replaces it and becomes the
+// cabinet (the "solid" cabinet, whose entries hold their bytes as they are); otherwise the cabinet
+// is read in place after the header (the legacy cabinet, one zlib stream per entry). The walk of
+// the cabinet stays inside the buffer: a header that would pass its end, or an entry whose data
+// would, ends the walk with kPayloadNoEnd.
+//
+// Sizes are 32-bit signed in the format: a payload of 2 GiB or more is refused (kPayloadNoMemory).
+// A second load releases the previous cabinet and empties the index, whose entries would point
+// into the released block.
+#include <limits>
+#include <new>
+
+#include "actions/payload/PayloadHeader.h"
+#include "actions/payload/SolidChunk.h"
+#include "actions/payload/SolidFactory.h"
+#include "engine/Installer.h"
+#include "tutils/FileOpen.h"
+#include "tutils/PFileStream.h"
+
+namespace {
+
+// Bytes of a cabinet header's tag, which decides what the header is.
+const int kTagSize = 4;
+
+}  // namespace
+
+int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
+  modeFlags = mode;
+  if (actionLog) {
+    std::fclose(actionLog);
+    actionLog = nullptr;
+  }
+  if (mode & kModeUninstall) {
+    actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
+    if (!actionLog) {
+      logDebug("ERROR: Failed to open the installation log file (%s)", path ? path : "");
+      return kPayloadLogOpenFailed;
+    }
+    return 0;
+  }
+
+  payloadPath = path;
+  PFileStream file;
+  if (!path || file.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
+                             PFileStream::OPEN_EXISTING_FLAG) != 0) {
+    logDebug("ERROR: Failed to open %s for decompressing!", path ? path : "");
+    return kPayloadOpenFailed;
+  }
+  const int64_t n = file.size() - offset;
+
+  releasePayload();
+  payloadEntries.clear();
+  payloadSolid = 0;
+  logDebug("Allocating memory for the compressed cabinet (%lld B)", static_cast<long long>(n));
+  std::unique_ptr<unsigned char[]> data;
+  if (n < 0) {
+    logDebug("ERROR: Failed to allocate memory for the compressed cabinet (%s)",
+             "the offset lies beyond the end of the file");
+    return kPayloadNoMemory;
+  }
+  if (n > std::numeric_limits<int32_t>::max()) {
+    logDebug("ERROR: Failed to allocate memory for the compressed cabinet (%s)",
+             "payloads of 2 GiB and more are not supported");
+    return kPayloadNoMemory;
+  }
+  try {
+    data.reset(new unsigned char[static_cast<size_t>(n)]);
+  } catch (const std::bad_alloc& error) {
+    logDebug("ERROR: Failed to allocate memory for the compressed cabinet (%s)", error.what());
+    return kPayloadNoMemory;
+  }
+
+  logDebug("Seeking file offset %lld", static_cast<long long>(offset));
+  if (offset < 0 || file.seek(offset) != 0) return kPayloadSeekFailed;
+  logDebug("Reading compressed cabinet into memory");
+  uint32_t got = 0;
+  if (file.read(data.get(), static_cast<uint32_t>(n), &got) != 0 || got != n) {
+    return kPayloadReadFailed;
+  }
+  file.close();
+  if (n < PayloadHeader::kSize) return kPayloadReadFailed;
+
+  logDebug("Checking compressed cabinet version compatibility");
+  const PayloadHeader header = loadPayloadHeader(data.get());
+  if (header.magic1 != PayloadHeader::kMagic1) return kPayloadBadMagic1;
+  if (header.magic2 != PayloadHeader::kMagic2) return kPayloadBadMagic2;
+  if (header.magic3 != PayloadHeader::kMagic3) return kPayloadBadMagic3;
+
+  logDebug("Starting decompression of data ...");
+  int64_t p = PayloadHeader::kSize;
+  int64_t size = n;
+  SolidDecompressorPtr solid;
+  if (n - p >= kSolidHeaderSize) solid.reset(createSolidDecompressor(data.get() + p));
+  if (solid) {
+    solid->setLog(debugLog);
+    payloadSolid = 1;
+    std::unique_ptr<unsigned char[]> cabinet;
+    int32_t cabinetSize = 0;
+    const int result =
+        solid->decompress(data.get() + p, static_cast<int32_t>(n - p), &cabinet, &cabinetSize);
+    if (result != 0) {
+      logDebug("ERROR: The solid decompressor failed decompressing the data (%d)!", result);
+      return result;
+    }
+    data = std::move(cabinet);
+    size = cabinetSize;
+    p = 0;
+  }
+
+  logDebug("Finished decompression. Initializing file headers ...");
+  for (;;) {
+    if (size - p < kTagSize) return kPayloadNoEnd;
+    const uint32_t tag = loadLe32(data.get() + p);
+    if (tag == CabinetFileHeader::kEndTag) break;
+    if (tag != CabinetFileHeader::kFileTag) return kPayloadBadTag;
+    if (size - p < CabinetFileHeader::kSize) return kPayloadNoEnd;
+    CabinetEntry entry;
+    entry.headerOffset = static_cast<int>(p);
+    entry.header = loadCabinetFileHeader(data.get() + p);
+    const int64_t next = p + CabinetFileHeader::kSize + entry.header.storedSize;
+    if (next > size) return kPayloadNoEnd;
+    payloadEntries.append(entry);
+    p = next;
+  }
+  payloadData = std::move(data);
+  payloadSize = size;
+  logDebug("Finished file headers initialization.");
+  return 0;
+}
+
+void Installer::releasePayload() {
+  payloadData.reset();
+  payloadSize = 0;
+}

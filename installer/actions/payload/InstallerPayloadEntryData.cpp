@@ -1,0 +1,78 @@
+// Extracting single entries of the cabinet: by position (Installer::payloadEntryData) and by alias
+// (Installer::payloadFileByAlias, searching from the last entry to the first).
+//
+// The extracted buffer holds the file's bytes and one NUL after them, so that text entries can be
+// used as C texts; the cabinet itself is not touched. An entry of the solid cabinet is copied; its
+// stored size must not exceed its size (a shorter one leaves zero bytes at the end). An entry of
+// the legacy cabinet is inflated with zlib's one-shot uncompress into room for its size and 1024
+// bytes more; its length is the inflated length.
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "engine/Installer.h"
+
+namespace {
+
+// Extra room a legacy entry may inflate into beyond its recorded size.
+const int kLegacySlack = 1024;
+
+}  // namespace
+
+int Installer::payloadEntryData(int index, int* length, TUtils::RefBuffer<unsigned char>* buffer,
+                                unsigned char* md5) {
+  if (length) *length = 0;
+  if (!buffer || index < 0 || index >= payloadEntries.count() || !payloadData) return -1;
+  const CabinetEntry& entry = payloadEntries.at(index);
+  const CabinetFileHeader& header = entry.header;
+  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
+  if (entry.headerOffset < 0 || start + header.storedSize > payloadSize) return -1;
+  const unsigned char* stored = payloadData.get() + start;
+
+  TUtils::RefBuffer<unsigned char> data;
+  int extracted = 0;
+  try {
+    if (payloadSolid) {
+      if (header.storedSize > header.size ||
+          header.size >= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+        return -1;
+      }
+      unsigned char* bytes = data.allocate(static_cast<int>(header.size) + 1);
+      std::memcpy(bytes, stored, header.storedSize);
+      std::memset(bytes + header.storedSize, 0, header.size - header.storedSize);
+      extracted = static_cast<int>(header.size);
+    } else {
+      if (header.size > static_cast<uint32_t>(std::numeric_limits<int>::max() - kLegacySlack - 1)) {
+        return -1;
+      }
+      const int capacity = static_cast<int>(header.size) + kLegacySlack;
+      unsigned char* bytes = data.allocate(capacity + 1);
+      uLongf inflated = static_cast<uLongf>(capacity);
+      if (uncompress(bytes, &inflated, stored, static_cast<uLong>(header.storedSize)) != Z_OK) {
+        return -1;
+      }
+      extracted = static_cast<int>(inflated);
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  data.data[extracted] = '\0';
+  if (length) *length = extracted;
+  buffer->assign(data);
+  if (md5) std::memcpy(md5, header.md5, sizeof header.md5);
+  return 0;
+}
+
+int Installer::payloadFileByAlias(const char* alias, int* length,
+                                  TUtils::RefBuffer<unsigned char>* buffer, unsigned char* md5) {
+  if (length) *length = 0;
+  if (!alias) return -1;
+  for (int i = payloadEntries.count() - 1; i >= 0; --i) {
+    if (std::strcmp(payloadEntries.at(i).header.alias, alias) == 0) {
+      return payloadEntryData(i, length, buffer, md5);
+    }
+  }
+  return -1;
+}

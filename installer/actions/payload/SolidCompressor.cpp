@@ -1,0 +1,3 @@
+#include "actions/payload/SolidCompressor.h"
+
+SolidCompressor::~SolidCompressor() = default;

@@ -1,0 +1,5 @@
+#include "actions/payload/SolidDecompressor.h"
+
+SolidDecompressor::~SolidDecompressor() = default;
+
+void SolidDecompressor::setLog(PConsole*) {}

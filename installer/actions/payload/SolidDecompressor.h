@@ -1,0 +1,26 @@
+// The reader of "SolidHD" stripe streams (SolidChunk.h), as an abstract family.
+//
+// Calling order: createSolidDecompressor on the stream's first 20 bytes (null: the data is not a
+// stream this reader accepts), optionally setLog, then decompress on the whole stream, from its
+// magic to the end of the available data. The output block belongs to the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class PConsole;
+
+class SolidDecompressor {
+ public:
+  SolidDecompressor() = default;
+  SolidDecompressor(const SolidDecompressor&) = delete;
+  SolidDecompressor& operator=(const SolidDecompressor&) = delete;
+  virtual ~SolidDecompressor();
+
+  // Decompresses the length bytes of data: 0 with *out holding *outLength bytes, or a negative
+  // code of the reader (see ZlibSolidDecompressor.h); *out and *outLength are untouched then.
+  virtual int decompress(const unsigned char* data, int32_t length,
+                         std::unique_ptr<unsigned char[]>* out, int32_t* outLength) = 0;
+  // The sink for the reader's lines (null: none). Nothing in this base.
+  virtual void setLog(PConsole* log);
+};

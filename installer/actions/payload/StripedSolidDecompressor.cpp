@@ -1,0 +1,3 @@
+#include "actions/payload/StripedSolidDecompressor.h"
+
+const char* StripedSolidDecompressor::errorText(int) { return nullptr; }

@@ -1,0 +1,151 @@
+// The packing tool on a fixture product, run as a program: the payloads it writes (stripe streams
+// of 1, 8 and 256 stripes, a legacy cabinet, an installer) are listed back through the installer's
+// own reader and compared with md5sum of the sources, and read again by an independent checker in
+// Python that knows only the format.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PayloadTestSupport.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+namespace {
+
+const std::string kProduct = std::string(PAYLOAD_FIXTURES) + "/product";
+
+// The files the fixture's payload must carry, by alias: the script, then its file sets (the set
+// without a name is not packed, the missing optional file is left out, a repeated file goes once).
+const std::vector<std::pair<std::string, std::string>> kExpected = {
+    {"install.xml", "install.xml"},
+    {"readme.txt", "readme.txt"},
+    {"bintool.dat", "bin/tool.dat"},
+    {"AppIcon", "images/logo.png"},
+    {"datanestedconfig.ini", "data/nested/config.ini"},
+    {"empty.txt", "empty.txt"},
+};
+
+// "<md5>  <size>  <alias>" lines of the expected entries, the MD5s from md5sum.
+std::string expectedListing() {
+  std::vector<std::string> args;
+  for (const auto& entry : kExpected) args.push_back(kProduct + "/" + entry.second);
+  const ProgramRun md5sum = runProgram("/usr/bin/md5sum", args);
+  EXPECT_EQ(md5sum.exitCode, 0);
+  std::istringstream lines(md5sum.output);
+  std::string listing;
+  for (const auto& entry : kExpected) {
+    std::string digest, path;
+    lines >> digest >> path;
+    std::ifstream file(kProduct + "/" + entry.second, std::ios::binary | std::ios::ate);
+    listing += digest + "  " + std::to_string(file.tellg()) + "  " + entry.first + "\n";
+  }
+  return listing;
+}
+
+ProgramRun pack(const std::vector<std::string>& args) {
+  std::vector<std::string> all = args;
+  all.push_back(kProduct + "/install.xml");
+  return runProgram(PACK_TOOL_PATH, all);
+}
+
+ProgramRun check(const std::string& file, const std::vector<std::string>& options) {
+  std::vector<std::string> args{PAYLOAD_CHECKER, file, "--exact"};
+  args.insert(args.end(), options.begin(), options.end());
+  for (const auto& entry : kExpected) {
+    args.push_back("--expect=" + entry.first + "=" + kProduct + "/" + entry.second);
+  }
+  return runProgram(PYTHON3_PATH, args);
+}
+
+TEST(PackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  const std::string listing = expectedListing();
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> checkerOptions;
+    const char* kind;
+  } cases[] = {
+      {"1 stripe", {"--stripes=1"}, {"--stripes=1"}, "solid"},
+      {"8 stripes", {}, {"--stripes=8"}, "solid"},
+      {"256 stripes", {"--stripes=256", "--level=9"}, {"--stripes=256"}, "solid"},
+      {"legacy cabinet", {"--legacy"}, {"--legacy"}, "legacy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = temp.file("payload.bin");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--payload-only", "--out=" + out});
+    const ProgramRun packed = pack(args);
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    EXPECT_NE(packed.output.find("left out (OkIfMissing): " + kProduct + "/optional.txt"),
+              std::string::npos);
+
+    const ProgramRun listed = runProgram(PACK_TOOL_PATH, {"--list=" + out});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.output, std::string("payload: ") + c.kind + ", 6 entries\n" + listing);
+
+    std::vector<std::string> options = c.checkerOptions;
+    options.push_back("--offset=0");
+    const ProgramRun checked = check(out, options);
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+  }
+}
+
+TEST(PackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelfCheck) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  const std::string setup = temp.file("setup");
+  const ProgramRun packed = pack({"--installer=" + std::string(INSTALLER_PATH), "--out=" + setup});
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+
+  const ProgramRun listed = runProgram(PACK_TOOL_PATH, {"--list=" + setup, "--offset=image"});
+  EXPECT_EQ(listed.exitCode, 0);
+  EXPECT_EQ(listed.output, "payload: solid, 6 entries\n" + expectedListing());
+  const ProgramRun checked = check(setup, {"--installer", "--stripes=8"});
+  EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+TEST(PackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  std::string program;
+  {
+    std::ifstream in(INSTALLER_PATH, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    program = bytes.str();
+  }
+  const std::string marker("ARYIMAGEOFFSET_\0", 16);
+  const size_t at = program.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"no marker",
+       "\x7f"
+       "ELF and nothing more",
+       "holds the image-offset marker 0 times"},
+      {"two markers", program + "0000" + marker, "holds the image-offset marker 2 times"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = temp.file("program");
+    std::ofstream(input, std::ios::binary) << c.bytes;
+    const ProgramRun run = pack({"--installer=" + input, "--no-strip", "--out=" + temp.file("x")});
+    EXPECT_EQ(run.exitCode, 1);
+  }
+
+  // A script naming a file that is not there (and not marked OkIfMissing).
+  const std::string script = temp.file("install.xml");
+  std::ofstream(script) << "<QuillGroupInstallation><FileSet Name=\"A\"><FN>gone.txt</FN>"
+                           "</FileSet></QuillGroupInstallation>";
+  const ProgramRun missing =
+      runProgram(PACK_TOOL_PATH, {"--payload-only", "--out=" + temp.file("p"), script});
+  EXPECT_EQ(missing.exitCode, 1);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "InstallerImage.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "actions/payload/SolidChunk.h"
+#include "tutils/InstallerChecksum.h"
+
+extern char** environ;
+
+const unsigned char kImageOffsetMarker[16] = {'A', 'R', 'Y', 'I', 'M', 'A', 'G', 'E',
+                                              'O', 'F', 'F', 'S', 'E', 'T', '_', '\0'};
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  bytes->resize(static_cast<size_t>(size));
+  if (size > 0) in.read(reinterpret_cast<char*>(bytes->data()), size);
+  return static_cast<bool>(in);
+}
+
+// Runs "strip --strip-all -o out in" without a shell: true when it succeeded.
+bool stripProgram(const std::string& in, const std::string& out) {
+  std::vector<std::string> args{"strip", "--strip-all", "-o", out, in};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "strip", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool writeParts(const std::string& out, const std::vector<unsigned char>* image,
+                const BuiltPayload& payload, std::string* error) {
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  if (image)
+    file.write(reinterpret_cast<const char*>(image->data()),
+               static_cast<std::streamsize>(image->size()));
+  file.write(reinterpret_cast<const char*>(payload.header), sizeof payload.header);
+  file.write(reinterpret_cast<const char*>(payload.body.get()),
+             static_cast<std::streamsize>(payload.bodySize));
+  file.close();
+  if (!file) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<size_t> findImageOffsetMarkers(const std::vector<unsigned char>& image) {
+  std::vector<size_t> found;
+  const unsigned char* begin = image.data();
+  const unsigned char* end = begin + image.size();
+  for (const unsigned char* at = begin; at < end;) {
+    const void* hit =
+        memmem(at, static_cast<size_t>(end - at), kImageOffsetMarker, sizeof kImageOffsetMarker);
+    if (!hit) break;
+    const unsigned char* position = static_cast<const unsigned char*>(hit);
+    found.push_back(static_cast<size_t>(position - begin));
+    at = position + 1;
+  }
+  return found;
+}
+
+bool readImageOffset(const std::string& path, uint32_t* offset) {
+  std::vector<unsigned char> image;
+  if (!readWholeFile(path, &image)) return false;
+  const std::vector<size_t> markers = findImageOffsetMarkers(image);
+  if (markers.empty() || markers[0] < 4) return false;
+  *offset = loadLe32(image.data() + markers[0] - 4);
+  return true;
+}
+
+bool writeInstaller(const std::string& program, bool strip, const BuiltPayload& payload,
+                    const std::string& out, std::string* error) {
+  std::vector<unsigned char> image;
+  if (strip) {
+    const std::string stripped = out + ".stripped";
+    const bool done = stripProgram(program, stripped) && readWholeFile(stripped, &image);
+    std::remove(stripped.c_str());
+    if (!done) {
+      *error = "cannot strip " + program;
+      return false;
+    }
+  } else if (!readWholeFile(program, &image)) {
+    *error = "cannot read " + program;
+    return false;
+  }
+  const std::vector<size_t> markers = findImageOffsetMarkers(image);
+  if (markers.size() != 1 || markers[0] < 4) {
+    *error = program + " holds the image-offset marker " + std::to_string(markers.size()) +
+             " times; exactly once is needed";
+    return false;
+  }
+  if (image.size() > 0x7fffffffu) {
+    *error = program + " is too large";
+    return false;
+  }
+  storeLe32(image.data() + markers[0] - 4, static_cast<uint32_t>(image.size()));
+  if (!writeParts(out, &image, payload, error)) return false;
+  ::chmod(out.c_str(), 0755);
+  const int checksum = TUtils::writeInstallerChecksum(out.c_str());
+  if (checksum != 0) {
+    *error = "cannot append the self-check to " + out + " (error " + std::to_string(checksum) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool writePayloadFile(const BuiltPayload& payload, const std::string& out, std::string* error) {
+  return writeParts(out, nullptr, payload, error);
+}

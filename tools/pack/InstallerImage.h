@@ -1,0 +1,31 @@
+// Making an installer out of the installer program and a payload.
+//
+// The program's initialised data holds a 4-byte little-endian value right before the text
+// "ARYIMAGEOFFSET_" and its NUL; that text must occur exactly once in the program. The value
+// receives the size of the program image, where the payload begins. The payload is appended, then
+// the self-check marker and digest (TUtils::writeInstallerChecksum).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CabinetBuilder.h"
+
+// The marker's 16 bytes (the text and its NUL).
+extern const unsigned char kImageOffsetMarker[16];
+
+// Positions of every occurrence of the marker in the bytes.
+std::vector<size_t> findImageOffsetMarkers(const std::vector<unsigned char>& image);
+
+// The offset stored before the first marker of the file: true, or false without a marker.
+bool readImageOffset(const std::string& path, uint32_t* offset);
+
+// Writes the installer program (stripped of its symbols with the system's strip, unless strip is
+// false) with the payload to out, as an executable file, and appends the self-check. True, or
+// false with *error.
+bool writeInstaller(const std::string& program, bool strip, const BuiltPayload& payload,
+                    const std::string& out, std::string* error);
+
+// Writes the payload alone (header and body) for the -bin switch: true, or false with *error.
+bool writePayloadFile(const BuiltPayload& payload, const std::string& out, std::string* error);

@@ -1,0 +1,130 @@
+// installer_pack: makes installers out of a product (an install.xml and the files of its file
+// sets), and reads payloads back through the installer's own reader.
+//
+//   installer_pack --installer=PROGRAM --out=FILE [options] install.xml
+//       the installer program with the product's payload appended and its self-check
+//   installer_pack --payload-only --out=FILE [options] install.xml
+//       the payload alone, for the installer's -bin switch
+//   installer_pack --list=FILE [--offset=N|image]   every entry: MD5, length, alias
+//   installer_pack --load=FILE [--offset=N|image]   loads the payload only
+//
+// --offset=image takes the offset an installer stores before its image-offset marker.
+// Options: --stripes=N (1 to 256, default 8), --level=L (zlib level, default 6), --legacy (a legacy
+// cabinet of zlib entries instead of a stripe stream), --no-strip (the program as it is, with its
+// symbols). Paths are host paths.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CabinetBuilder.h"
+#include "InstallerImage.h"
+#include "PayloadListing.h"
+#include "ProductFiles.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: installer_pack --installer=PROGRAM --out=FILE [--stripes=N] [--level=L] [--legacy]\n"
+    "                      [--no-strip] install.xml\n"
+    "       installer_pack --payload-only --out=FILE [--stripes=N] [--level=L] [--legacy]\n"
+    "                      install.xml\n"
+    "       installer_pack --list=FILE|--load=FILE [--offset=N|image]\n";
+
+struct Arguments {
+  std::string installer, out, list, load, script;
+  int64_t offset = 0;
+  bool offsetFromImage = false;
+  bool payloadOnly = false;
+  bool strip = true;
+  PackOptions pack;
+};
+
+bool readNumber(const std::string& text, long long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtoll(text.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+bool parseArguments(int argc, char** argv, Arguments* args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+    long long number = 0;
+    if (name == "--installer") {
+      args->installer = value;
+    } else if (name == "--out") {
+      args->out = value;
+    } else if (name == "--list") {
+      args->list = value;
+    } else if (name == "--load") {
+      args->load = value;
+    } else if (arg == "--offset=image") {
+      args->offsetFromImage = true;
+    } else if (name == "--offset" && readNumber(value, &number)) {
+      args->offset = number;
+    } else if (name == "--stripes" && readNumber(value, &number)) {
+      args->pack.stripes = static_cast<int>(number);
+    } else if (name == "--level" && readNumber(value, &number)) {
+      args->pack.level = static_cast<int>(number);
+    } else if (arg == "--legacy") {
+      args->pack.legacy = true;
+    } else if (arg == "--payload-only") {
+      args->payloadOnly = true;
+    } else if (arg == "--no-strip") {
+      args->strip = false;
+    } else if (arg.rfind("--", 0) != 0 && args->script.empty()) {
+      args->script = arg;
+    } else {
+      return false;
+    }
+  }
+  if (!args->list.empty() || !args->load.empty()) return true;
+  return !args->script.empty() && !args->out.empty() &&
+         (args->payloadOnly != !args->installer.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!parseArguments(argc, argv, &args)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!args.list.empty() || !args.load.empty()) {
+    const std::string& file = args.list.empty() ? args.load : args.list;
+    if (args.offsetFromImage) {
+      uint32_t offset = 0;
+      if (!readImageOffset(file, &offset)) {
+        std::fprintf(stderr, "installer_pack: %s holds no image-offset marker\n", file.c_str());
+        return 1;
+      }
+      args.offset = offset;
+    }
+    return listPayload(file, args.offset, !args.list.empty());
+  }
+
+  std::vector<PackEntry> entries;
+  std::vector<std::string> notes;
+  std::string error;
+  BuiltPayload payload;
+  if (!collectProductFiles(args.script, &entries, &notes, &error) ||
+      !buildPayload(entries, args.pack, &payload, &error) ||
+      !(args.payloadOnly ? writePayloadFile(payload, args.out, &error)
+                         : writeInstaller(args.installer, args.strip, payload, args.out, &error))) {
+    std::fprintf(stderr, "installer_pack: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  std::printf("packed %zu files (%zu B) into %s: %s, %zu B\n", entries.size(), payload.cabinetSize,
+              args.out.c_str(),
+              args.pack.legacy
+                  ? "legacy cabinet"
+                  : ("stream of " + std::to_string(args.pack.stripes) + " stripes").c_str(),
+              payload.bodySize + PayloadHeader::kSize);
+  return 0;
+}
