@@ -18,6 +18,7 @@
 #include "actions/payload/SolidChunk.h"
 #include "actions/payload/SolidFactory.h"
 #include "engine/Installer.h"
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileStream.h"
 
@@ -30,10 +31,7 @@ const int kTagSize = 4;
 
 int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   modeFlags = mode;
-  if (actionLog) {
-    std::fclose(actionLog);
-    actionLog = nullptr;
-  }
+  plat::closeFile(actionLog);
   if (mode & kModeUninstall) {
     actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
     if (!actionLog) {
