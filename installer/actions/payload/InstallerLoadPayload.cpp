@@ -9,8 +9,8 @@
 // would, ends the walk with kPayloadNoEnd.
 //
 // Sizes are 32-bit signed in the format: a payload of 2 GiB or more is refused (kPayloadNoMemory).
-// A second load releases the previous cabinet and empties the index, whose entries would point
-// into the released block.
+// A load in payload mode first releases the previous cabinet and empties the index, whose entries
+// would point into the released block; after a failure no cabinet is held.
 #include <limits>
 #include <new>
 
@@ -42,6 +42,9 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   payloadPath = path;
+  releasePayload();
+  payloadEntries.clear();
+  payloadSolid = 0;
   PFileStream file;
   if (!path || file.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
                              PFileStream::OPEN_EXISTING_FLAG) != 0) {
@@ -50,9 +53,6 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
   const int64_t n = file.size() - offset;
 
-  releasePayload();
-  payloadEntries.clear();
-  payloadSolid = 0;
   logDebug("Allocating memory for the compressed cabinet (%lld B)", static_cast<long long>(n));
   std::unique_ptr<unsigned char[]> data;
   if (n < 0) {

@@ -1,0 +1,106 @@
+#include "actions/logs/ActionLogReader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "actions/logs/ActionLogFields.h"
+#include "actions/logs/ActionLogWords.h"
+#include "engine/ReadWholeLine.h"
+
+namespace {
+
+struct KindWord {
+  ActionLogWord word;
+  ActionLogRecordKind kind;
+};
+
+// In the order of the vocabulary table.
+const KindWord kKinds[] = {
+    {kWordFile, kRecordFile},
+    {kWordDir, kRecordDir},
+    {kWordShortcut, kRecordShortcut},
+    {kWordNumVars, kRecordNumVars},
+    {kWordModifyFile, kRecordModifyFile},
+    {kWordEnv, kRecordEnv},
+    {kWordIni, kRecordIni},
+    {kWordFirewall, kRecordFirewall},
+    {kWordRegKey, kRecordRegKey},
+    {kWordRegVal, kRecordRegVal},
+    {kWordVar, kRecordVar},
+};
+
+bool startsWith(const char* text, const char* word) {
+  return std::strncmp(text, word, std::strlen(word)) == 0;
+}
+
+// The tokens of a text separated by runs of TABs.
+std::vector<std::string> tokens(const char* text) {
+  std::vector<std::string> out;
+  while (*text) {
+    const char* end = text;
+    while (*end && *end != '\t') ++end;
+    out.emplace_back(text, end);
+    text = end;
+    while (*text == '\t') ++text;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool readActionLogLine(FILE* file, std::string* line) {
+  if (!readWholeLine(file, line)) return false;
+  trimRight(*line);
+  return true;
+}
+
+ActionLogRecord parseActionLogRecord(const std::string& line) {
+  ActionLogRecord record;
+  const char* text = line.c_str();
+  for (const KindWord& kind : kKinds) {
+    if (startsWith(text, actionLogWord(kind.word))) {
+      record.kind = kind.kind;
+      break;
+    }
+  }
+  const char* field = skipField(text);
+  switch (record.kind) {
+    case kRecordFile:
+      record.create = startsWith(field, actionLogWord(kWordCreate));
+      record.over = startsWith(field, actionLogWord(kWordOver));
+      record.path = skipField(field);
+      break;
+    case kRecordDir:
+      if (std::sscanf(field, "%d", &record.levels) != 1) record.levels = 0;
+      record.path = skipField(field);
+      break;
+    case kRecordShortcut:
+    case kRecordModifyFile:
+    case kRecordEnv:
+    case kRecordIni:
+    case kRecordFirewall:
+      record.rest = field;
+      break;
+    case kRecordRegKey:
+    case kRecordRegVal: {
+      record.rest = field;
+      const std::vector<std::string> parts = tokens(field);
+      record.tokenCount = static_cast<int>(parts.size());
+      if (record.tokenCount != kRegistryRecordTokens) break;
+      if (record.kind == kRecordRegKey) {
+        if (std::sscanf(parts[0].c_str(), "%d", &record.levels) != 1) record.levels = 0;
+        record.root = parts[1];
+        record.keyPath = parts[2];
+      } else {
+        record.root = parts[0];
+        record.keyPath = parts[1];
+        record.valueName = parts[2];
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return record;
+}

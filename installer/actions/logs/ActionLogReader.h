@@ -1,0 +1,55 @@
+// Reading the action log back, line by line, and splitting a line into the fields of its record.
+//
+// A line is read whole, whatever its length, and trimmed of trailing white space (which removes
+// the CR LF). Its kind is the first kind word the line begins with. The fields then follow the
+// layouts of ActionLogWriter.h; a line of a known kind with missing fields is returned as far as
+// it reads, and its undo fails or does nothing for that line alone. Header lines and the
+// variables block are of kind kRecordOther (NUMVARS and VAR are named, the replay ignores them).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum ActionLogRecordKind {
+  kRecordOther,  // not a record the replay undoes (header lines, unknown words)
+  kRecordFile,
+  kRecordDir,
+  kRecordShortcut,
+  kRecordNumVars,
+  kRecordModifyFile,
+  kRecordEnv,
+  kRecordIni,
+  kRecordFirewall,
+  kRecordRegKey,
+  kRecordRegVal,
+  kRecordVar,
+};
+
+struct ActionLogRecord {
+  ActionLogRecordKind kind = kRecordOther;
+  // FILE: the second field begins "CREATE" or "OVER" (neither for a malformed line).
+  bool create = false;
+  bool over = false;
+  // DIR and REGKEY: the level count ("%d" of its field; 0 when it does not read).
+  int levels = 0;
+  // FILE: the path; DIR: the folder (each the rest of the line).
+  std::string path;
+  // SHORTCUT, MODIFYFILE, ENV, INI, FIREWALL: everything after the kind word's field, whole.
+  std::string rest;
+  // REGKEY (levels, root, key) and REGVAL (root, key, value name): the three tokens of the rest,
+  // split at runs of TABs; tokenCount tells how many there were. A line of another count is to be
+  // skipped with a warning.
+  std::string root;
+  std::string keyPath;
+  std::string valueName;
+  int tokenCount = 0;
+};
+
+// The next line of the file, whole and trimmed: false at the end of the file.
+bool readActionLogLine(FILE* file, std::string* line);
+
+// The record of a (trimmed) line.
+ActionLogRecord parseActionLogRecord(const std::string& line);
+
+// Number of tokens a REGKEY or REGVAL line must have.
+const int kRegistryRecordTokens = 3;

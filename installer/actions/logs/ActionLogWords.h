@@ -1,0 +1,33 @@
+// The action log's vocabulary: the kind words that begin its lines and the words inside records,
+// as one table. Kind words compare case-sensitively, over the word's length (a line beginning "DIR"
+// is of kind DIR).
+#pragma once
+
+enum ActionLogWord {
+  kWordFile,
+  kWordDir,
+  kWordShortcut,
+  kWordNumVars,
+  kWordModifyFile,
+  kWordEnv,
+  kWordIni,
+  kWordFirewall,
+  kWordRegKey,
+  kWordRegVal,
+  kWordCreate,
+  kWordOver,
+  kWordApp,
+  kWordPort,
+  kWordVar,
+  kWordAddAfter,
+  kWordReplace,
+  kWordAdd,
+  kWordNone,
+  kActionLogWordCount
+};
+
+// "FILE", "DIR", "SHORTCUT", "NUMVARS", "MODIFYFILE", "ENV", "INI", "FIREWALL", "REGKEY",
+// "REGVAL", "CREATE", "OVER", "APP", "PORT", "VAR", "ADDAFTER", "REPLACE", "ADD", "NONE".
+extern const char* const kActionLogWords[kActionLogWordCount];
+
+inline const char* actionLogWord(ActionLogWord word) { return kActionLogWords[word]; }

@@ -1,0 +1,266 @@
+#include "actions/logs/BackupFile.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "engine/TextCut.h"
+#include "plat/FileHandle.h"
+#include "tutils/FileOpen.h"
+#include "tutils/PConsole.h"
+#include "ui/InstallerUI.h"
+
+const char kBackupFileHeader[] = "Quill Software installer backup file.\n";
+
+namespace {
+
+const char kAddFileTag[] = "BackupFile::addFile";
+// The longest path a u16 length can describe with its NUL.
+const size_t kLongestPath = 65534;
+// Bytes of the header line that isBackupFile compares, and of its line buffer.
+const int kHeaderLineLength = 38;
+const int kFirstLineBuffer = 512;
+// Front-end lines are flushed with every 32nd entry.
+const int kFlushEvery = 32;
+
+void storeLe(unsigned char* p, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+uint64_t loadLe(const unsigned char* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+void logTo(PConsole* sink, const char* format, const std::string& path) {
+  if (sink) sink->logLineUncut(format, path.c_str());
+}
+
+bool canOpenForReading(const std::string& path) {
+  return static_cast<bool>(plat::FileHandle(TUtils::fopenUtf8(path.c_str(), "rb")));
+}
+
+}  // namespace
+
+BackupFile::~BackupFile() { close(); }
+
+int BackupFile::openWrite(const char* path) {
+  if (mode_ != kClosed) return -1;
+  mode_ = kWriting;
+  uint32_t written = 0;
+  if (!path || openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
+      write(kBackupFileHeader, kHeaderSize, &written) != 0 || written != kHeaderSize) {
+    error_ = true;
+    return -1;
+  }
+  return 0;
+}
+
+int BackupFile::openRead(const char* path) {
+  if (mode_ != kClosed) return -1;
+  if (!path || openFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) != 0) return -1;
+  mode_ = kReading;
+  char header[kHeaderSize];
+  uint32_t got = 0;
+  if (read(header, kHeaderSize, &got) != 0 || got != kHeaderSize ||
+      std::memcmp(header, kBackupFileHeader, kHeaderSize) != 0) {
+    PFileStream::close();
+    mode_ = kClosed;
+    return -1;
+  }
+  return 0;
+}
+
+TUtils::ErrorChain BackupFile::fail(int64_t entryStart, const char* format, ...) {
+  error_ = true;
+  seek(entryStart);
+  va_list args;
+  va_start(args, format);
+  TUtils::ErrorChain error;
+  error.pushArgs(kAddFileTag, TUtils::kErrWritingFile, format, args);
+  va_end(args);
+  return error;
+}
+
+TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uint32_t checksum,
+                                       bool useGiven) {
+  if (mode_ != kWriting) {
+    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "Not in write mode");
+  }
+  if (error_) {
+    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "There is a previous error");
+  }
+  if (path && isBackupFile(path)) return TUtils::ErrorChain();
+
+  const int64_t start = tell();
+  const size_t length = path ? strnlen(path, pathBufferSize > 0 ? pathBufferSize : 0) : 0;
+  if (!path || length > kLongestPath) return fail(start, "Error writing file name");
+  const std::string name(path, length);
+  uint32_t count = 0;
+  if (writeShortString(name.c_str(), static_cast<uint32_t>(length + 1), &count) != 0 ||
+      count != length + 3) {
+    return fail(start, "Error writing file name");
+  }
+
+  const int64_t size = fileSize(name.c_str());
+  unsigned char field[8];
+  storeLe(field, static_cast<uint64_t>(size), 8);
+  uint32_t written = 0;
+  if (write(field, 8, &written) != 0 || written != 8) return fail(start, "Error writing file size");
+  storeLe(field, useGiven ? checksum : fileChecksum(name.c_str()), 4);
+  if (write(field, 4, &written) != 0 || written != 4) return fail(start, "Error writing check sum");
+
+  if (size != 0) {
+    PFileStream source;
+    if (source.openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) != 0) {
+      return fail(start, "Error opening file");
+    }
+    int64_t got = 0;
+    int64_t put = 0;
+    const int rc = copyFrom(&source, size, &got, &put, kCopyBlock);
+    if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+    if (got != size || put != size) {
+      return fail(start, "Copy stream mismatch: wanted %lld bytes, read %lld, written %lld",
+                  static_cast<long long>(size), static_cast<long long>(got),
+                  static_cast<long long>(put));
+    }
+  }
+  return TUtils::ErrorChain();
+}
+
+int BackupFile::close() {
+  int result = 0;
+  if (mode_ == kWriting && isOpen()) {
+    const unsigned char endMarker[3] = {1, 0, 0};
+    uint32_t written = 0;
+    const int rc = write(endMarker, sizeof endMarker, &written);
+    if (rc != 0 || written != sizeof endMarker) result = rc != 0 ? rc : -1;
+  }
+  if (mode_ != kClosed && isOpen()) {
+    const int rc = PFileStream::close();
+    if (rc != 0 && result == 0) result = rc;
+  }
+  mode_ = kClosed;
+  error_ = false;
+  return result;
+}
+
+int BackupFile::restore(PConsole* sink, InstallerUI* ui) {
+  if (mode_ != kReading) return -1;
+  handled_.clear();
+  if (ui) ui->setOverallProgress(0);
+  if (seek(kHeaderSize) != 0) return -1;
+  const int64_t total = size();
+  for (int k = 0;; ++k) {
+    const int result = restoreEntry(k, total, sink, ui);
+    if (result <= 0) return result;
+  }
+}
+
+int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui) {
+  std::vector<char> name(65536);
+  uint16_t length = 0;
+  uint32_t count = 0;
+  if (readShortString(name.data(), &length, &count) != 0 || count < 2) return -1;
+  if (length == 1) {
+    if (ui) ui->addLogLine(nullptr, true);
+    return 0;
+  }
+  if (length == 0 || count != length + 2u) return -1;
+  name[length] = '\0';
+  const std::string path(name.data());
+
+  unsigned char fields[12];
+  uint32_t got = 0;
+  if (read(fields, sizeof fields, &got) != 0 || got != sizeof fields) return -1;
+  const int64_t size = static_cast<int64_t>(loadLe(fields, 8));
+  const uint32_t saved = static_cast<uint32_t>(loadLe(fields + 8, 4));
+  const int64_t dataStart = tell();
+  // An entry whose data is cut short is damaged: nothing of it is written.
+  if (size < 0 || dataStart < 0 || size > total - dataStart) return -1;
+
+  const uint32_t current = fileChecksum(path.c_str());
+  const bool present = current != 0 || canOpenForReading(path);
+  const bool flush = k % kFlushEvery == kFlushEvery - 1;
+  if (ui) ui->pumpEventsNow();
+  if (size == 0) {
+    if (present) {
+      handled_.insert(path);
+      return 1;
+    }
+    PFileStream blank;
+    if (blank.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
+        blank.close() == 0) {
+      handled_.insert(path);
+    }
+    if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
+    logTo(sink, "Zero saved size for %s; creating blank file", path);
+    return 1;
+  }
+
+  std::string text;
+  if (present && current != saved) {
+    logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
+    text = "Left " + path;
+    handled_.insert(path);
+  } else {
+    PFileStream target;
+    int64_t read = 0;
+    int64_t written = 0;
+    const bool restored =
+        target.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
+        target.copyFrom(this, size, &read, &written, kCopyBlock) == 0 && read == size &&
+        written == size && target.close() == 0;
+    if (restored) {
+      logTo(sink, "Restored %s", path);
+      text = "Restore " + path;
+      handled_.insert(path);
+    } else {
+      logTo(sink, "ERROR: Failed to restore %s", path);
+      text = "FAILED to restore " + path;
+    }
+  }
+  if (seek(dataStart + size) != 0) return -1;
+  if (ui) {
+    ui->addLogLine(text.c_str(), flush);
+    const double done = total > 0 ? static_cast<double>(tell()) / static_cast<double>(total) : 1.0;
+    ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0)));
+  }
+  return 1;
+}
+
+bool isBackupFile(const char* path) {
+  if (!path) return false;
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
+  if (!file) return false;
+  char line[kFirstLineBuffer];
+  if (!std::fgets(line, sizeof line, file.get())) return false;
+  return std::strncmp(line, kBackupFileHeader, kHeaderLineLength) == 0;
+}
+
+uint32_t checksumFold(uint32_t sum, const unsigned char* bytes, size_t count) {
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) sum ^= static_cast<uint32_t>(loadLe(bytes + i, 4));
+  for (; i < count; ++i) sum ^= bytes[i];
+  return sum;
+}
+
+uint32_t contentChecksum(const unsigned char* bytes, size_t count) {
+  return checksumFold(static_cast<uint32_t>(count), bytes, count);
+}
+
+uint32_t fileChecksum(const char* path) {
+  if (!path) return 0;
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
+  if (!file) return 0;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return 0;
+  const long long size = std::ftell(file.get());
+  std::rewind(file.get());
+  uint32_t sum = static_cast<uint32_t>(size);
+  std::vector<unsigned char> block(BackupFile::kCopyBlock);
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
+    sum = checksumFold(sum, block.data(), n);
+  }
+  return sum;
+}

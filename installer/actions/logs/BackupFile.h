@@ -1,0 +1,99 @@
+// The backup file of replaced files: the files an installation replaces (or an uninstallation of
+// another installation removes) are saved into one file, and restoring writes them back where the
+// file on disk is still the one the installation left there; a file changed since is left alone.
+//
+// Layout (integers little-endian):
+//   header   39 bytes   "Quill Software installer backup file." LF and one NUL
+//   entries  each: u16 L (length of the path with its NUL), the path's L bytes (UTF-8, NUL last),
+//            s64 size, u32 checksum, then size bytes of the saved file (none when size is 0)
+//   end      u16 1 and one NUL (an entry with the empty path)
+//
+// The checksum (checksumFold) only tells whether a file changed; it is no protection. Which one an
+// entry carries is its writer's choice: the copy step passes the checksum of the content it is
+// about to install, the backup before an uninstallation takes fileChecksum of the saved file.
+//
+// A BackupFile is used either for writing (openWrite, addFile..., close, which writes the end
+// marker) or for reading (openRead, restore, close); the mode guards against mixing both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "tutils/ErrorChain.h"
+#include "tutils/PFileStream.h"
+
+class InstallerUI;
+class PConsole;
+
+class BackupFile : public PFileStream {
+ public:
+  static constexpr int kHeaderSize = 39;
+  static constexpr int kCopyBlock = 32768;
+  // Front-end text lines of a zero-size restore are cut to this many characters.
+  static constexpr int kRestoreLineMax = 511;
+
+  enum Mode { kClosed = 0, kReading = 1, kWriting = 2 };
+
+  BackupFile() = default;
+  // close, then the stream is destroyed.
+  ~BackupFile() override;
+
+  // Creates the file (or empties it) and writes the header: 0. -1 unless the file is closed; -1
+  // with the error flag set when the file cannot be created or the header not written (later
+  // additions then answer "There is a previous error").
+  int openWrite(const char* path);
+  // Opens an existing file and checks its header: 0. -1 unless the file is closed, when it cannot
+  // be opened, or when the header is short or differs (the file is then closed again).
+  int openRead(const char* path);
+  // Saves a file: its path (at most pathBufferSize bytes of it), its size, the given checksum or
+  // (useGiven false) fileChecksum of the file, and its bytes. The empty chain on success, also for
+  // a path that is itself a backup file (nothing is written for it). Otherwise one entry tagged
+  // "BackupFile::addFile"; the error flag is then set and the stream stands at the start of the
+  // failed entry, so that close writes the end marker after the last complete entry.
+  TUtils::ErrorChain addFile(const char* path, int pathBufferSize, uint32_t checksum,
+                             bool useGiven);
+  // Writing: the end marker. Then the stream is closed, the mode 0 and the error flag cleared. 0,
+  // or the error of writing the marker or closing.
+  int close() override;
+  // Writes back every saved file whose file on disk is missing or still has the saved checksum;
+  // a changed file is left ("Left " + path). Lines go to the sink (may be null or never opened)
+  // and to the front end (may be null). 0 when the end marker was reached; -1 when the file is not
+  // open for reading or an entry is damaged or cut short (entries before it are restored; the
+  // damaged one writes nothing).
+  int restore(PConsole* sink, InstallerUI* ui);
+
+  // After restore: true for the paths the restore put back or left in place on purpose (a file
+  // changed since, a present file of an empty entry). When a restore stops early, the files it
+  // installed over that lie outside this set are the ones left to delete.
+  bool restoredOrLeft(const std::string& path) const { return handled_.count(path) != 0; }
+  const std::unordered_set<std::string>& restoredOrLeftPaths() const { return handled_; }
+
+  int mode() const { return mode_; }
+  bool hasError() const { return error_; }
+
+ private:
+  TUtils::ErrorChain fail(int64_t entryStart, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
+  // One entry of restore, k counting from 0: 1 read and done, 0 the end marker, -1 damaged.
+  int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui);
+
+  int mode_ = kClosed;
+  bool error_ = false;
+  std::unordered_set<std::string> handled_;
+};
+
+// The 38 characters of the header line (with its LF); a NUL follows it in the file.
+extern const char kBackupFileHeader[];
+
+// True when the file's first line (read into 512 bytes) begins with the header line. A null path
+// or a file that cannot be opened gives false.
+bool isBackupFile(const char* path);
+
+// XORs every complete little-endian 32-bit word of the bytes into sum, then every remaining byte
+// (0 to 3, each as a value 0 to 255); returns the result.
+uint32_t checksumFold(uint32_t sum, const unsigned char* bytes, size_t count);
+// The checksum of content about to be written: checksumFold from the low 32 bits of its length.
+uint32_t contentChecksum(const unsigned char* bytes, size_t count);
+// The checksum of a file: checksumFold of its bytes from the low 32 bits of its size (folded in
+// blocks of 32768 bytes, which gives the same result); 0 when the file cannot be opened.
+uint32_t fileChecksum(const char* path);

@@ -1,0 +1,240 @@
+// The action log's records: the bytes every writer puts in the file (a golden install.log of all
+// ten record kinds), the fields the reader gives back for each, whole lines of any length, and the
+// records a writer refuses because a line break would split them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CapturingConsole.h"
+#include "actions/logs/ActionLogFields.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/ActionLogWords.h"
+#include "actions/logs/ActionLogWriter.h"
+#include "plat/FileHandle.h"
+#include "plat/testing/ScopedMachineRoot.h"
+#include "tutils/FileOpen.h"
+#include "tutils/PFileConsole.h"
+
+namespace {
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Writes one record of each kind (and of both firewall kinds) in the order a run writes them.
+void writeEveryKind(PConsole& sink) {
+  EXPECT_TRUE(writeDirRecord(sink, 2, "C:\\Program Files\\Tarn\\bin\\").isEmpty());
+  EXPECT_TRUE(writeFileRecord(sink, false, "C:\\Program Files\\Tarn\\bin\\tarn.dll").isEmpty());
+  EXPECT_TRUE(writeFileRecord(sink, true, "C:\\Program Files\\Tarn\\readme.txt").isEmpty());
+  EXPECT_TRUE(writeEnvRecord(sink, "REPLACE\tTARN_PATH\tC:\\Old").isEmpty());
+  EXPECT_TRUE(writeIniRecord(sink, "CREATE\tC:\\Tarn\\tarn.ini\tMain\tQuality\thigh").isEmpty());
+  EXPECT_TRUE(
+      writeModifyFileRecord(sink, "ADDAFTER\tC:\\Tarn\\plugins.txt\tC:\\Tarn\\add.spec").isEmpty());
+  EXPECT_TRUE(writeShortcutRecord(sink, "C:\\Users\\Public\\Desktop\\Tarn.lnk").isEmpty());
+  EXPECT_TRUE(writeFirewallPortRecord(sink, 20207, "TCP;UDP", "Tarn Spawner").isEmpty());
+  EXPECT_TRUE(writeFirewallAppRecord(sink, "C:\\Program Files\\Tarn\\bin\\spawner.exe").isEmpty());
+  EXPECT_TRUE(writeRegKeyRecord(sink, 1, "HKEY_LOCAL_MACHINE", "Software\\Tarn").isEmpty());
+  EXPECT_TRUE(
+      writeRegValRecord(sink, "HKEY_LOCAL_MACHINE", "Software\\Tarn", "InstallDir").isEmpty());
+}
+
+TEST(ActionLog, EveryRecordKindWritesItsGoldenLine) {
+  plat::testing::ScopedMachineRoot root;
+  PFileConsole sink;
+  ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+  writeEveryKind(sink);
+  sink.close();
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\install.log")),
+            readHostFile(std::string(ACTION_LOG_GOLDEN_DIR) + "/install.log"));
+}
+
+TEST(ActionLog, TheReaderGivesBackTheFieldsOfEveryKind) {
+  plat::testing::ScopedMachineRoot root;
+  {
+    PFileConsole sink;
+    ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+    sink.logLineUncut("C:\\Program Files\\Tarn\\uninstall.xml");
+    sink.logLineUncut("NUMVARS\t1");
+    sink.logLineUncut("VAR\tINSTALLDIR\tC:\\Program Files\\Tarn");
+    writeEveryKind(sink);
+  }
+  plat::FileHandle file(TUtils::fopenUtf8("C:\\install.log", "rb"));
+  ASSERT_TRUE(file);
+  std::vector<ActionLogRecord> records;
+  for (std::string line; readActionLogLine(file.get(), &line);) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+    records.push_back(parseActionLogRecord(line));
+  }
+  ASSERT_EQ(records.size(), 14u);
+  EXPECT_EQ(records[0].kind, kRecordOther);
+  EXPECT_EQ(records[1].kind, kRecordNumVars);
+  EXPECT_EQ(records[2].kind, kRecordVar);
+
+  struct Expected {
+    ActionLogRecordKind kind;
+    bool create, over;
+    int levels;
+    const char* path;
+    const char* rest;
+    const char* root;
+    const char* keyPath;
+    const char* valueName;
+    int tokens;
+  } expected[] = {
+      {kRecordDir, false, false, 2, "C:\\Program Files\\Tarn\\bin\\", "", "", "", "", 0},
+      {kRecordFile, true, false, 0, "C:\\Program Files\\Tarn\\bin\\tarn.dll", "", "", "", "", 0},
+      {kRecordFile, false, true, 0, "C:\\Program Files\\Tarn\\readme.txt", "", "", "", "", 0},
+      {kRecordEnv, false, false, 0, "", "REPLACE\tTARN_PATH\tC:\\Old", "", "", "", 0},
+      {kRecordIni, false, false, 0, "", "CREATE\tC:\\Tarn\\tarn.ini\tMain\tQuality\thigh", "", "",
+       "", 0},
+      {kRecordModifyFile, false, false, 0, "",
+       "ADDAFTER\tC:\\Tarn\\plugins.txt\tC:\\Tarn\\add.spec", "", "", "", 0},
+      {kRecordShortcut, false, false, 0, "", "CREATE\tC:\\Users\\Public\\Desktop\\Tarn.lnk", "", "",
+       "", 0},
+      {kRecordFirewall, false, false, 0, "", "PORT\t20207\tTCP;UDP\tTarn Spawner", "", "", "", 0},
+      {kRecordFirewall, false, false, 0, "", "APP\tC:\\Program Files\\Tarn\\bin\\spawner.exe", "",
+       "", "", 0},
+      {kRecordRegKey, false, false, 1, "", "1\tHKEY_LOCAL_MACHINE\tSoftware\\Tarn",
+       "HKEY_LOCAL_MACHINE", "Software\\Tarn", "", 3},
+      {kRecordRegVal, false, false, 0, "", "HKEY_LOCAL_MACHINE\tSoftware\\Tarn\tInstallDir",
+       "HKEY_LOCAL_MACHINE", "Software\\Tarn", "InstallDir", 3},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const ActionLogRecord& r = records[i + 3];
+    const Expected& e = expected[i];
+    EXPECT_EQ(r.kind, e.kind);
+    EXPECT_EQ(r.create, e.create);
+    EXPECT_EQ(r.over, e.over);
+    EXPECT_EQ(r.levels, e.levels);
+    EXPECT_EQ(r.path, e.path);
+    EXPECT_EQ(r.rest, e.rest);
+    EXPECT_EQ(r.root, e.root);
+    EXPECT_EQ(r.keyPath, e.keyPath);
+    EXPECT_EQ(r.valueName, e.valueName);
+    EXPECT_EQ(r.tokenCount, e.tokens);
+  }
+}
+
+// Records are written and read whole: a path of 3000 characters (and of several thousand more)
+// comes back as it went in, with the text after it on the next line untouched.
+TEST(ActionLog, LongPathsSurviveWritingAndReading) {
+  plat::testing::ScopedMachineRoot root;
+  std::string longPath = "C:\\";
+  for (int i = 0; longPath.size() < 3000; ++i) longPath += "folder" + std::to_string(i) + "\\";
+  longPath.resize(2996);
+  longPath += ".txt";
+  const std::string longer = "C:\\" + std::string(9000, 'x');
+  {
+    PFileConsole sink;
+    ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+    ASSERT_TRUE(writeFileRecord(sink, true, longPath.c_str()).isEmpty());
+    ASSERT_TRUE(writeDirRecord(sink, 3, longer.c_str()).isEmpty());
+    ASSERT_TRUE(writeFileRecord(sink, false, "C:\\after.txt").isEmpty());
+  }
+  plat::FileHandle file(TUtils::fopenUtf8("C:\\install.log", "rb"));
+  std::string line;
+  ASSERT_TRUE(readActionLogLine(file.get(), &line));
+  EXPECT_EQ(parseActionLogRecord(line).path, longPath);
+  EXPECT_EQ(longPath.size(), 3000u);
+  ASSERT_TRUE(readActionLogLine(file.get(), &line));
+  EXPECT_EQ(parseActionLogRecord(line).path, longer);
+  ASSERT_TRUE(readActionLogLine(file.get(), &line));
+  EXPECT_EQ(parseActionLogRecord(line).path, "C:\\after.txt");
+  EXPECT_FALSE(readActionLogLine(file.get(), &line));
+}
+
+// A CR or LF in any field would split the record into lines that uninstall would read as other
+// records: the writer refuses the record, writes nothing and names the field.
+TEST(ActionLog, RecordsWithLineBreaksAreRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<TUtils::ErrorChain(PConsole&)> write;
+    const char* message;
+  } cases[] = {
+      {"FILE", [](PConsole& s) { return writeFileRecord(s, true, "C:\\a\r\nFILE\tOVER\tC:\\b"); },
+       "The path of a FILE record holds a line break; the action log cannot record it"},
+      {"DIR", [](PConsole& s) { return writeDirRecord(s, 1, "C:\\a\n"); },
+       "The folder of a DIR record"},
+      {"SHORTCUT", [](PConsole& s) { return writeShortcutRecord(s, "C:\\a\r.lnk"); },
+       "The link path of a SHORTCUT record"},
+      {"MODIFYFILE", [](PConsole& s) { return writeModifyFileRecord(s, "ADDAFTER\tC:\\a\nb"); },
+       "The record of a MODIFYFILE record"},
+      {"ENV", [](PConsole& s) { return writeEnvRecord(s, "ADD\tPATH\tC:\\x\n"); },
+       "The record of a ENV record"},
+      {"INI", [](PConsole& s) { return writeIniRecord(s, "CREATE\tf\ts\tk\tv\r\nx"); },
+       "The record of a INI record"},
+      {"FIREWALL PORT",
+       [](PConsole& s) { return writeFirewallPortRecord(s, 80, "TCP", "Web\nServer"); },
+       "The rule name of a FIREWALL PORT record"},
+      {"FIREWALL APP", [](PConsole& s) { return writeFirewallAppRecord(s, "C:\\a\n.exe"); },
+       "The program path of a FIREWALL record"},
+      {"REGKEY", [](PConsole& s) { return writeRegKeyRecord(s, 1, "HKEY_USERS", "S\r\nx"); },
+       "The key path of a REGKEY record"},
+      {"REGVAL",
+       [](PConsole& s) { return writeRegValRecord(s, "HKEY_USERS", "Software", "Na\nme"); },
+       "The value name of a REGVAL record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturingConsole sink;
+    const TUtils::ErrorChain error = c.write(sink);
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_EQ(std::string(error.newest()->tag), "ActionLog");
+    EXPECT_NE(error.newest()->message.find(c.message), std::string::npos)
+        << error.newest()->message;
+    EXPECT_TRUE(sink.lines().empty());
+  }
+}
+
+TEST(ActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs) {
+  struct Case {
+    const char* line;
+    ActionLogRecordKind kind;
+    const char* path;
+    const char* rest;
+    int levels;
+    int tokens;
+  } cases[] = {
+      // The kind word is compared over its length; the fields after runs of TABs.
+      {"DIRECTORY\t4\tC:\\x\\", kRecordDir, "C:\\x\\", "", 4, 0},
+      {"FILE\t\tOVER\t\tC:\\a", kRecordFile, "C:\\a", "", 0, 0},
+      // The path is the rest of the line, TABs and all.
+      {"FILE\tCREATE\tC:\\a\tb", kRecordFile, "C:\\a\tb", "", 0, 0},
+      {"FILE\tCREATE", kRecordFile, "", "", 0, 0},
+      {"DIR\tmany\tC:\\y\\", kRecordDir, "C:\\y\\", "", 0, 0},
+      // A TAB in a value name makes four tokens; a missing one two: the line is to be skipped.
+      {"REGVAL\tHKEY_USERS\tKey\tName\tWith Tab", kRecordRegVal, "",
+       "HKEY_USERS\tKey\tName\tWith Tab", 0, 4},
+      {"REGKEY\t2\tHKEY_USERS", kRecordRegKey, "", "2\tHKEY_USERS", 0, 2},
+      {"file\tCREATE\tC:\\a", kRecordOther, "", "", 0, 0},
+      {"", kRecordOther, "", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ActionLogRecord r = parseActionLogRecord(c.line);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.path, c.path);
+    EXPECT_EQ(r.rest, c.rest);
+    EXPECT_EQ(r.levels, c.levels);
+    EXPECT_EQ(r.tokenCount, c.tokens);
+  }
+
+  // Trailing white space of every kind goes, inner white space stays; skipField stops at the end.
+  std::string text = "FILE\tOVER\tC:\\a b \t\r\n\v\f";
+  trimRight(text);
+  EXPECT_EQ(text, "FILE\tOVER\tC:\\a b");
+  const char* noTab = "NOTAB";
+  EXPECT_EQ(skipField(noTab), noTab + 5);
+  EXPECT_STREQ(actionLogWord(kWordAddAfter), "ADDAFTER");
+  EXPECT_STREQ(actionLogWord(kWordNone), "NONE");
+}
+
+}  // namespace

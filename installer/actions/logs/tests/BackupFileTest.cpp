@@ -1,0 +1,326 @@
+// The backup file of replaced files: what the writer stores, what a restore puts back (and what it
+// leaves because the file changed since), its lines to the sink and the front end, damaged and
+// truncated backups, long paths, and the checksum.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CapturingConsole.h"
+#include "RecordingUI.h"
+#include "actions/logs/BackupFile.h"
+#include "plat/FileOps.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace {
+
+struct Machine {
+  plat::testing::ScopedMachineRoot root;
+
+  void write(const std::string& windowsPath, const std::string& bytes) {
+    std::ofstream out(root.hostPath(windowsPath), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string read(const std::string& windowsPath) {
+    std::ifstream in(root.hostPath(windowsPath), std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  bool exists(const std::string& windowsPath) {
+    struct stat info;
+    return ::stat(root.hostPath(windowsPath).c_str(), &info) == 0;
+  }
+  void remove(const std::string& windowsPath) { std::remove(root.hostPath(windowsPath).c_str()); }
+  void cut(const std::string& windowsPath, size_t size) {
+    std::string bytes = read(windowsPath);
+    bytes.resize(size);
+    write(windowsPath, bytes);
+  }
+};
+
+std::string bytesOf(size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + (i >> 8));
+  return bytes;
+}
+
+uint32_t checksumOf(const std::string& bytes) {
+  return contentChecksum(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+const char kBackup[] = "C:\\backup.bak";
+
+// Backs up the files with their own checksums.
+void backUp(const std::vector<std::string>& paths) {
+  BackupFile backup;
+  ASSERT_EQ(backup.openWrite(kBackup), 0);
+  for (const std::string& path : paths) {
+    TUtils::ErrorChain error = backup.addFile(path.c_str(), 1560, 0, false);
+    char text[512];
+    EXPECT_TRUE(error.isEmpty()) << error.toBuffer(text, sizeof text);
+  }
+  EXPECT_EQ(backup.close(), 0);
+}
+
+int restoreAll(CapturingConsole* sink, RecordingUI* ui, BackupFile* backup) {
+  EXPECT_EQ(backup->openRead(kBackup), 0);
+  return backup->restore(sink, ui);
+}
+
+TEST(BackupFile, FilesOfZeroThreeAndManyBytesComeBackWithTheirChecksums) {
+  Machine m;
+  plat::createDirectory("C:\\data");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"C:\\data\\empty.txt", ""},
+      {"C:\\data\\three.txt", "abc"},
+      {"C:\\data\\large.bin", bytesOf(32769, 'L')},  // one byte over a copy block
+  };
+  std::vector<std::string> paths;
+  for (const auto& f : files) {
+    m.write(f.first, f.second);
+    paths.push_back(f.first);
+    EXPECT_EQ(fileChecksum(f.first.c_str()), checksumOf(f.second));
+  }
+  backUp(paths);
+
+  // The layout: header, then per entry the name with its NUL, the size, the checksum, the bytes.
+  const std::string stored = m.read(kBackup);
+  ASSERT_EQ(stored.size(), 39 + (2 + 18 + 12) + (2 + 18 + 12 + 3) + (2 + 18 + 12 + 32769) + 3);
+  EXPECT_EQ(stored.substr(0, 39), std::string("Quill Software installer backup file.\n\0", 39));
+  EXPECT_EQ(stored.substr(39, 2 + 18 + 8),
+            std::string("\x12\0C:\\data\\empty.txt\0\0\0\0\0\0\0\0\0", 28));
+  EXPECT_EQ(stored.substr(stored.size() - 3), std::string("\x01\0\0", 3));
+
+  for (const auto& f : files) m.remove(f.first);
+  BackupFile backup;
+  CapturingConsole sink;
+  RecordingUI ui;
+  ASSERT_EQ(restoreAll(&sink, &ui, &backup), 0);
+  for (const auto& f : files) {
+    EXPECT_EQ(m.read(f.first), f.second);
+    EXPECT_EQ(fileChecksum(f.first.c_str()), checksumOf(f.second));
+    EXPECT_TRUE(backup.restoredOrLeft(f.first));
+  }
+  EXPECT_EQ(sink.lines(), (std::vector<std::string>{
+                              "Zero saved size for C:\\data\\empty.txt; creating blank file",
+                              "Restored C:\\data\\three.txt",
+                              "Restored C:\\data\\large.bin",
+                          }));
+  const std::string progressThree = std::to_string(
+      static_cast<int>(std::ceil(100.0 * (39 + 32 + 35) / static_cast<double>(stored.size()))));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{
+                          "setOverallProgress(0)",
+                          "pumpEventsNow()",
+                          "addLogLine(\"Restore C:\\data\\empty.txt\", 0)",
+                          "pumpEventsNow()",
+                          "addLogLine(\"Restore C:\\data\\three.txt\", 0)",
+                          "setOverallProgress(" + progressThree + ")",
+                          "pumpEventsNow()",
+                          "addLogLine(\"Restore C:\\data\\large.bin\", 0)",
+                          "setOverallProgress(100)",
+                          "addLogLine(null, 1)",
+                      }));
+}
+
+// The copy step saves the old file with the checksum of the content it installs. A file still as
+// installed gets its old content back; one the user changed since is left ("Left "); a missing
+// one is restored; an empty saved file that is present now is not touched and not reported.
+TEST(BackupFile, OnlyFilesStillAsInstalledAreRestored) {
+  Machine m;
+  const std::string installedContent = "installed version";
+  struct File {
+    std::string path, old, now;
+    bool present;
+  } files[] = {
+      {"C:\\unchanged.txt", "old one", installedContent, true},
+      {"C:\\edited.txt", "old two", "edited by the user", true},
+      {"C:\\deleted.txt", "old three", "", false},
+      {"C:\\was-empty.txt", "", "something", true},
+  };
+  BackupFile writer;
+  ASSERT_EQ(writer.openWrite(kBackup), 0);
+  for (const File& f : files) {
+    m.write(f.path, f.old);
+    ASSERT_TRUE(writer.addFile(f.path.c_str(), 1560, checksumOf(installedContent), true).isEmpty());
+  }
+  ASSERT_EQ(writer.close(), 0);
+  for (const File& f : files) {
+    if (f.present) {
+      m.write(f.path, f.now);
+    } else {
+      m.remove(f.path);
+    }
+  }
+
+  BackupFile backup;
+  CapturingConsole sink;
+  RecordingUI ui;
+  ASSERT_EQ(restoreAll(&sink, &ui, &backup), 0);
+  EXPECT_EQ(m.read("C:\\unchanged.txt"), "old one");
+  EXPECT_EQ(m.read("C:\\edited.txt"), "edited by the user");
+  EXPECT_EQ(m.read("C:\\deleted.txt"), "old three");
+  EXPECT_EQ(m.read("C:\\was-empty.txt"), "something");
+  EXPECT_EQ(
+      ui.callsStartingWith("addLogLine("),
+      (std::vector<std::string>{
+          "addLogLine(\"Restore C:\\unchanged.txt\", 0)", "addLogLine(\"Left C:\\edited.txt\", 0)",
+          "addLogLine(\"Restore C:\\deleted.txt\", 0)", "addLogLine(null, 1)"}));
+  EXPECT_TRUE(sink.hasLineContaining(
+      "Saved check sum different than existing one for C:\\edited.txt; skipping"));
+  for (const File& f : files) EXPECT_TRUE(backup.restoredOrLeft(f.path)) << f.path;
+}
+
+// A backup cut short restores its complete entries and stops at the damaged one with -1, writing
+// nothing of it (here the saved files are missing, so every complete entry is written back); the
+// files it did not get to stay outside the set that uninstall keeps.
+TEST(BackupFile, ATruncatedBackupRestoresWhatItCan) {
+  Machine m;
+  const std::vector<std::string> paths = {"C:\\one.txt", "C:\\two.txt", "C:\\three.txt"};
+  auto save = [&] {
+    for (const std::string& path : paths) m.write(path, "saved " + path + std::string(100, '.'));
+    backUp(paths);
+  };
+  save();
+  // Entries of 141, 141 and 145 bytes after the 39-byte header, then the 3-byte end marker.
+  ASSERT_EQ(m.read(kBackup).size(), 469u);
+  struct Case {
+    const char* name;
+    size_t size;   // bytes left of the backup
+    int restored;  // entries restored
+  } cases[] = {
+      {"end marker missing", 466, 3},    {"last entry's data cut", 416, 2},
+      {"last entry's name cut", 329, 2}, {"second entry's size cut", 197, 1},
+      {"first entry's name cut", 45, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    save();
+    m.cut(kBackup, c.size);
+    for (const std::string& path : paths) m.remove(path);
+    BackupFile backup;
+    EXPECT_EQ(restoreAll(nullptr, nullptr, &backup), -1);
+    for (int i = 0; i < 3; ++i) {
+      const bool restored = i < c.restored;
+      EXPECT_EQ(m.read(paths[i]),
+                restored ? "saved " + paths[i] + std::string(100, '.') : std::string("<missing>"))
+          << paths[i];
+      EXPECT_EQ(backup.restoredOrLeft(paths[i]), restored);
+    }
+  }
+}
+
+// Paths longer than the 1559 characters of a path buffer are written and read back whole.
+TEST(BackupFile, LongPathsAreWrittenAndReadBack) {
+  Machine m;
+  std::string folder = "C:";
+  while (folder.size() < 2700) {
+    folder += "\\" + std::string(200, static_cast<char>('a' + folder.size() % 26));
+    plat::createDirectory(folder);
+  }
+  const std::string path = folder + "\\" + std::string(3000 - folder.size() - 1, 'f');
+  ASSERT_EQ(path.size(), 3000u);
+  m.write(path, "deep");
+  BackupFile writer;
+  ASSERT_EQ(writer.openWrite(kBackup), 0);
+  ASSERT_TRUE(writer.addFile(path.c_str(), 4096, 0, false).isEmpty());
+  ASSERT_EQ(writer.close(), 0);
+  m.remove(path);
+  BackupFile backup;
+  ASSERT_EQ(restoreAll(nullptr, nullptr, &backup), 0);
+  EXPECT_EQ(m.read(path), "deep");
+}
+
+TEST(BackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
+  Machine m;
+  m.write("C:\\kept.txt", "kept");
+  BackupFile writer;
+  char text[512];
+  EXPECT_STREQ(writer.addFile("C:\\kept.txt", 1560, 0, false).toBuffer(text, sizeof text),
+               "[BackupFile::addFile] Not in write mode");
+  EXPECT_EQ(writer.openRead(kBackup), -1);
+  ASSERT_EQ(writer.openWrite(kBackup), 0);
+  EXPECT_EQ(writer.openWrite(kBackup), -1);
+  ASSERT_TRUE(writer.addFile("C:\\kept.txt", 1560, 0, false).isEmpty());
+  EXPECT_STREQ(writer.addFile("C:\\missing.txt", 1560, 0, false).toBuffer(text, sizeof text),
+               "[BackupFile::addFile] Error opening file");
+  EXPECT_TRUE(writer.hasError());
+  EXPECT_STREQ(writer.addFile("C:\\kept.txt", 1560, 0, false).toBuffer(text, sizeof text),
+               "[BackupFile::addFile] There is a previous error");
+  ASSERT_EQ(writer.close(), 0);
+  EXPECT_FALSE(writer.hasError());
+
+  m.remove("C:\\kept.txt");
+  BackupFile backup;
+  CapturingConsole sink;
+  ASSERT_EQ(restoreAll(&sink, nullptr, &backup), 0);
+  EXPECT_EQ(m.read("C:\\kept.txt"), "kept");
+  EXPECT_FALSE(m.exists("C:\\missing.txt"));
+  EXPECT_EQ(sink.lines(), std::vector<std::string>{"Restored C:\\kept.txt"});
+
+  // A backup file is never saved into a backup; restoring from one that is still being written
+  // or from a file of another kind is refused.
+  BackupFile again;
+  ASSERT_EQ(again.openWrite("C:\\second.bak"), 0);
+  EXPECT_TRUE(again.addFile(kBackup, 1560, 0, false).isEmpty());
+  EXPECT_EQ(again.restore(nullptr, nullptr), -1);
+  ASSERT_EQ(again.close(), 0);
+  EXPECT_EQ(m.read("C:\\second.bak").size(), 39u + 3u);
+  m.write("C:\\other.bak", "Quill Software installer backup file!\n");
+  EXPECT_EQ(again.openRead("C:\\other.bak"), -1);
+  EXPECT_EQ(again.mode(), BackupFile::kClosed);
+  EXPECT_EQ(again.openRead("C:\\second.bak"), 0);
+  EXPECT_EQ(again.restore(nullptr, nullptr), 0);
+}
+
+TEST(BackupFile, IsBackupFileLooksAtTheFirstLine) {
+  Machine m;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool backup;
+  } cases[] = {
+      {"header and more", std::string("Quill Software installer backup file.\n\0\x01\0\0", 42),
+       true},
+      {"the header line alone", "Quill Software installer backup file.\n", true},
+      {"without its line end", "Quill Software installer backup file.", false},
+      {"another text", "Quill Software installer backup file?\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.write("C:\\f", c.bytes);
+    EXPECT_EQ(isBackupFile("C:\\f"), c.backup);
+  }
+  EXPECT_FALSE(isBackupFile("C:\\missing"));
+  EXPECT_FALSE(isBackupFile(nullptr));
+}
+
+TEST(BackupFile, TheChecksumFoldsLittleEndianWordsThenTheRemainingBytes) {
+  struct Case {
+    uint32_t start;
+    std::vector<unsigned char> bytes;
+    uint32_t sum;
+  } cases[] = {
+      {0, {}, 0},
+      {7, {}, 7},
+      {0, {0x01, 0x02, 0x03, 0x04}, 0x04030201u},
+      {0, {0x01, 0x02, 0x03, 0x04, 0x05}, 0x04030201u ^ 0x05u},
+      {0, {0x01, 0x02, 0x03, 0x04, 0xff, 0x10, 0x01}, 0x04030201u ^ 0xffu ^ 0x10u ^ 0x01u},
+      {0xffffffffu, {0xff, 0xff, 0xff, 0xff}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(checksumFold(c.start, c.bytes.data(), c.bytes.size()), c.sum);
+  }
+  EXPECT_EQ(contentChecksum(reinterpret_cast<const unsigned char*>("abc"), 3),
+            3u ^ 'a' ^ 'b' ^ 'c');
+  EXPECT_EQ(fileChecksum("C:\\nowhere\\missing.txt"), 0u);
+}
+
+}  // namespace
