@@ -49,6 +49,14 @@ void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path, TarnCefString 
   });
 }
 
+TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
+                                   const char* path) noexcept {
+  if (!scene || !pluginName || !path) return 0;
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    return cBool(scene->saveTNmat(pluginName, path, std::nullopt, std::nullopt));
+  });
+}
+
 TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene, const char* path) noexcept {
   if (!scene || !path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] { return cBool(scene->saveTNopt(path)); });

@@ -11,10 +11,8 @@
 #include "scene/PluginsJsonText.h"
 
 #include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
-
-#include <cstdio>
-#include <memory>
 
 using TarnCef::cBool;
 using TarnCef::exportCall;
@@ -23,11 +21,6 @@ namespace {
 
 // The name of the private scene of one XML conversion.
 constexpr const char* kConverterSceneName = "@@@@dummy_xml_converter@@@@";
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using OwnedFile = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace
 
@@ -58,7 +51,7 @@ TarnCefBool TarnCef_utilsFileWritable(const char* path) noexcept {
   if (!path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     const bool existed = plat::exists(path);
-    OwnedFile file(plat::openFile(path, "a"));
+    plat::FileHandle file(plat::openFile(path, "a"));
     if (!file) return cBool(false);
     file.reset();
     if (!existed) plat::removeFile(path);
