@@ -11,12 +11,17 @@ packages=(
   # libraries
   zlib1g-dev
   picojson-dev
+  librapidxml-dev
   libzmq3-dev cppzmq-dev
   libwxgtk3.2-dev libpng-dev libjpeg-dev
   # the graphical tests: a virtual X server and the fonts they pin
   xvfb xauth fonts-dejavu-core xdotool
   # tools the tests compare against
   python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick unrtf tmux
+  # the archiver the scene packing tests run, and the lister that checks its archives
+  p7zip-full unzip
+  # the XML parser the scene file benchmark compares against
+  libpugixml-dev
   # the independent protocol client of the UI bridge's tests
   python3-zmq
   # fuzz builds (libFuzzer)

@@ -1,7 +1,14 @@
 #include "scene/FileHelpers.h"
 
+#include "scene/Environment.h"
+#include "scene/ModuleFolder.h"
+
+#include "plat/Errors.h"
 #include "plat/File.h"
 #include "plat/FileHandle.h"
+#include "plat/FileOps.h"
+#include "plat/FileReplace.h"
+#include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 
 #include <filesystem>
@@ -25,6 +32,52 @@ bool readWholeFile(const std::string& path, bool textMode, std::string& out) {
   size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) out.append(buffer, count);
   return !std::ferror(file.get());
+}
+
+bool writeTextFileReplacing(const std::string& path, const std::string& text) {
+  std::string folder = directoryOfPath(path);
+  if (folder.empty()) folder = ".";
+  const std::string temporary = plat::createTempFile(folder, "~tnsave", ".tmp");
+  if (temporary.empty()) return false;
+  plat::FileHandle out(plat::openFile(temporary, "w"));
+  bool written =
+      static_cast<bool>(out) && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  written = out.close() && written;
+  if (written && plat::replaceFile(temporary, path)) return true;
+  plat::removeFile(temporary);
+  return false;
+}
+
+bool createDirectoryPath(const std::string& path) {
+  std::string folder = path;
+  for (char& c : folder) {
+    if (c == '/') c = '\\';
+  }
+  const bool full = (folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\') ||
+                    (!folder.empty() && folder[0] == '\\');
+  if (!full) return false;
+  // Each level from the root down: an existing folder is passed, a missing one made.
+  for (size_t end = folder.find('\\', folder[0] == '\\' ? 2 : 3);;
+       end = folder.find('\\', end + 1)) {
+    const std::string level = folder.substr(0, end);
+    if (!level.empty() && level.back() != '\\' && !plat::isDirectory(level) &&
+        !plat::createDirectory(level) && !plat::isDirectory(level))
+      return false;
+    if (end == std::string::npos) break;
+  }
+  return plat::isDirectory(folder);
+}
+
+bool copyFileOver(const std::string& source, const std::string& target) {
+  return plat::copyFile(source, target);
+}
+
+bool tempFolder(std::string& out) {
+  for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
+    if (envVariable(name, out)) return true;
+  }
+  out = plat::tempFolder();
+  return true;
 }
 
 std::string currentDirectory() {

@@ -13,6 +13,24 @@ bool canOpenForReading(const std::string& path);
 // to the out text; false when it cannot be opened or a read fails (what was read stays appended).
 bool readWholeFile(const std::string& path, bool textMode, std::string& out);
 
+// Writes the text to a new file in text mode (LF written as CR LF) beside the path, which it then
+// replaces in one step; false, with the old file as it was and no new file left behind, when the
+// folder cannot take the new file, a write fails or the old file cannot be replaced (read-only, a
+// folder).
+bool writeTextFileReplacing(const std::string& path, const std::string& text);
+
+// Creates the folder and its missing parents ("/" turned into "\"). True also when it exists
+// already; false for a path that is not full (a drive, network or rooted path) or when a level
+// cannot be made (a file of that name among others).
+bool createDirectoryPath(const std::string& path);
+
+// Copies a file, replacing an existing target; true on success.
+bool copyFileOver(const std::string& source, const std::string& target);
+
+// The temporary folder: the first of the environment variables TMP, TEMP and USERPROFILE that is
+// set, or else the machine's own temporary folder. Always true.
+bool tempFolder(std::string& out);
+
 // The process's current directory; empty when it cannot be read.
 std::string currentDirectory();
 

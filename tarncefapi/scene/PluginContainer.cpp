@@ -1,6 +1,7 @@
 #include "scene/PluginContainer.h"
 
-#include "scene/AssetXml.h"
+#include "scene/AssetXmlReader.h"
+#include "scene/AssetXmlWriter.h"
 #include "scene/FileHelpers.h"
 #include "scene/ParamValidation.h"
 #include "scene/PluginFactory.h"
@@ -252,6 +253,14 @@ bool PluginContainer::deletePlugin(const std::string& name, bool notify, bool cl
 bool PluginContainer::deleteByType(const std::string& type, bool notify) {
   std::vector<PendingEvent> events;
   CriticalSectionLock guard(lock_);
+  deleteByTypeLocked(guard, type, notify, events);
+  guard.unlock();
+  fireHostEvents(events);
+  return true;
+}
+
+bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type,
+                                         bool notify, std::vector<PendingEvent>& events) {
   std::vector<std::string> names;
   for (const auto& [name, plugin] : plugins_) {
     if (plugin->type() == type) names.push_back(name);
@@ -259,11 +268,9 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
   std::vector<std::string> args{type};
   for (const auto& name : names) {
     std::vector<PendingEvent> none;
-    if (deleteLocked(guard, name, false, true, true, none)) args.push_back(name);
+    if (deleteLocked(held, name, false, true, true, none)) args.push_back(name);
   }
   if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
-  guard.unlock();
-  fireHostEvents(events);
   return true;
 }
 
@@ -496,11 +503,12 @@ bool PluginContainer::saveTNopt(const std::string& path) {
 
 bool PluginContainer::loadTNopt(const std::string& path, bool notify) {
   if (!canOpenForReading(path)) return false;
-  deleteByType("settings", notify);
-  deleteByType("image_filter", notify);
-  deleteByType("render_channel", notify);
+  AssetLoadOptions options;
+  options.notify = notify;
+  options.updateMode = true;
+  options.replacedTypes = {"settings", "image_filter", "render_channel"};
   std::string mainName;
-  return updateXmlFile(path, mainName, notify);
+  return loadAssetFile(path, *this, mainName, options);
 }
 
 }  // namespace TarnCef

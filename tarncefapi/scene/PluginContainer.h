@@ -104,12 +104,19 @@ class PluginContainer {
   virtual bool loadXml(const std::string& xml, std::string& outMainName, bool notify);
   virtual bool updateXmlFile(const std::string& path, std::string& outMainName, bool notify);
   virtual bool updateXml(const std::string& xml, std::string& outMainName, bool notify);
-  // True with the out path = path when the file opens for reading; no search.
+  // True with the out path = path when the file opens for reading; no search, no lock.
   virtual bool findFile(const std::string& path, std::string& outPath, int depth);
+  // Writes the plugin with its dependencies as a tnmat file (file values pointing into the maps
+  // folder when one is given); false for an unknown plugin or a file that cannot be written.
   virtual bool saveTNmat(const std::string& pluginName, const std::string& path,
                          const std::optional<std::string>& preview,
                          const std::optional<std::string>& mapsPrefix);
+  // Writes the plugins of the types "settings", "image_filter" and "render_channel", in that
+  // order, as a tnopt file.
   virtual bool saveTNopt(const std::string& path);
+  // Replaces the plugins of those three types by the file's: false, nothing changed, when the file
+  // cannot be opened or read; the old settings are deleted ("assetsPurged" per type with notify)
+  // only once the file has been read, in the same hold of the lock as the merge.
   virtual bool loadTNopt(const std::string& path, bool notify);
 
   // ---- non-virtual ----
@@ -120,6 +127,39 @@ class PluginContainer {
   // A counted reference to the named plugin, or an empty one; keeps the record alive for work
   // done outside the lock.
   PluginRef findPluginRef(const std::string& name);
+
+  // deleteByType for a caller that holds the lock: the events are appended for it to fire once
+  // the lock is left.
+  bool deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type, bool notify,
+                          std::vector<PendingEvent>& events);
+
+  // ---- referenced files ----
+
+  // The texts of the parameter and then user-data entries whose metadata type is "string", of the
+  // named plugin and everything it references, or with no name of every plugin (empty values
+  // too), under the lock.
+  void collectStringValues(std::set<std::string>& out,
+                           const std::optional<std::string>& pluginName);
+  // Those texts that findFile (depth 1) resolves, as the resolved paths: sorted, no repeats. The
+  // list is emptied first.
+  void collectExistingFiles(std::vector<std::string>& out,
+                            const std::optional<std::string>& pluginName);
+  // Packs files into a zip archive with the archiver program: the files of the list, or when no
+  // list (or an empty one) is given the existing files of the whole container, and then the scene
+  // file when one is given. The zip path gets ".zip" unless it ends in exactly that. The archiver
+  // ("<archiver> a -tzip <zip> <files...>") writes into a fresh private temporary folder; once it
+  // ended with exit code 0 the archive is moved to the zip path, replacing a file there. False
+  // (reported on the debugger output) when nothing was packed: an empty archiver or zip path, an
+  // archiver that cannot be started or fails, or an archive that cannot be moved.
+  bool packScene(const std::string& archiver, const std::string& zipPath,
+                 const std::string& sceneFile, const std::vector<std::string>* files);
+  // Saves the plugin as a tnmat file with copies of its existing files in the folder "maps" beside
+  // it; the saved values point at "./maps/<name>". Files of the same name from different folders
+  // get distinct copies ("wood.png", "wood_1.png", ...); a file already in that folder is not
+  // copied. False for a name shorter than two bytes, a maps folder that cannot be made, a copy that
+  // fails (nothing is written then) or a save that fails.
+  bool saveTNmatWithMaps(const std::string& pluginName, const std::string& path,
+                         const std::optional<std::string>& preview);
 
   // Stores the record under its name, the container taking a reference and becoming its owner; a
   // different record held under that name leaves the container. For the readers' merge, which

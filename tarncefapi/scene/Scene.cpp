@@ -1,6 +1,6 @@
 #include "scene/Scene.h"
 
-#include "scene/AssetXml.h"
+#include "scene/AssetXmlReader.h"
 #include "scene/ModuleFolder.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
@@ -59,13 +59,6 @@ PluginContainer* Scene::getView(const std::string& /*viewName*/) {
 void Scene::getViewsJson(std::string& out) {
   CriticalSectionLock guard(lock_);
   out = "[]";
-}
-
-void Scene::addSearchPath(const std::string& folder) { searchFolders_.insert(folder); }
-
-void Scene::clearSearchPaths() {
-  searchFolders_.clear();
-  fileCache_.clear();
 }
 
 bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newName, bool notify) {

@@ -2,6 +2,7 @@
 // referenced files and a cache of resolved files.
 #pragma once
 
+#include "scene/FolderFileIndex.h"
 #include "scene/PluginContainer.h"
 
 #include <map>
@@ -59,13 +60,27 @@ class Scene : public PluginContainer {
   bool duplicatePlugin(const std::string& sourceName, const std::string& wantedName,
                        std::string& outName, bool notify);
 
-  // Search folders (sorted, no duplicates) and the cache of resolved files. No lock: callers that
-  // may overlap hold the scene lock.
+  // Search folders (sorted byte-wise, no duplicates, kept as given) and the cache of resolved
+  // files. Each call takes the scene lock itself; reading the set needs the guard of that lock.
   void addSearchPath(const std::string& folder);
+  // Empties the search folders and forgets every resolution, found or not.
   void clearSearchPaths();
   const std::set<std::string>& searchPaths(const CriticalSectionLock& /*held*/) const {
     return searchFolders_;
   }
+
+  // Resolves a file under the scene lock: a path asked before gives its cached resolution (true
+  // when that opens); a path that opens gives itself; otherwise the first search folder (in order)
+  // whose files, down to the depth, include the path's file name gives that file. The answer, or
+  // the path itself when nothing was found (false), is cached: a miss stays a miss until the
+  // search folders are cleared. False for an empty path, out path untouched.
+  bool findFile(const std::string& path, std::string& outPath, int depth) override;
+
+  // Points every "FileBrowserHandler" value whose file name is among the files of the search
+  // folders (down to the depth; a later folder's file of a name wins) at that file, under the
+  // scene lock, without the cache. With notify, "pluginUpdated" [top-level name] is fired for
+  // each changed plugin, in name order, after the lock is left.
+  void searchForFiles(int depth, bool notify);
 
  protected:
   // A private helper scene of a reader: its renames are the reader's own business and are not
@@ -83,5 +98,9 @@ class Scene : public PluginContainer {
 };
 
 using SceneRef = CountedRef<Scene>;
+
+// Points every "FileBrowserHandler" entry of the map whose file name the index holds at the
+// indexed path (also when it is that path already); true when at least one entry was replaced.
+bool replaceFileValues(const Plugin& plugin, TextMap& map, const FileIndex& index);
 
 }  // namespace TarnCef

@@ -1,0 +1,203 @@
+#include "scene/AssetValueText.h"
+
+#include "scene/MatrixMath.h"
+#include "scene/PluginMeta.h"
+#include "scene/PluginNames.h"
+#include "scene/ValueText.h"
+
+#include <vector>
+
+namespace TarnCef {
+
+namespace {
+
+// Degrees to radians as the files were always read (not the closer 0.017453292519943295).
+constexpr double kRadiansPerDegree = 0.017453292519944444;
+
+std::string pluginNameText(const std::string& text) {
+  auto sanitized = sanitizePluginName(text);
+  return sanitized ? std::move(*sanitized) : text;
+}
+
+// The texts of the first elements of the names below the element; false when one is missing.
+template <size_t N>
+bool childTexts(const XmlNode* element, const char* const (&names)[N], std::string (&out)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    const XmlNode* child = firstElementBelow(element, names[i]);
+    if (!child) return false;
+    out[i] = elementText(child);
+  }
+  return true;
+}
+
+bool vectorForm(const XmlNode* element, std::string& out) {
+  static const char* const names[] = {"x", "y", "z"};
+  std::string texts[3];
+  if (!childTexts(element, names, texts)) return false;
+  out = "Vector(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ")";
+  return true;
+}
+
+bool colorForm(const XmlNode* element, std::string& out) {
+  static const char* const names[] = {"r", "g", "b"};
+  std::string texts[3];
+  if (!childTexts(element, names, texts)) return false;
+  if (const XmlNode* alpha = firstElementBelow(element, "a")) {
+    out =
+        "AColor(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ", " + elementText(alpha) + ")";
+  } else {
+    out = "Color(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ")";
+  }
+  return true;
+}
+
+// Three vectors (a matrix), or four (a transform whose last vector is the offset).
+bool matrixForm(const XmlNode* element, std::string& out) {
+  const XmlNode* vectors[4] = {firstElementBelow(element, "vector"), nullptr, nullptr, nullptr};
+  for (int i = 1; i < 4 && vectors[i - 1]; ++i) vectors[i] = nextElementSibling(vectors[i - 1]);
+  if (!vectors[2]) return false;
+  std::string texts[4];
+  for (int i = 0; i < 4 && vectors[i]; ++i) {
+    // A vector without its three numbers gives the empty text.
+    if (!vectorForm(vectors[i], texts[i])) texts[i].clear();
+  }
+  const std::string matrix = "Matrix(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ")";
+  out = vectors[3] ? "Transform(" + matrix + "," + texts[3] + ")" : matrix;
+  return true;
+}
+
+bool hasColorChildren(const XmlNode* element) {
+  return firstElementBelow(element, "r") && firstElementBelow(element, "g") &&
+         firstElementBelow(element, "b");
+}
+
+bool listText(const XmlNode* value, const std::string& listType, std::string& out) {
+  const bool references = !isValueTypeName(listType);
+  std::string text = "List(";
+  bool first = true;
+  for (const XmlNode* entry = firstElementBelow(value, "entry"); entry;
+       entry = nextElementSibling(entry)) {
+    std::string item;
+    if (!valueTextByType(entry, listType, "none", item)) continue;
+    if (!first) text += ',';
+    first = false;
+    text += references ? pluginNameText(item) : item;
+  }
+  out = text + ")";
+  return true;
+}
+
+}  // namespace
+
+bool readComponentTransform(const XmlNode* value, const std::string& type, std::string& out) {
+  static const char* const angleNames[] = {"x_rotation", "y_rotation", "z_rotation"};
+  static const char* const scaleNames[] = {"x_scale", "y_scale", "z_scale"};
+  static const char* const mirrorNames[] = {"x_mirror", "y_mirror", "z_mirror"};
+  static const char* const offsetNames[] = {"x_offset", "y_offset", "z_offset"};
+  double angles[3], scales[3];
+  int mirrors[3];
+  for (int i = 0; i < 3; ++i) {
+    const XmlNode* angle = firstElementBelow(value, angleNames[i]);
+    const XmlNode* scale = firstElementBelow(value, scaleNames[i]);
+    const XmlNode* mirror = firstElementBelow(value, mirrorNames[i]);
+    if (!angle || !scale || !mirror || !textToDouble(elementText(angle), angles[i]) ||
+        !textToDouble(elementText(scale), scales[i]) || !textToInt(elementText(mirror), mirrors[i]))
+      return false;
+  }
+  float radians[3];
+  for (int i = 0; i < 3; ++i) radians[i] = static_cast<float>(-angles[i] * kRadiansPerDegree);
+  const TarnCefMatrix rotation =
+      multiplyMatrix3(multiplyMatrix3(rotationMatrixX(radians[0]), rotationMatrixY(radians[1])),
+                      rotationMatrixZ(radians[2]));
+  float factors[3];
+  for (int i = 0; i < 3; ++i) {
+    factors[i] = static_cast<float>(scales[i]);
+    if (mirrors[i] != 0) factors[i] = -factors[i];
+  }
+  const TarnCefMatrix m =
+      multiplyMatrix3(scaleMatrix(factors[0], factors[1], factors[2]), rotation);
+
+  const XmlNode* offsets[3];
+  bool allOffsets = true;
+  for (int i = 0; i < 3; ++i) {
+    offsets[i] = firstElementBelow(value, offsetNames[i]);
+    allOffsets = allOffsets && offsets[i];
+  }
+  if (type == "componentMatrix" || !allOffsets) {
+    out = matrixToText(m);
+    return true;
+  }
+  double offset[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!textToDouble(elementText(offsets[i]), offset[i])) return false;
+  }
+  TarnCefTransform transform;
+  transform.m = m;
+  transform.offset = {static_cast<float>(offset[0]), static_cast<float>(offset[1]),
+                      static_cast<float>(offset[2])};
+  out = transformToText(transform);
+  return true;
+}
+
+bool valueTextByType(const XmlNode* value, const std::string& type, const std::string& listType,
+                     std::string& out) {
+  if (listType != "none") return listText(value, listType, out);
+  if (type == "texture" || type == "acolor texture" || type == "color texture") {
+    if (hasColorChildren(value)) return colorForm(value, out);
+    out = pluginNameText(elementText(value));
+    return true;
+  }
+  if (type == "float texture") {
+    const std::string text = elementText(value);
+    float number;
+    out = textToFloat(text, number) ? text : pluginNameText(text);
+    return true;
+  }
+  if (type == "plugin") {
+    out = pluginNameText(elementText(value));
+    return true;
+  }
+  if (type == "vector") return vectorForm(value, out);
+  if (type == "color" || type == "acolor") return colorForm(value, out);
+  if (type == "componentTransform" || type == "componentMatrix") {
+    // The writer stores these as vectors; older files hold the components.
+    return readComponentTransform(value, type, out) || matrixForm(value, out);
+  }
+  if (type == "matrix" || type == "transform") return matrixForm(value, out);
+  out = elementText(value);
+  return true;
+}
+
+bool readParameterValue(const XmlNode* parameter, ParameterValue& out) {
+  const auto* name = findAttribute(parameter, "name");
+  const auto* type = findAttribute(parameter, "type");
+  if (!name || !type) return false;
+  const XmlNode* value = firstElementBelow(parameter, "value");
+  if (!value) return false;
+  ParameterValue read;
+  read.name.assign(name->value(), name->value_size());
+  read.type.assign(type->value(), type->value_size());
+  if (const auto* listType = findAttribute(parameter, "listType"))
+    read.listType.assign(listType->value(), listType->value_size());
+  read.isUserData = findAttribute(parameter, "isUserData") != nullptr;
+  if (!valueTextByType(value, read.type, read.listType, read.text)) return false;
+  out = std::move(read);
+  return true;
+}
+
+const XmlNode* findParameterElement(const XmlNode* tarnplugin, const std::string& name,
+                                    bool userDataRequired) {
+  const XmlNode* parameters = firstElementBelow(tarnplugin, "parameters");
+  if (!parameters) return nullptr;
+  for (const XmlNode* at = firstElementBelow(parameters, "parameter"); at;
+       at = nextElementSibling(at)) {
+    const auto* attribute = findAttribute(at, "name");
+    if (!attribute || std::string_view(attribute->value(), attribute->value_size()) != name)
+      continue;
+    if (userDataRequired && !findAttribute(at, "isUserData")) continue;
+    return at;
+  }
+  return nullptr;
+}
+
+}  // namespace TarnCef

@@ -1,0 +1,227 @@
+// The walk of a load:
+//
+//   loadAssetFile ── XML text ──────────────┐
+//        └── legacy bytes ── converter ──── loadAssetXml: lock the target, parse, readAssets into
+//                                           a private helper scene, then (all assets read) delete
+//                                           the replaced types and merge; unlock; fire events
+//
+// readAssets finds the assets: below the first "Assets" element (and each "Assets" that follows
+// it), or anywhere below the document when there is none; readAsset makes one plugin from one
+// "Asset" and reads its parameters; translateLegacyAsset brings older layouts up to date.
+#include "scene/AssetXmlReader.h"
+
+#include "scene/AssetValueText.h"
+#include "scene/DebugOutput.h"
+#include "scene/FileHelpers.h"
+#include "scene/FullPathName.h"
+#include "scene/HelperScene.h"
+#include "scene/LegacyAssetTranslation.h"
+#include "scene/ModuleFolder.h"
+#include "scene/PluginMeta.h"
+#include "scene/TNmatConverter.h"
+#include "scene/TexFrames.h"
+#include "scene/ValueText.h"
+#include "scene/XmlSearch.h"
+
+#include "plat/Paths.h"
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace TarnCef {
+
+const char* const kAssetHelperSceneName = "__unlikely_prefix__tnmatParseHelperScene";
+
+namespace {
+
+struct ReadContext {
+  Scene& helper;
+  std::string& mainName;
+  const std::string& baseFolder;
+};
+
+std::string attributeText(const rapidxml::xml_attribute<char>* attribute) {
+  return std::string(attribute->value(), attribute->value_size());
+}
+
+std::string currentFolder() { return plat::toWindowsPath(currentDirectory()); }
+
+// Stores one parameter of the file in the plugin; false when it is skipped or refused.
+bool readParameter(const XmlNode* parameter, Plugin& plugin, const ReadContext& context) {
+  ParameterValue read;
+  if (!readParameterValue(parameter, read)) return false;
+  bool isUserData = read.isUserData;
+  if (const ParamInfo* meta = getPluginMeta(plugin.className(), read.name)) {
+    isUserData = meta->isUserData;
+    if (meta->handler == "FileBrowserHandler")
+      read.text = fullPathName(read.text, context.baseFolder);
+  }
+  PluginContainer* container = plugin.owner();
+  if (!container) return false;
+  const std::string name = plugin.name();
+  return isUserData ? container->setUserData(name, read.name, read.text)
+                    : container->setParam(name, read.name, read.text);
+}
+
+bool readAsset(const XmlNode* asset, const ReadContext& context) {
+  const XmlNode* tarnplugin = firstElementBelow(asset, "tarnplugin");
+  const auto* url = findAttribute(asset, "url");
+  if (!tarnplugin || !url) return false;
+  const auto* classAttribute = findAttribute(tarnplugin, "name");
+  if (!classAttribute) return false;
+  std::string name = attributeText(url);
+  std::string className = attributeText(classAttribute);
+  if (className == "SettingsRenderChannels") {
+    className = "SettingsTFBChannels";
+    name = "/SettingsTFBChannels";
+  } else if (className == "TexFresnel" && findParameterElement(tarnplugin, "invert", false)) {
+    className = "TexFresnelZEMKOR";
+  }
+
+  int version = 0;
+  if (const auto* versionAttribute = findAttribute(tarnplugin, "version"))
+    textToInt(attributeText(versionAttribute), version);
+  const int metaVersion = pluginMetaVersion();
+  if (version > metaVersion) {
+    context.mainName = "Invalid JSON version \"" + std::to_string(version) +
+                       "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n";
+    debugOutput(context.mainName);
+    return false;
+  }
+
+  // Within one text the first asset of a name wins.
+  if (context.helper.hasPlugin(name)) return true;
+  std::string created;
+  if (!context.helper.createPlugin(className, name, created, false, false, true)) return false;
+  const PluginRef plugin = context.helper.findPluginRef(created);
+  if (!plugin) return false;
+  if (const XmlNode* parameters = firstElementBelow(tarnplugin, "parameters")) {
+    for (const XmlNode* parameter = firstChildNamed(parameters, "parameter"); parameter;
+         parameter = nextSiblingNamed(parameter, "parameter"))
+      readParameter(parameter, *plugin, context);
+  }
+  translateLegacyAsset(*plugin, version, tarnplugin);
+  refreshTexFrames(context.helper, created);
+  context.mainName = created;
+  return true;
+}
+
+// The first element of the children of the start element that is, or holds, an "Asset".
+const XmlNode* firstAssetOf(const XmlNode* start) {
+  for (const XmlNode* child = start->first_node(); child; child = child->next_sibling()) {
+    if (child->type() != rapidxml::node_element) continue;
+    if (hasName(child, "Asset")) return child;
+    if (const XmlNode* below = firstElementBelow(child, "Asset")) return below;
+  }
+  return nullptr;
+}
+
+bool readAssets(const XmlNode* document, const ReadContext& context) {
+  const XmlNode* start = firstElementBelow(document, "Assets");
+  const bool fromDocument = start == nullptr;
+  if (fromDocument) start = document;
+  bool readAny = false;
+  for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, "Assets")) {
+    for (const XmlNode* asset = firstAssetOf(start); asset;
+         asset = nextSiblingNamed(asset, "Asset")) {
+      if (!readAsset(asset, context)) return false;
+      readAny = true;
+    }
+  }
+  return readAny;
+}
+
+bool hasElement(const XmlNode* document) {
+  for (const XmlNode* child = document->first_node(); child; child = child->next_sibling()) {
+    if (child->type() == rapidxml::node_element) return true;
+  }
+  return false;
+}
+
+bool startsWithMarkup(const std::string& text) {
+  size_t at = 0;
+  // A byte order mark goes before the markup as the parser skips it.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+  at = text.find_first_not_of(" \t\n\v\f\r", at);
+  return at != std::string::npos && text[at] == '<';
+}
+
+}  // namespace
+
+bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainName,
+                  const AssetLoadOptions& options) {
+  std::set<std::string> merged;
+  std::vector<PendingEvent> events;
+  bool loaded = false;
+  CriticalSectionLock guard(target.criticalSection());
+  try {
+    if (xmlNestsDeeperThan(text, kMaxAssetXmlDepth))
+      throw std::runtime_error("elements nested deeper than " + std::to_string(kMaxAssetXmlDepth));
+    // Parsed in place; the document refers into the text until it is gone.
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    document->parse<rapidxml::parse_default>(text.data());
+    if (!hasElement(document.get())) return false;
+
+    const SceneRef helper(new HelperScene(kAssetHelperSceneName));
+    const std::string baseFolder =
+        options.baseFolder.empty() ? currentFolder() : options.baseFolder;
+    const ReadContext context{*helper, mainName, baseFolder};
+    if (readAssets(document.get(), context)) {
+      for (const auto& type : options.replacedTypes)
+        target.deleteByTypeLocked(guard, type, options.notify, events);
+      loaded = mergeHelperScene(target, *helper, mainName, &merged, options.updateMode);
+    }
+    pickMainPluginName(target, merged, mainName);
+  } catch (const std::exception& error) {
+    guard.unlock();
+    debugOutput("Failed parsing xml with error:");
+    debugOutput(error.what());
+    return false;
+  }
+  guard.unlock();
+  fireHostEvents(events);
+  if (loaded && options.notify) {
+    std::vector<PendingEvent> updated;
+    for (const auto& name : merged) updated.push_back({"pluginUpdated", {name}});
+    fireHostEvents(updated);
+  }
+  return loaded;
+}
+
+bool loadAssetXmlText(const std::string& xml, PluginContainer& target, std::string& mainName,
+                      bool notify, bool updateMode) {
+  AssetLoadOptions options;
+  options.notify = notify;
+  options.updateMode = updateMode;
+  return loadAssetXml(std::string(xml.c_str()), target, mainName, options);
+}
+
+bool loadAssetFile(const std::string& path, PluginContainer& target, std::string& mainName,
+                   AssetLoadOptions options) {
+  std::string text;
+  if (!readWholeFile(path, true, text)) return false;
+  options.baseFolder = directoryOfPath(fullPathName(path, currentFolder()));
+  if (startsWithMarkup(text)) return loadAssetXml(std::move(text), target, mainName, options);
+  return loadLegacyMaterialFile(path, target, mainName, options);
+}
+
+bool loadAssetFile(const std::string& path, PluginContainer& target, std::string& mainName,
+                   bool notify, bool updateMode) {
+  AssetLoadOptions options;
+  options.notify = notify;
+  options.updateMode = updateMode;
+  return loadAssetFile(path, target, mainName, options);
+}
+
+bool loadLegacyMaterialFile(const std::string& path, PluginContainer& target, std::string& mainName,
+                            const AssetLoadOptions& options) {
+  std::string bytes, xml;
+  if (!readWholeFile(path, false, bytes) || !convertLegacyMaterial(bytes, xml)) return false;
+  AssetLoadOptions fromFile = options;
+  if (fromFile.baseFolder.empty())
+    fromFile.baseFolder = directoryOfPath(fullPathName(path, currentFolder()));
+  return loadAssetXml(std::move(xml), target, mainName, fromFile);
+}
+
+}  // namespace TarnCef

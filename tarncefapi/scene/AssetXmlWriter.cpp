@@ -1,0 +1,210 @@
+#include "scene/AssetXmlWriter.h"
+
+#include "scene/FileHelpers.h"
+#include "scene/Plugin.h"
+#include "scene/PluginContainer.h"
+#include "scene/PluginMeta.h"
+#include "scene/TextSplit.h"
+#include "scene/ValueText.h"
+
+#include <rapidxml/rapidxml.hpp>
+#include <rapidxml/rapidxml_print.hpp>
+
+#include <iterator>
+#include <locale>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace TarnCef {
+
+namespace {
+
+using Document = rapidxml::xml_document<char>;
+using Node = rapidxml::xml_node<char>;
+
+std::string numberText(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+// The state of one save: the document being built and the names already written.
+class AssetWriter {
+ public:
+  AssetWriter(PluginContainer& container, const CriticalSectionLock& held,
+              const std::optional<std::string>& mapsFolder, const MapsCopyNames* copyNames)
+      : container_(container), held_(held), mapsFolder_(mapsFolder), copyNames_(copyNames) {}
+
+  Document& document() { return document_; }
+
+  Node* element(Node* parent, const char* name, const std::string* text = nullptr) {
+    Node* node =
+        text ? document_.allocate_node(rapidxml::node_element, name, copy(*text), 0, text->size())
+             : document_.allocate_node(rapidxml::node_element, name);
+    parent->append_node(node);
+    return node;
+  }
+
+  void attribute(Node* node, const char* name, const std::string& value) {
+    node->append_attribute(document_.allocate_attribute(name, copy(value), 0, value.size()));
+  }
+
+  void writePlugin(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
+    if (!written_.insert(plugin.name()).second) return;
+    PluginContainer::PluginList dependencies;
+    container_.getDependencies(plugin.name(), dependencies);
+    for (Plugin* dependency : dependencies) writePlugin(*dependency, parent, std::nullopt);
+
+    Node* asset = element(parent, "Asset");
+    attribute(asset, "renderer", "tarn");
+    attribute(asset, "url", plugin.name());
+    attribute(asset, "type", plugin.type());
+    attribute(asset, "layout", layoutName(plugin.className()));
+    Node* tarnplugin = element(element(asset, "plugin"), "tarnplugin");
+    attribute(tarnplugin, "version", std::to_string(pluginMetaVersion()));
+    attribute(tarnplugin, "type", plugin.type());
+    attribute(tarnplugin, "name", plugin.className());
+    Node* parameters = element(tarnplugin, "parameters");
+    for (const auto& [key, text] : plugin.params(held_))
+      writeParameter(plugin, key, text, false, parameters);
+    for (const auto& [key, text] : plugin.userData(held_))
+      writeParameter(plugin, key, text, true, parameters);
+    if (preview) element(asset, "preview", &*preview);
+  }
+
+ private:
+  // The document keeps pointers to its texts: they are copied into its pool.
+  const char* copy(const std::string& text) {
+    return text.empty() ? "" : document_.allocate_string(text.data(), text.size());
+  }
+
+  void writeParameter(const Plugin& plugin, const std::string& key, const std::string& text,
+                      bool isUserData, Node* parameters) {
+    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+    if (!meta) return;
+    Node* parameter = element(parameters, "parameter");
+    attribute(parameter, "handler", meta->handler);
+    attribute(parameter, "listType", meta->listType);
+    attribute(parameter, "type", meta->type);
+    attribute(parameter, "name", meta->name);
+    attribute(parameter, "label", meta->name);
+    if (isUserData) attribute(parameter, "isUserData", "1");
+    if (meta->isList) {
+      Node* list = element(element(parameter, "value"), "list");
+      std::vector<std::string> items;
+      parseListValue(text, items);
+      for (const auto& item : items) writeValue(list, "entry", meta->listType, item);
+      return;
+    }
+    writeValue(parameter, "value", meta->type, fileValue(*meta, text));
+  }
+
+  // A file value points into the maps folder when the save has one and the file is found.
+  std::string fileValue(const ParamInfo& meta, const std::string& text) {
+    if (!mapsFolder_ || meta.handler != "FileBrowserHandler") return text;
+    std::string resolved;
+    if (!container_.findFile(text, resolved, 1)) return text;
+    if (copyNames_) {
+      const auto copied = copyNames_->find(resolved);
+      if (copied != copyNames_->end()) return *mapsFolder_ + "/" + copied->second;
+    }
+    return *mapsFolder_ + "/" + fileNameOfPath(resolved);
+  }
+
+  // False when the value has too few numbers for its type; the element stays empty then.
+  bool writeValue(Node* parent, const char* name, const std::string& type,
+                  const std::string& text) {
+    Node* node = element(parent, name);
+    AColor color;
+    if (textToAColor(text, color)) {
+      const float components[] = {color.r, color.g, color.b, color.a};
+      static const char* const names[] = {"r", "g", "b", "a"};
+      for (int i = 0; i < (type == "acolor" ? 4 : 3); ++i) {
+        std::string number;
+        floatToText(components[i], number);
+        element(node, names[i], &number);
+      }
+      return true;
+    }
+    int vectors = 0;
+    if (type == "vector") {
+      vectors = 1;
+    } else if (type == "matrix" || type == "componentMatrix") {
+      vectors = 3;
+    } else if (type == "transform" || type == "componentTransform") {
+      vectors = 4;
+    } else {
+      node->value(copy(text), text.size());
+      return true;
+    }
+    const std::vector<std::string> numbers = splitNumberTexts(text);
+    if (numbers.size() < static_cast<size_t>(3 * vectors)) return false;
+    for (int v = 0; v < vectors; ++v) {
+      Node* target = type == "vector" ? node : element(node, "vector");
+      element(target, "x", &numbers[3 * v]);
+      element(target, "y", &numbers[3 * v + 1]);
+      element(target, "z", &numbers[3 * v + 2]);
+    }
+    return true;
+  }
+
+  PluginContainer& container_;
+  const CriticalSectionLock& held_;
+  const std::optional<std::string>& mapsFolder_;
+  const MapsCopyNames* copyNames_;
+  Document document_;
+  std::set<std::string> written_;
+};
+
+}  // namespace
+
+const std::string& layoutName(const std::string& className) {
+  static const std::map<std::string, std::string> layouts = {
+      {"MtlSkp2Sided", "SkpTwoSidedMatLayout"},
+      {"MtlToon", "ToonMatLayout"},
+      {"MtlAngleBlend", "AngleBlendMatLayout"},
+      {"Mtl2Sided", "TwoSidedMatLayout"},
+      {"MtlZEMKOR", "deftnmat"},
+      {"BRDFDiffuse", "DiffuseLayer"},
+      {"BRDFReflection", "ReflectionLayer"},
+      {"BRDFLight", "EmissiveLayer"},
+      {"BRDFRefraction", "RefractionLayer"},
+      {"MtlMulti", "MultiMatLayout"},
+      {"BRDFTarnMtl", "BRDFTarnMtlLayout"},
+      {"MtlWrapper", "MtlWrapperLayout"},
+      {"MtlSingleBRDF", "MtlSingleBRDFLayout"}};
+  static const std::string none;
+  const auto found = layouts.find(className);
+  return found == layouts.end() ? none : found->second;
+}
+
+std::vector<std::string> splitNumberTexts(const std::string& value) {
+  std::vector<std::string> tokens;
+  tokenizeByDelimiters(value, "(),", tokens);
+  std::vector<std::string> numbers;
+  for (const auto& token : tokens) {
+    double number;
+    if (textToDouble(token, number)) numbers.push_back(numberText(number));
+  }
+  return numbers;
+}
+
+bool saveAssetXml(PluginContainer& container, const std::vector<Plugin*>& plugins,
+                  const std::string& path, const std::string& kind,
+                  const std::optional<std::string>& preview,
+                  const std::optional<std::string>& mapsFolder, const MapsCopyNames* copyNames) {
+  CriticalSectionLock guard(container.criticalSection());
+  // The document holds a pool of its own: too large for a thread's stack.
+  auto writer = std::make_unique<AssetWriter>(container, guard, mapsFolder, copyNames);
+  Document& document = writer->document();
+  Node* root = writer->element(&document, kind.c_str());
+  for (size_t i = 0; i < plugins.size(); ++i)
+    writer->writePlugin(*plugins[i], root, i + 1 == plugins.size() ? preview : std::nullopt);
+  std::string printed;
+  rapidxml::print(std::back_inserter(printed), document);
+  return writeTextFileReplacing(path, printed);
+}
+
+}  // namespace TarnCef

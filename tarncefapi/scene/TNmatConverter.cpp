@@ -1,0 +1,61 @@
+#include "scene/TNmatConverter.h"
+
+#include "scene/ModuleFolder.h"
+
+#include "plat/DynLib.h"
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+
+namespace TarnCef {
+
+namespace {
+
+using ConvertToXml = int32_t (*)(const char* bytes, int32_t count, char* buffer, int32_t size);
+
+struct ConverterLibrary {
+  std::mutex mutex;
+  void* library = nullptr;
+  ConvertToXml convert = nullptr;
+};
+
+ConverterLibrary& converter() {
+  static ConverterLibrary instance;
+  return instance;
+}
+
+}  // namespace
+
+void loadTNmatConverter() {
+  auto& c = converter();
+  std::lock_guard<std::mutex> guard(c.mutex);
+  if (c.library) return;
+  c.library = plat::loadLibrary(moduleFolder() + "/tnmatconvertdll.dll");
+  if (c.library)
+    c.convert = reinterpret_cast<ConvertToXml>(plat::getSymbol(c.library, "convertToXML"));
+}
+
+void unloadTNmatConverter() {
+  auto& c = converter();
+  std::lock_guard<std::mutex> guard(c.mutex);
+  plat::freeLibrary(c.library);
+  c.library = nullptr;
+  c.convert = nullptr;
+}
+
+bool convertLegacyMaterial(const std::string& bytes, std::string& xml) {
+  auto& c = converter();
+  std::lock_guard<std::mutex> guard(c.mutex);
+  if (!c.convert) return false;
+  // The count crosses the export as a 32-bit number.
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  const auto count = static_cast<int32_t>(bytes.size());
+  const int32_t size = c.convert(bytes.data(), count, nullptr, 0);
+  if (size <= 0) return false;
+  xml.assign(static_cast<size_t>(size), '\0');
+  c.convert(bytes.data(), count, xml.data(), size);
+  return true;
+}
+
+}  // namespace TarnCef
