@@ -449,6 +449,13 @@ TARNCEF_API TarnCefBool TarnCef_drManagerGetEnabledHosts(TarnCefString out) TARN
  * texts are converted by the type of the renderer's property; references name renderer plugins. The
  * functions hold the scene's lock while they read it. */
 
+/* The whole scene before a render: the files of the scene's file values are searched in its search
+ * folders (three levels deep, each changed plugin announced as "pluginUpdated"), then the
+ * distributed-rendering hosts, the render elements switched on in "/SettingsTFBChannels", the
+ * settings and every other plugin not marked no-export reach the renderer. False for a null
+ * argument or when the renderer could not describe a render element. */
+TARNCEF_API TarnCefBool TarnCef_sceneSetupRigkitRender(TarnCefScene* scene,
+                                                       TarnCefRenderer* renderer) TARNCEF_NOEXCEPT;
 /* One parameter of a renderer plugin from its scene text; false when the renderer's class has no
  * such property or the renderer refused the value. */
 TARNCEF_API TarnCefBool TarnCef_sceneSetRenderParam(TarnCefScene* scene, TarnCefRenderer* renderer,

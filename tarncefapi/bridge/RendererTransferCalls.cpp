@@ -7,6 +7,17 @@
 
 namespace TarnCef {
 
+namespace {
+constexpr int kSetupSearchDepth = 3;
+}  // namespace
+
+bool sceneSetupRigkitRender(Scene* scene, Tarn::TarnRenderer* renderer) {
+  if (!scene || !renderer) return false;
+  scene->searchForFiles(kSetupSearchDepth, true);
+  setupRendererFromScene(scene, renderer);
+  return true;
+}
+
 bool sceneSetRenderParam(Scene* scene, Tarn::TarnRenderer* renderer,
                          const Tarn::RenderPlugin* plugin, const char* param, const char* value) {
   if (!scene || !renderer || !plugin || !param || !value) return false;

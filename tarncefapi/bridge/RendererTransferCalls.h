@@ -1,5 +1,5 @@
-// The work behind the transfer exports of the C interface (TarnCef_sceneSetRenderParam,
-// TarnCef_sceneSetRenderPlugin).
+// The work behind the transfer exports of the C interface (TarnCef_sceneSetupRigkitRender,
+// TarnCef_sceneSetRenderParam, TarnCef_sceneSetRenderPlugin).
 #pragma once
 
 #include "rendersdk/RenderPlugin.h"
@@ -11,6 +11,11 @@ class TarnRenderer;
 namespace TarnCef {
 
 class Scene;
+
+// The scene's file search (depth 3, notify on), whose events fire before the transfer takes the
+// scene's lock, then the whole-scene transfer. False for a null argument.
+// Tarn::InvalidRenderElementErr passes (the export turns it into false).
+bool sceneSetupRigkitRender(Scene* scene, Tarn::TarnRenderer* renderer);
 
 // setRendererParam; false when any argument is null.
 bool sceneSetRenderParam(Scene* scene, Tarn::TarnRenderer* renderer,

@@ -6,6 +6,13 @@
 
 extern "C" {
 
+TarnCefBool TarnCef_sceneSetupRigkitRender(TarnCefScene* scene,
+                                           TarnCefRenderer* renderer) noexcept {
+  return TarnCef::exportCall(__func__, TarnCefBool{0}, [&] {
+    return TarnCef::cBool(TarnCef::sceneSetupRigkitRender(scene, renderer));
+  });
+}
+
 TarnCefBool TarnCef_sceneSetRenderParam(TarnCefScene* scene, TarnCefRenderer* renderer,
                                         const TarnCefRenderPlugin* plugin, const char* param,
                                         const char* value) noexcept {
