@@ -238,7 +238,8 @@ TARNCEF_API void TarnCef_sceneAddSearchPath(TarnCefScene* scene,
                                             const char* folder) TARNCEF_NOEXCEPT;
 /* No search folders and an empty cache of resolved files. */
 TARNCEF_API void TarnCef_sceneClearSearchPaths(TarnCefScene* scene) TARNCEF_NOEXCEPT;
-/* The out string receives the file's resolution (searched one folder level deep). */
+/* The out string receives the file's resolution (searched one folder level deep); an empty path
+ * leaves it unchanged. */
 TARNCEF_API void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path,
                                        TarnCefString out) TARNCEF_NOEXCEPT;
 /* The list's items are replaced by the existing files the scene's plugins name, sorted. */
@@ -246,10 +247,13 @@ TARNCEF_API void TarnCef_sceneFindFiles(TarnCefScene* scene,
                                         TarnCefStringList out) TARNCEF_NOEXCEPT;
 TARNCEF_API void TarnCef_sceneSearchForFiles(TarnCefScene* scene, int32_t depth) TARNCEF_NOEXCEPT;
 /* Packs the listed files (all referenced files when the list is null or empty) and the scene file
- * (when not empty) into a zip archive with the given archiver program. */
+ * (when not empty) into a zip archive with the given archiver program, run as
+ * "<archiver> a -tzip <zip> <files...>". */
 TARNCEF_API void TarnCef_scenePackScene(TarnCefScene* scene, const char* archiver,
                                         const char* zipPath, const char* sceneFile,
                                         TarnCefStringList files) TARNCEF_NOEXCEPT;
+/* Saves the plugin with everything it references as a tnmat file, with copies of the files it
+ * names in the folder "maps" beside it. */
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
                                                const char* path) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene,

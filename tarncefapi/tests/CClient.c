@@ -186,6 +186,67 @@ static void printFullJson(TarnCefScene* scene, const char* name) {
   FN(TarnCef_stringMapDelete)(map);
 }
 
+/* The whole text of a file, or null; the caller frees it. */
+static char* readFile(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return NULL;
+  size_t size = 0;
+  size_t capacity = 4096;
+  char* text = malloc(capacity);
+  for (size_t n; text && (n = fread(text + size, 1, capacity - size - 1, file)) > 0;) {
+    size += n;
+    if (capacity - size < 2) text = realloc(text, capacity *= 2);
+  }
+  fclose(file);
+  if (text) text[size] = 0;
+  return text;
+}
+
+/* /multi saved as a tnmat file and loaded into a second scene: the same plugins and values come
+ * back, and the conversion of the file's text to plugin JSON gives the JSON of the scene that read
+ * it. */
+static void saveAndLoadTnmat(TarnCefScene* scene, const char* workFolder) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/multi.tnmat", workFolder);
+  CHECK(FN(TarnCef_sceneSaveTNmat)(scene, "/multi", path));
+  CHECK(!FN(TarnCef_sceneSaveTNmat)(scene, "/missing", path));
+
+  TarnCefScene* readBack = FN(TarnCef_sceneNew)("c-client read back", 0);
+  TarnCefPlugin* main = FN(TarnCef_sceneLoadXmlFromFile)(readBack, path);
+  CHECK(main != NULL);
+  if (!main) return;
+  TarnCefString name = FN(TarnCef_stringNew)(NULL);
+  printf("tnmat read back, main plugin %s\n",
+         FN(TarnCef_stringCStr)(FN(TarnCef_pluginGetName)(main, name)));
+  printPlugins(readBack);
+  TarnCefTransform before;
+  TarnCefTransform after;
+  memset(&before, 0, sizeof before);
+  memset(&after, 1, sizeof after);
+  CHECK(FN(TarnCef_pluginGetTypedValueTransform)(FN(TarnCef_sceneGetPlugin)(scene, "/uvw"),
+                                                 "uvw_transform", &before, 0));
+  CHECK(FN(TarnCef_pluginGetTypedValueTransform)(FN(TarnCef_sceneGetPlugin)(readBack, "/uvw"),
+                                                 "uvw_transform", &after, 0));
+  CHECK(memcmp(&before, &after, sizeof before) == 0);
+
+  TarnCefString fromScene = FN(TarnCef_stringNew)(NULL);
+  TarnCefString converted = FN(TarnCef_stringNew)(NULL);
+  char* xml = readFile(path);
+  CHECK(xml != NULL);
+  CHECK(FN(TarnCef_sceneGetPluginFullJSONString)(readBack, "/multi", fromScene));
+  CHECK(xml && FN(TarnCef_utilsXmlToJSON)(xml, converted));
+  CHECK(strcmp(FN(TarnCef_stringCStr)(fromScene), FN(TarnCef_stringCStr)(converted)) == 0);
+  printf("tnmat text converted to plugin JSON: %s\n",
+         strcmp(FN(TarnCef_stringCStr)(fromScene), FN(TarnCef_stringCStr)(converted)) == 0
+             ? "the same as the scene that read the file"
+             : "DIFFERENT");
+  free(xml);
+  FN(TarnCef_stringDelete)(converted);
+  FN(TarnCef_stringDelete)(fromScene);
+  FN(TarnCef_stringDelete)(name);
+  CHECK(FN(TarnCef_sceneDelete)(readBack));
+}
+
 static void driveScene(const char* workFolder) {
   TarnCefScene* scene = FN(TarnCef_sceneNew)("c-client", 1);
   CHECK(scene != NULL);
@@ -224,7 +285,7 @@ static void driveScene(const char* workFolder) {
   printList("/multi and what it references", found);
   FN(TarnCef_stringListDelete)(found);
 
-  (void)workFolder;
+  saveAndLoadTnmat(scene, workFolder);
   FN(TarnCef_stringDelete)(text);
   CHECK(FN(TarnCef_sceneDeletePlugin)(scene, "/multi"));
   CHECK(FN(TarnCef_sceneGetPlugin)(scene, "/multi") == NULL);

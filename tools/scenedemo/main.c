@@ -1,6 +1,7 @@
 /* scene_demo: the scene library seen from a host written in C. It loads tarncefapi.so with dlopen,
  * binds the functions it uses by name, builds a material in a scene, sets its parameters, prints
- * its plugin JSON, saves it as a tnmat file and reads the file back into a second scene.
+ * its plugin JSON, saves it as a tnmat file (with a copy of its texture in "maps" beside it) and
+ * reads the file back into a second scene.
  *
  *   scene_demo <tarncefapi.so> <work folder>
  *
@@ -12,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 static void* library;
 
@@ -75,7 +77,7 @@ static TarnCefString fullJson(TarnCefScene* scene, const char* name) {
 }
 
 /* A material "/Brick" with its BRDF, a bitmap texture as bump map and a UV generator. */
-static void buildMaterial(TarnCefScene* scene) {
+static void buildMaterial(TarnCefScene* scene, const char* texture) {
   TarnCefPlugin* material = FN(TarnCef_sceneNewPlugin)(scene, "/Brick", "MtlSingleBRDF", 0);
   TarnCefPlugin* bitmap = FN(TarnCef_sceneNewPlugin)(scene, "/Brick/Bitmap", "TexBitmap", 0);
   TarnCefPlugin* uvw = FN(TarnCef_sceneNewPlugin)(scene, "/Brick/Bitmap/uvw", "UVWGenChannel", 0);
@@ -97,11 +99,29 @@ static void buildMaterial(TarnCefScene* scene) {
   step(!FN(TarnCef_pluginSetParam)(scene, brdf, "refract_ior", "glass"),
        "a refractive index that is not a number is refused");
   step(FN(TarnCef_pluginSetParam)(scene, brdf, "bump_map", "/Brick/Bitmap"), "bump map");
-  step(FN(TarnCef_pluginSetParam)(scene, bitmap, "file", "brick.png"), "bitmap file");
+  step(FN(TarnCef_pluginSetParam)(scene, bitmap, "file", texture), "bitmap file");
   step(FN(TarnCef_pluginSetParam)(scene, bitmap, "uvwgen", "/Brick/Bitmap/uvw"), "UV generator");
   step(FN(TarnCef_pluginSetTypedValueTransform)(uvw, "uvw_transform", &scaled, 0),
        "UV transform as a transform");
   printParams(scene, brdf, "parameters of /Brick/TarnBRDF");
+}
+
+/* The values read back: the same transform as numbers (the file keeps its text form), and the
+ * bitmap's file name made full against the folder of the tnmat file. */
+static void compareReadBack(TarnCefScene* scene, TarnCefScene* readBack) {
+  TarnCefTransform before;
+  TarnCefTransform after;
+  memset(&before, 0, sizeof before);
+  memset(&after, 1, sizeof after);
+  FN(TarnCef_pluginGetTypedValueTransform)
+  (FN(TarnCef_sceneGetPlugin)(scene, "/Brick/Bitmap/uvw"), "uvw_transform", &before, 0);
+  FN(TarnCef_pluginGetTypedValueTransform)
+  (FN(TarnCef_sceneGetPlugin)(readBack, "/Brick/Bitmap/uvw"), "uvw_transform", &after, 0);
+  step(memcmp(&before, &after, sizeof before) == 0, "the UV transform read back is the same");
+  TarnCefString file = FN(TarnCef_stringNew)(NULL);
+  FN(TarnCef_pluginGetParam)(FN(TarnCef_sceneGetPlugin)(readBack, "/Brick/Bitmap"), "file", file);
+  printf("bitmap file read back: %s\n", FN(TarnCef_stringCStr)(file));
+  FN(TarnCef_stringDelete)(file);
 }
 
 int main(int argc, char** argv) {
@@ -120,7 +140,17 @@ int main(int argc, char** argv) {
   TarnCefScene* scene = FN(TarnCef_sceneNew)("demo", 1);
   step(scene != NULL, "new scene \"demo\", made active");
   if (!scene) return 1;
-  buildMaterial(scene);
+  /* The picture the bitmap names, in a folder of its own. */
+  char texture[4096];
+  snprintf(texture, sizeof texture, "%s/textures", argv[2]);
+  mkdir(texture, 0700);
+  snprintf(texture, sizeof texture, "%s/textures/brick.png", argv[2]);
+  FILE* picture = fopen(texture, "wb");
+  if (picture) {
+    fputs("not really a picture", picture);
+    fclose(picture);
+  }
+  buildMaterial(scene, texture);
   printPlugins(scene, "plugins of \"demo\"");
   TarnCefString original = fullJson(scene, "/Brick");
   printf("plugin JSON of /Brick:\n%s\n", FN(TarnCef_stringCStr)(original));
@@ -139,9 +169,9 @@ int main(int argc, char** argv) {
              FN(TarnCef_stringCStr)(FN(TarnCef_pluginGetName)(mainPlugin, name)));
       printPlugins(readBack, "plugins of \"read back\"");
       TarnCefString again = fullJson(readBack, FN(TarnCef_stringCStr)(name));
-      step(strcmp(FN(TarnCef_stringCStr)(again), FN(TarnCef_stringCStr)(original)) == 0,
-           "the material read back has the same plugin JSON");
+      printf("plugin JSON read back:\n%s\n", FN(TarnCef_stringCStr)(again));
       FN(TarnCef_stringDelete)(again);
+      compareReadBack(scene, readBack);
       FN(TarnCef_stringDelete)(name);
     }
     FN(TarnCef_sceneDelete)(readBack);

@@ -1,16 +1,14 @@
-// File exports of the C interface: the scene's path, its search folders and the file search, and
-// the tnopt files of the render settings.
-//
-// The search folders and the cache of resolved files have no lock of their own: these exports hold
-// the scene's lock around them, since the host calls them while the UI's poll thread may search
-// the same scene.
+// File exports of the C interface: the scene's path, its search folders and the file search, the
+// referenced files and the packing of a scene, and the tnmat and tnopt files. The scene's search
+// folders, its cache of resolved files and its values are read and written under the scene's lock
+// (the scene operations take it themselves), since the host calls these exports while the UI's poll
+// thread may search or pack the same scene.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
 
 #include "scene/Scene.h"
 
 using TarnCef::cBool;
-using TarnCef::ContainerLockHolder;
 using TarnCef::exportCall;
 
 extern "C" {
@@ -22,18 +20,12 @@ void TarnCef_sceneSetPath(TarnCefScene* scene, const char* path) noexcept {
 
 void TarnCef_sceneAddSearchPath(TarnCefScene* scene, const char* folder) noexcept {
   if (!scene || !folder) return;
-  exportCall(__func__, [&] {
-    ContainerLockHolder lock(*scene);
-    scene->addSearchPath(folder);
-  });
+  exportCall(__func__, [&] { scene->addSearchPath(folder); });
 }
 
 void TarnCef_sceneClearSearchPaths(TarnCefScene* scene) noexcept {
   if (!scene) return;
-  exportCall(__func__, [&] {
-    ContainerLockHolder lock(*scene);
-    scene->clearSearchPaths();
-  });
+  exportCall(__func__, [&] { scene->clearSearchPaths(); });
 }
 
 void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path, TarnCefString out) noexcept {
@@ -41,11 +33,30 @@ void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path, TarnCefString 
   exportCall(__func__, [&] {
     // The search leaves the text alone when it has nothing to say (an empty path).
     std::string resolved = out->text;
-    {
-      ContainerLockHolder lock(*scene);
-      scene->findFile(path, resolved, 1);
-    }
+    scene->findFile(path, resolved, 1);
     out->text = std::move(resolved);
+  });
+}
+
+void TarnCef_sceneFindFiles(TarnCefScene* scene, TarnCefStringList out) noexcept {
+  if (!scene || !out) return;
+  exportCall(__func__, [&] {
+    std::vector<std::string> files;
+    scene->collectExistingFiles(files, std::nullopt);
+    out->items = std::move(files);
+  });
+}
+
+void TarnCef_sceneSearchForFiles(TarnCefScene* scene, int32_t depth) noexcept {
+  if (!scene) return;
+  exportCall(__func__, [&] { scene->searchForFiles(depth, true); });
+}
+
+void TarnCef_scenePackScene(TarnCefScene* scene, const char* archiver, const char* zipPath,
+                            const char* sceneFile, TarnCefStringList files) noexcept {
+  if (!scene || !archiver || !zipPath || !sceneFile) return;
+  exportCall(__func__, [&] {
+    scene->packScene(archiver, zipPath, sceneFile, files ? &files->items : nullptr);
   });
 }
 
@@ -53,7 +64,7 @@ TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
                                    const char* path) noexcept {
   if (!scene || !pluginName || !path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
-    return cBool(scene->saveTNmat(pluginName, path, std::nullopt, std::nullopt));
+    return cBool(scene->saveTNmatWithMaps(pluginName, path, std::nullopt));
   });
 }
 
