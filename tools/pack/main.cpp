@@ -12,6 +12,8 @@
 // Options: --stripes=N (1 to 256, default 8), --level=L (zlib level, default 6), --legacy (a legacy
 // cabinet of zlib entries instead of a stripe stream), --no-strip (the program as it is, with its
 // symbols). Paths are host paths.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -90,6 +92,9 @@ bool parseArguments(int argc, char** argv, Arguments* args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of a megabyte and more are mapped on their own, always: the growing cabinet is then
+  // moved by remapping instead of being copied, and every large block can have large pages.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   Arguments args;
   if (!parseArguments(argc, argv, &args)) {
     std::fputs(kUsage, stderr);

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "actions/payload/SolidChunk.h"
+#include "plat/LargeBlock.h"
 
 CommonSolidCompressor::CommonSolidCompressor()
-    : blob_(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kBlobStartCapacity)))) {}
+    : blob_(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(kBlobStartCapacity)))) {
+  plat::adviseLargeBlock(blob_.get(), static_cast<size_t>(kBlobStartCapacity));
+}
 
 int CommonSolidCompressor::setStripes(int count, int level) {
   if (!blob_) return -1;
@@ -36,6 +39,7 @@ int CommonSolidCompressor::addData(const void* data, int32_t length) {
     blob_.release();
     blob_.reset(static_cast<unsigned char*>(grown));
     capacity_ = static_cast<int32_t>(capacity);
+    plat::adviseLargeBlock(blob_.get(), static_cast<size_t>(capacity));
   }
   if (length > 0) std::memcpy(blob_.get() + used_, data, static_cast<size_t>(length));
   used_ += length;

@@ -19,6 +19,7 @@
 #include "actions/payload/SolidFactory.h"
 #include "engine/Installer.h"
 #include "plat/FileHandle.h"
+#include "plat/LargeBlock.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileStream.h"
 
@@ -67,6 +68,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
   try {
     data.reset(new unsigned char[static_cast<size_t>(n)]);
+    plat::adviseLargeBlock(data.get(), static_cast<size_t>(n));
   } catch (const std::bad_alloc& error) {
     logDebug("ERROR: Failed to allocate memory for the compressed cabinet (%s)", error.what());
     return kPayloadNoMemory;

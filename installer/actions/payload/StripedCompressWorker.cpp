@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/payload/StripedSolidCompressor.h"
+#include "plat/LargeBlock.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void StripedCompressWorker::run(std::atomic<int>*, std::atomic<int>*, int index,
   const int32_t capacity =
       static_cast<int32_t>(static_cast<float>(chunk.uncompressedSize) * 1.1f) + 65536;
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[capacity]);
+  plat::adviseLargeBlock(block.get(), static_cast<size_t>(capacity));
   if (!block) {
     chunk.compressedSize = kOutOfMemoryCode - kFailedStripeBias;
     return;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "plat/LargeBlock.h"
+
 int ZlibSolidCompressor::compress(std::unique_ptr<unsigned char[]>* out, int32_t* outLength,
                                   int32_t* uncompressedLength) {
   const int result = StripedSolidCompressor::compress(out, outLength, uncompressedLength);
@@ -29,6 +31,7 @@ int ZlibSolidCompressor::compress(std::unique_ptr<unsigned char[]>* out, int32_t
     outputs_.clear();
     return -1;
   }
+  plat::adviseLargeBlock(stream.get(), static_cast<size_t>(offset));
   unsigned char* p = stream.get();
   std::memcpy(p, kSolidMagic, kSolidMagicSize);
   storeLe32(p + 8, static_cast<uint32_t>(kSolidTypeZlib));

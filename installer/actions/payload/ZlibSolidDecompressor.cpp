@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/payload/SolidChunk.h"
+#include "plat/LargeBlock.h"
 #include "tutils/PConsole.h"
 
 namespace {
@@ -102,6 +103,7 @@ int ZlibSolidDecompressor::decompress(const unsigned char* data, int32_t length,
   }
   try {
     output.reset(new unsigned char[static_cast<size_t>(total)]);
+    plat::adviseLargeBlock(output.get(), static_cast<size_t>(total));
   } catch (const std::bad_alloc& error) {
     log("ERROR: Decompressor: Failed to allocate memory for the uncompressed cabinet (%s)",
         error.what());

@@ -1,0 +1,386 @@
+// Packing and loading installer payloads, at three corpus sizes a decade apart (5, 51 and 512 MB of
+// mixed files: text, binaries and already-compressed data), each beside its reference measured in
+// the same run:
+//   - packing (the packing tool as a process, a stream of N stripes at level 6, one worker each)
+//     beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8;
+//   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
+//     stripe after stripe, index) beside a plain single-threaded zlib uncompress loop over the same
+//     stripes (read and inflate only, into blocks with the same large-page advice);
+//   - loading as a process (the packing tool's --load) beside `pigz -dc` of a gzip of the same
+//   blob;
+//   - the loading process's peak memory beside what the reader's buffers imply (the compressed
+//     payload, the cabinet and the largest compressed stripe).
+// Ratios are reference time / our time: above 1 we are faster.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeOsInstaller.h"
+#include "RunTimes.h"
+#include "actions/payload/PayloadHeader.h"
+#include "actions/payload/SolidChunk.h"
+#include "plat/FileHandle.h"
+#include "plat/LargeBlock.h"
+#include "plat/Paths.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+const size_t kMiB = 1024 * 1024;
+const size_t kSizes[] = {512 * kMiB / 100, 512 * kMiB / 10, 512 * kMiB};
+const int kWorkers[] = {1, 4, 8};
+const int kLoadStripes = 8;
+
+struct Corpus {
+  size_t bytes = 0;
+  int files = 0;
+  std::string script, blob, gzip, payload;
+  size_t payloadBytes = 0;
+  size_t largestStripe = 0;
+};
+
+std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
+std::map<size_t, Corpus> g_corpora;
+std::map<std::string, double> g_seconds;  // per benchmark name: the mean of its runs
+std::map<std::string, long> g_peakKb;
+bool g_havePigz = false;
+
+struct Random {
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  uint64_t next() {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  }
+};
+
+// Text of words, machine-code-like binaries, or random (already compressed) bytes.
+void fill(std::vector<unsigned char>& bytes, int kind, Random& random) {
+  static const char* const kWords[] = {"render",  "scene",  "light",  "material", "the", "of",
+                                       "texture", "camera", "sample", "install",  "and", "frame"};
+  size_t i = 0;
+  if (kind == 0) {
+    while (i < bytes.size()) {
+      const char* word = kWords[random.next() % 12];
+      for (const char* p = word; *p && i < bytes.size(); ++p) bytes[i++] = *p;
+      if (i < bytes.size()) bytes[i++] = random.next() % 9 == 0 ? '\n' : ' ';
+    }
+  } else if (kind == 1) {
+    static const uint32_t kOps[] = {0x8b48, 0x8948, 0xe8, 0x0f1f, 0xc3, 0x4883, 0x74, 0xff15};
+    while (i < bytes.size()) {
+      const uint64_t r = random.next();
+      const uint32_t op = kOps[r % 8];
+      const uint32_t operand =
+          (r >> 8) % 5 == 0 ? static_cast<uint32_t>(r >> 16) : (r >> 20) & 0xff;
+      for (int b = 0; b < 4 && i < bytes.size(); ++b)
+        bytes[i++] = static_cast<unsigned char>(op >> (8 * b));
+      for (int b = 0; b < 4 && i < bytes.size(); ++b)
+        bytes[i++] = static_cast<unsigned char>(operand >> (8 * b));
+    }
+  } else {
+    for (; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(random.next() >> 24);
+  }
+}
+
+struct ChildRun {
+  double seconds = 0;
+  long peakKb = 0;
+  int status = -1;
+};
+
+// Runs a program without a shell (standard output to outPath when given) and waits for it.
+ChildRun runChild(std::vector<std::string> args, const std::string& outPath = "") {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!outPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      run.peakKb = usage.ru_maxrss;
+    }
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+bool makeCorpus(size_t bytes, Corpus* corpus) {
+  const std::string dir = g_temp->file("corpus" + std::to_string(bytes));
+  if (::mkdir(dir.c_str(), 0700) != 0) return false;
+  corpus->bytes = bytes;
+  corpus->script = dir + "/install.xml";
+  corpus->blob = dir + ".blob";
+  corpus->gzip = dir + ".blob.gz";
+  corpus->payload = dir + ".payload";
+  std::ofstream blob(corpus->blob, std::ios::binary);
+  std::string script =
+      "<QuillGroupInstallation><ProductDesc><Fullname>Bench</Fullname>"
+      "</ProductDesc><FileSet Name=\"All\">\n";
+  Random random;
+  std::vector<unsigned char> data;
+  for (size_t done = 0; done < bytes; ++corpus->files) {
+    const size_t size = std::min(bytes - done, 16384 + random.next() % (4 * kMiB));
+    // Four parts text, three binaries, three already compressed.
+    const int kind = static_cast<int>(random.next() % 10) < 4 ? 0 : (random.next() % 2 ? 1 : 2);
+    data.resize(size);
+    fill(data, kind, random);
+    const std::string name = "file" + std::to_string(corpus->files) + (kind == 0 ? ".txt" : ".bin");
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
+    blob.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
+    script += "<FN Dest=\"[INSTALLDIR]\">" + name + "</FN>\n";
+    done += size;
+  }
+  std::ofstream(corpus->script) << script << "</FileSet></QuillGroupInstallation>\n";
+  blob.close();
+
+  // The payload every loader reads, and the gzip pigz -dc reads.
+  if (runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=" + std::to_string(kLoadStripes),
+                "--level=6", "--out=" + corpus->payload, corpus->script},
+               "/dev/null")
+          .status != 0) {
+    return false;
+  }
+  if (g_havePigz && runChild({"pigz", "-6", "-c", corpus->blob}, corpus->gzip).status != 0) {
+    return false;
+  }
+  std::ifstream payload(corpus->payload, std::ios::binary | std::ios::ate);
+  corpus->payloadBytes = static_cast<size_t>(payload.tellg());
+  std::vector<unsigned char> head(PayloadHeader::kSize + kSolidHeaderSize +
+                                  kSolidChunkSize * kLoadStripes);
+  payload.seekg(0);
+  payload.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  for (int i = 0; i < kLoadStripes; ++i) {
+    const SolidChunk chunk =
+        loadSolidChunk(head.data() + PayloadHeader::kSize + kSolidHeaderSize + kSolidChunkSize * i);
+    corpus->largestStripe =
+        std::max(corpus->largestStripe, static_cast<size_t>(chunk.compressedSize));
+  }
+  return true;
+}
+
+// The plain reference: the payload read into memory and its stripes inflated one after another.
+bool zlibLoop(const Corpus& corpus) {
+  plat::FileHandle file(std::fopen(corpus.payload.c_str(), "rb"));
+  if (!file) return false;
+  std::unique_ptr<unsigned char[]> data(new unsigned char[corpus.payloadBytes]);
+  plat::adviseLargeBlock(data.get(), corpus.payloadBytes);
+  if (std::fread(data.get(), 1, corpus.payloadBytes, file.get()) != corpus.payloadBytes) {
+    return false;
+  }
+  const unsigned char* stream = data.get() + PayloadHeader::kSize;
+  const int n = static_cast<int>(loadLe32(stream + 16));
+  int64_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    const SolidChunk c = loadSolidChunk(stream + kSolidHeaderSize + kSolidChunkSize * i);
+    total =
+        std::max<int64_t>(total, static_cast<int64_t>(c.uncompressedOffset) + c.uncompressedSize);
+  }
+  std::unique_ptr<unsigned char[]> out(new unsigned char[static_cast<size_t>(total)]);
+  plat::adviseLargeBlock(out.get(), static_cast<size_t>(total));
+  for (int i = 0; i < n; ++i) {
+    const SolidChunk c = loadSolidChunk(stream + kSolidHeaderSize + kSolidChunkSize * i);
+    uLongf length = static_cast<uLongf>(c.uncompressedSize);
+    if (uncompress(out.get() + c.uncompressedOffset, &length, stream + c.compressedOffset,
+                   static_cast<uLong>(c.compressedSize)) != Z_OK) {
+      return false;
+    }
+  }
+  benchmark::DoNotOptimize(out.get());
+  return true;
+}
+
+std::string sizeName(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0fMB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+// Registers one measurement: body returns its seconds (negative on failure).
+void add(const std::string& name, size_t bytes, const std::function<double()>& body) {
+  const int iterations = bytes >= kSizes[2] ? 1 : (bytes >= kSizes[1] ? 2 : 3);
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [name, bytes, body](benchmark::State& state) {
+                                 double sum = 0;
+                                 int runs = 0;
+                                 for (auto _ : state) {
+                                   const double seconds = body();
+                                   if (seconds < 0) {
+                                     state.SkipWithError("failed");
+                                     return;
+                                   }
+                                   state.SetIterationTime(seconds);
+                                   sum += seconds;
+                                   ++runs;
+                                 }
+                                 g_seconds[name] = sum / runs;
+                                 state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                                                         static_cast<int64_t>(bytes));
+                               })
+      ->Iterations(iterations)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+void registerAll() {
+  for (size_t bytes : kSizes) {
+    const Corpus& corpus = g_corpora[bytes];
+    const std::string size = sizeName(bytes);
+    for (int workers : kWorkers) {
+      const std::string n = std::to_string(workers);
+      add("pack/" + size + "/" + n, bytes, [&corpus, n] {
+        ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=" + n, "--level=6",
+                                 "--out=" + corpus.payload + ".bench", corpus.script},
+                                "/dev/null");
+        return run.status == 0 ? run.seconds : -1.0;
+      });
+      if (g_havePigz) {
+        add("pigz/" + size + "/" + n, bytes, [&corpus, n] {
+          ChildRun run = runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, "/dev/null");
+          return run.status == 0 ? run.seconds : -1.0;
+        });
+      }
+    }
+    add("load/" + size, bytes, [&corpus] {
+      FakeOsInstaller engine;
+      const auto start = std::chrono::steady_clock::now();
+      const int result =
+          engine.loadPayload(plat::toWindowsPath(corpus.payload).c_str(), 0, kModeBackup);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return result == 0 && engine.payloadEntries.count() == corpus.files + 1 ? seconds : -1.0;
+    });
+    add("zlib/" + size, bytes, [&corpus] {
+      const auto start = std::chrono::steady_clock::now();
+      const bool done = zlibLoop(corpus);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return done ? seconds : -1.0;
+    });
+    add("loadproc/" + size, bytes, [&corpus, size] {
+      ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, "/dev/null");
+      g_peakKb["load/" + size] = std::max(g_peakKb["load/" + size], run.peakKb);
+      return run.status == 0 ? run.seconds : -1.0;
+    });
+    if (g_havePigz) {
+      add("pigzd/" + size, bytes, [&corpus] {
+        ChildRun run = runChild({"pigz", "-dc", corpus.gzip}, "/dev/null");
+        return run.status == 0 ? run.seconds : -1.0;
+      });
+    }
+  }
+}
+
+double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+void printSummary() {
+  std::printf("\nPayload figures (ratio = reference time / our time; above 1 we are faster):\n");
+  auto seconds = [](const std::string& name) {
+    auto it = g_seconds.find(name);
+    return it == g_seconds.end() ? 0.0 : it->second;
+  };
+  auto ratio = [](double ours, double reference) { return ours > 0 ? reference / ours : 0.0; };
+  for (size_t bytes : kSizes) {
+    const Corpus& c = g_corpora[bytes];
+    const std::string size = sizeName(bytes);
+    std::printf("corpus %s: %d files, payload of %d stripes %.1f MB\n", size.c_str(), c.files,
+                kLoadStripes, mb(c.payloadBytes));
+    for (int workers : kWorkers) {
+      const std::string n = std::to_string(workers);
+      const double ours = seconds("pack/" + size + "/" + n);
+      const double pigz = seconds("pigz/" + size + "/" + n);
+      std::printf(
+          "  pack level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
+          "   ratio %.2f (goal >= 1.0)\n",
+          workers, ours, mb(bytes) / ours, workers, pigz, ratio(ours, pigz));
+    }
+    const double load = seconds("load/" + size);
+    const double zlib = seconds("zlib/" + size);
+    std::printf(
+        "  load in process:  %8.3f s (%6.1f MB/s)   zlib uncompress loop: %8.3f s"
+        "   ratio %.2f (goal >= 0.9)\n",
+        load, mb(bytes) / load, zlib, ratio(load, zlib));
+    const double proc = seconds("loadproc/" + size);
+    const double pigzd = seconds("pigzd/" + size);
+    std::printf(
+        "  load as a process: %7.3f s                 pigz -dc:             %8.3f s"
+        "   ratio %.2f\n",
+        proc, pigzd, ratio(proc, pigzd));
+    const double implied = mb(c.payloadBytes) + mb(bytes + static_cast<size_t>(c.files + 2) * 608) +
+                           mb(c.largestStripe);
+    std::printf(
+        "  peak memory of the loading process: %.1f MB; the reader's buffers imply "
+        "%.1f MB (payload + cabinet + largest stripe)\n",
+        static_cast<double>(g_peakKb["load/" + size]) * 1024 / 1e6, implied);
+  }
+  const std::string small = sizeName(kSizes[0]);
+  const std::string large = sizeName(kSizes[2]);
+  auto growth = [&](const std::string& prefix, const std::string& suffix) {
+    const double perSmall = seconds(prefix + small + suffix) / mb(kSizes[0]);
+    const double perLarge = seconds(prefix + large + suffix) / mb(kSizes[2]);
+    return perSmall > 0 ? perLarge / perSmall : 0.0;
+  };
+  std::printf(
+      "per-item growth (time per MB) from smallest to largest: pack with 8 workers x%.2f,"
+      " load x%.2f, zlib loop x%.2f\n",
+      growth("pack/", "/8"), growth("load/", ""), growth("zlib/", ""));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Large blocks are mapped on their own, as in the packing tool, so that every measurement in
+  // this process starts from fresh memory rather than from blocks another one freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  benchmark::Initialize(&argc, argv);
+  g_havePigz = runChild({"pigz", "--version"}, "/dev/null").status == 0;
+  if (!g_havePigz) std::printf("bench_payload: pigz not found; its references are left out\n");
+  g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-payload");
+  for (size_t bytes : kSizes) {
+    if (!makeCorpus(bytes, &g_corpora[bytes])) {
+      std::fprintf(stderr, "bench_payload: cannot make the corpus of %zu bytes\n", bytes);
+      return 1;
+    }
+  }
+  registerAll();
+  RunTimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  printSummary();
+  g_temp.reset();
+  return 0;
+}
