@@ -1,7 +1,9 @@
-// A scene of the transfer tests' metadata and a renderer of the stand-in SDK.
+// A scene of the transfer tests' metadata and a renderer of the stand-in SDK, in a machine root of
+// the test's own.
 #pragma once
 
 #include "StandInSdk.h"
+#include "plat/testing/ScopedMachineRoot.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ class TransferTest : public ::testing::Test {
   // A property of a renderer plugin as text ("" when absent).
   std::string rendered(const std::string& plugin, const std::string& property);
 
+  plat::testing::ScopedMachineRoot machine_;  // drive paths of the tests map into it
   TarnCef::SceneRef scene_;
   rendersdk_testing::RendererHolder renderer_;
 };
