@@ -82,8 +82,9 @@ bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& to
   for (const auto& name : topLevelNames) {
     std::map<std::string, PluginRef> dependencies;
     target.collectDependencyMap(name, dependencies);
-    for (const auto& other : topLevelNames) {
-      if (other != name && dependencies.count(other) != 0) candidates.erase(other);
+    // What the plugin depends on, not every name of the set: linear in the plugins merged.
+    for (const auto& [other, record] : dependencies) {
+      if (other != name && topLevelNames.count(other) != 0) candidates.erase(other);
     }
     if (candidates.size() == 1) {
       mainName = *candidates.begin();

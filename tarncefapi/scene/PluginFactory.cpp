@@ -101,12 +101,13 @@ void uniqueFactoryName(const std::string& className, const std::string& wantedNa
 
 bool newPluginFromMeta(const std::string& className, const std::string& wantedName, bool noExport,
                        PluginContainer& container, std::string& outName) {
-  picojson::object classObject;
-  if (!loadedPluginMeta().getClass(className, classObject)) return false;
+  // The registry is read once and never changed: its objects are used in place.
+  const picojson::object* classObject = loadedPluginMeta().findClass(className);
+  if (!classObject) return false;
   CriticalSectionLock guard(container.criticalSection());
   uniqueFactoryName(className, wantedName, container, outName);
-  const auto type = classObject.find("type");
-  const std::string typeText = type != classObject.end() && type->second.is<std::string>()
+  const auto type = classObject->find("type");
+  const std::string typeText = type != classObject->end() && type->second.is<std::string>()
                                    ? type->second.get<std::string>()
                                    : std::string();
   return container.newPlugin(className, outName, typeText, noExport) != nullptr;
@@ -115,14 +116,14 @@ bool newPluginFromMeta(const std::string& className, const std::string& wantedNa
 bool createPluginWithDefaults(const std::string& className, const std::string& wantedName,
                               bool noExport, PluginContainer& container, std::string& outName) {
   const PluginMeta& meta = loadedPluginMeta();
-  picojson::object params;
-  if (!meta.getClassParams(className, params)) return false;
+  const picojson::object* params = meta.findSection(className, "params");
+  if (!params) return false;
   CriticalSectionLock guard(container.criticalSection());
   if (!newPluginFromMeta(className, wantedName, noExport, container, outName)) return false;
 
-  applyDefaults(container, outName, params, false);
-  picojson::object userData;
-  if (meta.getClassUserData(className, userData)) applyDefaults(container, outName, userData, true);
+  applyDefaults(container, outName, *params, false);
+  if (const picojson::object* userData = meta.findSection(className, "userData"))
+    applyDefaults(container, outName, *userData, true);
   refreshTexFrames(container, outName);
   return true;
 }

@@ -130,29 +130,45 @@ void PluginMeta::parseParamSection(const std::string& className, const picojson:
 
 const ParamInfo* PluginMeta::lookupParamInfo(std::string_view className,
                                              std::string_view key) const {
-  const auto found = keys_.find(composedKey(className, key));
+  // The composed key is built in a buffer of the thread's own, so a lookup allocates nothing.
+  thread_local std::string composed;
+  composed.assign(className).append("::").append(key);
+  const auto found = keys_.find(composed);
   return found == keys_.end() ? nullptr : found->second.get();
 }
 
-bool PluginMeta::getClass(const std::string& className, picojson::object& out) const {
-  if (!document_.is<picojson::object>()) return false;
+const picojson::object* PluginMeta::findClass(const std::string& className) const {
+  if (!document_.is<picojson::object>()) return nullptr;
   const auto& root = document_.get<picojson::object>();
   const auto plugins = root.find("plugins");
-  if (plugins == root.end() || !plugins->second.is<picojson::object>()) return false;
+  if (plugins == root.end() || !plugins->second.is<picojson::object>()) return nullptr;
   const auto& classes = plugins->second.get<picojson::object>();
   const auto found = classes.find(className);
-  if (found == classes.end() || !found->second.is<picojson::object>()) return false;
-  out = found->second.get<picojson::object>();
+  if (found == classes.end() || !found->second.is<picojson::object>()) return nullptr;
+  return &found->second.get<picojson::object>();
+}
+
+const picojson::object* PluginMeta::findSection(const std::string& className,
+                                                const char* section) const {
+  const picojson::object* classObject = findClass(className);
+  if (!classObject) return nullptr;
+  const auto found = classObject->find(section);
+  if (found == classObject->end() || !found->second.is<picojson::object>()) return nullptr;
+  return &found->second.get<picojson::object>();
+}
+
+bool PluginMeta::getClass(const std::string& className, picojson::object& out) const {
+  const picojson::object* found = findClass(className);
+  if (!found) return false;
+  out = *found;
   return true;
 }
 
 bool PluginMeta::getSection(const std::string& className, const char* section,
                             picojson::object& out) const {
-  picojson::object classObject;
-  if (!getClass(className, classObject)) return false;
-  const auto found = classObject.find(section);
-  if (found == classObject.end() || !found->second.is<picojson::object>()) return false;
-  out = found->second.get<picojson::object>();
+  const picojson::object* found = findSection(className, section);
+  if (!found) return false;
+  out = *found;
   return true;
 }
 

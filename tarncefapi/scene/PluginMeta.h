@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace TarnCef {
 
@@ -42,6 +43,12 @@ class PluginMeta {
   // The "version" of the document, -1 when none was read.
   int version() const { return version_; }
 
+  // The class member and its "params" and "userData" objects inside the document (no copy), or
+  // null when the document, the class or the section is missing or not an object. Valid as long
+  // as the registry holds the document.
+  const picojson::object* findClass(const std::string& className) const;
+  const picojson::object* findSection(const std::string& className, const char* section) const;
+
   // Copies of the class member and of its "params" and "userData" objects; false when the
   // document, the class or the section is missing or not an object.
   bool getClass(const std::string& className, picojson::object& out) const;
@@ -61,7 +68,9 @@ class PluginMeta {
 
   picojson::value document_;
   int version_ = -1;
-  std::map<std::string, std::unique_ptr<ParamInfo>, std::less<>> keys_;
+  // "<class>::<key>" -> description; hashed, since every typed access and every value check
+  // looks a key up.
+  std::unordered_map<std::string, std::unique_ptr<ParamInfo>> keys_;
 };
 
 // The process-wide registry, read from moduleFolder() + "/TarnPlugins.json" on first use, exactly

@@ -10,10 +10,22 @@ namespace TarnCef {
 
 namespace {
 
+// One classic-locale stream per thread, reset for every read: making a stream and giving it its
+// locale costs more than the read.
+std::istringstream& classicIn(const std::string& text) {
+  thread_local std::istringstream in = [] {
+    std::istringstream stream;
+    stream.imbue(std::locale::classic());
+    return stream;
+  }();
+  in.clear();
+  in.str(text);
+  return in;
+}
+
 template <class T>
 bool readScalar(const std::string& text, T& out) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
+  std::istringstream& in = classicIn(text);
   T value{};
   in >> value;
   if (in.fail() || in.bad()) return false;

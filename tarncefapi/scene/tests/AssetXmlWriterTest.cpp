@@ -1,0 +1,250 @@
+// Writing tnmat and tnopt files: the loaded material saved as a well-formed file (xmllint) with
+// every plugin once and after what it depends on, CR LF and tabs, the same bytes when saved again
+// from what the saved file reads back; values as elements; file values in a maps folder; failed
+// saves that keep the old file.
+#include "scene/AssetXmlWriter.h"
+
+#include "scene/Scene.h"
+
+#include "AssetTestFiles.h"
+#include "SceneTestHelpers.h"
+
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace TarnCef {
+namespace {
+
+using testing::assetXml;
+using testing::occurrences;
+using testing::parameterXml;
+using testing::putParam;
+using testing::putUserData;
+using testing::readBytes;
+using testing::tnmatXml;
+using testing::writeBytes;
+using testing::xmlFixturePath;
+
+class AssetXmlWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string mainName;
+    ASSERT_TRUE(scene->loadXmlFile(xmlFixturePath("wood.tnmat"), mainName, false));
+  }
+
+  SceneRef scene{new Scene("writer")};
+  plat::testing::ScopedTempFolder folder{"scene-writer"};
+};
+
+TEST_F(AssetXmlWriterTest, SavedMaterialIsWellFormedWithEveryPluginAfterItsDependencies) {
+  const std::string path = folder.file("wood.tnmat");
+  ASSERT_TRUE(scene->saveTNmat("/Wood", path, std::string("preview <text>"), std::nullopt));
+  const std::string bytes = readBytes(path);
+
+  const auto lint = plat::testing::runHostTool({"xmllint", "--noout", path});
+  EXPECT_EQ(lint.exitCode, 0) << lint.err;
+  EXPECT_EQ(bytes.rfind("<tnmat>\r\n\t<Asset ", 0), 0u) << "no declaration; the root, then tabs";
+  EXPECT_EQ(occurrences(bytes, "\n"), occurrences(bytes, "\r\n")) << "every line ends in CR LF";
+  EXPECT_EQ(occurrences(bytes, "\n "), 0u) << "indented by tabs only";
+
+  PluginContainer::PluginList plugins;
+  scene->getDependencies("/Wood", plugins);
+  EXPECT_EQ(occurrences(bytes, "<Asset "), plugins.size()) << "one Asset per plugin";
+  std::map<std::string, size_t> position;
+  for (const Plugin* plugin : plugins) {
+    position[plugin->name()] = bytes.find("url=\"" + plugin->name() + "\"");
+    ASSERT_NE(position[plugin->name()], std::string::npos) << plugin->name();
+  }
+  for (const Plugin* plugin : plugins) {
+    PluginContainer::PluginList dependencies;
+    scene->getDependencies(plugin->name(), dependencies);
+    for (const Plugin* dependency : dependencies)
+      EXPECT_LE(position[dependency->name()], position[plugin->name()])
+          << dependency->name() << " before " << plugin->name();
+  }
+  EXPECT_EQ(occurrences(bytes, "<preview>preview &lt;text&gt;</preview>"), 1u);
+  EXPECT_GT(bytes.find("<preview>"), position["/Wood"]) << "in the named plugin's asset";
+  EXPECT_NE(bytes.find("<Asset renderer=\"tarn\" url=\"/Wood\" type=\"material\" "
+                       "layout=\"MtlSingleBRDFLayout\">"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("<Asset renderer=\"tarn\" url=\"/Wood/Uvw\" type=\"uvwgen\" layout=\"\">"),
+            std::string::npos)
+      << "a class without a layout";
+  EXPECT_NE(bytes.find("<tarnplugin version=\"8\" type=\"material\" name=\"MtlSingleBRDF\">"),
+            std::string::npos);
+}
+
+TEST_F(AssetXmlWriterTest, WhatASavedFileReadsBackSavesToTheSameBytes) {
+  const std::string first = folder.file("first.tnmat");
+  const std::string second = folder.file("second.tnmat");
+  ASSERT_TRUE(scene->saveTNmat("/Wood", first, std::nullopt, std::nullopt));
+  SceneRef reread(new Scene("reread"));
+  std::string mainName;
+  ASSERT_TRUE(reread->loadXmlFile(first, mainName, false));
+  EXPECT_EQ(mainName, "/Wood");
+  ASSERT_TRUE(reread->saveTNmat("/Wood", second, std::nullopt, std::nullopt));
+  EXPECT_EQ(readBytes(second), readBytes(first));
+  // Values change on the way only where the writer rewrites them (a colour written for a "color"
+  // key loses its alpha); the component matrix comes back as it went.
+  EXPECT_EQ(testing::paramOf(*reread, "/Wood/Uvw", "uvw_matrix"),
+            testing::paramOf(*scene, "/Wood/Uvw", "uvw_matrix"));
+}
+
+TEST_F(AssetXmlWriterTest, ValuesBecomeElementsByTheirType) {
+  SceneRef values(new Scene("values"));
+  std::string mainName;
+  ASSERT_TRUE(values->loadXml(
+      tnmatXml(assetXml("UVWGenEnvironment", "/uvw", "") + assetXml("TexMix", "/mix", "") +
+               assetXml("Mtl2Sided", "/two", "") + assetXml("UVWGenChannel", "/ch", "") +
+               assetXml("BRDFLayered", "/layers", "")),
+      mainName, false));
+  putParam(*values->getPlugin("/two"), "translucency", "Color(1, 0.5, 0)");
+  putParam(*values->getPlugin("/two"), "front", "/mix");
+  putParam(*values->getPlugin("/two"), "back", "AColor(0.1234567, 2, 3, 0.5)");
+  putParam(*values->getPlugin("/two"), "not_in_metadata", "x");
+  putUserData(*values->getPlugin("/mix"), "note", "user");
+  putParam(*values->getPlugin("/mix"), "color1", "Color(1, 0, 0)");
+  putParam(*values->getPlugin("/mix"), "note", "a & b < c");
+  putParam(*values->getPlugin("/ch"), "wrap_offset", "Vector(1, 2)");
+  putParam(*values->getPlugin("/ch"), "uvw_transform",
+           "Transform(Matrix(Vector(0.1234567, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), "
+           "Vector(4, 5, 6))");
+  putParam(*values->getPlugin("/uvw"), "uvw_matrix",
+           "Matrix(Vector(1, 0, 0), Vector(0, 2, 0), Vector(0, 0, 3))");
+  putParam(*values->getPlugin("/layers"), "brdfs", "List(/a, /b)");
+  const std::string path = folder.file("values.tnmat");
+  ASSERT_TRUE(saveAssetXml(*values, {values->getPlugin("/two"), values->getPlugin("/ch")}, path,
+                           "tnopt", std::nullopt, std::nullopt));
+  ASSERT_TRUE(saveAssetXml(*values, {values->getPlugin("/uvw"), values->getPlugin("/layers")},
+                           folder.file("more.tnmat"), "tnmat", std::nullopt, std::nullopt));
+  const std::string bytes = readBytes(path) + readBytes(folder.file("more.tnmat"));
+  auto compact = [](std::string text) {
+    std::string out;
+    for (char c : text)
+      if (c != '\r' && c != '\n' && c != '\t') out += c;
+    return out;
+  };
+  const std::string all = compact(bytes);
+  EXPECT_EQ(bytes.rfind("<tnopt>", 0), 0u);
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"colour",
+       "name=\"translucency\" label=\"translucency\"><value><r>1</r><g>0.5</g><b>0</b>"
+       "</value>"},
+      {"alpha only for acolor; six digits",
+       "name=\"back\" label=\"back\"><value><r>0.123457</r><g>2</g><b>3</b></value>"},
+      {"a colour given to a texture type",
+       "name=\"color1\" label=\"color1\"><value><r>1</r><g>0</g><b>0</b></value>"},
+      {"a plugin name as text", "name=\"front\" label=\"front\"><value>/mix</value>"},
+      {"text escaped", "name=\"note\" label=\"note\"><value>a &amp; b &lt; c</value>"},
+      {"user data marked", "name=\"note\" label=\"note\" isUserData=\"1\"><value>user</value>"},
+      {"too few numbers leave the value empty",
+       "name=\"wrap_offset\" label=\"wrap_offset\"><value/>"},
+      {"transform: four vectors, numbers rewritten",
+       "<value><vector><x>0.123457</x><y>0</y><z>0</z></vector><vector><x>0</x><y>1</y><z>0</z>"
+       "</vector><vector><x>0</x><y>0</y><z>1</z></vector><vector><x>4</x><y>5</y><z>6</z>"
+       "</vector></value>"},
+      {"component matrix as three vectors",
+       "type=\"componentMatrix\" name=\"uvw_matrix\" label=\"uvw_matrix\"><value><vector><x>1</x>"
+       "<y>0</y><z>0</z></vector><vector><x>0</x><y>2</y><z>0</z></vector><vector><x>0</x>"
+       "<y>0</y><z>3</z></vector></value>"},
+      {"list items as entries",
+       "<parameter handler=\"default\" listType=\"plugin\" type=\"list\" name=\"brdfs\" "
+       "label=\"brdfs\"><value><list><entry>/a</entry><entry>/b</entry></list></value>"},
+  };
+  for (const auto& c : cases) EXPECT_NE(all.find(c.text), std::string::npos) << c.name;
+  EXPECT_EQ(all.find("not_in_metadata"), std::string::npos) << "no metadata, not written";
+  EXPECT_NE(all.find("url=\"/mix\""), std::string::npos) << "written as a dependency of /two";
+
+  SceneRef reread(new Scene("reread"));
+  ASSERT_TRUE(reread->loadXmlFile(folder.file("more.tnmat"), mainName, false));
+  EXPECT_EQ(testing::paramOf(*reread, "/uvw", "uvw_matrix"),
+            "Matrix(Vector(1, 0, 0), Vector(0, 2, 0), Vector(0, 0, 3))")
+      << "a component matrix survives a save";
+}
+
+TEST_F(AssetXmlWriterTest, FileValuesPointIntoTheMapsFolderWhenTheFileIsFound) {
+  writeBytes(folder.file("oak.png"), "png");
+  putParam(*scene->getPlugin("/Wood/Bitmap"), "file", folder.file("oak.png"));
+  const std::string path = folder.file("mapped.tnmat");
+  ASSERT_TRUE(scene->saveTNmat("/Wood", path, std::nullopt, std::string("./maps")));
+  EXPECT_NE(readBytes(path).find("name=\"file\" label=\"file\">\r\n\t\t\t\t\t\t<value>./maps/"
+                                 "oak.png</value>"),
+            std::string::npos)
+      << readBytes(path);
+  ASSERT_TRUE(scene->saveTNmat("/Wood", path, std::nullopt, std::nullopt));
+  EXPECT_NE(readBytes(path).find("<value>" + folder.file("oak.png") + "</value>"),
+            std::string::npos)
+      << "no maps folder: as it is";
+
+  putParam(*scene->getPlugin("/Wood/Bitmap"), "file", folder.file("missing.png"));
+  ASSERT_TRUE(scene->saveTNmat("/Wood", path, std::nullopt, std::string("./maps")));
+  EXPECT_NE(readBytes(path).find("<value>" + folder.file("missing.png") + "</value>"),
+            std::string::npos)
+      << "a file not found: as it is";
+
+  const MapsCopyNames copies{{folder.file("oak.png"), "oak_1.png"}};
+  putParam(*scene->getPlugin("/Wood/Bitmap"), "file", folder.file("oak.png"));
+  ASSERT_TRUE(saveAssetXml(*scene, {scene->getPlugin("/Wood/Bitmap")}, path, "tnmat", std::nullopt,
+                           std::string("./maps"), &copies));
+  EXPECT_NE(readBytes(path).find("<value>./maps/oak_1.png</value>"), std::string::npos)
+      << "the name of the copy";
+}
+
+TEST_F(AssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
+  const std::string path = folder.file("kept.tnmat");
+  writeBytes(path, "old");
+  EXPECT_FALSE(scene->saveTNmat("/Missing", path, std::nullopt, std::nullopt));
+  EXPECT_FALSE(
+      scene->saveTNmat("/Wood", folder.file("no/such/folder/x.tnmat"), std::nullopt, std::nullopt));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(scene->saveTNmat("/Wood", path, std::nullopt, std::nullopt))
+      << "a read-only file is not replaced";
+  std::filesystem::create_directory(folder.file("folder.tnmat"));
+  EXPECT_FALSE(scene->saveTNmat("/Wood", folder.file("folder.tnmat"), std::nullopt, std::nullopt));
+  EXPECT_EQ(readBytes(path), "old");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.tnmat", "kept.tnmat"}))
+      << "no new file left behind";
+}
+
+TEST_F(AssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {
+  for (const auto& [className, name, type] :
+       {std::tuple("SettingsTFBChannels", "/A", "render_channel"),
+        {"SettingsImageFilter", "/B", "image_filter"},
+        {"SettingsGI", "/C", "settings"},
+        {"SettingsDMCGI", "/D", "settings"}}) {
+    std::string made;
+    ASSERT_TRUE(scene->createPlugin(className, name, made, false, false, false)) << className;
+    EXPECT_EQ(scene->getPlugin(made)->type(), type);
+  }
+  const std::string path = folder.file("settings.tnopt");
+  ASSERT_TRUE(scene->saveTNopt(path));
+  const std::string bytes = readBytes(path);
+  EXPECT_EQ(bytes.rfind("<tnopt>", 0), 0u);
+  EXPECT_EQ(occurrences(bytes, "<Asset "), 4u) << "no material";
+  EXPECT_LT(bytes.find("url=\"/C\""), bytes.find("url=\"/D\""));
+  EXPECT_LT(bytes.find("url=\"/D\""), bytes.find("url=\"/B\""));
+  EXPECT_LT(bytes.find("url=\"/B\""), bytes.find("url=\"/A\""));
+}
+
+TEST(SplitNumberTexts, SixSignificantDigits) {
+  EXPECT_EQ(splitNumberTexts("Vector(0.1234567, 2, 3)"),
+            (std::vector<std::string>{"0.123457", "2", "3"}));
+  EXPECT_EQ(splitNumberTexts("Matrix(Vector(1e-7, -0, x), Vector(1234567, 5abc,))"),
+            (std::vector<std::string>{"1e-07", "-0", "1.23457e+06", "5"}));
+  EXPECT_TRUE(splitNumberTexts("List(a,b)").empty());
+}
+
+}  // namespace
+}  // namespace TarnCef

@@ -1,0 +1,193 @@
+// The files a scene refers to: the existing ones listed, packed with the scene file into a zip
+// archive by the archiver program (Debian's 7z here, listed again with unzip), and copied into a
+// "maps" folder beside a saved material.
+#include "scene/Scene.h"
+
+#include "AssetTestFiles.h"
+#include "SceneTestHelpers.h"
+
+#include "plat/Env.h"
+#include "plat/Paths.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+namespace TarnCef {
+namespace {
+
+using testing::occurrences;
+using testing::putParam;
+using testing::readBytes;
+using testing::writeBytes;
+
+// The names an archive holds, sorted.
+std::vector<std::string> archiveNames(const std::string& zip) {
+  const auto listing = plat::testing::runHostTool({"unzip", "-Z1", zip});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  std::vector<std::string> names;
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReferencedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"a", "b", "out", "tmp", "search"})
+      std::filesystem::create_directory(folder.file(sub));
+    writeBytes(folder.file("a/diffuse.png"), "A");
+    writeBytes(folder.file("b/diffuse.png"), "B");
+    writeBytes(folder.file("b/bump.png"), "bump");
+    writeBytes(folder.file("search/found.png"), "found");
+    writeBytes(folder.file("scene.skp"), "scene");
+    savedTmp = plat::getEnv("TMP");
+    plat::setEnv("TMP", folder.file("tmp"));
+  }
+  void TearDown() override { plat::setEnv("TMP", savedTmp.value_or("")); }
+
+  Plugin* bitmap(const std::string& name, const std::string& file) {
+    Plugin* plugin = scene->newPlugin("TexBitmap", name, "texture", false);
+    EXPECT_NE(plugin, nullptr) << name;
+    putParam(*plugin, "file", file);
+    return plugin;
+  }
+
+  // A material whose two bitmaps are both called diffuse.png, a bump map, a string value naming
+  // the same file again, a missing file and one that a search folder finds.
+  void buildMaterial() {
+    Plugin* mat = scene->newPlugin("MtlMulti", "/mat", "material", false);
+    putParam(*mat, "mtls_list", "List(/mat/t1,/mat/t2,/mat/mix)");
+    bitmap("/mat/t1", folder.file("a/diffuse.png"));
+    bitmap("/mat/t2", folder.file("b/diffuse.png"));
+    Plugin* mix = scene->newPlugin("TexMix", "/mat/mix", "texture", false);
+    putParam(*mix, "note", folder.file("a/diffuse.png"));
+    putParam(*mix, "extra_file", "C:/gone/found.png");
+    putParam(*mix, "mix_map", "/mat/missing");
+    bitmap("/mat/missing", folder.file("nothing.png"));
+    bitmap("/elsewhere", folder.file("b/bump.png"));
+    scene->addSearchPath(folder.file("search"));
+  }
+
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder folder{"scene-files"};
+  std::optional<std::string> savedTmp;
+  SceneRef scene{new Scene("files")};
+};
+
+TEST_F(ReferencedFilesTest, ExistingFilesOfAPluginOrOfTheScene) {
+  buildMaterial();
+  std::vector<std::string> files{"stale"};
+  scene->collectExistingFiles(files, std::string("/mat"));
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0], folder.file("a/diffuse.png")) << "named twice, listed once";
+  EXPECT_EQ(files[1], folder.file("b/diffuse.png"));
+  EXPECT_EQ(plat::toHostPath(files[2]), folder.file("search/found.png"))
+      << "through a search folder";
+
+  scene->collectExistingFiles(files, std::nullopt);
+  EXPECT_EQ(files.size(), 4u) << "with the bump map of a plugin outside the material";
+  std::set<std::string> values;
+  scene->collectStringValues(values, std::string("/mat/missing"));
+  EXPECT_EQ(values, (std::set<std::string>{folder.file("nothing.png")}));
+}
+
+TEST_F(ReferencedFilesTest, PackingArchivesTheFilesAndTheSceneFile) {
+  buildMaterial();
+  // The archiver refuses two files of one name.
+  ASSERT_TRUE(scene->deletePlugin("/mat/t2", false, true, false));
+  // An archive left where a fixed temporary name would have put it: packing must not add to it.
+  const auto stale = plat::testing::runHostTool(
+      {"7z", "a", "-tzip", folder.file("tmp/scene.zip"), folder.file("b/bump.png")});
+  ASSERT_EQ(stale.exitCode, 0) << stale.out;
+  writeBytes(folder.file("out/scene.zip"), "an older archive");
+
+  ASSERT_TRUE(scene->packScene("7z", folder.file("out/scene"), folder.file("scene.skp"), nullptr));
+  EXPECT_EQ(archiveNames(folder.file("out/scene.zip")),
+            (std::vector<std::string>{"bump.png", "diffuse.png", "found.png", "scene.skp"}))
+      << "every existing file of the scene, the scene file, and nothing else";
+  EXPECT_EQ(archiveNames(folder.file("tmp/scene.zip")), std::vector<std::string>{"bump.png"})
+      << "the planted archive is not ours";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.file("tmp")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"scene.zip"}) << "our temporary folder is gone";
+
+  const std::vector<std::string> list{folder.file("b/bump.png")};
+  ASSERT_TRUE(scene->packScene("7z", folder.file("out/list.ZIP"), "", &list));
+  EXPECT_EQ(archiveNames(folder.file("out/list.ZIP.zip")), std::vector<std::string>{"bump.png"})
+      << "the list given, and .zip after an extension that is not exactly .zip";
+}
+
+TEST_F(ReferencedFilesTest, PackingThatFailsLeavesNoArchive) {
+  buildMaterial();
+  const struct {
+    const char* name;
+    std::string archiver;
+    std::string zip;
+  } cases[] = {
+      {"no archiver", "", folder.file("out/x.zip")},
+      {"no zip path", "7z", ""},
+      {"an archiver that cannot be started", folder.file("no-such-archiver"),
+       folder.file("out/x.zip")},
+      {"an archiver that fails", "false", folder.file("out/x.zip")},
+      {"two files of one name, which 7z refuses", "7z", folder.file("out/x.zip")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(scene->packScene(c.archiver, c.zip, folder.file("scene.skp"), nullptr)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out/x.zip"))) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp")));
+}
+
+TEST_F(ReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
+  buildMaterial();
+  const std::string saved = folder.file("out/mat.tnmat");
+  ASSERT_TRUE(scene->saveTNmatWithMaps("/mat", saved, std::nullopt));
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse.png")), "A");
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
+  EXPECT_EQ(readBytes(folder.file("out/maps/found.png")), "found");
+  const std::string bytes = readBytes(saved);
+  EXPECT_EQ(occurrences(bytes, "<value>./maps/diffuse.png</value>"), 1u);
+  EXPECT_EQ(occurrences(bytes, "<value>./maps/diffuse_1.png</value>"), 1u);
+
+  // Read back, each bitmap names its own copy; saved again beside it, nothing is copied onto
+  // itself and the names stay.
+  SceneRef reread(new Scene("reread"));
+  std::string mainName;
+  ASSERT_TRUE(reread->loadXmlFile(saved, mainName, false));
+  EXPECT_EQ(readBytes(plat::toHostPath(testing::paramOf(*reread, "/mat/t1", "file"))), "A");
+  EXPECT_EQ(readBytes(plat::toHostPath(testing::paramOf(*reread, "/mat/t2", "file"))), "B");
+  ASSERT_TRUE(reread->saveTNmatWithMaps("/mat", folder.file("out/again.tnmat"), std::nullopt));
+  const std::string again = readBytes(folder.file("out/again.tnmat"));
+  EXPECT_EQ(occurrences(again, "<value>./maps/diffuse.png</value>"), 1u);
+  EXPECT_EQ(occurrences(again, "<value>./maps/diffuse_1.png</value>"), 1u);
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse.png")), "A");
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
+}
+
+TEST_F(ReferencedFilesTest, SavingWithMapsFails) {
+  buildMaterial();
+  EXPECT_FALSE(scene->saveTNmatWithMaps("/", folder.file("out/short.tnmat"), std::nullopt));
+  EXPECT_FALSE(scene->saveTNmatWithMaps("/none", folder.file("x/none.tnmat"), std::nullopt));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("x"))) << "no maps folder for nothing";
+
+  // A copy that fails (a folder where the copy should go) writes no material that would point at
+  // it.
+  std::filesystem::create_directories(folder.file("broken/maps/diffuse.png"));
+  EXPECT_FALSE(scene->saveTNmatWithMaps("/mat", folder.file("broken/mat.tnmat"), std::nullopt));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("broken/mat.tnmat")));
+
+  writeBytes(folder.file("blocked"), "a file where the folder should be");
+  EXPECT_FALSE(scene->saveTNmatWithMaps("/mat", folder.file("blocked/mat.tnmat"), std::nullopt));
+}
+
+}  // namespace
+}  // namespace TarnCef
