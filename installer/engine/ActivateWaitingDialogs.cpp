@@ -8,6 +8,7 @@
 #include "engine/ExternalInstallationCondition.h"
 #include "engine/Installer.h"
 #include "engine/RunningAppsCondition.h"
+#include "tutils/PathText.h"
 #include "tutils/TextSplit.h"
 #include "ui/InstallerUI.h"
 
@@ -15,7 +16,6 @@ using namespace dialogscript;
 
 namespace {
 
-constexpr int kPathBuffer = 1560;
 const char kRunningMessage[] =
     "The installation can not continue, because the processes listed above are running.";
 
@@ -32,8 +32,8 @@ void Installer::activateRunningApps(int dialog, int subDialog, InstallerUI* ui, 
   auto directoryOf = [this](int element, std::vector<char>* buffer) -> const char* {
     const char* directory = script.getAttribute(element, "Directory");
     if (!directory) return nullptr;
-    buffer->assign(kPathBuffer, '\0');
-    expandVariables(directory, buffer->data(), kPathBuffer, false);
+    buffer->assign(TUtils::kPathBufferSize, '\0');
+    expandVariables(directory, buffer->data(), TUtils::kPathBufferSize, false);
     return buffer->data();
   };
   for (int child : childrenOf(script, record.elementIndex)) {

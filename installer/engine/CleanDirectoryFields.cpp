@@ -2,12 +2,13 @@
 // tidied (backslashes, no stray white space), so the installation works with clean paths.
 #include "engine/Installer.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 
 void Installer::cleanDirectoryFields() {
   auto clean = [this](const DialogSpec& record) {
     for (const FieldSpec& field : record.fields) {
       if (field.type != kFieldDirectory) continue;
-      char value[1560] = {};
+      char value[TUtils::kPathBufferSize] = {};
       // Built-in and environment names (-2) and unknown names (-1) are left alone.
       if (getVariable(field.variable, value, sizeof value) < 0) continue;
       if (TUtils::cleanPath(value) != 0) setVariable(field.variable, value);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/TextCut.h"
+#include "tutils/PathText.h"
 
 template <int Size>
 class FixedText {
@@ -53,7 +54,7 @@ class FixedText {
 };
 
 // The capacities the engine's records use.
-using NameText = FixedText<200>;       // names and labels: 199 bytes
-using ConditionText = FixedText<512>;  // conditions and most dialog texts: 511 bytes
-using LongText = FixedText<1024>;      // variable names, trigger texts: 1023 bytes
-using PathText = FixedText<1560>;      // paths, variable values, report lines: 1559 bytes
+using NameText = FixedText<200>;                      // names and labels: 199 bytes
+using ConditionText = FixedText<512>;                 // conditions and most dialog texts: 511 bytes
+using LongText = FixedText<1024>;                     // variable names, trigger texts: 1023 bytes
+using PathText = FixedText<TUtils::kPathBufferSize>;  // paths, variable values, report lines

@@ -5,9 +5,12 @@
 
 #include "engine/FixedText.h"
 
+// Dest holds one byte less than a path buffer.
+using DestText = FixedText<TUtils::kPathBufferSize - 1>;
+
 struct InstallFileRecord {
   int fileSetIndex = 0;     // position of the owning FileSetRecord in the engine's list
-  FixedText<1559> dest;     // Dest: destination folder with variable references (1558 bytes)
+  DestText dest;            // Dest: destination folder with variable references
   FixedText<259> alias;     // Alias, or the FN text without its separators (258 bytes)
   FixedText<259> fileName;  // the FN text behind its last separator (258 bytes)
   int size = 0;             // size of the payload entry of that alias; 0 without one

@@ -21,6 +21,7 @@
 #include "tutils/FileSystem.h"
 #include "tutils/ParamList.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -152,7 +153,7 @@ int Installer::readDefValues(PXML& document) {
       case kTypeInstallVar: {
         const char* appName = document.getAttribute(e, "AppName");
         if (!appName || !text) break;
-        char logPath[1560] = {};
+        char logPath[TUtils::kPathBufferSize] = {};
         char value[1024] = {};
         if (getAppUninstallLog(appName, logPath, sizeof logPath) &&
             readVariableFromLogFile(logPath, text, value, sizeof value)) {
@@ -194,7 +195,7 @@ int Installer::readDefValues(PXML& document) {
         break;
       }
       case kTypeCheckProc: {
-        char folder[1560] = {};
+        char folder[TUtils::kPathBufferSize] = {};
         const char* directory = document.getAttribute(e, "Directory");
         bool useFolder = false;
         if (directory && expandVariables(directory, folder, sizeof folder, true) > 0 && folder[0]) {
@@ -221,7 +222,7 @@ int Installer::readDefValues(PXML& document) {
       }
       case kTypeCheckFile: {
         if (!text) break;
-        char path[1560] = {};
+        char path[TUtils::kPathBufferSize] = {};
         if (!expandDollarVariables(text, path, sizeof path)) break;
         TUtils::cleanPath(path);
         const char* fallback = defaultText ? defaultText : "0";
@@ -256,7 +257,7 @@ int Installer::readDefValues(PXML& document) {
 int Installer::loadDefaultValues(InstallerUI* ui) {
   int result = readDefValues(script);
   if (result == 0 && !actionLog) {
-    char path[1560] = {};
+    char path[TUtils::kPathBufferSize] = {};
     getConfigFilePath(path, sizeof path);
     if (path[0]) {
       PXML config;

@@ -21,7 +21,7 @@ void reportModification(InstallerUI* ui, ReportList* reports, bool ok, const cha
                         const char* target) {
   if (!ui) return;
   ui->pumpEventsNow();
-  // The line holds at most 1559 bytes, cut on a character boundary.
+  // The line fits a path buffer, cut on a character boundary.
   PathText line;
   line = formatString("%s%s %s", ok ? "" : "FAILED : ", verb, target ? target : "");
   if (!ok && reports) reports->addLine(line);

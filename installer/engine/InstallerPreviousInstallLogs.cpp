@@ -6,6 +6,7 @@
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ bool Installer::detectPreviousInstallLogs(bool uninstall) {
     if (e < 0) {
       logDebug("ERROR: Installation does not have specified uninstall log file!");
     } else {
-      char path[1560] = {};
+      char path[TUtils::kPathBufferSize] = {};
       expandVariables(script.elementAt(e).text, path, sizeof path, false);
       if (path[0] && TUtils::fileExists(path)) {
         previousInstallState = 2;
         char fullName[512] = {};
         getFullName(fullName, sizeof fullName);
-        char cleaned[1560] = {};
+        char cleaned[TUtils::kPathBufferSize] = {};
         copyCut(cleaned, path, sizeof cleaned);
         TUtils::cleanPath(cleaned);
         previousInstallLogs.append(StringPair(fullName, cleaned));
@@ -50,7 +51,7 @@ bool Installer::detectPreviousInstallLogs(bool uninstall) {
       logDebug("WARNING: No Application name specified to a legacy application!");
       continue;
     }
-    char path[1560] = {};
+    char path[TUtils::kPathBufferSize] = {};
     expandVariables(script.elementAt(e).text, path, sizeof path, false);
     if (!path[0] || !TUtils::fileExists(path)) continue;
     ++legacyLogCount;

@@ -14,6 +14,7 @@
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
 #include "tutils/PConsole.h"
+#include "tutils/PathText.h"
 #include "tutils/WholeFile.h"
 #include "ui/InstallerUI.h"
 
@@ -58,7 +59,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   int status = 0;
   if (uninstall) {
     progress(log, "Reading installation file name from action log");
-    char scriptPath[1560] = {};
+    char scriptPath[TUtils::kPathBufferSize] = {};
     std::rewind(actionLog);
     if (!std::fgets(scriptPath, sizeof scriptPath, actionLog)) {
       progress(log, "ERROR: Could not obtain installation file from action log. Exiting!");

@@ -6,6 +6,7 @@
 #include "engine/ReportList.h"
 #include "engine/ScriptWords.h"
 #include "tutils/AsciiChars.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void Installer::applyUninstallOverrides(Installer* other, const char* appName) {
       const char* from = script.getAttribute(child, "From");
       if (!from) from = target;
       if (!target || !from) continue;
-      char value[1560] = {};
+      char value[TUtils::kPathBufferSize] = {};
       const int found = getVariable(from, value, sizeof value);
       if (found >= 0) {
         other->setVariable(target, value);

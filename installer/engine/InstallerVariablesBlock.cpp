@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kCountTag = kVariablesCountTag;
 constexpr const char* kVariableTag = kVariableLineTag;
 // Bytes of a line that a reader keeps; the rest of a longer line is read and dropped. A block line
-// the writer makes holds at most a 1023-byte name and a 1559-byte value.
+// the writer makes holds at most a 1023-byte name and a value that fits a path buffer.
 constexpr size_t kLineKeep = 16384;
 
 // Reads the next line (without its LF) into line; false at the end of the file with nothing read.

@@ -12,6 +12,7 @@
 #include "tutils/NumberText.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 #include "tutils/TempFolders.h"
 
 namespace {
@@ -56,7 +57,7 @@ int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource cl
   const int env = debugLevelFromEnvironment();
   const int level = optionLevel > env ? optionLevel : env;
   if (level > 0) {
-    char folder[1560] = {};
+    char folder[TUtils::kPathBufferSize] = {};
     if (tempDirectory(folder, sizeof folder) != 0) {
       std::printf("ERROR: Failed to obtain temp directory for Installer debug log");
     } else {

@@ -26,6 +26,7 @@
 #include "tutils/InstallerChecksum.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/ParamList.h"
+#include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
 #include "ui/InstallerUI.h"
 
@@ -111,8 +112,10 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
     return -1;
   }
-  const std::string logCopy = cutText(folder + "\\" + kRelaunchLogName, 1559);
-  const std::string programCopy = cutText(folder + "\\" + kRelaunchProgramName, 1559);
+  const std::string logCopy =
+      cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
+  const std::string programCopy =
+      cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     signalUninstallerEnd();
@@ -244,7 +247,7 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
       } else if (switches.autoMode) {
         word = "autoInstall";
       }
-      word = cutText(word, 1559);
+      word = cutText(word, TUtils::kPathBufferSize - 1);
       log.logLine("Initializing with input: \"%s\"", word.c_str());
       bool automated = false;
       if (ui) services.setFrontEndEngine(*ui, engine);

@@ -10,7 +10,7 @@ class InstallerUI;
 
 class ReportList {
  public:
-  // A report line holds at most 1559 bytes.
+  // A report line holds at most a path buffer (TUtils::kPathBufferSize bytes with the NUL).
   using Line = PathText;
   // Lines flush the front end's log at every multiple of this index.
   static constexpr int kFlushEvery = 32;
@@ -21,7 +21,7 @@ class ReportList {
   ReportList& operator=(const ReportList&) = delete;
   ~ReportList();
 
-  // A null text adds nothing; otherwise a new last line with the text cut to 1559 bytes.
+  // A null text adds nothing; otherwise a new last line with the text cut to fit a path buffer.
   void addLine(const char* text);
   int count() const { return lines_.count(); }
   // Line i into dest when dest is given and *size exceeds the line's length (result 1); otherwise

@@ -13,24 +13,19 @@
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
-
-namespace {
-
-constexpr int kPathBuffer = 1560;
-
-}  // namespace
 
 int Installer::revertInstallation(InstallerUI* ui) {
   logDebug("Reverting installation!");
   int result = 1;
-  char backupPath[kPathBuffer] = {};
-  char logPath[kPathBuffer] = {};
+  char backupPath[TUtils::kPathBufferSize] = {};
+  char logPath[TUtils::kPathBufferSize] = {};
   if (getInstallBackupFile(backupPath, sizeof backupPath) != 0) backupPath[0] = '\0';
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
 
   if (!actionLog && logPath[0] && TUtils::fileExists(logPath)) {
-    char copy[kPathBuffer] = {};
+    char copy[TUtils::kPathBufferSize] = {};
     if (getTempFileName(copy, sizeof copy) != 0 || !copyFile(logPath, copy)) {
       logDebug("ERROR: Unable to copy the installation log file for temporary use (%s)!", logPath);
     } else {

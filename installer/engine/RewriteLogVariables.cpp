@@ -14,10 +14,9 @@
 #include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
+#include "tutils/PathText.h"
 
 namespace {
-
-constexpr int kPathBuffer = 1560;
 
 // Reads the next line with its line end; false at the end of the file with nothing read.
 bool readRawLine(FILE* file, std::string* line) {
@@ -36,7 +35,7 @@ bool beginsWith(const std::string& line, const std::string& prefix) {
 }  // namespace
 
 void Installer::rewriteLogVariables() {
-  char logPath[kPathBuffer] = {};
+  char logPath[TUtils::kPathBufferSize] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0 || !logPath[0]) {
     throw InstallerError("ERROR: Obtaining install actionlog filename");
   }

@@ -7,11 +7,10 @@
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
+#include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
 
 namespace {
-
-constexpr int kPathBuffer = 1560;
 
 bool endsWithSeparator(const std::string& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
@@ -29,15 +28,15 @@ int Installer::runPostInstall(InstallerUI* ui) {
     logDebug("%s", error.getMessage());
   }
 
-  char configPath[kPathBuffer] = {};
+  char configPath[TUtils::kPathBufferSize] = {};
   getConfigFilePath(configPath, sizeof configPath);
   if (guiFlag || configPath[0]) return 0;
 
-  char folder[kPathBuffer] = {};
+  char folder[TUtils::kPathBufferSize] = {};
   getInstallerDir(folder, sizeof folder);
   std::string path = folder;
   if (!path.empty() && !endsWithSeparator(path)) path += '\\';
-  path = cutText(path + "config.xml", kPathBuffer - 1);
+  path = cutText(path + "config.xml", TUtils::kPathBufferSize - 1);
 
   const int result = writeConfigFile(path.c_str());
   if (!ui) return 0;
@@ -47,7 +46,7 @@ int Installer::runPostInstall(InstallerUI* ui) {
   }
   ui->addLogLine(
       cutText(formatString("Successfully created configuration file:\n\t\"%s\"", path.c_str()),
-              kPathBuffer - 1)
+              TUtils::kPathBufferSize - 1)
           .c_str(),
       false);
   ui->addLogLine(
@@ -55,9 +54,9 @@ int Installer::runPostInstall(InstallerUI* ui) {
       "machine with the same settings, by running the installer with the following "
       "arguments:",
       false);
-  ui->addLogLine(
-      cutText(formatString(" -configFile=\"%s\" {-ignoreErrors=1}", path.c_str()), kPathBuffer - 1)
-          .c_str(),
-      true);
+  ui->addLogLine(cutText(formatString(" -configFile=\"%s\" {-ignoreErrors=1}", path.c_str()),
+                         TUtils::kPathBufferSize - 1)
+                     .c_str(),
+                 true);
   return 0;
 }

@@ -5,11 +5,11 @@
 #include "engine/Installer.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 
 namespace {
 
 constexpr int kChangeBuffer = 1024;
-constexpr int kPathBuffer = 1560;
 constexpr int kDebugBuffer = 2048;
 
 }  // namespace
@@ -47,8 +47,8 @@ void Installer::runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, in
         break;
       }
       case kTriggerFileCheck: {
-        std::vector<char> path(kPathBuffer, '\0');
-        expandVariables(trigger.value, path.data(), kPathBuffer, false);
+        std::vector<char> path(TUtils::kPathBufferSize, '\0');
+        expandVariables(trigger.value, path.data(), TUtils::kPathBufferSize, false);
         TUtils::cleanPath(path.data());
         if (TUtils::fileExists(path.data())) {
           setVariable(trigger.variable, path.data());

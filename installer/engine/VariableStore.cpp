@@ -1,10 +1,10 @@
 // Creating, changing and resetting variables: setVariable, defineVariable, setVariableDefault,
 // assignVariable and resetVariable.
 //
-// Every stored text (value, template, default) is cut to 1559 bytes and has its runs of "/" and "\"
-// reduced to their last character, except where doubled separators mean something: a run at the
-// start of the text (a network path) or directly after a scheme of two or more letters and ":" (a
-// URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the
+// Every stored text (value, template, default) is cut to fit a path buffer and has its runs of "/"
+// and "\" reduced to their last character, except where doubled separators mean something: a run at
+// the start of the text (a network path) or directly after a scheme of two or more letters and ":"
+// (a URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the
 // run collapses like any other.
 #include <cstring>
 #include <string>

@@ -9,6 +9,7 @@
 #include "plat/FileHandle.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ StandInWini::StandInWini(int, int, int) {}
 StandInWini::~StandInWini() { closeActionLog(); }
 
 void StandInWini::setConfigFile(const char* path) {
-  if (path) configFile_ = cutText(path, 1559);
+  if (path) configFile_ = cutText(path, TUtils::kPathBufferSize - 1);
 }
 
 int StandInWini::closeActionLog() {

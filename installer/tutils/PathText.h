@@ -7,7 +7,7 @@
 namespace TUtils {
 
 // Bytes of a path buffer: at most 1559 characters and a NUL.
-const int kPathBufferSize = 1560;
+constexpr int kPathBufferSize = 1560;
 
 // An empty text for a null or empty path. Two leading separators (any mix) become "\\"; every other
 // run of separators becomes one "\"; then resolveDots.

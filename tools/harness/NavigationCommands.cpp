@@ -9,6 +9,7 @@
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "tutils/FileOpen.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool runNavigationCommand(NavigationHarness& h, const std::string& command,
   } else if (command == "reports") {
     h.out << "reports: " << e.reportList->count() << "\n";
     for (int i = 0; i < e.reportList->count(); ++i) {
-      char line[1560] = {};
+      char line[TUtils::kPathBufferSize] = {};
       int size = sizeof line;
       e.reportList->line(i, line, &size);
       h.out << "  report: " << line << "\n";

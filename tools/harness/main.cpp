@@ -94,6 +94,7 @@
 #include "plat/Paths.h"
 #include "plat/RegistryIo.h"
 #include "tutils/ParamList.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void printProductTexts(FakeOsInstaller& engine) {
   };
   std::cout << "== product ==\n";
   for (const Getter& g : getters) {
-    char buffer[1560] = {};
+    char buffer[TUtils::kPathBufferSize] = {};
     int result = (engine.*g.get)(buffer, sizeof buffer);
     std::cout << g.label << ": " << result << " " << quoted(buffer) << "\n";
   }
@@ -247,7 +248,7 @@ bool runCommand(FakeOsInstaller& engine, RecordingUI& ui, CapturingConsole& log,
     engine.guiFlag = std::atoi(rest.c_str());
     std::cout << "gui " << engine.guiFlag << "\n";
   } else if (command == "var") {
-    char buffer[1560] = {};
+    char buffer[TUtils::kPathBufferSize] = {};
     int result = engine.getVariable(rest.c_str(), buffer, sizeof buffer);
     std::cout << "var " << rest << ": " << result << " " << quoted(buffer) << "\n";
   } else if (command == "expand") {

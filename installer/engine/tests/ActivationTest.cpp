@@ -15,6 +15,7 @@
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "tutils/FileOpen.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct UninstallRun {
 std::vector<std::string> reportLines(FakeOsInstaller& engine) {
   std::vector<std::string> lines;
   for (int i = 0; i < engine.reportList->count(); ++i) {
-    char line[1560] = {};
+    char line[TUtils::kPathBufferSize] = {};
     int size = sizeof line;
     engine.reportList->line(i, line, &size);
     lines.push_back(line);

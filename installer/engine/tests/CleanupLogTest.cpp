@@ -15,6 +15,7 @@
 #include "engine/ReportList.h"
 #include "plat/Env.h"
 #include "plat/FileOps.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Cleanup : ScriptedEngine {
   std::vector<std::string> reports() {
     std::vector<std::string> out;
     for (int i = 0; i < engine.reportList->count(); ++i) {
-      char line[1560] = {};
+      char line[TUtils::kPathBufferSize] = {};
       int size = sizeof line;
       engine.reportList->line(i, line, &size);
       out.push_back(line);

@@ -16,6 +16,7 @@
 #include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(EngineFileModification, ARefusedSpecificationLeavesTheTargetAlone) {
   }
   EXPECT_EQ(ui.calls.back(), "addLogLine(\"FAILED : Modifying C:\\Host\\plugins.txt\", 0)");
   ASSERT_EQ(t.engine.reportList->count(), 4);
-  char line[1560];
+  char line[TUtils::kPathBufferSize];
   int size = sizeof line;
   ASSERT_EQ(t.engine.reportList->line(3, line, &size), 1);
   EXPECT_STREQ(line, "FAILED : Modifying C:\\Host\\plugins.txt");
@@ -211,11 +212,11 @@ TEST_F(EngineFileModification, ARefusedSpecificationLeavesTheTargetAlone) {
 }
 
 TEST_F(EngineFileModification, LongLinesAndRecordsAreCutOnCharacterBoundaries) {
-  // "FAILED : Undoing modifications to " is 34 bytes; with 1524 more the 1559-byte line ends in the
-  // middle of the "é" that follows them.
+  // "FAILED : Undoing modifications to " is 34 bytes; with 1524 more the line that fills a path
+  // buffer ends in the middle of the "é" that follows them.
   std::string target = "C:\\" + std::string(1521, 'a') + "\xC3\xA9" + "z";
   EXPECT_EQ(undo("REMOVE\t" + target), 0);
-  char line[1560];
+  char line[TUtils::kPathBufferSize];
   int size = sizeof line;
   ASSERT_EQ(t.engine.reportList->line(0, line, &size), 1);
   EXPECT_EQ(std::string(line), "FAILED : Undoing modifications to C:\\" + std::string(1521, 'a'));

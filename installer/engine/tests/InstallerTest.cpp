@@ -8,6 +8,7 @@
 #include "TestEngine.h"
 #include "engine/ReportList.h"
 #include "plat/Process.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST(Installer, PlainOperations) {
   // The installer folder: the program's own folder until one is set.
   std::string program = plat::programPath();
   std::string folder = program.substr(0, program.find_last_of('\\') + 1);
-  char buffer[1560];
+  char buffer[TUtils::kPathBufferSize];
   EXPECT_EQ(e.getInstallerDir(buffer, sizeof buffer), 0);
   EXPECT_EQ(buffer, folder);
   EXPECT_EQ(e.getInstallerDir(nullptr, 10), 1);

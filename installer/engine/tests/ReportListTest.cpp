@@ -7,6 +7,7 @@
 #include "engine/InstallerError.h"
 #include "engine/NonFatalError.h"
 #include "engine/ReportList.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -57,17 +58,17 @@ TEST(EngineErrors, CopiesCarryTheMessageAndCatchBySubclass) {
   }
 }
 
-TEST(ReportList, AddsLinesCutTo1559BytesAndIgnoresNull) {
+TEST(ReportList, AddsLinesCutToAPathBufferAndIgnoresNull) {
   ReportList list;
   list.addLine(std::string(2000, 'r').c_str());
   list.addLine(nullptr);
   list.addLine("second");
   ASSERT_EQ(list.count(), 2);
 
-  char buffer[1560];
+  char buffer[TUtils::kPathBufferSize];
   int size = sizeof buffer;
   EXPECT_EQ(list.line(0, buffer, &size), 1);
-  EXPECT_EQ(std::string(buffer), std::string(1559, 'r'));
+  EXPECT_EQ(std::string(buffer), std::string(TUtils::kPathBufferSize - 1, 'r'));
   size = sizeof buffer;
   EXPECT_EQ(list.line(1, buffer, &size), 1);
   EXPECT_STREQ(buffer, "second");

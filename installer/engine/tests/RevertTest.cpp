@@ -10,6 +10,7 @@
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<std::string> tempLeftovers() {
 std::vector<std::string> reportLines(FakeOsInstaller& engine) {
   std::vector<std::string> lines;
   for (int i = 0; i < engine.reportList->count(); ++i) {
-    char line[1560] = {};
+    char line[TUtils::kPathBufferSize] = {};
     int size = sizeof line;
     engine.reportList->line(i, line, &size);
     lines.push_back(line);

@@ -5,6 +5,7 @@
 #include "CapturingConsole.h"
 #include "FakeOsInstaller.h"
 #include "plat/testing/ScopedMachineRoot.h"
+#include "tutils/PathText.h"
 
 struct TestEngine {
   plat::testing::ScopedMachineRoot root;
@@ -20,7 +21,7 @@ struct TestEngine {
   }
   // The value of a reference (with modifiers), or "<undefined>" when the lookup gives -1.
   std::string value(const char* reference) {
-    char buffer[1560] = {};
+    char buffer[TUtils::kPathBufferSize] = {};
     return engine.getVariable(reference, buffer, sizeof buffer) == -1 ? "<undefined>" : buffer;
   }
 };

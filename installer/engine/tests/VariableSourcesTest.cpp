@@ -19,6 +19,7 @@
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/ParamList.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ struct Sources : TestEngine {
     return result;
   }
   std::string defaultOf(const char* name) {
-    char buffer[1560] = {};
+    char buffer[TUtils::kPathBufferSize] = {};
     engine.getVariableDefault(name, buffer, sizeof buffer);
     return buffer;
   }

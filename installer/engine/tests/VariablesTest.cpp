@@ -8,6 +8,7 @@
 #include "TestEngine.h"
 #include "plat/Env.h"
 #include "plat/Process.h"
+#include "tutils/PathText.h"
 #include "tutils/TempFolders.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(Variables, DefaultsOfStoredBuiltInAndEnvironmentNames) {
 
 TEST(Variables, BuiltInNames) {
   TestEngine t;
-  char temp[1560];
+  char temp[TUtils::kPathBufferSize];
   ASSERT_EQ(tempDirectory(temp, sizeof temp), 0);
   std::string program = plat::programPath();
   std::string programFolder = program.substr(0, program.find_last_of("\\/") + 1);
@@ -348,13 +349,13 @@ TEST(Variables, SetVariableCreatesOrChangesAStoredVariable) {
   EXPECT_EQ(t.engine.setVariable("NULLVALUE", nullptr), 0);
   EXPECT_EQ(t.value("NULLVALUE"), "");
 
-  // Texts are cut to their fields: 1023 bytes of name, 1559 of value.
+  // Texts are cut to their fields: 1023 bytes of name, a path buffer of value.
   std::string longName(1100, 'n');
   std::string longValue(2000, 'v');
   EXPECT_EQ(t.engine.setVariable(longName.c_str(), longValue.c_str()), 0);
   const VariableRecord& last = t.engine.variables.at(t.engine.variables.count() - 1);
   EXPECT_EQ(last.name.length(), 1023);
-  EXPECT_EQ(last.value.length(), 1559);
+  EXPECT_EQ(last.value.length(), TUtils::kPathBufferSize - 1);
 }
 
 TEST(Variables, DefineAndSetDefault) {

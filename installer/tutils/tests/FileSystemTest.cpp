@@ -9,6 +9,7 @@
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
 #include "tutils/WholeFile.h"
 
@@ -195,5 +196,5 @@ TEST(TutilsProgramPath, HoldsBlaUntilSetAndCutsLongPaths) {
   EXPECT_STREQ(programPath(), "C:\\Tools\\installer.exe");
   std::string longPath(2000, 'p');
   setProgramPath(longPath.c_str());
-  EXPECT_EQ(std::string(programPath()), longPath.substr(0, 1559));
+  EXPECT_EQ(std::string(programPath()), longPath.substr(0, TUtils::kPathBufferSize - 1));
 }

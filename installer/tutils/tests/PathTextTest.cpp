@@ -19,6 +19,9 @@ struct Case {
   const char* out;
 };
 
+// Callers, stored files and every other test size their path buffers by this one constant.
+static_assert(kPathBufferSize == 1560, "a path buffer holds 1559 bytes and a NUL");
+
 }  // namespace
 
 TEST(TutilsPathText, NormalisePath) {

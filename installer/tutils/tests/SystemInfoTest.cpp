@@ -15,6 +15,7 @@
 #include "tutils/Environment.h"
 #include "tutils/FileSystem.h"
 #include "tutils/Memory.h"
+#include "tutils/PathText.h"
 #include "tutils/SystemInfo.h"
 #include "tutils/TempFolders.h"
 #include "tutils/Timer.h"
@@ -44,7 +45,7 @@ std::string runCprint(const char* flag, const char* text) {
 
 TEST(TutilsSystemInfo, ProcessPathAndFolder) {
   std::string exe = plat::programPath();
-  char buf[1560];
+  char buf[TUtils::kPathBufferSize];
   ASSERT_EQ(getProcessImagePath(buf, sizeof buf, 0), 1);
   EXPECT_EQ(std::string(buf), exe);
   ASSERT_EQ(getProcessImagePath(buf, sizeof buf, currentProcessId()), 1);

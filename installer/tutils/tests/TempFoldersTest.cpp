@@ -6,6 +6,7 @@
 #include "MachineFixture.h"
 #include "plat/KnownFolders.h"
 #include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
 #include "tutils/TempFolders.h"
 
 using tutils_test::MachineTest;
@@ -15,7 +16,7 @@ class TutilsTempFolders : public MachineTest {};
 }  // namespace
 
 TEST_F(TutilsTempFolders, TempDirectoryHasNoTrailingSeparator) {
-  char buf[1560];
+  char buf[TUtils::kPathBufferSize];
   ASSERT_EQ(tempDirectory(buf, sizeof buf), 0);
   std::string t(buf);
   EXPECT_EQ(t, plat::tempFolder());
