@@ -11,13 +11,11 @@
 Installer::Installer()
     : fileSets(kBlankFileSets, FileSetRecord(), -1),
       files(kBlankFiles, InstallFileRecord(), -1),
-      reportList(new ReportList()),
+      ownedReportList(std::make_unique<ReportList>()),
+      reportList(ownedReportList.get()),
       conditionBuffer(kConditionBufferStep, '\0') {}
 
-Installer::~Installer() {
-  if (ownsReportList) delete reportList;
-  reportList = nullptr;
-}
+Installer::~Installer() = default;
 
 void Installer::logDebug(const char* format, ...) const {
   if (!debugLog) return;

@@ -434,8 +434,10 @@ class Installer : public InstallExchangeInfo {
   FILE* actionLog = nullptr;   // the action log read when uninstalling
   PathText backupFilePath;
   CleanupLog cleanupLog;
-  ReportList* reportList;
-  uint8_t ownsReportList = 1;
+  std::unique_ptr<ReportList> ownedReportList;  // the engine's own list while it uses it
+  ReportList* reportList =
+      nullptr;                 // the list in use: the own one or one borrowed by setReportList
+  uint8_t ownsReportList = 1;  // 1 while reportList is the engine's own
   int currentDialog = -1;
   int currentSubDialog = -1;
   int runState = kRunIdle;

@@ -55,7 +55,7 @@ void Installer::applyUninstallOverrides(Installer* other, const char* appName) {
 }
 
 void Installer::setReportList(ReportList* list) {
-  if (ownsReportList && reportList != list) delete reportList;
+  if (list != ownedReportList.get()) ownedReportList.reset();
   reportList = list;
   ownsReportList = 0;
 }

@@ -96,9 +96,16 @@ class ActiveFrontEnd {
 int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel, PConsole& log,
                     EntryServices& services) {
   log.logLine("Uninstalling. Uninstall file: %s", switches.uninstall.c_str());
+  // Unless the copy was started (it signals the end itself), a waiting installer learns that the
+  // uninstallation is over however the road is left, an error that escapes it included.
+  struct SignalEndUnlessStarted {
+    bool started = false;
+    ~SignalEndUnlessStarted() {
+      if (!started) signalUninstallerEnd();
+    }
+  } signalEnd;
   const std::string program = services.moduleFileName();
   if (program.empty()) {
-    signalUninstallerEnd();
     log.logLine("ERROR: Unable to obtain module file name. Exiting!");
     return -1;
   }
@@ -108,7 +115,6 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   const std::string folder =
       temp.empty() ? std::string() : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
-    signalUninstallerEnd();
     log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
     return -1;
   }
@@ -118,7 +124,6 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
       cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
-    signalUninstallerEnd();
     log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
     return -1;
   }
@@ -129,7 +134,6 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
                              static_cast<int>(plat::lastError())),
                 1023);
     log.logLine("%s", message.c_str());
-    signalUninstallerEnd();
     return -1;
   }
 
@@ -141,11 +145,11 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   options.workingFolder = temp;
   plat::ChildProcess child;
   if (!plat::spawnProcess(commandLine, options, child)) {
-    signalUninstallerEnd();
     log.logLine("ERROR: Unable to create uninstall process. Exiting!");
     return -1;
   }
   // The copy runs on by itself; it is not waited for.
+  signalEnd.started = true;
   return 0;
 }
 

@@ -82,12 +82,22 @@ TEST(Installer, DestroyingDeletesOnlyAnOwnedReportList) {
   {
     plat::testing::ScopedMachineRoot root;
     FakeOsInstaller borrower;
-    delete borrower.reportList;
-    borrower.reportList = &shared;
-    borrower.ownsReportList = 0;
+    borrower.setReportList(&shared);
+    EXPECT_EQ(borrower.ownsReportList, 0);
     borrower.reportList->addLine("from the other engine");
   }
   EXPECT_EQ(shared.count(), 1);  // still alive: AddressSanitizer would catch a double delete
+}
+
+TEST(Installer, HandingItsOwnReportListBackKeepsItAndFreesItOnce) {
+  plat::testing::ScopedMachineRoot root;
+  FakeOsInstaller e;
+  ReportList* own = e.reportList;
+  e.setReportList(own);  // neither freed now nor leaked later (LeakSanitizer checks the exit)
+  EXPECT_EQ(e.ownsReportList, 0);
+  ASSERT_EQ(e.reportList, own);
+  e.reportList->addLine("still usable");
+  EXPECT_EQ(e.reportList->count(), 1);
 }
 
 TEST(Installer, DialogGettersCheckEveryIndex) {

@@ -305,6 +305,8 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   f.installProduct();
   // The probe stands for the program: its copy records the arguments it was started with.
   f.services.module = plat::toWindowsPath(PLAT_PROBE);
+  plat::NamedEvent end;
+  ASSERT_TRUE(end.create("TarnUninstallerEnd"));
   const std::string record = f.root.path() + "/probe-arguments.txt";
   plat::setEnv("PLAT_PROBE_RECORD", record);
 
@@ -344,6 +346,7 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   EXPECT_FALSE(plat::exists(temp + "\\pwned"));
   EXPECT_FALSE(plat::exists("pwned"));
   EXPECT_EQ(f.names(folder), (std::vector<std::string>{"tarnuninst.dll", "tarnuninst.log"}));
+  EXPECT_FALSE(end.wait(0));  // the started copy signals the end itself
   plat::setEnv("PLAT_PROBE_RECORD", "");
 }
 
