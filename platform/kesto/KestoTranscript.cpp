@@ -9,18 +9,16 @@ picojson::value textArray(const std::vector<std::string>& texts) {
 }
 
 Transcript::Transcript(const std::string& path) {
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "ab");
+  if (!path.empty()) file_.reset(std::fopen(path.c_str(), "ab"));
 }
 
-Transcript::~Transcript() {
-  if (file_) std::fclose(file_);
-}
+Transcript::~Transcript() = default;
 
 void Transcript::write(const picojson::object& line) {
   if (!file_) return;
   std::string text = picojson::value(line).serialize() + "\n";
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fflush(file_);
+  std::fwrite(text.data(), 1, text.size(), file_.get());
+  std::fflush(file_.get());
 }
 
 void Transcript::message(const std::string& dir, const std::string& name,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/FileHandle.h"
+
 namespace kesto {
 
 class Transcript {
@@ -24,7 +26,7 @@ class Transcript {
                const std::vector<std::string>& args, picojson::object extra = {});
 
  private:
-  FILE* file_ = nullptr;
+  plat::FileHandle file_;
 };
 
 picojson::value textArray(const std::vector<std::string>& texts);

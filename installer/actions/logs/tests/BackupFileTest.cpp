@@ -16,6 +16,7 @@
 #include "actions/logs/BackupFile.h"
 #include "plat/FileOps.h"
 #include "plat/testing/ScopedMachineRoot.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void backUp(const std::vector<std::string>& paths) {
   BackupFile backup;
   ASSERT_EQ(backup.openWrite(kBackup), 0);
   for (const std::string& path : paths) {
-    TUtils::ErrorChain error = backup.addFile(path.c_str(), 1560, 0, false);
+    TUtils::ErrorChain error = backup.addFile(path.c_str(), TUtils::kPathBufferSize, 0, false);
     char text[512];
     EXPECT_TRUE(error.isEmpty()) << error.toBuffer(text, sizeof text);
   }
@@ -148,7 +149,9 @@ TEST(BackupFile, OnlyFilesStillAsInstalledAreRestored) {
   ASSERT_EQ(writer.openWrite(kBackup), 0);
   for (const File& f : files) {
     m.write(f.path, f.old);
-    ASSERT_TRUE(writer.addFile(f.path.c_str(), 1560, checksumOf(installedContent), true).isEmpty());
+    ASSERT_TRUE(
+        writer.addFile(f.path.c_str(), TUtils::kPathBufferSize, checksumOf(installedContent), true)
+            .isEmpty());
   }
   ASSERT_EQ(writer.close(), 0);
   for (const File& f : files) {
@@ -216,7 +219,7 @@ TEST(BackupFile, ATruncatedBackupRestoresWhatItCan) {
   }
 }
 
-// Paths longer than the 1559 characters of a path buffer are written and read back whole.
+// Paths longer than a path buffer (TUtils::kPathBufferSize) are written and read back whole.
 TEST(BackupFile, LongPathsAreWrittenAndReadBack) {
   Machine m;
   std::string folder = "C:";
@@ -242,17 +245,20 @@ TEST(BackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
   m.write("C:\\kept.txt", "kept");
   BackupFile writer;
   char text[512];
-  EXPECT_STREQ(writer.addFile("C:\\kept.txt", 1560, 0, false).toBuffer(text, sizeof text),
-               "[BackupFile::addFile] Not in write mode");
+  EXPECT_STREQ(
+      writer.addFile("C:\\kept.txt", TUtils::kPathBufferSize, 0, false).toBuffer(text, sizeof text),
+      "[BackupFile::addFile] Not in write mode");
   EXPECT_EQ(writer.openRead(kBackup), -1);
   ASSERT_EQ(writer.openWrite(kBackup), 0);
   EXPECT_EQ(writer.openWrite(kBackup), -1);
-  ASSERT_TRUE(writer.addFile("C:\\kept.txt", 1560, 0, false).isEmpty());
-  EXPECT_STREQ(writer.addFile("C:\\missing.txt", 1560, 0, false).toBuffer(text, sizeof text),
+  ASSERT_TRUE(writer.addFile("C:\\kept.txt", TUtils::kPathBufferSize, 0, false).isEmpty());
+  EXPECT_STREQ(writer.addFile("C:\\missing.txt", TUtils::kPathBufferSize, 0, false)
+                   .toBuffer(text, sizeof text),
                "[BackupFile::addFile] Error opening file");
   EXPECT_TRUE(writer.hasError());
-  EXPECT_STREQ(writer.addFile("C:\\kept.txt", 1560, 0, false).toBuffer(text, sizeof text),
-               "[BackupFile::addFile] There is a previous error");
+  EXPECT_STREQ(
+      writer.addFile("C:\\kept.txt", TUtils::kPathBufferSize, 0, false).toBuffer(text, sizeof text),
+      "[BackupFile::addFile] There is a previous error");
   ASSERT_EQ(writer.close(), 0);
   EXPECT_FALSE(writer.hasError());
 
@@ -268,7 +274,7 @@ TEST(BackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
   // or from a file of another kind is refused.
   BackupFile again;
   ASSERT_EQ(again.openWrite("C:\\second.bak"), 0);
-  EXPECT_TRUE(again.addFile(kBackup, 1560, 0, false).isEmpty());
+  EXPECT_TRUE(again.addFile(kBackup, TUtils::kPathBufferSize, 0, false).isEmpty());
   EXPECT_EQ(again.restore(nullptr, nullptr), -1);
   ASSERT_EQ(again.close(), 0);
   EXPECT_EQ(m.read("C:\\second.bak").size(), 39u + 3u);
