@@ -1,5 +1,7 @@
 #include "bridge/UiCache.h"
 
+#include "bridge/JsonDepth.h"
+
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
 #include "plat/File.h"
@@ -65,7 +67,8 @@ bool UiCache::load() {
   std::string text = path_.empty() ? std::string() : readWholeFile(path_);
   if (text.empty()) text = "{}";
   picojson::value parsed;
-  std::string error = picojson::parse(parsed, text);
+  std::string error =
+      jsonNestingWithin(text) ? picojson::parse(parsed, text) : std::string("nested too deeply");
   // A failed parse replaces the document too: no stale content survives an unreadable file.
   document_ = error.empty() ? std::move(parsed) : picojson::value();
   return error.empty() && document_.is<picojson::object>();

@@ -3,10 +3,11 @@
 // the only one written today).
 //
 // File: UTF-8 JSON holding one object, written compact (members in ascending key order, no white
-// space). A missing or empty file stands for {}. A file that does not parse, or whose root is not
-// an object, is unreadable: get and set then fail and leave it untouched. The file is read anew by
-// every get and set, so changes of another writer are seen. A write goes to a new file beside the
-// cache file that then replaces it, so a crash never leaves a partial file.
+// space). A missing or empty file stands for {}. A file that does not parse (or nests arrays and
+// objects more than kMaxJsonNesting deep), or whose root is not an object, is unreadable: get and
+// set then fail and leave it untouched. The file is read anew by every get and set, so changes of
+// another writer are seen. A write goes to a new file beside the cache file that then replaces it,
+// so a crash never leaves a partial file.
 //
 // Thread rules: every operation takes mutex(), a re-entrant lock that users combining several
 // operations (the distributed-rendering manager) hold across them.

@@ -1,5 +1,6 @@
 #include "CacheTestFiles.h"
 #include "bridge/UiCache.h"
+#include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,17 @@ TEST_F(UiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
   EXPECT_EQ(folderListing(folder_.file("cache")), "host");
   EXPECT_TRUE(cache_.setPath(folder_.file("other.json")));
   EXPECT_EQ(cache_.path(), path_);
+}
+
+// The host cache folder is a Windows path under APPDATA, joined with "/" as it comes.
+TEST(UiCacheWindowsPathTest, TheFileLandsInTheMachineRoot) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string path =
+      R"(C:\Users\u\AppData\Roaming/Quill Group/Tarn for Host/cache/kesto-cache.json)";
+  UiCache cache;
+  ASSERT_TRUE(cache.setPath(path));
+  ASSERT_TRUE(cache.set("k", picojson::value("v")));
+  EXPECT_EQ(readFileText(root.hostPath(path)), R"({"k":"v"})");
 }
 
 TEST_F(UiCacheTest, SetKeepsOtherMembersAndWritesTheCompactSortedForm) {
@@ -80,13 +92,17 @@ TEST_F(UiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
 
 TEST_F(UiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
   ASSERT_TRUE(cache_.setPath(path_));
-  const std::vector<std::string> unreadable = {"[1,2]", "\"text\"", "{\"a\":", "not json", "null"};
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(100000, '}');
+  const std::vector<std::string> unreadable = {
+      "[1,2]", "\"text\"", "{\"a\":", "not json", "null", deep};
   for (const auto& text : unreadable) {
     writeFileText(path_, text);
     picojson::value value;
-    EXPECT_FALSE(cache_.get("a", value)) << text;
-    EXPECT_FALSE(cache_.set("a", picojson::value(1.0))) << text;
-    EXPECT_EQ(readFileText(path_), text);
+    EXPECT_FALSE(cache_.get("a", value)) << text.substr(0, 20);
+    EXPECT_FALSE(cache_.set("a", picojson::value(1.0))) << text.substr(0, 20);
+    EXPECT_EQ(readFileText(path_), text) << text.substr(0, 20);
   }
 }
 
