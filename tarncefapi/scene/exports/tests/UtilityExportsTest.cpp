@@ -79,6 +79,12 @@ TEST(FileTests, ExistsReadableAndWritable) {
     EXPECT_EQ(TarnCef_utilsFileWritable(c.path.c_str()), c.writable) << c.name;
   }
   EXPECT_FALSE(fs::exists(missing)) << "the trial file is removed again";
+  // Readable means may be read: a file without write permission is readable.
+  const std::string readOnly = folder.file("read-only.txt");
+  std::ofstream(readOnly) << "text";
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_TRUE(TarnCef_utilsFileReadable(readOnly.c_str()));
+  EXPECT_TRUE(TarnCef_utilsFileExists(readOnly.c_str()));
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "text") << "appending nothing";
   EXPECT_FALSE(TarnCef_utilsFileExists(nullptr));
