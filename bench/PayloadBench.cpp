@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 #include "RunTimes.h"
 #include "actions/payload/PayloadHeader.h"
 #include "actions/payload/SolidChunk.h"

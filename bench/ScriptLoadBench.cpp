@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 
 namespace {
 

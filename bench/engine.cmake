@@ -1,3 +1,3 @@
 # Benchmarks of the install engine.
 tarn_bench(bench_script_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptLoadBench.cpp
-  LIBS engine engine_test_doubles)
+  LIBS engine engine_testing)

@@ -1,7 +1,7 @@
 # Benchmarks of the payload: packing with the stripe writer and loading with the installer's reader,
 # beside pigz and a plain zlib loop measured in the same run.
 tarn_bench(bench_payload SOURCES ${CMAKE_CURRENT_LIST_DIR}/PayloadBench.cpp
-  LIBS actions engine_test_doubles engine ui ZLIB::ZLIB)
+  LIBS actions engine_testing engine ui ZLIB::ZLIB)
 if(TARGET bench_payload)
   add_dependencies(bench_payload installer_pack)
   target_compile_definitions(bench_payload PRIVATE

@@ -6,4 +6,4 @@ tarn_executable(installer_harness
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/harness/main.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/harness/DialogPrinter.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/harness/NavigationCommands.cpp
-  LIBS engine engine_test_doubles)
+  LIBS engine engine_testing)

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "CallTrace.h"
-#include "FakeOsInstaller.h"
-#include "RecordingUI.h"
+#include "engine/testing/CallTrace.h"
+#include "engine/testing/FakeOsInstaller.h"
+#include "engine/testing/RecordingUI.h"
 
 struct NavigationHarness {
   FakeOsInstaller& engine;

@@ -84,11 +84,11 @@
 #include <string>
 #include <vector>
 
-#include "CapturingConsole.h"
+#include "engine/testing/CapturingConsole.h"
 #include "DialogPrinter.h"
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 #include "NavigationCommands.h"
-#include "RecordingUI.h"
+#include "engine/testing/RecordingUI.h"
 #include "plat/Env.h"
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "engine/ReportList.h"
 #include "engine/RunningAppsCondition.h"
 #include "plat/FileOps.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "engine/CleanupLog.h"
 #include "engine/ReportList.h"
 #include "plat/Env.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "TestEngine.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/ColourTheme.h"
 #include "engine/Lookup3.h"
 #include "engine/StringHashMap.h"

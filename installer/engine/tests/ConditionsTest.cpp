@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TestEngine.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/ConditionReader.h"
 
 namespace {

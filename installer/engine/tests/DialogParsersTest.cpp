@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TestEngine.h"
+#include "engine/testing/TestEngine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingUI.h"
-#include "TestEngine.h"
+#include "engine/testing/RecordingUI.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/CutAtTab.h"
 #include "engine/ReportList.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "RecordingUI.h"
-#include "TestEngine.h"
+#include "engine/testing/RecordingUI.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/ReportList.h"
 #include "plat/Process.h"
 #include "tutils/PathText.h"

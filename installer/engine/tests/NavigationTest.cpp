@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "plat/FileOps.h"
 
 namespace {

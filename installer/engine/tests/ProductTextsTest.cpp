@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "TestEngine.h"
+#include "engine/testing/TestEngine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "EntryFixture.h"
+#include "engine/testing/EntryFixture.h"
 #include "engine/ActivePointers.h"
 #include "engine/CancelRequest.h"
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "EntryFixture.h"
+#include "engine/testing/EntryFixture.h"
 #include "engine/ActivePointers.h"
 #include "engine/CanWriteProgramFiles.h"
 #include "engine/CancelRequest.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "RecordingUI.h"
+#include "engine/testing/RecordingUI.h"
 #include "engine/InstallerError.h"
 #include "engine/NonFatalError.h"
 #include "engine/ReportList.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"

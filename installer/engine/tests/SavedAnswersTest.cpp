@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "engine/GenericError.h"
 #include "plat/FileOps.h"
 

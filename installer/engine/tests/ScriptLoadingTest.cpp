@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingUI.h"
-#include "TestEngine.h"
+#include "engine/testing/RecordingUI.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/ColourTheme.h"
 #include "engine/LogTargets.h"
 #include "plat/FileOps.h"

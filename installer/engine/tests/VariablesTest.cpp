@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "TestEngine.h"
+#include "engine/testing/TestEngine.h"
 #include "plat/Env.h"
 #include "plat/Process.h"
 #include "tutils/PathText.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturingConsole.h"
+#include "engine/testing/CapturingConsole.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CapturingConsole.h"
-#include "RecordingUI.h"
+#include "engine/testing/CapturingConsole.h"
+#include "engine/testing/RecordingUI.h"
 #include "actions/logs/BackupFile.h"
 #include "plat/FileOps.h"
 #include "plat/testing/ScopedMachineRoot.h"

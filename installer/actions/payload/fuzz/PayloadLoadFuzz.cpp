@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
 

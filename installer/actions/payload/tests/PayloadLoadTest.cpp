@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturingConsole.h"
+#include "engine/testing/CapturingConsole.h"
 #include "PayloadTestSupport.h"
 #include "actions/payload/PayloadHeader.h"
 #include "actions/payload/SolidChunk.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 #include "actions/payload/PayloadBuilder.h"
 
 // Mixed bytes of the given size: runs of text, of repeated bytes and of pseudo-random bytes, the

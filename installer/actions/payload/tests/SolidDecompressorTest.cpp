@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturingConsole.h"
+#include "engine/testing/CapturingConsole.h"
 #include "PayloadTestSupport.h"
 #include "actions/payload/SolidChunk.h"
 #include "actions/payload/SolidFactory.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CallTrace.h"
+#include "engine/testing/CallTrace.h"
 #include "tutils/PConsole.h"
 
 class CapturingConsole : public PConsole {

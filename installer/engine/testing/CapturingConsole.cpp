@@ -1,4 +1,4 @@
-#include "CapturingConsole.h"
+#include "engine/testing/CapturingConsole.h"
 
 void CapturingConsole::write(const char* text, int length) {
   text_.append(text, static_cast<size_t>(length));

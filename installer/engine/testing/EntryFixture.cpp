@@ -1,4 +1,4 @@
-#include "EntryFixture.h"
+#include "engine/testing/EntryFixture.h"
 
 #include <fstream>
 #include <sstream>

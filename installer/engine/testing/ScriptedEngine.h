@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingUI.h"
-#include "TestEngine.h"
+#include "engine/testing/RecordingUI.h"
+#include "engine/testing/TestEngine.h"
 
 struct ScriptedEngine : TestEngine {
   RecordingUI ui;

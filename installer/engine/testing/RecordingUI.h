@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CallTrace.h"
+#include "engine/testing/CallTrace.h"
 #include "ui/InstallerUI.h"
 
 class RecordingUI : public InstallerUI {

@@ -1,4 +1,4 @@
-#include "RecordingUI.h"
+#include "engine/testing/RecordingUI.h"
 
 std::string quotedOrNull(const char* text) {
   return text ? "\"" + std::string(text) + "\"" : std::string("null");

@@ -2,8 +2,8 @@
 // lines.
 #pragma once
 
-#include "CapturingConsole.h"
-#include "FakeOsInstaller.h"
+#include "engine/testing/CapturingConsole.h"
+#include "engine/testing/FakeOsInstaller.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "tutils/PathText.h"
 

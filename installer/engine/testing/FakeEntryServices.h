@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeOsInstaller.h"
-#include "RecordingUI.h"
+#include "engine/testing/FakeOsInstaller.h"
+#include "engine/testing/RecordingUI.h"
 #include "engine/EntryServices.h"
 
 class FakeEntryServices : public EntryServices {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeEntryServices.h"
+#include "engine/testing/FakeEntryServices.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 struct EntryFixture {

@@ -1,4 +1,4 @@
-#include "FakeOsInstaller.h"
+#include "engine/testing/FakeOsInstaller.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordingUI.h"
+#include "engine/testing/RecordingUI.h"
 #include "engine/FirewallPortRecord.h"
 #include "engine/InstallerError.h"
 #include "engine/ReportList.h"

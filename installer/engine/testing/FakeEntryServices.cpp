@@ -1,8 +1,9 @@
-#include "FakeEntryServices.h"
+#include "engine/testing/FakeEntryServices.h"
 
 #include <cstdio>
 #include <string>
 
+#include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
 #include "tutils/WholeFile.h"
 
@@ -56,10 +57,7 @@ int FakeEntryServices::loadPayload(Installer& base, const char* path, int64_t of
 void FakeEntryServices::closeActionLog(Installer& base) {
   calls.push_back("closeActionLog()");
   FakeOsInstaller& engine = static_cast<FakeOsInstaller&>(base);
-  if (engine.actionLog) {
-    std::fclose(engine.actionLog);
-    engine.actionLog = nullptr;
-  }
+  plat::closeFile(engine.actionLog);
 }
 
 InstallerUI* FakeEntryServices::makeFrontEnd(int graphical) {

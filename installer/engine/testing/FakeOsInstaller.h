@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CallTrace.h"
+#include "engine/testing/CallTrace.h"
 #include "engine/Installer.h"
 
 class FakeOsInstaller : public Installer {
