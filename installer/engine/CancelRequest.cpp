@@ -4,6 +4,7 @@
 
 #include "engine/ActivePointers.h"
 #include "engine/Installer.h"
+#include "plat/ConsoleInput.h"
 
 namespace {
 
@@ -11,7 +12,11 @@ std::atomic<bool> g_cancelRequested{false};
 
 }  // namespace
 
-void postCancelRequest() { g_cancelRequested.store(true); }
+void postCancelRequest() {
+  g_cancelRequested.store(true);
+  // A console question waiting for input takes the request up at once.
+  plat::wakeConsoleInput();
+}
 
 bool cancelRequestPending() { return g_cancelRequested.load(); }
 

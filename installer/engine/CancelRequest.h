@@ -7,7 +7,8 @@
 // (Installer::requestCancel, which asks the front end to confirm) on that thread.
 #pragma once
 
-// Posts a request; safe from any thread.
+// Posts a request and wakes a console read that waits (plat::wakeConsoleInput); safe from any
+// thread.
 void postCancelRequest();
 // True while a posted request waits.
 bool cancelRequestPending();

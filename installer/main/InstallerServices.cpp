@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "PayloadOffsetMarker.h"
-#include "StandInFrontEnd.h"
 #include "StandInWini.h"
+#include "ui/GenericUI.h"
+#include "ui/console/ConsoleUI.h"
 
 std::unique_ptr<Installer> InstallerServices::createEngine(int debugLevel, int graphical,
                                                            int ignoreErrors) {
@@ -28,22 +29,23 @@ void InstallerServices::closeActionLog(Installer& engine) {
 
 int64_t InstallerServices::payloadOffset() { return payloadOffsetFromMarker(); }
 
-InstallerUI* InstallerServices::createGraphicalFrontEnd(int uninstall, WxGUI** asWxGUI) {
-  // No graphical front end yet: the stand-in answers as a graphical one would be asked.
+InstallerUI* InstallerServices::createGraphicalFrontEnd(int, WxGUI** asWxGUI) {
+  // The graphical front end is not built yet: the program entry reports that it cannot start one.
   if (asWxGUI) *asWxGUI = nullptr;
-  return new StandInFrontEnd(uninstall, 1, 0, 0);
+  return nullptr;
 }
 
 InstallerUI* InstallerServices::createConsoleFrontEnd(int uninstall, int ignoreErrors, int quiet) {
-  return new StandInFrontEnd(uninstall, 0, ignoreErrors, quiet);
+  return new ConsoleUI(uninstall, ignoreErrors, quiet);
 }
 
+// Every front end the program makes is a GenericUI.
 void InstallerServices::setFrontEndEngine(InstallerUI& ui, Installer& engine) {
-  static_cast<StandInFrontEnd&>(ui).setEngine(&engine);
+  static_cast<GenericUI&>(ui).setEngine(&engine);
 }
 
 int InstallerServices::createInputProvider(InstallerUI& ui, const char* word, bool* automated) {
-  return static_cast<StandInFrontEnd&>(ui).createInputProvider(word, automated);
+  return static_cast<GenericUI&>(ui).createInputProvider(word, automated);
 }
 
 void InstallerServices::messageBox(const char* text, const char* caption, unsigned style) {

@@ -1,7 +1,7 @@
 // The installer program run as a whole, each test in a machine root of its own: the exit codes of
 // the roads, the named events an uninstallation signals, the relaunch through a private copy, and
-// the start-up from a packed payload (its own, or a payload file given by -bin) with the stand-ins
-// the program runs on today.
+// the start-up from a packed payload (its own, or a payload file given by -bin) with the console
+// front end and the stand-in engine the program runs on today.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
+#include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
 
@@ -30,21 +31,29 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs a program (host path) and waits for it. Its output is collected unless it starts a program
-// that outlives it (the relaunch): that one then writes to this process's output, which stays open.
+// Runs a program (host path) with an empty standard input and waits for it; its output (standard
+// output, then standard error) is collected. A program that starts a program that outlives it (the
+// relaunch) is only waited for: the other then writes to this process's output, which stays open.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       bool captureOutput = true) {
+  ProgramRun run;
+  if (captureOutput) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const plat::testing::HostToolRun tool = plat::testing::runHostTool(argv, "", 120000);
+    run.exitCode = tool.started ? tool.exitCode : -1;
+    run.output = tool.out + tool.err;
+    return run;
+  }
   std::vector<std::string> argv{plat::toWindowsPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  plat::SpawnOptions options;
-  options.captureOutput = captureOutput;
   plat::ChildProcess child;
-  ProgramRun run;
-  if (!plat::spawnProcess(argv, options, child)) return run;
+  if (!plat::spawnProcess(argv, plat::SpawnOptions(), child)) return run;
   if (!plat::waitProcess(child, 120000, &run.exitCode)) run.exitCode = -2;
-  run.output = child.output();
   return run;
 }
+
+const char kBanner[] = "*******************************\n* Quill Group installer       *\n";
 
 ProgramRun runInstaller(const std::vector<std::string>& args, bool captureOutput = true) {
   return runProgram(INSTALLER_PATH, args, captureOutput);
@@ -135,17 +144,15 @@ TEST(InstallerProgram, TheRelaunchStartsAPrivateCopyThatUninstallsAndRemovesItsL
   EXPECT_TRUE(plat::exists("C:\\Product\\install.log"));
 }
 
-TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpWithTheStandIns) {
+TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpAndTheConsole) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("installer-test");
   const std::string payload = packFixture(temp, false);
   ProgramRun run = runInstaller(
       {"-bin=" + payload, "-gui=0", "-debug=2", "-MODE=lite", "-VARIABLE_TOKEN=s3cret"});
-  // Nothing can be installed before the install actions and front ends exist: a failure.
-  EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\" (1 dialogs)"),
-            std::string::npos)
-      << run.output;
+  // The console walks the script's one dialog, which asks nothing.
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(kBanner), std::string::npos) << run.output;
 
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug_*.log");
   ASSERT_EQ(logs.size(), 1u);
@@ -168,16 +175,15 @@ TEST(InstallerProgram, ThePayloadOfABinFileIsReadFromTheBinaryOffset) {
   writeHostFile(shifted, std::string(777, 'x') + payload);
 
   ProgramRun run = runInstaller({"-bin=" + shifted, "-binaryOffset=777", "-gui=0"});
-  EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\""), std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(kBanner), std::string::npos) << run.output;
 
   // From offset 0 the first magic word is wrong: the payload is refused before the start-up.
   ProgramRun wrong = runInstaller({"-bin=" + shifted, "-gui=0", "-debug=1"});
   EXPECT_EQ(wrong.exitCode, 255);
   EXPECT_NE(wrong.output.find("The installer failed to initialize with the supplied binary file!"),
             std::string::npos);
-  EXPECT_EQ(wrong.output.find("start-up read"), std::string::npos);
+  EXPECT_EQ(wrong.output.find(kBanner), std::string::npos);
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_NE(readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]))
@@ -192,10 +198,8 @@ TEST(InstallerProgram, APackedInstallerStartsUpFromItsOwnPayload) {
   plat::testing::ScopedTempFolder temp("installer-test");
   const std::string setup = packFixture(temp, true);
   ProgramRun run = runProgram(setup, {"-gui=0", "-debug=1"});
-  EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("start-up read \"Tarn Demo - ver. 1.2.3\" (1 dialogs)"),
-            std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(kBanner), std::string::npos) << run.output;
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
@@ -212,6 +216,18 @@ TEST(InstallerProgram, APackedInstallerStartsUpFromItsOwnPayload) {
   ProgramRun broken = runProgram(damaged, {"-gui=0"});
   EXPECT_EQ(broken.exitCode, 255);
   EXPECT_NE(broken.output.find("The checksum of the installer doesn't match."), std::string::npos);
+}
+
+TEST(InstallerProgram, WithoutAGraphicalFrontEndTheGraphicalRoadFails) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("installer-test");
+  const std::string payload = packFixture(temp, false);
+  ProgramRun run = runInstaller({"-bin=" + payload, "-debug=1"});
+  EXPECT_EQ(run.exitCode, 255) << run.output;
+  std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
+  EXPECT_NE(log.find("ERROR: Unable to initialize GUI installation"), std::string::npos) << log;
 }
 
 TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {

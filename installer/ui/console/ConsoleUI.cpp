@@ -1,0 +1,240 @@
+#include "ui/console/ConsoleUI.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/CancelRequest.h"
+#include "engine/DialogCodes.h"
+#include "engine/DialogSpec.h"
+#include "engine/FieldSpec.h"
+#include "engine/InstallExchangeInfo.h"
+#include "plat/ConsoleInput.h"
+#include "ui/console/CheckboxField.h"
+#include "ui/console/DirectoryField.h"
+#include "ui/console/InputProvider.h"
+#include "ui/console/PasswordField.h"
+#include "ui/console/PlainTextField.h"
+#include "ui/console/RadioField.h"
+
+namespace {
+
+// How long an automated dialog waits between two tests of its condition.
+constexpr int kAutomatedPollMs = 100;
+// The status line is cleared with this many blanks.
+constexpr unsigned kStatusLineWidth = 78;
+// The run states the engine refuses a cancel in (Part of the engine's state model).
+constexpr int kRunStateInstalling = 1;
+constexpr int kRunStateBusy = 5;
+// The engine's evaluateDialogCondition answer for a dialog without a run-time condition.
+constexpr int kNoDialogCondition = 2;
+
+constexpr int64_t kPageBlockSize = 1024;
+
+void print(const char* text) { std::fputs(text, stdout); }
+void flush() { std::fflush(stdout); }
+
+}  // namespace
+
+ConsoleUI::ConsoleUI(int uninstall, int ignoreErrors, int quiet)
+    : GenericUI(uninstall, ignoreErrors), quiet_(quiet), pageBuilder_(kPageBlockSize) {}
+
+ConsoleUI::~ConsoleUI() = default;
+
+void ConsoleUI::takeCancelRequest() {
+  if (cancelRequestPending()) handleCancelRequest();
+}
+
+void ConsoleUI::checkInputEnded() {
+  if (!inputProvider_ || !engine_ || !inputProvider_->inputEnded() || engine_->isAborted()) {
+    return;
+  }
+  endOfInput_ = true;
+  engine_->requestCancel(this);
+  endOfInput_ = false;
+}
+
+int ConsoleUI::run() {
+  if (!engine_) return -1;
+  engine_->goToDialog(engine_->getCurrentDialog(), this);
+  if (engine_->isAborted()) return 0;
+  int result = 0;
+  while (!engine_->isFinished() && result == 0) {
+    takeCancelRequest();
+    if (engine_->isAborted()) return result;
+    const int dialog = engine_->getCurrentDialog();
+    const int subDialog = engine_->getCurrentSubDialog();
+    const DialogSpec* record = engine_->getDialog(dialog, subDialog);
+    if (record) {
+      int condition = engine_->evaluateDialogCondition(this);
+      if (condition != kNoDialogCondition && (record->flags & kDialogAutomated)) {
+        // The first repeat follows at once, the others each after a wait in which a CTRL-C is
+        // taken up.
+        condition = engine_->evaluateDialogCondition(this);
+        while (condition == 0 && !engine_->isAborted()) {
+          plat::waitConsoleWake(kAutomatedPollMs);
+          takeCancelRequest();
+          if (engine_->isAborted()) break;
+          condition = engine_->evaluateDialogCondition(this);
+        }
+      }
+    }
+    if (engine_->isAborted()) return result;
+    result = engine_->goNext(this, 1);
+    if (engine_->isAborted()) return result;
+  }
+  return result;
+}
+
+int ConsoleUI::end() {
+  clearStatusLine();
+  if (inputProvider_) inputProvider_->finish(engine_ && engine_->hasErrors() != 0);
+  return 0;
+}
+
+int ConsoleUI::showDialog(int dialog) {
+  if (dialog == 0 && !quiet_) {
+    print("*******************************\n");
+    print(uninstall_ ? "* Quill Group uninstaller     *\n" : "* Quill Group installer       *\n");
+    print("*******************************\n");
+    flush();
+  }
+  return showSubDialog(dialog, -1);
+}
+
+int ConsoleUI::confirmCancel() {
+  if (!inputProvider_ || !engine_) return 0;
+  const int state = engine_->getRunState();
+  if (state == kRunStateInstalling || state == kRunStateBusy) {
+    // Standard input that ended while a step runs only ends the question.
+    if (endOfInput_) return 0;
+    print(state == kRunStateInstalling
+              ? "\n[CTRL-C] The installation is running and can not be aborted!\n"
+              : "\n[CTRL-C] The installer is busy and cannot be interrupted\n");
+    flush();
+    return 0;
+  }
+  print(endOfInput_ ? "\nThe input has ended. Aborting installation...\n"
+                    : "\n[CTRL-C] Aborting installation...\n");
+  inputProvider_->abort();
+  flush();
+  return 1;
+}
+
+void ConsoleUI::pumpEvents() { takeCancelRequest(); }
+
+int ConsoleUI::pumpEventsNow() {
+  takeCancelRequest();
+  return 0;
+}
+
+int ConsoleUI::setOverallProgress(int percent) {
+  overallProgress_ = percent;
+  takeCancelRequest();
+  return 0;
+}
+
+int ConsoleUI::setCurrentProgress(int percent) {
+  currentProgress_ = percent;
+  statusLine_ = true;
+  return 0;
+}
+
+int ConsoleUI::setStatusText(const char* text) {
+  takeCancelRequest();
+  if (quiet_) return 0;
+  std::string kept = text ? text : "";
+  if (!kept.empty() && kept.back() == '\n') kept.pop_back();
+  statusText_ = kept;
+  if (!statusLine_) {
+    std::printf("%s\n", statusText_.c_str());
+    flush();
+  }
+  return 0;
+}
+
+int ConsoleUI::addLogLine(const char* text, bool) {
+  takeCancelRequest();
+  if (quiet_ || !text) return 0;
+  std::printf("%s\n", text);
+  return 0;
+}
+
+int ConsoleUI::messageBox(const char* text, int kind) {
+  if (quiet_) return 1;
+  if (!inputProvider_) return 0;
+  print("\n");
+  int result = 1;
+  switch (kind) {
+    case 0:
+      // An aborted question accepts nothing.
+      result = inputProvider_->askYesNo(text, 0, "OK", "Cancel", 1, 1) == 0 ? 1 : 0;
+      break;
+    case 1:
+      inputProvider_->pause(text);
+      result = 0;
+      break;
+    case 2:
+      result = inputProvider_->askYesNo(text, 0, "yes", "no", 0, 0) == 0 ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+  checkInputEnded();
+  return result;
+}
+
+int ConsoleUI::beginStatusLine() {
+  statusLine_ = true;
+  return 0;
+}
+
+int ConsoleUI::endStatusLine() {
+  clearStatusLine();
+  return 0;
+}
+
+void ConsoleUI::clearStatusLine() {
+  if (quiet_) return;
+  statusLine_ = false;
+  print("\r");
+  std::printf("%*s", static_cast<int>(kStatusLineWidth), "");
+  print("\r");
+  flush();
+  print("\n");
+}
+
+int ConsoleUI::askFields(int dialog, int subDialog) {
+  if (!inputProvider_ || !engine_) return -1;
+  const int count = engine_->getFieldCount(dialog, subDialog);
+  for (int i = 0; i < count && !engine_->isAborted(); ++i) {
+    const FieldSpec* field = engine_->getField(dialog, i, subDialog);
+    if (!field || field->type == 0) continue;
+    std::unique_ptr<ConsoleInterface::ConsoleField> question;
+    switch (field->type) {
+      case kFieldDirectory:
+        question = std::make_unique<ConsoleInterface::DirectoryField>();
+        break;
+      case kFieldCheckBox:
+        question = std::make_unique<ConsoleInterface::CheckboxField>();
+        break;
+      case kFieldRadioButtons:
+        question = std::make_unique<ConsoleInterface::RadioField>();
+        break;
+      case kFieldEditBox:
+        question = std::make_unique<ConsoleInterface::PlainTextField>();
+        break;
+      case kFieldPassword:
+        question = std::make_unique<ConsoleInterface::PasswordField>();
+        break;
+      default:
+        continue;
+    }
+    const int asked = question->ask(field, inputProvider_.get(), engine_);
+    checkInputEnded();
+    if (asked && (engine_->getVariableUsage(field->variable, dialog, subDialog) & kUpdateFields)) {
+      engine_->runTriggers(this, kTriggerDynamic, dialog, subDialog);
+    }
+  }
+  return 0;
+}

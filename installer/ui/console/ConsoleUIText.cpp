@@ -1,0 +1,195 @@
+// The dialog texts of the console front end: the controls of a dialog in order, texts from the
+// payload as markup or RTF, and the pager.
+#include <cstdio>
+#include <string>
+
+#include "engine/ControlSpec.h"
+#include "engine/DialogCodes.h"
+#include "engine/DialogSpec.h"
+#include "engine/InstallExchangeInfo.h"
+#include "tutils/ConsoleOutput.h"
+#include "tutils/Diagnostics.h"
+#include "ui/console/ConsoleUI.h"
+#include "ui/console/InputProvider.h"
+#include "ui/markup/InstallerPlainTextTranslator.h"
+#include "ui/markup/MarkdownParser.h"
+#include "ui/rtf/RTFReader.h"
+
+namespace {
+
+// The console size assumed for RTF and markup texts when standard output is no terminal.
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
+// Markup lists are indented on consoles at least this wide.
+constexpr int kWideConsoleColumns = 80;
+// The format word of markup texts in a control's Details, compared over at most this many bytes.
+const char kMarkdownFormat[] = "QuillMarkdown";
+constexpr size_t kDetailsCompareBytes = 512;
+
+const char kEnterPrompt[] = "Press Enter to continue...";
+const char kNextPagePrompt[] = "\nPress ENTER for the next page...";
+
+// Columns and rows of the terminal; false when there is none (or it reports no size).
+bool consoleSize(int* columns, int* rows) {
+  int w = 0;
+  int h = 0;
+  if (!TUtils::getConsoleSize(&w, &h) || w <= 0 || h <= 0) return false;
+  *columns = w;
+  *rows = h;
+  return true;
+}
+
+bool isMarkdownFormat(const char* details) {
+  if (!details) return false;
+  for (size_t i = 0; i < kDetailsCompareBytes; ++i) {
+    char a = details[i];
+    char b = kMarkdownFormat[i < sizeof kMarkdownFormat ? i : sizeof kMarkdownFormat - 1];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+    if (a == '\0') return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ConsoleUI::showSubDialog(int dialog, int subDialog) {
+  if (!engine_) return 0;
+  if (dialog != lastDialog_ || subDialog != lastSubDialog_) {
+    lastDialog_ = dialog;
+    lastSubDialog_ = subDialog;
+    nextControl_ = 0;
+  }
+  const DialogSpec* record = engine_->getDialog(dialog, subDialog);
+  conditionFlag_ = record && record->conditionRef.get() != nullptr;
+  const bool entryStatusLine = statusLine_;
+  const bool quietSkip = quiet_ && !conditionFlag_;
+
+  const int count = engine_->getControlCount(dialog, subDialog);
+  for (int i = nextControl_; i < count && !engine_->isAborted(); ++i) {
+    const ControlSpec* control = engine_->getControl(dialog, i, subDialog);
+    if (!control) continue;
+    switch (control->kind) {
+      case kControlText: {
+        if (quietSkip) break;
+        if (!control->condition.empty() && !engine_->evaluateCondition(control->condition)) break;
+        if (entryStatusLine) clearStatusLine();
+        const char* text = control->textOrNull();
+        std::printf("%s\n", text ? text : "");
+        std::fflush(stdout);
+        if (entryStatusLine) statusLine_ = true;
+        ++nextControl_;
+        break;
+      }
+      case kControlRichEditText:
+      case kControlPlainEditText: {
+        const bool markdown = isMarkdownFormat(control->details);
+        if (control->kind == kControlPlainEditText && !markdown) break;
+        if (quietSkip || !engine_->evaluateCondition(control->condition)) break;
+        if (!showTextControl(control->textOrNull(), markdown)) break;
+        if (entryStatusLine) statusLine_ = true;
+        ++nextControl_;
+        break;
+      }
+      default:
+        if (!quiet_) ++nextControl_;
+        break;
+    }
+  }
+  if (!engine_->isAborted()) askFields(dialog, subDialog);
+  return 0;
+}
+
+bool ConsoleUI::showTextControl(const char* alias, bool markdown) {
+  if (inputProvider_) inputProvider_->promptAndWait(kEnterPrompt);
+  checkInputEnded();
+  if (engine_->isAborted()) return false;
+  if (statusLine_) clearStatusLine();
+  int size = 0;
+  TUtils::RefBuffer<unsigned char> data = engine_->readPayloadFile(alias ? alias : "", &size);
+  if (data.data) {
+    const char* text = reinterpret_cast<const char*>(data.data);
+    if (markdown) {
+      showMarkdown(text);
+    } else {
+      showRtf(text, alias);
+    }
+  }
+  data.release();
+  return true;
+}
+
+void ConsoleUI::showMarkdown(const char* text) {
+  MarkdownParserOptions parse;
+  parse.joinChar = ' ';
+  MarkdownParser parser(parse);
+  if (parser.parse(text).errors != 0) return;
+
+  int columns = kDefaultColumns;
+  int rows = kDefaultRows;
+  consoleSize(&columns, &rows);
+  PlainTextTranslatorOptions options;
+  options.flags = kPlainIndentItems | kPlainWordWrap | kPlainCollectRuns;
+  options.indentChar = ' ';
+  options.bullet = '-';
+  options.indentWidth = columns >= kWideConsoleColumns ? 2 : 0;
+  options.wrapWidth = columns - 2;
+  InstallerPlainTextTranslator translator(options);
+  parser.translate(translator);
+  page(translator.result());
+}
+
+void ConsoleUI::showRtf(const char* text, const char* alias) {
+  int columns = kDefaultColumns;
+  int rows = kDefaultRows;
+  consoleSize(&columns, &rows);
+  RTFReader reader;
+  const char* plain = reader.convert(text, 2, columns - 2);
+  if (!plain) {
+    TUtils::debugPrint("WARNING: The RTF text \"%s\" cannot be read (unbalanced braces)\r\n",
+                       alias ? alias : "");
+    return;
+  }
+  page(plain);
+}
+
+void ConsoleUI::page(const char* text) {
+  if (!engine_ || engine_->isAborted() || !text) return;
+  int columns = 0;
+  int rows = 0;
+  bool paging = !quiet_ && consoleSize(&columns, &rows) && rows > 2;
+  if (!paging) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    return;
+  }
+  int height = rows - 2;
+  int lines = 0;
+  pageBuilder_.clear();
+  auto pageBreak = [this]() {
+    if (inputProvider_) inputProvider_->promptAndWait(kNextPagePrompt);
+    checkInputEnded();
+    std::fputs("\n\n\n", stdout);
+    std::fflush(stdout);
+  };
+  for (const char* p = text; *p; ++p) {
+    pageBuilder_.appendChar(*p);
+    if (*p != '\n' || !paging || ++lines < height) continue;
+    std::fputs(pageBuilder_.text(), stdout);
+    pageBuilder_.clear();
+    pageBreak();
+    lines = 0;
+    if (engine_->isAborted()) return;
+    // The terminal may have changed its size meanwhile.
+    if (!consoleSize(&columns, &rows) || rows <= 2) {
+      paging = false;
+    } else {
+      height = rows - 2;
+    }
+  }
+  if (pageBuilder_.text()) std::fputs(pageBuilder_.text(), stdout);
+  pageBuilder_.clear();
+  if (paging && lines != 0) pageBreak();
+  std::fflush(stdout);
+}

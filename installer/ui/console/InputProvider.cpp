@@ -1,0 +1,9 @@
+#include "ui/console/InputProvider.h"
+
+InputProvider::~InputProvider() = default;
+
+void InputProvider::promptAndWait(const char*) {}
+
+void InputProvider::abort() {}
+
+bool InputProvider::inputEnded() { return false; }

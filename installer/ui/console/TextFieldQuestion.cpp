@@ -1,0 +1,35 @@
+#include "ui/console/TextFieldQuestion.h"
+
+#include <vector>
+
+#include "engine/FieldSpec.h"
+#include "engine/InstallExchangeInfo.h"
+#include "engine/TextCut.h"
+#include "tutils/PathClean.h"
+#include "tutils/PathText.h"
+#include "tutils/TextClean.h"
+#include "ui/console/InputProvider.h"
+
+namespace ConsoleInterface {
+
+int askTextField(const FieldSpec* field, InputProvider* provider, InstallExchangeInfo* engine,
+                 bool echo, TextTidy tidy) {
+  if (!field || !provider || !engine) return 0;
+  if (!engine->evaluateCondition(field->condition)) return 0;
+  const int size = TUtils::kPathBufferSize;
+  std::vector<char> current(size, '\0');
+  std::vector<char> defaultValue(size, '\0');
+  std::vector<char> answer(size, '\0');
+  engine->getVariable(field->variable, current.data(), size);
+  engine->getVariableDefault(field->variable, defaultValue.data(), size);
+  if (!provider->askString(field->label, answer.data(), size, current.data(), defaultValue.data(),
+                           echo)) {
+    copyCut(answer.data(), defaultValue.data(), size);
+  }
+  if (tidy == TextTidy::kCleanPath) TUtils::cleanPath(answer.data());
+  if (tidy == TextTidy::kTrimSpaces) TUtils::trimSpaces(answer.data());
+  engine->setVariable(field->variable, answer.data());
+  return 1;
+}
+
+}  // namespace ConsoleInterface

@@ -1,0 +1,148 @@
+// The pager of the console front end on a real terminal (a pseudo-terminal whose size the test
+// sets): a page of the terminal's height at a time, the size asked again after each page.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ConsoleFixture.h"
+
+namespace {
+
+// Standard output on a pseudo-terminal of the given size while it lives.
+class ScopedTerminalStdout {
+ public:
+  ScopedTerminalStdout(int columns, int rows) {
+    std::fflush(stdout);
+    struct winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    saved_ = ::dup(STDOUT_FILENO);
+    ::dup2(slave_, STDOUT_FILENO);
+  }
+  ~ScopedTerminalStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDOUT_FILENO);
+      ::close(saved_);
+    }
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  ScopedTerminalStdout(const ScopedTerminalStdout&) = delete;
+  ScopedTerminalStdout& operator=(const ScopedTerminalStdout&) = delete;
+
+  bool ok() const { return master_ >= 0; }
+  void resize(int columns, int rows) {
+    struct winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // What the terminal received, its line ends turned back into line feeds.
+  std::string output() {
+    std::fflush(stdout);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\r') out += buffer[i];
+      }
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int saved_ = -1;
+};
+
+std::string rtfLines(int count) {
+  std::string rtf = "{\\rtf1 ";
+  for (int i = 1; i <= count; ++i) rtf += "l" + std::to_string(i) + (i < count ? "\\par " : "");
+  return rtf + "}";
+}
+
+const char kNextPage[] = "prompt \nPress ENTER for the next page...";
+
+struct PagingFixture : ConsoleFixture {
+  ScriptedProvider* provider = nullptr;
+  explicit PagingFixture(int lines, int quiet = 0) {
+    load(ScriptedEngine::script(
+        "<Licence><RichEditText x=\"0\" y=\"0\" Name=\"r\">text.rtf</RichEditText>"
+        "<Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button></Licence>"));
+    engine.payload["text.rtf"] = rtfLines(lines);
+    provider = &startScripted(quiet);
+  }
+};
+
+TEST(ConsolePaging, PagesFollowTheTerminalHeightAsItChanges) {
+  PagingFixture f(9);
+  ScopedTerminalStdout terminal(40, 6);
+  ASSERT_TRUE(terminal.ok());
+  // After the first page the terminal shrinks by a row: the next page is a line shorter.
+  int pages = 0;
+  f.provider->onPrompt = [&](const char*) {
+    if (++pages == 2) terminal.resize(40, 5);
+  };
+  f.console->showSubDialog(0, -1);
+  EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\n\n\n\nl5\nl6\nl7\n\n\n\nl8\nl9\n\n\n\n");
+  EXPECT_EQ(f.provider->asked, (std::vector<std::string>{"prompt Press Enter to continue...",
+                                                         kNextPage, kNextPage, kNextPage}));
+}
+
+TEST(ConsolePaging, ATextOfExactlyOnePageEndsWithOnePrompt) {
+  PagingFixture f(4);
+  ScopedTerminalStdout terminal(40, 6);
+  ASSERT_TRUE(terminal.ok());
+  f.console->showSubDialog(0, -1);
+  EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\n\n\n\n");
+  EXPECT_EQ(f.provider->asked,
+            (std::vector<std::string>{"prompt Press Enter to continue...", kNextPage}));
+}
+
+TEST(ConsolePaging, NoPagesOnTinyTerminalsInQuietModeOrAfterAnAbort) {
+  {
+    PagingFixture f(5);
+    ScopedTerminalStdout terminal(40, 2);
+    f.console->showSubDialog(0, -1);
+    EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\nl5\n");
+    EXPECT_EQ(f.provider->asked.size(), 1u);
+  }
+  {
+    // The terminal becomes too small after the first page: the rest comes in one piece.
+    PagingFixture f(9);
+    ScopedTerminalStdout terminal(40, 6);
+    f.provider->onPrompt = [&](const char* text) {
+      if (std::string(text).find("next page") != std::string::npos) terminal.resize(40, 2);
+    };
+    f.console->showSubDialog(0, -1);
+    EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\n\n\n\nl5\nl6\nl7\nl8\nl9\n");
+  }
+  {
+    PagingFixture f(9, 1);
+    f.engine.dialogs.at(0).conditionRef.reset(new FixedCondition(1));
+    ScopedTerminalStdout terminal(40, 6);
+    f.console->showSubDialog(0, -1);
+    EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\n");
+  }
+  {
+    // CTRL-C granted at the first page break drops the rest of the text.
+    PagingFixture f(9);
+    ScopedTerminalStdout terminal(40, 6);
+    f.provider->onPrompt = [&](const char* text) {
+      if (std::string(text).find("next page") != std::string::npos) f.engine.aborted = 1;
+    };
+    f.console->showSubDialog(0, -1);
+    EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\n\n\n\n");
+  }
+}
+
+}  // namespace
