@@ -35,9 +35,9 @@ struct ConsoleMachine {
   ConsoleMachine() {
     plat::createDirectory("C:\\Setup");
     program = root.hostPath("C:\\Setup\\installer");
-    const plat::testing::HostToolRun packed = plat::testing::runHostTool(
-        {PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH), "--out=" + program,
-         kSample + "/install.xml"});
+    const plat::testing::HostToolRun packed =
+        plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
+                                    "--out=" + program, kSample + "/install.xml"});
     EXPECT_EQ(packed.exitCode, 0) << packed.out << packed.err;
   }
 

@@ -8,7 +8,7 @@
 
 class Automated : public InputProvider {
  public:
-  // configFile: the configuration file's path, or null or empty for none (cut to 1559 bytes).
+  // configFile: the configuration file's path, or null or empty for none (cut to a path buffer).
   Automated(const char* configFile, bool uninstall);
 
   // 1 without a configuration file; with one, 1 when it exists and is XML holding a "DefValues"

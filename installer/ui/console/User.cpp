@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/CancelRequest.h"
 #include "engine/TextCut.h"
@@ -96,7 +97,6 @@ bool User::readHidden(std::string& text, size_t maxBytes) {
   text.clear();
   if (aborted()) return false;
   flushOut();
-  plat::ConsoleNoEcho noEcho;
   for (;;) {
     int key = 0;
     const plat::ConsoleRead r = plat::readConsoleKey(&key, [this] {
@@ -131,6 +131,10 @@ bool User::readHidden(std::string& text, size_t maxBytes) {
 int User::askString(const char* prompt, char* answer, int size, const char* current,
                     const char* defaultValue, bool echo) {
   if (!answer || size < 1) return 0;
+  // Without echo the terminal stops echoing before the prompt appears, so that no key typed after
+  // it is shown.
+  std::unique_ptr<plat::ConsoleNoEcho> noEcho;
+  if (!echo) noEcho = std::make_unique<plat::ConsoleNoEcho>();
   std::fputs(prompt ? prompt : "", stdout);
   const char* shown = isSet(current) ? current : isSet(defaultValue) ? defaultValue : nullptr;
   if (!shown) {

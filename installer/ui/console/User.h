@@ -36,7 +36,8 @@ class User : public InputProvider {
  private:
   // One line of at most maxBytes bytes; false when the question is aborted.
   bool readLine(std::string& line, size_t maxBytes);
-  // Keys without echo until an end key; at most maxBytes bytes kept. False when aborted.
+  // Keys until an end key (the caller has turned echo off); at most maxBytes bytes kept. False
+  // when aborted.
   bool readHidden(std::string& text, size_t maxBytes);
   // Input ended: the question and every later one are aborted.
   void endOfInput();

@@ -1,0 +1,219 @@
+// The installer on a real terminal (tmux), driven as a user drives it: the licence paged to the
+// terminal's height (also when the terminal is resized between two pages), each kind of question,
+// a password that never shows, CTRL-C at a question, the terminal settings restored afterwards, and
+// standard output redirected to a file (no paging). The product is the console sample.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TmuxSession.h"
+#include "plat/FileOps.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+#include "ui/rtf/RTFReader.h"
+
+namespace {
+
+const std::string kSample = CONSOLE_SAMPLE;
+const char kEnterPrompt[] = "Press Enter to continue...";
+const char kNextPage[] = "Press ENTER for the next page...";
+
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A machine with the console sample packed into an installer at C:\Setup (where a console
+// installation saves its answers) and a terminal running it.
+struct TerminalRun {
+  plat::testing::ScopedMachineRoot root;
+  std::unique_ptr<TmuxSession> terminal;
+
+  explicit TerminalRun(int columns = 80, int rows = 24, const std::string& redirect = "") {
+    if (!plat::testing::hostToolExists("tmux")) return;
+    plat::createDirectory("C:\\Setup");
+    const std::string program = root.hostPath("C:\\Setup\\installer");
+    const plat::testing::HostToolRun packed =
+        plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
+                                    "--out=" + program, kSample + "/install.xml"});
+    if (packed.exitCode != 0) return;
+    terminal = std::make_unique<TmuxSession>("'" + program + "' -gui=0" + redirect, columns, rows,
+                                             std::vector<std::string>{"PLAT_ROOT=" + root.path()});
+  }
+  bool ok() const { return terminal && terminal->started(); }
+  std::string config() { return readHostFile(root.hostPath("C:\\Setup\\config.xml")); }
+};
+
+#define ASSERT_SEEN(run, text, ...)                                                                \
+  ASSERT_TRUE((run).terminal->waitFor(text, ##__VA_ARGS__)) << "waiting for " << text << "\n---\n" \
+                                                            << (run).terminal->output()
+
+// The lines of the licence with text, as the console lays it out for 80 columns.
+std::vector<std::string> licenceLines() {
+  const std::string rtf = readHostFile(kSample + "/licence.rtf");
+  RTFReader reader;
+  const char* text = reader.convert(rtf.c_str(), 2, 78);
+  std::vector<std::string> lines;
+  for (const std::string& line : linesOf(text ? text : "")) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The number of licence lines with text shown on each page: the lines between the prompt before
+// the licence and each page prompt that belong to the licence.
+std::vector<int> pageSizes(const std::string& output, const std::vector<std::string>& licence) {
+  std::vector<int> sizes;
+  const size_t start = output.find(kEnterPrompt);
+  size_t from = start;
+  size_t next = output.find(kNextPage, from);
+  size_t line = 0;
+  while (next != std::string::npos) {
+    int count = 0;
+    for (const std::string& l : linesOf(output.substr(from, next - from))) {
+      std::string shown = l;
+      if (shown.rfind(kEnterPrompt, 0) == 0) shown = shown.substr(sizeof kEnterPrompt - 1);
+      if (line < licence.size() && shown == licence[line]) {
+        ++line;
+        ++count;
+      }
+    }
+    sizes.push_back(count);
+    from = next;
+    next = output.find(kNextPage, from + 1);
+  }
+  return sizes;
+}
+
+TEST(ConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
+  TerminalRun run(80, 24);
+  ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
+  TmuxSession& t = *run.terminal;
+  ASSERT_SEEN(run, "* Quill Group installer       *");
+  ASSERT_SEEN(run, kEnterPrompt);
+  t.type("");
+  // The licence: a page of 22 lines; then the terminal shrinks to 8 rows: pages of 6 lines.
+  ASSERT_SEEN(run, kNextPage, 1);
+  t.resize(80, 8);
+  t.type("");
+  ASSERT_SEEN(run, kNextPage, 2);
+  t.type("");
+  ASSERT_SEEN(run, kNextPage, 3);
+  t.resize(80, 24);
+  t.type("");
+  const std::vector<std::string> licence = licenceLines();
+  ASSERT_GE(licence.size(), 28u);
+  const int rest = static_cast<int>(licence.size()) - 22 - 6;
+  EXPECT_EQ(pageSizes(t.output(), licence), (std::vector<int>{22, 6, rest})) << t.output();
+
+  ASSERT_SEEN(run, "Do you accept the licence agreement? ([no] or yes): ");
+  t.type("maybe");
+  ASSERT_SEEN(run, "Please, answer with no or yes: ");
+  t.type("yes");
+  ASSERT_SEEN(run, kEnterPrompt, 2);
+  t.type("");
+  ASSERT_SEEN(run, "Before you install");
+  ASSERT_SEEN(run, kNextPage, 4);  // the notes fit on one page, which ends with its prompt
+  t.type("");
+  ASSERT_SEEN(run, "Install into [C:\\Program Files\\Tarn]:");
+  t.type("D:/Tarn Test/");
+  ASSERT_SEEN(run, "Enter your choice [1-3, default is 1]: ");
+  t.type("1111111111111112");
+  ASSERT_SEEN(run, "Please, answer with a number (1 to 3)");
+  t.type("2");
+  ASSERT_SEEN(run, "Install the example scenes? (no or [yes]): ");
+  t.type("no");
+  ASSERT_SEEN(run, "Your name:");
+  t.type("Ada");
+  ASSERT_SEEN(run, "Licence key:");
+  t.type("s3cret");
+  ASSERT_SEEN(run, "Tarn for SketchUp is ready.");
+  ASSERT_TRUE(t.waitForEnd());
+
+  EXPECT_EQ(t.exitStatus(), "0");
+  EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
+  EXPECT_EQ(t.output().find("s3cret"), std::string::npos);
+  EXPECT_EQ(t.screen().find("s3cret"), std::string::npos);
+  const std::string config = run.config();
+  EXPECT_NE(config.find(">D:\\Tarn Test\\<"), std::string::npos) << config;
+  EXPECT_NE(config.find("<Value Name=\"EDITION\" DataType=\"literal\">1</Value>"),
+            std::string::npos)
+      << config;
+}
+
+TEST(ConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
+  TerminalRun run(80, 24);
+  ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
+  TmuxSession& t = *run.terminal;
+  ASSERT_SEEN(run, kEnterPrompt);
+  t.type("");
+  ASSERT_SEEN(run, kNextPage);
+  t.type("");
+  ASSERT_SEEN(run, kNextPage, 2);
+  t.type("");
+  ASSERT_SEEN(run, "Do you accept the licence agreement?");
+  t.type("yes");
+  ASSERT_SEEN(run, kEnterPrompt, 2);
+  t.type("");
+  ASSERT_SEEN(run, kNextPage, 3);
+  t.type("");
+  for (const char* answer : {"", "", "", "Ada"}) {
+    t.type(answer);
+  }
+  ASSERT_SEEN(run, "Licence key:");
+  t.type("half", false);
+  t.keys("C-c");
+  ASSERT_SEEN(run, "[CTRL-C] Aborting installation...");
+  ASSERT_TRUE(t.waitForEnd());
+  EXPECT_EQ(t.exitStatus(), "0");
+  EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
+  EXPECT_EQ(t.output().find("Tarn for SketchUp is ready."), std::string::npos);
+  EXPECT_EQ(t.output().find("half"), std::string::npos);
+}
+
+TEST(ConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
+  TerminalRun run(80, 24);
+  ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
+  TmuxSession& t = *run.terminal;
+  ASSERT_SEEN(run, kEnterPrompt);
+  t.keys("C-c");
+  ASSERT_SEEN(run, "[CTRL-C] Aborting installation...");
+  ASSERT_TRUE(t.waitForEnd());
+  EXPECT_EQ(t.exitStatus(), "0");
+  EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
+  EXPECT_EQ(t.output().find("Licence Agreement"), std::string::npos);
+}
+
+TEST(ConsoleTerminal, OutputRedirectedToAFileIsNotPaged) {
+  TerminalRun probe;  // a machine root for the output file's path
+  if (!probe.ok()) GTEST_SKIP() << "tmux is needed (scripts/install-deps.sh)";
+  const std::string file = probe.root.hostPath("C:\\out.txt");
+  TerminalRun run(80, 24, " > '" + file + "'");
+  ASSERT_TRUE(run.ok());
+  TmuxSession& t = *run.terminal;
+  // The prompts go to the file: the user answers without seeing them.
+  t.type("");
+  t.type("yes");
+  t.type("");
+  for (const char* answer : {"", "3", "yes", "Ada", "key"}) t.type(answer);
+  ASSERT_TRUE(t.waitForEnd());
+  EXPECT_EQ(t.exitStatus(), "0");
+  const std::string out = readHostFile(file);
+  EXPECT_EQ(out.find(kNextPage), std::string::npos) << out;
+  EXPECT_NE(out.find("6. Governing law"), std::string::npos) << out;
+  EXPECT_NE(out.find("Tarn for SketchUp is ready."), std::string::npos) << out;
+}
+
+}  // namespace
