@@ -56,7 +56,8 @@ TEST(ConsoleFields, TextQuestionsStoreTheirAnswerTidiedByKind) {
   const Case cases[] = {
       {"directory: cleaned as a path", kFieldDirectory, "  D:/a//b/ ", "D:\\a\\b\\",
        "string Question [C:/old]"},
-      {"edit box: trimmed", kFieldEditBox, "  two words  ", "two words", "string Question [C:/old]"},
+      {"edit box: trimmed", kFieldEditBox, "  two words  ", "two words",
+       "string Question [C:/old]"},
       {"password: as typed, without echo", kFieldPassword, "  pass word ", "  pass word ",
        "hidden Question [C:/old]"},
   };
@@ -87,8 +88,7 @@ TEST(ConsoleFields, AnAbortedTextQuestionStoresTheDefault) {
 TEST(ConsoleFields, AFieldWhoseConditionIsFalseIsNotAsked) {
   FieldFixture f;
   ScriptedProvider provider;
-  const FieldSpec spec =
-      f.field(kFieldCheckBox, "1", "", "", "", "[SHOW]==0");
+  const FieldSpec spec = f.field(kFieldCheckBox, "1", "", "", "", "[SHOW]==0");
   EXPECT_EQ(CheckboxField().ask(&spec, &provider, &f.engine), 0);
   EXPECT_TRUE(provider.asked.empty());
   EXPECT_EQ(f.value("V"), "1");
