@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ScopedConsoleIo.h"
-#include "ScriptedEngine.h"
+#include "engine/testing/ScriptedEngine.h"
 #include "engine/DlgCondition.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/console/InputProvider.h"
