@@ -1,0 +1,75 @@
+// The sink of the RTF reader that writes into a rich-text control (the RichEditText element of a
+// dialog page whose text is RTF).
+//
+// Text runs are collected and written to the control (AppendText) when formatting changes, a
+// paragraph ends or the text is complete ("flush"). A paragraph end adds its paragraph only when
+// more text follows, so the text never ends with an empty paragraph. The received bytes are UTF-8
+// and bytes of the RTF text as they stand; they are converted together at the flush, so a character
+// that arrives byte by byte stays whole (bytes that are no UTF-8 are read as Windows-1252).
+//
+// Formatting is kept as a state (colour, alignment, left indentation, bold, italic, underline) and
+// given to the control's style stack as a whole: every change ends the styles this sink began and
+// begins the current set again. So a style switched off is the one that ends, whatever was begun
+// after it, and "back to plain" (resetFormatting) leaves no alignment, indentation or emphasis
+// behind. A style switched off that is not on changes nothing.
+//
+// The creator stores the control (not owned) and, with a colour theme, the text colour, then calls
+// prepare before the conversion. One conversion per sink. GUI thread only.
+#pragma once
+
+#include <string>
+
+#include <wx/colour.h>
+
+#include "ui/rtf/RichTextCallback.h"
+
+class wxRichTextCtrl;
+
+class wxRTFCallback : public RichTextCallback {
+ public:
+  // Bits of the active styles.
+  enum StyleBit : unsigned { kBold = 1, kItalic = 2, kUnderline = 4 };
+
+  wxRTFCallback() = default;
+  ~wxRTFCallback() override;
+
+  void setControl(wxRichTextCtrl* control) { control_ = control; }
+  // Clears the formatting state and the pending breaks, takes the control's font size as the
+  // default size and begins the text colour when one is set.
+  void prepare();
+  // Writes the pending text to the control.
+  void flush();
+
+  void addText(const char* text) override;
+  void endParagraph() override;
+  void setStyle(int kind, bool on) override;
+  void setFontSize(int points) override;
+  void setAlignment(int alignment) override;
+  void resetFormatting() override;
+  // The indentation applies to the text still pending as well (no flush first).
+  void setLeftIndent(int tenthsOfMillimetre) override;
+  void finish() override;
+  // The colour of all text from now on (also after resetFormatting).
+  virtual void setTextColour(const wxColour& colour);
+
+  unsigned activeStyles() const { return activeStyles_; }
+  int pendingBreaks() const { return pendingBreaks_; }
+  int defaultPointSize() const { return defaultPointSize_; }
+
+ private:
+  // Ends the styles begun so far and begins the current set.
+  void applyStyles();
+
+  std::string pending_;
+  wxColour textColour_;
+  bool colourSet_ = false;
+  bool alignmentActive_ = false;
+  int alignment_ = 0;
+  unsigned activeStyles_ = 0;
+  int defaultPointSize_ = 0;
+  bool indentationActive_ = false;
+  int indent_ = 0;
+  int pendingBreaks_ = 0;
+  int begun_ = 0;  // styles this sink has on the control's stack
+  wxRichTextCtrl* control_ = nullptr;
+};

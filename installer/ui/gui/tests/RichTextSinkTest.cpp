@@ -1,0 +1,138 @@
+// The two sinks that write dialog texts into a rich-text control: the RTF reader's sink and the
+// markup translator. Each case converts a small text into a fresh control and compares the
+// control's paragraphs, alignment, indentation and emphasis (RichTextDump.h).
+#include <gtest/gtest.h>
+#include <wx/richtext/richtextctrl.h>
+
+#include <memory>
+
+#include "GuiTestTools.h"
+#include "RichTextDump.h"
+#include "ui/gui/WxRTFCallback.h"
+#include "ui/gui/WxRichEditTranslator.h"
+#include "ui/markup/MarkdownParser.h"
+#include "ui/rtf/RTFReader.h"
+
+namespace {
+
+using gui_test::dumpRichText;
+
+class RichTextSinkTest : public ::testing::Test {
+ protected:
+  RichTextSinkTest() { freshControl(); }
+
+  // Each conversion writes into a new control.
+  void freshControl() {
+    if (control_) control_->Destroy();
+    control_ = new wxRichTextCtrl(frame_.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0),
+                                  wxSize(300, 200));
+  }
+
+  // The RTF text converted through a prepared sink; colour < 0: no text colour.
+  std::string rtf(const char* text, int colour = -1) {
+    freshControl();
+    wxRTFCallback sink;
+    sink.setControl(control_);
+    if (colour >= 0) sink.setTextColour(wxColour(colour));
+    sink.prepare();
+    RTFReader reader;
+    reader.setCallback(&sink);
+    EXPECT_NE(reader.convert(text, 1, 0), nullptr);
+    return dumpRichText(control_);
+  }
+
+  std::string markup(const char* text, const WxRichEditTranslatorOptions& options = {}) {
+    freshControl();
+    MarkdownParserOptions parserOptions;
+    parserOptions.joinChar = ' ';
+    MarkdownParser parser(parserOptions);
+    EXPECT_EQ(parser.parse(text).errors, 0);
+    WxRichEditTranslator translator(control_, options);
+    parser.translate(translator);
+    return dumpRichText(control_);
+  }
+
+  gui_test::ShownFrame frame_;
+  wxRichTextCtrl* control_ = nullptr;
+};
+
+TEST_F(RichTextSinkTest, ParagraphBreaksAreWrittenOnlyBeforeMoreText) {
+  wxRTFCallback sink;
+  sink.setControl(control_);
+  sink.prepare();
+  sink.addText("a");
+  sink.endParagraph();
+  EXPECT_EQ(dumpRichText(control_), "L:a");  // the first letter is written at the first break
+  sink.endParagraph();
+  EXPECT_EQ(dumpRichText(control_), "L:a\nL:");
+  sink.addText("b");
+  EXPECT_EQ(dumpRichText(control_), "L:a\nL:\nL:");  // "b" waits for the flush
+  sink.endParagraph();
+  sink.finish();
+  EXPECT_EQ(dumpRichText(control_), "L:a\nL:\nL:b");  // no paragraph after the last text
+}
+
+TEST_F(RichTextSinkTest, RtfFormattingReachesTheControl) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"bold ends once at the first pard", "{\\rtf1 \\b a\\pard b\\pard c}", "L:*a*bc"},
+      {"styles switch off in any order", "{\\rtf1 \\b x\\i y\\b0 z\\i0 w}", "L:*x**/y/*/z/w"},
+      {"off without on changes nothing", "{\\rtf1 \\b0\\i0\\ulnone plain \\ul u}", "L:plain _u_"},
+      {"alignment per paragraph", "{\\rtf1 \\qc mid\\par\\pard\\qr right\\par\\pard left}",
+       "C:mid\nR:right\nL:left"},
+      {"pard ends the indentation", "{\\rtf1 \\li720 in\\par\\pard out}", "L+127:in\nL:out"},
+      {"empty paragraph between two", "{\\rtf1 a\\par\\par b}", "L:a\nL:\nL:b"},
+      {"bytes of one character stay whole", "{\\rtf1 caf\xc3\xa9 \\'e9t\\u233?}",
+       "L:caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtf(c.rtf), c.expected) << c.name;
+  }
+}
+
+TEST_F(RichTextSinkTest, RtfTextColourSurvivesResets) {
+  rtf("{\\rtf1 \\b a\\b0\\pard b\\par\\pard\\ul c}", 0x3366CC);
+  const wxColour colour(0x3366CC);
+  for (long pos : {0L, 1L, 3L}) {
+    EXPECT_EQ(gui_test::richTextColourAt(control_, pos), colour) << "position " << pos;
+  }
+  // Every style the sink began is ended, or is one of its current set: after the reset at the end
+  // of the text, the colour and the left alignment.
+  EXPECT_EQ(control_->GetBuffer().GetStyleStackSize(), 2u);
+}
+
+TEST_F(RichTextSinkTest, MarkupBecomesParagraphsListsAndEmphasis) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // The control's own first paragraph stays empty; the heading's empty paragraph takes the
+      // plain text that follows.
+      {"heading then text", "# Title\n\nSome **bold** and *it*",
+       "L:\nC:*Title*\nL:Some *bold* and /it/"},
+      {"paragraph then plain text", "one\ntwo\n\nthree", "L:\nL:one two\nL:three"},
+      {"bullet list", "- one\n- two", "L:\nL:- one\nL:- two"},
+      {"nested list indents its items", "1. a\n\t- b\n2. c", "L:\nL:1. a\nL+120:- b\nL:2. c"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(markup(c.text), c.expected) << c.name;
+  }
+}
+
+TEST_F(RichTextSinkTest, MarkupColourOptionColoursTheText) {
+  WxRichEditTranslatorOptions options;
+  options.flags |= kRichEditTextColour;
+  options.colour = 0x0000FF;  // red in the low byte
+  markup("Red text\n\n- item", options);
+  EXPECT_EQ(gui_test::richTextColourAt(control_, 1), wxColour(255, 0, 0));
+  EXPECT_EQ(gui_test::richTextColourAt(control_, control_->GetLastPosition() - 1),
+            wxColour(255, 0, 0));
+}
+
+}  // namespace
