@@ -230,26 +230,37 @@ std::string sizeName(size_t bytes) {
   return text;
 }
 
-// Registers one measurement: body returns its seconds (negative on failure).
-void add(const std::string& name, size_t bytes, const std::function<double()>& body) {
+// One measurement: body returns its seconds (negative on failure). With warmUp, one untimed run
+// comes first, so that the measured runs of an in-process loader do not pay for the memory the
+// runs before them left behind.
+void measure(benchmark::State& state, const std::string& name, size_t bytes,
+             const std::function<double()>& body, bool warmUp) {
+  if (warmUp && body() < 0) {
+    state.SkipWithError("failed");
+    return;
+  }
+  double sum = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const double seconds = body();
+    if (seconds < 0) {
+      state.SkipWithError("failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    sum += seconds;
+    ++runs;
+  }
+  g_seconds[name] = sum / runs;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+void add(const std::string& name, size_t bytes, const std::function<double()>& body,
+         bool warmUp = false) {
   const int iterations = bytes >= kSizes[2] ? 1 : (bytes >= kSizes[1] ? 2 : 3);
   benchmark::RegisterBenchmark(name.c_str(),
-                               [name, bytes, body](benchmark::State& state) {
-                                 double sum = 0;
-                                 int runs = 0;
-                                 for (auto _ : state) {
-                                   const double seconds = body();
-                                   if (seconds < 0) {
-                                     state.SkipWithError("failed");
-                                     return;
-                                   }
-                                   state.SetIterationTime(seconds);
-                                   sum += seconds;
-                                   ++runs;
-                                 }
-                                 g_seconds[name] = sum / runs;
-                                 state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                                                         static_cast<int64_t>(bytes));
+                               [name, bytes, body, warmUp](benchmark::State& state) {
+                                 measure(state, name, bytes, body, warmUp);
                                })
       ->Iterations(iterations)
       ->UseManualTime()
@@ -275,22 +286,28 @@ void registerAll() {
         });
       }
     }
-    add("load/" + size, bytes, [&corpus] {
-      FakeOsInstaller engine;
-      const auto start = std::chrono::steady_clock::now();
-      const int result =
-          engine.loadPayload(plat::toWindowsPath(corpus.payload).c_str(), 0, kModeBackup);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      return result == 0 && engine.payloadEntries.count() == corpus.files + 1 ? seconds : -1.0;
-    });
-    add("zlib/" + size, bytes, [&corpus] {
-      const auto start = std::chrono::steady_clock::now();
-      const bool done = zlibLoop(corpus);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      return done ? seconds : -1.0;
-    });
+    add(
+        "load/" + size, bytes,
+        [&corpus] {
+          FakeOsInstaller engine;
+          const auto start = std::chrono::steady_clock::now();
+          const int result =
+              engine.loadPayload(plat::toWindowsPath(corpus.payload).c_str(), 0, kModeBackup);
+          const double seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          return result == 0 && engine.payloadEntries.count() == corpus.files + 1 ? seconds : -1.0;
+        },
+        true);
+    add(
+        "zlib/" + size, bytes,
+        [&corpus] {
+          const auto start = std::chrono::steady_clock::now();
+          const bool done = zlibLoop(corpus);
+          const double seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          return done ? seconds : -1.0;
+        },
+        true);
     add("loadproc/" + size, bytes, [&corpus, size] {
       ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, "/dev/null");
       g_peakKb["load/" + size] = std::max(g_peakKb["load/" + size], run.peakKb);
