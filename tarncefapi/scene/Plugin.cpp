@@ -1,5 +1,8 @@
 #include "scene/Plugin.h"
 
+#include "scene/PluginOwnerLock.h"
+#include "scene/ValueText.h"
+
 namespace TarnCef {
 
 std::string& textMapEntry(TextMap& map, const std::string& key) { return map[key]; }
@@ -18,6 +21,26 @@ void Plugin::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
 
 void Plugin::release() {
   if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+bool Plugin::moveParamToUserData(const std::string& oldKey, const std::string& newKey,
+                                 bool invert) {
+  PluginOwnerLock guard(*this);
+  const auto found = params_.find(oldKey);
+  if (found == params_.end()) return false;
+  if (!invert) {
+    userData_[newKey] = found->second;
+  } else if (int number = 0; textToInt(found->second, number)) {
+    userData_[newKey] = number == 0 ? "1" : "0";
+  }
+  params_.erase(found);
+  return true;
+}
+
+void Plugin::removeParam(const std::string& key) {
+  PluginOwnerLock guard(*this);
+  params_.erase(key);
+  userData_.erase(key);
 }
 
 void assignPluginRef(PluginRef& slot, Plugin* record) { slot = record; }

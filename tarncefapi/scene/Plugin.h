@@ -57,6 +57,24 @@ class Plugin {
   TextMap& userData(const CriticalSectionLock& /*held*/) { return userData_; }
   const TextMap& userData(const CriticalSectionLock& /*held*/) const { return userData_; }
 
+  // The class name changes only when the upgrade of an older file converts a record into another
+  // class; the guard of the owning container's lock (or of the maker's, for a record without an
+  // owner) is passed along.
+  void setClassName(const CriticalSectionLock& /*held*/, std::string className) {
+    className_ = std::move(className);
+  }
+
+  // Moves a parameter into the user data under another key, under the owning container's lock:
+  // when the parameter exists, the user-data entry gets its text (inserted or overwritten; no frame
+  // refresh) and the parameter is erased, and the result is true. With invert, the entry gets "1"
+  // when the text reads as the integer 0 and "0" when it reads as another integer; a text that
+  // does not read as an integer writes nothing, but the parameter is still erased. False, nothing
+  // changed, when the parameter is missing.
+  bool moveParamToUserData(const std::string& oldKey, const std::string& newKey, bool invert);
+  // Erases the key from the parameters and from the user data, each where present, under the
+  // owning container's lock.
+  void removeParam(const std::string& key);
+
   // Raw reads: parse the entry without a metadata check. A missing key or an unreadable text
   // gives false and leaves the output as it was. Each takes the owning container's lock.
   bool readBool(const std::string& key, bool& out, bool fromUserData) const;
