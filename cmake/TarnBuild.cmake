@@ -96,3 +96,43 @@ function(tarn_sort_test_sources dir tests_var conc_var support_var)
   set(${conc_var} ${_conc} PARENT_SCOPE)
   set(${support_var} ${_support} PARENT_SCOPE)
 endfunction()
+
+# tarn_ruby_test(<name> SCRIPT <file.rb> [ENVIRONMENT VAR=value ...] [DEPENDS targets ...]
+#                [LABELS ...] [TIMEOUT s])
+# One test file (minitest) run by Debian's ruby. Native code built with AddressSanitizer runs inside
+# the plain interpreter only with the sanitizer's runtime loaded first: the helper preloads it, turns
+# leak detection off (the interpreter keeps its memory to the end; leaks of our code are found by
+# the GoogleTest programs) and keeps ASan's stack frames where the collector's stack scan finds the
+# Ruby values they hold (no fake stacks); the C++ runtime is preloaded with it. ThreadSanitizer builds register no Ruby tests: the
+# interpreter cannot host that runtime; the thread checks run on the GoogleTest programs.
+function(tarn_ruby_test name)
+  if(NOT TARN_BUILD_TESTS OR TARN_SANITIZE MATCHES "thread")
+    return()
+  endif()
+  cmake_parse_arguments(R "" "SCRIPT;TIMEOUT" "ENVIRONMENT;DEPENDS;LABELS" ${ARGN})
+  find_program(TARN_RUBY ruby REQUIRED)
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 300)
+  endif()
+  set(_env ${R_ENVIRONMENT})
+  if(TARN_SANITIZE MATCHES "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+      OUTPUT_VARIABLE _asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+      OUTPUT_VARIABLE _stdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The C++ runtime is loaded with the sanitizer, so that its interceptors of C++ exceptions find
+    # the functions they wrap (the interpreter itself is C).
+    list(APPEND _env
+      "LD_PRELOAD=${_asan} ${_stdcxx}"
+      "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0:abort_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ruby-asan.supp")
+  endif()
+  if(TARN_SANITIZE MATCHES "undefined")
+    list(APPEND _env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  add_test(NAME ${name} COMMAND ${TARN_RUBY} ${R_SCRIPT} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Quoted, so that the variables stay one list value each.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${R_TIMEOUT} ENVIRONMENT "${_env}")
+  if(R_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${R_LABELS}")
+  endif()
+endfunction()

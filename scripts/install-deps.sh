@@ -24,6 +24,8 @@ packages=(
   libpugixml-dev
   # the independent protocol client of the UI bridge's tests
   python3-zmq
+  # the extension modules: Ruby's headers and library, its interpreter and the test framework
+  ruby ruby-dev ruby-minitest
   # fuzz builds (libFuzzer)
   clang libclang-rt-14-dev
   # the payload benchmark's reference

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace plat {
@@ -15,6 +16,16 @@ namespace plat {
 namespace {
 
 thread_local std::string t_dlError;
+
+struct DllDirectory {
+  std::mutex m;
+  std::string folder;
+};
+
+DllDirectory& dllDirectoryState() {
+  static DllDirectory* state = new DllDirectory;  // never destroyed: used until the process ends
+  return *state;
+}
 
 void rememberDlError() {
   const char* e = ::dlerror();
@@ -45,8 +56,15 @@ void* loadLibrary(std::string_view path) {
     return nullptr;
   }
   if (endsWithDll(file)) file.replace(file.size() - 4, 4, ".so");
+  void* lib = nullptr;
+  const bool bare = file.find_first_of("/\\") == std::string::npos;
+  std::string folder = dllDirectory();
+  if (bare && !folder.empty()) {
+    std::string inFolder = toHostPath(folder) + "/" + file;
+    if (::access(inFolder.c_str(), F_OK) == 0) file = inFolder;
+  }
   if (isWindowsRooted(file)) file = toHostPath(file);
-  void* lib = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  lib = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     rememberDlError();
     setLastError(ERROR_MOD_NOT_FOUND);
@@ -74,6 +92,18 @@ void freeLibrary(void* lib) {
 }
 
 std::string libraryErrorText() { return t_dlError; }
+
+void setDllDirectory(std::string_view folder) {
+  DllDirectory& state = dllDirectoryState();
+  std::lock_guard<std::mutex> lock(state.m);
+  state.folder.assign(folder.substr(0, folder.find('\0')));
+}
+
+std::string dllDirectory() {
+  DllDirectory& state = dllDirectoryState();
+  std::lock_guard<std::mutex> lock(state.m);
+  return state.folder;
+}
 
 std::string moduleFolderOf(const void* addressInModule) {
   Dl_info info;

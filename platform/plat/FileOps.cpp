@@ -319,4 +319,17 @@ bool setCurrentDirectory(std::string_view path) {
   return false;
 }
 
+std::string currentDirectory() {
+  std::string folder(256, '\0');
+  while (::getcwd(&folder[0], folder.size()) == nullptr) {
+    if (errno != ERANGE) {
+      setLastError(winErrorFromErrno(errno));
+      return std::string();
+    }
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return toWindowsPath(folder);
+}
+
 }  // namespace plat

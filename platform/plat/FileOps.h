@@ -81,4 +81,8 @@ bool isReadOnly(std::string_view path);
 // Makes the folder the process's current folder; false with the Windows error in lastError().
 bool setCurrentDirectory(std::string_view path);
 
+// The process's current folder in Windows form (toWindowsPath), "" with the Windows error in
+// lastError() when it cannot be read (it was removed, say).
+std::string currentDirectory();
+
 }  // namespace plat

@@ -46,6 +46,22 @@ void countCall() { g_calls.fetch_add(1, std::memory_order_relaxed); }
 
 // ---- Tarn_ ----
 
+// The stand-in's versions: SDK 3.4.2 and renderer 5.10.7 (major << 16 | minor << 8 | patch).
+uint32_t Tarn_getSDKVersion() {
+  COUNT_CALL();
+  return (3u << 16) | (4u << 8) | 2u;
+}
+
+uint32_t Tarn_getTarnVersion() {
+  COUNT_CALL();
+  return (5u << 16) | (10u << 8) | 7u;
+}
+
+const char* Tarn_getTarnVersionDetails() {
+  COUNT_CALL();
+  return "Tarn renderer 5.10.07 (stand-in SDK 3.04.02)";
+}
+
 const char* Tarn_getErrorTextStringFromErrorCode(int64_t code) {
   COUNT_CALL();
   switch (code) {

@@ -13,10 +13,10 @@
 // clang-format off
 #define TARN_SDK_ENTRIES(T, U) \
   /* Tarn_ (33) */ \
-  U(Tarn_getSDKVersion) \
+  T(Tarn_getSDKVersion) \
   U(Tarn_getSDKVersionDetails) \
-  U(Tarn_getTarnVersion) \
-  U(Tarn_getTarnVersionDetails) \
+  T(Tarn_getTarnVersion) \
+  T(Tarn_getTarnVersionDetails) \
   U(Tarn_encodeBRDFScannedParams) \
   T(Tarn_enableFrameBuffer) \
   U(Tarn_blendFrameBuffer) \

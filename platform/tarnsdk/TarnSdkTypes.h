@@ -85,6 +85,12 @@ typedef void (*TarnSdkRenderViewChangedCallback)(const char* propertyName, void*
 // The placeholder type of entries no caller has typed: they take nothing and answer -1.
 using TarnSdkUntypedEntry_fn = int();
 
+// Version numbers: four bytes in memory order, byte 0 the patch, byte 1 the minor version, bytes 2
+// and 3 the major version (little-endian 16 bits).
+using Tarn_getSDKVersion_fn = uint32_t();
+using Tarn_getTarnVersion_fn = uint32_t();
+// A text describing the renderer's version and build (kept).
+using Tarn_getTarnVersionDetails_fn = const char*();
 // The text of an error code of Tarn_TarnRenderer_create (kept).
 using Tarn_getErrorTextStringFromErrorCode_fn = const char*(int64_t code);
 using Tarn_enableFrameBuffer_fn = void(int enable);

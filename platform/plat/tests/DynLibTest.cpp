@@ -67,4 +67,28 @@ TEST_F(PlatDynlibTest, MissingLibrariesAndTheMainProgram) {
   EXPECT_EQ(plat::moduleFolderOf(&inMainProgram), self.substr(0, self.rfind('/')));
 }
 
+TEST_F(PlatDynlibTest, BareNamesAreLookedForInTheLibraryFolderFirst) {
+  ASSERT_TRUE(plat::createDirectory("C:\\Lib Folder"));
+  ASSERT_TRUE(plat::copyFile(plat::toWindowsPath(lib), "C:\\Lib Folder\\OnlyHere.so"));
+  EXPECT_EQ(plat::dllDirectory(), "");
+  EXPECT_EQ(plat::loadLibrary("OnlyHere.dll"), nullptr);
+
+  plat::setDllDirectory("C:\\Lib Folder");
+  EXPECT_EQ(plat::dllDirectory(), "C:\\Lib Folder");
+  void* h = plat::loadLibrary("OnlyHere.dll");
+  ASSERT_NE(h, nullptr) << plat::libraryErrorText();
+  auto fn = reinterpret_cast<AnswerFn>(plat::getSymbol(h, "plat_test_answer"));
+  ASSERT_NE(fn, nullptr);
+  char* real = ::realpath(root.hostPath("C:\\Lib Folder").c_str(), nullptr);
+  EXPECT_EQ(plat::moduleFolderOf(reinterpret_cast<const void*>(fn)), std::string(real));
+  std::free(real);
+  plat::freeLibrary(h);
+  // A name with a folder is not looked for there.
+  EXPECT_EQ(plat::loadLibrary("sub/OnlyHere.dll"), nullptr);
+
+  plat::setDllDirectory("");
+  EXPECT_EQ(plat::dllDirectory(), "");
+  EXPECT_EQ(plat::loadLibrary("OnlyHere.dll"), nullptr);
+}
+
 }  // namespace

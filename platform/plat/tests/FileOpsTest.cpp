@@ -253,3 +253,25 @@ TEST_F(PlatFileOpsTest, SharedFilesAreActedOnOnlyWhenPlainOwnAndNotWritableByOth
   EXPECT_EQ(plat::openSharedFileForReading(link.c_str(), &why), nullptr);
   EXPECT_EQ(why, "it is a symbolic link");
 }
+
+namespace {
+
+TEST_F(PlatFileOpsTest, CurrentFolderIsReadInWindowsFormAndCanBeRestored) {
+  const std::string before = plat::currentDirectory();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(plat::setCurrentDirectory(dir));
+  EXPECT_EQ(plat::currentDirectory(), dir);
+  EXPECT_EQ(plat::toHostPath(plat::currentDirectory()), root.hostPath(dir));
+
+  // A current folder that was removed cannot be read.
+  ASSERT_TRUE(plat::createDirectory(in("gone")));
+  ASSERT_TRUE(plat::setCurrentDirectory(in("gone")));
+  ASSERT_TRUE(plat::removeDirectory(in("gone")));
+  EXPECT_EQ(plat::currentDirectory(), "");
+  EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
+
+  ASSERT_TRUE(plat::setCurrentDirectory(before));
+  EXPECT_EQ(plat::currentDirectory(), before);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "pim/ModuleFunctions.h"
+
+#include "pim/RequireCrypt.h"
+#include "pim/TarnCallback.h"
+#include "pim/UiFunctions.h"
+
+namespace pim {
+
+namespace {
+
+#define PIM_FN(function) RUBY_METHOD_FUNC(function)
+#define PIM_LATER nullptr  // defined by a part of the module that this build does not have yet
+
+const ModuleFunction kModuleFunctions[] = {
+    {"require_crypt", PIM_FN(tarnRequireCrypt), 2},
+    {"create_mesh", PIM_LATER, 9},
+    {"export_rpc", PIM_LATER, 4},
+    {"get_plugins_json", PIM_FN(tarnGetPluginsJson), 0},
+    {"render_tnscene", PIM_LATER, 1},
+    {"export_scene", PIM_LATER, -1},
+    {"export_scene_path=", PIM_LATER, 1},
+    {"export_scene_path", PIM_LATER, 0},
+    {"app_quit", PIM_LATER, 0},
+    {"clear_renderer", PIM_LATER, 0},
+    {"show_window", PIM_FN(tarnShowWindow), 1},
+    {"hide_window", PIM_FN(tarnHideWindow), 1},
+    {"show_progress_at_render=", PIM_FN(tarnSetShowProgressAtRender), 1},
+    {"show_progress_at_render", PIM_FN(tarnShowProgressAtRender), 0},
+    {"file_exists?", PIM_FN(tarnFileExists), 1},
+    {"refresh_ui", PIM_FN(tarnRefreshUi), 0},
+    {"refresh_enabled", PIM_FN(tarnRefreshEnabled), 0},
+    {"refresh_enabled=", PIM_FN(tarnSetRefreshEnabled), 1},
+    {"select_plugin", PIM_FN(tarnSelectPlugin), 1},
+    {"cancel_render", PIM_LATER, 0},
+    {"is_rt_active", PIM_LATER, 0},
+    {"is_rendering_image", PIM_LATER, 0},
+    {"is_render_finished", PIM_LATER, 0},
+    {"launch_render", PIM_FN(tarnLaunchRender), 1},
+    {"start_render", PIM_LATER, 1},
+    {"start_render_sequence", PIM_LATER, 2},
+    {"continue_render_sequence", PIM_LATER, 0},
+    {"init_render", PIM_LATER, 1},
+    {"set_rt_autocommit", PIM_LATER, 1},
+    {"rt_commit", PIM_LATER, 0},
+    {"on", PIM_FN(tarnOn), 1},
+    {"get_render_plugin_klass", PIM_LATER, 1},
+    {"set_render_param", PIM_LATER, 3},
+    {"set_render_transform_param", PIM_LATER, 2},
+    {"get_render_param", PIM_LATER, 2},
+    {"set_render_plugin", PIM_LATER, 2},
+    {"new_render_plugin", PIM_LATER, 2},
+    {"delete_render_plugin", PIM_LATER, 1},
+    {"has_render_plugin?", PIM_LATER, 1},
+    {"material_used?", PIM_LATER, 1},
+    {"set_render_size", PIM_LATER, 2},
+    {"animation_enabled=", PIM_LATER, 1},
+    {"set_time", PIM_LATER, 1},
+    {"preview_ies", PIM_LATER, -1},
+    {"preview_hdr", PIM_LATER, -1},
+    {"set_display_tfb", PIM_FN(tarnSetDisplayTfb), 1},
+    {"show_tfb", PIM_LATER, 1},
+    {"tfb_visible?", PIM_LATER, 0},
+    {"app_focus_change", PIM_LATER, 1},
+    {"focus_sketchup", PIM_FN(tarnFocusSketchup), 0},
+    {"was_render_cancelled", PIM_LATER, 0},
+    {"plugin_param?", PIM_FN(tarnIsPluginParam), 2},
+    {"show_dev_tools", PIM_FN(tarnShowDevTools), 1},
+    {"clear_pending_events", PIM_FN(tarnClearPendingEvents), 0},
+    {"send_pending_events", PIM_FN(tarnSendPendingEvents), 0},
+    {"parse_model", PIM_LATER, 1},
+    {"parse_definition", PIM_LATER, 1},
+    {"export_texture", PIM_LATER, -1},
+    {"set_active_scene", PIM_FN(tarnSetActiveScene), 1},
+    {"set_preview_param", PIM_FN(tarnSetPreviewParam), 4},
+    {"save_gi_map", PIM_LATER, 2},
+    {"dr_on?", PIM_FN(tarnIsDrOn), 0},
+    {"add_dr_hosts", PIM_LATER, 1},
+    {"remove_dr_hosts", PIM_LATER, 1},
+    {"active_dr_hosts", PIM_LATER, 0},
+    {"enabled_dr_hosts", PIM_FN(tarnEnabledDrHosts), 0},
+    {"render_status", PIM_LATER, 0},
+    {"file_writable?", PIM_FN(tarnFileWritable), 1},
+    {"get_version_details", PIM_FN(tarnGetVersionDetails), 0},
+    {"render_mode", PIM_LATER, 0},
+    {"show_about", PIM_FN(tarnShowAbout), 0},
+    {"encode_to_srgb", PIM_FN(tarnEncodeToSrgb), 3},
+    {"decode_from_srgb", PIM_FN(tarnDecodeFromSrgb), 3},
+};
+
+#undef PIM_FN
+#undef PIM_LATER
+
+struct ModuleClass {
+  const char* name;
+  void (*define)(VALUE tarn);  // null: not part of this build
+};
+
+// The classes under Tarn in their order; then Tarn::ThirdParty with its class RPC.
+const ModuleClass kModuleClasses[] = {
+    {"IntTable", nullptr},   {"VectorTable", nullptr}, {"TNMeshFile", nullptr},
+    {"TarnImage", nullptr},  {"Callback", defineCallbackClass}, {"MaterialTable", nullptr},
+    {"BaseMeshTemplate", nullptr}, {"Scene", nullptr},
+};
+
+}  // namespace
+
+const ModuleFunction* moduleFunctions(size_t& count) {
+  count = sizeof kModuleFunctions / sizeof kModuleFunctions[0];
+  return kModuleFunctions;
+}
+
+void defineModuleFunctions(VALUE tarn) {
+  for (const ModuleFunction& entry : kModuleFunctions) {
+    // The function form of the call: the arity is known only at run time here.
+    if (entry.function) (rb_define_module_function)(tarn, entry.name, entry.function, entry.arity);
+  }
+}
+
+void defineModuleClasses(VALUE tarn) {
+  for (const ModuleClass& entry : kModuleClasses) {
+    if (entry.define) entry.define(tarn);
+  }
+}
+
+}  // namespace pim

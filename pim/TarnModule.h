@@ -1,0 +1,16 @@
+// The Ruby module Tarn and its constants, as the module's functions reach them.
+#pragma once
+
+#include "pim/RubyApi.h"
+
+namespace pim {
+
+// The module Tarn (defined by the product's scripts before the module loads). Raises Ruby's error
+// as RubyJump when it is not defined.
+VALUE tarnModule();
+
+// A constant of Tarn (Tarn::CALLBACKS, Tarn::GC_PROTECT, ...); Ruby's NameError as RubyJump when it
+// is not defined.
+VALUE tarnConstant(const char* name);
+
+}  // namespace pim

@@ -1,0 +1,135 @@
+# Shared helpers of the module's Ruby tests: staged trees of the module with its libraries, child
+# Ruby processes that load it, and the record of the tarncefapi stand-in.
+#
+# The build gives the places of what the tests stage through environment variables (see
+# pim/tests/CMakeLists.txt).
+require "minitest/autorun"
+require "fileutils"
+require "json"
+require "open3"
+require "rbconfig"
+require "tmpdir"
+
+module PimPaths
+  def self.env(name)
+    ENV.fetch(name) { raise "#{name} is not set: run the tests through ctest" }
+  end
+
+  def self.module_file(name = "Pim2017") = File.join(env("PIM_MODULE_DIR"), "#{name}.so")
+  def self.standin(variant = "complete") = File.join(env("PIM_STANDIN_DIR"), variant, "tarncefapi.so")
+  def self.sdk_dir = env("PIM_SDK_DIR")
+  def self.sketchup_dir = env("PIM_SKETCHUP_DIR")
+  def self.support_dir = env("PIM_TEST_SUPPORT_DIR")
+  def self.scrambler = env("PIM_SCRAMBLER")
+  def self.ruby = RbConfig.ruby
+end
+
+# A tree as the product installs it: the module in its folder with tarncefapi beside it, the
+# renderer SDK in tarnrigkit/bin and the product's scripts in scripts/; and a machine root of its
+# own (PLAT_ROOT), where the per-user application data lies.
+class PimStage
+  attr_reader :dir, :folder, :scripts, :root, :log, :module_name
+
+  # exports: :complete, :without_last (a stand-in variant), :real, :none
+  # sdk: :complete, :noalloc (lacks an entry), :none
+  def initialize(exports: :complete, sdk: :complete, module_name: "Pim2017")
+    @dir = Dir.mktmpdir("pim-stage-")
+    @module_name = module_name
+    @folder = File.join(@dir, "Plugins", "tarn")
+    @scripts = File.join(@folder, "scripts")
+    @root = File.join(@dir, "machine")
+    @log = File.join(@dir, "standin.jsonl")
+    FileUtils.mkdir_p([@scripts, @root])
+    FileUtils.cp(PimPaths.module_file(module_name), @folder)
+    stage_exports(exports)
+    stage_sdk(sdk)
+  end
+
+  def remove = FileUtils.rm_rf(@dir)
+  def module_path = File.join(@folder, "#{@module_name}.so")
+  def sdk_folder = File.join(@folder, "tarnrigkit", "bin")
+  def init_path = File.join(@scripts, "loader.rb")
+
+  def write_script(name, text)
+    path = File.join(@scripts, name)
+    FileUtils.mkdir_p(File.dirname(path))
+    File.binwrite(path, text)
+    path
+  end
+
+  # A scrambled script written by the build tool's scrambler.
+  def write_scrambled(name, plain)
+    plain_path = File.join(@dir, "plain-#{name.tr('/', '_')}")
+    File.binwrite(plain_path, plain)
+    target = File.join(@scripts, name)
+    FileUtils.mkdir_p(File.dirname(target))
+    out, status = Open3.capture2e("python3", PimPaths.scrambler, plain_path, target)
+    raise "scrambler failed: #{out}" unless status.success?
+    target
+  end
+
+  def env(extra = {})
+    { "PLAT_ROOT" => @root, "PIM_STANDIN_LOG" => @log }.merge(extra)
+  end
+
+  # The calls the stand-in recorded, as [name, args] pairs.
+  def calls
+    return [] unless File.exist?(@log)
+    File.readlines(@log).map { |line| record = JSON.parse(line); [record["call"], record["args"]] }
+  end
+
+  # Runs Ruby code in a new interpreter that has loaded the SketchUp stand-in, defined Tarn and
+  # required the module (as SketchUp loads an extension). Returns [stdout, stderr, status].
+  def run(code, env: {}, chdir: @dir, define_tarn: true)
+    prelude = +"$stdout.sync = true\n"
+    prelude << "$LOAD_PATH.unshift(#{PimPaths.sketchup_dir.dump})\nrequire 'sketchup'\n"
+    prelude << "module Tarn; end\n" if define_tarn
+    prelude << "require #{module_path.dump}\n"
+    Open3.capture3(self.env(env), PimPaths.ruby, "-e", prelude + code, chdir: chdir)
+  end
+
+  # Loads the module into this interpreter and runs Tarn.init (once per process).
+  def load_here(env: {})
+    self.env(env).each { |k, v| ENV[k] = v }
+    $LOAD_PATH.unshift(PimPaths.sketchup_dir)
+    require "sketchup"
+    Object.const_set(:Tarn, Module.new) unless Object.const_defined?(:Tarn)
+    require module_path
+    Tarn.init(init_path)
+  end
+
+  private
+
+  def stage_exports(kind)
+    case kind
+    when :none then nil
+    when :complete then FileUtils.cp(PimPaths.standin("complete"), @folder)
+    when :without_last then FileUtils.cp(PimPaths.standin("without-handlerCall3"), @folder)
+    when :real
+      real = PimPaths.env("PIM_TARNCEFAPI")
+      FileUtils.cp(real, @folder)
+      FileUtils.cp(PimPaths.env("PIM_PLUGIN_METADATA"), @folder)
+      FileUtils.cp_r(PimPaths.env("PIM_KESTO_DIR"), @folder)
+    else raise ArgumentError, "unknown exports #{kind}"
+    end
+  end
+
+  def stage_sdk(kind)
+    return if kind == :none
+    FileUtils.mkdir_p(sdk_folder)
+    source = kind == :noalloc ? File.join(PimPaths.sdk_dir, "noalloc") : PimPaths.sdk_dir
+    FileUtils.cp(File.join(source, "TarnSDKLibrary.so"), sdk_folder)
+    FileUtils.cp(File.join(PimPaths.sdk_dir, "TarnSDKClasses.json"), sdk_folder)
+  end
+end
+
+# Waits (pumping the Ruby thread's messages) until the block is true; false after the time-out.
+def pump_until(timeout = 20)
+  deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
+  until yield
+    return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
+    Tarn.pump_message
+    Thread.pass
+  end
+  true
+end

@@ -1,0 +1,8 @@
+// sketchup.so: the SketchUp Ruby API of the stand-in host, loaded with `require "sketchup"` before
+// the extension module, as SketchUp defines these classes before it loads extensions.
+#include "GeomTransformation.h"
+
+extern "C" __attribute__((visibility("default"))) void Init_sketchup() {
+  VALUE geom = rb_define_module("Geom");
+  sketchup::defineGeomTransformation(geom);
+}
