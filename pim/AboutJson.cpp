@@ -20,8 +20,8 @@ void pair(std::string& out, const char* key, const std::string& value) {
 std::string aboutJson(const AboutSources& sources) {
   const BuildStamp& stamp = buildStamp();
   const std::string edition = stamp.edition;
-  std::string out = "{\"href\": \"" +
-                    jsonEscape(sources.moduleFolder + "/../eula_" + edition + ".html") + "\"";
+  std::string out =
+      "{\"href\": \"" + jsonEscape(sources.moduleFolder + "/../eula_" + edition + ".html") + "\"";
   pair(out, "rigkit_version", jsonEscape(sources.sdkVersion));
   pair(out, "tarn_version", jsonEscape(sources.rendererVersion));
   pair(out, "platform", "win");

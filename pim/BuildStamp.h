@@ -4,7 +4,7 @@
 namespace pim {
 
 struct BuildStamp {
-  const char* major;     // version texts, e.g. "1", "0", "00"
+  const char* major;  // version texts, e.g. "1", "0", "00"
   const char* minor;
   const char* patch;
   const char* edition;   // "ulk"

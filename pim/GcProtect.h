@@ -1,9 +1,9 @@
 // Ruby values that native code holds while Ruby does not see them.
 //
-// gcProtect stores the value in Tarn::GC_PROTECT (value => value) and also pins it natively, so that
-// neither a collection nor a compaction (GC.compact moves what only a Hash references) invalidates
-// the value native code keeps. gcUnprotect undoes both. Immediate values (nil, numbers held inline)
-// need no protection and are ignored. Ruby thread only; failures pass as RubyJump.
+// gcProtect stores the value in Tarn::GC_PROTECT (value => value) and also pins it natively, so
+// that neither a collection nor a compaction (GC.compact moves what only a Hash references)
+// invalidates the value native code keeps. gcUnprotect undoes both. Immediate values (nil, numbers
+// held inline) need no protection and are ignored. Ruby thread only; failures pass as RubyJump.
 #pragma once
 
 #include "pim/RubyApi.h"

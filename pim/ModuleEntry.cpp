@@ -10,7 +10,7 @@
 // and nothing is defined) and adds get_build_version and init. Nothing else happens at load.
 extern "C" __attribute__((visibility("default"))) void PIM_INIT_FUNCTION() {
   VALUE tarn = rb_path2class("Tarn");
-  rb_define_module_function(tarn, "get_build_version",
-                            RUBY_METHOD_FUNC(pim::tarnGetBuildVersion), 0);
+  rb_define_module_function(tarn, "get_build_version", RUBY_METHOD_FUNC(pim::tarnGetBuildVersion),
+                            0);
   rb_define_module_function(tarn, "init", RUBY_METHOD_FUNC(pim::tarnInit), 1);
 }

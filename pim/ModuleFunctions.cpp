@@ -97,9 +97,14 @@ struct ModuleClass {
 
 // The classes under Tarn in their order; then Tarn::ThirdParty with its class RPC.
 const ModuleClass kModuleClasses[] = {
-    {"IntTable", nullptr},   {"VectorTable", nullptr}, {"TNMeshFile", nullptr},
-    {"TarnImage", nullptr},  {"Callback", defineCallbackClass}, {"MaterialTable", nullptr},
-    {"BaseMeshTemplate", nullptr}, {"Scene", nullptr},
+    {"IntTable", nullptr},
+    {"VectorTable", nullptr},
+    {"TNMeshFile", nullptr},
+    {"TarnImage", nullptr},
+    {"Callback", defineCallbackClass},
+    {"MaterialTable", nullptr},
+    {"BaseMeshTemplate", nullptr},
+    {"Scene", nullptr},
 };
 
 }  // namespace

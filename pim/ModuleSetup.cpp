@@ -26,8 +26,7 @@ void makeCacheFolder(VALUE tarn) {
   if (appData.empty() || !plat::isDirectory(appData)) {
     raiseRuby(rb_eStandardError, "Failed to get APPDATA path");
   }
-  const std::string cache =
-      plat::toHostPath(appData + kCacheFolderGroup + kHostApplicationName);
+  const std::string cache = plat::toHostPath(appData + kCacheFolderGroup + kHostApplicationName);
   VALUE folder = newUtf8String(cache);
   protect([] { return rb_require("fileutils"); });
   VALUE fileUtils = protect([] { return rb_path2class("FileUtils"); });
@@ -69,8 +68,8 @@ VALUE tarnInit(VALUE, VALUE path) {
     VALUE tarn = tarnModule();
     rb_define_module_function(tarn, "pump_message", RUBY_METHOD_FUNC(tarnPumpMessage), 0);
     rb_define_module_function(tarn, "get_tfb_region", RUBY_METHOD_FUNC(tarnGetTfbRegion), 0);
-    rb_define_module_function(tarn, "common_app_data_path",
-                              RUBY_METHOD_FUNC(tarnCommonAppDataPath), 0);
+    rb_define_module_function(tarn, "common_app_data_path", RUBY_METHOD_FUNC(tarnCommonAppDataPath),
+                              0);
     return toRubyBool(setupModule(path));
   });
 }
@@ -87,8 +86,7 @@ VALUE tarnGetTfbRegion(VALUE) { return Qnil; }
 
 VALUE tarnCommonAppDataPath(VALUE) {
   return rubyEntry([&] {
-    const std::string folder =
-        plat::toHostPath(plat::knownFolder(plat::KnownFolder::ProgramData));
+    const std::string folder = plat::toHostPath(plat::knownFolder(plat::KnownFolder::ProgramData));
     if (folder.size() + 1 > kAppDataPathBufferSize) return newUtf8String("");
     return newUtf8String(folder);
   });

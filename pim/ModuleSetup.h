@@ -7,10 +7,10 @@ namespace pim {
 
 // Tarn.init(path): false when init was called before (also after a failed call); otherwise defines
 // pump_message, get_tfb_region and common_app_data_path, runs setup with the path and answers true.
-// Setup: the cache folder (Tarn::QUILL_GROUP_CACHE), the native start-up, the classes, the constants
-// Tarn::CALLBACKS and Tarn::GC_PROTECT, DEV_EXPORT_PATH and DEV_EXPORT_COMPRESS, the module functions,
-// and last the main script of the path's folder (require_crypt "main"). Errors of any step are
-// raised and the steps after it do not run.
+// Setup: the cache folder (Tarn::QUILL_GROUP_CACHE), the native start-up, the classes, the
+// constants Tarn::CALLBACKS and Tarn::GC_PROTECT, DEV_EXPORT_PATH and DEV_EXPORT_COMPRESS, the
+// module functions, and last the main script of the path's folder (require_crypt "main"). Errors of
+// any step are raised and the steps after it do not run.
 VALUE tarnInit(VALUE self, VALUE path);
 
 // Tarn.get_build_version: "<major>.<minor>.<patch> ulk ( <build date> )", tagged UTF-8.

@@ -25,7 +25,8 @@ constexpr const char* kSdkSubfolder = "/tarnrigkit/bin";
 constexpr const char* kSdkLibraryName = "/TarnSDKLibrary.dll";
 
 // The process's library folder and working folder as start-up found them, put back when it ends:
-// the working folder always, the library folder unless start-up succeeded (it then leaves it empty).
+// the working folder always, the library folder unless start-up succeeded (it then leaves it
+// empty).
 class StartUpFolders {
  public:
   StartUpFolders() : libraryFolder_(plat::dllDirectory()) {}

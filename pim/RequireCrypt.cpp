@@ -37,8 +37,7 @@ VALUE loadScrambled(VALUE data) {
     rb_str_buf_cat(text, RSTRING_PTR(line), RSTRING_LEN(line));  // bytes as they are
   }
   rb_str_modify(text);
-  unscrambleScript(reinterpret_cast<unsigned char*>(RSTRING_PTR(text)),
-                   size_t(RSTRING_LEN(text)));
+  unscrambleScript(reinterpret_cast<unsigned char*>(RSTRING_PTR(text)), size_t(RSTRING_LEN(text)));
   rb_define_method(rb_cObject, "eval", RUBY_METHOD_FUNC(publicEval), -1);
   VALUE receiver = rb_eval_string("self");
   VALUE binding = rb_binding_new();
@@ -76,9 +75,8 @@ VALUE tarnRequireCrypt(VALUE, VALUE path, VALUE name) {
 
     VALUE file = protect([&] { return rb_file_open_str(scrambled, "rb"); });
     LoadArgs args{file, expanded};
-    VALUE result = protect([&] {
-      return rb_ensure(loadScrambled, reinterpret_cast<VALUE>(&args), closeFile, file);
-    });
+    VALUE result = protect(
+        [&] { return rb_ensure(loadScrambled, reinterpret_cast<VALUE>(&args), closeFile, file); });
     if (RB_TEST(result)) loadedScripts().insert(full);
     RB_GC_GUARD(expanded);
     return result;

@@ -1,11 +1,12 @@
 // Ruby errors across C++ frames.
 //
 // A Ruby raise is a long jump: it leaves every C++ frame between the raise and the Ruby frame that
-// rescues it without running destructors. The module therefore never lets Ruby jump over C++ objects
-// that own something:
+// rescues it without running destructors. The module therefore never lets Ruby jump over C++
+// objects that own something:
 //
 // - Helpers that fail raise the C++ exception RubyRaise (a Ruby exception class and a message).
-// - Ruby calls that may raise (method calls, look-ups, requires) run through `protect`, which turns a
+// - Ruby calls that may raise (method calls, look-ups, requires) run through `protect`, which turns
+// a
 //   Ruby non-local exit into the C++ exception RubyJump carrying Ruby's jump state.
 // - Every function that Ruby calls (module functions, methods) runs its body through `rubyEntry`,
 //   which lets the C++ exceptions unwind the body's frames first and only then raises the Ruby
@@ -84,8 +85,8 @@ VALUE rubyEntry(F&& body) {
   } catch (const RubyJump& jump) {
     state = jump.state();
   } catch (const RubyRaise& raise) {
-    exception = rb_exc_new(raise.exceptionClass(), raise.message().data(),
-                           long(raise.message().size()));
+    exception =
+        rb_exc_new(raise.exceptionClass(), raise.message().data(), long(raise.message().size()));
   } catch (const std::exception& other) {
     exception = rb_exc_new_cstr(rb_eStandardError, other.what());
   } catch (...) {

@@ -21,9 +21,7 @@ void checkRubyType(VALUE value, int expectedCode, const char* message, VALUE exc
                                 rubyTypeName(code));
 }
 
-bool isExactly(VALUE value, VALUE expectedClass) {
-  return rb_obj_class(value) == expectedClass;
-}
+bool isExactly(VALUE value, VALUE expectedClass) { return rb_obj_class(value) == expectedClass; }
 
 void checkRubyClass(VALUE value, VALUE expectedClass, const char* message, VALUE exceptionClass) {
   if (isExactly(value, expectedClass)) return;

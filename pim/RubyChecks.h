@@ -24,8 +24,8 @@ void raiseIfFalsy(VALUE value, const std::string& message, VALUE exceptionClass)
 void checkRubyType(VALUE value, int expectedCode, const char* message, VALUE exceptionClass);
 
 // Returns when the value's class is exactly the expected class (a subclass does not pass);
-// otherwise raises the class with the message, or with "Expected <class name> but got <value's class
-// name>" when the message is null.
+// otherwise raises the class with the message, or with "Expected <class name> but got <value's
+// class name>" when the message is null.
 void checkRubyClass(VALUE value, VALUE expectedClass, const char* message, VALUE exceptionClass);
 
 // True when the value's class is exactly the class.

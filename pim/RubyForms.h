@@ -19,7 +19,8 @@ VALUE newArrayOf3(VALUE a, VALUE b, VALUE c);
 VALUE newFloat(double value);
 // The Symbol of a name, for keys of option hashes (ID2SYM / rb_id2sym of rb_intern).
 VALUE symbolOf(const char* name);
-// Before native code writes into an object's memory directly (nothing / rb_gc_writebarrier_unprotect).
+// Before native code writes into an object's memory directly (nothing /
+// rb_gc_writebarrier_unprotect).
 void writeBarrierUnprotect(VALUE object);
 
 // The forms this build uses (200 or 220).

@@ -14,9 +14,9 @@ class RubySymbolCallback : public RubyProcCallback {
   ~RubySymbolCallback() override;
 
   // Looks up Tarn::CALLBACKS under the Symbol of the name (nothing is called when that gives no
-  // Array), then calls each callback present when the call began, in order, with the extra value and
-  // the texts; a StandardError of one is printed and the next still runs; another exit stops the
-  // loop and is reported. Then the extra value is unprotected.
+  // Array), then calls each callback present when the call began, in order, with the extra value
+  // and the texts; a StandardError of one is printed and the next still runs; another exit stops
+  // the loop and is reported. Then the extra value is unprotected.
   int invoke() override;
 
  private:

@@ -48,9 +48,7 @@ std::string toPathString(VALUE value) {
   return out;
 }
 
-VALUE newUtf8String(const char* text) {
-  return newUtf8String(std::string_view(text ? text : ""));
-}
+VALUE newUtf8String(const char* text) { return newUtf8String(std::string_view(text ? text : "")); }
 
 VALUE newUtf8String(std::string_view text) {
   const size_t nul = text.find('\0');

@@ -1,9 +1,9 @@
 // Texts between Ruby and native code.
 //
-// Two modes read a Ruby value as text: strict (a String only) and lenient (a String, or else what its
-// `to_s` returns). Native texts are zero-terminated, so a text read from a String ends at its first
-// NUL byte. Strings made for Ruby are tagged UTF-8. Failures throw RubyRaise (RubyBoundary.h); a
-// `to_s` that raises passes its error on as RubyJump.
+// Two modes read a Ruby value as text: strict (a String only) and lenient (a String, or else what
+// its `to_s` returns). Native texts are zero-terminated, so a text read from a String ends at its
+// first NUL byte. Strings made for Ruby are tagged UTF-8. Failures throw RubyRaise
+// (RubyBoundary.h); a `to_s` that raises passes its error on as RubyJump.
 #pragma once
 
 #include "pim/RubyApi.h"
@@ -13,10 +13,10 @@
 
 namespace pim {
 
-// The String whose bytes are the value's text: the value itself when it is a String. Otherwise, when
-// `to_s` is not allowed, StandardError "Expected String but got <class name>"; when it is allowed,
-// StandardError "Could not convert <class name> to String" unless the value answers `to_s` with a
-// String, whose result is returned.
+// The String whose bytes are the value's text: the value itself when it is a String. Otherwise,
+// when `to_s` is not allowed, StandardError "Expected String but got <class name>"; when it is
+// allowed, StandardError "Could not convert <class name> to String" unless the value answers `to_s`
+// with a String, whose result is returned.
 VALUE stringBytesOf(VALUE value, bool allowToS);
 
 // The text of stringBytesOf, copied up to its first NUL byte.

@@ -3,9 +3,9 @@
 // The module reports a value's kind with the type codes of the interpreter it was designed for (the
 // host's Ruby 2.0 and 2.2), whatever interpreter it runs in: rubyTypeCode translates this
 // interpreter's codes into those. Immediates have fixed codes (a Fixnum 21, an inline Float 4, true
-// 18, an inline Symbol 20, the undefined marker 27, nil 17, false 19); heap objects have the code of
-// their object header, where the codes that moved since (undefined, node, internal class, zombie)
-// are mapped back and internal kinds without a counterpart give 26 ("Unknown type").
+// 18, an inline Symbol 20, the undefined marker 27, nil 17, false 19); heap objects have the code
+// of their object header, where the codes that moved since (undefined, node, internal class,
+// zombie) are mapped back and internal kinds without a counterpart give 26 ("Unknown type").
 #pragma once
 
 #include "pim/RubyApi.h"

@@ -9,9 +9,9 @@
 class SceneEventCallback : public kesto::EventHandler {
  public:
   // Made on the Ruby thread. The event name starts empty (TarnCef_registerEvent fills it), the
-  // response list empty. The callback object is pinned for the rest of the process: the handler stays
-  // registered with tarncefapi for good, so queued calls may reach the callback after Ruby code has
-  // dropped every reference to it.
+  // response list empty. The callback object is pinned for the rest of the process: the handler
+  // stays registered with tarncefapi for good, so queued calls may reach the callback after Ruby
+  // code has dropped every reference to it.
   explicit SceneEventCallback(VALUE callback);
   ~SceneEventCallback() override;
   SceneEventCallback(const SceneEventCallback&) = delete;

@@ -6,8 +6,8 @@
 // queue only: it is never held while an item runs or is destroyed, so an item may post further
 // items and other threads may post while Ruby code runs.
 //
-// Ownership: a posted item belongs to the poller until it has run and been destroyed, or was dropped
-// by clear. Destroying an item is what releases a thread that waits for it.
+// Ownership: a posted item belongs to the poller until it has run and been destroyed, or was
+// dropped by clear. Destroying an item is what releases a thread that waits for it.
 #pragma once
 
 #include "pim/GenericCallback.h"
@@ -29,8 +29,8 @@ class SceneEventPoller : public TarnCef::WindowsTimerCallback {
   // Runs queued items one at a time, taking each out of the queue under the lock and running and
   // destroying it outside, until the queue is empty; items posted meanwhile run too. An item that
   // reports a pending Ruby exit: with stopAtJump the drain ends after destroying that item and
-  // returns its state (later items stay queued); without, the exit is dropped and the drain goes on.
-  // Owner thread only.
+  // returns its state (later items stay queued); without, the exit is dropped and the drain goes
+  // on. Owner thread only.
   int drain(bool stopAtJump);
 
   // From the owner thread: runs the item at once and destroys it (a pending exit is dropped).
@@ -48,8 +48,8 @@ class SceneEventPoller : public TarnCef::WindowsTimerCallback {
   std::deque<std::unique_ptr<GenericCallback>> queue_;
 };
 
-// The one poller of the process, made on the first call (the calling thread becomes its owner and its
-// timer starts with 0.1 s); later callers on any thread get the same object. Never destroyed.
+// The one poller of the process, made on the first call (the calling thread becomes its owner and
+// its timer starts with 0.1 s); later callers on any thread get the same object. Never destroyed.
 SceneEventPoller& sceneEventPoller();
 
 // The poller when it exists, else null (for callers that must not make it).

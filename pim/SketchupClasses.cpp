@@ -9,9 +9,12 @@ namespace {
 constexpr int kClassCount = 7;
 
 const char* const kClassPaths[kClassCount] = {
-    "Sketchup::Texture",  "Sketchup::Image",
-    "Sketchup::Face",     "Sketchup::Entities",
-    "Sketchup::ComponentDefinition", "Sketchup::Model",
+    "Sketchup::Texture",
+    "Sketchup::Image",
+    "Sketchup::Face",
+    "Sketchup::Entities",
+    "Sketchup::ComponentDefinition",
+    "Sketchup::Model",
     "Geom::Transformation",
 };
 

@@ -1,8 +1,8 @@
 // The host's Ruby classes that the module tests values against.
 //
-// SketchUp defines them before it loads extensions, but the module looks each one up only when it is
-// first needed (never while the module file loads), so that a missing class is a Ruby error of the
-// call that needed it and not a crash of the load. A class found once is kept (pinned for the
+// SketchUp defines them before it loads extensions, but the module looks each one up only when it
+// is first needed (never while the module file loads), so that a missing class is a Ruby error of
+// the call that needed it and not a crash of the load. A class found once is kept (pinned for the
 // garbage collector) for the rest of the process.
 #pragma once
 

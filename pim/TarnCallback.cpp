@@ -27,7 +27,8 @@ struct CallbackRecord {
 
 void markRecord(void* data) {
   const CallbackRecord* record = static_cast<const CallbackRecord*>(data);
-  rb_gc_mark(record->callable);  // pinned: the record holds them where the collector cannot move them
+  rb_gc_mark(
+      record->callable);  // pinned: the record holds them where the collector cannot move them
   rb_gc_mark(record->event);
 }
 
@@ -35,9 +36,11 @@ void freeRecord(void* data) { delete static_cast<CallbackRecord*>(data); }
 
 size_t recordSize(const void*) { return sizeof(CallbackRecord); }
 
-const rb_data_type_t kCallbackType = {
-    "Tarn::Callback", {markRecord, freeRecord, recordSize, nullptr, {nullptr}}, nullptr, nullptr,
-    RUBY_TYPED_FREE_IMMEDIATELY};
+const rb_data_type_t kCallbackType = {"Tarn::Callback",
+                                      {markRecord, freeRecord, recordSize, nullptr, {nullptr}},
+                                      nullptr,
+                                      nullptr,
+                                      RUBY_TYPED_FREE_IMMEDIATELY};
 
 VALUE g_callbackClass = Qfalse;  // registered with the collector by defineCallbackClass
 

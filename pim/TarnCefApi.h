@@ -3,9 +3,9 @@
 // must be found for the binding to succeed, also those the module never calls.
 //
 // The table is filled once on the Ruby thread before any other thread can call into the module,
-// and read afterwards from every thread without a lock. Handles the module receives (strings, lists,
-// maps, iterators) are the module's and are freed through the matching deleting function; scenes and
-// plugins are borrowed.
+// and read afterwards from every thread without a lock. Handles the module receives (strings,
+// lists, maps, iterators) are the module's and are freed through the matching deleting function;
+// scenes and plugins are borrowed.
 #pragma once
 
 #include "TarnCef.h"
@@ -15,143 +15,143 @@
 #include <string>
 
 // Every entry in table order (the interface order).
-#define PIM_TARNCEF_ENTRIES(X) \
-  X(TarnCef_init) \
-  X(TarnCef_shutdown) \
-  X(TarnCef_previewStartup) \
-  X(TarnCef_previewShutdown) \
-  X(TarnCef_pumpMessage) \
-  X(TarnCef_setParentWindow) \
-  X(TarnCef_reparentWindow) \
-  X(TarnCef_registerEvent) \
-  X(TarnCef_eventRespond) \
-  X(TarnCef_windowLoadURL) \
-  X(TarnCef_windowShow) \
-  X(TarnCef_windowShowInactive) \
-  X(TarnCef_windowHide) \
-  X(TarnCef_windowSendMessage) \
-  X(TarnCef_windowShowDevTools) \
-  X(TarnCef_refreshUI) \
-  X(TarnCef_launchRender) \
-  X(TarnCef_buildNumber) \
-  X(TarnCef_buildDate) \
-  X(TarnCef_buildTime) \
-  X(TarnCef_buildHash) \
-  X(TarnCef_utilsGetLimitedMeta) \
-  X(TarnCef_utilsFileExists) \
-  X(TarnCef_utilsEstimateFocalLength) \
-  X(TarnCef_utilsGetPluginsJSON) \
-  X(TarnCef_getPreviewRenderer) \
-  X(TarnCef_utilsXmlToJSON) \
-  X(TarnCef_utilsFileReadable) \
-  X(TarnCef_utilsFileWritable) \
-  X(TarnCef_sceneNew) \
-  X(TarnCef_sceneGet) \
-  X(TarnCef_sceneGetActive) \
-  X(TarnCef_sceneSetActive) \
-  X(TarnCef_sceneNewPlugin) \
-  X(TarnCef_sceneGetPlugin) \
-  X(TarnCef_sceneLoadXml) \
-  X(TarnCef_sceneLoadXmlFromFile) \
-  X(TarnCef_sceneUpdateXml) \
-  X(TarnCef_sceneUpdateXmlFromFile) \
-  X(TarnCef_sceneAddSearchPath) \
-  X(TarnCef_sceneFindFile) \
-  X(TarnCef_sceneFindFiles) \
-  X(TarnCef_scenePackScene) \
-  X(TarnCef_sceneSetPath) \
-  X(TarnCef_sceneClearSearchPaths) \
-  X(TarnCef_sceneSetupRigkitRender) \
-  X(TarnCef_sceneLock) \
-  X(TarnCef_sceneUnlock) \
-  X(TarnCef_sceneBegin) \
-  X(TarnCef_sceneEnd) \
-  X(TarnCef_sceneIteratorDelete) \
-  X(TarnCef_sceneIteratorNext) \
-  X(TarnCef_sceneIteratorCopy) \
-  X(TarnCef_sceneIteratorDeref) \
-  X(TarnCef_sceneIteratorIsEqual) \
-  X(TarnCef_sceneGetPluginJSON) \
-  X(TarnCef_sceneClear) \
-  X(TarnCef_sceneDelete) \
-  X(TarnCef_sceneRenamePlugin) \
-  X(TarnCef_sceneGetUniqueName) \
-  X(TarnCef_sceneDuplicatePlugin) \
-  X(TarnCef_sceneDeletePlugin) \
-  X(TarnCef_sceneLoadJSON) \
-  X(TarnCef_sceneUpdateJSON) \
-  X(TarnCef_sceneGetPluginFullJSON) \
-  X(TarnCef_sceneGetPluginFullJSONString) \
-  X(TarnCef_sceneSetRenderParam) \
-  X(TarnCef_sceneSetRenderPlugin) \
-  X(TarnCef_sceneSelectPlugin) \
-  X(TarnCef_getPluginChildrenUrls) \
-  X(TarnCef_sceneFindPluginsByType) \
-  X(TarnCef_sceneSearchForFiles) \
-  X(TarnCef_sceneSaveTNmat) \
-  X(TarnCef_sceneSaveTNopt) \
-  X(TarnCef_sceneLoadTNopt) \
-  X(TarnCef_pluginGetName) \
-  X(TarnCef_pluginGetClass) \
-  X(TarnCef_pluginGetType) \
-  X(TarnCef_pluginGetNoExport) \
-  X(TarnCef_pluginSetNoExport) \
-  X(TarnCef_pluginGetJSON) \
-  X(TarnCef_pluginBeginParams) \
-  X(TarnCef_pluginEndParams) \
-  X(TarnCef_pluginBeginUserData) \
-  X(TarnCef_pluginEndUserData) \
-  X(TarnCef_pluginGetParam) \
-  X(TarnCef_pluginSetParam) \
-  X(TarnCef_pluginGetUserData) \
-  X(TarnCef_pluginSetUserData) \
-  X(TarnCef_pluginGetTypedValueBool) \
-  X(TarnCef_pluginGetTypedValueInteger) \
-  X(TarnCef_pluginGetTypedValueFloat) \
+#define PIM_TARNCEF_ENTRIES(X)             \
+  X(TarnCef_init)                          \
+  X(TarnCef_shutdown)                      \
+  X(TarnCef_previewStartup)                \
+  X(TarnCef_previewShutdown)               \
+  X(TarnCef_pumpMessage)                   \
+  X(TarnCef_setParentWindow)               \
+  X(TarnCef_reparentWindow)                \
+  X(TarnCef_registerEvent)                 \
+  X(TarnCef_eventRespond)                  \
+  X(TarnCef_windowLoadURL)                 \
+  X(TarnCef_windowShow)                    \
+  X(TarnCef_windowShowInactive)            \
+  X(TarnCef_windowHide)                    \
+  X(TarnCef_windowSendMessage)             \
+  X(TarnCef_windowShowDevTools)            \
+  X(TarnCef_refreshUI)                     \
+  X(TarnCef_launchRender)                  \
+  X(TarnCef_buildNumber)                   \
+  X(TarnCef_buildDate)                     \
+  X(TarnCef_buildTime)                     \
+  X(TarnCef_buildHash)                     \
+  X(TarnCef_utilsGetLimitedMeta)           \
+  X(TarnCef_utilsFileExists)               \
+  X(TarnCef_utilsEstimateFocalLength)      \
+  X(TarnCef_utilsGetPluginsJSON)           \
+  X(TarnCef_getPreviewRenderer)            \
+  X(TarnCef_utilsXmlToJSON)                \
+  X(TarnCef_utilsFileReadable)             \
+  X(TarnCef_utilsFileWritable)             \
+  X(TarnCef_sceneNew)                      \
+  X(TarnCef_sceneGet)                      \
+  X(TarnCef_sceneGetActive)                \
+  X(TarnCef_sceneSetActive)                \
+  X(TarnCef_sceneNewPlugin)                \
+  X(TarnCef_sceneGetPlugin)                \
+  X(TarnCef_sceneLoadXml)                  \
+  X(TarnCef_sceneLoadXmlFromFile)          \
+  X(TarnCef_sceneUpdateXml)                \
+  X(TarnCef_sceneUpdateXmlFromFile)        \
+  X(TarnCef_sceneAddSearchPath)            \
+  X(TarnCef_sceneFindFile)                 \
+  X(TarnCef_sceneFindFiles)                \
+  X(TarnCef_scenePackScene)                \
+  X(TarnCef_sceneSetPath)                  \
+  X(TarnCef_sceneClearSearchPaths)         \
+  X(TarnCef_sceneSetupRigkitRender)        \
+  X(TarnCef_sceneLock)                     \
+  X(TarnCef_sceneUnlock)                   \
+  X(TarnCef_sceneBegin)                    \
+  X(TarnCef_sceneEnd)                      \
+  X(TarnCef_sceneIteratorDelete)           \
+  X(TarnCef_sceneIteratorNext)             \
+  X(TarnCef_sceneIteratorCopy)             \
+  X(TarnCef_sceneIteratorDeref)            \
+  X(TarnCef_sceneIteratorIsEqual)          \
+  X(TarnCef_sceneGetPluginJSON)            \
+  X(TarnCef_sceneClear)                    \
+  X(TarnCef_sceneDelete)                   \
+  X(TarnCef_sceneRenamePlugin)             \
+  X(TarnCef_sceneGetUniqueName)            \
+  X(TarnCef_sceneDuplicatePlugin)          \
+  X(TarnCef_sceneDeletePlugin)             \
+  X(TarnCef_sceneLoadJSON)                 \
+  X(TarnCef_sceneUpdateJSON)               \
+  X(TarnCef_sceneGetPluginFullJSON)        \
+  X(TarnCef_sceneGetPluginFullJSONString)  \
+  X(TarnCef_sceneSetRenderParam)           \
+  X(TarnCef_sceneSetRenderPlugin)          \
+  X(TarnCef_sceneSelectPlugin)             \
+  X(TarnCef_getPluginChildrenUrls)         \
+  X(TarnCef_sceneFindPluginsByType)        \
+  X(TarnCef_sceneSearchForFiles)           \
+  X(TarnCef_sceneSaveTNmat)                \
+  X(TarnCef_sceneSaveTNopt)                \
+  X(TarnCef_sceneLoadTNopt)                \
+  X(TarnCef_pluginGetName)                 \
+  X(TarnCef_pluginGetClass)                \
+  X(TarnCef_pluginGetType)                 \
+  X(TarnCef_pluginGetNoExport)             \
+  X(TarnCef_pluginSetNoExport)             \
+  X(TarnCef_pluginGetJSON)                 \
+  X(TarnCef_pluginBeginParams)             \
+  X(TarnCef_pluginEndParams)               \
+  X(TarnCef_pluginBeginUserData)           \
+  X(TarnCef_pluginEndUserData)             \
+  X(TarnCef_pluginGetParam)                \
+  X(TarnCef_pluginSetParam)                \
+  X(TarnCef_pluginGetUserData)             \
+  X(TarnCef_pluginSetUserData)             \
+  X(TarnCef_pluginGetTypedValueBool)       \
+  X(TarnCef_pluginGetTypedValueInteger)    \
+  X(TarnCef_pluginGetTypedValueFloat)      \
   X(TarnCef_pluginGetTypedValueListPlugin) \
   X(TarnCef_pluginGetTypedValueListString) \
-  X(TarnCef_pluginSetTypedValueBool) \
-  X(TarnCef_pluginSetTypedValueInteger) \
-  X(TarnCef_pluginSetTypedValueFloat) \
+  X(TarnCef_pluginSetTypedValueBool)       \
+  X(TarnCef_pluginSetTypedValueInteger)    \
+  X(TarnCef_pluginSetTypedValueFloat)      \
   X(TarnCef_pluginSetTypedValueListPlugin) \
   X(TarnCef_pluginSetTypedValueListString) \
-  X(TarnCef_pluginGetTypedValueColor) \
-  X(TarnCef_pluginGetTypedValueVector) \
-  X(TarnCef_pluginGetTypedValueMatrix) \
-  X(TarnCef_pluginGetTypedValueTransform) \
-  X(TarnCef_pluginSetTypedValueColor) \
-  X(TarnCef_pluginSetTypedValueVector) \
-  X(TarnCef_pluginSetTypedValueMatrix) \
-  X(TarnCef_pluginSetTypedValueTransform) \
-  X(TarnCef_paramIteratorDelete) \
-  X(TarnCef_paramIteratorNext) \
-  X(TarnCef_paramIteratorCopy) \
-  X(TarnCef_paramIteratorGetName) \
-  X(TarnCef_paramIteratorGetValue) \
-  X(TarnCef_paramIteratorSetValue) \
-  X(TarnCef_paramIteratorIsEqual) \
-  X(TarnCef_drManagerGetEnabledHosts) \
-  X(TarnCef_drManagerGetMode) \
-  X(TarnCef_stringNew) \
-  X(TarnCef_stringDelete) \
-  X(TarnCef_stringCStr) \
-  X(TarnCef_stringMapNew) \
-  X(TarnCef_stringMapDelete) \
-  X(TarnCef_stringMapStart) \
-  X(TarnCef_stringMapNext) \
-  X(TarnCef_stringMapIsDone) \
-  X(TarnCef_stringMapGetKey) \
-  X(TarnCef_stringMapGetValue) \
-  X(TarnCef_stringListNew) \
-  X(TarnCef_stringListDelete) \
-  X(TarnCef_stringListGetItem) \
-  X(TarnCef_stringListAddItem) \
-  X(TarnCef_stringListSize) \
-  X(TarnCef_stringListCopy) \
-  X(TarnCef_stringListRemoveItem) \
-  X(TarnCef_stringListClear) \
-  X(TarnCef_handlerCall1) \
-  X(TarnCef_handlerCall2) \
+  X(TarnCef_pluginGetTypedValueColor)      \
+  X(TarnCef_pluginGetTypedValueVector)     \
+  X(TarnCef_pluginGetTypedValueMatrix)     \
+  X(TarnCef_pluginGetTypedValueTransform)  \
+  X(TarnCef_pluginSetTypedValueColor)      \
+  X(TarnCef_pluginSetTypedValueVector)     \
+  X(TarnCef_pluginSetTypedValueMatrix)     \
+  X(TarnCef_pluginSetTypedValueTransform)  \
+  X(TarnCef_paramIteratorDelete)           \
+  X(TarnCef_paramIteratorNext)             \
+  X(TarnCef_paramIteratorCopy)             \
+  X(TarnCef_paramIteratorGetName)          \
+  X(TarnCef_paramIteratorGetValue)         \
+  X(TarnCef_paramIteratorSetValue)         \
+  X(TarnCef_paramIteratorIsEqual)          \
+  X(TarnCef_drManagerGetEnabledHosts)      \
+  X(TarnCef_drManagerGetMode)              \
+  X(TarnCef_stringNew)                     \
+  X(TarnCef_stringDelete)                  \
+  X(TarnCef_stringCStr)                    \
+  X(TarnCef_stringMapNew)                  \
+  X(TarnCef_stringMapDelete)               \
+  X(TarnCef_stringMapStart)                \
+  X(TarnCef_stringMapNext)                 \
+  X(TarnCef_stringMapIsDone)               \
+  X(TarnCef_stringMapGetKey)               \
+  X(TarnCef_stringMapGetValue)             \
+  X(TarnCef_stringListNew)                 \
+  X(TarnCef_stringListDelete)              \
+  X(TarnCef_stringListGetItem)             \
+  X(TarnCef_stringListAddItem)             \
+  X(TarnCef_stringListSize)                \
+  X(TarnCef_stringListCopy)                \
+  X(TarnCef_stringListRemoveItem)          \
+  X(TarnCef_stringListClear)               \
+  X(TarnCef_handlerCall1)                  \
+  X(TarnCef_handlerCall2)                  \
   X(TarnCef_handlerCall3)
 
 // The types of the entries: those of the public header (the start-up, preview and window functions
@@ -311,10 +311,10 @@ extern TarnCefApiTable TarnCefApi;
 
 namespace pim {
 
-// Loads the library at the path (LoadLibraryA; a ".dll" name stands for the ".so" file) and looks up
-// every name into TarnCefApi in the binding order: table order, except that the four parameter
-// iterator constructors (TarnCef_pluginBeginParams to TarnCef_pluginEndUserData) are looked up after
-// TarnCef_pluginSetTypedValueTransform, and TarnCef_sceneIteratorCopy once more right after
+// Loads the library at the path (LoadLibraryA; a ".dll" name stands for the ".so" file) and looks
+// up every name into TarnCefApi in the binding order: table order, except that the four parameter
+// iterator constructors (TarnCef_pluginBeginParams to TarnCef_pluginEndUserData) are looked up
+// after TarnCef_pluginSetTypedValueTransform, and TarnCef_sceneIteratorCopy once more right after
 // TarnCef_sceneIteratorDeref. False when the library does not load, or at the first name not found
 // (the entries reached before keep their values, the rest stay null). The library is never freed.
 bool bindTarnCefApi(const std::string& libraryPath);

@@ -1,6 +1,7 @@
 // Handles of tarncefapi in the module's hands, and the small helpers that turn them into native
 // text and back. Every helper that makes a handle frees it on every way out, also when the
-// tarncefapi call reports false. The helpers run on any thread; the handles they make are not shared.
+// tarncefapi call reports false. The helpers run on any thread; the handles they make are not
+// shared.
 #pragma once
 
 #include "pim/TarnCefApi.h"
@@ -74,8 +75,8 @@ bool enabledDrHosts(std::string& out);
 using PluginInScene = std::pair<TarnCefPlugin*, TarnCefScene*>;
 
 // Appends, for each name that TarnCef_sceneFindPluginsByType lists for the type, the plugin of that
-// name (TarnCef_sceneGetPlugin, may be null) with the scene, in list order; false, nothing appended,
-// when the export reports false (no plugin of the type).
+// name (TarnCef_sceneGetPlugin, may be null) with the scene, in list order; false, nothing
+// appended, when the export reports false (no plugin of the type).
 bool findPluginsOfType(const SceneHolder& scene, const std::string& type,
                        std::vector<PluginInScene>& out);
 

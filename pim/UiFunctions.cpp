@@ -23,8 +23,8 @@ constexpr const char* kAboutWindow = "aboutWindow";
 
 uint8_t flagOf(VALUE value) { return isTruthy(value) ? 1 : 0; }
 
-// The three channels, read in the order blue, green, red as Floats, narrowed, transformed one by one
-// and returned as Floats in the order red, green, blue.
+// The three channels, read in the order blue, green, red as Floats, narrowed, transformed one by
+// one and returned as Floats in the order red, green, blue.
 VALUE convertChannels(VALUE red, VALUE green, VALUE blue, float (*transfer)(float)) {
   const float b = float(toDouble(blue));
   const float g = float(toDouble(green));
@@ -101,8 +101,8 @@ VALUE tarnIsPluginParam(VALUE, VALUE pluginClass, VALUE param) {
     const std::string name = toStdString(param, false);
     TarnCefBool isPluginReference = 0;
     TarnCefBool isList = 0;
-    if (!TarnCefApi.TarnCef_utilsGetLimitedMeta(className.c_str(), name.c_str(),
-                                                &isPluginReference, &isList)) {
+    if (!TarnCefApi.TarnCef_utilsGetLimitedMeta(className.c_str(), name.c_str(), &isPluginReference,
+                                                &isList)) {
       return Qnil;
     }
     return toRubyBool(isPluginReference != 0);
@@ -162,9 +162,8 @@ VALUE tarnEnabledDrHosts(VALUE) {
 }
 
 VALUE tarnFileWritable(VALUE, VALUE path) {
-  return rubyEntry([&] {
-    return toRubyBool(TarnCefApi.TarnCef_utilsFileWritable(toPathString(path).c_str()));
-  });
+  return rubyEntry(
+      [&] { return toRubyBool(TarnCefApi.TarnCef_utilsFileWritable(toPathString(path).c_str())); });
 }
 
 VALUE tarnGetVersionDetails(VALUE) {

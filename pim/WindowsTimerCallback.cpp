@@ -15,7 +15,7 @@ void WindowsTimerCallback::start(double seconds) {
     return;
   }
   double ms = seconds * 1000.0;
-  if (!(ms >= 1.0)) ms = 1.0;               // also for NaN and negative periods
+  if (!(ms >= 1.0)) ms = 1.0;                // also for NaN and negative periods
   if (ms > 4294967294.0) ms = 4294967294.0;  // below the wait-forever value
   const uint64_t id = plat::setTimer(uint32_t(ms), [this] { timerProcedure(this); });
   const uint64_t previous = timerId_.exchange(id);

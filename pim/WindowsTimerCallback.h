@@ -1,10 +1,12 @@
-// A timer of the thread that constructs it: its ticks run on that thread, and only while that thread
-// pumps its messages (plat/MessageQueue.h), as a Windows timer of a hidden window of the thread does.
+// A timer of the thread that constructs it: its ticks run on that thread, and only while that
+// thread pumps its messages (plat/MessageQueue.h), as a Windows timer of a hidden window of the
+// thread does.
 //
-// Thread rules: construct and destroy on the owner thread. start may be called from any thread: from
-// another thread it is handed to the owner thread, which starts the timer when it next pumps (the
-// object must then outlive that). stop is safe from any thread: once it returns no new tick starts
-// (a tick already running on the owner thread finishes; stop from another thread waits for it).
+// Thread rules: construct and destroy on the owner thread. start may be called from any thread:
+// from another thread it is handed to the owner thread, which starts the timer when it next pumps
+// (the object must then outlive that). stop is safe from any thread: once it returns no new tick
+// starts (a tick already running on the owner thread finishes; stop from another thread waits for
+// it).
 #pragma once
 
 #include "pim/NativeTimerCallback.h"

@@ -33,7 +33,8 @@ TEST(PimJsonEscapeTest, EscapesTheSevenAndOtherControlBytes) {
       {"short escapes", "\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
       {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c"},
       {"other control bytes", std::string("\x00\x01\x1f", 3), "\\u0000\\u0001\\u001f"},
-      {"0x7F and multi-byte characters stay", "\x7f\xc3\xa4\xe2\x82\xac", "\x7f\xc3\xa4\xe2\x82\xac"},
+      {"0x7F and multi-byte characters stay", "\x7f\xc3\xa4\xe2\x82\xac",
+       "\x7f\xc3\xa4\xe2\x82\xac"},
       {"slash stays", "a/b", "a/b"},
   };
   for (const Case& c : cases) EXPECT_EQ(pim::jsonEscape(c.in), c.out) << c.name;
@@ -50,11 +51,16 @@ TEST(PimJsonEscapeTest, AgreesWithPythonOnRandomUtf8) {
     for (int i = 0; i < length; ++i) {
       const int kind = int(random() % 5);
       char32_t cp = 0;
-      if (kind == 0) cp = random() % 0x20;
-      else if (kind == 1) cp = 0x20 + random() % 0x60;
-      else if (kind == 2) cp = 0x80 + random() % 0x780;
-      else if (kind == 3) cp = 0x800 + random() % 0xD000;  // below the surrogates
-      else cp = 0x10000 + random() % 0xFFFFF;
+      if (kind == 0)
+        cp = random() % 0x20;
+      else if (kind == 1)
+        cp = 0x20 + random() % 0x60;
+      else if (kind == 2)
+        cp = 0x80 + random() % 0x780;
+      else if (kind == 3)
+        cp = 0x800 + random() % 0xD000;  // below the surrogates
+      else
+        cp = 0x10000 + random() % 0xFFFFF;
       points.push_back(cp);
     }
     std::string utf8;
@@ -173,10 +179,10 @@ TEST(PimAboutJsonTest, ExactTextAndJqReadsIt) {
       ",\"rigkit_version\":\"3.04.02\",\"tarn_version\":\"5.10.07\",\"platform\":\"win\"" +
       ",\"kesto_build_date\":\"Jan  2 2025\",\"kesto_build_time\":\"12:34:56\\t\"" +
       ",\"kesto_build_number\":\"42\",\"kesto_build_hash\":\"ab\\\"c\\\\d\"" +
-      ",\"hostapp_name\":\"Tarn for SketchUp " + version + "\"" +
-      ",\"hostapp_build_date\":\"" + stamp.date + "\",\"hostapp_build_time\":\"" + stamp.time +
-      "\",\"hostapp_build_number\":\"" + stamp.number +
-      "\",\"hostapp_build_mod\":\"ulk\",\"hostapp_build_hash\":\"" + stamp.revision + "\"}";
+      ",\"hostapp_name\":\"Tarn for SketchUp " + version + "\"" + ",\"hostapp_build_date\":\"" +
+      stamp.date + "\",\"hostapp_build_time\":\"" + stamp.time + "\",\"hostapp_build_number\":\"" +
+      stamp.number + "\",\"hostapp_build_mod\":\"ulk\",\"hostapp_build_hash\":\"" + stamp.revision +
+      "\"}";
   const std::string text = pim::aboutJson(sources);
   EXPECT_EQ(text, expected);
 
@@ -196,8 +202,8 @@ TEST(PimAboutJsonTest, ExactTextAndJqReadsIt) {
 TEST(PimBuildStampTest, VersionTextOfTheBuild) {
   const pim::BuildStamp& stamp = pim::buildStamp();
   EXPECT_EQ(std::string(pim::buildVersionText()), std::string(stamp.major) + "." + stamp.minor +
-                                                       "." + stamp.patch + " ulk ( " + stamp.date +
-                                                       " )");
+                                                      "." + stamp.patch + " ulk ( " + stamp.date +
+                                                      " )");
   EXPECT_EQ(std::string(stamp.revision).size(), 7u);
 }
 

@@ -33,8 +33,7 @@ struct Journal {
 
 class Item : public GenericCallback {
  public:
-  Item(Journal& journal, int id, int state = 0,
-       std::shared_ptr<plat::Event> done = nullptr)
+  Item(Journal& journal, int id, int state = 0, std::shared_ptr<plat::Event> done = nullptr)
       : journal_(journal), id_(id), state_(state), done_(std::move(done)) {}
   ~Item() override {
     {

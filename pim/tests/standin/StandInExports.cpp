@@ -124,7 +124,9 @@ extern "C" {
 
 // ---- strings, lists, maps ----
 
-TarnCefString TarnCef_stringNew(const char* s) noexcept { return new TarnCefStringData{s ? s : ""}; }
+TarnCefString TarnCef_stringNew(const char* s) noexcept {
+  return new TarnCefStringData{s ? s : ""};
+}
 const char* TarnCef_stringCStr(TarnCefString s) noexcept { return s ? s->text.c_str() : nullptr; }
 void TarnCef_stringDelete(TarnCefString s) noexcept { delete s; }
 
@@ -218,7 +220,9 @@ void callHandlers(const char* name, std::vector<std::string> values) {
 }
 }  // namespace
 
-void TarnCef_handlerCall1(const char* name, const char* a) noexcept { callHandlers(name, {text(a)}); }
+void TarnCef_handlerCall1(const char* name, const char* a) noexcept {
+  callHandlers(name, {text(a)});
+}
 void TarnCef_handlerCall2(const char* name, const char* a, const char* b) noexcept {
   callHandlers(name, {text(a), text(b)});
 }
@@ -230,9 +234,7 @@ void TarnCef_windowLoadURL(const char* w, const char* url) noexcept {
   record("windowLoadURL", {text(w), text(url)});
 }
 void TarnCef_windowShow(const char* w) noexcept { record("windowShow", {text(w)}); }
-void TarnCef_windowShowInactive(const char* w) noexcept {
-  record("windowShowInactive", {text(w)});
-}
+void TarnCef_windowShowInactive(const char* w) noexcept { record("windowShowInactive", {text(w)}); }
 void TarnCef_windowHide(const char* w) noexcept { record("windowHide", {text(w)}); }
 void TarnCef_windowSendMessage(const char* w, const char* m, const char* d) noexcept {
   record("windowSendMessage", {text(w), text(m), text(d)});
@@ -338,8 +340,8 @@ TarnCefString TarnCef_pluginGetName(TarnCefPlugin* plugin, TarnCefString out) no
 // ---- test entries ----
 
 __attribute__((visibility("default"))) void TarnCefStandIn_fireFromThread(const char* name,
-                                                                           const char* argument,
-                                                                           int synchronous) {
+                                                                          const char* argument,
+                                                                          int synchronous) {
   std::string eventName = text(name);
   std::string value = text(argument);
   std::lock_guard<std::mutex> guard(g_lock);

@@ -1,7 +1,7 @@
-// pim_test_support.so: a Ruby extension for the module's tests. It is built from the same code as the
-// module and offers what the module does not expose to Ruby: the value conversions one by one, and a
-// poller with the callback functions of Tarn driven without the native start-up, with hooks that post
-// renderer-style events from other threads.
+// pim_test_support.so: a Ruby extension for the module's tests. It is built from the same code as
+// the module and offers what the module does not expose to Ruby: the value conversions one by one,
+// and a poller with the callback functions of Tarn driven without the native start-up, with hooks
+// that post renderer-style events from other threads.
 //
 // Ruby: module PimTest with
 //   to_std_string(value, lenient), to_path_string(value), to_int32(value), to_double(value),

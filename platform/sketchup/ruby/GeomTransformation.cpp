@@ -9,9 +9,11 @@ namespace {
 void freeData(void* data) { delete static_cast<TransformationData*>(data); }
 size_t dataSize(const void*) { return sizeof(TransformationData); }
 
-const rb_data_type_t kTransformationType = {
-    "Geom::Transformation", {nullptr, freeData, dataSize, nullptr, {nullptr}}, nullptr, nullptr,
-    RUBY_TYPED_FREE_IMMEDIATELY};
+const rb_data_type_t kTransformationType = {"Geom::Transformation",
+                                            {nullptr, freeData, dataSize, nullptr, {nullptr}},
+                                            nullptr,
+                                            nullptr,
+                                            RUBY_TYPED_FREE_IMMEDIATELY};
 
 VALUE g_class = Qnil;
 
@@ -29,7 +31,8 @@ TransformationData& mutableData(VALUE self) {
   return *static_cast<TransformationData*>(rb_check_typeddata(self, &kTransformationType));
 }
 
-// Three numbers of an Array (a point or vector given as [x, y, z]) or of an object answering x, y, z.
+// Three numbers of an Array (a point or vector given as [x, y, z]) or of an object answering x, y,
+// z.
 void readTriple(VALUE value, double out[3]) {
   if (RB_TYPE_P(value, T_ARRAY)) {
     if (RARRAY_LEN(value) != 3) rb_raise(rb_eArgError, "expected 3 numbers");
@@ -47,7 +50,8 @@ VALUE initialize(int argc, VALUE* argv, VALUE self) {
   TransformationData& d = mutableData(self);
   d = identity();
   if (argc == 0) return self;
-  if (argc != 1) rb_raise(rb_eArgError, "wrong number of arguments (given %d, expected 0..1)", argc);
+  if (argc != 1)
+    rb_raise(rb_eArgError, "wrong number of arguments (given %d, expected 0..1)", argc);
   VALUE arg = argv[0];
   if (rb_typeddata_is_kind_of(arg, &kTransformationType)) {
     d = mutableData(arg);

@@ -1,5 +1,5 @@
-// Geom::Transformation of the SketchUp stand-in: an affine transformation kept, as SketchUp keeps it,
-// as native data that begins with twelve doubles: the 3x3 linear part row after row, then the
+// Geom::Transformation of the SketchUp stand-in: an affine transformation kept, as SketchUp keeps
+// it, as native data that begins with twelve doubles: the 3x3 linear part row after row, then the
 // translation. A point p maps to M p + t.
 #pragma once
 
