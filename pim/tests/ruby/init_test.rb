@@ -1,5 +1,5 @@
 # Loading the module and Tarn.init, each in a new interpreter on a staged tree with the stand-in of
-# tarncefapi (the real library's start-up is in startup_test.rb).
+# tarncefapi (the start-up of the real library is tested once it can start its UI process).
 require_relative "pim_test_helper"
 
 class InitTest < Minitest::Test
