@@ -249,8 +249,13 @@ TEST_F(AssetXmlReaderTest, NamesClassesAndVersionsOfAssets) {
   EXPECT_EQ(testing::paramOf(*scene, "/first", "roughness"), "0.5") << "the first asset wins";
   EXPECT_EQ(scene->getPlugin("/SettingsTFBChannels")->className(), "SettingsTFBChannels");
   EXPECT_FALSE(scene->hasPlugin("/whatever"));
-  EXPECT_EQ(scene->getPlugin("/inverted")->className(), "TexFresnelZEMKOR");
-  EXPECT_EQ(testing::paramOf(*scene, "/inverted", "invert"), "1");
+  // An inverted Fresnel texture is read as the older class, which the upgrade then converts into
+  // a TexFresnel fed by texture frames (its old parameters gone).
+  EXPECT_EQ(scene->getPlugin("/inverted")->className(), "TexFresnel");
+  std::string value;
+  EXPECT_FALSE(scene->getParam("/inverted", "invert", value));
+  EXPECT_TRUE(scene->getUserData("/inverted", "white_color_tex_on", value));
+  EXPECT_EQ(value, "1");
   EXPECT_EQ(scene->getPlugin("/plain")->className(), "TexFresnel");
   EXPECT_TRUE(scene->hasPlugin("/noversion")) << "no version reads as 0";
 

@@ -71,7 +71,8 @@ std::vector<LegacyCase> legacyCases() {
        "CameraPhysical",
        "2",
        parameterXml("on", "bool", "0") + parameterXml("orthographic", "bool", "1"),
-       {{"dont_affect_settings", false, "1"},
+       // The upgrade of layouts up to 7, which follows, sets dont_affect_settings to 0 in any case.
+       {{"dont_affect_settings", false, "0"},
         {"on", false, std::nullopt},
         {"orthographic", false, std::nullopt},
         {"orthographicWidth", false, std::nullopt}}},
