@@ -39,11 +39,11 @@ TEST(OldSettingsFile, Version3SettingsLoadIntoTheCurrentLayout) {
   EXPECT_EQ(output.count("Trouble upgrading"), 0u) << output.text();
 
   // The image filter is gone; the channel settings carry their current class name.
-  EXPECT_EQ(pluginNames(*scene),
-            (std::vector<std::string>{"/CameraPhysical", "/SettingsDMCGI", "/SettingsEnvironment",
-                                      "/SettingsGI", "/SettingsLightCache", "/SettingsOptions",
-                                      "/SettingsOutput", "/SettingsTFBChannels",
-                                      "/SettingsUnitsInfo"}));
+  EXPECT_EQ(
+      pluginNames(*scene),
+      (std::vector<std::string>{"/CameraPhysical", "/SettingsDMCGI", "/SettingsEnvironment",
+                                "/SettingsGI", "/SettingsLightCache", "/SettingsOptions",
+                                "/SettingsOutput", "/SettingsTFBChannels", "/SettingsUnitsInfo"}));
 
   // The worked values of the rules.
   EXPECT_EQ(paramOf(*scene, "/CameraPhysical", "ISO"), "3266.69");
