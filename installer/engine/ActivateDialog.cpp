@@ -79,6 +79,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     workingStep([&]() { return uninstallLegacyApps(ui); });
     if (errorFlag) setControlVariable(kRoleUninstallError, "1");
   } else if (name == "CopyProgress") {
+    if (!uninstalling) copyStepStarted = 1;
     const bool threw = workingStep([&]() {
       cleanDirectoryFields();
       return actionLog ? uninstall(ui, nullptr) : install(ui);
@@ -91,6 +92,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
       setControlVariable(kRoleInstallError, "1");
     }
   } else if (name == "RevertInstallation") {
+    revertDone = 1;
     workingStep([&]() { return revertInstallation(ui); });
   } else if (name == "RevertUninstallation") {
     workingStep([&]() { return revertUninstallation(ui); });

@@ -1,6 +1,6 @@
 // What the front ends hand to the engine from a button: its Action (doButtonAction), its
-// DialogShift (shiftDialog), and a cancel request (requestCancel, which the console control
-// handler's request reaches as well).
+// DialogShift (shiftDialog), a cancel request (requestCancel, which the console control handler's
+// request reaches as well), and a cancel the user has confirmed already (cancelConfirmed).
 #include <climits>
 #include <cstring>
 #include <string>
@@ -49,4 +49,19 @@ int Installer::requestCancel(InstallerUI* ui) {
   if (!ui) return -1;
   if (ui->confirmCancel()) aborted = 1;
   return 0;
+}
+
+void Installer::cancelConfirmed() {
+  if (finished || aborted.load()) return;
+  const DialogSpec* dialog = getDialog(currentDialog, -1);
+  const DialogSpec* sub =
+      currentSubDialog >= 0 ? getDialog(currentDialog, currentSubDialog) : nullptr;
+  const unsigned endPage = kDialogFinish | kDialogBadFinish;
+  if ((dialog && (dialog->flags & endPage)) || (sub && (sub->flags & endPage))) {
+    logDebug("The window was closed on the finish page");
+    finished = 1;
+    return;
+  }
+  logDebug("The installation was cancelled by the user");
+  aborted = 1;
 }

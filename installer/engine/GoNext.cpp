@@ -29,6 +29,9 @@ int addSteps(int n, int more) {
 
 int Installer::goNext(InstallerUI* ui, int steps) {
   if (!ui) return -1;
+  // A cancelled run goes nowhere: the work of later dialogs (registration among them) must not
+  // run after the user cancelled during an earlier one.
+  if (aborted.load()) return 0;
 
   // Leaving a Finish dialog (or a Finish sub-dialog) ends the run.
   auto onFinish = [this]() {
@@ -68,7 +71,7 @@ int Installer::goNext(InstallerUI* ui, int steps) {
   int b = currentSubDialog;
   const int count = dialogs.count();
   for (;;) {
-    if (finished) return 0;
+    if (finished || aborted.load()) return 0;
     const int subPages = j >= 0 && j < count ? subPageCount(j) : 0;
     if (j >= count || (subPages > 0 && b >= subPages)) {
       logDebug("ERROR: Bad dialog next shifting. Current dialog: %d, current subdialog: %d",

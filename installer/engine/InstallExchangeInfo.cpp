@@ -61,6 +61,8 @@ int InstallExchangeInfo::showHelp(InstallerUI*) { return 0; }
 int InstallExchangeInfo::goBack(InstallerUI*, int) { return -1; }
 int InstallExchangeInfo::goNext(InstallerUI*, int) { return -1; }
 int InstallExchangeInfo::requestCancel(InstallerUI*) { return 0; }
+
+void InstallExchangeInfo::cancelConfirmed() {}
 int InstallExchangeInfo::goToDialog(int, InstallerUI*) { return 0; }
 int InstallExchangeInfo::goToSubDialog(int, int, InstallerUI*) { return 0; }
 void InstallExchangeInfo::runTriggers(InstallerUI*, unsigned, int, int) {}

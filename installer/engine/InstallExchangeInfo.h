@@ -93,6 +93,9 @@ class InstallExchangeInfo {
   virtual int goBack(InstallerUI* ui, int steps);
   virtual int goNext(InstallerUI* ui, int steps);
   virtual int requestCancel(InstallerUI* ui);
+  // The user confirmed a cancel in the front end (the window closed after the question, or closed
+  // in a way that cannot be refused): the run ends as cancelled, without asking again.
+  virtual void cancelConfirmed();
   virtual int goToDialog(int dialog, InstallerUI* ui);
   virtual int goToSubDialog(int dialog, int subDialog, InstallerUI* ui);
   virtual void runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, int subDialog);

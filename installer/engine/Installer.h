@@ -132,6 +132,9 @@ class Installer : public InstallExchangeInfo {
   int goBack(InstallerUI* ui, int steps) override;
   int goNext(InstallerUI* ui, int steps) override;
   int requestCancel(InstallerUI* ui) override;
+  // Sets the aborted state; on a finish page the run counts as finished instead (it is complete).
+  // Nothing once the run is finished or aborted.
+  void cancelConfirmed() override;
   int goToDialog(int dialog, InstallerUI* ui) override;
   int goToSubDialog(int dialog, int subDialog, InstallerUI* ui) override;
   void runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, int subDialog) override;
@@ -295,6 +298,10 @@ class Installer : public InstallExchangeInfo {
   int revertInstallation(InstallerUI* ui);
   // Restores the earlier installations that this run uninstalled: 0, or 1 when one failed.
   int revertUninstallation(InstallerUI* ui);
+  // At the end of a run: an installation that was cancelled after its copy step began, and that no
+  // revert has undone since, is reverted now (without front end); a failed revert sets the error
+  // flag.
+  void revertCancelledInstallation();
   // Restores one uninstall backup {application, backup file, folder list}: true when restored.
   bool unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup);
   // Lists what the installs clean-up log still names on the front end's log list.
@@ -444,6 +451,8 @@ class Installer : public InstallExchangeInfo {
   std::atomic<int> aborted{0};  // also read by the console control handler's thread
   int finished = 0;
   int errorFlag = 0;
+  int copyStepStarted = 0;  // an installation's copy step began
+  int revertDone = 0;       // the installation was reverted
   int payloadSolid = 0;
   int previousInstallState = 0;
   int legacyInstallCount = 0;

@@ -163,6 +163,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   const int result = ui->run();
   progress(log, "Ending installation UI");
   ui->end();
+  revertCancelledInstallation();
   if (result != 0) progress(log, "ERROR: There were errors during the installation");
   return result;
 }

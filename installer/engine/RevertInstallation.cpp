@@ -1,6 +1,7 @@
 // Reverting: a failed installation is undone by replaying a copy of its own action log, and the
 // earlier installations that this run uninstalled are brought back from their backups. Every step
-// is tried whatever failed before it; the failures make up the result.
+// is tried whatever failed before it; the failures make up the result. An installation cancelled
+// after its copy step began is reverted the same way when the run ends.
 #include <cstdio>
 #include <string>
 
@@ -45,6 +46,13 @@ int Installer::revertInstallation(InstallerUI* ui) {
 
   const int restored = revertUninstallation(ui);
   return result != 0 || restored != 0 ? 1 : 0;
+}
+
+void Installer::revertCancelledInstallation() {
+  if (!aborted.load() || !copyStepStarted || revertDone || actionLog) return;
+  logDebug("Reverting the installation that was cancelled after its copy step began");
+  revertDone = 1;
+  if (revertInstallation(nullptr) != 0) errorFlag = 1;
 }
 
 int Installer::revertUninstallation(InstallerUI* ui) {

@@ -281,6 +281,7 @@ bool FakeOsInstaller::realProcessRunning(const char* exeName, const char* direct
 
 int FakeOsInstaller::install(InstallerUI* ui) {
   record("install()");
+  if (duringInstall) duringInstall();
   maybeThrow("install");
   if (installResult != 0) {
     for (const std::string& line : installReportLines) reportList->addLine(line.c_str());

@@ -3,6 +3,7 @@
 // test.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <thread>
 #include <set>
@@ -100,6 +101,9 @@ class FakeOsInstaller : public Installer {
   using Installer::tempCopies;
   using Installer::uninstallBackups;
   using Installer::variables;
+
+  // Called by install before it does anything else (a front end acting during the copy step).
+  std::function<void()> duringInstall;
 
   // requestCancel calls, with the thread each came on (recorded, then passed to the engine).
   std::vector<std::thread::id> cancelThreads;

@@ -1,0 +1,30 @@
+#include "ui/gui/InstallerApp.h"
+
+#include "engine/ActivePointers.h"
+#include "tutils/SystemInfo.h"
+#include "ui/gui/GuiMessageBox.h"
+#include "ui/gui/MainFrame.h"
+#include "ui/gui/PageIds.h"
+#include "ui/gui/PageScale.h"
+#include "ui/gui/WxGUI.h"
+
+bool InstallerApp::OnInit() {
+  WxGUI* gui = activeWxGUI.load();
+  if (!gui) return false;
+  if (gui->hasError()) {
+    showGuiMessageBox(wxString::FromUTF8(gui->errorText()), wxString::FromUTF8(gui->errorCaption()),
+                      wxICON_ERROR);
+    return false;
+  }
+  TUtils::platformStub();
+  calibratePageScale();
+  frame_ = gui->createMainFrame();
+  if (!frame_) return false;
+  frame_->Show();
+  frame_->SetFocus();
+  wxCommandEvent start(wxEVT_MENU, kStartCommandId);
+  frame_->GetEventHandler()->AddPendingEvent(start);
+  return true;
+}
+
+wxAppConsole* createInstallerApp() { return new InstallerApp; }

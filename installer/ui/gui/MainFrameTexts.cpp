@@ -1,0 +1,233 @@
+// The text elements of a page: a label (Text), and the three views of a payload text (rich text,
+// HTML, plain text) in their native format or in the markup language.
+//
+// The three views load their text only when the control's Condition holds when the page is built
+// and the payload has an entry of the alias the control's text names; otherwise they get no
+// window. Details equal to "QuillMarkdown" (letter case ignored) select the markup language; a
+// markup text the parser refuses leaves the view empty.
+//
+// Links in the HTML view open in the desktop's browser (http, https and mailto only); the view
+// itself never navigates away from the page's text.
+#include <string>
+#include <vector>
+
+#include <wx/html/htmlwin.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "engine/ControlSpec.h"
+#include "engine/Installer.h"
+#include "plat/Shell.h"
+#include "tutils/AsciiChars.h"
+#include "ui/gui/ColourHtmlBody.h"
+#include "ui/gui/MainFrame.h"
+#include "ui/gui/WxColour.h"
+#include "ui/gui/WxRTFCallback.h"
+#include "ui/gui/WxRichEditTranslator.h"
+#include "ui/markup/InstallerHTMLTranslator.h"
+#include "ui/markup/InstallerPlainTextTranslator.h"
+#include "ui/markup/MarkdownParser.h"
+#include "ui/rtf/RTFReader.h"
+#include "ui/rtf/RtfText.h"
+
+namespace {
+
+// The words of a Details text, split at ';'.
+std::vector<std::string> detailWords(const char* details) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = details ? details : ""; *p; ++p) {
+    if (*p == ';') {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  words.push_back(word);
+  return words;
+}
+
+std::string withoutCarriageReturns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// The payload's bytes as wxWidgets text: UTF-8, any other byte read as Windows-1252.
+wxString payloadText(const std::string& bytes) { return wxString::FromUTF8(rtfBytesToUtf8(bytes)); }
+
+// Parses markup with the options of the page's views; false when the parser refuses the text.
+bool parseMarkup(MarkdownParser& parser, const std::string& text) {
+  return parser.parse(text.c_str()).errors == 0;
+}
+
+MarkdownParserOptions pageMarkupOptions() {
+  MarkdownParserOptions options;
+  options.joinChar = ' ';
+  return options;
+}
+
+bool isExternalLink(const wxString& href) {
+  const std::string link = href.utf8_string();
+  for (const char* scheme : {"http://", "https://", "mailto:"}) {
+    const size_t n = std::char_traits<char>::length(scheme);
+    if (link.size() > n) {
+      bool same = true;
+      for (size_t i = 0; i < n && same; ++i) same = TUtils::asciiLower(link[i]) == scheme[i];
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+wxWindow* MainFrame::createTextElement(const PageElement& element, const ControlSpec& control) {
+  const wxString text =
+      control.text ? wxString::FromUTF8(withoutCarriageReturns(*control.text)) : wxString();
+  auto* panel = new wxPanel(panel_, element.id, wxPoint(element.x, element.y),
+                            wxSize(element.w, element.h), wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+  panel->Hide();
+  long alignment = 0;
+  bool bold = false;
+  bool italics = false;
+  for (const std::string& word : detailWords(control.details.c_str())) {
+    if (TUtils::equalsIgnoreCase(word.c_str(), "center")) {
+      alignment = wxALIGN_CENTRE_HORIZONTAL;
+    } else if (TUtils::equalsIgnoreCase(word.c_str(), "right")) {
+      alignment = wxALIGN_RIGHT;
+    } else if (TUtils::equalsIgnoreCase(word.c_str(), "bold")) {
+      bold = true;
+    } else if (TUtils::equalsIgnoreCase(word.c_str(), "italics")) {
+      italics = true;
+    }
+  }
+  auto* label = new wxStaticText(panel, wxID_ANY, text, wxDefaultPosition,
+                                 wxSize(element.w, element.h), alignment, "staticText");
+  if (bold || italics) {
+    wxFont font = label->GetFont();
+    if (bold) font.SetWeight(wxFONTWEIGHT_BOLD);
+    if (italics) font.SetStyle(wxFONTSTYLE_ITALIC);
+    label->SetFont(font);
+  }
+  if (themed() && control.foregroundColour != kColourNone) {
+    label->SetForegroundColour(colourFromBgr(control.foregroundColour));
+  }
+  return panel;
+}
+
+bool MainFrame::loadElementText(const ControlSpec& control, std::string* text, bool* markup) {
+  if (!engine_ || !engine_->evaluateCondition(control.condition.c_str())) return false;
+  if (!control.text) return false;
+  int size = 0;
+  TUtils::RefBuffer<unsigned char> data = engine_->readPayloadFile(control.text->c_str(), &size);
+  if (!data.data || size < 0) return false;
+  text->assign(reinterpret_cast<const char*>(data.data), static_cast<size_t>(size));
+  *markup = TUtils::equalsIgnoreCase(control.details.c_str(), "QuillMarkdown");
+  return true;
+}
+
+wxWindow* MainFrame::createRichTextElement(const PageElement& element,
+                                           const ControlSpec& control) {
+  std::string text;
+  bool markup = false;
+  if (!loadElementText(control, &text, &markup)) return nullptr;
+  auto* view = new wxRichTextCtrl(panel_, element.id, wxEmptyString,
+                                  wxPoint(element.x, element.y), wxSize(element.w, element.h),
+                                  wxVSCROLL | wxBORDER_STATIC | wxTE_MULTILINE | wxTE_READONLY,
+                                  wxDefaultValidator, "text");
+  view->Hide();
+  if (!markup) {
+    wxRTFCallback sink;
+    sink.setControl(view);
+    if (themed()) sink.setTextColour(colourFromBgr(engine_->getThemeColour(kSlotActiveText)));
+    sink.prepare();
+    RTFReader reader;
+    reader.setCallback(&sink);
+    reader.convert(text.c_str(), 1, 0);
+  } else {
+    MarkdownParser parser(pageMarkupOptions());
+    if (parseMarkup(parser, text)) {
+      WxRichEditTranslatorOptions options;
+      if (themed()) {
+        options.flags |= kRichEditTextColour;
+        options.colour = control.foregroundColour != kColourNone
+                             ? control.foregroundColour
+                             : engine_->getThemeColour(kSlotActiveText);
+      }
+      WxRichEditTranslator translator(view, options);
+      parser.translate(translator);
+    }
+  }
+  view->Show();
+  return view;
+}
+
+wxWindow* MainFrame::createHtmlElement(const PageElement& element, const ControlSpec& control) {
+  std::string text;
+  bool markup = false;
+  if (!loadElementText(control, &text, &markup)) return nullptr;
+  auto* view = new wxHtmlWindow(panel_, element.id, wxPoint(element.x, element.y),
+                                wxSize(element.w, element.h), wxHW_SCROLLBAR_AUTO, "htmlWindow");
+  view->Bind(wxEVT_HTML_LINK_CLICKED, [](wxHtmlLinkEvent& event) {
+    const wxString href = event.GetLinkInfo().GetHref();
+    if (isExternalLink(href)) plat::shellOpen(href.utf8_string());
+  });
+  std::string page;
+  if (!markup) {
+    page = text;
+    if (themed()) page = colourHtmlBody(page, engine_->getThemeColour(kSlotActiveText));
+  } else {
+    MarkdownParser parser(pageMarkupOptions());
+    if (parseMarkup(parser, text)) {
+      InstallerHTMLTranslatorOptions options;
+      options.html.flags &= static_cast<unsigned char>(~(kHtmlIndentLines | kHtmlEndLines));
+      options.flags |= kHtmlFontSize;
+      options.fontSize = 2;
+      if (themed()) {
+        options.flags |= kHtmlFontColour;
+        options.colour = control.foregroundColour != kColourNone
+                             ? control.foregroundColour
+                             : engine_->getThemeColour(kSlotActiveText);
+      }
+      InstallerHTMLTranslator translator(options);
+      parser.translate(translator);
+      if (const char* result = translator.result()) page = result;
+    }
+  }
+  view->SetPage(payloadText(page));
+  return view;
+}
+
+wxWindow* MainFrame::createPlainTextElement(const PageElement& element,
+                                            const ControlSpec& control) {
+  std::string text;
+  bool markup = false;
+  if (!loadElementText(control, &text, &markup)) return nullptr;
+  auto* view = new wxTextCtrl(panel_, element.id, wxEmptyString, wxPoint(element.x, element.y),
+                              wxSize(element.w, element.h),
+                              wxVSCROLL | wxBORDER_STATIC | wxTE_MULTILINE | wxTE_READONLY,
+                              wxDefaultValidator, "text");
+  view->Hide();
+  if (!markup) {
+    view->AppendText(payloadText(withoutCarriageReturns(text)));
+  } else {
+    MarkdownParser parser(pageMarkupOptions());
+    if (parseMarkup(parser, text)) {
+      PlainTextTranslatorOptions options;
+      options.indentChar = ' ';
+      options.indentWidth = 2;
+      InstallerPlainTextTranslator translator(options);
+      parser.translate(translator);
+      if (const char* result = translator.result()) view->AppendText(wxString::FromUTF8(result));
+    }
+  }
+  if (themed()) view->SetForegroundColour(colourFromBgr(engine_->getThemeColour(kSlotActiveText)));
+  return view;
+}

@@ -1,0 +1,269 @@
+// The graphical front end's run, its questions and messages, progress, status and log. The page
+// operations are in WxGUIPage.cpp.
+#include "ui/gui/WxGUI.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "engine/CancelRequest.h"
+#include "engine/Installer.h"
+#include "engine/TextCut.h"
+#include "plat/Shell.h"
+#include "tutils/ProgramPath.h"
+#include "ui/gui/GuiMessageBox.h"
+#include "ui/gui/InstallerApp.h"
+#include "ui/gui/MainFrame.h"
+#include "ui/gui/PageScale.h"
+#include "ui/gui/WxCustomProgressBar.h"
+
+namespace {
+
+// The program's path handed to wxWidgets is at most this many characters.
+constexpr size_t kProgramPathChars = 520;
+// The product's full name in the window title and in the cancel question.
+constexpr int kTitleNameBuffer = 400;
+constexpr int kCancelNameChars = 200;
+constexpr int kHelpUrlBuffer = 4096;
+
+const char kNoDisplayMessage[] =
+    "ERROR: The graphical installer cannot start: no display is available. Run the installer "
+    "with -gui=0 to install on the console.\n";
+
+#ifndef NDEBUG
+// Builds with assertions: a wxWidgets assertion ends the program, so that tests see it.
+void abortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                   const wxString& msg) {
+  std::fprintf(stderr, "wxWidgets assertion failed in %s (%s:%d): %s %s\n",
+               func.utf8_str().data(), file.utf8_str().data(), line, cond.utf8_str().data(),
+               msg.utf8_str().data());
+  std::abort();
+}
+#endif
+
+}  // namespace
+
+WxGUI::WxGUI(int uninstall) : GenericUI(0, 0), uninstallFlag_(uninstall) { yieldWatch_.Start(); }
+
+WxGUI::~WxGUI() {
+  if (frame_) frame_->detachFrontEnd();
+}
+
+int WxGUI::run() {
+#ifdef NDEBUG
+  wxSetAssertHandler(nullptr);
+#else
+  wxSetAssertHandler(abortOnAssert);
+#endif
+  wxLog::SetLogLevel(wxLOG_Info);
+  const char* program = programPath();
+  std::wstring path = wxString::FromUTF8(program ? program : "").ToStdWstring();
+  if (path.size() > kProgramPathChars) path.resize(kProgramPathChars);
+  std::vector<wchar_t> argument(path.begin(), path.end());
+  argument.push_back(L'\0');
+  wchar_t* argv[] = {argument.data(), nullptr};
+  int argc = 1;
+  wxApp::SetInitializerFunction(createInstallerApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fputs(kNoDisplayMessage, stderr);
+    std::fflush(stderr);
+    return -1;
+  }
+  int result = -1;
+  if (wxTheApp->CallOnInit()) result = wxTheApp->OnRun();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
+
+int WxGUI::end() { return 0; }
+
+int WxGUI::updateButtonsFromState(int, int) {
+  if (!engine_) return 0;
+  int state = engine_->getRunState();
+  if (engine_->evaluateDialogCondition(this) == 0) {
+    engine_->setRunState(kRunConditionPending);
+    state = kRunConditionPending;
+  }
+  if (state == kRunIdle) {
+    enableButtons(true);
+  } else if (state == kRunStepRunning || state == kRunConditionPending ||
+             state == kRunInvalidInput || state == kRunBusy) {
+    enableButtons(false);
+  }
+  return 0;
+}
+
+int WxGUI::confirmCancel() {
+  if (!engine_) return 1;
+  // Message boxes only on the GUI thread: from elsewhere the request goes there.
+  if (std::this_thread::get_id() != guiThread_) {
+    postCancelRequest();
+    return 0;
+  }
+  const int state = engine_->getRunState();
+  if (state == kRunStepRunning) {
+    showGuiMessageBox("The installation is running and can not be aborted!", "Cancel information",
+                      wxOK);
+    return 0;
+  }
+  if (state == kRunBusy) {
+    showGuiMessageBox("The installer is busy and cannot be interrupted", "Cancel information",
+                      wxOK);
+    return 0;
+  }
+  char name[kCancelNameChars + 1] = {};
+  if (engine_->getFullName(name, sizeof name) != 0) name[0] = '\0';
+  const std::string text =
+      std::string("This will cancel the installation of\n") + name + "\nAre you sure?";
+  return showGuiMessageBox(wxString::FromUTF8(text), "Cancel confirmation",
+                           wxYES_NO | wxICON_INFORMATION) == wxYES
+             ? 1
+             : 0;
+}
+
+void WxGUI::pumpEvents() {
+  if (yieldWatch_.Time() <= kYieldIntervalMs) return;
+  yieldWatch_.Start();
+  if (inYield_ || !wxTheApp) return;
+  inYield_ = true;
+  ++yields_;
+  // Only when nobody else is yielding already: a nested yield is never started.
+  wxTheApp->Yield(true);
+  inYield_ = false;
+}
+
+int WxGUI::setOverallProgress(int percent) {
+  if (overallBar_) {
+    overallBar_->setValue(static_cast<unsigned>(percent));
+  } else if (overallGauge_) {
+    overallGauge_->SetValue(percent);
+  }
+  return 0;
+}
+
+int WxGUI::setCurrentProgress(int percent) {
+  if (currentBar_) {
+    currentBar_->setValue(static_cast<unsigned>(percent));
+  } else if (currentGauge_) {
+    currentGauge_->SetValue(percent);
+  }
+  return 0;
+}
+
+int WxGUI::setStatusText(const char* text) {
+  if (statusControl_) statusControl_->SetLabel(wxString::FromUTF8(text ? text : ""));
+  return 0;
+}
+
+int WxGUI::pumpEventsNow() {
+  pumpEvents();
+  return 0;
+}
+
+int WxGUI::addLogLine(const char* text, bool flush) {
+  if (!fileListControl_) return 0;
+  if (text) {
+    fileList_.appendText(text);
+    fileList_.appendChar('\n');
+  }
+  if (flush && fileList_.length() > 0) {
+    fileListControl_->AppendText(wxString::FromUTF8(fileList_.text(), fileList_.length()));
+    fileList_.clear();
+  }
+  return 0;
+}
+
+void WxGUI::clearLog() {
+  if (fileListControl_) fileListControl_->Clear();
+}
+
+int WxGUI::messageBox(const char* text, int kind) {
+  long style = 0;
+  if (kind == 0) {
+    style = wxOK | wxCANCEL;
+  } else if (kind == 1) {
+    style = wxOK;
+  } else if (kind == 2) {
+    style = wxYES_NO;
+  }
+  const int answer = showGuiMessageBox(wxString::FromUTF8(text ? text : ""), "Installation", style);
+  if (kind == 1) return 1;
+  if (kind == 0) return answer == wxOK ? 1 : 0;
+  if (kind == 2) return answer == wxYES ? 1 : 0;
+  return 0;
+}
+
+int WxGUI::beginStatusLine() { return 0; }
+
+int WxGUI::endStatusLine() { return 0; }
+
+int WxGUI::isGraphical() { return 1; }
+
+int WxGUI::ignoreErrors() { return 0; }
+
+int WxGUI::setTaskState(const char* name, const char* label, int state) {
+  if (frame_) frame_->setTaskState(name, label, state);
+  return 0;
+}
+
+int WxGUI::clearTasks() {
+  if (frame_) frame_->taskRows().clear();
+  return 0;
+}
+
+void WxGUI::showHelp() {
+  if (!engine_) return;
+  std::vector<char> url(kHelpUrlBuffer, '\0');
+  if (engine_->getInstallHelpUrl(url.data(), kHelpUrlBuffer) != 0) {
+    showGuiMessageBox("Sorry, no help is available for this product", "Error",
+                      wxICON_INFORMATION);
+    return;
+  }
+  if (!plat::shellOpen(url.data())) {
+    showGuiMessageBox("The help WebPage could not be opened.", "Error", wxICON_ERROR);
+  }
+}
+
+void WxGUI::setError(const char* text, const char* caption) {
+  if (!errorText_.empty()) return;
+  errorText_ = cutText(text ? text : "", kErrorTextSize - 1);
+  errorCaption_ = cutText(caption ? caption : "", kErrorTextSize - 1);
+}
+
+void WxGUI::showError() {
+  if (errorText_.empty()) return;
+  showGuiMessageBox(wxString::FromUTF8(errorText_), wxString::FromUTF8(errorCaption_),
+                    wxICON_ERROR);
+}
+
+MainFrame* WxGUI::createMainFrame() {
+  if (!engine_) return frame_;
+  char name[kTitleNameBuffer] = {};
+  if (engine_->getFullName(name, sizeof name) != 0) name[0] = '\0';
+  const int dialog = engine_->getCurrentDialog();
+  const wxSize client(scaled(engine_->getDialogWidth(dialog)),
+                      scaled(engine_->getDialogHeight(dialog)));
+  frame_ = new MainFrame(this, wxString::FromUTF8(name), client);
+  engine_->goToDialog(dialog, this);
+  return frame_;
+}
+
+void WxGUI::frameDestroyed(MainFrame* frame) {
+  if (frame != frame_) return;
+  frame_ = nullptr;
+  fileListControl_ = nullptr;
+  statusControl_ = nullptr;
+  currentGauge_ = nullptr;
+  currentBar_ = nullptr;
+  overallGauge_ = nullptr;
+  overallBar_ = nullptr;
+}

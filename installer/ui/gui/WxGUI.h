@@ -1,0 +1,130 @@
+// The graphical front end: the front-end interface on wxWidgets, with one window (MainFrame) in
+// which every dialog of the install script is shown as a page.
+//
+// The engine never runs on a thread of its own here: run enters wxWidgets, whose start-up
+// (InstallerApp) builds the window and lets the engine show the first dialog; from then on the
+// engine is driven from the window's handlers (buttons, a 1000 ms timer, idle events) and keeps
+// the window alive from its long loops through pumpEvents, which yields to wxWidgets at most once
+// per 64 ms and never re-entrantly.
+//
+// The progress page binds four named elements after every page build: "Destfilelist" (the log
+// list), "Destination" (the status text, a label: see bindProgressPage), "Current" and "Overall"
+// (gauges, or the themed progress bars on themed pages). The log lines are collected and written
+// to the list only when flushed.
+//
+// Message boxes are shown only on the GUI thread: a cancel confirmation asked from another thread
+// is refused there and handed to the GUI thread as a cancel request, which the window's timer
+// takes up. When the window goes, the front end forgets it and every control it bound; the page
+// operations then do nothing.
+#pragma once
+
+#include <string>
+#include <thread>
+
+#include <wx/stopwatch.h>
+
+#include "tutils/TextBuilder.h"
+#include "ui/GenericUI.h"
+
+class MainFrame;
+class wxCustomProgressBar;
+class wxGauge;
+class wxStaticText;
+class wxTextCtrl;
+
+// The yield interval of pumpEvents.
+constexpr long kYieldIntervalMs = 64;
+// Capacity of a remembered error's caption and text (bytes, NUL included).
+constexpr int kErrorTextSize = 512;
+
+class WxGUI : public GenericUI {
+ public:
+  explicit WxGUI(int uninstall);
+  ~WxGUI() override;
+
+  // --- InstallerUI ---
+  int run() override;
+  int end() override;
+  int showDialog(int dialog) override;
+  int showSubDialog(int dialog, int subDialog) override;
+  int updateButtonsFromState(int dialog, int subDialog) override;
+  int refreshDialog(int dialog, int subDialog, int updateFlags, bool focusDefault) override;
+  int reloadFields(int dialog, int subDialog) override;
+  int updateElementVisibility() override;
+  void showElements(int dialog, int subDialog, bool show) override;
+  int leaveDialog(int dialog) override;
+  int leaveSubDialog(int dialog, int subDialog) override;
+  int storeDialogFields(int dialog) override;
+  int storeSubDialogFields(int dialog, int subDialog) override;
+  int clearTasks() override;
+  int closeSubDialog() override;
+  int retainElement(const char* name) override;
+  int confirmCancel() override;
+  int enableButtons(bool enable) override;
+  void pumpEvents() override;
+  int setOverallProgress(int percent) override;
+  int setCurrentProgress(int percent) override;
+  int setStatusText(const char* text) override;
+  int pumpEventsNow() override;
+  int addLogLine(const char* text, bool flush) override;
+  void clearLog() override;
+  int messageBox(const char* text, int kind) override;
+  int beginStatusLine() override;
+  int endStatusLine() override;
+  int isGraphical() override;
+  int ignoreErrors() override;
+  int setTaskState(const char* name, const char* label, int state) override;
+  void showHelp() override;
+
+  // --- GenericUI ---
+  // Remembers the first error (each text cut to 511 bytes); later ones are ignored.
+  void setError(const char* text, const char* caption) override;
+  // Shows a remembered error in a message box: inside the running wxWidgets, or through the
+  // platform's message box when wxWidgets does not run.
+  void showError() override;
+
+  // --- The window ---
+  // Builds the window for the current dialog (client size = the dialog's size × page scale) and
+  // lets the engine show that dialog; the window, or the existing one without an engine.
+  MainFrame* createMainFrame();
+  MainFrame* frame() const { return frame_; }
+  // Called by the window as it goes: forgets it and every control bound to it.
+  void frameDestroyed(MainFrame* frame);
+
+  // --- Page building (the main dialog's part for sub < 0, else the sub-dialog's) ---
+  void buildButtons(int dialog, int sub);
+  void buildElements(int dialog, int sub);
+  void buildFields(int dialog, int sub);
+  // Binds the progress page's four named elements.
+  void bindProgressPage();
+
+  // The uninstall flag given at construction.
+  int wxUninstallFlag() const { return uninstallFlag_; }
+  bool hasError() const { return !errorText_.empty(); }
+  const std::string& errorText() const { return errorText_; }
+  const std::string& errorCaption() const { return errorCaption_; }
+  // How often pumpEvents yielded (tests).
+  int yieldCount() const { return yields_; }
+
+ private:
+  // Validates every field, writing the validation variables: true when all are valid.
+  bool validateFields();
+  // Lays the fields of one part out again from the running row.
+  void layoutFields(bool sub);
+
+  wxStopWatch yieldWatch_;
+  bool inYield_ = false;
+  int uninstallFlag_;
+  MainFrame* frame_ = nullptr;
+  TUtils::TextBuilder fileList_{1024};
+  wxTextCtrl* fileListControl_ = nullptr;
+  wxStaticText* statusControl_ = nullptr;
+  wxGauge* currentGauge_ = nullptr;
+  wxCustomProgressBar* currentBar_ = nullptr;
+  wxGauge* overallGauge_ = nullptr;
+  wxCustomProgressBar* overallBar_ = nullptr;
+  std::string errorCaption_;
+  std::string errorText_;
+  int yields_ = 0;
+  std::thread::id guiThread_ = std::this_thread::get_id();  // the thread that built the front end
+};

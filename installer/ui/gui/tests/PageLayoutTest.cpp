@@ -1,0 +1,112 @@
+// Where the controls of a page go: anchors, negative sizes, the page scale, and pictures inside
+// their boxes; first as the geometry computes it, then on a real page.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+
+#include "GuiPageFixture.h"
+#include "engine/DialogCodes.h"
+#include "ui/gui/PageGeometry.h"
+#include "ui/gui/PageScale.h"
+
+namespace {
+
+using gui_test::GuiPage;
+
+struct ScaleGuard {
+  explicit ScaleGuard(double scale) { setPageScale(scale); }
+  ~ScaleGuard() { setPageScale(1.0); }
+};
+
+TEST(PageLayout, BoxesFollowAnchorsNegativeSizesAndTheScale) {
+  struct Case {
+    const char* name;
+    double scale;
+    int x, y, w, h, hAlign, vAlign;
+    PageBox expected;
+  };
+  const Case cases[] = {
+      {"plain", 1.0, 10, 20, 30, 40, kAlignNone, kAlignNone, {10, 20, 30, 40}},
+      {"right anchor", 1.0, 20, 5, 10, 10, kAlignRight, kAlignNone, {480, 5, 10, 10}},
+      {"bottom anchor", 1.0, 5, 50, 10, 10, kAlignNone, kAlignBottom, {5, 340, 10, 10}},
+      {"negative width ends before the edge", 1.0, 30, 0, -10, 5, kAlignNone, kAlignNone,
+       {30, 0, 460, 5}},
+      {"negative height", 1.0, 0, 300, 80, -20, kAlignNone, kAlignNone, {0, 300, 80, 70}},
+      {"negative width after a right anchor", 1.0, 300, 0, -20, 5, kAlignNone, kAlignNone,
+       {300, 0, 180, 5}},
+      {"centre moves nothing", 1.0, 7, 8, 9, 10, kAlignCenter, kAlignCenter, {7, 8, 9, 10}},
+      {"scale 2 doubles", 2.0, 10, 20, 30, 40, kAlignNone, kAlignNone, {20, 40, 60, 80}},
+      {"scale 2 anchored", 2.0, 20, 50, -10, -5, kAlignRight, kAlignBottom, {460, 290, 20, 90}},
+      {"scale 1.5 truncates toward zero", 1.5, 3, 5, 7, -3, kAlignNone, kAlignNone, {4, 7, 10, 379}},
+  };
+  for (const Case& c : cases) {
+    ScaleGuard scale(c.scale);
+    const PageBox box = placeOnPage(c.x, c.y, c.w, c.h, c.hAlign, c.vAlign, wxSize(500, 390));
+    EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.name;
+  }
+}
+
+TEST(PageLayout, PicturesSitInsideTheirBoxes) {
+  struct Case {
+    const char* name;
+    PageBox box;
+    wxSize picture;
+    int vAlign, hAlign;
+    wxPoint expected;
+  };
+  const Case cases[] = {
+      {"no alignment", {10, 10, 100, 50}, {20, 10}, kAlignNone, kAlignNone, {10, 10}},
+      {"centred", {10, 10, 100, 50}, {20, 10}, kAlignCenter, kAlignCenter, {50, 30}},
+      {"bottom right", {10, 10, 100, 50}, {20, 10}, kAlignBottom, kAlignRight, {89, 49}},
+      {"as wide as the box", {10, 10, 100, 50}, {100, 10}, kAlignCenter, kAlignCenter, {10, 10}},
+      {"as high as the box", {10, 10, 100, 50}, {20, 50}, kAlignBottom, kAlignRight, {10, 10}},
+      {"box outside the page", {-1, 10, 100, 50}, {20, 10}, kAlignCenter, kAlignCenter, {-1, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pictureOrigin(c.box, c.picture, c.vAlign, c.hAlign), c.expected) << c.name;
+  }
+}
+
+TEST(PageLayout, ScaleComesFromTheSampleSentenceWidth) {
+  EXPECT_EQ(pageScaleForSampleWidth(200), 1.0);
+  EXPECT_EQ(pageScaleForSampleWidth(237), 1.0);
+  EXPECT_EQ(pageScaleForSampleWidth(474), 2.0);
+  EXPECT_DOUBLE_EQ(pageScaleForSampleWidth(300), 300 / 237.0);
+}
+
+// A 500 × 390 dialog with anchored and stretched elements and buttons.
+const char kLayoutDialog[] =
+    "<Layout w=\"500\" h=\"390\">"
+    "<Border Name=\"Frame\" x=\"30\" y=\"10\" w=\"-10\" h=\"-100\"/>"
+    "<List Name=\"Log\" x=\"20\" y=\"60\" w=\"15\" h=\"40\" HAlign=\"right\" VAlign=\"bottom\"/>"
+    "<Button x=\"300\" y=\"300\" w=\"-20\" h=\"-20\" Name=\"Next\">Next</Button>"
+    "<Button x=\"100\" y=\"50\" HAlign=\"right\" VAlign=\"bottom\" Name=\"Back\">Back</Button>"
+    "</Layout>";
+
+TEST(PageLayout, ElementsAndButtonsArePlacedOnTheClientArea) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    GuiPage page;
+    page.load(kLayoutDialog);
+    setPageScale(scale);
+    MainFrame* frame = page.open();
+    auto s = [scale](int v) { return static_cast<int>(v * scale); };
+    EXPECT_EQ(frame->GetClientSize(), wxSize(s(500), s(390)));
+    const int W = s(500);
+    const int H = s(390);
+    EXPECT_EQ(page.element("Frame")->GetRect(), wxRect(s(30), s(10), W - s(10) - s(30),
+                                                       H - s(100) - s(10)));
+    EXPECT_EQ(page.element("log")->GetRect(), wxRect(W - s(20), H - s(60), s(15), s(40)));
+    const auto& buttons = frame->buttons(false);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].id, 100);
+    EXPECT_EQ(buttons[0].window->GetRect(),
+              wxRect(s(300), s(300), W - s(20) - s(300), H - s(20) - s(300)));
+    EXPECT_EQ(buttons[1].id, 101);
+    EXPECT_EQ(buttons[1].window->GetRect(), wxRect(W - s(100), H - s(50), s(80), s(30)));
+    setPageScale(1.0);
+  }
+}
+
+}  // namespace
