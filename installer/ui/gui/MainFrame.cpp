@@ -140,9 +140,9 @@ wxSize MainFrame::pageClientSize() {
       return g_lastGoodClientSize;
     }
     const int dialog = engine_ ? engine_->getCurrentDialog() : -1;
-    g_lastGoodClientSize = engine_ ? wxSize(engine_->getDialogWidth(dialog),
-                                            engine_->getDialogHeight(dialog))
-                                   : wxSize(0, 0);
+    g_lastGoodClientSize =
+        engine_ ? wxSize(engine_->getDialogWidth(dialog), engine_->getDialogHeight(dialog))
+                : wxSize(0, 0);
     return g_lastGoodClientSize;
   }
   g_lastGoodClientSize = measured;
@@ -278,7 +278,8 @@ void MainFrame::onButton(wxCommandEvent& event) {
   if (id == kEnterCommandId) {
     if (textFocus_) {
       wxWindow* focused = wxWindow::FindFocus();
-      if (focused && focused->GetParent()) focused->GetParent()->NavigateIn(wxNavigationKeyEvent::IsForward);
+      if (focused && focused->GetParent())
+        focused->GetParent()->NavigateIn(wxNavigationKeyEvent::IsForward);
       return;
     }
     id = defaultButtonId_;

@@ -128,7 +128,8 @@ class MainFrame : public wxFrame {
   void restoreFocus(bool force);
 
   // --- Pictures and task list ---
-  // The image scaled to (w, h) but never beyond its page-scaled size, with the frame's weight cache.
+  // The image scaled to (w, h) but never beyond its page-scaled size, with the frame's weight
+  // cache.
   wxImage scaleImage(const wxImage& image, int w, int h);
   // The data of an icon: the payload entry of the alias when installing; when uninstalling the
   // installed copy of the file-set entry, when it exists. Empty when there is none.

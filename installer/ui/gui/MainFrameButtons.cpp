@@ -26,8 +26,8 @@ PageButton MainFrame::buildButton(const ButtonSpec& spec, int& id) {
   button.shift = spec.dialogShift;
   button.hAlign = spec.hAlign;
   button.vAlign = spec.vAlign;
-  const PageBox box = placeOnPage(spec.x, spec.y, spec.width, spec.height, spec.hAlign,
-                                  spec.vAlign, pageClientSize());
+  const PageBox box = placeOnPage(spec.x, spec.y, spec.width, spec.height, spec.hAlign, spec.vAlign,
+                                  pageClientSize());
   button.x = box.x;
   button.y = box.y;
   button.w = box.w;

@@ -76,8 +76,8 @@ PageElement MainFrame::buildElement(const ControlSpec& control, int& id) {
       }
       break;
     case kControlHLine:
-      element.window = new wxStaticLine(panel_, element.id, position, size, wxLI_HORIZONTAL,
-                                        "staticLine");
+      element.window =
+          new wxStaticLine(panel_, element.id, position, size, wxLI_HORIZONTAL, "staticLine");
       break;
     case kControlRichEditText:
       element.window = createRichTextElement(element, control);
@@ -106,8 +106,8 @@ PageElement MainFrame::buildElement(const ControlSpec& control, int& id) {
       element.window = createTaskList(element, control);
       break;
     case kControlBorder:
-      element.window = new wxStaticBox(panel_, element.id, wxEmptyString, position, size, 0,
-                                       "groupBox");
+      element.window =
+          new wxStaticBox(panel_, element.id, wxEmptyString, position, size, 0, "groupBox");
       break;
     case kControlSlideShow:
       if (!control.name.empty() && control.text) {

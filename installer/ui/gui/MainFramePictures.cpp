@@ -47,8 +47,8 @@ wxBitmap MainFrame::preparePicture(const char* alias, int w, int h, int backgrou
   if (image.GetWidth() > 0 && image.GetHeight() > 0) image = scaleImage(image, w, h);
   if (!image.IsOk()) return wxBitmap();
   if (image.HasAlpha()) {
-    flattenAlpha(image, backgroundColour == kColourNone ? *wxWHITE
-                                                        : colourFromBgr(backgroundColour));
+    flattenAlpha(image,
+                 backgroundColour == kColourNone ? *wxWHITE : colourFromBgr(backgroundColour));
   } else {
     liftPanelGrey(image);
   }
@@ -59,8 +59,7 @@ void MainFrame::createPictureWindow(PageElement& element) {
   if (element.window || !element.bitmap.IsOk()) return;
   const wxSize size(element.bitmap.GetWidth(), element.bitmap.GetHeight());
   const PageBox box{element.x, element.y, element.w, element.h};
-  element.window =
-      new wxStaticBitmap(panel_, element.id, wxBitmapBundle(element.bitmap),
-                         pictureOrigin(box, size, element.vAlign, element.hAlign), size, 0,
-                         wxString("staticBitmap"));
+  element.window = new wxStaticBitmap(panel_, element.id, wxBitmapBundle(element.bitmap),
+                                      pictureOrigin(box, size, element.vAlign, element.hAlign),
+                                      size, 0, wxString("staticBitmap"));
 }

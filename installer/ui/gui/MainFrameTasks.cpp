@@ -90,16 +90,16 @@ wxImageList* MainFrame::makeTaskImageList(const wxColour& background, int width,
   if (iconWidth < 1 || iconHeight < 1) return nullptr;
   auto* list = new wxImageList(iconWidth, iconHeight, false, kTaskIconCount);
   for (const wxImage& icon : taskIcons_) {
-    list->Add(opaqueIcon(scaleImage(icon, iconWidth, iconHeight), background, iconWidth,
-                         iconHeight));
+    list->Add(
+        opaqueIcon(scaleImage(icon, iconWidth, iconHeight), background, iconWidth, iconHeight));
   }
   return list;
 }
 
 wxColour MainFrame::taskTextColour(int state) {
   if (themed()) {
-    const int colour = engine_->getThemeColour(state == kTaskDisabled ? kSlotInactiveText
-                                                                      : kSlotActiveText);
+    const int colour =
+        engine_->getThemeColour(state == kTaskDisabled ? kSlotInactiveText : kSlotActiveText);
     return colour == kColourNone ? *wxWHITE : colourFromBgr(colour);
   }
   return wxSystemSettings::GetColour(state == kTaskDisabled ? wxSYS_COLOUR_GRAYTEXT
@@ -207,10 +207,11 @@ void MainFrame::setTaskState(const char* name, const char* label, int state) {
 }
 
 void MainFrame::onTaskListFocus(wxFocusEvent& event) {
-  // Tab and Shift+Tab pass over the list, in the direction of the last navigation.
-  for (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow); window;
+  // Tab and Shift+Tab pass over the list, in the direction of the last navigation. (The C++ cast:
+  // the focus may move while a list is being destroyed, when it is no longer a list.)
+  for (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); window;
        window = window->GetParent()) {
-    if (wxDynamicCast(window, wxListCtrl)) {
+    if (dynamic_cast<wxListCtrl*>(window)) {
       if (wxWindow* parent = window->GetParent()) {
         parent->NavigateIn(navigationForward_ ? wxNavigationKeyEvent::IsForward
                                               : wxNavigationKeyEvent::IsBackward);

@@ -133,13 +133,12 @@ bool MainFrame::loadElementText(const ControlSpec& control, std::string* text, b
   return true;
 }
 
-wxWindow* MainFrame::createRichTextElement(const PageElement& element,
-                                           const ControlSpec& control) {
+wxWindow* MainFrame::createRichTextElement(const PageElement& element, const ControlSpec& control) {
   std::string text;
   bool markup = false;
   if (!loadElementText(control, &text, &markup)) return nullptr;
-  auto* view = new wxRichTextCtrl(panel_, element.id, wxEmptyString,
-                                  wxPoint(element.x, element.y), wxSize(element.w, element.h),
+  auto* view = new wxRichTextCtrl(panel_, element.id, wxEmptyString, wxPoint(element.x, element.y),
+                                  wxSize(element.w, element.h),
                                   wxVSCROLL | wxBORDER_STATIC | wxTE_MULTILINE | wxTE_READONLY,
                                   wxDefaultValidator, "text");
   view->Hide();

@@ -42,9 +42,8 @@ const char kNoDisplayMessage[] =
 // Builds with assertions: a wxWidgets assertion ends the program, so that tests see it.
 void abortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                    const wxString& msg) {
-  std::fprintf(stderr, "wxWidgets assertion failed in %s (%s:%d): %s %s\n",
-               func.utf8_str().data(), file.utf8_str().data(), line, cond.utf8_str().data(),
-               msg.utf8_str().data());
+  std::fprintf(stderr, "wxWidgets assertion failed in %s (%s:%d): %s %s\n", func.utf8_str().data(),
+               file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
   std::abort();
 }
 #endif
@@ -224,8 +223,7 @@ void WxGUI::showHelp() {
   if (!engine_) return;
   std::vector<char> url(kHelpUrlBuffer, '\0');
   if (engine_->getInstallHelpUrl(url.data(), kHelpUrlBuffer) != 0) {
-    showGuiMessageBox("Sorry, no help is available for this product", "Error",
-                      wxICON_INFORMATION);
+    showGuiMessageBox("Sorry, no help is available for this product", "Error", wxICON_INFORMATION);
     return;
   }
   if (!plat::shellOpen(url.data())) {

@@ -160,8 +160,8 @@ void WxGUI::buildFields(int dialog, int sub) {
   int y = scaled(kFieldsTop);
   int id = kFirstFieldId;
   const wxSize client = frame_->pageClientSize();
-  const int count = engine_->getFieldCount(engine_->getCurrentDialog(),
-                                           engine_->getCurrentSubDialog());
+  const int count =
+      engine_->getFieldCount(engine_->getCurrentDialog(), engine_->getCurrentSubDialog());
   for (int i = 0; i < count; ++i) {
     const FieldSpec* record = engine_->getField(dialog, i, sub);
     if (!record) continue;

@@ -40,14 +40,15 @@ wxStaticText* labelOf(wxWindow* panel) {
 
 TEST(PageElements, TextLabelsTakeTheirDetails) {
   GuiPage page;
-  page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
-            "<Text Name=\"Centred\" x=\"10\" y=\"10\" w=\"200\" h=\"20\" "
-            "Details=\"center;BOLD\">Hello &amp; welcome</Text>"
-            "<Text Name=\"Right\" x=\"10\" y=\"40\" w=\"200\" h=\"40\" "
-            "Details=\"Right;;italics\">Two\\nlines</Text>"
-            "<Text Name=\"Plain\" x=\"10\" y=\"90\" w=\"200\" h=\"20\" Details=\"left\">Plain</Text>"
-            "<Text Name=\"Empty\" x=\"10\" y=\"120\" w=\"200\" h=\"20\"/>"
-            "</A>");
+  page.load(
+      std::string("<A w=\"500\" h=\"390\">") + kNext +
+      "<Text Name=\"Centred\" x=\"10\" y=\"10\" w=\"200\" h=\"20\" "
+      "Details=\"center;BOLD\">Hello &amp; welcome</Text>"
+      "<Text Name=\"Right\" x=\"10\" y=\"40\" w=\"200\" h=\"40\" "
+      "Details=\"Right;;italics\">Two\\nlines</Text>"
+      "<Text Name=\"Plain\" x=\"10\" y=\"90\" w=\"200\" h=\"20\" Details=\"left\">Plain</Text>"
+      "<Text Name=\"Empty\" x=\"10\" y=\"120\" w=\"200\" h=\"20\"/>"
+      "</A>");
   page.open();
   struct Case {
     const char* name;
@@ -151,8 +152,7 @@ TEST(PageElements, ThemedHtmlPagesTakeTheTextColourInTheirBody) {
     const char* expected;
   };
   const Case cases[] = {
-      {"<html><body>x</body></html>",
-       "<html><body><font color=\"#0000ff\">x</font></body></html>"},
+      {"<html><body>x</body></html>", "<html><body><font color=\"#0000ff\">x</font></body></html>"},
       {"<BODY>x</BODY>", "<body><font color=\"#0000ff\">x</font></body>"},
       {"<Body>x</Body>", "<Body>x</Body>"},
       {"<body bgcolor=\"red\">x</body>", "<body bgcolor=\"red\">x</font></body>"},
@@ -203,8 +203,7 @@ TEST(PageElements, HtmlLinksOpenOutsideAndNeverReplaceThePage) {
   };
   const std::vector<std::string> expected = {"https://example.invalid/terms",
                                              "mailto:help@example.invalid"};
-  EXPECT_TRUE(gui_test::pumpUntil([&] { return opened() == expected; }))
-      << readHostFile(record);
+  EXPECT_TRUE(gui_test::pumpUntil([&] { return opened() == expected; })) << readHostFile(record);
   EXPECT_EQ(viewText(html), "Read the terms");
   plat::setEnv("PLAT_SHELL_OPEN", "");
 }

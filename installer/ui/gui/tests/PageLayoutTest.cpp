@@ -28,15 +28,37 @@ TEST(PageLayout, BoxesFollowAnchorsNegativeSizesAndTheScale) {
       {"plain", 1.0, 10, 20, 30, 40, kAlignNone, kAlignNone, {10, 20, 30, 40}},
       {"right anchor", 1.0, 20, 5, 10, 10, kAlignRight, kAlignNone, {480, 5, 10, 10}},
       {"bottom anchor", 1.0, 5, 50, 10, 10, kAlignNone, kAlignBottom, {5, 340, 10, 10}},
-      {"negative width ends before the edge", 1.0, 30, 0, -10, 5, kAlignNone, kAlignNone,
+      {"negative width ends before the edge",
+       1.0,
+       30,
+       0,
+       -10,
+       5,
+       kAlignNone,
+       kAlignNone,
        {30, 0, 460, 5}},
       {"negative height", 1.0, 0, 300, 80, -20, kAlignNone, kAlignNone, {0, 300, 80, 70}},
-      {"negative width after a right anchor", 1.0, 300, 0, -20, 5, kAlignNone, kAlignNone,
+      {"negative width after a right anchor",
+       1.0,
+       300,
+       0,
+       -20,
+       5,
+       kAlignNone,
+       kAlignNone,
        {300, 0, 180, 5}},
       {"centre moves nothing", 1.0, 7, 8, 9, 10, kAlignCenter, kAlignCenter, {7, 8, 9, 10}},
       {"scale 2 doubles", 2.0, 10, 20, 30, 40, kAlignNone, kAlignNone, {20, 40, 60, 80}},
       {"scale 2 anchored", 2.0, 20, 50, -10, -5, kAlignRight, kAlignBottom, {460, 290, 20, 90}},
-      {"scale 1.5 truncates toward zero", 1.5, 3, 5, 7, -3, kAlignNone, kAlignNone, {4, 7, 10, 379}},
+      {"scale 1.5 truncates toward zero",
+       1.5,
+       3,
+       5,
+       7,
+       -3,
+       kAlignNone,
+       kAlignNone,
+       {4, 7, 10, 379}},
   };
   for (const Case& c : cases) {
     ScaleGuard scale(c.scale);
@@ -95,8 +117,8 @@ TEST(PageLayout, ElementsAndButtonsArePlacedOnTheClientArea) {
     EXPECT_EQ(frame->GetClientSize(), wxSize(s(500), s(390)));
     const int W = s(500);
     const int H = s(390);
-    EXPECT_EQ(page.element("Frame")->GetRect(), wxRect(s(30), s(10), W - s(10) - s(30),
-                                                       H - s(100) - s(10)));
+    EXPECT_EQ(page.element("Frame")->GetRect(),
+              wxRect(s(30), s(10), W - s(10) - s(30), H - s(100) - s(10)));
     EXPECT_EQ(page.element("log")->GetRect(), wxRect(W - s(20), H - s(60), s(15), s(40)));
     const auto& buttons = frame->buttons(false);
     ASSERT_EQ(buttons.size(), 2u);

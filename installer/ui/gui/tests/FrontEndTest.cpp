@@ -1,0 +1,206 @@
+// The graphical front end's own operations: yielding from the engine's loops, the progress page's
+// log list, status and gauges, message boxes, remembered errors, and closing the window.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GuiPageFixture.h"
+#include "GuiTestTools.h"
+#include "engine/Installer.h"
+#include "ui/gui/PageIds.h"
+
+namespace {
+
+using gui_test::GuiPage;
+
+const char kNext[] = "<Button x=\"400\" y=\"350\" Name=\"Next\" DialogShift=\"1\">Next</Button>";
+
+std::string page(const std::string& name, const std::string& inside = "",
+                 const std::string& attributes = "") {
+  return "<" + name + " w=\"500\" h=\"390\" " + attributes + ">" + kNext + inside + "</" + name +
+         ">";
+}
+
+// Presses a button of the main dialog as a click would.
+void press(MainFrame* frame, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(frame);
+  frame->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(GuiFrontEnd, PumpEventsYieldsAtMostOncePerIntervalAndNeverInsideItsOwnYield) {
+  GuiPage p;
+  WxGUI& gui = p.gui;
+  const int before = gui.yieldCount();
+  ASSERT_TRUE(gui_test::pumpUntil([&] {
+    gui.pumpEvents();
+    return gui.yieldCount() > before;
+  }));
+  const int once = gui.yieldCount();
+  gui.pumpEvents();
+  gui.pumpEventsNow();
+  EXPECT_EQ(gui.yieldCount(), once);
+
+  // A handler that the yield runs pumps again after the interval: it returns at once.
+  int nested = -1;
+  wxTheApp->CallAfter([&] {
+    wxStopWatch watch;
+    while (watch.Time() <= kYieldIntervalMs + 5) {
+    }
+    gui.pumpEvents();
+    nested = gui.yieldCount();
+  });
+  ASSERT_TRUE(gui_test::pumpUntil([&] {
+    gui.pumpEvents();
+    return nested >= 0;
+  }));
+  EXPECT_EQ(nested, once + 1);
+}
+
+TEST(GuiFrontEnd, LogLinesReachTheListOnlyWhenFlushed) {
+  GuiPage p;
+  p.load(page("Ready") + page("Copy", "<List Name=\"Destfilelist\" x=\"10\" y=\"10\" w=\"300\" "
+                                      "h=\"200\"/>"));
+  MainFrame* frame = p.open();
+  // No list on this page: nothing is collected.
+  p.gui.addLogLine("lost", false);
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  auto* list = dynamic_cast<wxTextCtrl*>(p.element("Destfilelist"));
+  ASSERT_NE(list, nullptr);
+  p.gui.addLogLine(nullptr, true);
+  EXPECT_EQ(list->GetValue().utf8_string(), "");
+
+  p.gui.addLogLine("one", false);
+  p.gui.addLogLine("two", false);
+  EXPECT_EQ(list->GetValue().utf8_string(), "");
+  p.gui.addLogLine(nullptr, true);
+  EXPECT_EQ(list->GetValue().utf8_string(), "one\ntwo\n");
+  p.gui.addLogLine("three", true);
+  EXPECT_EQ(list->GetValue().utf8_string(), "one\ntwo\nthree\n");
+  // Clearing the list keeps what is collected and not yet written.
+  p.gui.addLogLine("four", false);
+  p.gui.clearLog();
+  EXPECT_EQ(list->GetValue().utf8_string(), "");
+  p.gui.addLogLine(nullptr, true);
+  EXPECT_EQ(list->GetValue().utf8_string(), "four\n");
+}
+
+TEST(GuiFrontEnd, ProgressPageShowsStatusAndBothGauges) {
+  GuiPage p;
+  p.load(page("Copy", "<Text Name=\"Destination\" x=\"10\" y=\"10\" w=\"300\" h=\"20\"/>"
+                      "<Progress Name=\"Current\" x=\"10\" y=\"40\" w=\"300\" h=\"20\"/>"
+                      "<Progress Name=\"Overall\" x=\"10\" y=\"70\" w=\"300\" h=\"20\"/>"));
+  p.open();
+  p.gui.setStatusText("Copying C:\\Tarn\\a.txt");
+  p.gui.setCurrentProgress(40);
+  p.gui.setOverallProgress(7);
+  wxWindow* status = p.element("Destination");
+  ASSERT_NE(status, nullptr);
+  std::string label;
+  for (wxWindow* child : status->GetChildren()) {
+    if (auto* text = dynamic_cast<wxStaticText*>(child)) label = text->GetLabel().utf8_string();
+  }
+  EXPECT_EQ(label, "Copying C:\\Tarn\\a.txt");
+  auto* current = dynamic_cast<wxGauge*>(p.element("Current"));
+  auto* overall = dynamic_cast<wxGauge*>(p.element("Overall"));
+  ASSERT_NE(current, nullptr);
+  ASSERT_NE(overall, nullptr);
+  EXPECT_EQ(current->GetValue(), 40);
+  EXPECT_EQ(overall->GetValue(), 7);
+}
+
+TEST(GuiFrontEnd, MessageBoxKindsAndTheirAnswers) {
+  struct Case {
+    int kind;
+    int answer;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, wxOK, 1}, {0, wxCANCEL, 0}, {1, wxOK, 1},  {1, wxCANCEL, 1},
+      {2, wxYES, 1}, {2, wxNO, 0},    {7, wxOK, 0},
+  };
+  GuiPage p;
+  for (const Case& c : cases) {
+    p.answers.push_back(c.answer);
+    EXPECT_EQ(p.gui.messageBox("Go on?", c.kind), c.expected) << c.kind << " " << c.answer;
+  }
+  ASSERT_EQ(p.boxes().size(), std::size(cases));
+  EXPECT_EQ(p.boxes().front(), "Installation|Go on?");
+}
+
+TEST(GuiFrontEnd, OnlyTheFirstErrorIsRememberedAndItIsCut) {
+  WxGUI gui(0);
+  EXPECT_FALSE(gui.hasError());
+  const std::string longText(600, 'x');
+  gui.setError(longText.c_str(), "Setup");
+  gui.setError("second", "Other");
+  EXPECT_EQ(gui.errorText(), std::string(kErrorTextSize - 1, 'x'));
+  EXPECT_EQ(gui.errorCaption(), "Setup");
+}
+
+TEST(GuiFrontEnd, ClosingTheWindowAsksUnlessTheRunCannotBeStopped) {
+  struct Case {
+    const char* name;
+    int runState;
+    int answer;
+    const char* box;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"running", kRunStepRunning, wxYES,
+       "Cancel information|The installation is running and can not be aborted!", false},
+      {"busy", kRunBusy, wxYES, "Cancel information|The installer is busy and cannot be interrupted",
+       false},
+      {"answered no", kRunIdle, wxNO,
+       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", false},
+      {"answered yes", kRunIdle, wxYES,
+       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuiPage p;
+    p.load(page("Welcome") + page("Done", "", "Special=\"Finish\""));
+    MainFrame* frame = p.open();
+    p.s.engine.setRunState(c.runState);
+    p.answers.push_back(c.answer);
+    frame->Close();
+    p.settle();
+    EXPECT_EQ(p.boxes(), (std::vector<std::string>{c.box}));
+    EXPECT_EQ(p.gui.frame() == nullptr, c.closes);
+    // A confirmed close cancels the run without the engine asking again.
+    EXPECT_EQ(p.s.engine.isAborted(), c.closes ? 1 : 0);
+    EXPECT_TRUE(p.s.engine.cancelThreads.empty());
+  }
+}
+
+TEST(GuiFrontEnd, AForcedCloseDuringTheCopyStepCancelsTheRunAndNothingFollows) {
+  GuiPage p;
+  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
+         page("Done", "", "Special=\"Finish\""));
+  MainFrame* frame = p.open();
+  bool closedDuringCopy = false;
+  p.s.engine.duringInstall = [&] {
+    EXPECT_EQ(p.s.engine.getRunState(), kRunStepRunning);
+    frame->Close(true);  // cannot be refused
+    // The engine is still inside the step: the window only hides until the step returns.
+    closedDuringCopy = p.gui.frame() != nullptr && !frame->IsShown();
+  };
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  EXPECT_TRUE(closedDuringCopy);
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(p.gui.frame(), nullptr);
+  EXPECT_EQ(p.s.engine.isAborted(), 1);
+  EXPECT_TRUE(p.s.osCalled("install()"));
+  EXPECT_FALSE(p.s.osCalled("registerUninstallEntry()"));
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+}
+
+}  // namespace
