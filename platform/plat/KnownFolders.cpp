@@ -161,6 +161,34 @@ std::string knownFolder(KnownFolder folder) {
 
 std::string tempFolder() { return knownFolder(KnownFolder::Temp); }
 
+bool isKnownFolder(std::string_view windowsPath) {
+  auto key = [](std::string_view path) {
+    std::string host = absoluteHostPath(toHostPath(path));
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    for (char& c : host) {
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return host;
+  };
+  if (windowsPath.empty()) return false;
+  const std::string wanted = key(windowsPath);
+  if (wanted.empty()) return false;
+  std::vector<std::string> machineFolders = {
+      "C:\\Users",
+      "C:\\Users\\Public",
+      "C:\\Program Files\\Common Files",
+      "C:\\Program Files (x86)\\Common Files",
+      "C:\\Windows",
+      "C:\\Windows\\System32",
+      "C:\\Windows\\SysWOW64",
+  };
+  for (KnownFolder f : kAllFolders) machineFolders.push_back(folderPath(f));
+  for (const std::string& folder : machineFolders) {
+    if (key(folder) == wanted) return true;
+  }
+  return false;
+}
+
 std::string createTempFile(std::string_view folderWin, std::string_view prefix,
                            std::string_view suffix) {
   bool ok = false;

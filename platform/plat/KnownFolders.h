@@ -26,6 +26,13 @@ enum class KnownFolder {
 // Windows path of a known folder (no trailing separator). The folders exist once this returns.
 std::string knownFolder(KnownFolder folder);
 
+// True when the Windows path names a folder the machine itself keeps, which Windows protects by its
+// attributes: a known folder above, the folder of the users' profiles and the public profile, the
+// common files folders of both views (C:\Program Files\Common Files, C:\Program Files
+// (x86)\Common Files), the Windows folder and its system folders (System32, SysWOW64). Separators,
+// trailing separators, "." and ".." and ASCII letter case do not matter.
+bool isKnownFolder(std::string_view windowsPath);
+
 // Windows path of the user's temporary folder (KnownFolder::Temp, private to the user).
 std::string tempFolder();
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +64,60 @@ TEST_F(PlatFileReplaceTest, AMissingTargetGetsTheModeOfANewFile) {
   ASSERT_TRUE(plat::replaceFile("C:\\new.tmp", "C:\\fresh.ini"));
   EXPECT_EQ(get("C:\\fresh.ini"), "x");
   EXPECT_EQ(modeOf("C:\\fresh.ini"), 0666u & ~static_cast<unsigned>(mask));
+}
+
+// A symbolic link stays a link, also through a chain of links: the file it finally leads to is
+// replaced, keeping its mode. A dangling link's target is created; a loop is refused.
+TEST_F(PlatFileReplaceTest, ALinkStaysAndTheFileItLeadsToIsReplaced) {
+  ASSERT_TRUE(plat::createDirectory("C:\\real"));
+  put("C:\\real\\target.ini", "old");
+  setMode("C:\\real\\target.ini", 0640);
+  const std::string host = plat::toHostPath("C:\\");
+  ASSERT_EQ(::symlink("real/target.ini", (host + "/link1").c_str()), 0);  // relative
+  ASSERT_EQ(::symlink((host + "/link1").c_str(), (host + "/link2").c_str()), 0);
+  EXPECT_EQ(plat::replacementTarget("C:\\link2"), "C:\\real\\target.ini");
+  EXPECT_EQ(plat::replacementTarget("C:\\real\\target.ini"), "C:\\real\\target.ini");
+  EXPECT_EQ(plat::replacementTarget("C:\\missing.ini"), "C:\\missing.ini");
+
+  put("C:\\real\\new.tmp", "new");
+  setMode("C:\\real\\new.tmp", 0600);
+  ASSERT_TRUE(plat::replaceFile("C:\\real\\new.tmp", "C:\\link2"));
+  EXPECT_TRUE(plat::isLink("C:\\link2"));
+  EXPECT_TRUE(plat::isLink("C:\\link1"));
+  EXPECT_EQ(get("C:\\real\\target.ini"), "new");
+  EXPECT_EQ(modeOf("C:\\real\\target.ini"), 0640u);
+
+  ASSERT_EQ(::symlink("real/fresh.ini", (host + "/dangling").c_str()), 0);
+  put("C:\\real\\new.tmp", "fresh");
+  ASSERT_TRUE(plat::replaceFile("C:\\real\\new.tmp", "C:\\dangling"));
+  EXPECT_TRUE(plat::isLink("C:\\dangling"));
+  EXPECT_EQ(get("C:\\real\\fresh.ini"), "fresh");
+
+  ASSERT_EQ(::symlink("loop2", (host + "/loop1").c_str()), 0);
+  ASSERT_EQ(::symlink("loop1", (host + "/loop2").c_str()), 0);
+  EXPECT_EQ(plat::replacementTarget("C:\\loop1"), "C:\\loop1");
+  put("C:\\new.tmp", "x");
+  EXPECT_FALSE(plat::replaceFile("C:\\new.tmp", "C:\\loop1"));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_CANT_RESOLVE_FILENAME);
+  EXPECT_TRUE(plat::isLink("C:\\loop1"));
+  EXPECT_EQ(get("C:\\new.tmp"), "x");
+}
+
+// The replaced file keeps its owner and group: a user's file rewritten by root stays the user's.
+TEST_F(PlatFileReplaceTest, TheTargetKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user can give a file away";
+  put("C:\\user.ini", "old");
+  ASSERT_EQ(::chown(plat::toHostPath("C:\\user.ini").c_str(), 65534, 65534), 0);
+  setMode("C:\\user.ini", 0664);
+  put("C:\\new.tmp", "new");
+  setMode("C:\\new.tmp", 0600);
+  ASSERT_TRUE(plat::replaceFile("C:\\new.tmp", "C:\\user.ini"));
+  struct stat st;
+  ASSERT_EQ(::stat(plat::toHostPath("C:\\user.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(get("C:\\user.ini"), "new");
 }
 
 TEST_F(PlatFileReplaceTest, RefusalsLeaveBothFilesAlone) {
