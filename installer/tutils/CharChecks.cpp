@@ -33,7 +33,8 @@ bool charSetTest(const char* a, const char* b, int mode) {
 bool charInSet(char c, const char* set, int n) {
   if (c == '\0') return true;
   if (!set) return false;
-  for (int i = 0; i < n && set[i] != '\0'; ++i) {
+  // All n bytes count, a NUL among them included.
+  for (int i = 0; i < n; ++i) {
     if (set[i] == c) return true;
   }
   return false;

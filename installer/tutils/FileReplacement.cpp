@@ -21,7 +21,8 @@ FileReplacement::~FileReplacement() { discard(); }
 bool FileReplacement::open(const char* path, const char* mode) {
   discard();
   if (!path || !*path || !mode) return false;
-  std::string target = path;
+  // Through a symbolic link, the file it leads to is replaced: the temporary file goes beside it.
+  std::string target = plat::replacementTarget(path);
   size_t sep = target.find_last_of("\\/");
   std::string folder = sep == std::string::npos ? std::string(".") : target.substr(0, sep + 1);
   std::string name = sep == std::string::npos ? target : target.substr(sep + 1);

@@ -1,7 +1,8 @@
 // Rewriting a user's file without ever leaving it half written: the new content goes to a temporary
 // file created exclusively in the same folder; only when every write and the close succeeded does
-// that file take the old one's place (keeping its permission bits). Any failure leaves the old file
-// as it was and removes the temporary one.
+// that file take the old one's place (keeping its permission bits, owner and group). A symbolic
+// link stays: the file it leads to is the one rewritten, with the temporary file beside it. Any
+// failure leaves the old file as it was and removes the temporary one.
 #pragma once
 
 #include <cstdio>

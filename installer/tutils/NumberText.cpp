@@ -85,15 +85,23 @@ locale_t classicLocale() {
   return loc;
 }
 
-float narrowToFloat(double d) {
-  if (std::isfinite(d)) {
-    if (d > FLT_MAX) return HUGE_VALF;
-    if (d < -FLT_MAX) return -HUGE_VALF;
+// Doubles at or beyond this magnitude round to infinity as floats: the largest float plus half of
+// its last unit (2^128 - 2^103, which rounds to even, upwards). Everything below rounds to a float.
+const double kFloatOverflow = 340282356779733661637539395458142568448.0;
+
+// The double rounded to the nearest float; false when that is beyond the float range (the result
+// is then the infinity of its sign).
+bool narrowToFloat(double d, float* out) {
+  if (std::isfinite(d) && std::fabs(d) >= kFloatOverflow) {
+    *out = d > 0 ? HUGE_VALF : -HUGE_VALF;
+    return false;
   }
-  return static_cast<float>(d);
+  *out = static_cast<float>(d);
+  return true;
 }
 
-// strtod in the classic locale; returns the number of bytes consumed and whether errno stayed 0.
+// strtod in the classic locale; returns the number of bytes consumed and whether the number lies in
+// the float range (errno stayed 0 and the narrowing did not overflow).
 int scanFloat(float* out, const char* text, bool* rangeOk) {
   int saved = errno;
   errno = 0;
@@ -101,7 +109,7 @@ int scanFloat(float* out, const char* text, bool* rangeOk) {
   double d = strtod_l(text, &end, classicLocale());
   *rangeOk = errno == 0;
   errno = saved;
-  *out = narrowToFloat(d);
+  if (!narrowToFloat(d, out)) *rangeOk = false;
   return static_cast<int>(end - text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -235,14 +236,31 @@ int PXML::walk(int start, void* user, PList<int>* visited) {
 }
 
 int PXML::walkFrom(int root, int current, void* user, PList<int>* visited) {
-  if (visited) visited->append(current);
-  int r = visit(root, current, user, visited);
-  if (r != 0) return r;
-  for (int i = current + 1; i < elements_.count();
-       ++i) {  // the count is read again after each child
-    if (elements_.at(i).parent != current) continue;
-    r = walkFrom(root, i, user, visited);
-    if (r != 0) return r;
+  // Depth first in index order without recursion, so that no document is too deep to walk: each
+  // element on the way down keeps where the search for its next child goes on. The count is read
+  // again at every step, so elements that visit adds are reached too.
+  struct Open {
+    int index;
+    int next;
+  };
+  std::vector<Open> open;
+  auto enter = [&](int i) -> int {
+    if (visited) visited->append(i);
+    int r = visit(root, i, user, visited);
+    if (r == 0) open.push_back({i, i + 1});
+    return r;
+  };
+  int r = enter(current);
+  while (r == 0 && !open.empty()) {
+    Open& top = open.back();
+    int i = top.next;
+    while (i < elements_.count() && elements_.at(i).parent != top.index) ++i;
+    if (i >= elements_.count()) {
+      open.pop_back();
+      continue;
+    }
+    top.next = i + 1;
+    r = enter(i);
   }
-  return 0;
+  return r;
 }

@@ -127,28 +127,53 @@ int PXML::emit(Output& out, const char* format, ...) {
 
 int PXML::writeElement(Output& out, int index, int depth,
                        const std::vector<std::vector<int>>& children) {
-  const PXMLElement& e = elements_.at(index);
-  if (emit(out, "%*s<%s", depth, "", e.name)) return 1;
-  if (e.attributes) {
-    for (const PXMLAttribute& a : e.attributes->pairs) {
-      const char* value = a.value ? a.value : "";  // a value set to nothing is written empty
-      Escaped escaped(value, static_cast<int>(std::strlen(value)));
-      if (emit(out, " %s=\"%s\"", a.name, escaped.text())) return 1;
+  // Depth first without recursion, so that no document is too deep to be written: each open
+  // element keeps the next of its children to write.
+  struct Open {
+    int index;
+    size_t next;
+  };
+  std::vector<Open> open;
+  auto start = [&](int i) -> int {
+    const PXMLElement& e = elements_.at(i);
+    const int level = depth + static_cast<int>(open.size());
+    if (emit(out, "%*s<%s", level, "", e.name)) return 1;
+    if (e.attributes) {
+      for (const PXMLAttribute& a : e.attributes->pairs) {
+        const char* value = a.value ? a.value : "";  // a value set to nothing is written empty
+        Escaped escaped(value, static_cast<int>(std::strlen(value)));
+        if (emit(out, " %s=\"%s\"", a.name, escaped.text())) return 1;
+      }
+    }
+    if (emit(out, ">")) return 1;
+    if (!children[static_cast<size_t>(i)].empty() && emit(out, "\n")) return 1;
+    open.push_back({i, 0});
+    return 0;
+  };
+  auto finish = [&]() -> int {
+    const int i = open.back().index;
+    open.pop_back();
+    const PXMLElement& e = elements_.at(i);
+    const int level = depth + static_cast<int>(open.size());
+    if (!children[static_cast<size_t>(i)].empty()) {
+      if (emit(out, "%*s", level, "")) return 1;
+    } else if (e.text && e.textLength > 0) {
+      Escaped escaped(e.text, e.textLength);
+      if (emit(out, "%s", escaped.text())) return 1;
+    }
+    return emit(out, "</%s>\n", e.name);
+  };
+  if (start(index)) return 1;
+  while (!open.empty()) {
+    Open& top = open.back();
+    const std::vector<int>& kids = children[static_cast<size_t>(top.index)];
+    if (top.next < kids.size()) {
+      if (start(kids[top.next++])) return 1;
+    } else if (finish()) {
+      return 1;
     }
   }
-  if (emit(out, ">")) return 1;
-  const std::vector<int>& kids = children[static_cast<size_t>(index)];
-  for (size_t k = 0; k < kids.size(); ++k) {
-    if (k == 0 && emit(out, "\n")) return 1;
-    if (writeElement(out, kids[k], depth + 1, children)) return 1;
-  }
-  if (!kids.empty()) {
-    if (emit(out, "%*s", depth, "")) return 1;
-  } else if (e.text && e.textLength > 0) {
-    Escaped escaped(e.text, e.textLength);
-    if (emit(out, "%s", escaped.text())) return 1;
-  }
-  return emit(out, "</%s>\n", e.name);
+  return 0;
 }
 
 int PXML::writeTopLevel(Output& out) {

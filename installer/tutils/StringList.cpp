@@ -66,20 +66,26 @@ void StringList::removeAt(int index) {
 bool StringList::readLines(FILE* stream) {
   clear();
   if (!stream) return true;
-  // A line is gathered from as many pieces as it takes, so no line is ever split.
+  // Lines come from the line ends alone: the stream is read in blocks and split at each LF, so no
+  // line is ever split and a NUL byte never joins two lines. An entry is a C text, so a line
+  // holding a NUL keeps only what stands before it.
   std::string line;
   bool pending = false;
   char chunk[kLineChunk];
-  while (std::fgets(chunk, sizeof chunk, stream)) {
-    size_t n = std::strlen(chunk);
-    pending = true;
-    if (n > 0 && chunk[n - 1] == '\n') {
-      line.append(chunk, n - 1);
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
+    const char* p = chunk;
+    const char* end = chunk + n;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = lf ? lf : end;
+      line.append(p, static_cast<size_t>(stop - p));
+      pending = true;
+      if (!lf) break;
       append(line.c_str());
       line.clear();
       pending = false;
-    } else {
-      line.append(chunk, n);
+      p = lf + 1;
     }
   }
   if (pending) append(line.c_str());

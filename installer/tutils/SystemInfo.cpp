@@ -85,9 +85,16 @@ const char* commandLine() {
       if (end == std::string::npos) end = raw.size();
       std::string arg = raw.substr(pos, end - pos);
       pos = end + 1;
-      if (!line.empty()) line += ' ';
+      const bool program = line.empty();
+      if (!program) line += ' ';
       if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
         line += arg;
+        continue;
+      }
+      if (program) {
+        // The program name takes backslashes literally (only quotes group it), so it is quoted
+        // as it stands. A name cannot hold a quote on Windows; one here is left as it is.
+        line += '"' + arg + '"';
         continue;
       }
       // Quoted so that the Windows rules split it back into the same argument.

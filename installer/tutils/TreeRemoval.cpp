@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "tutils/DirListing.h"
 #include "tutils/FileSystem.h"
@@ -49,7 +50,8 @@ std::string lastComponent(const std::string& p) {
 
 // An empty folder (level 0), or one whose only entry is the expected child folder.
 bool qualifies(const std::string& folder, const std::string& child, bool first) {
-  if (isRoot(folder) || !isRealFolder(folder)) return false;
+  // The machine's own folders are never removed (on Windows their attributes protect them).
+  if (isRoot(folder) || plat::isKnownFolder(folder) || !isRealFolder(folder)) return false;
   if (plat::isReadOnly(folder)) return false;
   std::vector<plat::DirEntry> entries;
   if (!plat::listDirectory(folder, "*", entries)) return false;

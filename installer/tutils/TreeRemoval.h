@@ -8,8 +8,10 @@
 // argument or a missing folder.
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied);
 // Removes the folder when it is empty, together with each ancestor that holds nothing but the
-// removed chain, deepest first. A drive or share root, a read-only folder and a link never
-// qualify. Returns the number of folders removed (0 when nothing was removed).
+// removed chain, deepest first. A drive or share root, a known folder of the machine
+// (plat::isKnownFolder: profile, documents, desktop, program files, ...), a read-only folder and a
+// link never qualify: the chain stops below them. Returns the number of folders removed (0 when
+// nothing was removed).
 int removeEmptyDirectoryChain(const char* folder);
 // Deletes a folder with everything in it (separators unified, trailing ones cut). 1 when the folder
 // is gone afterwards (also when it did not exist), 0 otherwise; a drive or share root is refused.

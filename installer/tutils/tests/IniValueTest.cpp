@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -114,6 +115,19 @@ TEST_F(TutilsIniRead, CopiesAreCutToTheBuffer) {
   EXPECT_EQ(readIniValue("C:\\read.ini", "Main", "Key", "dflt", nullptr, 8), 0);
 }
 
+// A NUL byte inside a line cuts that line's text but never joins the next line to it: the section
+// after it is found by the reader and by the writer, which adds no second header.
+TEST_F(TutilsIniRead, ANulByteDoesNotJoinTheNextLine) {
+  put("C:\\nul.ini", std::string("a=1\0x\r\n[S]\r\nk=v\r\n", 17));
+  char buf[16];
+  EXPECT_EQ(readIniValue("C:\\nul.ini", "S", "k", nullptr, buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "v");
+  EXPECT_EQ(readIniValue("C:\\nul.ini", "", "a", nullptr, buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "1");
+  ASSERT_TRUE(writeIniValue("C:\\nul.ini", "S", "k", "w", nullptr));
+  EXPECT_EQ(get("C:\\nul.ini"), "a=1\r\n[S]\r\nk=w\r\n");
+}
+
 class TutilsIniWrite : public tutils_test::MachineTest {
  protected:
   // The changes an edit made, as diff reports them (line ends aside).
@@ -219,6 +233,19 @@ TEST_F(TutilsIniWrite, FileShapes) {
 
   EXPECT_FALSE(writeIniValue(nullptr, "S", "K", "V", nullptr));
   EXPECT_FALSE(writeIniValue("C:\\e.ini", nullptr, "K", "V", nullptr));
+}
+
+// Writing through a symbolic link rewrites the file it leads to, in that file's folder; the link
+// stays a link.
+TEST_F(TutilsIniWrite, ALinkedFileIsRewrittenWhereItLies) {
+  ASSERT_TRUE(plat::createDirectory("C:\\other"));
+  put("C:\\other\\real.ini", "[S]\r\nK=1\r\n");
+  ASSERT_EQ(::symlink(host("C:\\other\\real.ini").c_str(), host("C:\\link.ini").c_str()), 0);
+  ASSERT_TRUE(writeIniValue("C:\\link.ini", "S", "K", "2", nullptr));
+  EXPECT_TRUE(plat::isLink("C:\\link.ini"));
+  EXPECT_EQ(get("C:\\other\\real.ini"), "[S]\r\nK=2\r\n");
+  EXPECT_EQ(leftovers("C:\\"), 0);
+  EXPECT_EQ(leftovers("C:\\other"), 0);
 }
 
 TEST_F(TutilsIniWrite, LongLinesSurviveAnEdit) {

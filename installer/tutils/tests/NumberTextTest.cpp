@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -142,6 +144,34 @@ TEST(TUtilsNumberText, ParseFloat) {
   EXPECT_FALSE(TUtils::parseFloatPrefix(&f, "1.55", 3));
   EXPECT_FALSE(TUtils::parseFloatPrefix(&f, "1.5 x", 5));
   EXPECT_FALSE(TUtils::parseFloatPrefix(&f, "-x", 0));
+}
+
+// At the top of the float range: texts that round to the largest float give it; texts that round
+// beyond it are out of range (the infinity is stored, as every parsed value is).
+TEST(TUtilsNumberText, ParseFloatAtTheEdgeOfTheRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* text;
+    bool ok;
+    float value;
+  } cases[] = {
+      {"3.40282347e38", true, FLT_MAX},
+      {"3.4028235e38", true, FLT_MAX},
+      {"-3.4028235e38", true, -FLT_MAX},
+      {"3.4028235677e38", true, FLT_MAX},                       // just below half a unit more
+      {"340282356779733661637539395458142568448", false, inf},  // half a unit more rounds up
+      {"3.5e38", false, inf},
+      {"-1e39", false, -inf},
+      {"1.17549435e-38", true, FLT_MIN},
+  };
+  for (const Case& c : cases) {
+    float f = 0;
+    EXPECT_EQ(TUtils::parseFloat(&f, c.text), c.ok) << c.text;
+    EXPECT_EQ(f, c.value) << c.text;
+    f = 0;
+    EXPECT_EQ(TUtils::parseFloatPrefix(&f, c.text, static_cast<int>(std::strlen(c.text))), c.ok)
+        << c.text;
+  }
 }
 
 }  // namespace

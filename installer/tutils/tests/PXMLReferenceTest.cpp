@@ -1,9 +1,8 @@
-// The reader against Python's xml.etree on real XML files that Debian packages install.
+// The reader against Python's xml.etree on the XML files of the repository: only files the tests
+// own, never whatever the machine's packages installed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -19,20 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folders where Debian packages put XML files (those of cmake-data are always there).
-const char* kSearchRoots[] = {
-    "/usr/share/cmake-3.25/Templates",
-    "/usr/share/xml",
-    "/usr/share/mime/packages",
-    "/usr/share/dbus-1",
-    "/usr/share/X11/xkb/rules",
-    "/usr/share/metainfo",
-    "/usr/share/polkit-1",
-    "/usr/share/glib-2.0/schemas",
-    "/usr/share/doc",
+// XML files of the repository (paths from its top folder): the reader's own fixture of the features
+// it reads, and the install scripts and saved answers that the system ships and tests.
+const char* kRepositoryFiles[] = {
+    "installer/tutils/tests/fixtures/xml/features.xml",
+    "installer/tutils/tests/fixtures/defvalues.xml",
+    "samples/product/install.xml",
+    "samples/console/install.xml",
+    "installer/main/tests/fixtures/install.xml",
 };
-const int kFilesPerRoot = 6;
-const uintmax_t kLargestFile = 3 * 1024 * 1024;
 
 // Element count and the leaf texts (trimmed of blanks, tabs, CR and LF) as hex, one line each.
 const char* kEtreeScript = R"(import sys, xml.etree.ElementTree as ET
@@ -50,52 +44,15 @@ for f in sys.argv[1:]:
             print("T " + (e.text or "").strip(" \t\r\n").encode("utf-8").hex())
 )";
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// Files the reader is meant for: no document type declaration and none of the features it leaves
-// out on purpose (CDATA sections, character references), UTF-8.
-bool suitable(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;  // UTF-16 or UTF-32
-  if (text.find("<!DOCTYPE") != std::string::npos) return false;
-  if (text.find("<![CDATA[") != std::string::npos) return false;
-  if (text.find("&#") != std::string::npos) return false;
-  size_t decl = text.find("encoding=");
-  if (decl != std::string::npos && decl < 100) {
-    std::string enc = text.substr(decl + 10, 5);
-    std::transform(enc.begin(), enc.end(), enc.begin(), ::tolower);
-    if (enc != "utf-8") return false;
-  }
-  return true;
+// The repository's top folder, three levels above this file's folder.
+std::string repositoryRoot() {
+  fs::path here(__FILE__);
+  return here.parent_path().parent_path().parent_path().parent_path().string();
 }
 
 std::vector<std::string> pickFiles() {
   std::vector<std::string> picked;
-  for (const char* rootPath : kSearchRoots) {
-    std::error_code ec;
-    if (!fs::is_directory(rootPath, ec)) continue;
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator
-             it(rootPath, fs::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-      if (!it->is_regular_file(ec) || it->path().extension() != ".xml") continue;
-      if (it->file_size(ec) > kLargestFile || ec) continue;
-      found.push_back(it->path().string());
-    }
-    std::sort(found.begin(), found.end());
-    int taken = 0;
-    for (const std::string& f : found) {
-      if (taken == kFilesPerRoot) break;
-      if (!suitable(slurp(f))) continue;
-      picked.push_back(f);
-      ++taken;
-    }
-  }
+  for (const char* name : kRepositoryFiles) picked.push_back(repositoryRoot() + "/" + name);
   return picked;
 }
 
@@ -128,10 +85,10 @@ std::string describe(const std::string& hostPath) {
 
 class TutilsXmlReference : public tutils_test::MachineTest {};
 
-TEST_F(TutilsXmlReference, CountsAndLeafTextsEqualPythonsOnDebianFiles) {
+TEST_F(TutilsXmlReference, CountsAndLeafTextsEqualPythonsOnRepositoryFiles) {
   if (!tutils_test::haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   std::vector<std::string> files = pickFiles();
-  ASSERT_FALSE(files.empty()) << "no XML file of a Debian package found";
+  for (const std::string& f : files) ASSERT_TRUE(fs::is_regular_file(f)) << f;
 
   plat::testing::ScopedTempFolder tmp("tutils-xml");
   std::string script = tutils_test::writeFile(tmp.file("etree.py"), kEtreeScript);
@@ -166,7 +123,7 @@ TEST_F(TutilsXmlReference, CountsAndLeafTextsEqualPythonsOnDebianFiles) {
     EXPECT_EQ(describe(f), it->second) << f;
     ++compared;
   }
-  EXPECT_GE(compared, 1);
+  EXPECT_EQ(compared, static_cast<int>(files.size()));
   std::cout << "compared " << compared << " files with xml.etree\n";
 }
 

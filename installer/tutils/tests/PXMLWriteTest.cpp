@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <pthread.h>
+
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +55,9 @@ std::string saveToBuffer(PXML& x, size_t room, int* rc) {
 }
 
 class TutilsXmlWrite : public MachineTest {};
+
+// Bytes of stack of the thread that writes and walks a deep document.
+const size_t kSmallStack = 256 * 1024;
 
 TEST_F(TutilsXmlWrite, SavedAnswersByteForByte) {
   PXML x;
@@ -131,6 +137,56 @@ TEST_F(TutilsXmlWrite, EscapingAroundTheInlineLimit) {
   EXPECT_STREQ(small, "a&amp;b");
   EXPECT_EQ(PXML::escapeText(small, 6, "ab&c", 4), 2);  // the entity does not fit whole
   EXPECT_STREQ(small, "ab");
+}
+
+// Runs work on a thread with a small stack, so that a walk that recurses once per level of a deep
+// document runs out of it where one that keeps its own list of open elements does not.
+void onSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attr;
+  ASSERT_EQ(::pthread_attr_init(&attr), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attr, kSmallStack), 0);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&work)), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attr);
+}
+
+// A document nested deeper than any stack would hold one frame per level is written whole, in the
+// usual layout, and walked whole.
+TEST_F(TutilsXmlWrite, DeepDocumentsAreWrittenAndWalkedWithoutRecursion) {
+  const int depth = 5000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<e>";
+  text += "leaf";
+  for (int i = 0; i < depth; ++i) text += "</e>";
+  PXML x;
+  x.parse(text.c_str());
+  ASSERT_EQ(x.elementCount(), depth);
+
+  size_t room = 0;
+  for (int level = 0; level < depth; ++level) room += 2 * static_cast<size_t>(level) + 10;
+  std::string written;
+  int rc = -1;
+  int walked = -1;
+  onSmallStack([&] {
+    written = saveToBuffer(x, room, &rc);
+    PList<int> visited;
+    walked = x.walk(0, nullptr, &visited) == 0 ? visited.count() : -1;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(walked, depth);
+  std::string expected;
+  for (int level = 0; level < depth - 1; ++level)
+    expected += std::string(static_cast<size_t>(level), ' ') + "<e>\n";
+  expected += std::string(depth - 1, ' ') + "<e>leaf</e>\n";
+  for (int level = depth - 2; level >= 0; --level)
+    expected += std::string(static_cast<size_t>(level), ' ') + "</e>\n";
+  EXPECT_TRUE(written == expected)
+      << "written " << written.size() << " bytes, expected " << expected.size();
 }
 
 TEST_F(TutilsXmlWrite, ReplacesTheFileKeepingItsMode) {

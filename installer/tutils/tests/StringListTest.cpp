@@ -70,6 +70,27 @@ TEST(TutilsStringList, ReadsLinesOfAnyLength) {
   EXPECT_EQ(l.count(), 0);
 }
 
+// A NUL byte inside a line neither joins it to the next line nor splits it: the entry keeps what
+// stands before the NUL, and the lines after it are read as they are.
+TEST(TutilsStringList, NulBytesLeaveTheLineStructureAlone) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"NUL inside a line", std::string("a=1\0x\r\n[S]\r\nk=v\r\n", 17), {"a=1", "[S]\r", "k=v\r"}},
+      {"NUL right before the LF", std::string("a\0\nb\n", 5), {"a", "b"}},
+      {"NUL at a line's start", std::string("\0a\nb", 5), {"", "b"}},
+      {"NUL in the last line without LF", std::string("a\nb\0c", 6), {"a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
+  // A NUL past the first block of the stream.
+  std::string longLine(5000, 'x');
+  longLine[4500] = '\0';
+  EXPECT_EQ(linesOf(longLine + "\nnext\n"), (Lines{std::string(4500, 'x'), "next"}));
+}
+
 TEST(TutilsStringList, PrintsEachLineWithANewline) {
   StringList l;
   l.append("a");

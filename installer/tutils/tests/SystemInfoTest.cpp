@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "MachineFixture.h"
+#include "plat/FileHandle.h"
 #include "plat/Env.h"
 #include "plat/Process.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "tutils/CommandPipe.h"
 #include "tutils/ConsoleOutput.h"
 #include "tutils/Diagnostics.h"
@@ -65,6 +68,43 @@ TEST(TutilsSystemInfo, CommandLineQuotesArgumentsTheWindowsWay) {
   std::vector<std::string> args = plat::splitCommandLine(line);
   ASSERT_FALSE(args.empty());
   EXPECT_NE(args[0].find("tutils_tests"), std::string::npos);
+}
+
+// The command line splits back into the same arguments by the Windows rules: the program name,
+// which takes backslashes literally, keeps a trailing backslash run inside its quotes; the other
+// arguments double the backslashes that come before a quote.
+TEST_F(TutilsSystem, CommandLineSplitsBackIntoTheSameArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"C:\\Tarn Dir\\", "a b\\", "x\"y", "plain", ""},
+      {"C:\\Tarn Dir\\\\", "\\\\server\\share\\", "tab\there"},
+      {"C:\\Program Files\\Tarn\\setup.exe", "-configFile=C:\\a b\\"},
+      {"simple.exe", "\\\"quoted\\\""},
+  };
+  const std::string probe = testProgram("CommandLineProbe");
+  plat::testing::ScopedTempFolder tmp("tutils-cmdline");
+  const std::string out = tmp.file("line.txt");
+  for (const std::vector<std::string>& args : cases) {
+    int code = tutils_test::runInChild([&] {
+      FILE* f = std::freopen(out.c_str(), "w", stdout);
+      if (!f) return 126;
+      std::vector<char*> argv;
+      std::vector<std::string> copy = args;
+      for (std::string& a : copy) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      ::execv(probe.c_str(), argv.data());
+      return 127;
+    });
+    ASSERT_EQ(code, 0) << args[0];
+    std::string line;
+    {
+      plat::FileHandle f(std::fopen(out.c_str(), "rb"));
+      ASSERT_TRUE(f);
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) line.append(buf, n);
+    }
+    EXPECT_EQ(plat::splitCommandLine(line), args) << line;
+  }
 }
 
 TEST(TutilsSystemInfo, VersionTextAndStub) {

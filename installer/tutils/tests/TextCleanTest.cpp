@@ -96,8 +96,14 @@ TEST(TUtilsCharChecks, CharInSet) {
   EXPECT_TRUE(TUtils::charInSet('b', "abc", 3));
   EXPECT_FALSE(TUtils::charInSet('c', "abc", 2));
   EXPECT_TRUE(TUtils::charInSet('\0', "abc", 0));
-  EXPECT_FALSE(TUtils::charInSet('z', "ab", 10));
+  const char padded[10] = "ab";  // the rest of the ten bytes are NULs
+  EXPECT_FALSE(TUtils::charInSet('z', padded, 10));
   EXPECT_FALSE(TUtils::charInSet('a', nullptr, 3));
+  // A NUL among the first n bytes is one of them, not the set's end.
+  const char withNul[] = {'\0', 'c', 'a'};
+  EXPECT_FALSE(TUtils::charInSet('c', withNul, 1));
+  EXPECT_TRUE(TUtils::charInSet('c', withNul, 2));
+  EXPECT_TRUE(TUtils::charInSet('a', withNul, 3));
 }
 
 TEST(TUtilsCharChecks, Utf8SequenceLength) {

@@ -7,6 +7,7 @@
 
 #include "ChildRun.h"
 #include "MachineFixture.h"
+#include "plat/KnownFolders.h"
 #include "tutils/FileSystem.h"
 #include "tutils/TreeRemoval.h"
 
@@ -115,4 +116,47 @@ TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks
   ASSERT_EQ(::symlink(host("C:\\emptyTarget").c_str(), host("C:\\via").c_str()), 0);
   EXPECT_EQ(removeEmptyDirectoryChain("C:\\via"), 0);
   EXPECT_TRUE(hostExists("C:\\emptyTarget"));
+}
+
+// The machine's own folders stop the chain, whatever is removed below them; named themselves, they
+// stay too.
+TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainStopsAtTheMachinesFolders) {
+  const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
+  const std::string profile = plat::knownFolder(plat::KnownFolder::UserProfile);
+  struct Case {
+    std::string below;  // the chain made below the folder
+    std::string folder;
+    int removed;
+  } cases[] = {
+      {"\\Tarn\\Samples", documents, 2},
+      {"\\Tarn", "C:\\Program Files", 1},
+      {"\\Tarn", "C:\\Program Files (x86)", 1},
+      {"\\Tarn", "C:\\Program Files\\Common Files", 1},
+      {"\\Tarn", "C:\\Program Files (x86)\\Common Files", 1},
+      {"\\Tarn", "C:\\ProgramData", 1},
+      {"\\Tarn", plat::knownFolder(plat::KnownFolder::Desktop), 1},
+      {"\\Tarn", plat::knownFolder(plat::KnownFolder::Programs), 1},
+      {"\\Tarn", plat::knownFolder(plat::KnownFolder::CommonPrograms), 1},
+      {"\\Tarn", plat::knownFolder(plat::KnownFolder::Temp), 1},
+      {"\\Tarn", "C:\\Windows\\System32", 1},
+      {"\\Tarn", "C:\\Windows\\SysWOW64", 1},
+      {"\\Tarn", "C:\\Users\\Public", 1},
+      {"", profile, 0},
+      {"", "C:\\Windows", 0},
+  };
+  for (const Case& c : cases) {
+    makeFolder(c.folder + c.below);
+    EXPECT_EQ(removeEmptyDirectoryChain((c.folder + c.below).c_str()), c.removed) << c.folder;
+    EXPECT_TRUE(hostExists(c.folder)) << c.folder;
+  }
+  // Spelled with other separators, case and a trailing separator, Documents is still protected.
+  makeFolder(documents + "\\Again");
+  std::string spelled = documents;
+  for (char& ch : spelled) ch = ch == '\\' ? '/' : ch;
+  EXPECT_EQ(removeEmptyDirectoryChain((spelled + "/Again/").c_str()), 1);
+  EXPECT_TRUE(hostExists(documents));
+  EXPECT_TRUE(plat::isKnownFolder("c:\\PROGRAM FILES\\"));
+  EXPECT_TRUE(plat::isKnownFolder(documents + "\\Tarn\\.."));
+  EXPECT_FALSE(plat::isKnownFolder(documents + "\\Tarn"));
+  EXPECT_FALSE(plat::isKnownFolder(""));
 }
