@@ -30,6 +30,26 @@ void Installer::reportStepFailure(InstallerUI* ui, const char* message) {
   if (reportList) reportList->addLine(message);
 }
 
+bool Installer::runGuarded(InstallerUI* ui, const std::function<void()>& work) {
+  try {
+    work();
+    return false;
+  } catch (const GenericError& error) {
+    reportStepFailure(ui, error.getMessage());
+  } catch (const std::exception& error) {
+    reportStepFailure(ui, formatString("ERROR: %s", error.what()).c_str());
+  }
+  return true;
+}
+
+void Installer::markStepFailed(InstallerUI* ui, bool uninstalling) {
+  if (uninstalling) {
+    setControlVariable(kRoleUninstallError, "1");
+  } else if (!ui || !ui->ignoreErrors()) {
+    setControlVariable(kRoleInstallError, "1");
+  }
+}
+
 int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record) {
   if (!ui) return 0;
   logDebug("Setting dialog \"%s\" (%d, %d)", record.name.c_str(), dialog, subDialog);
@@ -42,17 +62,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     pageShown = true;
   };
   // Runs the work, catching what it throws (see the file comment): true when it threw.
-  auto guarded = [&](const std::function<void()>& work) {
-    try {
-      work();
-      return false;
-    } catch (const GenericError& error) {
-      reportStepFailure(ui, error.getMessage());
-    } catch (const std::exception& error) {
-      reportStepFailure(ui, formatString("ERROR: %s", error.what()).c_str());
-    }
-    return true;
-  };
+  auto guarded = [&](const std::function<void()>& work) { return runGuarded(ui, work); };
   auto workingStep = [&](const std::function<int()>& work) {
     showPage();
     setRunState(kRunStepRunning);
@@ -86,11 +96,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     });
     // A copy step cut short by an error has failed as one that reports its failure: the script's
     // revert and failure dialogs, which test these control variables, must still be reached.
-    if (threw && uninstalling) {
-      setControlVariable(kRoleUninstallError, "1");
-    } else if (threw && !ui->ignoreErrors()) {
-      setControlVariable(kRoleInstallError, "1");
-    }
+    if (threw) markStepFailed(ui, uninstalling);
   } else if (name == "RevertInstallation") {
     revertDone = 1;
     workingStep([&]() { return revertInstallation(ui); });

@@ -59,8 +59,11 @@ ConditionReader::Operand ConditionReader::readOperand(size_t* pos) {
     o.text.assign(text_ + start, *pos - start);
     if (at(*pos) == '\'') ++*pos;
   } else if (c == '(') {
+    if (depth_ >= kMaxConditionDepth) return Operand();
     ++*pos;
+    ++depth_;
     int held = readCondition(pos);
+    --depth_;
     if (held < 0) return Operand();
     skipBlanks(pos);
     if (at(*pos) == ')') ++*pos;

@@ -9,11 +9,15 @@
 // octal ("0" and digits, 8 and 9 included) or hexadecimal ("0x"); they saturate at 2147483647. A
 // quoted text runs to the next "'" or the end of the text. A comparison of two texts compares their
 // bytes; any other comparison subtracts (a text counting -2, a group 1 or 0) in 64 bits, so it
-// cannot overflow. A term without an operator holds when its value is not 0.
+// cannot overflow. A term without an operator holds when its value is not 0. Groups nest at most
+// kMaxConditionDepth deep; a deeper one is malformed, so outside input cannot exhaust the stack.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// Groups that may stand inside one another.
+constexpr int kMaxConditionDepth = 256;
 
 class ConditionReader {
  public:
@@ -44,6 +48,7 @@ class ConditionReader {
 
   const char* text_;
   const unsigned char* literal_;
+  int depth_ = 0;  // groups open around the current position
 };
 
 // Reads one operand of a condition at *position (an index into text, advanced past what was read):

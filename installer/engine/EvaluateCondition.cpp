@@ -1,8 +1,9 @@
 // evaluateCondition: a condition of the install script, after its [NAME] references are expanded.
 //
 // A reference outside quotes is pasted into the condition as text, so [COUNT]>=2 compares numbers.
-// A reference inside quotes ('[MODE]'=='full') gives literal text: an apostrophe in the value stays
-// part of the quoted text instead of ending it.
+// A complete reference inside quotes ('[MODE]'=='full') gives literal text: an apostrophe in the
+// value stays part of the quoted text instead of ending it. A reference whose text runs over an
+// apostrophe, and an undefined one, stay as the script wrote them.
 #include <cstring>
 #include <string>
 #include <vector>

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +361,9 @@ class Installer : public InstallExchangeInfo {
   int checkExternalLegacyApps();
   // Sets the variable named for a control-variable role; -1 when the script names none.
   int setControlVariable(int role, const char* value);
+  // True when the variable named for a control-variable role holds a value other than "" and "0"
+  // (the error roles are set to "1" when a step fails).
+  bool isControlVariableSet(int role);
 
   // --- Variable sources (InstallerDefValues.cpp, InstallerExcludedVariables.cpp,
   // InstallerVariablesBlock.cpp, InstallerPreviousInstallLogs.cpp, InstallerUninstallOverrides.cpp)
@@ -410,6 +414,13 @@ class Installer : public InstallExchangeInfo {
   int taskIndexOf(int dialog, int subDialog);
   // A step's failure caught at a dialog boundary: logged, errorFlag set, shown and reported.
   void reportStepFailure(InstallerUI* ui, const char* message);
+  // Runs a step's work, catching what it throws: the failure is reported (reportStepFailure). True
+  // when it threw.
+  bool runGuarded(InstallerUI* ui, const std::function<void()>& work);
+  // Marks the run as failed after a step threw, as the script's revert and failure dialogs test it:
+  // UninstallError while uninstalling, otherwise InstallError (unless the front end ignores
+  // errors).
+  void markStepFailed(InstallerUI* ui, bool uninstalling);
   // The special dialogs that wait on programs and products (ActivateWaitingDialogs.cpp); pageShown
   // is the activation's page mark.
   void activateRunningApps(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record,

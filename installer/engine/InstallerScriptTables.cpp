@@ -18,6 +18,9 @@ const char* const kRoleTags[kControlVariableRoleCount] = {
     "InstallationsCount",
 };
 
+// Bytes of a control variable's value that are read to tell whether it is set.
+constexpr int kControlValueBuffer = 16;
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The part of an FN text behind its last separator, looked for from the second-last character back;
@@ -155,4 +158,13 @@ int Installer::setControlVariable(int role, const char* value) {
   const NameText& name = controlVariableNames[role];
   if (name.empty()) return -1;
   return setVariable(name.c_str(), value);
+}
+
+bool Installer::isControlVariableSet(int role) {
+  if (role < 0 || role >= kControlVariableRoleCount) return false;
+  const NameText& name = controlVariableNames[role];
+  if (name.empty()) return false;
+  char value[kControlValueBuffer] = {};
+  if (getVariable(name.c_str(), value, sizeof value) == -1) return false;
+  return value[0] != '\0' && std::strcmp(value, "0") != 0;
 }

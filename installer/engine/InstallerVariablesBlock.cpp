@@ -68,8 +68,8 @@ bool parseVariablesCount(const std::string& line, int* count) {
 
 namespace {
 
-// A line "VAR", white space, a name up to the next TAB, white space and a value up to the next TAB
-// (the line's end already trimmed); the value may be empty.
+// A line "VAR", white space, a name up to the next TAB, white space and a value up to the next TAB,
+// without white space at either end; the value may be empty.
 bool parseVariable(const std::string& line, std::string* name, std::string* value) {
   if (line.compare(0, std::strlen(kVariableTag), kVariableTag) != 0) return false;
   size_t at = std::strlen(kVariableTag);
@@ -84,6 +84,7 @@ bool parseVariable(const std::string& line, std::string* name, std::string* valu
   while (at < line.size() && TUtils::isSpaceChar(line[at])) ++at;
   size_t end = line.find('\t', at);
   *value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  trimEnd(value);  // blanks before a further TAB field go as well
   return true;
 }
 

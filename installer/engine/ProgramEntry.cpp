@@ -44,8 +44,15 @@ void tellUser(EntryServices& services, bool graphical, const char* text, unsigne
   }
 }
 
-// The exit code of a road: 0 for success and for a run the user cancelled, -1 otherwise.
-int exitCode(int result, Installer& engine) { return result == 0 || engine.isAborted() ? 0 : -1; }
+// The exit code of a road: 0 only for a run that succeeded, -1 otherwise: a run the user cancelled,
+// and one that ended with its install or uninstall error variable set (the front end's result may
+// still be 0 then, as the script's failure pages end the run like any other), fail too.
+int exitCode(int result, Installer& engine) {
+  const bool failed = result != 0 || engine.isAborted() ||
+                      engine.isControlVariableSet(kRoleInstallError) ||
+                      engine.isControlVariableSet(kRoleUninstallError);
+  return failed ? -1 : 0;
+}
 
 // The result of a run that an error nobody caught ended; its road exits with -1.
 constexpr int kRunBroken = -2;

@@ -6,8 +6,8 @@
 //   otherwise              install road: install from the payload appended to the program, or from
 //                          the file named by -bin (at -binaryOffset, without the self-check).
 //
-// The exit code is 0 for success and for a run the user cancelled, -1 when the start-up or the run
-// failed.
+// The exit code is 0 for success; -1 when the start-up or the run failed, when the user cancelled
+// the run, and when the run ended with its install or uninstall error variable set.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // runTriggers: the triggers of a dialog or sub-dialog whose moments meet the mask and whose
 // condition holds, in declaration order. Their failures are warnings; they never stop navigation.
+// An error thrown by a trigger's script actions is caught as a failed step (Installer::runGuarded).
 #include <vector>
 
 #include "engine/Installer.h"
@@ -34,7 +35,11 @@ void Installer::runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, in
         break;
       }
       case kTriggerRunActions:
-        runActions(ui, trigger.value);
+        // Script actions fail as the copy step does: reported, the run marked as failed, and the
+        // walk goes on to the script's revert and failure dialogs.
+        if (runGuarded(ui, [&]() { runActions(ui, trigger.value); })) {
+          markStepFailed(ui, actionLog != nullptr);
+        }
         break;
       case kTriggerVarReset:
         if (resetVariable(trigger.variable, 1) != 0) {

@@ -62,8 +62,12 @@ bool Installer::expandReferences(const char* text, bool stopOnMissing, std::stri
     }
     i += 1 + length + (close ? 1 : 0);
 
+    // Only a complete reference (closed by its "]", no apostrophe inside) lies wholly inside the
+    // quotes; one whose text runs over an apostrophe is pasted as the script wrote it.
+    bool complete = close != nullptr && reference.find('\'') == std::string::npos;
     char value[PathText::kSize] = {};
     if (getVariable(reference.c_str(), value, sizeof value) == -1) {
+      complete = false;  // the reference's own text comes back: its apostrophes keep their role
       copyCut(value, ("[" + reference + "]").c_str(), sizeof value);
       logDebug("WARNING: Variable [%s] is not initialized in the expression: \"%s\"",
                reference.c_str(), text);
@@ -73,7 +77,7 @@ bool Installer::expandReferences(const char* text, bool stopOnMissing, std::stri
         return false;
       }
     }
-    put(value, inQuotes);
+    put(value, inQuotes && complete);
   }
   return true;
 }

@@ -164,6 +164,41 @@ TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
   }
 }
 
+// Script actions run by a trigger fail as a copy step does: what they throw is caught, reported
+// and marks the run as failed, and the walk goes on to the script's revert dialog.
+TEST(Activation, ATriggersActionsThatThrowFailTheRunLikeACopyStep) {
+  const std::string dialogs =
+      plain("Welcome", "", kNext) +
+      plain("Work", "",
+            std::string(kNext) +
+                "<Trigger EvaluateOn=\"Start\" Type=\"RunActions\" Value=\"Prepare\"/>") +
+      plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"", kNext) +
+      plain("Finish", "Special=\"Finish\"");
+  const std::string values =
+      "<Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>"
+      "<Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>";
+  for (bool uninstallRun : {false, true}) {
+    SCOPED_TRACE(uninstallRun ? "uninstall" : "install");
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(dialogs, values));
+    std::unique_ptr<UninstallRun> run;
+    if (uninstallRun) run.reset(new UninstallRun(s, "C:\\x.xml\r\n\r\n"));
+    ASSERT_EQ(s.engine.goToDialog(0, &s.ui), 0);
+    s.engine.throwIn = "runActions";
+    s.engine.throwMessage = "ERROR: disk full";
+    int result = -5;
+    EXPECT_NO_THROW(result = s.engine.goNext(&s.ui, 1));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.engine.hasErrors(), 1);
+    EXPECT_EQ(reportLines(s.engine), std::vector<std::string>{"ERROR: disk full"});
+    EXPECT_EQ(s.value("INSTALL_ERROR"), uninstallRun ? "0" : "1");
+    EXPECT_EQ(s.value("UNINSTALL_ERROR"), uninstallRun ? "1" : "0");
+    s.engine.throwIn.clear();
+    EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+    EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+  }
+}
+
 TEST(Activation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
   const std::string dialogs =
       plain("Options", "",

@@ -118,6 +118,31 @@ TEST(Conditions, MalformedConditionsCountAsHolding) {
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
 }
 
+// Groups nest up to the reader's depth limit; deeper input is malformed, also far beyond what the
+// stack could hold, and also when it comes from a variable's value.
+TEST(Conditions, DeepNestingIsMalformedNotACrash) {
+  TestEngine t;
+  auto nested = [](int depth, const char* inner) {
+    return std::string(static_cast<size_t>(depth), '(') + inner +
+           std::string(static_cast<size_t>(depth), ')');
+  };
+  EXPECT_EQ(t.engine.evaluateCondition(nested(kMaxConditionDepth, "1").c_str()), 1);
+  EXPECT_EQ(t.engine.evaluateCondition(nested(kMaxConditionDepth, "0").c_str()), 0);
+  EXPECT_EQ(t.engine.evaluateCondition(nested(kMaxConditionDepth + 1, "1").c_str()), -1);
+  EXPECT_EQ(t.engine.evaluateCondition(std::string(50000, '(').c_str()), -1);
+  // Side by side, groups do not add up.
+  std::string wide;
+  for (int i = 0; i < 4; ++i) wide += (i ? "," : "") + nested(kMaxConditionDepth, "1");
+  EXPECT_EQ(t.engine.evaluateCondition(wide.c_str()), 1);
+  t.engine.setVariable("DEEP", std::string(200000, '(').c_str());
+  EXPECT_EQ(t.engine.evaluateCondition("[DEEP]1"), -1);
+  // The operand reader has the same limit.
+  const std::string deep = nested(kMaxConditionDepth + 1, "1");
+  char buffer[16] = "";
+  int position = 0;
+  EXPECT_EQ(evaluateOperand(deep.c_str(), &position, buffer, sizeof buffer), -1);
+}
+
 TEST(Conditions, LogsOnlyWhileADebugLogIsOpen) {
   TestEngine t;
   t.engine.setDebugLog(nullptr, 0);
@@ -139,6 +164,12 @@ TEST(Conditions, VariableReferences) {
       {"'[MODE]'=='full';[COUNT]<1", 1},
       {"'[UNDEF]' == '[UNDEF]'", 1},  // an undefined quoted reference compares as its text
       {"'[UNDEF]' == ''", 0},
+      // A reference whose text runs over an apostrophe is not a complete reference inside the
+      // quotes: it stays as it was written, apostrophes and all.
+      {"'[A' == '[A]'", 0},
+      {"'[INSTALLDIR' == ''", 0},
+      {"'[UNDEF' == '[UNDEF'", 1},
+      {"'[A' == 'x' ; 1", 1},
       {"'[MODE:0:2]' == 'fu'", 1},
   };
   expectAll(t, cases, sizeof cases / sizeof cases[0]);

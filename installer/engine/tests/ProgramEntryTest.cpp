@@ -443,12 +443,13 @@ TEST(ProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) {
 // --- Install road ---
 
 TEST(ProgramEntry, InstallRoadExitCodes) {
-  // What the front end's run returns, whether the user cancelled, the exit code.
+  // What the front end's run returns, whether the user cancelled, the exit code: a cancelled run
+  // fails.
   struct Case {
     int runResult;
     bool cancelled;
     int exitCode;
-  } cases[] = {{0, false, 0}, {1, false, -1}, {-1, false, -1}, {1, true, 0}};
+  } cases[] = {{0, false, 0}, {1, false, -1}, {-1, false, -1}, {1, true, -1}, {0, true, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.runResult) + (c.cancelled ? " cancelled" : ""));
     EntryFixture f;
@@ -462,6 +463,59 @@ TEST(ProgramEntry, InstallRoadExitCodes) {
     EXPECT_EQ(f.run({"-bin=" + script, "-gui=0"}), c.exitCode);
     EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
               std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});
+  }
+}
+
+// The script of the exit-code cases: it names the two error variables of its runs.
+const char kScriptWithErrorVariables[] = R"(<QuillGroupInstallation>
+  <ProductDesc><Fullname>Tarn Demo</Fullname></ProductDesc>
+  <InstallerControlVariables><InstallError>INSTALL_ERROR</InstallError>
+    <UninstallError>UNINSTALL_ERROR</UninstallError></InstallerControlVariables>
+  <DefValues><Value Name="INSTALLDIR" DataType="value">C:\Product</Value></DefValues>
+  <Dialogs><Welcome/></Dialogs>
+  <UninstallDialogs><Goodbye/></UninstallDialogs>
+</QuillGroupInstallation>
+)";
+
+// The exit code is 0 only for a run that succeeded: a front end that ends with 0 after the run's
+// error variable was set (the script's failure page was its last), or after the user cancelled,
+// makes the program fail, on both roads.
+TEST(ProgramEntry, ExitCodesOfTheInstallAndUninstallRoads) {
+  struct Case {
+    const char* what;
+    int runResult;
+    bool cancelled;
+    const char* variable;  // set to value during the run (null: none)
+    const char* value;
+    int exitCode;
+  } cases[] = {
+      {"success", 0, false, nullptr, nullptr, 0},
+      {"the front end failed", 1, false, nullptr, nullptr, -1},
+      {"cancelled, front end ended well", 0, true, nullptr, nullptr, -1},
+      {"install error set", 0, false, "INSTALL_ERROR", "1", -1},
+      {"uninstall error set", 0, false, "UNINSTALL_ERROR", "1", -1},
+      {"install error cleared", 0, false, "INSTALL_ERROR", "0", 0},
+      {"install error empty", 0, false, "INSTALL_ERROR", "", 0},
+  };
+  for (bool uninstall : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (uninstall ? " (uninstall)" : " (install)"));
+      EntryFixture f;
+      f.installProduct();
+      f.writeFile("C:\\Product\\install.xml", kScriptWithErrorVariables);
+      f.services.onFrontEnd = [&c](RecordingUI& ui) {
+        ui.onRun = [&c] {
+          auto* engine = static_cast<FakeOsInstaller*>(activeEngine.load());
+          if (c.cancelled) engine->aborted = 1;
+          if (c.variable) engine->setVariable(c.variable, c.value);
+          return c.runResult;
+        };
+      };
+      const std::vector<std::string> args =
+          uninstall ? std::vector<std::string>{"-uninstallFile=C:\\Product\\install.log", "-gui=0"}
+                    : std::vector<std::string>{"-bin=C:\\Product\\install.xml", "-gui=0"};
+      EXPECT_EQ(f.run(args), c.exitCode);
+    }
   }
 }
 

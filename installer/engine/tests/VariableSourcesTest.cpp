@@ -426,9 +426,12 @@ TEST(VariableSources, PasswordsAndExcludedVariablesStayOutOfTheBlock) {
 TEST(VariableSources, ReadingBlocksThatAreMalformedOrShort) {
   Sources s;
   // Blanks around values are dropped; a malformed line is counted and logged.
-  EXPECT_EQ(s.readBlock("NUMVARS\t3\r\nVAR\tA\t  padded  \r\nVAR\tB\r\nnonsense\r\n"), 1);
+  EXPECT_EQ(s.readBlock("NUMVARS\t4\r\nVAR\tA\t  padded  \r\nVAR\tB\r\n"
+                        "VAR\tC\t padded \textra\r\nnonsense\r\n"),
+            1);
   EXPECT_EQ(s.value("A"), "padded");
   EXPECT_EQ(s.value("B"), "");
+  EXPECT_EQ(s.value("C"), "padded");  // also when another TAB field follows
   EXPECT_TRUE(s.log.hasLineContaining(
       "ERROR: Format error in variable format in log file (Read buff: nonsense)"));
 
@@ -466,6 +469,9 @@ TEST(VariableSources, OneVariableOfAnotherLogAndThePreviousInstallation) {
   EXPECT_STREQ(value, "D:\\Other");
   EXPECT_TRUE(s.engine.readVariableFromLogFile("C:\\other.log", "EMPTY", value, sizeof value));
   EXPECT_STREQ(value, "");
+  s.writeFile("C:\\fields.log", "NUMVARS\t1\r\nVAR\tDIR\t D:\\Other \textra\r\n");
+  EXPECT_TRUE(s.engine.readVariableFromLogFile("C:\\fields.log", "DIR", value, sizeof value));
+  EXPECT_STREQ(value, "D:\\Other");
   // Names compare exactly, and only the counted lines are looked at.
   EXPECT_FALSE(s.engine.readVariableFromLogFile("C:\\other.log", "dir", value, sizeof value));
   EXPECT_FALSE(s.engine.readVariableFromLogFile("C:\\other.log", "LATE", value, sizeof value));
