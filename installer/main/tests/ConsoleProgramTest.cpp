@@ -139,7 +139,7 @@ TEST(ConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiv
 
   // Interactive with an input that ends at the licence question: the run is aborted.
   const plat::testing::HostToolRun ended = m.install({}, "\n");
-  EXPECT_EQ(ended.exitCode, 0) << ended.out;
+  EXPECT_EQ(ended.exitCode, 255) << ended.out;  // an aborted run fails
   EXPECT_NE(ended.out.find("The input has ended. Aborting installation..."), std::string::npos)
       << ended.out;
   EXPECT_EQ(ended.out.find("Tarn for SketchUp is ready."), std::string::npos);

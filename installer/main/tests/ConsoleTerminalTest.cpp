@@ -177,7 +177,7 @@ TEST(ConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
   t.keys("C-c");
   ASSERT_SEEN(run, "[CTRL-C] Aborting installation...");
   ASSERT_TRUE(t.waitForEnd());
-  EXPECT_EQ(t.exitStatus(), "0");
+  EXPECT_EQ(t.exitStatus(), "255");  // a cancelled run fails
   EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
   EXPECT_EQ(t.output().find("Tarn for SketchUp is ready."), std::string::npos);
   EXPECT_EQ(t.output().find("half"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(ConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
   t.keys("C-c");
   ASSERT_SEEN(run, "[CTRL-C] Aborting installation...");
   ASSERT_TRUE(t.waitForEnd());
-  EXPECT_EQ(t.exitStatus(), "0");
+  EXPECT_EQ(t.exitStatus(), "255");  // a cancelled run fails
   EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
   EXPECT_EQ(t.output().find("Licence Agreement"), std::string::npos);
 }
