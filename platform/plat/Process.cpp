@@ -171,7 +171,9 @@ struct ChildProcessAccess {
     for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGCHLD}) sigaddset(&defaults, sig);
     ::posix_spawnattr_setsigmask(&attr, &none);
     ::posix_spawnattr_setsigdefault(&attr, &defaults);
-    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.newSession) spawnFlags |= POSIX_SPAWN_SETSID;
+    ::posix_spawnattr_setflags(&attr, spawnFlags);
 
     std::vector<std::string> env = environmentBlock();
     std::vector<char*> argvC = cStrings(argv);
@@ -280,6 +282,14 @@ void ChildProcess::release() {
 }
 
 std::string programPath() { return toWindowsPath(readHostLink("/proc/self/exe")); }
+
+std::vector<std::string> processArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  std::string arg;
+  while (std::getline(in, arg, '\0')) args.push_back(arg);
+  return args;
+}
 
 bool spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options,
                   ChildProcess& child) {

@@ -12,6 +12,10 @@ namespace plat {
 // Windows path of the running program's file.
 std::string programPath();
 
+// The running program's own command line as arguments, the program first; empty when it cannot be
+// read.
+std::vector<std::string> processArguments();
+
 // Splits a Windows command line into arguments by the Windows runtime's rules. The first argument
 // (the program) ends at a blank or tab outside double quotes and its quotes are removed. Later
 // arguments: 2n backslashes before a double quote give n backslashes and the quote opens or closes
@@ -23,6 +27,7 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 struct SpawnOptions {
   std::string workingFolder;   // Windows path of the child's current folder; empty: the caller's
   bool captureOutput = false;  // collect the child's standard output (see waitProcess)
+  bool newSession = false;     // the child leads a session of its own (no controlling terminal)
 };
 
 // A started program. Dropping it without waiting leaves the program running; it is reaped later.
