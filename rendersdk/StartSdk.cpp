@@ -1,6 +1,7 @@
 #include "rendersdk/StartSdk.h"
 
 #include "plat/DebugOutput.h"
+#include "plat/DynLib.h"
 #include "plat/Env.h"
 #include "rendersdk/TarnException.h"
 #include "rendersdk/TarnRenderer.h"
@@ -11,13 +12,18 @@
 
 namespace {
 
-// Lives from the first successful binding to the end of the process (the shutdown frees the
-// library it holds, not the record).
+// Lives from the first successful binding until freeSdkLibrary.
 TarnSdkLoader* g_loader = nullptr;
 
 }  // namespace
 
 TarnSdkLoader* processSdkLoader() { return g_loader; }
+
+void freeSdkLibrary() {
+  std::unique_ptr<TarnSdkLoader> loader(g_loader);
+  g_loader = nullptr;
+  if (loader && loader->module) plat::freeLibrary(loader->module);
+}
 
 bool startSdk(const std::string& rootFolder) {
   if (g_loader) return true;

@@ -17,5 +17,11 @@ constexpr const char* kSdkLibraryFileName = "TarnSDKLibrary.dll";
 // is loaded by its path.
 bool startSdk(const std::string& rootFolder);
 
-// The process's loader, null until a startSdk bound the library. Never freed.
+// The process's loader, null until a startSdk bound the library and again after freeSdkLibrary.
 TarnSdkLoader* processSdkLoader();
+
+// Frees the library of the process's loader and the loader itself (TarnCef_shutdown), so that the
+// loader is gone; nothing without a loader. The entry table keeps its pointers, which nothing may
+// call afterwards: the caller has released every renderer and stopped every user of the SDK first.
+// A later startSdk loads the library again.
+void freeSdkLibrary();

@@ -200,6 +200,16 @@ void PluginContainer::adoptRecord(const PluginRef& record) {
   plugins_.emplace(record->name(), record);
 }
 
+void PluginContainer::shareRecord(const PluginRef& record) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = plugins_.find(record->name());
+  if (entry != plugins_.end()) {
+    if (entry->second == record) return;
+    eraseEntry(entry);
+  }
+  plugins_.emplace(record->name(), record);
+}
+
 // ---- deletion ----------------------------------------------------------------------------------
 
 void PluginContainer::eraseEntry(PluginMap::iterator entry) {

@@ -166,6 +166,12 @@ class PluginContainer {
   // holds the lock.
   void adoptRecord(const PluginRef& record);
 
+  // Stores the record under its name with a reference of its own, without becoming its owner: the
+  // record stays its owner's (whose lock guards its values) and is shared with this container, as
+  // a preview scene shares the plugins it shows. A different record held under that name leaves
+  // the container.
+  void shareRecord(const PluginRef& record);
+
   // The plugin map, for code that holds the lock (iterators, readers, writers); the guard is the
   // proof.
   const PluginMap& plugins(const CriticalSectionLock& /*held*/) const { return plugins_; }

@@ -65,6 +65,9 @@ class Scene : public PluginContainer {
   void addSearchPath(const std::string& folder);
   // Empties the search folders and forgets every resolution, found or not.
   void clearSearchPaths();
+  // The search folders and the cache of resolved files become copies of the source scene's, under
+  // both scenes' locks (the source's first).
+  void copyFileSearchFrom(Scene& source);
   const std::set<std::string>& searchPaths(const CriticalSectionLock& /*held*/) const {
     return searchFolders_;
   }

@@ -14,6 +14,14 @@ void Scene::addSearchPath(const std::string& folder) {
   searchFolders_.insert(folder);
 }
 
+void Scene::copyFileSearchFrom(Scene& source) {
+  if (&source == this) return;
+  CriticalSectionLock sourceGuard(source.lock_);
+  CriticalSectionLock guard(lock_);
+  searchFolders_ = source.searchFolders_;
+  fileCache_ = source.fileCache_;
+}
+
 void Scene::clearSearchPaths() {
   CriticalSectionLock guard(lock_);
   searchFolders_.clear();
