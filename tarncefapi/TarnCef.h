@@ -394,6 +394,44 @@ TARNCEF_API TarnCefBool TarnCef_utilsGetLimitedMeta(const char* className, const
                                                     TarnCefBool* isPluginReference,
                                                     TarnCefBool* isList) TARNCEF_NOEXCEPT;
 
+/* ---- start-up and shut-down ----
+ * Both run on the host's UI thread and pump that thread's messages while they wait. */
+
+/* Brings the bridge up once per process: the renderer SDK from the root folder, the link to the UI
+ * program (its reply socket on the loopback interface, from port 45454 upward) and the UI program
+ * itself (tarnkesto-win32-x64/tarnkesto.exe beside this library), waiting up to 20000 ms for it to
+ * announce itself. The host application name (null: "unknown_hostapp") names the UI's cache
+ * folder. The result is whether the renderer SDK started; every later call returns true at once
+ * and does nothing. */
+TARNCEF_API TarnCefBool TarnCef_init(const char* rootFolder,
+                                     const char* hostAppName) TARNCEF_NOEXCEPT;
+/* Asks the UI program to close (waiting up to 3000 ms for its confirmation), shuts the previews
+ * down and unloads the renderer SDK. Does nothing before a TarnCef_init that loaded the SDK, or a
+ * second time. */
+TARNCEF_API void TarnCef_shutdown(void) TARNCEF_NOEXCEPT;
+
+/* ---- material and texture previews ---- */
+
+/* Allows the previews to make their renderers. */
+TARNCEF_API void TarnCef_previewStartup(void) TARNCEF_NOEXCEPT;
+/* Stops and releases the preview renderers and their scenes; the next preview request makes them
+ * again. */
+TARNCEF_API void TarnCef_previewShutdown(void) TARNCEF_NOEXCEPT;
+/* The renderer of the preview of that kind ("material" or "texture"); null when there is none yet.
+ * It stays the library's: the host neither releases nor deletes it. */
+TARNCEF_API TarnCefRenderer* TarnCef_getPreviewRenderer(const char* kind) TARNCEF_NOEXCEPT;
+
+/* ---- floating windows ----
+ * Window handles as the system gives them. */
+
+/* The host's main window: the windows given to TarnCef_reparentWindow (and those the UI program
+ * reports) float above it. Call it on the host's UI thread before TarnCef_init. */
+TARNCEF_API void TarnCef_setParentWindow(void* window) TARNCEF_NOEXCEPT;
+/* Keeps the window floating above the host's main window; 0 when the handle is not a window. A
+ * frame-buffer window ("Tarn frame buffer") also becomes the owner of the window "Render history
+ * settings": the result is then that window's previous owner. */
+TARNCEF_API intptr_t TarnCef_reparentWindow(void* window) TARNCEF_NOEXCEPT;
+
 /* ---- host events -------------------------------------------------------------------------------
  * A handler is an object of the host (the C++ class kesto::EventHandler, bridge/EventHandler.h)
  * that the host keeps alive for the rest of the process. Events are fired in this process only,

@@ -12,7 +12,8 @@ class ActionsClient : public ClientSide {
   // Starts the client's thread on the (borrowed) request socket.
   explicit ActionsClient(zmq::socket_t* requestSocket);
 
-  // A reply named exactly "shutdownOK" sets the process-wide shutdown-confirmed flag.
+  // A reply named exactly "shutdownOK" sets the process-wide shutdown-confirmed flag and wakes the
+  // thread waiting for it.
   void onResponse(const Message& reply) override;
 };
 

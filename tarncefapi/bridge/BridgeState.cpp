@@ -1,5 +1,7 @@
 #include "bridge/BridgeState.h"
 
+#include "plat/MessageQueue.h"
+
 namespace TarnCef {
 
 BridgeState& bridgeState() {
@@ -13,6 +15,11 @@ zmq::context_t& bridgeContext() {
     return made;
   }();
   return *context;
+}
+
+void wakeWaitingThread() {
+  if (int thread = bridgeState().waitingThread.load(std::memory_order_acquire))
+    plat::wakeThread(thread);
 }
 
 }  // namespace TarnCef

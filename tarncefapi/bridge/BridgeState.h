@@ -26,6 +26,9 @@ struct BridgeState {
   std::atomic<bool> launched{false};
   std::atomic<bool> shutdownConfirmed{false};
   std::atomic<bool> initialised{false};
+  // The thread that waits for launched or shutdown-confirmed (TarnCef_init, TarnCef_shutdown); it
+  // is woken when either is set. 0 while nobody waits.
+  std::atomic<int> waitingThread{0};
   // Decimal text of the reply socket's port; empty until it is bound. Written once, before the
   // poll thread starts.
   std::string portText;
@@ -40,5 +43,8 @@ zmq::context_t& bridgeContext();
 inline ActionsClient* currentActionsClient() {
   return bridgeState().actionsClient.load(std::memory_order_acquire);
 }
+
+// Wakes the thread that waits for a flag of the bridge, after the flag was set.
+void wakeWaitingThread();
 
 }  // namespace TarnCef

@@ -2,6 +2,7 @@
 
 #include "bridge/ActionsClient.h"
 #include "bridge/BridgeState.h"
+#include "bridge/PreviewManager.h"
 #include "scene/DebugOutput.h"
 
 #include <exception>
@@ -23,14 +24,14 @@ std::mutex& startMutex() {
 
 }  // namespace
 
-int startTransport(Dispatcher dispatcher) {
+int startTransport(Dispatcher dispatcher, int firstPort) {
   std::lock_guard<std::mutex> guard(startMutex());
   BridgeState& state = bridgeState();
   static int boundPort = 0;
   if (boundPort != 0) return boundPort;
   try {
     auto socket = std::make_unique<zmq::socket_t>(bridgeContext(), zmq::socket_type::rep);
-    int port = kFirstScenePort;
+    int port = firstPort < 1 ? 1 : firstPort;
     for (; port <= kLastPort; ++port) {
       try {
         socket->bind("tcp://127.0.0.1:" + std::to_string(port));
@@ -59,15 +60,30 @@ int startTransport(Dispatcher dispatcher) {
   }
 }
 
+bool isPortText(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  int port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= kLastPort;
+}
+
 void onUiLaunched(const Message& message) {
   if (message.args.empty()) throw std::invalid_argument("tarncefLaunched needs the UI's port");
+  if (!isPortText(message.args[0]))
+    throw std::invalid_argument("not a port: \"" + message.args[0] + "\"");
   auto socket = std::make_unique<zmq::socket_t>(bridgeContext(), zmq::socket_type::req);
   socket->connect("tcp://127.0.0.1:" + message.args[0]);
   zmq::socket_t* requestSocket = socket.release();
   BridgeState& state = bridgeState();
   state.requestSocket.store(requestSocket, std::memory_order_release);
-  state.actionsClient.store(new ActionsClient(requestSocket), std::memory_order_release);
+  auto* client = new ActionsClient(requestSocket);
+  state.actionsClient.store(client, std::memory_order_release);
+  PreviewManager::instance().setActionsClient(client);
   state.launched.store(true, std::memory_order_release);
+  wakeWaitingThread();
 }
 
 }  // namespace TarnCef

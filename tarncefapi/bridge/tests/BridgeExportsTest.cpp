@@ -15,12 +15,29 @@ TEST(BridgeExportsTest, TheSharedLibraryExportsTheBridgeFunctions) {
   std::set<std::string> defined;
   std::istringstream lines(nm.out);
   for (std::string address, kind, name; lines >> address >> kind >> name;) defined.insert(name);
-  for (const char* name : {"TarnCef_registerEvent", "TarnCef_eventRespond", "TarnCef_handlerCall1",
-                           "TarnCef_handlerCall2", "TarnCef_handlerCall3", "TarnCef_windowLoadURL",
-                           "TarnCef_windowShow", "TarnCef_windowShowInactive", "TarnCef_windowHide",
-                           "TarnCef_windowSendMessage", "TarnCef_windowShowDevTools",
-                           "TarnCef_sceneSelectPlugin", "TarnCef_refreshUI", "TarnCef_launchRender",
-                           "TarnCef_drManagerGetMode", "TarnCef_drManagerGetEnabledHosts"}) {
+  for (const char* name : {"TarnCef_registerEvent",
+                           "TarnCef_eventRespond",
+                           "TarnCef_handlerCall1",
+                           "TarnCef_handlerCall2",
+                           "TarnCef_handlerCall3",
+                           "TarnCef_windowLoadURL",
+                           "TarnCef_windowShow",
+                           "TarnCef_windowShowInactive",
+                           "TarnCef_windowHide",
+                           "TarnCef_windowSendMessage",
+                           "TarnCef_windowShowDevTools",
+                           "TarnCef_sceneSelectPlugin",
+                           "TarnCef_refreshUI",
+                           "TarnCef_launchRender",
+                           "TarnCef_drManagerGetMode",
+                           "TarnCef_drManagerGetEnabledHosts",
+                           "TarnCef_init",
+                           "TarnCef_shutdown",
+                           "TarnCef_previewStartup",
+                           "TarnCef_previewShutdown",
+                           "TarnCef_getPreviewRenderer",
+                           "TarnCef_setParentWindow",
+                           "TarnCef_reparentWindow"}) {
     EXPECT_EQ(defined.count(name), 1u) << name;
   }
 }
