@@ -65,8 +65,9 @@ TEST(GuiFrontEnd, PumpEventsYieldsAtMostOncePerIntervalAndNeverInsideItsOwnYield
 
 TEST(GuiFrontEnd, LogLinesReachTheListOnlyWhenFlushed) {
   GuiPage p;
-  p.load(page("Ready") + page("Copy", "<List Name=\"Destfilelist\" x=\"10\" y=\"10\" w=\"300\" "
-                                      "h=\"200\"/>"));
+  p.load(page("Ready") + page("Copy",
+                              "<List Name=\"Destfilelist\" x=\"10\" y=\"10\" w=\"300\" "
+                              "h=\"200\"/>"));
   MainFrame* frame = p.open();
   // No list on this page: nothing is collected.
   p.gui.addLogLine("lost", false);
@@ -94,9 +95,10 @@ TEST(GuiFrontEnd, LogLinesReachTheListOnlyWhenFlushed) {
 
 TEST(GuiFrontEnd, ProgressPageShowsStatusAndBothGauges) {
   GuiPage p;
-  p.load(page("Copy", "<Text Name=\"Destination\" x=\"10\" y=\"10\" w=\"300\" h=\"20\"/>"
-                      "<Progress Name=\"Current\" x=\"10\" y=\"40\" w=\"300\" h=\"20\"/>"
-                      "<Progress Name=\"Overall\" x=\"10\" y=\"70\" w=\"300\" h=\"20\"/>"));
+  p.load(page("Copy",
+              "<Text Name=\"Destination\" x=\"10\" y=\"10\" w=\"300\" h=\"20\"/>"
+              "<Progress Name=\"Current\" x=\"10\" y=\"40\" w=\"300\" h=\"20\"/>"
+              "<Progress Name=\"Overall\" x=\"10\" y=\"70\" w=\"300\" h=\"20\"/>"));
   p.open();
   p.gui.setStatusText("Copying C:\\Tarn\\a.txt");
   p.gui.setCurrentProgress(40);
@@ -123,8 +125,8 @@ TEST(GuiFrontEnd, MessageBoxKindsAndTheirAnswers) {
     int expected;
   };
   const Case cases[] = {
-      {0, wxOK, 1}, {0, wxCANCEL, 0}, {1, wxOK, 1},  {1, wxCANCEL, 1},
-      {2, wxYES, 1}, {2, wxNO, 0},    {7, wxOK, 0},
+      {0, wxOK, 1},  {0, wxCANCEL, 0}, {1, wxOK, 1}, {1, wxCANCEL, 1},
+      {2, wxYES, 1}, {2, wxNO, 0},     {7, wxOK, 0},
   };
   GuiPage p;
   for (const Case& c : cases) {
@@ -156,8 +158,8 @@ TEST(GuiFrontEnd, ClosingTheWindowAsksUnlessTheRunCannotBeStopped) {
   const Case cases[] = {
       {"running", kRunStepRunning, wxYES,
        "Cancel information|The installation is running and can not be aborted!", false},
-      {"busy", kRunBusy, wxYES, "Cancel information|The installer is busy and cannot be interrupted",
-       false},
+      {"busy", kRunBusy, wxYES,
+       "Cancel information|The installer is busy and cannot be interrupted", false},
       {"answered no", kRunIdle, wxNO,
        "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", false},
       {"answered yes", kRunIdle, wxYES,

@@ -41,8 +41,8 @@ std::string taskDialog(const std::string& listDetails = "") {
 const char kValues[] = "<Value Name=\"THIRD\" DataType=\"value\">0</Value>";
 
 void putIcons(GuiPage& p, int size = 16) {
-  for (int i = 0; i < 5; ++i) p.s.engine.payload[kIcons[i]] = gui_test::rawPicture(size, size,
-                                                                                   kIconColours[i]);
+  for (int i = 0; i < 5; ++i)
+    p.s.engine.payload[kIcons[i]] = gui_test::rawPicture(size, size, kIconColours[i]);
 }
 
 struct Row {
@@ -92,7 +92,7 @@ TEST(GuiTaskList, RowsFollowTheEngineStates) {
     int image;
     wxColour colour;
   };
-  auto check = [&](const char* when, const Expected (&rows)[3]) {
+  auto check = [&](const char* when, const Expected(&rows)[3]) {
     SCOPED_TRACE(when);
     for (long i = 0; i < 3; ++i) {
       const Row r = row(list, i);
@@ -163,8 +163,8 @@ TEST(GuiTaskList, IconSizeComesFromTheDetailsTimesThePageScale) {
     double scale;
     int expected;
   };
-  const Case cases[] = {{"", 1.0, 20}, {"size=16", 1.0, 16}, {"size=16", 1.5, 24},
-                        {"width=10;height=12", 1.0, 10}};
+  const Case cases[] = {
+      {"", 1.0, 20}, {"size=16", 1.0, 16}, {"size=16", 1.5, 24}, {"width=10;height=12", 1.0, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.details) + " " + std::to_string(c.scale));
     GuiPage p;
