@@ -17,7 +17,7 @@ packages=(
   # the graphical tests: a virtual X server and the fonts they pin
   xvfb xauth fonts-dejavu-core xdotool
   # tools the tests compare against
-  python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick unrtf tmux
+  python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick unrtf tmux pngcheck iproute2
   # the archiver the scene packing tests run, and the lister that checks its archives
   p7zip-full unzip
   # the XML parser the scene file benchmark compares against

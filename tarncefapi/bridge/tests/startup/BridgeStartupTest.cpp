@@ -109,9 +109,9 @@ TEST_F(BridgeStartupTest, AHeldPortMovesTheLinkToTheNextAndOnlyTheLoopbackListen
   EXPECT_EQ(plat::getEnv("TARNCEF_SCENE_PORT").value_or(""), port);
   EXPECT_TRUE(bridgeState().launched.load());
   // Without APPDATA the cache folder lies in the roaming application data of the platform.
-  EXPECT_EQ(plat::getEnv("TARNCEF_CACHE_FOLDER").value_or(""),
-            plat::knownFolder(plat::KnownFolder::RoamingAppData) +
-                "/Quill Group/Startup Test/cache");
+  EXPECT_EQ(
+      plat::getEnv("TARNCEF_CACHE_FOLDER").value_or(""),
+      plat::knownFolder(plat::KnownFolder::RoamingAppData) + "/Quill Group/Startup Test/cache");
   EXPECT_EQ(plat::getEnv("TARNCEF_HOST_APP").value_or(""), "Startup Test");
 
   const plat::testing::HostToolRun ss = plat::testing::runHostTool({"ss", "-ltnH"});
