@@ -63,7 +63,8 @@ class PimStage
     File.binwrite(plain_path, plain)
     target = File.join(@scripts, name)
     FileUtils.mkdir_p(File.dirname(target))
-    out, status = Open3.capture2e("python3", PimPaths.scrambler, plain_path, target)
+    # Python needs nothing of the sanitizer runtime the Ruby tests preload (it is slow under it).
+    out, status = Open3.capture2e({ "LD_PRELOAD" => nil }, "python3", PimPaths.scrambler, plain_path, target)
     raise "scrambler failed: #{out}" unless status.success?
     target
   end
