@@ -8,6 +8,7 @@
 #include "StandInWini.h"
 #include "ui/GenericUI.h"
 #include "ui/console/ConsoleUI.h"
+#include "ui/gui/WxGUI.h"
 
 std::unique_ptr<Installer> InstallerServices::createEngine(int debugLevel, int graphical,
                                                            int ignoreErrors) {
@@ -29,10 +30,10 @@ void InstallerServices::closeActionLog(Installer& engine) {
 
 int64_t InstallerServices::payloadOffset() { return payloadOffsetFromMarker(); }
 
-InstallerUI* InstallerServices::createGraphicalFrontEnd(int, WxGUI** asWxGUI) {
-  // The graphical front end is not built yet: the program entry reports that it cannot start one.
-  if (asWxGUI) *asWxGUI = nullptr;
-  return nullptr;
+InstallerUI* InstallerServices::createGraphicalFrontEnd(int uninstall, WxGUI** asWxGUI) {
+  auto* gui = new WxGUI(uninstall);
+  if (asWxGUI) *asWxGUI = gui;
+  return gui;
 }
 
 InstallerUI* InstallerServices::createConsoleFrontEnd(int uninstall, int ignoreErrors, int quiet) {

@@ -1,7 +1,7 @@
 // The services the installer program gives its entry. The payload is read by the engine's payload
 // reader (Installer::loadPayload) from the offset the packing tool stored in the program
-// (PayloadOffsetMarker.h). The front end is the console front end (ConsoleUI); the graphical front
-// end is not built yet: it cannot be made. TEMPORARY: until the install actions exist, the engine
+// (PayloadOffsetMarker.h). The front end is the graphical one (WxGUI) unless the switches ask for
+// the console (ConsoleUI). TEMPORARY: until the install actions exist, the engine
 // is the stand-in of StandInWini.h. Message boxes go to standard error.
 #pragma once
 

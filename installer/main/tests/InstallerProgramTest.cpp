@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,16 +220,25 @@ TEST(InstallerProgram, APackedInstallerStartsUpFromItsOwnPayload) {
   EXPECT_NE(broken.output.find("The checksum of the installer doesn't match."), std::string::npos);
 }
 
-TEST(InstallerProgram, WithoutAGraphicalFrontEndTheGraphicalRoadFails) {
+// Without -gui=0, -auto or -configFile the installation runs in a window: without a display the
+// program says so and fails.
+TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("installer-test");
   const std::string payload = packFixture(temp, false);
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
   ProgramRun run = runInstaller({"-bin=" + payload, "-debug=1"});
   EXPECT_EQ(run.exitCode, 255) << run.output;
+  EXPECT_NE(run.output.find("ERROR: The graphical installer cannot start: no display is "
+                            "available. Run the installer with -gui=0 to install on the console."),
+            std::string::npos)
+      << run.output;
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
-  EXPECT_NE(log.find("ERROR: Unable to initialize GUI installation"), std::string::npos) << log;
+  EXPECT_NE(log.find("Running installation"), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR: There were errors during the installation"), std::string::npos) << log;
 }
 
 TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
