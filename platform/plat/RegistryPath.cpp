@@ -67,7 +67,7 @@ std::string registryKeyPathText(RegistryRoot root, const std::vector<std::string
 }
 
 void mapRegistryPathTo32BitView(RegistryRoot root, std::vector<std::string>& names) {
-  if (root != RegistryRoot::LocalMachine && root != RegistryRoot::CurrentUser) return;
+  if (root != RegistryRoot::LocalMachine) return;
   if (names.empty() || !registryNamesEqual(names[0], "Software")) return;
   if (names.size() >= 2 && registryNamesEqual(names[1], "WOW6432Node")) return;
   names.insert(names.begin() + 1, "WOW6432Node");

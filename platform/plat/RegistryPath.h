@@ -31,8 +31,8 @@ bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root,
 // "ROOT\a\b" with the long root name.
 std::string registryKeyPathText(RegistryRoot root, const std::vector<std::string>& names);
 
-// The 32-bit view: below HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, "Software\X" stands for
-// "Software\WOW6432Node\X" (and "Software" itself for "Software\WOW6432Node").
+// The 32-bit view: below HKEY_LOCAL_MACHINE, "Software\X" stands for "Software\WOW6432Node\X" (and
+// "Software" itself for "Software\WOW6432Node"). The other roots, the user's included, are shared.
 void mapRegistryPathTo32BitView(RegistryRoot root, std::vector<std::string>& names);
 
 }  // namespace plat

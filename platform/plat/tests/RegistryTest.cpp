@@ -259,8 +259,10 @@ TEST_F(PlatRegistryTest, ThirtyTwoBitViewLivesUnderWow6432Node) {
   EXPECT_TRUE(exists(software, "Tarn32", plat::KEY_READ | plat::KEY_WOW64_32KEY));
   EXPECT_FALSE(exists(software, "Tarn32", plat::KEY_READ | plat::KEY_WOW64_64KEY));
 
+  // The user's software is shared by both views.
   create(plat::HKEY_CURRENT_USER, "Software\\User32", plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
-  EXPECT_TRUE(exists(plat::HKEY_CURRENT_USER, "Software\\WOW6432Node\\User32"));
+  EXPECT_TRUE(exists(plat::HKEY_CURRENT_USER, "Software\\User32"));
+  EXPECT_FALSE(exists(plat::HKEY_CURRENT_USER, "Software\\WOW6432Node\\User32"));
   create(plat::HKEY_CLASSES_ROOT, "Software\\Classes32",
          plat::KEY_ALL_ACCESS | plat::KEY_WOW64_32KEY);
   EXPECT_TRUE(exists(plat::HKEY_CLASSES_ROOT, "Software\\Classes32"));
