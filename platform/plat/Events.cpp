@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,13 +158,24 @@ bool NamedEvent::set() {
     setLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  int value = 0;
-  if (::sem_getvalue(sem_, &value) == 0 && value > 0) return true;
-  if (::sem_post(sem_) != 0) {
-    setLastErrorFromErrno(errno);
-    return false;
+  // Setters take turns, across threads and processes, through a lock on the semaphore's file (a
+  // lock the system drops with its holder): without it, two of them could both see no signal and
+  // both post. A waiter only ever takes a signal away, so it needs no turn.
+  const int lockFd = ::open(semaphoreFile(semName_).c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd >= 0) {
+    while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
-  return true;
+  int value = 0;
+  bool ok = true;
+  if (::sem_getvalue(sem_, &value) != 0 || value <= 0) {
+    if (::sem_post(sem_) != 0) {
+      setLastErrorFromErrno(errno);
+      ok = false;
+    }
+  }
+  if (lockFd >= 0) ::close(lockFd);  // closing drops the lock
+  return ok;
 }
 
 bool NamedEvent::wait(uint32_t ms) {

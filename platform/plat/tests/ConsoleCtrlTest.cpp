@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -18,12 +19,15 @@ struct Seen {
   plat::Event done;
 };
 
+// The handler owns what it records into: the console-control thread may still be finishing the
+// last set() when the test ends, so the record lives until that thread lets the handler go.
 TEST(PlatConsoleCtrlTest, SignalsReachTheHandlerOnItsOwnThread) {
-  Seen seen;
-  plat::setConsoleCtrlHandler([&seen](unsigned type) {
-    seen.thread = std::this_thread::get_id();
-    seen.type = type;
-    seen.done.set();
+  const auto shared = std::make_shared<Seen>();
+  Seen& seen = *shared;
+  plat::setConsoleCtrlHandler([shared](unsigned type) {
+    shared->thread = std::this_thread::get_id();
+    shared->type = type;
+    shared->done.set();
     return true;
   });
   const std::pair<int, unsigned> cases[] = {{SIGINT, plat::CTRL_C_EVENT},

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -41,6 +44,30 @@ TEST_F(PlatNamedEventTest, HoldsAtMostOnePendingSignal) {
   EXPECT_TRUE(ev.wait(0));
   EXPECT_FALSE(ev.wait(20));
   EXPECT_EQ(plat::lastError(), plat::WAIT_TIMEOUT);
+}
+
+// Two sets at the same moment, from two openings of the event, still leave one signal pending.
+TEST_F(PlatNamedEventTest, SetsAtTheSameMomentLeaveOneSignal) {
+  plat::NamedEvent ev, a, b;
+  ASSERT_TRUE(ev.create("TarnRace"));
+  ASSERT_TRUE(a.open("TarnRace"));
+  ASSERT_TRUE(b.open("TarnRace"));
+  int extra = 0;
+  for (int trial = 0; trial < 500; ++trial) {
+    std::atomic<int> ready{0};
+    auto setter = [&ready](plat::NamedEvent& e) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) std::this_thread::yield();
+      e.set();
+    };
+    std::thread first(setter, std::ref(a));
+    std::thread second(setter, std::ref(b));
+    first.join();
+    second.join();
+    ASSERT_TRUE(ev.wait(0)) << "trial " << trial;
+    if (ev.wait(0)) ++extra;
+  }
+  EXPECT_EQ(extra, 0);
 }
 
 TEST_F(PlatNamedEventTest, CreationDrainsAnEarlierSignal) {
