@@ -7,6 +7,7 @@
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
+#include "scene/SceneJsonParse.h"
 #include "scene/TexFrames.h"
 #include "scene/ValueMath.h"
 #include "scene/upgrade/UpgradeLegacyPlugin.h"
@@ -76,7 +77,7 @@ void applyNameRemap(const NameRemap& remap, PluginContainer& container) {
 bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
                      PluginContainer& container, std::string& outMainName, bool updateMode) {
   picojson::value root;
-  const std::string parseError = picojson::parse(root, text);
+  const std::string parseError = parseSceneJson(root, text);
   if (!parseError.empty()) {
     debugOutput(parseError);
     return false;

@@ -3,6 +3,7 @@
 #include "scene/DebugOutput.h"
 #include "scene/FileHelpers.h"
 #include "scene/ModuleFolder.h"
+#include "scene/SceneJsonParse.h"
 #include "scene/ValueMath.h"
 
 #include <atomic>
@@ -55,7 +56,7 @@ void PluginMeta::load(const std::string& path) {
 void PluginMeta::loadText(const std::string& text) {
   clear();
   picojson::value parsed;
-  const std::string error = picojson::parse(parsed, text);
+  const std::string error = parseSceneJson(parsed, text);
   if (!error.empty()) debugOutput(error);
   if (!parsed.is<picojson::object>()) {
     debugOutput("!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!");

@@ -136,6 +136,14 @@ TEST_F(PluginJsonReaderTest, UpdateMode) {
   EXPECT_EQ(param("/X", "gamma"), "1") << "created with defaults";
 }
 
+// Objects nested depth deep, each holding the next under "k".
+std::string deeplyNested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "{\"k\":";
+  text += "1";
+  return text + std::string(static_cast<size_t>(depth), '}');
+}
+
 TEST_F(PluginJsonReaderTest, ErrorTexts) {
   const struct {
     std::string json;
@@ -157,8 +165,17 @@ TEST_F(PluginJsonReaderTest, ErrorTexts) {
        false, "/a"},
       {"{\"name\":\"/bad\xE9\",\"class\":\"TexBitmap\"}", false,
        "Unable to create plugin /bad\xE9 of type TexBitmap [parsePluginJson]"},
+      // A number beyond the double range, and nesting deeper than the reader follows, are parse
+      // failures: nothing is thrown and nothing changes.
+      {R"j({"name":"/a","class":"TexBitmap","params":{"gamma":1e400}})j", false, "untouched"},
+      {R"j({"name":"/here","class":"TexBitmap","params":{"gamma":-1e999}})j", true, "untouched"},
+      {R"j({"name":"/a","class":"TexBitmap","params":{"gamma":"2"}})j" + deeplyNested(100000),
+       false, "untouched"},
+      {R"j([{"name":"/a","class":"TexBitmap","userData":)j" + deeplyNested(101) + "}]", false,
+       "untouched"},
   };
   scene->newPlugin("TexBitmap", "/here", "texture", false);
+  const std::string before = sceneJson();
   for (const auto& c : cases) {
     std::string out = "untouched";
     const bool read = c.update ? scene->updateJson(c.json, out, false, false, true)
@@ -166,6 +183,7 @@ TEST_F(PluginJsonReaderTest, ErrorTexts) {
     EXPECT_FALSE(read) << c.json;
     EXPECT_EQ(out, c.out) << c.json;
     EXPECT_EQ(names(), (std::vector<std::string>{"/here"})) << c.json;
+    EXPECT_EQ(sceneJson(), before) << c.json;
   }
   EXPECT_TRUE(events.sink.events().empty());
 }

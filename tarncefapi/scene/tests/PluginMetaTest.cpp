@@ -105,6 +105,9 @@ struct MalformedCase {
 };
 
 TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
+  std::string deepDocument = R"({"version": 3, "plugins": {"A": {"params": {"k": )";
+  for (int i = 0; i < 100000; ++i) deepDocument += "{\"k\":";
+  deepDocument += std::string(100000, '}') + "}}}}";
   const MalformedCase cases[] = {
       {R"({"version": 3})",
        "!!!! Poorly formed TarnPlugins.json - \"plugins\" isn't an object !!!!\r\n"},
@@ -116,6 +119,13 @@ TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
       {"not json",
        "syntax error at line 1 near: ot json\r\n!!!! Poorly formed TarnPlugins.json - it isn't an "
        "object? !!!!\r\n"},
+      // A number beyond the double range and nesting too deep are parse failures too.
+      {R"({"version": 3, "plugins": {"A": {"params": {"k": {"type": "float", "max": 1e999}}}}})",
+       "number out of range\r\n!!!! Poorly formed TarnPlugins.json - it isn't an "
+       "object? !!!!\r\n"},
+      {deepDocument.c_str(),
+       "nested too deeply\r\n!!!! Poorly formed TarnPlugins.json - it isn't an object? "
+       "!!!!\r\n"},
   };
   for (const auto& c : cases) {
     DebugOutputCapture debug;

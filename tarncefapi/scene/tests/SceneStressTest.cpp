@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -170,18 +177,41 @@ TEST(SceneStress, HostAndPollThreadsShareScenes) {
   getSceneManager().clearAll();
 }
 
+// True while the thread tid sleeps in the kernel on the futex word at `word`: /proc shows the
+// system call a blocked thread waits in, with its arguments (the first is the word's address).
+bool sleepsOnFutex(pid_t tid, const void* word) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  std::string address;
+  if (!(file >> number >> address) || number != SYS_futex) return false;
+  return std::strtoull(address.c_str(), nullptr, 16) == reinterpret_cast<uintptr_t>(word);
+}
+
+// The write is known to wait on the scene's lock (its thread sleeps on that lock's word) before the
+// lock is released; without the lock it would finish instead.
 TEST(SceneStress, TypedAccessWaitsForTheSceneLock) {
   SceneRef scene(new Scene("typed-lock"));
   PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false));
   std::atomic<bool> written{false};
+  std::atomic<pid_t> writerId{0};
+  // The lock's first word is the mutex word its waiters sleep on.
+  const void* lockWord = &scene->criticalSection();
 
   scene->lock();
   std::thread writer([&] {
+    writerId = static_cast<pid_t>(::syscall(SYS_gettid));
     plugin->setFloat("reflect_glossiness", 0.5f, true);
     written = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(written.load()) << "the write must wait while another thread holds the scene";
+  bool waiting = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!waiting && !written.load() && std::chrono::steady_clock::now() < deadline) {
+    const pid_t id = writerId.load();
+    waiting = id != 0 && sleepsOnFutex(id, lockWord);
+    if (!waiting) std::this_thread::yield();
+  }
+  EXPECT_TRUE(waiting) << "the write must wait while another thread holds the scene";
+  EXPECT_FALSE(written.load());
   scene->unlock();
   writer.join();
   EXPECT_TRUE(written.load());

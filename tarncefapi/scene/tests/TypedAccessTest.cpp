@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace TarnCef {
 namespace {
 
@@ -183,6 +186,31 @@ TEST_F(TypedAccessTest, RawAccessSkipsTheMetadata) {
   std::string text;
   EXPECT_TRUE(mtl->readText("other_free_key", text, true));
   EXPECT_EQ(text, "1.5");
+}
+
+// A typed write into the user data rebuilds the record's texture frames; a parameter write does
+// not.
+TEST_F(TypedAccessTest, UserDataWritesRebuildTheTextureFrames) {
+  putParam(*mtl, "diffuse", "/m/diffuse");
+  for (const auto& [key, value] :
+       std::map<std::string, std::string>{{"diffuse_color", "Color(0.5, 0.5, 0.5)"},
+                                          {"diffuse_tex", ""},
+                                          {"diffuse_tex_mult", "1"},
+                                          {"diffuse_tex_on", "1"}})
+    putUserData(*mtl, key, value);
+  EXPECT_TRUE(mtl->setFloat("reflect_glossiness", 0.5f, false));
+  EXPECT_EQ(scene->getPlugin("/m/diffuse"), nullptr) << "a parameter write builds no frame";
+
+  EXPECT_TRUE(mtl->setFloat("diffuse_tex_mult", 0.25f, true));
+  const Plugin* frame = scene->getPlugin("/m/diffuse");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->className(), "TexCombineColor");
+  EXPECT_EQ(paramsOf(*frame)["color"], "Color(0.5, 0.5, 0.5)");
+  EXPECT_EQ(paramsOf(*frame)["texture_multiplier"], "0.25");
+
+  EXPECT_TRUE(mtl->setColor("diffuse_color", {1, 0, 0}, true));
+  EXPECT_EQ(scene->getPlugin("/m/diffuse"), frame) << "the frame is reused";
+  EXPECT_EQ(paramsOf(*frame)["color"], "Color(1, 0, 0)");
 }
 
 TEST_F(TypedAccessTest, RecordsOutsideAContainerHaveNoOwner) {
