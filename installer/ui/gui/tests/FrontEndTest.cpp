@@ -1,6 +1,7 @@
 // The graphical front end's own operations: yielding from the engine's loops, the progress page's
 // log list, status and gauges, message boxes, remembered errors, and closing the window.
 #include <gtest/gtest.h>
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
@@ -8,10 +9,13 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiPageFixture.h"
 #include "GuiTestTools.h"
+#include "engine/ActivePointers.h"
+#include "engine/CancelRequest.h"
 #include "engine/Installer.h"
 #include "ui/gui/PageIds.h"
 
@@ -179,6 +183,71 @@ TEST(GuiFrontEnd, ClosingTheWindowAsksUnlessTheRunCannotBeStopped) {
     // A confirmed close cancels the run without the engine asking again.
     EXPECT_EQ(p.s.engine.isAborted(), c.closes ? 1 : 0);
     EXPECT_TRUE(p.s.engine.cancelThreads.empty());
+  }
+}
+
+TEST(GuiFrontEnd, EnterPressesTheDefaultButtonOnThemedPagesUnlessATextBoxHasTheFocus) {
+  const std::string dialogs = page("Welcome") + page("Done", "", "Special=\"Finish\"");
+  {
+    SCOPED_TRACE("unthemed");
+    GuiPage p;
+    p.load(dialogs);
+    MainFrame* frame = p.open();
+    const wxAcceleratorTable* table = frame->GetAcceleratorTable();
+    EXPECT_TRUE(!table || !table->IsOk());
+  }
+  GuiPage p;
+  p.load(dialogs, "<ColourTheme><DialogBackground>F4F6F8</DialogBackground></ColourTheme>");
+  MainFrame* frame = p.open();
+  ASSERT_TRUE(frame->themed());
+  ASSERT_NE(frame->GetAcceleratorTable(), nullptr);
+  EXPECT_TRUE(frame->GetAcceleratorTable()->IsOk());
+  auto command = [&](int id) {
+    wxCommandEvent key(wxEVT_MENU, id);
+    key.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(key);
+    p.settle();
+  };
+  // Alt alone shows and hides the mnemonics.
+  command(kAltCommandId);
+  EXPECT_TRUE(frame->mnemonicToggle());
+  command(kAltCommandId);
+  EXPECT_FALSE(frame->mnemonicToggle());
+
+  frame->setTextFocus(true);
+  command(kEnterCommandId);
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 0);
+  frame->setTextFocus(false);
+  command(kEnterCommandId);
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+}
+
+// What the console control handler does on SIGINT: it only posts a request; the window's timer
+// takes it up on the GUI thread, where the engine asks for confirmation.
+TEST(GuiFrontEnd, APostedCancelRequestIsTakenUpByTheTimerOnTheGuiThread) {
+  for (int answer : {static_cast<int>(wxNO), static_cast<int>(wxYES)}) {
+    SCOPED_TRACE(answer == wxYES ? "yes" : "no");
+    GuiPage p;
+    p.load(page("Welcome") + page("Done", "", "Special=\"Finish\""));
+    p.open();
+    activeEngine = &p.s.engine;
+    activeFrontEnd = &p.gui;
+    p.answers.push_back(answer);
+    postCancelRequest();
+    EXPECT_TRUE(gui_test::pumpUntil([&] { return !cancelRequestPending() && !p.boxes().empty(); }));
+    p.settle();
+    activeEngine = nullptr;
+    activeFrontEnd = nullptr;
+    EXPECT_EQ(p.boxes(), (std::vector<std::string>{"Cancel confirmation|This will cancel the "
+                                                   "installation of\nTarn\nAre you sure?"}));
+    EXPECT_EQ(p.s.engine.cancelThreads, (std::vector<std::thread::id>{std::this_thread::get_id()}));
+    EXPECT_EQ(p.s.engine.isAborted(), answer == wxYES ? 1 : 0);
+    // An aborted run ends the window at the next idle time or timer tick.
+    if (answer == wxYES) {
+      EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
+    } else {
+      EXPECT_NE(p.gui.frame(), nullptr);
+    }
   }
 }
 
