@@ -103,7 +103,9 @@ endfunction()
 # the plain interpreter only with the sanitizer's runtime loaded first: the helper preloads it, turns
 # leak detection off (the interpreter keeps its memory to the end; leaks of our code are found by
 # the GoogleTest programs) and keeps ASan's stack frames where the collector's stack scan finds the
-# Ruby values they hold (no fake stacks); the C++ runtime is preloaded with it. ThreadSanitizer builds register no Ruby tests: the
+# Ruby values they hold (no fake stacks); the C++ runtime is preloaded with it. The interpreter gives
+# each of its threads a signal stack of its own from its heap, which the sanitizer must not take for
+# its own and unmap when the thread ends: the sanitizer sets up no signal stacks. ThreadSanitizer builds register no Ruby tests: the
 # interpreter cannot host that runtime; the thread checks run on the GoogleTest programs.
 function(tarn_ruby_test name)
   if(NOT TARN_BUILD_TESTS OR TARN_SANITIZE MATCHES "thread")
@@ -124,7 +126,7 @@ function(tarn_ruby_test name)
     # the functions they wrap (the interpreter itself is C).
     list(APPEND _env
       "LD_PRELOAD=${_asan} ${_stdcxx}"
-      "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0:abort_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ruby-asan.supp")
+      "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0:use_sigaltstack=0:abort_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ruby-asan.supp")
   endif()
   if(TARN_SANITIZE MATCHES "undefined")
     list(APPEND _env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

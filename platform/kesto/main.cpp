@@ -3,6 +3,7 @@
 #include "KestoScenario.h"
 #include "KestoSession.h"
 #include "KestoTranscript.h"
+#include "plat/Paths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,8 @@ int main(int, char**) {
     settings.scenePort = env("TARNCEF_SCENE_PORT");
     std::string transcriptPath = env("TARNKESTO_TRANSCRIPT");
     if (transcriptPath.empty() && !env("TARNCEF_CACHE_FOLDER").empty()) {
-      transcriptPath = env("TARNCEF_CACHE_FOLDER") + "/kesto-transcript.jsonl";
+      // The bridge names the cache folder in Windows form: the file lies in the machine root.
+      transcriptPath = plat::toHostPath(env("TARNCEF_CACHE_FOLDER")) + "/kesto-transcript.jsonl";
     }
     settings.outputFolder = env("TARNKESTO_OUTPUT");
     if (settings.outputFolder.empty()) settings.outputFolder = folderOf(transcriptPath);
