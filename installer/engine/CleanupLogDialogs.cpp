@@ -5,6 +5,7 @@
 //
 // The log itself goes only once its items are done, so a clean-up that is cut short leaves it for
 // the next one. Its own folder, which the log names as well, is therefore removed after the log.
+// Nothing is deleted through a folder that is a symbolic link.
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/ReportList.h"
 #include "plat/Env.h"
 #include "plat/FileOps.h"
+#include "plat/SharedFile.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileSystem.h"
 #include "ui/InstallerUI.h"
@@ -104,10 +106,19 @@ int Installer::processCleanupLog(InstallerUI* ui) {
   auto report = [this](const std::string& text) {
     if (reportList) reportList->addLine(text.c_str());
   };
+  // An entry below a folder that is a symbolic link is never acted on: what the link leads to is
+  // not the log's. Such an entry is reported and stays in the log.
+  auto throughLink = [&](const char* path) {
+    if (!plat::crossesLinkedFolder(path)) return false;
+    logDebug("ERROR: Cleanup refused for %s: a folder above it is a symbolic link", path);
+    return true;
+  };
+  constexpr const char* kLinkedFolder = ": a folder above it is a symbolic link";
   // Removes a folder; false when it still exists afterwards (reported and kept in the log).
   auto removeFolder = [&](const char* path) {
-    if (TUtils::removeDirectory(path) == 0 || !plat::exists(path)) return true;
-    report(std::string("FAILED to remove ") + path);
+    const bool linked = throughLink(path);
+    if (!linked && (TUtils::removeDirectory(path) == 0 || !plat::exists(path))) return true;
+    report(std::string("FAILED to remove ") + path + (linked ? kLinkedFolder : ""));
     remaining.addDir(path);
     rewrite = true;
     return false;
@@ -134,7 +145,12 @@ int Installer::processCleanupLog(InstallerUI* ui) {
     const char* path = files.at(i).text();
     pump();
     std::string line;
-    if (TUtils::deleteFile(path) == 0) {
+    if (throughLink(path)) {
+      line = std::string("FAILED to delete ") + path + kLinkedFolder;
+      remaining.addFile(path);
+      rewrite = true;
+      report(line);
+    } else if (TUtils::deleteFile(path) == 0) {
       line = std::string("Delete ") + path;
     } else if (plat::exists(path)) {
       line = std::string("FAILED to delete ") + path;

@@ -105,8 +105,17 @@ TEST(CleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
 // A log that someone else could have put there or changed is neither read, nor rewritten, nor
 // carried out.
 TEST(CleanupLog, AnUnsafeLogIsLeftAlone) {
-  enum Kind { kLink, kWritableByOthers, kForeignOwner };
-  for (Kind kind : {kLink, kWritableByOthers, kForeignOwner}) {
+  // The log and its folder are checked alike.
+  enum Kind {
+    kLink,
+    kWritableByOthers,
+    kForeignOwner,
+    kLinkedFolder,
+    kFolderWritableByOthers,
+    kForeignFolderOwner
+  };
+  for (Kind kind : {kLink, kWritableByOthers, kForeignOwner, kLinkedFolder, kFolderWritableByOthers,
+                    kForeignFolderOwner}) {
     SCOPED_TRACE(kind);
     Cleanup c;
     c.makeFile("C:\\victim.txt");
@@ -114,6 +123,18 @@ TEST(CleanupLog, AnUnsafeLogIsLeftAlone) {
     if (kind == kLink) {
       c.writeFile("C:\\elsewhere.log", entries);
       ASSERT_EQ(::symlink(c.host("C:\\elsewhere.log").c_str(), c.host(kLogPath).c_str()), 0);
+    } else if (kind == kLinkedFolder) {
+      ASSERT_TRUE(plat::removeDirectory(kLogFolder));
+      plat::createDirectory("C:\\Elsewhere");
+      c.writeFile("C:\\Elsewhere\\quill_installs_cleanup.log", entries);
+      ASSERT_EQ(::symlink(c.host("C:\\Elsewhere").c_str(), c.host(kLogFolder).c_str()), 0);
+    } else if (kind == kFolderWritableByOthers || kind == kForeignFolderOwner) {
+      c.writeLog(entries);
+      if (kind == kFolderWritableByOthers) {
+        ASSERT_EQ(::chmod(c.host(kLogFolder).c_str(), 0777), 0);
+      } else if (::chown(c.host(kLogFolder).c_str(), 65534, 65534) != 0) {
+        continue;  // only the super-user can give a folder away
+      }
     } else {
       c.writeLog(entries);
       if (kind == kWritableByOthers) {
@@ -134,6 +155,9 @@ TEST(CleanupLog, AnUnsafeLogIsLeftAlone) {
     EXPECT_EQ(log.write(), -1);
     if (kind == kLink) {
       EXPECT_EQ(c.readFile("C:\\elsewhere.log"), entries);
+    }
+    if (kind == kLinkedFolder) {
+      EXPECT_EQ(c.readFile("C:\\Elsewhere\\quill_installs_cleanup.log"), entries);
     }
   }
 }
@@ -247,6 +271,30 @@ TEST(CleanupLog, LinksNamedByTheLogAreNotFollowed) {
   EXPECT_EQ(c.readFile("C:\\Keep\\precious.txt"), "keep me");
   EXPECT_TRUE(plat::isDirectory("C:\\Keep"));
   EXPECT_TRUE(c.called("addLogLine(\"Delete C:\\Tarn\\link\", 0)"));
+}
+
+// Nothing is deleted through a folder that is a symbolic link: the entry is refused, reported and
+// kept in the log, and what the link leads to stays.
+TEST(CleanupLog, NothingIsDeletedThroughALinkedFolder) {
+  Cleanup c;
+  plat::createDirectory("C:\\Keep");
+  plat::createDirectory("C:\\Keep\\sub");
+  plat::createDirectory("C:\\Tarn");
+  c.makeFile("C:\\Keep\\precious.txt", "keep me");
+  c.makeFile("C:\\Tarn\\own.txt");
+  ASSERT_EQ(::symlink(c.host("C:\\Keep").c_str(), c.host("C:\\Tarn\\via").c_str()), 0);
+  c.writeLog(
+      "FILE\tC:\\Tarn\\via\\precious.txt\nFILE\tC:\\Tarn\\own.txt\n"
+      "DIR\tC:\\Tarn\\via\\sub\n");
+  c.engine.processCleanupLog(&c.ui);
+  EXPECT_EQ(c.readFile("C:\\Keep\\precious.txt"), "keep me");
+  EXPECT_TRUE(plat::isDirectory("C:\\Keep\\sub"));
+  EXPECT_FALSE(plat::exists("C:\\Tarn\\own.txt"));
+  EXPECT_EQ(c.reports(),
+            (Calls{"FAILED to delete C:\\Tarn\\via\\precious.txt: a folder above it is a "
+                   "symbolic link",
+                   "FAILED to remove C:\\Tarn\\via\\sub: a folder above it is a symbolic link"}));
+  EXPECT_EQ(c.readFile(kLogPath), "FILE\tC:\\Tarn\\via\\precious.txt\nDIR\tC:\\Tarn\\via\\sub\n");
 }
 
 TEST(CleanupLog, DetailsListWhatIsStillThere) {

@@ -252,6 +252,32 @@ TEST_F(PlatFileOpsTest, SharedFilesAreActedOnOnlyWhenPlainOwnAndNotWritableByOth
   EXPECT_EQ(why, "it is a symbolic link");
   EXPECT_EQ(plat::openSharedFileForReading(link.c_str(), &why), nullptr);
   EXPECT_EQ(why, "it is a symbolic link");
+
+  // The folder is checked as the file is.
+  ASSERT_TRUE(plat::createDirectory(in("real")));
+  put(in("real\\in.log"), "FILE\tC:\\x\n");
+  ASSERT_EQ(::symlink(plat::toHostPath(in("real")).c_str(), plat::toHostPath(in("via")).c_str()),
+            0);
+  EXPECT_TRUE(plat::isSafeSharedFile(in("real\\in.log").c_str(), &why));
+  EXPECT_TRUE(plat::isSafeSharedFile(in("absent\\in.log").c_str(), &why));
+  EXPECT_FALSE(plat::isSafeSharedFile(in("via\\in.log").c_str(), &why));
+  EXPECT_EQ(why, "its folder is a symbolic link");
+  EXPECT_EQ(plat::openSharedFileForReading(in("via\\in.log").c_str(), &why), nullptr);
+  EXPECT_EQ(why, "its folder is a symbolic link");
+  ASSERT_EQ(::chmod(plat::toHostPath(in("real")).c_str(), 0777), 0);
+  EXPECT_FALSE(plat::isSafeSharedFile(in("real\\in.log").c_str(), &why));
+  EXPECT_EQ(why, "its folder is writable by others");
+  EXPECT_EQ(plat::openSharedFileForReading(in("real\\in.log").c_str(), nullptr), nullptr);
+  ASSERT_EQ(::chmod(plat::toHostPath(in("real")).c_str(), 0755), 0);
+
+  // A folder on the way that is a link, below the drive root; the last name itself does not count.
+  EXPECT_TRUE(plat::crossesLinkedFolder(in("via\\in.log").c_str()));
+  EXPECT_TRUE(plat::crossesLinkedFolder(in("via/deeper/in.log").c_str()));
+  EXPECT_FALSE(plat::crossesLinkedFolder(in("via").c_str()));
+  EXPECT_FALSE(plat::crossesLinkedFolder(in("real\\in.log").c_str()));
+  EXPECT_FALSE(plat::crossesLinkedFolder("C:\\"));
+  EXPECT_FALSE(plat::crossesLinkedFolder("\\\\server\\share\\x"));
+  EXPECT_FALSE(plat::crossesLinkedFolder(nullptr));
 }
 
 namespace {
