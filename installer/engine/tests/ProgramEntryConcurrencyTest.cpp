@@ -34,7 +34,8 @@ TEST(ProgramEntryConcurrency, CtrlCDuringARunReachesRequestCancelOnTheEngineThre
       return 1;
     };
   };
-  EXPECT_EQ(f.run({"-bin=" + f.installProduct(), "-gui=0"}), 0);
+  // A cancelled run fails.
+  EXPECT_NE(f.run({"-bin=" + f.installProduct(), "-gui=0"}), 0);
   ASSERT_EQ(cancelThreads.size(), 1u);
   EXPECT_EQ(cancelThreads[0], engineThread);
 
