@@ -10,6 +10,7 @@
 namespace plat {
 
 const char kRegFileHeader[] = "Windows Registry Editor Version 5.00";
+const char kRegFileHeaderVersion4[] = "REGEDIT4";
 
 namespace {
 
@@ -174,7 +175,9 @@ unsigned readRegText(std::string_view bytes, size_t* errorLine, OnKey onKey, OnV
   if (errorLine) *errorLine = 0;
   std::string converted;
   std::string_view all = bytes;
+  bool unicode = false;  // UTF-16 on input
   if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+    unicode = true;
     if (bytes.size() % 2) return ERROR_BAD_FORMAT;
     std::u16string w;
     w.reserve(bytes.size() / 2);
@@ -203,7 +206,28 @@ unsigned readRegText(std::string_view bytes, size_t* errorLine, OnKey onKey, OnV
     return ERROR_BAD_FORMAT;
   };
   while (i < lines.size() && trim(lines[i]).empty()) ++i;
-  if (i >= lines.size() || trim(lines[i]) != kRegFileHeader) return fail(i < lines.size() ? i : 0);
+  // "REGEDIT4" texts are in the Windows-1252 code page, their string data in hex form included.
+  const bool ansi = i < lines.size() && trim(lines[i]) == kRegFileHeaderVersion4;
+  if (i >= lines.size() || (trim(lines[i]) != kRegFileHeader && !ansi))
+    return fail(i < lines.size() ? i : 0);
+  if (ansi && !unicode) {
+    std::vector<std::string> decoded;
+    decoded.reserve(lines.size());
+    for (std::string_view line : lines) decoded.push_back(utf8FromWindows1252(line));
+    converted.clear();
+    for (const std::string& line : decoded) converted += line + '\n';
+    lines.clear();
+    std::string_view rest = converted;
+    for (const std::string& line : decoded) {
+      lines.push_back(rest.substr(0, line.size()));
+      rest.remove_prefix(line.size() + 1);
+    }
+  } else if (!unicode) {
+    // Bytes that are no UTF-8 make the text unreadable: nothing is guessed or replaced.
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (!isRegistryUtf8(lines[k])) return fail(k);
+    }
+  }
   RegFileKey block;
   bool inKey = false;
   RegFileValue v;
@@ -238,7 +262,21 @@ unsigned readRegText(std::string_view bytes, size_t* errorLine, OnKey onKey, OnV
       next = lines[++i];
       return true;
     };
-    if (!parseValueData(line, v, more) || !onValue(v)) return fail(first);
+    const bool hexForm = startsWithNoCase(trim(line), "hex");
+    if (!parseValueData(line, v, more)) return fail(first);
+    if (ansi && hexForm && !v.remove &&
+        (v.type == REG_SZ || v.type == REG_EXPAND_SZ || v.type == REG_MULTI_SZ)) {
+      // Code-page bytes, one character each, become UTF-16 as Windows stores string data.
+      std::vector<uint8_t> wide;
+      wide.reserve(v.data.size() * 2);
+      for (uint8_t byte : v.data) {
+        const char16_t unit = utf16FromWindows1252(byte);
+        wide.push_back(uint8_t(unit & 0xFF));
+        wide.push_back(uint8_t(unit >> 8));
+      }
+      v.data = std::move(wide);
+    }
+    if (!onValue(v)) return fail(first);
   }
   return ERROR_SUCCESS;
 }
@@ -261,12 +299,13 @@ unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys, siz
   return r;
 }
 
-unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree) {
+unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree,
+                     size_t* errorLine) {
   // Blocks in export order share most of their path with the block before.
   std::vector<RegistryKey*> chain{&tree};
   std::vector<std::string> names;
   return readRegText(
-      bytes, nullptr,
+      bytes, errorLine,
       [&](const RegFileKey& block) {
         if (block.root != root) return false;
         if (block.remove) {

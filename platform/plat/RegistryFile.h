@@ -29,12 +29,16 @@ struct RegFileKey {
   std::vector<RegFileValue> values;
 };
 
-// The first line of every .reg text.
+// The first line of every .reg text this system writes.
 extern const char kRegFileHeader[];
+// The first line of the older form, whose text is in the Windows-1252 code page (string data in
+// hex form too); it is read, never written.
+extern const char kRegFileHeaderVersion4[];
 
 // Parses .reg text given as UTF-8 (with or without a byte-order mark) or as UTF-16LE with its
-// byte-order mark, with CR LF or LF line ends. 0, or ERROR_BAD_FORMAT with the number of the first
-// bad line (1-based) in *errorLine.
+// byte-order mark, with CR LF or LF line ends; a "REGEDIT4" text given as bytes is read in the
+// Windows-1252 code page. 0, or ERROR_BAD_FORMAT with the number of the first bad line (1-based)
+// in *errorLine; a line that is not UTF-8 (where UTF-8 is expected) is a bad line.
 unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys,
                       size_t* errorLine = nullptr);
 
@@ -43,7 +47,8 @@ void applyRegFileKey(RegistryKey& rootKey, const RegFileKey& block);
 
 // Reads .reg text of one root into its tree, as parseRegFile reads it; a block of another root is a
 // bad line. On failure the tree holds what was read before the bad line.
-unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree);
+unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree,
+                     size_t* errorLine = nullptr);
 
 // Appends the blocks of a key and of every key below it, depth first in enumeration order, each
 // followed by an empty line. `path` is the key's full path ("HKEY_LOCAL_MACHINE\...").

@@ -7,6 +7,7 @@
 #include "plat/RegistryFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <fcntl.h>
 #include <list>
@@ -132,7 +133,13 @@ class MachineRegistry : public RegistryTransaction {
       if (file.exists) {
         std::string text;
         if (!readWholeFile(fileOf(root), text)) return ERROR_BADDB;
-        if (loadRegFile(text, root, *tree) != ERROR_SUCCESS) return ERROR_BADDB;
+        size_t line = 0;
+        if (loadRegFile(text, root, *tree, &line) != ERROR_SUCCESS) {
+          // Refused whole and left as it is; said once per reading, naming file and line.
+          std::fprintf(stderr, "registry: %s is unreadable at line %zu\n", fileOf(root).c_str(),
+                       line);
+          return ERROR_BADDB;
+        }
       } else {
         seedRegistryHive(root, *tree);
       }

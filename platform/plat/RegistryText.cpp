@@ -1,5 +1,7 @@
 #include "plat/RegistryText.h"
 
+#include "plat/RegistryUpperCase.h"
+
 namespace plat {
 
 namespace {
@@ -32,26 +34,35 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Upper case of one UTF-16 unit for the alphabets the name rule covers; other units unchanged.
-char16_t upperUnit(char16_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17E) {
-    bool evenUpper = (c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (evenUpper && (c & 1)) return char16_t(c - 1);
-    if (oddUpper && !(c & 1)) return char16_t(c - 1);
-    return c;
+// Code points of the Windows-1252 bytes 0x80 to 0x9F; the five the code page leaves undefined keep
+// their own value.
+const char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Length of the valid UTF-8 sequence at s[i] (as utf16FromUtf8 reads it), 0 when it is invalid.
+size_t sequenceLength(std::string_view s, size_t i, char32_t* codePoint) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    *codePoint = b;
+    return 1;
   }
-  if (c >= 0x3B1 && c <= 0x3CB) return c == 0x3C2 ? char16_t(0x3A3) : char16_t(c - 32);
-  if (c == 0x3AC) return 0x386;
-  if (c >= 0x3AD && c <= 0x3AF) return char16_t(c - 37);
-  if (c == 0x3CC) return 0x38C;
-  if (c == 0x3CD || c == 0x3CE) return char16_t(c - 63);
-  if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
-  return c;
+  int extra = b >= 0xF0 && b <= 0xF4  ? 3
+              : b >= 0xE0 && b < 0xF0 ? 2
+              : b >= 0xC2 && b < 0xE0 ? 1
+                                      : -1;
+  char32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
+  if (extra <= 0 || i + size_t(extra) >= s.size()) return 0;
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char c = static_cast<unsigned char>(s[i + size_t(k)]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms and values past U+10FFFF are invalid; surrogates pass (lone ones round-trip).
+  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  *codePoint = cp;
+  return size_t(extra) + 1;
 }
 
 }  // namespace
@@ -61,37 +72,37 @@ std::u16string utf16FromUtf8(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += char16_t(b);
-      ++i;
-      continue;
-    }
-    int extra = b >= 0xF0 && b <= 0xF4  ? 3
-                : b >= 0xE0 && b < 0xF0 ? 2
-                : b >= 0xC2 && b < 0xE0 ? 1
-                                        : -1;
-    char32_t cp = extra == 3 ? (b & 0x07) : extra == 2 ? (b & 0x0F) : (b & 0x1F);
-    bool ok = extra > 0 && i + size_t(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      unsigned char c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms and values past U+10FFFF are invalid; surrogates pass (lone ones round-trip).
-    if (ok && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (!ok) {
+    char32_t cp = 0;
+    const size_t length = sequenceLength(s, i, &cp);
+    if (length == 0) {
       out += char16_t(0xFFFD);
       ++i;
       continue;
     }
     appendUtf16(out, cp);
-    i += size_t(extra) + 1;
+    i += length;
   }
+  return out;
+}
+
+bool isRegistryUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const size_t length = sequenceLength(s, i, &cp);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+char16_t utf16FromWindows1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t(byte);
+}
+
+std::string utf8FromWindows1252(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  for (char c : ansi) appendUtf8(out, utf16FromWindows1252(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -112,13 +123,13 @@ std::string utf8FromUtf16(std::u16string_view s) {
 
 std::u16string registryNameFold(std::u16string_view name) {
   std::u16string out(name);
-  for (auto& c : out) c = upperUnit(c);
+  for (auto& c : out) c = registryUpperCase(c);
   return out;
 }
 
 std::u16string registryNameFold(std::string_view utf8Name) {
   std::u16string out = utf16FromUtf8(utf8Name);
-  for (auto& c : out) c = upperUnit(c);
+  for (auto& c : out) c = registryUpperCase(c);
   return out;
 }
 

@@ -150,7 +150,14 @@ TEST_F(PlatRegistryFileTest, BadTextIsRefusedWholeWithItsLineNumber) {
     std::vector<std::string> lines;
     size_t badLine;
   } cases[] = {
-      {{"REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]"}, 1},
+      {{"REGEDIT5", "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]"}, 1},
+      // Bytes that are no UTF-8 in a text that is not REGEDIT4: nothing is replaced or guessed.
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad]",
+        "\"a\"=\"caf\xE9\""},
+       3},
+      {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad\xC0\xAF]",
+        "\"a\"=\"b\""},
+       2},
       {{"Windows Registry Editor Version 5.00", "\"early\"=\"value\""}, 2},
       {{"Windows Registry Editor Version 5.00", "[HKEY_NOWHERE\\x]"}, 2},
       {{"Windows Registry Editor Version 5.00", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bad",
@@ -188,6 +195,60 @@ TEST_F(PlatRegistryFileTest, BadTextIsRefusedWholeWithItsLineNumber) {
     EXPECT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Good", plat::KEY_READ, &k),
               plat::ERROR_FILE_NOT_FOUND);
   }
+}
+
+// REGEDIT4 texts are read in the Windows-1252 code page, their string data in hex form as well.
+TEST_F(PlatRegistryFileTest, Regedit4TextsAreReadInTheWindowsCodePage) {
+  const std::string text = joinLines({
+      "REGEDIT4",
+      "",
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xE9]",
+      "\"Price\"=\"5 \x80 \x9F\"",
+      "\"Path\"=hex(2):25,54,45,4d,50,25,5c,80,00",
+      "\"List\"=hex(7):e9,00,61,00,00",
+      "\"Blob\"=hex:80,e9",
+  });
+  size_t line = 99;
+  ASSERT_EQ(plat::importRegistryText(text, &line), 0u);
+  EXPECT_EQ(line, 0u);
+  uint32_t type = 0;
+  EXPECT_EQ(query("SOFTWARE\\Café", "Price", &type), "5 € Ÿ");
+  EXPECT_EQ(type, plat::REG_SZ);
+  EXPECT_EQ(query("SOFTWARE\\Café", "Path", &type), "%TEMP%\\€");
+  EXPECT_EQ(type, plat::REG_EXPAND_SZ);
+  HKEY k = nullptr;
+  ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Café", plat::KEY_READ, &k), 0u);
+  uint8_t buf[64];
+  uint32_t size = sizeof buf;
+  ASSERT_EQ(plat::regQueryValue(k, u"List", &type, buf, &size), 0u);
+  EXPECT_EQ(type, plat::REG_MULTI_SZ);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + size),
+            (std::vector<uint8_t>{0xe9, 0, 0, 0, 0x61, 0, 0, 0, 0, 0}));
+  size = sizeof buf;
+  ASSERT_EQ(plat::regQueryValue(k, u"Blob", &type, buf, &size), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + size), (std::vector<uint8_t>{0x80, 0xe9}))
+      << "binary data stays as it is";
+  plat::regCloseKey(k);
+}
+
+// A stored root file with bytes that are no UTF-8 is refused whole and kept as it is.
+TEST_F(PlatRegistryFileTest, AStoredFileThatIsNoUtf8IsRefusedAndKept) {
+  HKEY k = nullptr;
+  ASSERT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software", plat::KEY_READ, &k), 0u);
+  plat::regCloseKey(k);
+  const std::string path = root.path() + "/registry/HKCU.reg";
+  const std::string stored = joinLines({"Windows Registry Editor Version 5.00", "",
+                                        "[HKEY_CURRENT_USER\\Software]", "\"Name\"=\"caf\xE9\""});
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << stored;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software", plat::KEY_READ, &k),
+            plat::ERROR_BADDB);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(path + " is unreadable at line 4"), std::string::npos) << said;
+  EXPECT_EQ(
+      plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\New", plat::KEY_WRITE, &k, nullptr),
+      plat::ERROR_BADDB);
+  EXPECT_EQ(readHostFile(path), stored);
 }
 
 TEST_F(PlatRegistryFileTest, DeletionLinesRemoveKeysAndValues) {

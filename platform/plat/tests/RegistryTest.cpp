@@ -123,6 +123,36 @@ TEST_F(PlatRegistryTest, NamesIgnoreCaseAndKeepTheCaseTheyWereCreatedWith) {
       << text;
 }
 
+// Names compare by the simple upper-case mapping of every script, as Windows compares them.
+TEST_F(PlatRegistryTest, NamesFoldCaseInEveryScript) {
+  const struct {
+    const char* created;
+    const char* other;
+    bool same;
+  } cases[] = {
+      {"ǎ", "Ǎ", true},  {"ａｂｃ", "ＡＢＣ", true},
+      {"ǆ", "Ǆ", true},  {"ǅ", "Ǆ", true},
+      {"ⓐ", "Ⓐ", true},  {"ꙁ", "Ꙁ", true},
+      {"ⴀ", "Ⴀ", true},  {"ÿ", "Ÿ", true},
+      {"ς", "Σ", true},  {"Straße", "STRASSE", false},
+      {"a", "ä", false},
+  };
+  HKEY parent = create(plat::HKEY_CURRENT_USER, "Software\\Scripts");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.created) + " / " + c.other);
+    HKEY k = nullptr;
+    const std::u16string created = plat::utf16FromUtf8(c.created);
+    ASSERT_EQ(plat::regCreateKey(parent, created.c_str(), plat::KEY_ALL_ACCESS, &k, nullptr), 0u);
+    ASSERT_EQ(setString(k, c.created, "v"), 0u);
+    EXPECT_EQ(getString(k, c.other), c.same ? "v" : "<missing>");
+    plat::regCloseKey(k);
+    EXPECT_EQ(exists(parent, c.other), c.same);
+    ASSERT_EQ(plat::regDeleteKey(parent, created.c_str(), 0), 0u);
+  }
+  EXPECT_TRUE(plat::registryNamesEqual("ǎ", "Ǎ"));
+  EXPECT_FALSE(plat::registryNamesEqual("ǎ", "a"));
+}
+
 TEST_F(PlatRegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
   HKEY k = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Order");
   for (const char* name : {"beta", "Zed", "_under", "alpha2", "Alpha", "éclair", "10", "9"})
