@@ -5,18 +5,18 @@
 #include <cstdio>
 
 #include "PayloadOffsetMarker.h"
-#include "StandInWini.h"
+#include "actions/wini/Wini.h"
 #include "ui/GenericUI.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/gui/WxGUI.h"
 
 std::unique_ptr<Installer> InstallerServices::createEngine(int debugLevel, int graphical,
                                                            int ignoreErrors) {
-  return std::make_unique<StandInWini>(debugLevel, graphical, ignoreErrors);
+  return std::make_unique<Wini>(debugLevel, graphical, ignoreErrors);
 }
 
 void InstallerServices::setConfigFile(Installer& engine, const char* path) {
-  static_cast<StandInWini&>(engine).setConfigFile(path);
+  static_cast<Wini&>(engine).setConfigFile(path);
 }
 
 int InstallerServices::loadPayload(Installer& engine, const char* path, int64_t offset,
@@ -25,7 +25,7 @@ int InstallerServices::loadPayload(Installer& engine, const char* path, int64_t 
 }
 
 void InstallerServices::closeActionLog(Installer& engine) {
-  static_cast<StandInWini&>(engine).closeActionLog();
+  static_cast<Wini&>(engine).closeActionLog();
 }
 
 int64_t InstallerServices::payloadOffset() { return payloadOffsetFromMarker(); }

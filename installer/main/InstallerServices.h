@@ -1,8 +1,8 @@
 // The services the installer program gives its entry. The payload is read by the engine's payload
 // reader (Installer::loadPayload) from the offset the packing tool stored in the program
 // (PayloadOffsetMarker.h). The front end is the graphical one (WxGUI) unless the switches ask for
-// the console (ConsoleUI). TEMPORARY: until the install actions exist, the engine
-// is the stand-in of StandInWini.h. Message boxes go to standard error.
+// the console (ConsoleUI). The engine is the Windows engine Wini of the install actions. Message
+// boxes go to standard error.
 #pragma once
 
 #include "engine/EntryServices.h"

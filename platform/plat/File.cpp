@@ -1,5 +1,6 @@
 #include "plat/File.h"
 
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,7 @@ OpenMode parseMode(const char* mode) {
 // `buf` from `start`.
 struct TextFile {
   int fd = -1;
+  FILE* stream = nullptr;
   bool append = false;
   off_t pos = 0;
   std::vector<char> buf;
@@ -103,6 +107,57 @@ struct TextFile {
     return n;
   }
 };
+
+// The descriptors of the streams that go through our own functions (fileno answers -1 for them),
+// so that streamDescriptor can still find the file of such a stream.
+std::mutex gDescriptorsLock;
+std::map<const FILE*, int> gDescriptors;
+
+void registerDescriptor(const FILE* stream, int fd) {
+  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  gDescriptors[stream] = fd;
+}
+
+void forgetDescriptor(const FILE* stream) {
+  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  gDescriptors.erase(stream);
+}
+
+// A binary file written within the simulated disk space (DiskSpace.h); bytes pass unchanged.
+struct RawFile {
+  int fd = -1;
+  FILE* stream = nullptr;
+};
+
+ssize_t rawRead(void* cookie, char* out, size_t size) {
+  auto* f = static_cast<RawFile*>(cookie);
+  ssize_t n;
+  do {
+    n = ::read(f->fd, out, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t rawWrite(void* cookie, const char* data, size_t size) {
+  auto* f = static_cast<RawFile*>(cookie);
+  return writeFileBytes(f->fd, data, size) ? ssize_t(size) : -1;
+}
+
+int rawSeek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<RawFile*>(cookie);
+  off_t target = ::lseek(f->fd, *offset, whence);
+  if (target < 0) return -1;
+  *offset = target;
+  return 0;
+}
+
+int rawClose(void* cookie) {
+  auto* f = static_cast<RawFile*>(cookie);
+  forgetDescriptor(f->stream);
+  int rc = ::close(f->fd);
+  delete f;
+  return rc;
+}
 
 ssize_t textRead(void* cookie, char* out, size_t size) {
   auto* f = static_cast<TextFile*>(cookie);
@@ -151,7 +206,7 @@ ssize_t textWrite(void* cookie, const char* data, size_t size) {
   size_t written = 0;
   for (size_t i = 0; i < size; ++i) {
     if (used + 2 > sizeof staging) {
-      if (!writeAll(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+      if (!writeFileBytes(f->fd, staging, used)) return written ? ssize_t(written) : -1;
       f->pos += off_t(used);
       used = 0;
       written = i;
@@ -159,7 +214,7 @@ ssize_t textWrite(void* cookie, const char* data, size_t size) {
     if (data[i] == '\n') staging[used++] = '\r';
     staging[used++] = data[i];
   }
-  if (!writeAll(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+  if (!writeFileBytes(f->fd, staging, used)) return written ? ssize_t(written) : -1;
   f->pos += off_t(used);
   if (f->append) f->pos = ::lseek(f->fd, 0, SEEK_CUR);
   return ssize_t(size);
@@ -182,6 +237,7 @@ int textSeek(void* cookie, off64_t* offset, int whence) {
 
 int textClose(void* cookie) {
   auto* f = static_cast<TextFile*>(cookie);
+  forgetDescriptor(f->stream);
   int rc = ::close(f->fd);
   delete f;
   return rc;
@@ -219,6 +275,24 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     return nullptr;
   }
   FILE* fp = nullptr;
+  if (!m.text && simulatedDiskSpace() >= 0) {
+    auto* rf = new RawFile;
+    rf->fd = fd;
+    cookie_io_functions_t io{rawRead, rawWrite, rawSeek, rawClose};
+    fp = ::fopencookie(rf, m.cookieMode.c_str(), io);
+    if (!fp) {
+      int err = errno;
+      ::close(fd);
+      delete rf;
+      setLastErrorFromErrno(err);
+      errno = err;
+      return nullptr;
+    }
+    rf->stream = fp;
+    registerDescriptor(fp, fd);
+    if (m.flags & O_APPEND) ::lseek(fd, 0, SEEK_END);
+    return fp;
+  }
   if (!m.text) {
     fp = ::fdopen(fd, m.cookieMode.c_str());
     if (!fp) {
@@ -244,11 +318,22 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     errno = err;
     return nullptr;
   }
+  tf->stream = fp;
+  registerDescriptor(fp, fd);
   // The stream's own buffer would hold translated bytes, and its seek shortcuts assume one file
   // byte per character; readable text streams therefore read through the cookie's raw read-ahead
   // only (which keeps system calls as few as with a buffer).
   if ((m.flags & O_ACCMODE) != O_WRONLY) std::setvbuf(fp, nullptr, _IONBF, 0);
   return fp;
+}
+
+int streamDescriptor(FILE* stream) {
+  if (!stream) return -1;
+  int fd = ::fileno(stream);
+  if (fd >= 0) return fd;
+  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  auto found = gDescriptors.find(stream);
+  return found == gDescriptors.end() ? -1 : found->second;
 }
 
 }  // namespace plat

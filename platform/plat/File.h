@@ -12,6 +12,11 @@ namespace plat {
 // CR LF and every CR LF read comes back as LF (a lone CR stays); fseek and ftell count bytes of the
 // file, and ftell is exact right after a seek or flush. Binary modes pass bytes unchanged. Returns
 // null with lastError (and errno) set on failure. The stream is not inherited by children.
+// Writes count against a simulated full disk (DiskSpace.h) when one is set at the open.
 FILE* openFile(std::string_view windowsPath, const char* mode);
+
+// The file descriptor under a stream of openFile (also of a translating text-mode stream, for
+// which fileno answers -1), or fileno of any other stream; -1 for null or an unknown stream.
+int streamDescriptor(FILE* stream);
 
 }  // namespace plat

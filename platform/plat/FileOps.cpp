@@ -1,5 +1,6 @@
 #include "plat/FileOps.h"
 
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/Paths.h"
 
@@ -252,12 +253,8 @@ bool copyFile(std::string_view from, std::string_view to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return closeAndFail(in, out, winErrorFromErrno(errno));
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return closeAndFail(in, out, winErrorFromErrno(errno));
-      done += w;
-    }
+    if (!writeFileBytes(out, buf, size_t(n)))
+      return closeAndFail(in, out, winErrorFromErrno(errno));
   }
   ::fchmod(out, src.st_mode & 07777);
   struct timespec ts[2] = {src.st_atim, src.st_mtim};

@@ -1,5 +1,6 @@
 #include "plat/RegistryStore.h"
 
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -80,7 +81,7 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
   std::string tmp = path + ".XXXXXX";
   int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return winErrorFromErrno(errno);
-  if (!writeAll(fd, text.data(), text.size())) {
+  if (!writeFileBytes(fd, text.data(), text.size())) {
     int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -1,5 +1,7 @@
 #include "plat/StreamFile.h"
 
+#include "plat/File.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -13,8 +15,8 @@ bool syncFile(FILE* f) {
     return false;
   }
   if (std::fflush(f) != 0) return false;
-  int fd = ::fileno(f);
-  if (fd < 0) {  // a translating (text-mode) stream has no descriptor of its own: sync everything
+  int fd = streamDescriptor(f);
+  if (fd < 0) {  // a stream of unknown origin without a descriptor: sync everything
     ::sync();
     return true;
   }
@@ -29,7 +31,7 @@ bool truncateFileHere(FILE* f) {
   if (std::fflush(f) != 0) return false;
   off_t pos = ::ftello(f);
   if (pos < 0) return false;
-  return ::ftruncate(::fileno(f), pos) == 0;
+  return ::ftruncate(streamDescriptor(f), pos) == 0;
 }
 
 int64_t streamFileSize(FILE* f) {
@@ -39,7 +41,7 @@ int64_t streamFileSize(FILE* f) {
   }
   std::fflush(f);
   struct stat st;
-  if (::fstat(::fileno(f), &st) != 0) return -1;
+  if (::fstat(streamDescriptor(f), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -7,6 +7,8 @@
 //                     the given value; then print "ready" and wait for up to 30 s
 //   --sleep=MS        sleep before exiting
 //   --exit=N          exit code
+//   --record=FILE     write the arguments after the options to FILE (a host path), one a line,
+//                     at once (before the options that follow it act)
 // With PLAT_PROBE_RECORD=<file> in the environment it only appends its arguments to that file, one
 // per line, and exits 0 (it then stands for a document opener).
 #include "plat/ConsoleCtrl.h"
@@ -76,6 +78,15 @@ int main(int argc, char** argv) {
       sleepMs = unsigned(std::atoi(a + 8));
     } else if (startsWith(a, "--exit=")) {
       exitCode = std::atoi(a + 7);
+    } else if (startsWith(a, "--record=")) {
+      int first = i + 1;
+      while (first < argc && startsWith(argv[first], "--") && std::strcmp(argv[first], "--") != 0)
+        ++first;
+      if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
+      FILE* f = std::fopen(a + 9, "w");
+      if (!f) return 1;
+      for (int k = first; k < argc; ++k) std::fprintf(f, "%s\n", argv[k]);
+      std::fclose(f);
     } else {
       std::fprintf(stderr, "plat_probe: unknown option %s\n", a);
       return 2;

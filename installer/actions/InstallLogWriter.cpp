@@ -1,0 +1,75 @@
+#include "actions/InstallLogWriter.h"
+
+#include <cstdio>
+
+#include "actions/logs/ActionLogWriter.h"
+#include "plat/FileHandle.h"
+#include "plat/FileOps.h"
+#include "plat/StreamFile.h"
+#include "tutils/FileOpen.h"
+#include "tutils/PFileConsole.h"
+
+namespace {
+
+// Cuts a file to its first `size` bytes: true on success.
+bool cutFile(const std::string& path, int64_t size) {
+  plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "r+b"));
+  if (!file || std::fseek(file.get(), static_cast<long>(size), SEEK_SET) != 0) return false;
+  const bool cut = plat::truncateFileHere(file.get());
+  return file.close() && cut;
+}
+
+}  // namespace
+
+InstallLogWriter::~InstallLogWriter() {
+  if (open_) close();
+}
+
+int InstallLogWriter::open(const char* path) {
+  path_ = path ? path : "";
+  goodSize_ = 0;
+  broken_ = false;
+  error_.clear();
+  const int rc = openActionLogSink(sink_, path, 0);
+  open_ = rc == 0;
+  if (!open_) {
+    broken_ = true;
+    error_ = "The install log cannot be created";
+  }
+  return rc;
+}
+
+bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  if (!open_ || broken_) return false;
+  sink_.clearWriteError();
+  TUtils::ErrorChain refused = write(sink_);
+  if (!refused.isEmpty()) {
+    error_ = refused.toString().text();
+    return false;
+  }
+  // The sink's file is unbuffered: a failed write shows at once.
+  if (sink_.hasWriteError()) {
+    broken_ = true;
+    error_ = "Writing the install log failed";
+    return false;
+  }
+  const int64_t size = plat::fileSize(path_);
+  if (size < goodSize_) {
+    broken_ = true;
+    error_ = "The install log cannot be measured";
+    return false;
+  }
+  goodSize_ = size;
+  return true;
+}
+
+bool InstallLogWriter::close() {
+  if (!open_) return !broken_;
+  open_ = false;
+  sink_.flush();
+  const bool clean = !sink_.hasWriteError();
+  sink_.close();
+  if (!clean) broken_ = true;
+  if (broken_ && !cutFile(path_, goodSize_)) return false;
+  return !broken_;
+}

@@ -1,0 +1,49 @@
+// The copy step's action log while it is being written: the engine's sink on a temporary file.
+//
+// The log is what uninstallation and the revert of a failed installation undo, so it must never
+// name a change that was not made, nor hold half a record (a record cut inside its path would make
+// the undo delete another file). A record therefore counts only when it reached the file whole;
+// its change is made only after that. After the first failed write (a full disk) nothing more is
+// written, and closing cuts the file back to the end of the last whole record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tutils/ErrorChain.h"
+
+class PConsole;
+class PFileConsole;
+
+class InstallLogWriter {
+ public:
+  explicit InstallLogWriter(PFileConsole& sink) : sink_(sink) {}
+  InstallLogWriter(const InstallLogWriter&) = delete;
+  InstallLogWriter& operator=(const InstallLogWriter&) = delete;
+  // Closes the log when it is still open.
+  ~InstallLogWriter();
+
+  // Creates (or empties) the file and opens the sink on it for records: 0 or the Windows error.
+  int open(const char* path);
+  // Writes one record (or header line) with the writer: true when it reached the file whole. False
+  // when the writer refused it (the reason in error()), when a write failed, or after an earlier
+  // failed write (nothing is written then).
+  bool record(const std::function<TUtils::ErrorChain(PConsole&)>& write);
+  // Closes the sink; a log with a failed write is cut back after its last whole record. True when
+  // every record reached the file and the file was closed and cut as needed.
+  bool close();
+
+  bool broken() const { return broken_; }
+  const std::string& path() const { return path_; }
+  // Text of the last refusal or failure ("" when there was none).
+  const std::string& error() const { return error_; }
+
+ private:
+  PFileConsole& sink_;
+  std::string path_;
+  int64_t goodSize_ = 0;
+  bool open_ = false;
+  bool broken_ = false;
+  std::string error_;
+};

@@ -1,0 +1,220 @@
+// One file of the copy step (Wini::installFileRecord).
+//
+// A record is skipped unless its destination is set and its own and its file set's conditions
+// hold. Then: its destination is expanded (a variable that cannot be expanded skips the file and
+// fails the installation: a half-expanded path would put it somewhere else); the missing folders
+// are created (a DIR record); the payload entry is read and, with ExpandVarsInFile, expanded whole;
+// an existing file is compared by MD5 with the content about to be written (an identical one is
+// not written again); an existing different file marked BackupExisting is saved into the backup
+// file with the checksum of the content written over it, so that a restore recognises it; the FILE
+// record is written; the file is written.
+//
+// The log comes before the change: a record that cannot be written (a full disk) leaves its change
+// undone (created folders are removed again, the file is not written), and a file whose backup
+// failed is not overwritten, so a revert never loses a user's file. A file whose write fails half
+// way is removed, so that the restore can put the saved one back.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actions/ExpandedContent.h"
+#include "actions/InstallLogWriter.h"
+#include "actions/RemoveCreatedDirs.h"
+#include "actions/logs/ActionLogWriter.h"
+#include "actions/logs/BackupFile.h"
+#include "actions/wini/Wini.h"
+#include "engine/ReportList.h"
+#include "plat/FileHandle.h"
+#include "tutils/DirectoryCreate.h"
+#include "tutils/FileOpen.h"
+#include "tutils/FileSystem.h"
+#include "tutils/MD5.h"
+#include "tutils/PathClean.h"
+#include "tutils/PFileStream.h"
+#include "ui/InstallerUI.h"
+#include "tutils/PathText.h"
+
+namespace {
+
+constexpr int kPathBuffer = TUtils::kPathBufferSize;
+// Files of this size or more are not read for the comparison: they count as different.
+constexpr int64_t kCompareLimit = int64_t(1) << 30;
+constexpr int kFlushEvery = 32;
+
+std::string collapsed(std::string path) {
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.push_back('\0');
+  TUtils::collapseDoubleSeparators(buffer.data());
+  return std::string(buffer.data());
+}
+
+// The state of a file already on disk.
+struct OnDisk {
+  bool exists = false;
+  bool differs = true;
+};
+
+OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
+  OnDisk disk;
+  plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "rb"));
+  if (!file) return disk;
+  disk.exists = true;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return disk;
+  const long long size = std::ftell(file.get());
+  if (size < 0 || size >= kCompareLimit) return disk;
+  std::rewind(file.get());
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    return disk;
+  }
+  unsigned char digest[16];
+  TUtils::md5Digest(bytes.data(), static_cast<uint32_t>(bytes.size()), digest);
+  disk.differs = std::memcmp(digest, md5, sizeof digest) != 0;
+  return disk;
+}
+
+}  // namespace
+
+void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWriter& log,
+                             BackupFile& backup, bool* failed) {
+  const InstallFileRecord& record = files.at(index);
+  if (record.dest.empty() || !evaluateCondition(record.condition)) return;
+  if (record.fileSetIndex >= 0 && record.fileSetIndex < fileSets.count() &&
+      !evaluateCondition(fileSets.at(record.fileSetIndex).condition)) {
+    return;
+  }
+  const bool flush = index % kFlushEvery == kFlushEvery - 1;
+  auto report = [&](const std::string& text) {
+    if (ui) ui->addLogLine(text.c_str(), flush);
+    if (reportList) reportList->addLine(text.c_str());
+  };
+
+  char dest[kPathBuffer] = {};
+  const int needed = expandVariables(record.dest, dest, sizeof dest, true);
+  if (needed <= 1 || needed > kPathBuffer) {
+    logDebug("ERROR: Expanding full destination of a file: %s (alias: %s)", record.dest.c_str(),
+             record.alias.c_str());
+    report("FAILED to expand the destination " + record.dest.str() + " of " + record.alias.str());
+    *failed = true;
+    return;
+  }
+
+  const std::string folder = collapsed(std::string(dest) + "\\");
+  int created = 0;
+  if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
+    logDebug("ERROR: Could not create the folder %s", folder.c_str());
+    *failed = true;
+  }
+  if (created > 0 &&
+      !log.record([&](PConsole& sink) { return writeDirRecord(sink, created, folder.c_str()); })) {
+    // Folders the log does not name would stay behind after an uninstallation.
+    removeCreatedDirs(CreatedDirRecord{folder, created}, nullptr, nullptr, nullptr);
+    logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
+    report("FAILED to create " + folder);
+    *failed = true;
+    return;
+  }
+
+  const std::string path = collapsed(folder + "\\" + record.fileName.str());
+  if (ui) ui->setStatusText(path.c_str());
+
+  int length = 0;
+  TUtils::RefBuffer<unsigned char> data;
+  unsigned char md5[16] = {};
+  if (payloadFile(record.alias, &length, &data, md5) != 0) {
+    if (!record.okIfMissing) {
+      logDebug("ERROR: File missing from the compressed cabinet! (alias: %s)",
+               record.alias.c_str());
+      if (reportList) reportList->addLine(("FAILED to find " + record.alias.str()).c_str());
+      *failed = true;
+    }
+    return;
+  }
+
+  // The bytes written: the payload's, or its expansion; their MD5 and checksum.
+  std::string content;
+  if (record.expandVarsInFile) {
+    content = expandedContent(*this, reinterpret_cast<const char*>(data.data));
+    TUtils::md5Digest(content.data(), static_cast<uint32_t>(content.size()), md5);
+  } else {
+    content.assign(reinterpret_cast<const char*>(data.data), static_cast<size_t>(length));
+  }
+  data.release();
+  const OnDisk disk = compareWithDisk(path, md5);
+  const bool rewrite = !disk.exists || disk.differs;
+
+  if (disk.exists && disk.differs && record.backupExisting) {
+    const uint32_t checksum =
+        contentChecksum(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    if (ui) ui->pumpEventsNow();
+    const TUtils::ErrorChain error =
+        backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, checksum, true);
+    if (!error.isEmpty()) {
+      // Without its saved copy the user's file must not be overwritten.
+      report("FAILED to back up " + path + ": " + error.toString().text());
+      *failed = true;
+      return;
+    }
+    if (ui) ui->addLogLine(("Back up " + path).c_str(), flush);
+  }
+
+  if ((record.logTargets & 1) && !log.record([&](PConsole& sink) {
+        return writeFileRecord(sink, record.backupExisting, path.c_str());
+      })) {
+    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
+    report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
+           path);
+    *failed = true;
+    return;
+  }
+  if (record.logTargets & 2) cleanupLog.addFile(path.c_str());
+  if (ui) ui->pumpEventsNow();
+
+  bool fileFailed = false;
+  if (rewrite) {
+    PFileStream out;
+    int rc =
+        out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0, PFileStream::CREATE_ALWAYS_FLAG);
+    if (rc != 0 && disk.exists && stopBusyExecutable(ui, path.c_str(), kBusyExecutableTimeoutMs)) {
+      rc = out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                        PFileStream::CREATE_ALWAYS_FLAG);
+    }
+    if (debugLevel > 2) {
+      logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
+               static_cast<int>(content.size()), rc);
+    }
+    if (rc != 0) {
+      fileFailed = true;
+    } else {
+      uint32_t written = 0;
+      rc = content.empty()
+               ? 0
+               : out.write(content.data(), static_cast<uint32_t>(content.size()), &written);
+      const int closed = out.close();
+      if (rc != 0 || written != content.size() || closed != 0) {
+        if (debugLevel > 2) {
+          logDebug("- ERROR: Writing file failed (iores = %d, written = %d)", rc != 0 ? rc : closed,
+                   static_cast<int>(written));
+        }
+        // A half-written file is of no use, and in place of a saved one it would keep the restore
+        // from bringing that one back.
+        TUtils::deleteFile(path.c_str());
+        fileFailed = true;
+      }
+    }
+  }
+  if (fileFailed) *failed = true;
+
+  if (ui) {
+    const float done = count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 1.0f;
+    ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0f)));
+  }
+  const std::string text = std::string(fileFailed ? "FAILED to " : "") +
+                           (disk.exists && disk.differs ? "Overwrite " : "Create ") + path;
+  if (fileFailed) {
+    report(text);
+  } else if (ui) {
+    ui->addLogLine(text.c_str(), flush);
+  }
+}

@@ -1,0 +1,42 @@
+// Undoing one FIREWALL record of the action log (Wini::undoFirewallLine).
+#include <cstring>
+#include <string>
+
+#include "actions/logs/ActionLogFields.h"
+#include "actions/wini/Wini.h"
+#include "engine/TextCut.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+// A record is looked at up to this many bytes.
+constexpr int kRecordMax = 2602;
+// Firewall results.
+constexpr int kFirewallServiceOff = 1;
+constexpr int kFirewallFailed = 2;
+
+}  // namespace
+
+bool Wini::undoFirewallLine(const char* record, InstallerUI* ui) {
+  const std::string copy = cutText(record, kRecordMax);
+  int result = kFirewallFailed;
+  std::string text;
+  if (std::strncmp(copy.c_str(), "APP", 3) == 0) {
+    const char* path = skipField(copy.c_str());
+    result = removeFirewallApp(path);
+    text = std::string(result == 0 ? "Removed" : "FAILED to remove") +
+           " application from firewall: " + path;
+  } else if (std::strncmp(copy.c_str(), "PORT", 4) == 0) {
+    const char* rest = skipField(copy.c_str());
+    result = undoFirewallAction(rest);
+    text =
+        std::string(result == 0 ? "Removed" : "FAILED to remove") + " port from firewall: " + rest;
+  } else {
+    return false;
+  }
+  if (result == kFirewallServiceOff) {
+    text = "Firewall: Service is NOT switched on and no exceptions can be removed!";
+  }
+  if (ui && !text.empty()) ui->addLogLine(text.c_str(), false);
+  return result != kFirewallFailed;
+}

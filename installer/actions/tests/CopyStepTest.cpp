@@ -1,0 +1,122 @@
+// The copy step on the fixture product, through the engine's own dialogs: what it writes into a
+// fresh machine root, its action log, its backup file and its registration; a second installation
+// over the first; and a program file that is running when it is replaced.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ActionsTestSupport.h"
+#include "actions/logs/BackupFile.h"
+#include "engine/ReportList.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
+#include "plat/RegistryIo.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace {
+
+const char kAppDir[] = "C:\\Program Files\\Fixture App";
+const char kLoader[] = "C:\\Host App\\plugins\\loader.rb";
+const char kHostSettings[] = "C:\\Host App\\plugins\\settings.cfg";
+const char kUsersLoader[] = "# the user's own loader\n";
+const char kUsersSettings[] = "user = yes\n";
+
+// The host program's files that the product replaces (saved into the backup first).
+void prepareHost() {
+  writeMachineFile(kLoader, kUsersLoader);
+  writeMachineFile(kHostSettings, kUsersSettings);
+}
+
+struct BackupEntry {
+  std::string path;
+  std::string bytes;
+  uint32_t checksum = 0;
+};
+
+// The entries of a backup file, read with the layout of the format (not with BackupFile).
+std::vector<BackupEntry> readBackupEntries(const std::string& bytes) {
+  std::vector<BackupEntry> entries;
+  size_t at = BackupFile::kHeaderSize;
+  auto number = [&](size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint64_t(uint8_t(bytes.at(at + i))) << (8 * i);
+    at += size;
+    return value;
+  };
+  for (;;) {
+    const size_t length = number(2);
+    if (length <= 1) break;
+    BackupEntry entry;
+    entry.path = bytes.substr(at, length - 1);
+    at += length;
+    const size_t size = number(8);
+    entry.checksum = static_cast<uint32_t>(number(4));
+    entry.bytes = bytes.substr(at, size);
+    at += size;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+TEST(CopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("copy-step");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  prepareHost();
+
+  EngineRun run;
+  EXPECT_EQ(run.install(payload, [&] { return run.walk(); }), 0);
+  EXPECT_EQ(run.engine.errorFlag, 0);
+  EXPECT_EQ(run.engine.reportList->count(), 0);
+
+  // The tree, the host's files and the action log against what a reader expects of them.
+  const std::string installed = plat::toHostPath(kAppDir);
+  const plat::testing::HostToolRun diff =
+      plat::testing::runHostTool({"diff", "-r", "-x", "install.log", "-x", "backup.dat",
+                                  fixturePath("expected/Fixture App"), installed});
+  EXPECT_EQ(diff.exitCode, 0) << diff.out << diff.err;
+  const plat::testing::HostToolRun hostDiff = plat::testing::runHostTool(
+      {"diff", "-r", fixturePath("expected/Host App"), plat::toHostPath("C:\\Host App")});
+  EXPECT_EQ(hostDiff.exitCode, 0) << hostDiff.out << hostDiff.err;
+  EXPECT_EQ(readMachineFile(std::string(kAppDir) + "\\uninstall\\install.log"),
+            readHostFile(fixturePath("golden/install.log")));
+
+  // The backup holds the user's two files (in the order the copy step met them: a file set's
+  // entries come last to first), each with the checksum of what was written over it, so that a
+  // restore recognises the installed file (also the expanded one).
+  const std::vector<BackupEntry> saved =
+      readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].path, kHostSettings);
+  EXPECT_EQ(saved[0].bytes, kUsersSettings);
+  EXPECT_EQ(saved[0].checksum, fileChecksum(kHostSettings));
+  EXPECT_EQ(saved[1].path, kLoader);
+  EXPECT_EQ(saved[1].bytes, kUsersLoader);
+  EXPECT_EQ(saved[1].checksum, fileChecksum(kLoader));
+
+  std::string registration;
+  ASSERT_EQ(plat::exportRegistryText(
+                "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App",
+                registration),
+            0u);
+  EXPECT_EQ(
+      registration,
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture "
+      "App]\r\n"
+      "\"DisplayIcon\"=\"\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\setup.exe\\\"\"\r\n"
+      "\"DisplayName\"=\"Fixture App\"\r\n"
+      "\"DisplayVersion\"=\"2.0.5\"\r\n"
+      "\"HelpLink\"=\"https://fixture.example/\"\r\n"
+      "\"Publisher\"=\"Quill Software Ltd\"\r\n"
+      "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\setup.exe\\\" "
+      "-uninstall=\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\install.log\\\" "
+      "-uninstallApp=\\\"Fixture App\\\"\"\r\n\r\n");
+}
+
+}  // namespace

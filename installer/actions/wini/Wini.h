@@ -1,0 +1,227 @@
+// The Windows engine: the install engine (Installer) completed with the operations that touch the
+// machine. The program builds one for its whole run; one more, temporary, exists while another
+// product is uninstalled from its action log.
+//
+// Its own operations:
+//   - uninstall registration under HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\<full
+//     name> with six REG_SZ values (DisplayIcon, DisplayName, DisplayVersion, HelpLink, Publisher,
+//     UninstallString), and queries about installed products by name or by publisher, in the native
+//     or the 32-bit registry view;
+//   - the action log of an installed product (the quoted path after -uninstall= in its
+//     UninstallString), and running an installed product's uninstaller, waiting for the named
+//     events "TarnUninstallerStart" and "TarnUninstallerEnd" that the uninstaller signals;
+//   - temporary file names: each call creates a new empty file "tninstall*.tmp" in the user's
+//     temporary folder, exclusively, so names never collide between processes;
+//   - running programs by name (isAppRunning, stopApp);
+//   - the install actions' copy step (install), the replay of an action log (uninstall), the
+//     removal of earlier and legacy installations (uninstallLegacyApps), the restore of a backup
+//     file (restoreBackupFile) and closing an uninstallation (closeActionLog). Their bodies live in
+//     installer/actions/ beside the action log and the backup file they work on.
+//
+// The stages of the copy step that follow the files (environment, INI files, text-file edits,
+// shortcuts, firewall, additional installations) and the update of the installs clean-up log are
+// operations of their own below; so are the environment, INI, shortcut, firewall and program
+// operations of the engine.
+//
+// Texts in and out are UTF-8. Results: the Windows operations true for done; the firewall ones 0
+// done, 1 service not reachable, 2 failed; the steps 0 or -1. A null front end skips every
+// front-end call. Everything runs on the engine's thread.
+#pragma once
+
+#include <string>
+
+#include "engine/Installer.h"
+#include "tutils/PathText.h"
+
+class BackupFile;
+class InstallLogWriter;
+namespace TUtils {
+class ThreadManager;
+}
+
+class Wini : public Installer {
+ public:
+  // Bits of the error mask of the copy step's stages, in the order they run.
+  enum StageBit {
+    kStageEnvironment = 1,
+    kStageIniFiles = 2,
+    kStageFileModifications = 4,
+    kStageShortcuts = 8,
+    kStageFirewall = 16,
+    kStageAdditionalInstall = 32,
+  };
+  // Flags of runAppUninstaller.
+  enum UninstallerFlag { kUninstaller32BitView = 1, kUninstallerRunProgram = 2 };
+  // Milliseconds stopBusyExecutable waits for a stopped program in the copy step and the replay.
+  static constexpr int kBusyExecutableTimeoutMs = 2000;
+  // Capacities the registration and the queries keep (with their NUL).
+  static constexpr int kConfigFileMax = TUtils::kPathBufferSize - 1;
+  static constexpr int kUninstallCmdBuffer = 4096;
+  static constexpr int kFullNameBuffer = 512;
+
+  // debugLevel: the program's debug level; graphical: 1 when the graphical front end runs;
+  // ignoreErrors: the ignoreErrors switch. Kept for the temporary engine of another product's
+  // uninstallation.
+  Wini(int debugLevel, int graphical, int ignoreErrors);
+  // Ends the threads of the run-program thread manager (forcibly) and deletes it.
+  ~Wini() override;
+
+  // --- Settings ---
+  // Keeps at most 1559 bytes of the path; a null path changes nothing.
+  void setConfigFile(const char* path);
+  // The kept path cut to size - 1 (nothing written for size 0); always 1.
+  int getConfigFilePath(char* dest, int size) override;
+  int settingDebugLevel() const { return debugLevel_; }
+  int settingGraphical() const { return graphical_; }
+  int settingIgnoreErrors() const { return ignoreErrors_; }
+
+  // --- Temporary files and help ---
+  // Creates a new empty file in the temporary folder and gives its path: 0, or -1 (dest empty).
+  int getTempFileName(char* dest, int size) override;
+  // Opens the script's help address with the shell: 1 when started, 0 without an address or when
+  // the shell refused. The front end is not used.
+  int showHelp(InstallerUI* ui) override;
+
+  // --- Uninstall registration ---
+  // The uninstall program (in double quotes when quote is set) and its arguments
+  // -uninstall="<install log>" -uninstallApp="<full name>", each cut to its buffer. False, with a
+  // debug-log line, when the script lacks UninstallCmd, InstallLogFile or the full name.
+  bool getUninstallCommand(char* cmd, int cmdSize, char* args, int argsSize, bool quote);
+  // Writes the six values of the registration. False (with a debug-log line) when a script value is
+  // missing (nothing is written then), the key cannot be opened or created, or a value write fails.
+  bool registerUninstallEntry() override;
+  // Deletes the registration of that product (native view): false for a null name or a failure.
+  bool removeUninstallEntry(const char* name) override;
+
+  // --- Installed products (view32: bit 0 chooses the 32-bit view) ---
+  // True when the product's uninstall key opens (null name: this product's full name).
+  bool isAppInstalled(const char* name, int view32) override;
+  // The products of a publisher (exact REG_SZ Publisher value) whose name holds nameFilter
+  // (case-sensitive; null or empty keeps all), appended to out when given: their number; 0 for a
+  // null publisher.
+  int findInstalledApps(PArray<TUtils::CharString>* out, const char* nameFilter,
+                        const char* publisher, int view32) override;
+  // The products whose Publisher is "Quill Software Ltd" (native view).
+  int countInstalledProducts() override;
+  // The action log of an installed product: the text between -uninstall=" and the next double
+  // quote of its UninstallString, cut to size - 1. False for null arguments or when not found.
+  bool getAppUninstallLog(const char* name, char* dest, int size) override;
+
+  // --- Other products ---
+  // Runs an installed product's uninstaller (null name: this product). Flag 1 reads the 32-bit
+  // view. Flag 2 runs the UninstallString through runProgram with extraArgs and waits. Otherwise
+  // the string (with " -gui=0" when the engine is not graphical) is started as a command line and
+  // the call waits up to 60 s for "TarnUninstallerStart" and then up to 300 s for
+  // "TarnUninstallerEnd". True when the uninstaller was started (flag 2: when it succeeded).
+  bool runAppUninstaller(const char* name, int flags, InstallerUI* ui,
+                         const char* extraArgs) override;
+  // Uninstalls another installation from its action log (logPath, or the one its registration
+  // names) on a temporary engine with this engine's settings: 0, or -1. InstallerError from the
+  // start-up of the other engine passes through.
+  int uninstallOtherProduct(InstallerUI* ui, const char* name, const char* logPath,
+                            bool withBackup) override;
+  // The integrated uninstallation itself, on the temporary engine `other`: 0, or -1.
+  virtual int uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
+                                         const char* logPath, bool withBackup);
+
+  // --- Running programs ---
+  // True when a process whose program file is named exeName (ASCII case ignored) runs, and, with a
+  // directory, its program lies in that folder or below it (whole path components; both paths
+  // cleaned and compared ignoring ASCII case).
+  bool isAppRunning(const char* exeName, const char* directory) override;
+  // Terminates the first matching process (runStop: its own program is run with "-stop" first):
+  // true when one was terminated.
+  bool stopApp(const char* exeName, bool runStop, const char* directory) override;
+
+  // --- Environment, INI files, shortcuts, programs and firewall ---
+  bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
+                              int recordLen, InstallerUI* ui, bool isPath) override;
+  bool undoEnvironmentAction(const char* fields, InstallerUI* ui) override;
+  bool broadcastEnvironmentChange() override;
+  bool writeIniValue(const char* file, const char* section, const char* key, const char* value,
+                     int kind, const char* beforeKey) override;
+  bool applyIniAction(const char* file, const char* section, const char* key, const char* value,
+                      int kind, char* record, int recordLen, InstallerUI* ui, bool isPath,
+                      const char* beforeKey) override;
+  bool undoIniAction(const char* fields, InstallerUI* ui) override;
+  bool createShortcut(int kind, const char* linkPath, const char* target, const char* description,
+                      const char* args, const char* workDir, const char* iconPath, char* record,
+                      int recordLen, InstallerUI* ui) override;
+  bool removeShortcut(const char* fields, InstallerUI* ui) override;
+  bool runProgram(const char* program, const char* args, int flags, const char* workDir,
+                  InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
+  int addFirewallApp(const char* imagePath, const char* name) override;
+  int removeFirewallApp(const char* imagePath) override;
+  int addFirewallPort(const FirewallPortRecord* rule) override;
+  int undoFirewallAction(const char* fields) override;
+
+  // --- Payload ---
+  int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
+                  unsigned char* md5) override;
+  // Position of the last payload entry with that alias (exact bytes), or -1.
+  int findPayloadEntry(const char* alias) const;
+
+  // --- The install actions' steps (installer/actions/) ---
+  // The copy step: 0, or -1 when anything failed.
+  int install(InstallerUI* ui) override;
+  // The replay of the open action log: 0, or -1.
+  int uninstall(InstallerUI* ui, const char* backupPath) override;
+  // Once per engine: removes earlier and legacy installations when ShouldUninstall asks for it.
+  // Non-zero when one of them failed (UninstallError is then "1").
+  int uninstallLegacyApps(InstallerUI* ui) override;
+  // Restores a backup file: 0, or -1 when it cannot be opened or read to its end marker.
+  int restoreBackupFile(const char* backupPath, InstallerUI* ui) override;
+  // Stops the program of a file that cannot be written because it runs (its name holds ".exe",
+  // ASCII case ignored), waits up to timeoutMs for it to end, and deletes the file: true when the
+  // file was deleted.
+  bool stopBusyExecutable(InstallerUI* ui, const char* path, int timeoutMs);
+  // Undoes one FIREWALL record (the text after its kind): false when the firewall operation failed
+  // or the record is neither "APP" nor "PORT".
+  bool undoFirewallLine(const char* record, InstallerUI* ui);
+  // The script's CreateFile action: writes the payload entry of the alias into an existing folder
+  // under the entry's own name and returns the file's path. With expand, the content's variable
+  // references are expanded (whole, whatever its size); with strip, the path loses its extension.
+  // The file mode is not used. Raises InstallerError: "ERROR: Alias and/or destingation are not
+  // specified!", "WARNING: Alias \"%s\" is not included in the installation", "ERROR: Could not
+  // decompress the specified alias (%s)!", "ERROR: Destination directory does NOT exist (%s)!",
+  // "ERROR: Could not create file (%s)!" (also when writing it fails; the file is then removed).
+  std::string createFileFromAlias(const char* alias, const char* folder, bool expand, bool strip,
+                                  int fileMode);
+  // The script's ChangeOwner action: writes "WARNING: Change file owner is NOT implemented on
+  // Windows!" to the debug log; -1.
+  int changeFileOwner(const char* file, const char* owner);
+  // Frees the cabinet, closes the action-log input, deletes the temporary files of the saved older
+  // installations and of the set-aside backup files, and empties both lists; 0.
+  int closeActionLog();
+
+ protected:
+  // The stages of the copy step after the files, in the order of StageBit: 0 done, non-zero
+  // failed. "AdditionalInstall" runs the script's actions of that tag.
+  virtual int installEnvironmentActions(InstallerUI* ui);
+  virtual int installIniActions(InstallerUI* ui);
+  virtual int installFileModifications(InstallerUI* ui);
+  virtual int installShortcuts(InstallerUI* ui);
+  virtual int installFirewallRules(InstallerUI* ui);
+  virtual int runAdditionalInstall(InstallerUI* ui);
+  // Adds this installation's entries to the installs clean-up log; reports its own failures in the
+  // debug log and never fails the installation.
+  virtual void updateCleanupLog();
+
+  // The run-program thread manager, created by the first asynchronous program run; owned.
+  TUtils::ThreadManager* runProgramThreads = nullptr;
+
+ private:
+  // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.
+  void installFileRecord(InstallerUI* ui, int index, int count, InstallLogWriter& log,
+                         BackupFile& backup, bool* failed);
+  // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
+  // there; otherwise the temporary file is kept and named in the debug log.
+  bool moveToFinalPlace(const char* temp, const char* target, const char* what);
+  // Deletes the files the script's UninstallWildcards name (a step of the replay).
+  void deleteUninstallWildcards(InstallerUI* ui);
+
+  int debugLevel_;
+  int graphical_;
+  int ignoreErrors_;
+  std::string configFile_;
+};
