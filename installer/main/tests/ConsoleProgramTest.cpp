@@ -2,7 +2,9 @@
 // (no terminal: no paging), each test in a machine root of its own with an installer of its own,
 // packed by the packing tool (a console installation saves its answers beside the program). The
 // product is the console sample (samples/console): a licence in RTF, notes in markup and every kind
-// of field.
+// of field, whose licence and notes are installed when the licence is accepted; an unattended
+// installation installs the demo's product (samples/product), whose licence is accepted by a
+// button.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,6 +21,7 @@
 namespace {
 
 const std::string kSample = CONSOLE_SAMPLE;
+const std::string kProduct = PRODUCT_SAMPLE;
 
 std::string readHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,17 +30,18 @@ std::string readHostFile(const std::string& path) {
   return text.str();
 }
 
-// A machine with the console sample packed into an installer at C:\Setup\installer.
+// A machine with a sample (the console sample unless told) packed into an installer at
+// C:\Setup\installer.
 struct ConsoleMachine {
   plat::testing::ScopedMachineRoot root;
   std::string program;
 
-  ConsoleMachine() {
+  explicit ConsoleMachine(const std::string& sample = kSample) {
     plat::createDirectory("C:\\Setup");
     program = root.hostPath("C:\\Setup\\installer");
     const plat::testing::HostToolRun packed =
         plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
-                                    "--out=" + program, kSample + "/install.xml"});
+                                    "--out=" + program, sample + "/install.xml"});
     EXPECT_EQ(packed.exitCode, 0) << packed.out << packed.err;
   }
 
@@ -53,6 +57,17 @@ struct ConsoleMachine {
   }
   std::string file(const std::string& windowsPath) {
     return readHostFile(root.hostPath(windowsPath));
+  }
+  // Whether a file of the machine holds exactly the bytes of a host file.
+  ::testing::AssertionResult holds(const std::string& windowsPath, const std::string& source) {
+    if (!plat::exists(windowsPath))
+      return ::testing::AssertionFailure() << windowsPath << " missing";
+    const std::string installed = file(windowsPath);
+    const std::string expected = readHostFile(source);
+    if (installed == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << windowsPath << " holds " << installed.size() << " bytes that differ from the "
+           << expected.size() << " of " << source;
   }
   // The debug log of the last run (there is one per run).
   std::string lastDebugLog() {
@@ -105,26 +120,91 @@ TEST(ConsoleProgram, AnInteractiveInstallationShowsEveryPageAndSavesItsAnswers) 
     EXPECT_NE(config.find(value), std::string::npos) << value << "\n---\n" << config;
   }
   EXPECT_EQ(config.find("s3cret-key"), std::string::npos) << config;
+  // The licence was accepted: the product's documents are in place, byte for byte.
+  for (const char* name : {"licence.rtf", "notes.md"}) {
+    EXPECT_TRUE(
+        m.holds(std::string("C:\\Program Files\\Tarn\\docs\\") + name, kSample + "/" + name));
+  }
+  EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\uninstall\\install.log"));
 }
 
-TEST(ConsoleProgram, SavedAnswersReplayUnattended) {
-  ConsoleMachine m;
-  ASSERT_EQ(m.install({}, kAnswers).exitCode, 0);
-  ASSERT_TRUE(plat::copyFile("C:\\Setup\\config.xml", "C:\\answers.xml"));
+// The answers a console run saved, replayed on a fresh machine, install the same product into
+// the folder the user chose there.
+TEST(ConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
+  const char kFolder[] = "C:\\Tarn 3";
+  const std::string kLicence = std::string(kFolder) + "\\docs\\licence.rtf";
+  std::string saved;
+  {
+    ConsoleMachine m;
+    const plat::testing::HostToolRun run =
+        m.install({}, "\nyes\n\n" + std::string(kFolder) + "\n2\nno\nAda\nkey\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(m.holds(kLicence, kSample + "/licence.rtf")) << run.out;
+    saved = m.file("C:\\Setup\\config.xml");
+  }
+  ASSERT_NE(saved.find("<Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn 3<"),
+            std::string::npos)
+      << saved;
 
+  ConsoleMachine fresh;
+  {
+    std::ofstream out(fresh.root.hostPath("C:\\answers.xml"), std::ios::binary);
+    out << saved;
+  }
   const plat::testing::HostToolRun replay =
-      m.install({"-configFile=C:\\answers.xml", "-debug=2"}, "");
+      fresh.install({"-configFile=C:\\answers.xml", "-debug=2"}, "");
   EXPECT_EQ(replay.exitCode, 0) << replay.out;
   // Saved answers run quietly: after the debug log's name only the provider's last word.
   const std::string last = "\nAutomatic installation was successful!\n";
   ASSERT_GE(replay.out.size(), last.size());
   EXPECT_EQ(replay.out.substr(replay.out.size() - last.size()), last) << replay.out;
   EXPECT_EQ(replay.out.find("Quill Group"), std::string::npos) << replay.out;
-  const std::string log = m.lastDebugLog();
+  const std::string log = fresh.lastDebugLog();
   for (const char* variable :
        {"[EDITION] = \"1\"", "[EXAMPLES] = \"0\"", "[USERNAME] = \"Ada\"", "[ACCEPTED] = \"1\""}) {
     EXPECT_NE(log.find(variable), std::string::npos) << variable << "\n---\n" << log;
   }
+  EXPECT_TRUE(fresh.holds(kLicence, kSample + "/licence.rtf"));
+  EXPECT_TRUE(fresh.holds(std::string(kFolder) + "\\docs\\notes.md", kSample + "/notes.md"));
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+}
+
+// "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
+// the same product from a damaged payload installs nothing and exits non-zero.
+TEST(ConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {
+  ConsoleMachine m(kProduct);
+  const plat::testing::HostToolRun run = m.install({"-auto"}, "");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Automatic installation was successful!\n"), std::string::npos) << run.out;
+  for (const auto& [installed, source] : std::vector<std::pair<std::string, std::string>>{
+           {"bin\\TarnRender.dll", "files/bin/TarnRender.dll"},
+           {"bin\\tarncmd.exe", "files/bin/tarncmd.exe"},
+           {"docs\\readme.txt", "files/docs/readme.txt"},
+           {"shaders\\glsl\\basic.frag", "files/shaders/glsl/basic.frag"},
+           {"uninstall\\install.xml", "install.xml"}}) {
+    EXPECT_TRUE(m.holds("C:\\Program Files\\Tarn\\" + installed, kProduct + "/" + source))
+        << run.out;
+  }
+  EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\uninstall\\install.log"));
+
+  // The payload alone, one byte of its compressed stream changed.
+  plat::testing::ScopedMachineRoot fresh;
+  const std::string payload = fresh.hostPath("C:\\payload.bin");
+  const plat::testing::HostToolRun packed = plat::testing::runHostTool(
+      {PACK_TOOL_PATH, "--payload-only", "--out=" + payload, kProduct + "/install.xml"});
+  ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+  std::string bytes = readHostFile(payload);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes[bytes.size() / 2] ^= 0x55;
+  {
+    std::ofstream out(payload, std::ios::binary);
+    out << bytes;
+  }
+  const plat::testing::HostToolRun broken = plat::testing::runHostTool(
+      {m.program, "-gui=0", "-auto", "-bin=C:\\payload.bin"}, "", 120000);
+  EXPECT_NE(broken.exitCode, 0) << broken.out;
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << broken.out;
 }
 
 TEST(ConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {

@@ -128,7 +128,7 @@ TEST(ConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   ASSERT_SEEN(run, kNextPage, 4);  // the notes fit on one page, which ends with its prompt
   t.type("");
   ASSERT_SEEN(run, "Install into [C:\\Program Files\\Tarn]:");
-  t.type("D:/Tarn Test/");
+  t.type("C:/Tarn Test/");
   ASSERT_SEEN(run, "Enter your choice [1-3, default is 1]: ");
   t.type("1111111111111112");
   ASSERT_SEEN(run, "Please, answer with a number (1 to 3)");
@@ -147,10 +147,16 @@ TEST(ConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   EXPECT_EQ(t.output().find("s3cret"), std::string::npos);
   EXPECT_EQ(t.screen().find("s3cret"), std::string::npos);
   const std::string config = run.config();
-  EXPECT_NE(config.find(">D:\\Tarn Test\\<"), std::string::npos) << config;
+  EXPECT_NE(config.find(">C:\\Tarn Test\\<"), std::string::npos) << config;
   EXPECT_NE(config.find("<Value Name=\"EDITION\" DataType=\"literal\">1</Value>"),
             std::string::npos)
       << config;
+  // The licence and the notes were installed into the folder typed, the slashes turned round.
+  for (const char* name : {"licence.rtf", "notes.md"}) {
+    EXPECT_TRUE(readHostFile(run.root.hostPath(std::string("C:\\Tarn Test\\docs\\") + name)) ==
+                readHostFile(kSample + "/" + name))
+        << name;
+  }
 }
 
 TEST(ConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
