@@ -1,7 +1,8 @@
 # A console installation of the console sample (samples/console) on a terminal: tmux runs the
 # installer in an 80 x 24 terminal and the script answers as a user would, waiting each time for
 # the question to appear. Each screen the installation passes is printed as the terminal showed it,
-# then the answers the installer saved for an unattended repetition.
+# then the files it installed and the answers it saved; those answers then repeat the installation
+# unattended on a second machine. Each machine is a fresh root of its own.
 build=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
 if ! command -v tmux > /dev/null; then
@@ -12,6 +13,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tarn-console.XXXXXX")
 sock="$work/socket"
 tmx() { tmux -f /dev/null -S "$sock" "$@"; }
 trap 'tmx kill-server 2> /dev/null; rm -rf "$work"' EXIT
+export PLAT_ROOT="$work/machine"
+mkdir -p "$PLAT_ROOT"
+# The files under a folder of the machine, with their sizes.
+listing() {
+  (cd "$1" && find . -type f -printf '  %P (%s bytes)\n' | sort)
+}
 
 # The console sample packed into an installer at C:\Setup (a console installation saves its answers
 # beside the program).
@@ -76,5 +83,18 @@ waitfor "Tarn for SketchUp is ready."
 for i in $(seq 1 2400); do [ -s "$work/status" ] && break; sleep 0.05; done
 screen "the questions and the end (the licence key was typed without echo)"
 echo "installer exit code: $(cat "$work/status" 2> /dev/null)"
+echo "---- installed into C:\\Program Files\\Tarn"
+listing "$PLAT_ROOT/drive_c/Program Files/Tarn"
 echo "---- C:\\Setup\\config.xml"
 tr -d '\r' < "$PLAT_ROOT/drive_c/Setup/config.xml"
+
+# The same installation on a second machine, unattended, from the saved answers.
+first=$PLAT_ROOT
+export PLAT_ROOT="$work/second"
+mkdir -p "$PLAT_ROOT/drive_c/Setup"
+cp "$first/drive_c/Setup/installer" "$first/drive_c/Setup/config.xml" "$PLAT_ROOT/drive_c/Setup/"
+echo "---- a second machine: installer -gui=0 -configFile=C:\\Setup\\config.xml < /dev/null"
+"$PLAT_ROOT/drive_c/Setup/installer" -gui=0 '-configFile=C:\Setup\config.xml' < /dev/null
+echo "installer exit code: $?"
+echo "---- installed into C:\\Program Files\\Tarn"
+listing "$PLAT_ROOT/drive_c/Program Files/Tarn"
