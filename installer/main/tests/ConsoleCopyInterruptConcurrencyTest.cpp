@@ -80,9 +80,7 @@ class Services : public EntryServices {
                   unsigned modeFlags) override {
     return engine.loadPayload(path, offset, modeFlags);
   }
-  void closeActionLog(Installer& engine) override {
-    static_cast<Wini&>(engine).closeActionLog();
-  }
+  void closeActionLog(Installer& engine) override { static_cast<Wini&>(engine).closeActionLog(); }
   int64_t payloadOffset() override { return 0; }
   InstallerUI* createGraphicalFrontEnd(int, WxGUI** asWxGUI) override {
     if (asWxGUI) *asWxGUI = nullptr;
