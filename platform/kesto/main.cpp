@@ -25,6 +25,13 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
+// ThreadSanitizer's default suppressions, read only by a ThreadSanitizer build of this program. The
+// ZeroMQ library is not built with the sanitizer: the hand-over of message buffers between its I/O
+// thread and the caller's thread goes through its own lock-free queues, which the sanitizer cannot
+// see, so every received message would be reported as a race. Races whose stacks do not touch the
+// library are still reported.
+extern "C" const char* __tsan_default_suppressions() { return "race:libzmq.so\n"; }
+
 int main(int, char**) {
   try {
     kesto::KestoSettings settings;

@@ -127,6 +127,8 @@ TEST_P(PreviewWaitConcurrencyTest, TheHostsCallsDuringTheSynchronousEventEnd) {
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(renderer, seen);
     EXPECT_EQ(rendersdk_testing::standIn().TarnSdkTest_commitCount(renderer->handle()), 1u);
+    // The renderer and its render thread go before the process ends.
+    TarnCef_previewShutdown();
   } else {
     EXPECT_EQ(renderer, nullptr) << "the preview stopped when its renderer went";
   }
