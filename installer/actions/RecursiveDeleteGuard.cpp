@@ -69,6 +69,8 @@ bool holds(const SplitPath& outer, const SplitPath& inner) {
 std::vector<std::string> protectedFolders() {
   std::vector<std::string> folders = {
       "C:\\Windows",
+      "C:\\Windows\\System32",
+      "C:\\Windows\\SysWOW64",
       "C:\\Users",
       "C:\\Users\\Public",
       "C:\\Program Files\\Common Files",

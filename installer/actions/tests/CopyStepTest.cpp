@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "ActionsTestSupport.h"
@@ -117,6 +120,78 @@ TEST(CopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
       "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\setup.exe\\\" "
       "-uninstall=\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\install.log\\\" "
       "-uninstallApp=\\\"Fixture App\\\"\"\r\n\r\n");
+}
+
+// A second installation over the first writes no file whose content is already there: every
+// installed file keeps its inode and its modification time.
+TEST(CopyStep, InstallingAgainRewritesNothingIdentical) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("copy-step");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  prepareHost();
+  {
+    EngineRun first;
+    ASSERT_EQ(first.install(payload, [&] { return first.walk(); }), 0);
+  }
+  struct Seen {
+    ino_t inode;
+    timespec modified;
+  };
+  std::map<std::string, Seen> seen;
+  const std::vector<std::string> files = {std::string(kAppDir) + "\\bin\\engine.dll",
+                                          std::string(kAppDir) + "\\bin\\helper.exe",
+                                          std::string(kAppDir) + "\\conf\\settings.ini",
+                                          std::string(kAppDir) + "\\readme.txt",
+                                          std::string(kAppDir) + "\\data\\deep\\nested\\table.dat",
+                                          kLoader,
+                                          kHostSettings};
+  for (const std::string& file : files) {
+    struct stat info = {};
+    ASSERT_EQ(::stat(plat::toHostPath(file).c_str(), &info), 0) << file;
+    seen[file] = Seen{info.st_ino, info.st_mtim};
+  }
+
+  EngineRun second;
+  ASSERT_EQ(second.install(payload, [&] { return second.walk(); }), 0);
+  EXPECT_EQ(second.engine.errorFlag, 0);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    struct stat info = {};
+    ASSERT_EQ(::stat(plat::toHostPath(file).c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, seen[file].inode);
+    EXPECT_EQ(info.st_mtim.tv_sec, seen[file].modified.tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, seen[file].modified.tv_nsec);
+  }
+  // The user's saved files are not saved again over the installed ones.
+  const std::vector<BackupEntry> saved =
+      readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
+  EXPECT_TRUE(saved.empty());
+}
+
+// A program file whose program runs (a copy of sleep under a name of this test) is replaced: the
+// program is stopped, the file deleted and written anew.
+TEST(CopyStep, ARunningProgramIsStoppedAndItsFileReplaced) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("copy-step");
+  const std::string name = "busy-" + std::to_string(::getpid()) + ".exe";
+  const std::string script =
+      copyFixtureProduct(temp, {{"files/bin/helper.exe", "files/bin/" + name}});
+  std::filesystem::rename(temp.file("product/files/bin/helper.exe"),
+                          temp.file("product/files/bin/" + name));
+  const std::string payload = packProduct(temp, script);
+  const std::string program = std::string(kAppDir) + "\\bin\\" + name;
+  std::filesystem::create_directories(plat::toHostPath(std::string(kAppDir) + "\\bin"));
+  ASSERT_TRUE(plat::copyFile(plat::toWindowsPath("/bin/sleep"), program));
+  plat::ChildProcess child;
+  ASSERT_TRUE(plat::spawnProcess({program, "600"}, plat::SpawnOptions(), child));
+
+  EngineRun run;
+  EXPECT_EQ(run.install(payload, [&] { return run.walk(); }), 0);
+  EXPECT_EQ(run.engine.errorFlag, 0);
+  int exitCode = 0;
+  ASSERT_TRUE(plat::waitProcess(child, 60000, &exitCode));
+  EXPECT_EQ(exitCode, 128 + 9);
+  EXPECT_EQ(readMachineFile(program), readHostFile(fixturePath("product/files/bin/helper.exe")));
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// Undoing an installation of the fixture product: its uninstallation from the action log, the
+// revert after a failure injected at each file and at each stage of the copy step, and the replay
+// of a log written by hand for the records the fixture does not make.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ActionsTestSupport.h"
+#include "actions/RecursiveDeleteGuard.h"
+#include "engine/ReportList.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
+#include "plat/RegistryIo.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kAppDir[] = "C:\\Program Files\\Fixture App";
+const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
+const char kLoader[] = "C:\\Host App\\plugins\\loader.rb";
+const char kHostSettings[] = "C:\\Host App\\plugins\\settings.cfg";
+const char kProductKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
+
+// A machine file's name in a snapshot.
+std::string snapshotName(const std::string& windowsPath) {
+  return fs::relative(plat::toHostPath(windowsPath), plat::machineRoot()).generic_string();
+}
+
+// The host program whose two files the product replaces, and the snapshot before installing.
+MachineSnapshot prepareHost() {
+  writeMachineFile(kLoader, "# the user's own loader\n");
+  writeMachineFile(kHostSettings, "user = yes\n");
+  return takeSnapshot({cleanupLogFolder()});
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& each : lines) {
+    if (each == line) return true;
+  }
+  return false;
+}
+
+TEST(Uninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("uninstall");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  MachineSnapshot expected = prepareHost();
+  {
+    EngineRun install;
+    ASSERT_EQ(install.install(payload, [&] { return install.walk(); }), 0);
+    ASSERT_EQ(install.engine.errorFlag, 0);
+  }
+  std::string registration;
+  ASSERT_EQ(plat::exportRegistryText(kProductKey, registration), 0u);
+
+  // After the installation the user edits a replaced host file and keeps a file of their own in a
+  // folder the installation created.
+  writeMachineFile(kLoader, "# edited after the installation\n");
+  const std::string userFile = std::string(kAppDir) + "\\extras\\my notes.txt";
+  writeMachineFile(userFile, "mine\n");
+  const MachineSnapshot edited = takeSnapshot({cleanupLogFolder()});
+
+  EngineRun uninstall;
+  EXPECT_EQ(uninstall.uninstall(kActionLog, [&] { return uninstall.walk(); }), 0);
+  EXPECT_EQ(uninstall.engine.reportList->count(), 0);
+  const std::vector<std::string> lines = uninstall.logLines();
+  EXPECT_TRUE(hasLine(lines, std::string("Left ") + kLoader));
+  EXPECT_TRUE(hasLine(lines, std::string("Restore ") + kHostSettings));
+  EXPECT_TRUE(hasLine(lines, std::string("Left ") + kAppDir + "\\extras"));
+  EXPECT_TRUE(hasLine(lines, std::string("Delete ") + kAppDir + "\\bin\\engine.dll"));
+  EXPECT_TRUE(hasLine(lines, std::string("Remove ") + kAppDir + "\\data"));
+
+  // What stays: the user's edit, their file and the folders holding it.
+  for (const std::string& kept : {std::string(kLoader), userFile}) {
+    expected[snapshotName(kept)] = edited.at(snapshotName(kept));
+  }
+  expected[snapshotName(kAppDir)] = "folder";
+  expected[snapshotName(std::string(kAppDir) + "\\extras")] = "folder";
+  EXPECT_EQ(snapshotDifference(expected, takeSnapshot({cleanupLogFolder()})), "");
+}
+
+// A failure at each new file (a folder in the way) and at each stage: the copy step reports it, the script's revert runs, and the
+// machine is back at its snapshot with the user's replaced files restored.
+TEST(Uninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnapshot) {
+  const std::vector<std::string> newFiles = {
+      "uninstall\\install.xml", "data\\deep\\nested\\table.dat", "readme.txt",
+      "conf\\settings.ini",     "bin\\helper.exe",               "bin\\engine.dll",
+      "extras\\notes.txt"};
+  struct Case {
+    std::string name;
+    std::string blocked;   // a file whose place a folder takes before the installation
+    int stage = 0;         // the stage that fails
+  };
+  std::vector<Case> cases;
+  for (const std::string& file : newFiles) {
+    // The uninstall folder is emptied by the script's wildcards with its folders: a folder put
+    // there in the way of a file goes with it.
+    if (file == "uninstall\\install.xml") continue;
+    cases.push_back({"folder in the way of " + file, std::string(kAppDir) + "\\" + file, 0});
+  }
+  for (int stage : {Wini::kStageEnvironment, Wini::kStageIniFiles, Wini::kStageFileModifications,
+                    Wini::kStageShortcuts, Wini::kStageFirewall, Wini::kStageAdditionalInstall}) {
+    cases.push_back({"stage " + std::to_string(stage), "", stage});
+  }
+
+  plat::testing::ScopedTempFolder temp("revert");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  int survived = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScopedMachineRoot root;
+    if (!c.blocked.empty()) fs::create_directories(plat::toHostPath(c.blocked));
+    const MachineSnapshot before = prepareHost();
+
+    EngineRun run;
+    run.engine.stage = [&](int bit) { return bit == c.stage ? 1 : 0; };
+    run.install(payload, [&] { return run.walk(); });
+
+    char installError[8] = {};
+    run.engine.getVariable("INSTALL_ERROR", installError, sizeof installError);
+    EXPECT_STREQ(installError, "1");
+    EXPECT_TRUE(run.log.hasLineContaining("Reverting installation!"));
+    const std::string difference =
+        snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
+    EXPECT_EQ(difference, "");
+    std::string key;
+    EXPECT_NE(plat::exportRegistryText(kProductKey, key), 0u);  // never registered
+    if (difference.empty()) ++survived;
+  }
+  std::printf("revert after an injected failure: %d of %zu points left the snapshot\n", survived,
+              cases.size());
+}
+
+// A log written by hand: key paths with either separator, a value, a file already gone, and an
+// OVER file whose backup is missing (deleted like a created one).
+TEST(Uninstall, ReplaysRecordsTheFixtureDoesNotMake) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Quill\\Viewer\\Recent]\r\n"
+                                     "\"Last\"=\"a\"\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Quill\\Tools]\r\n"
+                                     "\"Keep\"=\"b\"\r\n\"Drop\"=\"c\"\r\n"),
+            0u);
+  writeMachineFile("C:\\Apps\\Hand\\over.txt", "installed\n");
+  writeMachineFile("C:\\Apps\\Hand\\made.txt", "installed\n");
+  writeMachineFile("C:\\Apps\\Hand\\Sub\\deep.txt", "installed\n");
+  writeMachineFile("C:\\Scripts\\hand.xml", readHostFile(fixturePath("product/install.xml")));
+  writeMachineFile("C:\\Scripts\\hand.log",
+                   "C:\\Scripts\\hand.xml\r\n"
+                   "C:\\Apps\\Hand\\missing-backup.dat\r\n"
+                   "NUMVARS\t0\r\n"
+                   "DIR\t2\tC:\\Apps\\Hand\\Sub\\\r\n"
+                   "FILE\tCREATE\tC:\\Apps\\Hand\\made.txt\r\n"
+                   "FILE\tCREATE\tC:\\Apps\\Hand\\Sub\\deep.txt\r\n"
+                   "FILE\tCREATE\tC:\\Apps\\Hand\\gone.txt\r\n"
+                   "FILE\tOVER\tC:\\Apps\\Hand\\over.txt\r\n"
+                   "REGKEY\t2\tHKEY_CURRENT_USER\tSoftware/Quill/Viewer/Recent\r\n"
+                   "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Quill\\Tools\tDrop\r\n");
+
+  EngineRun run;
+  run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
+  const std::vector<std::string> lines = run.logLines();
+  EXPECT_TRUE(hasLine(lines, "Missing C:\\Apps\\Hand\\gone.txt"));
+  EXPECT_TRUE(hasLine(lines, "Delete C:\\Apps\\Hand\\over.txt"));
+  EXPECT_FALSE(plat::exists("C:\\Apps\\Hand"));
+  EXPECT_TRUE(plat::exists("C:\\Apps"));  // not created by the installation
+  std::string text;
+  ASSERT_EQ(plat::exportRegistryText("HKCU\\Software\\Quill", text), 0u);
+  EXPECT_EQ(text,
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Quill]\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Quill\\Tools]\r\n\"Keep\"=\"b\"\r\n\r\n");
+}
+
+TEST(Uninstall, RecursiveDeletesStayOutOfRootsAndWellKnownFolders) {
+  plat::testing::ScopedMachineRoot root;
+  struct Case {
+    const char* folder;
+    bool allowed;
+  } cases[] = {
+      {"C:\\Program Files\\Tarn", true},
+      {"C:\\Tools\\Tarn\\bin", true},
+      {"\\\\server\\share\\Apps\\Tarn", true},
+      {"", false},
+      {"Tarn\\bin", false},
+      {"C:", false},
+      {"C:\\", false},
+      {"C:\\App", false},
+      {"C:\\Tools\\Tarn\\..", false},
+      {"\\\\server\\share", false},
+      {"C:\\Program Files", false},
+      {"c:\\program files\\", false},
+      {"C:\\Windows\\System32", false},
+      {"C:\\Users", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string why;
+    EXPECT_EQ(recursiveDeleteAllowed(c.folder, &why), c.allowed) << why;
+    EXPECT_EQ(why.empty(), c.allowed);
+  }
+  const std::string profile = plat::knownFolder(plat::KnownFolder::UserProfile);
+  EXPECT_FALSE(recursiveDeleteAllowed(profile.c_str(), nullptr)) << profile;
+  EXPECT_FALSE(recursiveDeleteAllowed((profile + "\\Documents").c_str(), nullptr));
+}
+
+}  // namespace
