@@ -92,11 +92,14 @@ class InitTest < Minitest::Test
   end
 
   def test_each_build_loads_in_its_own_interpreter
-    %w[Pim2015 Pim2016 Pim2017].each do |name|
+    { "Pim2015" => "slapi.so", "Pim2016" => "SketchUpAPI.so", "Pim2017" => "SketchUpAPI.so" }.each do |name, capi|
       s = stage(module_name: name)
       s.write_script("main.rb", "puts 'main of #{name}'\n")
       out = assert_ran(s.run("p Tarn.init(#{s.init_path.dump})"), name)
       assert_equal "main of #{name}\ntrue\n", out
+      # Each build links the SketchUp C API library of its host.
+      needed, = Open3.capture2({ "LD_PRELOAD" => nil }, "readelf", "-d", s.module_path)
+      assert_includes needed.scan(/\(NEEDED\).*\[(.+)\]/).flatten, capi, name
     end
   end
 
