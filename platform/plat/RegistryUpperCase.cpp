@@ -17,6 +17,8 @@ struct CaseRun {
   int32_t delta;
 };
 
+// One run per line keeps the table readable.
+// clang-format off
 const CaseRun kRuns[] = {
     {0x0061, 0x007A, 1, -32},
     {0x00B5, 0x00B5, 1, 743},
@@ -211,6 +213,7 @@ const CaseRun kRuns[] = {
     {0xAB70, 0xABBF, 1, -38864},
     {0xFF41, 0xFF5A, 1, -32},
 };
+// clang-format on
 
 // Every unit's upper case, built once from the runs.
 const std::array<char16_t, 0x10000>& upperTable() {

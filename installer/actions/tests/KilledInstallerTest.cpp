@@ -29,7 +29,8 @@ namespace {
 
 const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
 const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
-const char kProductKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
+const char kProductKey[] =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
 
 // Waits (at most two minutes) until `ready` holds.
 bool waitUntil(const std::function<bool()>& ready) {
@@ -92,12 +93,10 @@ TEST(KilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapshot) {
     plat::waitProcess(holder, 60000);
 
     const plat::testing::HostToolRun uninstall = plat::testing::runHostTool(
-        {setup, std::string("-uninstallFile=") + kActionLog, "-uninstallApp=Fixture App",
-         "-gui=0"},
+        {setup, std::string("-uninstallFile=") + kActionLog, "-uninstallApp=Fixture App", "-gui=0"},
         "", 120000);
     EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
-    const std::string difference =
-        snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
+    const std::string difference = snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
     EXPECT_EQ(difference, "");
     if (reached && difference.empty() && uninstall.exitCode == 0) ++survived;
   }

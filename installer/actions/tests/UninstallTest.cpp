@@ -24,7 +24,8 @@ const char kAppDir[] = "C:\\Program Files\\Fixture App";
 const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
 const char kLoader[] = "C:\\Host App\\plugins\\loader.rb";
 const char kHostSettings[] = "C:\\Host App\\plugins\\settings.cfg";
-const char kProductKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
+const char kProductKey[] =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
 
 // A machine file's name in a snapshot.
 std::string snapshotName(const std::string& windowsPath) {
@@ -84,17 +85,21 @@ TEST(Uninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
   EXPECT_EQ(snapshotDifference(expected, takeSnapshot({cleanupLogFolder()})), "");
 }
 
-// A failure at each new file (a folder in the way) and at each stage: the copy step reports it, the script's revert runs, and the
-// machine is back at its snapshot with the user's replaced files restored.
+// A failure at each new file (a folder in the way) and at each stage: the copy step reports it, the
+// script's revert runs, and the machine is back at its snapshot with the user's replaced files
+// restored.
 TEST(Uninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnapshot) {
-  const std::vector<std::string> newFiles = {
-      "uninstall\\install.xml", "data\\deep\\nested\\table.dat", "readme.txt",
-      "conf\\settings.ini",     "bin\\helper.exe",               "bin\\engine.dll",
-      "extras\\notes.txt"};
+  const std::vector<std::string> newFiles = {"uninstall\\install.xml",
+                                             "data\\deep\\nested\\table.dat",
+                                             "readme.txt",
+                                             "conf\\settings.ini",
+                                             "bin\\helper.exe",
+                                             "bin\\engine.dll",
+                                             "extras\\notes.txt"};
   struct Case {
     std::string name;
-    std::string blocked;   // a file whose place a folder takes before the installation
-    int stage = 0;         // the stage that fails
+    std::string blocked;  // a file whose place a folder takes before the installation
+    int stage = 0;        // the stage that fails
   };
   std::vector<Case> cases;
   for (const std::string& file : newFiles) {
@@ -125,8 +130,7 @@ TEST(Uninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnaps
     run.engine.getVariable("INSTALL_ERROR", installError, sizeof installError);
     EXPECT_STREQ(installError, "1");
     EXPECT_TRUE(run.log.hasLineContaining("Reverting installation!"));
-    const std::string difference =
-        snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
+    const std::string difference = snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
     EXPECT_EQ(difference, "");
     std::string key;
     EXPECT_NE(plat::exportRegistryText(kProductKey, key), 0u);  // never registered
