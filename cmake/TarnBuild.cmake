@@ -38,28 +38,96 @@ function(tarn_executable name)
   target_link_libraries(${name} PRIVATE ${E_LIBS})
 endfunction()
 
-# tarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest program; every test case becomes its own CTest test so that `ctest -j` spreads them.
-# Tests that exercise threads carry the label "concurrency" and also run under ThreadSanitizer.
-function(tarn_test name)
+# tarn_component_tests(<prefix> [SOURCES ...] [LIBS ...] [DEFINITIONS ...] [DEPENDS ...]
+#                      [TIMEOUT s] [OUTPUT_DIRECTORY dir])
+# The one way a component registers its tests, called from its tests/ folder. The .cpp files of
+# the folder (or the SOURCES given, for a program that must stand apart, such as one beside a
+# fixture of its own) are sorted by name:
+#   *ConcurrencyTest.cpp  form <prefix>_concurrency_tests, labelled "concurrency": these exercise
+#                         threads and also run under ThreadSanitizer (`make test-tsan`);
+#   other *Test.cpp       form <prefix>_tests;
+#   any other .cpp        is shared test support, built into both programs.
+# Both programs link LIBS (GoogleTest and its main are added), get the compile DEFINITIONS, are
+# built into OUTPUT_DIRECTORY (default: the folder's build folder, where they also run) after the
+# DEPENDS targets. Every test case
+# becomes a CTest test of its own so that `ctest -j` spreads them. The programs made are listed in
+# <prefix>_TEST_TARGETS for anything more a caller adds to them. Small programs that tests start
+# live in tests/programs/ and are not part of the sorting.
+function(tarn_component_tests prefix)
+  set(${prefix}_TEST_TARGETS "" PARENT_SCOPE)
   if(NOT TARN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;OUTPUT_DIRECTORY"
+    "SOURCES;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarn_component_tests(${prefix}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  set(_props TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    list(APPEND _props LABELS "${T_LABELS}")
+  if(T_SOURCES)
+    set(_all "")
+    foreach(f IN LISTS T_SOURCES)
+      get_filename_component(_abs ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND _all ${_abs})
+    endforeach()
+  else()
+    file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${_props}
-    DISCOVERY_TIMEOUT 120)
+  set(_plain "")
+  set(_conc "")
+  set(_support "")
+  foreach(f IN LISTS _all)
+    if(f MATCHES "ConcurrencyTest\\.cpp$")
+      list(APPEND _conc ${f})
+    elseif(f MATCHES "Test\\.cpp$")
+      list(APPEND _plain ${f})
+    else()
+      list(APPEND _support ${f})
+    endif()
+  endforeach()
+  set(_made "")
+  foreach(_kind plain conc)
+    if(NOT _${_kind})
+      continue()
+    endif()
+    if(_kind STREQUAL "conc")
+      set(_name ${prefix}_concurrency_tests)
+      set(_props TIMEOUT ${T_TIMEOUT} LABELS concurrency)
+    else()
+      set(_name ${prefix}_tests)
+      set(_props TIMEOUT ${T_TIMEOUT})
+    endif()
+    add_executable(${_name} ${_${_kind}} ${_support})
+    target_compile_options(${_name} PRIVATE ${TARN_WARNINGS})
+    target_link_libraries(${_name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main
+      Threads::Threads)
+    if(T_DEFINITIONS)
+      target_compile_definitions(${_name} PRIVATE ${T_DEFINITIONS})
+    endif()
+    if(T_DEPENDS)
+      add_dependencies(${_name} ${T_DEPENDS})
+    endif()
+    if(T_OUTPUT_DIRECTORY)
+      set_target_properties(${_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${T_OUTPUT_DIRECTORY})
+    endif()
+    gtest_discover_tests(${_name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${_props}
+      DISCOVERY_TIMEOUT 120)
+    list(APPEND _made ${_name})
+  endforeach()
+  set(${prefix}_TEST_TARGETS ${_made} PARENT_SCOPE)
+endfunction()
+
+# The helpers tests were registered with before tarn_component_tests; they only say what replaced them.
+function(tarn_test)
+  message(FATAL_ERROR "tarn_test is gone: a tests folder registers its programs with "
+    "tarn_component_tests (cmake/TarnBuild.cmake); concurrency test files end in ConcurrencyTest.cpp")
+endfunction()
+function(tarn_sort_test_sources)
+  message(FATAL_ERROR "tarn_sort_test_sources is gone: tarn_component_tests sorts a tests folder")
 endfunction()
 
 # tarn_bench(<name> SOURCES ... [LIBS ...])
@@ -72,29 +140,6 @@ function(tarn_bench name)
   target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY TARN_BENCHMARKS ${name})
-endfunction()
-
-# tarn_sort_test_sources(<dir> <tests-var> <concurrency-var> <support-var>)
-# Sorts the .cpp files of a component's tests folder by name: *ConcurrencyTest.cpp are concurrency
-# tests (also run under ThreadSanitizer), other *Test.cpp are plain tests, everything else is shared
-# test support (doubles, helpers).
-function(tarn_sort_test_sources dir tests_var conc_var support_var)
-  file(GLOB _all CONFIGURE_DEPENDS ${dir}/*.cpp)
-  set(_tests "")
-  set(_conc "")
-  set(_support "")
-  foreach(f IN LISTS _all)
-    if(f MATCHES "ConcurrencyTest\\.cpp$")
-      list(APPEND _conc ${f})
-    elseif(f MATCHES "Test\\.cpp$")
-      list(APPEND _tests ${f})
-    else()
-      list(APPEND _support ${f})
-    endif()
-  endforeach()
-  set(${tests_var} ${_tests} PARENT_SCOPE)
-  set(${conc_var} ${_conc} PARENT_SCOPE)
-  set(${support_var} ${_support} PARENT_SCOPE)
 endfunction()
 
 # tarn_ruby_test(<name> SCRIPT <file.rb> [ENVIRONMENT VAR=value ...] [DEPENDS targets ...]

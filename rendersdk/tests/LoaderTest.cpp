@@ -1,6 +1,6 @@
 // The SDK loader and start-up: binding by name from a library in a root folder, the failure
 // texts, the once-per-process start, and the entry list against what the stand-in exports.
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 
 #include "plat/DebugOutput.h"
 #include "plat/DynLib.h"

@@ -1,6 +1,6 @@
 // Plugin handles, property reads and writes, renderer queries and render elements against the
 // stand-in SDK.
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 
 #include "rendersdk/RenderElement.h"
 #include "rendersdk/RenderPlugin.h"

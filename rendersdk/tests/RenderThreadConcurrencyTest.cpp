@@ -1,6 +1,6 @@
 // Renderer callbacks arrive on the SDK's render thread with the renderer object and the user data
 // given at attachment.
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 
 #include "rendersdk/SdkText.h"
 #include "rendersdk/TarnSdkApi.h"

@@ -1,6 +1,6 @@
 // The renderer object: creation with its options and failures, release, hosts.
 #include "RecordingSdk.h"
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 
 #include "rendersdk/TarnException.h"
 #include "rendersdk/TarnRenderer.h"

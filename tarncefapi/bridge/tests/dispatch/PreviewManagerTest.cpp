@@ -5,7 +5,7 @@
 #include "DispatchFixture.h"
 #include "HeldUiClient.h"
 #include "MessagePrinting.h"
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 #include "TarnCef.h"
 #include "bridge/BridgeState.h"
 #include "bridge/PreviewImageTarget.h"

@@ -2,7 +2,7 @@
 // and the stand-in SDK copied into a root folder. The bridge comes up once per process: each test
 // expects a process of its own (as ctest runs them). The first port and the two waits are set
 // small or free for each test, so tests running in parallel do not meet.
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 #include "TarnCef.h"
 #include "bridge/BridgeStartup.h"
 #include "bridge/BridgeState.h"

@@ -2,7 +2,7 @@
 // the test's own.
 #pragma once
 
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "scene/Scene.h"
 

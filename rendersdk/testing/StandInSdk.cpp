@@ -1,4 +1,4 @@
-#include "StandInSdk.h"
+#include "rendersdk/testing/StandInSdk.h"
 
 #include "plat/DynLib.h"
 #include "rendersdk/SdkText.h"
