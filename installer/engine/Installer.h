@@ -488,6 +488,8 @@ class Installer : public InstallExchangeInfo {
   static constexpr int kBlankFiles = 256;
 
  private:
+  friend struct DefValueTypes;  // the readers of the DefValues DataTypes
+
   // The text of the element at that path of the script (null: no element or no text).
   const char* scriptText(const char* path);
   // Product texts by element path; see InstallerProductTexts.cpp.

@@ -26,37 +26,192 @@
 
 namespace {
 
-enum DataType {
-  kTypeUnknown,
-  kTypeRegistry,
-  kTypeInstallVar,
-  kTypeInstallApp,
-  kTypeValue,
-  kTypeCheckProc,
-  kTypeCmdLineArg,
-  kTypeCheckFile,
-  kTypeEnvVar,
-  kTypeLiteral,
-};
-
-// A DataType is known by its beginning (the keyword's length, ASCII case ignored).
-DataType dataTypeOf(const char* text) {
-  static const std::pair<const char*, DataType> kKeywords[] = {
-      {"registry", kTypeRegistry},      {"installvar", kTypeInstallVar},
-      {"install_app", kTypeInstallApp}, {"value", kTypeValue},
-      {"checkproc", kTypeCheckProc},    {"cmdlinearg", kTypeCmdLineArg},
-      {"checkfile", kTypeCheckFile},    {"envvar", kTypeEnvVar},
-      {"literal", kTypeLiteral},
-  };
-  if (!text) return kTypeUnknown;
-  for (const auto& keyword : kKeywords) {
-    if (beginsWithIgnoreCase(text, keyword.first)) return keyword.second;
-  }
-  return kTypeUnknown;
-}
-
 const char kVariablePrefix[] = "VARIABLE_";
 const char kHidden[] = "***";
+
+}  // namespace
+
+// One Value element of a DefValues section while it is resolved.
+struct DefValue {
+  PXML& document;
+  int element;
+  const char* name;         // the variable
+  const char* text;         // the element's text (may be null)
+  const char* defaultText;  // its Default attribute (may be null)
+  const char* useOld;       // its UseOld attribute (may be null)
+  const char* current;      // the variable's value before (empty when it did not exist)
+  bool exists;              // the variable existed before
+  bool keep;                // UseOld holds for an existing variable: its value stays
+
+  const char* attribute(const char* attributeName) const {
+    return document.getAttribute(element, attributeName);
+  }
+};
+
+// The readers of the DataTypes, one per type.
+struct DefValueTypes {
+  // The value becomes the variable's default, and its value unless the old one is kept.
+  static void offer(Installer& engine, const DefValue& v, const char* value) {
+    engine.setVariableDefault(v.name, value);
+    if (!v.keep) engine.setVariable(v.name, value);
+  }
+
+  static void registry(Installer& engine, const DefValue& v) {
+    const char* place = v.attribute("RegPlace");
+    const char* key = v.attribute("RegKey");
+    if (!place || !key) return;
+    std::vector<char> value(8192, '\0');
+    const char* valueName = v.text ? v.text : "";
+    int result = std::strchr(key, '*')
+                     ? readRegistryValueWildcard(place, key, valueName, value.data(),
+                                                 static_cast<int>(value.size()),
+                                                 v.attribute("PreferredKey"), '*', false)
+                     : readRegistryValue(place, key, valueName, value.data(),
+                                         static_cast<int>(value.size()), false);
+    if (result == 0) {
+      offer(engine, v, value.data());
+    } else if (v.defaultText && v.current[0] == '\0') {
+      offer(engine, v, v.defaultText);
+    }
+  }
+
+  static void installVar(Installer& engine, const DefValue& v) {
+    const char* appName = v.attribute("AppName");
+    if (!appName || !v.text) return;
+    char logPath[TUtils::kPathBufferSize] = {};
+    char value[1024] = {};
+    if (engine.getAppUninstallLog(appName, logPath, sizeof logPath) &&
+        engine.readVariableFromLogFile(logPath, v.text, value, sizeof value)) {
+      offer(engine, v, value);
+    } else if (v.defaultText) {
+      offer(engine, v, v.defaultText);
+    }
+  }
+
+  static void installApp(Installer& engine, const DefValue& v) {
+    if (!v.text) return;
+    if (v.defaultText) engine.setVariableDefault(v.name, v.defaultText);
+    engine.setVariable(
+        v.name, engine.isAppInstalled(v.text, 0) ? "1" : (v.defaultText ? v.defaultText : "0"));
+  }
+
+  static void value(Installer& engine, const DefValue& v) {
+    char expansion[1024] = {};
+    if (!engine.expandDollarVariables(v.text ? v.text : "", expansion, sizeof expansion)) return;
+    const char* recalculate = v.attribute("Recalculate");
+    uint8_t flag = (recalculate && recalculate[0] != '0') ? 1 : 0;
+    if (flag && v.exists && v.useOld && v.useOld[0] != '0') {
+      char a[1024] = {};
+      char b[1024] = {};
+      copyCut(a, v.current, sizeof a);
+      copyCut(b, expansion, sizeof b);
+      TUtils::cleanPath(a);
+      TUtils::cleanPath(b);
+      flag = std::strncmp(a, b, sizeof a) == 0 ? 1 : 0;
+    }
+    const bool store = !v.keep || v.current[0] == '\0';
+    engine.defineVariable(v.name, store ? expansion : nullptr, v.text ? v.text : "", flag,
+                          expansion);
+  }
+
+  static void literal(Installer& engine, const DefValue& v) {
+    const char* value = v.text ? v.text : "";
+    const bool store = !v.keep || v.current[0] == '\0';
+    engine.defineVariable(v.name, store ? value : nullptr, nullptr, 0, value);
+  }
+
+  static void checkProc(Installer& engine, const DefValue& v) {
+    char folder[TUtils::kPathBufferSize] = {};
+    const char* directory = v.attribute("Directory");
+    bool useFolder = false;
+    if (directory && engine.expandVariables(directory, folder, sizeof folder, true) > 0 &&
+        folder[0]) {
+      TUtils::cleanPath(folder);
+      useFolder = true;
+    }
+    const bool running = v.text && engine.isAppRunning(v.text, useFolder ? folder : nullptr);
+    engine.setVariable(v.name, running ? "1" : "0");
+  }
+
+  static void cmdLineArg(Installer& engine, const DefValue& v) {
+    const TUtils::ParamList* parameters = engine.parameters;
+    if (!parameters) return;
+    int last = -1;
+    for (int at = parameters->indexOf(v.name, -1); at >= 0; at = parameters->indexOf(v.name, at)) {
+      last = at;
+    }
+    if (last >= 0) {
+      engine.setVariable(v.name, parameters->at(last)->value.c_str());
+    } else if (v.text) {
+      offer(engine, v, v.text);
+    }
+  }
+
+  static void checkFile(Installer& engine, const DefValue& v) {
+    if (!v.text) return;
+    char path[TUtils::kPathBufferSize] = {};
+    if (!engine.expandDollarVariables(v.text, path, sizeof path)) return;
+    TUtils::cleanPath(path);
+    const char* fallback = v.defaultText ? v.defaultText : "0";
+    if (TUtils::fileExists(path)) {
+      engine.setVariable(v.name, path);
+      engine.setVariableDefault(v.name, fallback);
+    } else {
+      engine.setVariable(v.name, fallback);
+      if (v.keep) {
+        engine.setVariableDefault(v.name, fallback);
+        engine.logDebug(
+            "WARNING: File check variables should NOT be used from previous installations!");
+      }
+    }
+  }
+
+  static void envVar(Installer& engine, const DefValue& v) {
+    if (v.defaultText) engine.setVariableDefault(v.name, v.defaultText);
+    std::optional<std::string> env;
+    if (v.text && *v.text) env = plat::getEnv(v.text);
+    engine.setVariable(v.name, env ? env->c_str() : (v.defaultText ? v.defaultText : ""));
+  }
+};
+
+namespace {
+
+// A DataType: its keyword, the value its variable is declared with in the first pass (from the
+// element's text and Default attribute; null declares nothing), and its reader.
+struct DataType {
+  const char* keyword;
+  const char* (*declared)(const char* text, const char* defaultText);
+  void (*read)(Installer& engine, const DefValue& v);
+};
+
+const char* declaredAsText(const char* text, const char*) { return text; }
+const char* declaredAsDefault(const char*, const char* defaultText) { return defaultText; }
+const char* declaredAsZero(const char*, const char*) { return "0"; }
+const char* declaredAsDefaultOrZero(const char*, const char* defaultText) {
+  return defaultText ? defaultText : "0";
+}
+
+const DataType kDataTypes[] = {
+    {"registry", declaredAsDefault, DefValueTypes::registry},
+    {"installvar", declaredAsText, DefValueTypes::installVar},
+    {"install_app", declaredAsText, DefValueTypes::installApp},
+    {"value", declaredAsText, DefValueTypes::value},
+    {"checkproc", declaredAsZero, DefValueTypes::checkProc},
+    {"cmdlinearg", declaredAsText, DefValueTypes::cmdLineArg},
+    {"checkfile", declaredAsDefaultOrZero, DefValueTypes::checkFile},
+    {"envvar", declaredAsText, DefValueTypes::envVar},
+    {"literal", declaredAsText, DefValueTypes::literal},
+};
+
+// A DataType is known by its beginning (the keyword's length, ASCII case ignored); null when
+// unknown.
+const DataType* dataTypeOf(const char* text) {
+  if (!text) return nullptr;
+  for (const DataType& type : kDataTypes) {
+    if (beginsWithIgnoreCase(text, type.keyword)) return &type;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -82,21 +237,9 @@ int Installer::readDefValues(PXML& document) {
     if (useOld && evaluateCondition(useOld)) continue;
     if (!evaluateCondition(document.getAttribute(e, "Condition"))) continue;
     const char* text = document.elementAt(e).text;
-    const char* defaultText = document.getAttribute(e, "Default");
-    const char* firstDefault = text;
-    switch (dataTypeOf(document.getAttribute(e, "DataType"))) {
-      case kTypeRegistry:
-        firstDefault = defaultText;
-        break;
-      case kTypeCheckProc:
-        firstDefault = "0";
-        break;
-      case kTypeCheckFile:
-        firstDefault = defaultText ? defaultText : "0";
-        break;
-      default:
-        break;
-    }
+    const DataType* type = dataTypeOf(document.getAttribute(e, "DataType"));
+    const char* firstDefault =
+        type ? type->declared(text, document.getAttribute(e, "Default")) : text;
     const char* name = document.getAttribute(e, "Name");
     if (firstDefault && name) defineVariable(name, "", "", 0, firstDefault);
   }
@@ -124,131 +267,16 @@ int Installer::readDefValues(PXML& document) {
     char current[1024] = {};
     const bool exists = getVariable(name, current, sizeof current) != -1;
     const char* useOld = document.getAttribute(e, "UseOld");
-    const bool keep = exists && useOld && evaluateCondition(useOld);
-    const char* text = document.elementAt(e).text;
-    const char* defaultText = document.getAttribute(e, "Default");
-
-    switch (dataTypeOf(typeText)) {
-      case kTypeRegistry: {
-        const char* place = document.getAttribute(e, "RegPlace");
-        const char* key = document.getAttribute(e, "RegKey");
-        if (!place || !key) break;
-        std::vector<char> value(8192, '\0');
-        const char* valueName = text ? text : "";
-        int result = std::strchr(key, '*')
-                         ? readRegistryValueWildcard(
-                               place, key, valueName, value.data(), static_cast<int>(value.size()),
-                               document.getAttribute(e, "PreferredKey"), '*', false)
-                         : readRegistryValue(place, key, valueName, value.data(),
-                                             static_cast<int>(value.size()), false);
-        if (result == 0) {
-          setVariableDefault(name, value.data());
-          if (!keep) setVariable(name, value.data());
-        } else if (defaultText && current[0] == '\0') {
-          setVariableDefault(name, defaultText);
-          if (!keep) setVariable(name, defaultText);
-        }
-        break;
-      }
-      case kTypeInstallVar: {
-        const char* appName = document.getAttribute(e, "AppName");
-        if (!appName || !text) break;
-        char logPath[TUtils::kPathBufferSize] = {};
-        char value[1024] = {};
-        if (getAppUninstallLog(appName, logPath, sizeof logPath) &&
-            readVariableFromLogFile(logPath, text, value, sizeof value)) {
-          setVariableDefault(name, value);
-          if (!keep) setVariable(name, value);
-        } else if (defaultText) {
-          setVariableDefault(name, defaultText);
-          if (!keep) setVariable(name, defaultText);
-        }
-        break;
-      }
-      case kTypeInstallApp:
-        if (!text) break;
-        if (defaultText) setVariableDefault(name, defaultText);
-        setVariable(name, isAppInstalled(text, 0) ? "1" : (defaultText ? defaultText : "0"));
-        break;
-      case kTypeValue: {
-        char expansion[1024] = {};
-        if (!expandDollarVariables(text ? text : "", expansion, sizeof expansion)) break;
-        const char* recalculate = document.getAttribute(e, "Recalculate");
-        uint8_t flag = (recalculate && recalculate[0] != '0') ? 1 : 0;
-        if (flag && exists && useOld && useOld[0] != '0') {
-          char a[1024] = {};
-          char b[1024] = {};
-          copyCut(a, current, sizeof a);
-          copyCut(b, expansion, sizeof b);
-          TUtils::cleanPath(a);
-          TUtils::cleanPath(b);
-          flag = std::strncmp(a, b, sizeof a) == 0 ? 1 : 0;
-        }
-        const bool store = !keep || current[0] == '\0';
-        defineVariable(name, store ? expansion : nullptr, text ? text : "", flag, expansion);
-        break;
-      }
-      case kTypeLiteral: {
-        const char* value = text ? text : "";
-        const bool store = !keep || current[0] == '\0';
-        defineVariable(name, store ? value : nullptr, nullptr, 0, value);
-        break;
-      }
-      case kTypeCheckProc: {
-        char folder[TUtils::kPathBufferSize] = {};
-        const char* directory = document.getAttribute(e, "Directory");
-        bool useFolder = false;
-        if (directory && expandVariables(directory, folder, sizeof folder, true) > 0 && folder[0]) {
-          TUtils::cleanPath(folder);
-          useFolder = true;
-        }
-        const bool running = text && isAppRunning(text, useFolder ? folder : nullptr);
-        setVariable(name, running ? "1" : "0");
-        break;
-      }
-      case kTypeCmdLineArg: {
-        if (!parameters) break;
-        int last = -1;
-        for (int at = parameters->indexOf(name, -1); at >= 0; at = parameters->indexOf(name, at)) {
-          last = at;
-        }
-        if (last >= 0) {
-          setVariable(name, parameters->at(last)->value.c_str());
-        } else if (text) {
-          setVariableDefault(name, text);
-          if (!keep) setVariable(name, text);
-        }
-        break;
-      }
-      case kTypeCheckFile: {
-        if (!text) break;
-        char path[TUtils::kPathBufferSize] = {};
-        if (!expandDollarVariables(text, path, sizeof path)) break;
-        TUtils::cleanPath(path);
-        const char* fallback = defaultText ? defaultText : "0";
-        if (TUtils::fileExists(path)) {
-          setVariable(name, path);
-          setVariableDefault(name, fallback);
-        } else {
-          setVariable(name, fallback);
-          if (keep) {
-            setVariableDefault(name, fallback);
-            logDebug(
-                "WARNING: File check variables should NOT be used from previous installations!");
-          }
-        }
-        break;
-      }
-      case kTypeEnvVar: {
-        if (defaultText) setVariableDefault(name, defaultText);
-        std::optional<std::string> env;
-        if (text && *text) env = plat::getEnv(text);
-        setVariable(name, env ? env->c_str() : (defaultText ? defaultText : ""));
-        break;
-      }
-      case kTypeUnknown:
-        break;
-    }
+    const DefValue value{document,
+                         e,
+                         name,
+                         document.elementAt(e).text,
+                         document.getAttribute(e, "Default"),
+                         useOld,
+                         current,
+                         exists,
+                         exists && useOld && evaluateCondition(useOld)};
+    if (const DataType* type = dataTypeOf(typeText)) type->read(*this, value);
   }
   readingDefaults = 0;
   return 0;

@@ -78,174 +78,280 @@ int walk(NavigationHarness& h, int maxSteps) {
   return result;
 }
 
-}  // namespace
+// The commands, each a handler of its arguments (the words after the command's name); a handler
+// returns false when it cannot read them.
+using Handler = bool (*)(NavigationHarness& h, const std::string& command, const std::string& rest);
 
-bool isNavigationCommand(const std::string& command) {
-  static const char* const kCommands[] = {
-      "load",     "goto",    "gosub",     "next",         "back",         "shift",
-      "action",   "click",   "cancel",    "dlgcond",      "refresh",      "taskstate",
-      "triggers", "walk",    "position",  "reports",      "answer",       "fake",
-      "running",  "stopapp", "installed", "installerdir", "uninstallrun",
-  };
-  for (const char* known : kCommands) {
-    if (command == known) return true;
-  }
-  return false;
+bool load(NavigationHarness& h, const std::string&, const std::string& rest) {
+  FakeOsInstaller& e = h.engine;
+  if (!rest.empty() && rest != "uninstall") return false;
+  e.dialogs.clear();
+  const int product = e.readProductDesc();
+  const int dialogs = e.readDialogs(!rest.empty());
+  e.readControlVariables();
+  e.readExcludedVariables();
+  const int defaults = e.loadDefaultValues(&h.ui);
+  e.currentDialog = 0;
+  e.currentSubDialog = -1;
+  h.out << "load: " << product << " " << dialogs << " " << defaults << "\n";
+  return true;
 }
 
-bool runNavigationCommand(NavigationHarness& h, const std::string& command,
-                          const std::string& rest) {
-  FakeOsInstaller& e = h.engine;
-  RecordingUI* ui = &h.ui;
-  ui->graphical = e.guiFlag;
+bool goTo(NavigationHarness& h, const std::string&, const std::string& rest) {
   std::vector<int> n;
+  if (!readInts(rest, &n, 1)) return false;
+  h.out << "goto " << rest << ": " << h.engine.goToDialog(n[0], &h.ui) << "\n";
+  return true;
+}
 
-  if (command == "load") {
-    if (!rest.empty() && rest != "uninstall") return false;
-    e.dialogs.clear();
-    const int product = e.readProductDesc();
-    const int dialogs = e.readDialogs(!rest.empty());
-    e.readControlVariables();
-    e.readExcludedVariables();
-    const int defaults = e.loadDefaultValues(ui);
-    e.currentDialog = 0;
-    e.currentSubDialog = -1;
-    h.out << "load: " << product << " " << dialogs << " " << defaults << "\n";
-  } else if (command == "goto") {
-    if (!readInts(rest, &n, 1)) return false;
-    h.out << "goto " << rest << ": " << e.goToDialog(n[0], ui) << "\n";
-  } else if (command == "gosub") {
-    if (!readInts(rest, &n, 2)) return false;
-    h.out << "gosub " << rest << ": " << e.goToSubDialog(n[0], n[1], ui) << "\n";
-  } else if (command == "next" || command == "back") {
-    int steps = 1;
-    if (!rest.empty() && !readInt(rest, &steps)) return false;
-    const int result = command == "next" ? e.goNext(ui, steps) : e.goBack(ui, steps);
-    h.out << command << " " << steps << ": " << result << "\n";
-  } else if (command == "shift") {
-    if (!readInts(rest, &n, 1)) return false;
-    e.shiftDialog(ui, n[0]);
-    h.out << "shift " << n[0] << "\n";
-  } else if (command == "action") {
-    e.doButtonAction(ui, rest.c_str());
-    h.out << "action " << rest << "\n";
-  } else if (command == "click") {
-    const ButtonSpec* found = findButton(e, rest);
-    if (!found) {
-      h.out << "click " << rest << ": no such button\n";
-      return true;
-    }
-    // A front end runs the button's action and then moves by its shift.
-    const ButtonSpec button = *found;
-    h.out << "click " << rest << "\n";
-    if (button.flags & kButtonAction) e.doButtonAction(ui, button.action);
-    if ((button.flags & kButtonDialogShift) && !e.isAborted())
-      e.shiftDialog(ui, button.dialogShift);
-  } else if (command == "cancel") {
-    h.out << "cancel: " << e.requestCancel(ui) << "\n";
-  } else if (command == "dlgcond") {
-    h.out << "dlgcond: " << e.evaluateDialogCondition(ui) << "\n";
-  } else if (command == "refresh") {
-    h.out << "refresh: " << e.refreshTaskStates(ui) << "\n";
-  } else if (command == "taskstate") {
-    if (!readInts(rest, &n, 3)) return false;
-    h.out << "taskstate " << rest << ": " << e.setTaskState(ui, n[0], n[1], n[2]) << "\n";
-  } else if (command == "triggers") {
-    if (!readInts(rest, &n, 3)) return false;
-    e.runTriggers(ui, static_cast<unsigned>(n[0]), n[1], n[2]);
-    h.out << "triggers " << rest << "\n";
-  } else if (command == "walk") {
-    int maxSteps = 50;
-    if (!rest.empty() && !readInt(rest, &maxSteps)) return false;
-    h.out << "walk: " << walk(h, maxSteps) << "\n";
-  } else if (command == "position") {
-    h.out << "position: dialog " << e.getCurrentDialog() << ", sub-dialog "
-          << e.getCurrentSubDialog() << ", run state " << e.getRunState() << ", finished "
-          << e.isFinished() << ", aborted " << e.isAborted() << ", errors " << e.hasErrors()
-          << "\n";
-  } else if (command == "reports") {
-    h.out << "reports: " << e.reportList->count() << "\n";
-    for (int i = 0; i < e.reportList->count(); ++i) {
-      char line[TUtils::kPathBufferSize] = {};
-      int size = sizeof line;
-      e.reportList->line(i, line, &size);
-      h.out << "  report: " << line << "\n";
-    }
-  } else if (command == "answer") {
-    std::vector<std::string> w = words(rest);
-    int value = 0;
-    if (w.size() != 2 || !readInt(w[1], &value)) return false;
-    if (w[0] == "cancel") {
-      ui->cancelAnswer = value;
-    } else if (w[0] == "ignore") {
-      ui->ignoreErrorsFlag = value;
-    } else {
-      return false;
-    }
-    h.out << "answer " << rest << "\n";
-  } else if (command == "fake") {
-    // fake install|uninstall|legacy RESULT, fake report LINE, fake throw STEP [std] MESSAGE
-    const size_t space = rest.find(' ');
-    const std::string what = rest.substr(0, space);
-    const std::string arg = space == std::string::npos ? std::string() : rest.substr(space + 1);
-    int value = 0;
-    if (what == "install" && readInt(arg, &value)) {
-      e.installResult = value;
-    } else if (what == "uninstall" && readInt(arg, &value)) {
-      e.uninstallResult = value;
-    } else if (what == "legacy" && readInt(arg, &value)) {
-      e.uninstallLegacyResult = value;
-    } else if (what == "report" && !arg.empty()) {
-      e.installReportLines.push_back(arg);
-    } else if (what == "throw") {
-      std::vector<std::string> w = words(arg);
-      if (w.empty()) return false;
-      e.throwIn = w[0];
-      std::string message = arg.substr(arg.find(w[0]) + w[0].size());
-      e.throwStd = w.size() > 1 && w[1] == "std";
-      if (e.throwStd) message = message.substr(message.find("std") + 3);
-      while (!message.empty() && message[0] == ' ') message.erase(0, 1);
-      if (!message.empty()) e.throwMessage = message;
-    } else {
-      return false;
-    }
-    h.out << "fake " << rest << "\n";
-  } else if (command == "running" || command == "stopapp") {
-    // running NAME [FOLDER]; stopapp NAME
-    const size_t space = rest.find(' ');
-    const std::string name = rest.substr(0, space);
-    if (name.empty()) return false;
-    if (command == "running") {
-      e.runningApps.push_back({name, space == std::string::npos ? "" : rest.substr(space + 1)});
-    } else {
-      for (size_t i = 0; i < e.runningApps.size(); ++i) {
-        if (e.runningApps[i].exeName == name) {
-          e.runningApps.erase(e.runningApps.begin() + static_cast<long>(i));
-          break;
-        }
-      }
-    }
-    h.out << command << " " << rest << "\n";
-  } else if (command == "installed") {
-    // installed VIEW32 PUBLISHER|NAME
-    const size_t space = rest.find(' ');
-    int view32 = 0;
-    if (space == std::string::npos || !readInt(rest.substr(0, space), &view32)) return false;
-    const std::string names = rest.substr(space + 1);
-    const size_t bar = names.find('|');
-    if (bar == std::string::npos) return false;
-    e.installedProducts.push_back({names.substr(bar + 1), names.substr(0, bar), view32});
-    h.out << "installed " << rest << "\n";
-  } else if (command == "installerdir") {
-    e.setInstallerDir(rest.c_str());
-    h.out << "installerdir " << rest << "\n";
-  } else if (command == "uninstallrun") {
-    // The action log (a Windows path) opened as the engine's: from now on this run uninstalls.
-    plat::closeFile(e.actionLog);
-    e.actionLog = TUtils::fopenUtf8(rest.c_str(), "rb");
-    h.out << "uninstallrun " << rest << ": " << (e.actionLog ? 0 : -1) << "\n";
+bool goSub(NavigationHarness& h, const std::string&, const std::string& rest) {
+  std::vector<int> n;
+  if (!readInts(rest, &n, 2)) return false;
+  h.out << "gosub " << rest << ": " << h.engine.goToSubDialog(n[0], n[1], &h.ui) << "\n";
+  return true;
+}
+
+// next [STEPS], back [STEPS]
+bool step(NavigationHarness& h, const std::string& command, const std::string& rest) {
+  int steps = 1;
+  if (!rest.empty() && !readInt(rest, &steps)) return false;
+  const int result =
+      command == "next" ? h.engine.goNext(&h.ui, steps) : h.engine.goBack(&h.ui, steps);
+  h.out << command << " " << steps << ": " << result << "\n";
+  return true;
+}
+
+bool shift(NavigationHarness& h, const std::string&, const std::string& rest) {
+  std::vector<int> n;
+  if (!readInts(rest, &n, 1)) return false;
+  h.engine.shiftDialog(&h.ui, n[0]);
+  h.out << "shift " << n[0] << "\n";
+  return true;
+}
+
+bool action(NavigationHarness& h, const std::string&, const std::string& rest) {
+  h.engine.doButtonAction(&h.ui, rest.c_str());
+  h.out << "action " << rest << "\n";
+  return true;
+}
+
+bool click(NavigationHarness& h, const std::string&, const std::string& rest) {
+  FakeOsInstaller& e = h.engine;
+  const ButtonSpec* found = findButton(e, rest);
+  if (!found) {
+    h.out << "click " << rest << ": no such button\n";
+    return true;
+  }
+  // A front end runs the button's action and then moves by its shift.
+  const ButtonSpec button = *found;
+  h.out << "click " << rest << "\n";
+  if (button.flags & kButtonAction) e.doButtonAction(&h.ui, button.action);
+  if ((button.flags & kButtonDialogShift) && !e.isAborted())
+    e.shiftDialog(&h.ui, button.dialogShift);
+  return true;
+}
+
+bool cancel(NavigationHarness& h, const std::string&, const std::string&) {
+  h.out << "cancel: " << h.engine.requestCancel(&h.ui) << "\n";
+  return true;
+}
+
+bool dialogCondition(NavigationHarness& h, const std::string&, const std::string&) {
+  h.out << "dlgcond: " << h.engine.evaluateDialogCondition(&h.ui) << "\n";
+  return true;
+}
+
+bool refresh(NavigationHarness& h, const std::string&, const std::string&) {
+  h.out << "refresh: " << h.engine.refreshTaskStates(&h.ui) << "\n";
+  return true;
+}
+
+bool taskState(NavigationHarness& h, const std::string&, const std::string& rest) {
+  std::vector<int> n;
+  if (!readInts(rest, &n, 3)) return false;
+  h.out << "taskstate " << rest << ": " << h.engine.setTaskState(&h.ui, n[0], n[1], n[2]) << "\n";
+  return true;
+}
+
+bool triggers(NavigationHarness& h, const std::string&, const std::string& rest) {
+  std::vector<int> n;
+  if (!readInts(rest, &n, 3)) return false;
+  h.engine.runTriggers(&h.ui, static_cast<unsigned>(n[0]), n[1], n[2]);
+  h.out << "triggers " << rest << "\n";
+  return true;
+}
+
+bool walkCommand(NavigationHarness& h, const std::string&, const std::string& rest) {
+  int maxSteps = 50;
+  if (!rest.empty() && !readInt(rest, &maxSteps)) return false;
+  h.out << "walk: " << walk(h, maxSteps) << "\n";
+  return true;
+}
+
+bool position(NavigationHarness& h, const std::string&, const std::string&) {
+  FakeOsInstaller& e = h.engine;
+  h.out << "position: dialog " << e.getCurrentDialog() << ", sub-dialog " << e.getCurrentSubDialog()
+        << ", run state " << e.getRunState() << ", finished " << e.isFinished() << ", aborted "
+        << e.isAborted() << ", errors " << e.hasErrors() << "\n";
+  return true;
+}
+
+bool reports(NavigationHarness& h, const std::string&, const std::string&) {
+  ReportList* list = h.engine.reportList;
+  h.out << "reports: " << list->count() << "\n";
+  for (int i = 0; i < list->count(); ++i) {
+    char line[TUtils::kPathBufferSize] = {};
+    int size = sizeof line;
+    list->line(i, line, &size);
+    h.out << "  report: " << line << "\n";
+  }
+  return true;
+}
+
+// answer cancel|ignore VALUE
+bool answer(NavigationHarness& h, const std::string&, const std::string& rest) {
+  std::vector<std::string> w = words(rest);
+  int value = 0;
+  if (w.size() != 2 || !readInt(w[1], &value)) return false;
+  if (w[0] == "cancel") {
+    h.ui.cancelAnswer = value;
+  } else if (w[0] == "ignore") {
+    h.ui.ignoreErrorsFlag = value;
   } else {
     return false;
   }
+  h.out << "answer " << rest << "\n";
   return true;
+}
+
+// fake install|uninstall|legacy RESULT, fake report LINE, fake throw STEP [std] MESSAGE
+bool fake(NavigationHarness& h, const std::string&, const std::string& rest) {
+  FakeOsInstaller& e = h.engine;
+  const size_t space = rest.find(' ');
+  const std::string what = rest.substr(0, space);
+  const std::string arg = space == std::string::npos ? std::string() : rest.substr(space + 1);
+  int value = 0;
+  if (what == "install" && readInt(arg, &value)) {
+    e.installResult = value;
+  } else if (what == "uninstall" && readInt(arg, &value)) {
+    e.uninstallResult = value;
+  } else if (what == "legacy" && readInt(arg, &value)) {
+    e.uninstallLegacyResult = value;
+  } else if (what == "report" && !arg.empty()) {
+    e.installReportLines.push_back(arg);
+  } else if (what == "throw") {
+    std::vector<std::string> w = words(arg);
+    if (w.empty()) return false;
+    e.throwIn = w[0];
+    std::string message = arg.substr(arg.find(w[0]) + w[0].size());
+    e.throwStd = w.size() > 1 && w[1] == "std";
+    if (e.throwStd) message = message.substr(message.find("std") + 3);
+    while (!message.empty() && message[0] == ' ') message.erase(0, 1);
+    if (!message.empty()) e.throwMessage = message;
+  } else {
+    return false;
+  }
+  h.out << "fake " << rest << "\n";
+  return true;
+}
+
+// running NAME [FOLDER]
+bool running(NavigationHarness& h, const std::string&, const std::string& rest) {
+  const size_t space = rest.find(' ');
+  const std::string name = rest.substr(0, space);
+  if (name.empty()) return false;
+  h.engine.runningApps.push_back({name, space == std::string::npos ? "" : rest.substr(space + 1)});
+  h.out << "running " << rest << "\n";
+  return true;
+}
+
+// stopapp NAME (anything after the name is ignored)
+bool stopApp(NavigationHarness& h, const std::string&, const std::string& rest) {
+  const std::string name = rest.substr(0, rest.find(' '));
+  if (name.empty()) return false;
+  auto& apps = h.engine.runningApps;
+  for (size_t i = 0; i < apps.size(); ++i) {
+    if (apps[i].exeName == name) {
+      apps.erase(apps.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  h.out << "stopapp " << rest << "\n";
+  return true;
+}
+
+// installed VIEW32 PUBLISHER|NAME
+bool installed(NavigationHarness& h, const std::string&, const std::string& rest) {
+  const size_t space = rest.find(' ');
+  int view32 = 0;
+  if (space == std::string::npos || !readInt(rest.substr(0, space), &view32)) return false;
+  const std::string names = rest.substr(space + 1);
+  const size_t bar = names.find('|');
+  if (bar == std::string::npos) return false;
+  h.engine.installedProducts.push_back({names.substr(bar + 1), names.substr(0, bar), view32});
+  h.out << "installed " << rest << "\n";
+  return true;
+}
+
+bool installerDir(NavigationHarness& h, const std::string&, const std::string& rest) {
+  h.engine.setInstallerDir(rest.c_str());
+  h.out << "installerdir " << rest << "\n";
+  return true;
+}
+
+// The action log (a Windows path) opened as the engine's: from now on this run uninstalls.
+bool uninstallRun(NavigationHarness& h, const std::string&, const std::string& rest) {
+  FakeOsInstaller& e = h.engine;
+  plat::closeFile(e.actionLog);
+  e.actionLog = TUtils::fopenUtf8(rest.c_str(), "rb");
+  h.out << "uninstallrun " << rest << ": " << (e.actionLog ? 0 : -1) << "\n";
+  return true;
+}
+
+const struct {
+  const char* name;
+  Handler run;
+} kCommands[] = {
+    {"load", load},
+    {"goto", goTo},
+    {"gosub", goSub},
+    {"next", step},
+    {"back", step},
+    {"shift", shift},
+    {"action", action},
+    {"click", click},
+    {"cancel", cancel},
+    {"dlgcond", dialogCondition},
+    {"refresh", refresh},
+    {"taskstate", taskState},
+    {"triggers", triggers},
+    {"walk", walkCommand},
+    {"position", position},
+    {"reports", reports},
+    {"answer", answer},
+    {"fake", fake},
+    {"running", running},
+    {"stopapp", stopApp},
+    {"installed", installed},
+    {"installerdir", installerDir},
+    {"uninstallrun", uninstallRun},
+};
+
+Handler handlerOf(const std::string& command) {
+  for (const auto& known : kCommands) {
+    if (command == known.name) return known.run;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool isNavigationCommand(const std::string& command) { return handlerOf(command) != nullptr; }
+
+bool runNavigationCommand(NavigationHarness& h, const std::string& command,
+                          const std::string& rest) {
+  const Handler run = handlerOf(command);
+  if (!run) return false;
+  h.ui.graphical = h.engine.guiFlag;
+  return run(h, command, rest);
 }
