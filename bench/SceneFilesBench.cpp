@@ -4,6 +4,7 @@
 // plugin created with its defaults in the helper scene, its parameters checked and stored, its
 // frames refreshed, and the merge into the scene. Prints the time per plugin at each size, the
 // ratio of our rate to pugixml's (goal: at least 0.8), the per-item growth and the peak memory.
+#include "plat/FileHandle.h"
 #include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
@@ -57,11 +58,10 @@ std::string generatedTnopt(int count) {
   const std::string path = "/tmp/bench_scene_files_" + std::to_string(count) + ".tnopt";
   if (!scene->saveTNopt(path)) return std::string();
   std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+  if (plat::FileHandle file(std::fopen(path.c_str(), "rb")); file) {
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
   }
   std::remove(path.c_str());
   return text;
