@@ -52,7 +52,7 @@ std::vector<std::string> reportLines(FakeOsInstaller& engine) {
   return lines;
 }
 
-TEST(Activation, UninstallStepReportsItsFailureAndSetsUninstallError) {
+TEST(EngineActivation, UninstallStepReportsItsFailureAndSetsUninstallError) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("Uninstall", "", kNext)));
   s.engine.uninstallLegacyResult = 2;
@@ -76,7 +76,7 @@ TEST(Activation, UninstallStepReportsItsFailureAndSetsUninstallError) {
 
 // Every special dialog's work catches what it throws: logged, shown, reported, the error flag set
 // and the run state back to idle, so that the revert and finish dialogs still run.
-TEST(Activation, EveryStepCatchesWhatItsWorkThrows) {
+TEST(EngineActivation, EveryStepCatchesWhatItsWorkThrows) {
   struct Case {
     const char* dialog;
     const char* body;
@@ -127,7 +127,7 @@ TEST(Activation, EveryStepCatchesWhatItsWorkThrows) {
 
 // A copy step that an error cuts short has failed like one that returns its failure: the control
 // variable the script's revert and failure dialogs test is set, so the walk reaches them.
-TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
+TEST(EngineActivation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
   const std::string dialogs =
       plain("CopyProgress", "", kNext) +
       plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"", kNext) +
@@ -166,7 +166,7 @@ TEST(Activation, ACopyStepCutShortByAnErrorLeadsToTheRevert) {
 
 // Script actions run by a trigger fail as a copy step does: what they throw is caught, reported
 // and marks the run as failed, and the walk goes on to the script's revert dialog.
-TEST(Activation, ATriggersActionsThatThrowFailTheRunLikeACopyStep) {
+TEST(EngineActivation, ATriggersActionsThatThrowFailTheRunLikeACopyStep) {
   const std::string dialogs =
       plain("Welcome", "", kNext) +
       plain("Work", "",
@@ -199,7 +199,7 @@ TEST(Activation, ATriggersActionsThatThrowFailTheRunLikeACopyStep) {
   }
 }
 
-TEST(Activation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
+TEST(EngineActivation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
   const std::string dialogs =
       plain("Options", "",
             std::string(kNext) +
@@ -233,7 +233,7 @@ TEST(Activation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
   EXPECT_EQ(std::string(u.engine.backupFilePath), "C:\\Tarn\\backup.bak");
 }
 
-TEST(Activation, RegistrationDependsOnTheRun) {
+TEST(EngineActivation, RegistrationDependsOnTheRun) {
   struct Case {
     const char* dialog;
     bool uninstallRun;
@@ -265,7 +265,7 @@ TEST(Activation, RegistrationDependsOnTheRun) {
   }
 }
 
-TEST(Activation, FinishShowsTheErrorSummaryOfItsRun) {
+TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
   for (const char* name : {"Finish", "BadFinish"}) {
     SCOPED_TRACE(name);
     ScriptedEngine empty;
@@ -292,7 +292,7 @@ TEST(Activation, FinishShowsTheErrorSummaryOfItsRun) {
   }
 }
 
-TEST(Activation, BusyDialogRunsItsDlgEvalTriggersWhileBusy) {
+TEST(EngineActivation, BusyDialogRunsItsDlgEvalTriggersWhileBusy) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain(
       "Wait", "Special=\"Busy\"",
@@ -309,7 +309,7 @@ TEST(Activation, BusyDialogRunsItsDlgEvalTriggersWhileBusy) {
   EXPECT_EQ(s.ui.callsStartingWith("showElements(").size(), 1u);
 }
 
-TEST(Activation, PreUninstallTakesTheBackupPathFromTheActionLogOnce) {
+TEST(EngineActivation, PreUninstallTakesTheBackupPathFromTheActionLogOnce) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("PreUninstall", "", kNext)));
   UninstallRun run(s, "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak  \r\nNUMVARS\t0\r\n");
@@ -344,7 +344,7 @@ const char kApps[] =
     "</RunningApps>";
 const char kInstallDir[] = "<Value Name=\"INSTALLDIR\" DataType=\"value\">C:\\Tarn</Value>";
 
-TEST(Activation, RunningAppsStopsProgramsAndPassesWhenNoneRuns) {
+TEST(EngineActivation, RunningAppsStopsProgramsAndPassesWhenNoneRuns) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + kApps + plain("B"), kInstallDir));
   s.engine.runningApps = {{"service.exe", "C:\\Other"}, {"helper.exe", "C:\\Tarn\\bin"}};
@@ -364,7 +364,7 @@ TEST(Activation, RunningAppsStopsProgramsAndPassesWhenNoneRuns) {
   EXPECT_EQ(s.engine.getRunState(), 0);
 }
 
-TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
+TEST(EngineActivation, RunningAppsHoldsWhileAListedProgramRuns) {
   for (int gui : {0, 1}) {
     SCOPED_TRACE(gui);
     ScriptedEngine s;
@@ -399,7 +399,7 @@ TEST(Activation, RunningAppsHoldsWhileAListedProgramRuns) {
 
 // A weak run-time condition is tested when the user moves on (its list of programs kept up to
 // date), but neither holds the user nor enters the dialog again; a strong one does both.
-TEST(Activation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
+TEST(EngineActivation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
   const std::string weak =
       "<RunningApps Special=\"WeakCondition\">" + std::string(kNext) +
       "<TerminateApp>tarn.exe</TerminateApp><TestApp>tarn.exe</TestApp></RunningApps>";
@@ -429,7 +429,7 @@ TEST(Activation, AWeakRunningAppsConditionIsTestedButLetsTheUserGoOn) {
   }
 }
 
-TEST(Activation, RunningAppsDialogsShareOneCondition) {
+TEST(EngineActivation, RunningAppsDialogsShareOneCondition) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script("<RunningApps>" + std::string(kNext) +
                                 "<TestApp>first.exe</TestApp></RunningApps>" +
@@ -450,7 +450,7 @@ TEST(Activation, RunningAppsDialogsShareOneCondition) {
 
 // A RunningApps dialog waits on a real process named like the script's entry, and the walk goes on
 // once the process is gone.
-TEST(Activation, RunningAppsWaitsOnARealProcess) {
+TEST(EngineActivation, RunningAppsWaitsOnARealProcess) {
   ScriptedEngine s;
   const std::string name = "tarnrunner" + std::to_string(plat::currentProcessId()) + ".exe";
   ASSERT_TRUE(plat::createDirectory("C:\\Tarn"));
@@ -489,7 +489,7 @@ TEST(Activation, RunningAppsWaitsOnARealProcess) {
 
 // --- ExternalUninstall ---
 
-TEST(Activation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProductsToGo) {
+TEST(EngineActivation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProductsToGo) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
@@ -545,7 +545,7 @@ TEST(Activation, ExternalUninstallStartsTheUninstallersOnceAndWaitsForTheProduct
   EXPECT_EQ(s.engine.getCurrentDialog(), 2);
 }
 
-TEST(Activation, ExternalUninstallWithNothingInstalledIsPassedOver) {
+TEST(EngineActivation, ExternalUninstallWithNothingInstalledIsPassedOver) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +

@@ -59,7 +59,7 @@ struct CancelRun : ScriptedEngine {
   }
 };
 
-TEST(Cancel, ConfirmedCancelAbortsWithoutAskingAgainAndGoesNowhere) {
+TEST(EngineCancel, ConfirmedCancelAbortsWithoutAskingAgainAndGoesNowhere) {
   CancelRun r;
   r.run(installScript(), [&]() {
     r.engine.cancelConfirmed();
@@ -71,7 +71,7 @@ TEST(Cancel, ConfirmedCancelAbortsWithoutAskingAgainAndGoesNowhere) {
   EXPECT_TRUE(r.steps().empty());  // cancelled before the copy step: nothing to revert
 }
 
-TEST(Cancel, InstallationCancelledAfterItsCopyStepIsRevertedBeforeTheRunEnds) {
+TEST(EngineCancel, InstallationCancelledAfterItsCopyStepIsRevertedBeforeTheRunEnds) {
   CancelRun r;
   r.run(installScript(), [&]() {
     r.engine.goNext(&r.ui, 1);  // the copy step
@@ -96,7 +96,7 @@ TEST(Cancel, InstallationCancelledAfterItsCopyStepIsRevertedBeforeTheRunEnds) {
   EXPECT_EQ(failing.engine.hasErrors(), 1);
 }
 
-TEST(Cancel, AnInstallationIsRevertedOnlyOnce) {
+TEST(EngineCancel, AnInstallationIsRevertedOnlyOnce) {
   CancelRun r;
   r.run(installScript(plain("RevertInstallation")), [&]() {
     r.engine.goNext(&r.ui, 1);
@@ -108,7 +108,7 @@ TEST(Cancel, AnInstallationIsRevertedOnlyOnce) {
   EXPECT_EQ(r.steps(), (std::vector<std::string>{"install()", "uninstall(null)"}));
 }
 
-TEST(Cancel, ClosingTheFinishPageFinishesTheRun) {
+TEST(EngineCancel, ClosingTheFinishPageFinishesTheRun) {
   for (const char* finish : {"Special=\"Finish\"", "Special=\"Finish;BadFinish\""}) {
     SCOPED_TRACE(finish);
     CancelRun r;

@@ -54,12 +54,12 @@ std::vector<std::string> texts(const PArray<TUtils::CharString>& list) {
   return out;
 }
 
-TEST(CleanupLog, LivesInTheMakersFolderOfTheCommonApplicationData) {
+TEST(EngineCleanupLog, LivesInTheMakersFolderOfTheCommonApplicationData) {
   plat::testing::ScopedMachineRoot root;
   EXPECT_STREQ(cleanupLogPath().text(), kLogPath);
 }
 
-TEST(CleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
+TEST(EngineCleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   Cleanup c;
   c.writeLog(
       "FILE\t\tC:\\b.txt\n"
@@ -104,7 +104,7 @@ TEST(CleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
 
 // A log that someone else could have put there or changed is neither read, nor rewritten, nor
 // carried out.
-TEST(CleanupLog, AnUnsafeLogIsLeftAlone) {
+TEST(EngineCleanupLog, AnUnsafeLogIsLeftAlone) {
   // The log and its folder are checked alike.
   enum Kind {
     kLink,
@@ -162,7 +162,7 @@ TEST(CleanupLog, AnUnsafeLogIsLeftAlone) {
   }
 }
 
-TEST(CleanupLog, ProcessingRemovesWhatItCanAndKeepsTheRestForTheNextTime) {
+TEST(EngineCleanupLog, ProcessingRemovesWhatItCanAndKeepsTheRestForTheNextTime) {
   Cleanup c;
   plat::createDirectory("C:\\Tarn");
   plat::createDirectory("C:\\Tarn\\empty");
@@ -201,7 +201,7 @@ TEST(CleanupLog, ProcessingRemovesWhatItCanAndKeepsTheRestForTheNextTime) {
   ::chmod(c.host("C:\\Locked\\held.txt").c_str(), 0644);
 }
 
-TEST(CleanupLog, ProgressPercentagesAndTheLogGoneOnceItsItemsAreDone) {
+TEST(EngineCleanupLog, ProgressPercentagesAndTheLogGoneOnceItsItemsAreDone) {
   Cleanup c;
   plat::createDirectory("C:\\Tarn");
   plat::createDirectory("C:\\Tarn\\bin");
@@ -244,7 +244,7 @@ TEST(CleanupLog, ProgressPercentagesAndTheLogGoneOnceItsItemsAreDone) {
   }
 }
 
-TEST(CleanupLog, TheLogsOwnFolderStaysWithTheLogWhenItemsRemain) {
+TEST(EngineCleanupLog, TheLogsOwnFolderStaysWithTheLogWhenItemsRemain) {
   Cleanup c;
   c.writeLog(std::string("ENV\tTARN_STAYS\nDIR\t") + kLogFolder + "\n");
   c.engine.operationResult = false;  // the variable cannot be removed
@@ -257,7 +257,7 @@ TEST(CleanupLog, TheLogsOwnFolderStaysWithTheLogWhenItemsRemain) {
 }
 
 // Entries that are symbolic links are removed as links; what they point to stays.
-TEST(CleanupLog, LinksNamedByTheLogAreNotFollowed) {
+TEST(EngineCleanupLog, LinksNamedByTheLogAreNotFollowed) {
   Cleanup c;
   plat::createDirectory("C:\\Keep");
   plat::createDirectory("C:\\Tarn");
@@ -275,7 +275,7 @@ TEST(CleanupLog, LinksNamedByTheLogAreNotFollowed) {
 
 // Nothing is deleted through a folder that is a symbolic link: the entry is refused, reported and
 // kept in the log, and what the link leads to stays.
-TEST(CleanupLog, NothingIsDeletedThroughALinkedFolder) {
+TEST(EngineCleanupLog, NothingIsDeletedThroughALinkedFolder) {
   Cleanup c;
   plat::createDirectory("C:\\Keep");
   plat::createDirectory("C:\\Keep\\sub");
@@ -297,7 +297,7 @@ TEST(CleanupLog, NothingIsDeletedThroughALinkedFolder) {
   EXPECT_EQ(c.readFile(kLogPath), "FILE\tC:\\Tarn\\via\\precious.txt\nDIR\tC:\\Tarn\\via\\sub\n");
 }
 
-TEST(CleanupLog, DetailsListWhatIsStillThere) {
+TEST(EngineCleanupLog, DetailsListWhatIsStillThere) {
   Cleanup c;
   plat::createDirectory("C:\\Tarn");
   c.makeFile("C:\\Tarn\\a.txt");

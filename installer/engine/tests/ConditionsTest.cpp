@@ -26,7 +26,7 @@ void expectAll(TestEngine& t, const Case* cases, size_t count) {
   }
 }
 
-TEST(Conditions, GrammarAndOperators) {
+TEST(EngineConditions, GrammarAndOperators) {
   TestEngine t;
   const Case cases[] = {
       {"", 1},
@@ -68,7 +68,7 @@ TEST(Conditions, GrammarAndOperators) {
   EXPECT_EQ(t.engine.evaluateCondition(nullptr), 1);
 }
 
-TEST(Conditions, Numbers) {
+TEST(EngineConditions, Numbers) {
   TestEngine t;
   const Case cases[] = {
       {"0x10 == 16", 1},
@@ -96,7 +96,7 @@ TEST(Conditions, Numbers) {
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
 }
 
-TEST(Conditions, MalformedConditionsCountAsHolding) {
+TEST(EngineConditions, MalformedConditionsCountAsHolding) {
   TestEngine t;
   const Case cases[] = {
       {"()", -1},
@@ -120,7 +120,7 @@ TEST(Conditions, MalformedConditionsCountAsHolding) {
 
 // Groups nest up to the reader's depth limit; deeper input is malformed, also far beyond what the
 // stack could hold, and also when it comes from a variable's value.
-TEST(Conditions, DeepNestingIsMalformedNotACrash) {
+TEST(EngineConditions, DeepNestingIsMalformedNotACrash) {
   TestEngine t;
   auto nested = [](int depth, const char* inner) {
     return std::string(static_cast<size_t>(depth), '(') + inner +
@@ -143,14 +143,14 @@ TEST(Conditions, DeepNestingIsMalformedNotACrash) {
   EXPECT_EQ(evaluateOperand(deep.c_str(), &position, buffer, sizeof buffer), -1);
 }
 
-TEST(Conditions, LogsOnlyWhileADebugLogIsOpen) {
+TEST(EngineConditions, LogsOnlyWhileADebugLogIsOpen) {
   TestEngine t;
   t.engine.setDebugLog(nullptr, 0);
   EXPECT_EQ(t.engine.evaluateCondition("1 = 1"), -1);
   EXPECT_TRUE(t.log.lines().empty());
 }
 
-TEST(Conditions, VariableReferences) {
+TEST(EngineConditions, VariableReferences) {
   TestEngine t;
   t.engine.setVariable("A", "yes");
   t.engine.setVariable("COUNT", "3");
@@ -175,7 +175,7 @@ TEST(Conditions, VariableReferences) {
   expectAll(t, cases, sizeof cases / sizeof cases[0]);
 }
 
-TEST(Conditions, QuotedReferencesAreLiteralText) {
+TEST(EngineConditions, QuotedReferencesAreLiteralText) {
   // A value holding an apostrophe no longer ends the quoted text it is pasted into.
   TestEngine t;
   t.engine.setVariable("DIR", "C:\\O'Brien");
@@ -193,7 +193,7 @@ TEST(Conditions, QuotedReferencesAreLiteralText) {
   EXPECT_EQ(t.engine.evaluateCondition("[QUOTED] == 'v'"), 1);
 }
 
-TEST(Conditions, LongExpansionGrowsTheBuffer) {
+TEST(EngineConditions, LongExpansionGrowsTheBuffer) {
   TestEngine t;
   std::string big(1500, 'z');
   t.engine.setVariable("BIG", big.c_str());
@@ -212,7 +212,7 @@ TEST(Conditions, LongExpansionGrowsTheBuffer) {
   EXPECT_EQ(t.engine.evaluateCondition(differ.c_str()), 0);
 }
 
-TEST(Conditions, EvaluateOperand) {
+TEST(EngineConditions, EvaluateOperand) {
   struct OperandCase {
     const char* text;
     int value;

@@ -17,7 +17,7 @@ class CountedCondition : public DlgCondition {
   int* alive_;
 };
 
-TEST(DialogModel, TextsAreCutToTheirCapacities) {
+TEST(EngineDialogModel, TextsAreCutToTheirCapacities) {
   const std::string long600(600, 'c');
   const std::string long300(300, 's');
   const std::string long2000(2000, 'v');
@@ -42,7 +42,7 @@ TEST(DialogModel, TextsAreCutToTheirCapacities) {
   EXPECT_STREQ(button.condition, "");
 }
 
-TEST(DialogModel, CutsFallOnCharacterBoundaries) {
+TEST(EngineDialogModel, CutsFallOnCharacterBoundaries) {
   // 198 ASCII bytes and a three-byte character: the name keeps 198 bytes, never a broken character.
   std::string name(198, 'n');
   name += "\xE2\x82\xAC";
@@ -53,7 +53,7 @@ TEST(DialogModel, CutsFallOnCharacterBoundaries) {
   EXPECT_EQ(NameText(ascii.c_str()).length(), 199);
 }
 
-TEST(DialogModel, EmptyFormsHoldTheDefaults) {
+TEST(EngineDialogModel, EmptyFormsHoldTheDefaults) {
   DialogSpec dialog;
   EXPECT_STREQ(dialog.name, "");
   EXPECT_EQ(dialog.width, 760);
@@ -75,7 +75,7 @@ TEST(DialogModel, EmptyFormsHoldTheDefaults) {
   EXPECT_EQ(control.backgroundColour, -1);
 }
 
-TEST(DialogModel, FieldLabelBackgroundIsAlwaysUnset) {
+TEST(EngineDialogModel, FieldLabelBackgroundIsAlwaysUnset) {
   FieldSpec field("Folder", "INSTALLDIR", kFieldDirectory, 10, 20, "", "", -1, -1, "", "", "",
                   "tip", nullptr, kAlignLeft, kAlignTop, 0x0000FF, 1, 2, 3, 4, 5, 6);
   EXPECT_EQ(field.labelColours.background, -1);
@@ -86,7 +86,7 @@ TEST(DialogModel, FieldLabelBackgroundIsAlwaysUnset) {
   EXPECT_TRUE(field.style.isNull());
 }
 
-TEST(DialogModel, CopiedFieldsOwnTheirTooltipAndControlsTheirText) {
+TEST(EngineDialogModel, CopiedFieldsOwnTheirTooltipAndControlsTheirText) {
   FieldSpec field("L", "V", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "", "tip", "bold", 0, 0, -1,
                   -1, -1, -1, -1, -1, -1);
   FieldSpec copy(field);
@@ -103,7 +103,7 @@ TEST(DialogModel, CopiedFieldsOwnTheirTooltipAndControlsTheirText) {
             nullptr);
 }
 
-TEST(DialogModel, CopyingADialogSharesItsRunTimeCondition) {
+TEST(EngineDialogModel, CopyingADialogSharesItsRunTimeCondition) {
   int alive = 0;
   {
     DialogSpec original("RunningApps", 0, 760, 520, -1, -1, kDialogHasSubDialogs, "");
@@ -129,7 +129,7 @@ TEST(DialogModel, CopyingADialogSharesItsRunTimeCondition) {
   EXPECT_EQ(alive, 0);  // the last holder deleted it
 }
 
-TEST(DialogModel, ConditionRefReleaseResetAndAssign) {
+TEST(EngineDialogModel, ConditionRefReleaseResetAndAssign) {
   int alive = 0;
   DlgConditionRef a;
   a.reset(new CountedCondition(&alive));
@@ -152,7 +152,7 @@ TEST(DialogModel, ConditionRefReleaseResetAndAssign) {
   EXPECT_EQ(alive, 1);
 }
 
-TEST(DialogModel, ListsGrowByTheirStepOf16) {
+TEST(EngineDialogModel, ListsGrowByTheirStepOf16) {
   DialogSpec dialog;
   int expected[] = {16, 16, 32, 32, 48};
   int counts[] = {1, 16, 17, 32, 33};

@@ -31,7 +31,7 @@ std::string runHarness(const std::vector<std::string>& args, int* exitCode) {
   return child.output();
 }
 
-TEST(HarnessGolden, ProductTextsVariablesAndConditions) {
+TEST(EngineHarnessGolden, ProductTextsVariablesAndConditions) {
   plat::testing::ScopedMachineRoot root;
   const std::string dir = ENGINE_GOLDEN_DIR;
   int exitCode = -1;
@@ -43,7 +43,7 @@ TEST(HarnessGolden, ProductTextsVariablesAndConditions) {
 // Every dialog, field, control, button, trigger and task of a script with codes and colours: the
 // default buttons while no dialog has declared one, the buttons whose name sets their behaviour,
 // task lists with missing sub-dialogs, a failed uninstaller dialog, and the theme's start-up step.
-TEST(HarnessGolden, DialogParsersAndColourTheme) {
+TEST(EngineHarnessGolden, DialogParsersAndColourTheme) {
   plat::testing::ScopedMachineRoot root;
   const std::string dir = ENGINE_GOLDEN_DIR;
   int exitCode = -1;
@@ -55,7 +55,7 @@ TEST(HarnessGolden, DialogParsersAndColourTheme) {
 // Scripted clicks through a whole installation: the ordered trace of the front end's calls (fields
 // stored, tasks cleared, sub-dialog closed, End and Start triggers, page left and shown, task
 // states), the operating-system calls and the activation results.
-TEST(HarnessGolden, NavigationTraceOfScriptedClicks) {
+TEST(EngineHarnessGolden, NavigationTraceOfScriptedClicks) {
   plat::testing::ScopedMachineRoot root;
   const std::string dir = ENGINE_GOLDEN_DIR;
   int exitCode = -1;
@@ -66,7 +66,7 @@ TEST(HarnessGolden, NavigationTraceOfScriptedClicks) {
 
 // A console installation whose copy step fails walks Uninstall, CopyProgress (error),
 // RevertInstallation and the finish dialog for failures, which shows the report lines.
-TEST(HarnessGolden, FailingInstallationWalksThroughTheRevert) {
+TEST(EngineHarnessGolden, FailingInstallationWalksThroughTheRevert) {
   plat::testing::ScopedMachineRoot root;
   const std::string dir = ENGINE_GOLDEN_DIR;
   int exitCode = -1;
@@ -76,7 +76,7 @@ TEST(HarnessGolden, FailingInstallationWalksThroughTheRevert) {
   EXPECT_EQ(output, readFile(dir + "/install-fails.out"));
 }
 
-TEST(HarnessGolden, RefusesAMissingScript) {
+TEST(EngineHarnessGolden, RefusesAMissingScript) {
   plat::testing::ScopedMachineRoot root;
   int exitCode = -1;
   runHarness({std::string(ENGINE_GOLDEN_DIR) + "/no-such-file.xml"}, &exitCode);

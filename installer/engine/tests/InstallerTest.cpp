@@ -44,7 +44,7 @@ void buildDialogs(FakeOsInstaller& engine) {
   engine.dialogs.append(DialogSpec("BadFinish", 5, 760, 520, -1, -1, kDialogBadFinish, ""));
 }
 
-TEST(Installer, StateAfterConstruction) {
+TEST(EngineInstaller, StateAfterConstruction) {
   TestEngine t;
   FakeOsInstaller& e = t.engine;
   EXPECT_EQ(e.fileSets.count(), 64);
@@ -77,7 +77,7 @@ TEST(Installer, StateAfterConstruction) {
   EXPECT_EQ(e.showHelp(nullptr), 0);
 }
 
-TEST(Installer, DestroyingDeletesOnlyAnOwnedReportList) {
+TEST(EngineInstaller, DestroyingDeletesOnlyAnOwnedReportList) {
   ReportList shared;
   {
     plat::testing::ScopedMachineRoot root;
@@ -89,7 +89,7 @@ TEST(Installer, DestroyingDeletesOnlyAnOwnedReportList) {
   EXPECT_EQ(shared.count(), 1);  // still alive: AddressSanitizer would catch a double delete
 }
 
-TEST(Installer, HandingItsOwnReportListBackKeepsItAndFreesItOnce) {
+TEST(EngineInstaller, HandingItsOwnReportListBackKeepsItAndFreesItOnce) {
   plat::testing::ScopedMachineRoot root;
   FakeOsInstaller e;
   ReportList* own = e.reportList;
@@ -100,7 +100,7 @@ TEST(Installer, HandingItsOwnReportListBackKeepsItAndFreesItOnce) {
   EXPECT_EQ(e.reportList->count(), 1);
 }
 
-TEST(Installer, DialogGettersCheckEveryIndex) {
+TEST(EngineInstaller, DialogGettersCheckEveryIndex) {
   TestEngine t;
   buildDialogs(t.engine);
   FakeOsInstaller& e = t.engine;
@@ -160,7 +160,7 @@ TEST(Installer, DialogGettersCheckEveryIndex) {
   EXPECT_EQ(e.getTask(n, 0), nullptr);
 }
 
-TEST(Installer, RegularDialogs) {
+TEST(EngineInstaller, RegularDialogs) {
   TestEngine t;
   EXPECT_EQ(t.engine.firstRegularDialog(), -1);
   EXPECT_EQ(t.engine.lastRegularDialog(), -1);
@@ -176,7 +176,7 @@ TEST(Installer, RegularDialogs) {
   EXPECT_EQ(t.engine.lastRegularSubDialog(), -1);
 }
 
-TEST(Installer, VariableUsage) {
+TEST(EngineInstaller, VariableUsage) {
   TestEngine t;
   DialogSpec d("Options", 0, 760, 520, -1, -1, kDialogHasSubDialogs, "");
   d.fields.append(FieldSpec("", "TARGET", kFieldEditBox, 0, 0, "", "'[INSTALLDIR]' != ''", 0, 0, "",
@@ -237,7 +237,7 @@ TEST(Installer, VariableUsage) {
   EXPECT_EQ(t.engine.getVariableUsage("BASE", 0, -1), 0);
 }
 
-TEST(Installer, PlainOperations) {
+TEST(EngineInstaller, PlainOperations) {
   TestEngine t;
   FakeOsInstaller& e = t.engine;
   EXPECT_EQ(e.setRunState(kRunBusy), 0);
@@ -264,7 +264,7 @@ TEST(Installer, PlainOperations) {
   EXPECT_EQ(e.preUninstallDone, 1);
 }
 
-TEST(Installer, ReadPayloadFile) {
+TEST(EngineInstaller, ReadPayloadFile) {
   TestEngine t;
   t.engine.payload["install.xml"] = "<QuillGroupInstallation/>";
   t.engine.payload["empty"] = "";

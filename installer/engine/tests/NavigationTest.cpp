@@ -27,7 +27,7 @@ std::string position(FakeOsInstaller& e) {
   return std::to_string(e.getCurrentDialog()) + "." + std::to_string(e.getCurrentSubDialog());
 }
 
-TEST(Navigation, GoToDialogTellsTheFrontEndInItsOrder) {
+TEST(EngineNavigation, GoToDialogTellsTheFrontEndInItsOrder) {
   ScriptedEngine s;
   CallTrace trace;
   s.load(ScriptedEngine::script(
@@ -51,7 +51,7 @@ TEST(Navigation, GoToDialogTellsTheFrontEndInItsOrder) {
   EXPECT_EQ(position(s.engine), "1.-1");
 }
 
-TEST(Navigation, GoToSubDialogStoresItsFieldsAndMarksItsTaskCurrent) {
+TEST(EngineNavigation, GoToSubDialogStoresItsFieldsAndMarksItsTaskCurrent) {
   ScriptedEngine s;
   CallTrace trace;
   s.load(ScriptedEngine::script(
@@ -71,7 +71,7 @@ TEST(Navigation, GoToSubDialogStoresItsFieldsAndMarksItsTaskCurrent) {
                    "ui: showElements(0, 1, 1)", "engine: activateDialog(0, 1) = 0"}));
 }
 
-TEST(Navigation, GoToChecksItsArguments) {
+TEST(EngineNavigation, GoToChecksItsArguments) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("B")));
   EXPECT_EQ(s.engine.goToDialog(-1, &s.ui), -1);
@@ -86,7 +86,7 @@ TEST(Navigation, GoToChecksItsArguments) {
   EXPECT_EQ(s.engine.requestCancel(nullptr), -1);
 }
 
-TEST(Navigation, ShiftDialogMovesBySignedSteps) {
+TEST(EngineNavigation, ShiftDialogMovesBySignedSteps) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("B") + plain("C") + plain("D")));
   s.engine.goToDialog(3, &s.ui);
@@ -106,7 +106,7 @@ TEST(Navigation, ShiftDialogMovesBySignedSteps) {
                               "current subdialog: -1"));
 }
 
-TEST(Navigation, FinishDialogEndsTheRunWithoutMoving) {
+TEST(EngineNavigation, FinishDialogEndsTheRunWithoutMoving) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("Done", "Special=\"Finish\"") +
                                 plain("After")));
@@ -131,7 +131,7 @@ TEST(Navigation, FinishDialogEndsTheRunWithoutMoving) {
   EXPECT_EQ(position(t.engine), "0.0");
 }
 
-TEST(Navigation, FalseConditionsArePassedOverBothWays) {
+TEST(EngineNavigation, FalseConditionsArePassedOverBothWays) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("Hidden", "Condition=\"0\"") +
                                 plain("AlsoHidden", "Condition=\"1==2\"") +
@@ -147,7 +147,7 @@ TEST(Navigation, FalseConditionsArePassedOverBothWays) {
   EXPECT_FALSE(s.log.hasLineContaining("Setting dialog \"AlsoHidden\""));
 }
 
-TEST(Navigation, AutoNextAndPostInstallArePassedInTheSameStep) {
+TEST(EngineNavigation, AutoNextAndPostInstallArePassedInTheSameStep) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("Auto", "Special=\"AutoNext\"") +
                                 plain("PostInstall") + plain("Stop") + plain("Beyond")));
@@ -161,7 +161,7 @@ TEST(Navigation, AutoNextAndPostInstallArePassedInTheSameStep) {
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"PostInstall"});
 }
 
-TEST(Navigation, RunningOffEitherEndFinishesWithAnError) {
+TEST(EngineNavigation, RunningOffEitherEndFinishesWithAnError) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("B")));
   s.engine.goToDialog(1, &s.ui);
@@ -194,7 +194,7 @@ const char kSteps[] =
     "<Three CurrentLabel=\"three\" FinishLabel=\"three done\"/></TaskList>"
     "<SubDialogs><One/><Three/></SubDialogs></Steps>";
 
-TEST(Navigation, TaskStatesFollowTheSubDialogsForwardAndBack) {
+TEST(EngineNavigation, TaskStatesFollowTheSubDialogsForwardAndBack) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + kSteps + plain("End")));
   s.engine.goToDialog(0, &s.ui);
@@ -227,7 +227,7 @@ TEST(Navigation, TaskStatesFollowTheSubDialogsForwardAndBack) {
   EXPECT_EQ(s.engine.getTask(1, 0)->state, kTaskDoneWithErrors);
 }
 
-TEST(Navigation, SubDialogConditionsArePassedOverAndBackEntersTheLastSubDialog) {
+TEST(EngineNavigation, SubDialogConditionsArePassedOverAndBackEntersTheLastSubDialog) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
@@ -246,7 +246,7 @@ TEST(Navigation, SubDialogConditionsArePassedOverAndBackEntersTheLastSubDialog) 
   EXPECT_EQ(position(s.engine), "1.0");
 }
 
-TEST(Navigation, ADialogWhoseTasksFoundNoSubDialogIsNavigatedAsAPlainOne) {
+TEST(EngineNavigation, ADialogWhoseTasksFoundNoSubDialogIsNavigatedAsAPlainOne) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "", kNext) +
@@ -270,7 +270,7 @@ TEST(Navigation, ADialogWhoseTasksFoundNoSubDialogIsNavigatedAsAPlainOne) {
   EXPECT_EQ(s.engine.hasErrors(), 0);
 }
 
-TEST(Navigation, ButtonActionTexts) {
+TEST(EngineNavigation, ButtonActionTexts) {
   struct Case {
     const char* action;
     std::vector<std::string> tags;  // actions run
@@ -308,7 +308,7 @@ TEST(Navigation, ButtonActionTexts) {
   EXPECT_TRUE(s.ui.calls.empty());
 }
 
-TEST(Navigation, CancelNeedsTheFrontEndsConsent) {
+TEST(EngineNavigation, CancelNeedsTheFrontEndsConsent) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext)));
   s.ui.cancelAnswer = 0;
@@ -319,7 +319,7 @@ TEST(Navigation, CancelNeedsTheFrontEndsConsent) {
   EXPECT_EQ(s.engine.isAborted(), 1);
 }
 
-TEST(Navigation, TriggersRunByMomentAndConditionAndWarnWithoutStopping) {
+TEST(EngineNavigation, TriggersRunByMomentAndConditionAndWarnWithoutStopping) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "",
@@ -369,7 +369,7 @@ TEST(Navigation, TriggersRunByMomentAndConditionAndWarnWithoutStopping) {
   EXPECT_EQ(s.value("LATE"), "x");
 }
 
-TEST(Navigation, EvaluateDialogConditionWithoutARunTimeCondition) {
+TEST(EngineNavigation, EvaluateDialogConditionWithoutARunTimeCondition) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       plain("A", "", kNext), "<Value Name=\"DLG_CONDITION\" DataType=\"value\">untouched</Value>"));
@@ -382,7 +382,7 @@ TEST(Navigation, EvaluateDialogConditionWithoutARunTimeCondition) {
   EXPECT_EQ(s.value("DLG_CONDITION"), "0");
 }
 
-TEST(Navigation, TaskLabelsAndTheDisabledState) {
+TEST(EngineNavigation, TaskLabelsAndTheDisabledState) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
@@ -417,7 +417,7 @@ TEST(Navigation, TaskLabelsAndTheDisabledState) {
   EXPECT_TRUE(s.newCalls().empty());
 }
 
-TEST(Navigation, RefreshShowsTheTasksAheadByTheirEnableCondition) {
+TEST(EngineNavigation, RefreshShowsTheTasksAheadByTheirEnableCondition) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +

@@ -43,7 +43,7 @@ struct ScriptEngine : TestEngine {
 
 using Getter = int (Installer::*)(char*, int);
 
-TEST(ProductTexts, CopiesKeepAtMostSizeMinusTwoCharacters) {
+TEST(EngineProductTexts, CopiesKeepAtMostSizeMinusTwoCharacters) {
   ScriptEngine t(kScript);
   struct Case {
     Getter get;
@@ -70,7 +70,7 @@ TEST(ProductTexts, CopiesKeepAtMostSizeMinusTwoCharacters) {
   EXPECT_EQ(t.engine.getFullName(nullptr, 10), -1);
 }
 
-TEST(ProductTexts, ProductDescriptionDirectlyUnderTheRootIsFoundToo) {
+TEST(EngineProductTexts, ProductDescriptionDirectlyUnderTheRootIsFoundToo) {
   ScriptEngine t(
       "<QuillGroupInstallation><ProductDesc><Fullname>Flat</Fullname>"
       "</ProductDesc></QuillGroupInstallation>");
@@ -79,7 +79,7 @@ TEST(ProductTexts, ProductDescriptionDirectlyUnderTheRootIsFoundToo) {
   EXPECT_STREQ(buffer, "Flat");
 }
 
-TEST(ProductTexts, TitleAndVersion) {
+TEST(EngineProductTexts, TitleAndVersion) {
   struct Case {
     const char* productDesc;
     int size;
@@ -113,7 +113,7 @@ TEST(ProductTexts, TitleAndVersion) {
   }
 }
 
-TEST(ProductTexts, UninstallPathsExpandVariables) {
+TEST(EngineProductTexts, UninstallPathsExpandVariables) {
   ScriptEngine t(kScript);
   char buffer[64] = "#";
   EXPECT_EQ(t.engine.getInstallLogFile(buffer, sizeof buffer), 0);
@@ -131,7 +131,7 @@ TEST(ProductTexts, UninstallPathsExpandVariables) {
   EXPECT_EQ(t.engine.getUninstallXmlFile(nullptr, 10), -1);
 }
 
-TEST(ProductTexts, FileSetDestination) {
+TEST(EngineProductTexts, FileSetDestination) {
   ScriptEngine t(kScript);
   t.engine.setVariable("INSTALLDIR", "C:\\Apps");
   struct Case {

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(ProgramEntryConcurrency, CtrlCDuringARunReachesRequestCancelOnTheEngineThread) {
+TEST(EngineProgramEntryConcurrency, CtrlCDuringARunReachesRequestCancelOnTheEngineThread) {
   EntryFixture f;
   std::thread::id engineThread;
   std::vector<std::thread::id> cancelThreads;

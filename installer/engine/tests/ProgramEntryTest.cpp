@@ -55,7 +55,7 @@ bool contains(const std::string& text, const std::string& part) {
 
 // --- Switches ---
 
-TEST(ProgramEntry, SwitchTable) {
+TEST(EngineProgramEntry, SwitchTable) {
   struct Case {
     std::vector<std::string> args;
     int gui, quiet, ignoreErrors;
@@ -91,7 +91,7 @@ TEST(ProgramEntry, SwitchTable) {
   }
 }
 
-TEST(ProgramEntry, PathSwitchesAndBothUninstallSwitches) {
+TEST(EngineProgramEntry, PathSwitchesAndBothUninstallSwitches) {
   EntrySwitches s =
       switchesOf({"-debug=3", "-bin", "p.bin", "-binaryOffset=512", "-uninstall=a.log",
                   "-uninstallFile=b.log", "-uninstallApp=\"Tarn Demo\""});
@@ -108,7 +108,7 @@ TEST(ProgramEntry, PathSwitchesAndBothUninstallSwitches) {
 
 // Only the installer's own switches show their values: any other argument may set a password,
 // through -VARIABLE_ or a cmdlinearg definition of the script.
-TEST(ProgramEntry, ArgumentDumpHidesTheValuesOfScriptArguments) {
+TEST(EngineProgramEntry, ArgumentDumpHidesTheValuesOfScriptArguments) {
   PArray<TUtils::CharString> list(100);
   const char* args[] = {"-gui=0", "-auto", "-VARIABLE_PASSWORD=s3cret", "-DB_PASSWORD=s3cret",
                         "--CONFIGFILE=x.xml"};
@@ -143,7 +143,7 @@ bool fixedClock(std::tm* out) {
   return true;
 }
 
-TEST(ProgramEntry, DebugLogNamesCarryTheDateFromLevelTwo) {
+TEST(EngineProgramEntry, DebugLogNamesCarryTheDateFromLevelTwo) {
   std::tm t{};
   fixedClock(&t);
   EXPECT_EQ(debugLogFileName(1, t), "installer_debug.log");
@@ -152,7 +152,7 @@ TEST(ProgramEntry, DebugLogNamesCarryTheDateFromLevelTwo) {
   EXPECT_EQ(debugLogFileName(4, t), "installer_debug_2016_03_07_09_05_02.log");
 }
 
-TEST(ProgramEntry, DebugLevelFromSwitchAndEnvironment) {
+TEST(EngineProgramEntry, DebugLevelFromSwitchAndEnvironment) {
   struct Case {
     const char* env;  // null: unset
     int option;
@@ -189,7 +189,7 @@ TEST(ProgramEntry, DebugLevelFromSwitchAndEnvironment) {
   plat::setEnv("QUILL_INSTALLER_DEBUG", "");
 }
 
-TEST(ProgramEntry, DebugLogReplacesAStaleFileOfItsName) {
+TEST(EngineProgramEntry, DebugLogReplacesAStaleFileOfItsName) {
   EntryFixture f;
   const std::string path = plat::tempFolder() + "\\installer_debug.log";
   f.writeFile(path, "left by an earlier run\r\n");
@@ -205,7 +205,7 @@ TEST(ProgramEntry, DebugLogReplacesAStaleFileOfItsName) {
 
 // --- Rights probe ---
 
-TEST(ProgramEntry, RightsProbeWritesIntoProgramFiles) {
+TEST(EngineProgramEntry, RightsProbeWritesIntoProgramFiles) {
   EntryFixture f;
   EXPECT_TRUE(canWriteProgramFiles());
   EXPECT_EQ(f.names(plat::knownFolder(plat::KnownFolder::ProgramFiles), "test*"),
@@ -242,7 +242,7 @@ TEST(ProgramEntry, RightsProbeWritesIntoProgramFiles) {
 
 // --- Console control handler ---
 
-TEST(ProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
+TEST(EngineProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
   EntryFixture f;
   FakeOsInstaller engine;
   RecordingUI ui;
@@ -275,7 +275,7 @@ TEST(ProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
 
 // --- Relaunch road ---
 
-TEST(ProgramEntry, RelaunchCommandLines) {
+TEST(EngineProgramEntry, RelaunchCommandLines) {
   EXPECT_EQ(
       buildRelaunchCommandLine("C:\\T\\tarnuninst.dll", "C:\\T\\tarnuninst.log", "", true, false,
                                0),
@@ -300,7 +300,7 @@ TEST(ProgramEntry, RelaunchCommandLines) {
   }
 }
 
-TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
+TEST(EngineProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   EntryFixture f;
   f.installProduct();
   // The probe stands for the program: its copy records the arguments it was started with.
@@ -350,7 +350,7 @@ TEST(ProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShell) {
   plat::setEnv("PLAT_PROBE_RECORD", "");
 }
 
-TEST(ProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {
+TEST(EngineProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {
   EntryFixture f;
   plat::NamedEvent end;
   ASSERT_TRUE(end.create("TarnUninstallerEnd"));
@@ -364,7 +364,7 @@ TEST(ProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {
 
 // --- Uninstall road ---
 
-TEST(ProgramEntry, UninstallRoadAnswersEveryQuestionWithItsDefaultAndSignalsStartAndEnd) {
+TEST(EngineProgramEntry, UninstallRoadAnswersEveryQuestionWithItsDefaultAndSignalsStartAndEnd) {
   EntryFixture f;
   f.installProduct();
   plat::NamedEvent start;
@@ -387,7 +387,7 @@ TEST(ProgramEntry, UninstallRoadAnswersEveryQuestionWithItsDefaultAndSignalsStar
   EXPECT_EQ(activeFrontEnd.load(), nullptr);
 }
 
-TEST(ProgramEntry, UninstallRoadDeletesOnlyTheRelaunchCopyOfTheActionLog) {
+TEST(EngineProgramEntry, UninstallRoadDeletesOnlyTheRelaunchCopyOfTheActionLog) {
   struct Case {
     bool relaunchCopy;
     int debug;
@@ -415,7 +415,7 @@ TEST(ProgramEntry, UninstallRoadDeletesOnlyTheRelaunchCopyOfTheActionLog) {
   }
 }
 
-TEST(ProgramEntry, RelaunchCopiesAreKnownByFolderAndName) {
+TEST(EngineProgramEntry, RelaunchCopiesAreKnownByFolderAndName) {
   EntryFixture f;
   const std::string temp = plat::tempFolder();
   EXPECT_TRUE(isRelaunchLogCopy(temp + "\\tarnuninst-Ab12Cd\\tarnuninst.log"));
@@ -427,7 +427,7 @@ TEST(ProgramEntry, RelaunchCopiesAreKnownByFolderAndName) {
   EXPECT_FALSE(isRelaunchLogCopy("C:\\Product\\tarnuninst-Ab12Cd\\tarnuninst.log"));
 }
 
-TEST(ProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) {
+TEST(EngineProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) {
   EntryFixture f;
   EXPECT_EQ(f.run({"-uninstallFile=C:\\Missing.log", "-gui=0"}), -1);
   EXPECT_TRUE(f.services.callsStartingWith("createConsoleFrontEnd(").empty());
@@ -442,7 +442,7 @@ TEST(ProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) {
 
 // --- Install road ---
 
-TEST(ProgramEntry, InstallRoadExitCodes) {
+TEST(EngineProgramEntry, InstallRoadExitCodes) {
   // What the front end's run returns, whether the user cancelled, the exit code: a cancelled run
   // fails.
   struct Case {
@@ -480,7 +480,7 @@ const char kScriptWithErrorVariables[] = R"(<QuillGroupInstallation>
 // The exit code is 0 only for a run that succeeded: a front end that ends with 0 after the run's
 // error variable was set (the script's failure page was its last), or after the user cancelled,
 // makes the program fail, on both roads.
-TEST(ProgramEntry, ExitCodesOfTheInstallAndUninstallRoads) {
+TEST(EngineProgramEntry, ExitCodesOfTheInstallAndUninstallRoads) {
   struct Case {
     const char* what;
     int runResult;
@@ -519,7 +519,7 @@ TEST(ProgramEntry, ExitCodesOfTheInstallAndUninstallRoads) {
   }
 }
 
-TEST(ProgramEntry, InstallRoadInputWords) {
+TEST(EngineProgramEntry, InstallRoadInputWords) {
   struct Case {
     std::vector<std::string> args;
     const char* word;
@@ -538,7 +538,7 @@ TEST(ProgramEntry, InstallRoadInputWords) {
   }
 }
 
-TEST(ProgramEntry, InstallRoadFailuresExitNonZero) {
+TEST(EngineProgramEntry, InstallRoadFailuresExitNonZero) {
   // A payload file that cannot be loaded: the user is told, in the window or on the console.
   EntryFixture f;
   ::testing::internal::CaptureStdout();
@@ -578,7 +578,7 @@ TEST(ProgramEntry, InstallRoadFailuresExitNonZero) {
 
 // An error that escapes every step of the run ends the road as a failure, whatever the run had
 // reached; the road still cleans up.
-TEST(ProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
+TEST(EngineProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
   struct Case {
     bool uninstall;
     bool standard;   // a std::exception rather than an InstallerError
@@ -623,7 +623,7 @@ TEST(ProgramEntry, AnErrorThatEscapesTheRunEndsTheRoadAsAFailure) {
 // Even an error that no handler of the road takes up (it leaves the program entry for the
 // last-resort handler) lets a waiting installer know that the uninstallation is over, and leaves
 // nothing behind.
-TEST(ProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
+TEST(EngineProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
   EntryFixture f;
   f.installProduct();
   plat::NamedEvent start;
@@ -639,7 +639,7 @@ TEST(ProgramEntry, AnErrorThatLeavesTheUninstallRoadStillSignalsTheEnd) {
   EXPECT_EQ(activeFrontEnd.load(), nullptr);
 }
 
-TEST(ProgramEntry, DebugLogOfAnInstall) {
+TEST(EngineProgramEntry, DebugLogOfAnInstall) {
   EntryFixture f;
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(f.run({"-bin=" + f.installProduct(), "-gui=0", "-debug=2", "-VARIABLE_KEY=abc"}), 0);

@@ -58,7 +58,7 @@ TEST(EngineErrors, CopiesCarryTheMessageAndCatchBySubclass) {
   }
 }
 
-TEST(ReportList, AddsLinesCutToAPathBufferAndIgnoresNull) {
+TEST(EngineReportList, AddsLinesCutToAPathBufferAndIgnoresNull) {
   ReportList list;
   list.addLine(std::string(2000, 'r').c_str());
   list.addLine(nullptr);
@@ -74,7 +74,7 @@ TEST(ReportList, AddsLinesCutToAPathBufferAndIgnoresNull) {
   EXPECT_STREQ(buffer, "second");
 }
 
-TEST(ReportList, LineReportsTheLengthWhenTheBufferIsTooSmall) {
+TEST(EngineReportList, LineReportsTheLengthWhenTheBufferIsTooSmall) {
   ReportList list;
   list.addLine("0123456789");
   char buffer[32] = "untouched";
@@ -102,7 +102,7 @@ TEST(ReportList, LineReportsTheLengthWhenTheBufferIsTooSmall) {
   EXPECT_EQ(size, 5);
 }
 
-TEST(ReportList, ShowInUiFlushesAtEvery32ndLineAndAtTheEnd) {
+TEST(EngineReportList, ShowInUiFlushesAtEvery32ndLineAndAtTheEnd) {
   ReportList list;
   for (int i = 0; i < 70; ++i) list.addLine(("line " + std::to_string(i)).c_str());
   RecordingUI ui;
@@ -122,7 +122,7 @@ TEST(ReportList, ShowInUiFlushesAtEvery32ndLineAndAtTheEnd) {
   EXPECT_EQ(ui.calls[0], "pumpEventsNow()");
 }
 
-TEST(ReportList, ShowInUiWithoutHeaderOrFrontEnd) {
+TEST(EngineReportList, ShowInUiWithoutHeaderOrFrontEnd) {
   ReportList list;
   list.addLine("only");
   list.showInUi(nullptr, "header");  // nothing to show it on

@@ -43,7 +43,7 @@ std::vector<std::string> reportLines(FakeOsInstaller& engine) {
   return lines;
 }
 
-TEST(Revert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
+TEST(EngineRevert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
   for (int undo : {0, -1}) {
     SCOPED_TRACE(undo);
     ScriptedEngine s;
@@ -62,7 +62,7 @@ TEST(Revert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
   }
 }
 
-TEST(Revert, AnUndoThatCannotRunFailsButEarlierInstallationsAreStillRestored) {
+TEST(EngineRevert, AnUndoThatCannotRunFailsButEarlierInstallationsAreStillRestored) {
   struct Case {
     const char* what;
     bool logExists;
@@ -87,7 +87,7 @@ TEST(Revert, AnUndoThatCannotRunFailsButEarlierInstallationsAreStillRestored) {
   }
 }
 
-TEST(Revert, EarlierInstallationsAreRestoredOnlyWhenSomeWereFound) {
+TEST(EngineRevert, EarlierInstallationsAreRestoredOnlyWhenSomeWereFound) {
   ScriptedEngine s;
   s.load(revertScript());
   s.engine.uninstallBackups.append(TUtils::StringTriple("Old", "C:\\old.bak", "C:\\dirs.txt"));
@@ -104,7 +104,7 @@ TEST(Revert, EarlierInstallationsAreRestoredOnlyWhenSomeWereFound) {
   EXPECT_TRUE(t.engine.osCalls.empty());
 }
 
-TEST(Revert, EveryBackupIsTriedAndEveryFailureCounts) {
+TEST(EngineRevert, EveryBackupIsTriedAndEveryFailureCounts) {
   ScriptedEngine s;
   s.load(revertScript());
   s.engine.legacyInstallCount = 1;
@@ -153,7 +153,7 @@ TEST(Revert, EveryBackupIsTriedAndEveryFailureCounts) {
   EXPECT_EQ(t.engine.revertUninstallation(&t.ui), 1);
 }
 
-TEST(Revert, RevertDialogsSetTheErrorFlag) {
+TEST(EngineRevert, RevertDialogsSetTheErrorFlag) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(
       "<RevertInstallation><Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button></RevertInstallation>"

@@ -47,7 +47,7 @@ struct SavedAnswers : ScriptedEngine {
   }
 };
 
-TEST(SavedAnswers, ConsoleInstallationSavesItsAnswersOnce) {
+TEST(EngineSavedAnswers, ConsoleInstallationSavesItsAnswersOnce) {
   SavedAnswers s;
   s.load(savedAnswersScript(""));
   // Values in table order; markup characters and "$" stay as they are.
@@ -82,7 +82,7 @@ TEST(SavedAnswers, ConsoleInstallationSavesItsAnswersOnce) {
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"PostInstall"});
 }
 
-TEST(SavedAnswers, NoConfigurationFileAfterAGraphicalOrConfigurationDrivenRun) {
+TEST(EngineSavedAnswers, NoConfigurationFileAfterAGraphicalOrConfigurationDrivenRun) {
   struct Case {
     int gui;
     const char* configFile;
@@ -100,7 +100,7 @@ TEST(SavedAnswers, NoConfigurationFileAfterAGraphicalOrConfigurationDrivenRun) {
   }
 }
 
-TEST(SavedAnswers, AFileThatCannotBeWrittenIsToldAndChangesNothingElse) {
+TEST(EngineSavedAnswers, AFileThatCannotBeWrittenIsToldAndChangesNothingElse) {
   SavedAnswers s;
   s.load(savedAnswersScript(""));
   s.engine.setInstallerDir("C:\\No\\Such\\Folder");  // without the separator: one is added
@@ -112,7 +112,7 @@ TEST(SavedAnswers, AFileThatCannotBeWrittenIsToldAndChangesNothingElse) {
   EXPECT_EQ(s.engine.runPostInstall(nullptr), 0);  // once per engine
 }
 
-TEST(SavedAnswers, SavedValuesReadBackAsTheyWere) {
+TEST(EngineSavedAnswers, SavedValuesReadBackAsTheyWere) {
   SavedAnswers s;
   s.load(savedAnswersScript(""));
   s.engine.setVariable("PATHS", "$PROGRAMS\\Tarn");
@@ -143,7 +143,7 @@ const char kLogBefore[] =
     "FILE\tCREATE\tC:\\Tarn\\VARIANTS\\a.txt\r\n"
     "DIR\tC:\\Tarn\\\t1";  // the last record without a line end
 
-TEST(SavedAnswers, TheLogsBlockIsRewrittenWithTheRecordsAroundItKept) {
+TEST(EngineSavedAnswers, TheLogsBlockIsRewrittenWithTheRecordsAroundItKept) {
   SavedAnswers s;
   s.load(savedAnswersScript(""));
   s.engine.variables.clear();
@@ -170,7 +170,7 @@ TEST(SavedAnswers, TheLogsBlockIsRewrittenWithTheRecordsAroundItKept) {
   EXPECT_EQ(entries.size(), 1u);  // no temporary file left
 }
 
-TEST(SavedAnswers, ALogThatCannotBeRewrittenStaysAsItWas) {
+TEST(EngineSavedAnswers, ALogThatCannotBeRewrittenStaysAsItWas) {
   struct Case {
     const char* log;
     const char* error;
@@ -204,7 +204,7 @@ TEST(SavedAnswers, ALogThatCannotBeRewrittenStaysAsItWas) {
   }
 }
 
-TEST(SavedAnswers, ALogThatCannotBeReplacedIsKeptWhole) {
+TEST(EngineSavedAnswers, ALogThatCannotBeReplacedIsKeptWhole) {
   SavedAnswers s;
   s.load(savedAnswersScript(""));
   s.writeFile(kLog, kLogBefore);

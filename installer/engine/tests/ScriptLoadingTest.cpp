@@ -62,7 +62,7 @@ std::string script(const std::string& body) {
 
 // --- Tables ---
 
-TEST(ScriptLoading, InstallTypesFileSetsAndTheirFiles) {
+TEST(EngineScriptLoading, InstallTypesFileSetsAndTheirFiles) {
   Loading l;
   l.addPayloadEntry("two", 10);
   l.addPayloadEntry("xone", 20);
@@ -125,7 +125,7 @@ TEST(ScriptLoading, InstallTypesFileSetsAndTheirFiles) {
   EXPECT_EQ(f[3]->size, 0);
 }
 
-TEST(ScriptLoading, LogTargets) {
+TEST(EngineScriptLoading, LogTargets) {
   struct Case {
     const char* text;
     int targets;
@@ -139,7 +139,7 @@ TEST(ScriptLoading, LogTargets) {
   }
 }
 
-TEST(ScriptLoading, ControlVariableNamesAndTheirWarnings) {
+TEST(EngineScriptLoading, ControlVariableNamesAndTheirWarnings) {
   Loading l;
   l.load(script(R"(<InstallerControlVariables>
       <PreviousInstallation>PREV</PreviousInstallation>
@@ -174,7 +174,7 @@ TEST(ScriptLoading, ControlVariableNamesAndTheirWarnings) {
   EXPECT_EQ(none.engine.readControlVariables(), 1);
 }
 
-TEST(ScriptLoading, ColourThemeElements) {
+TEST(EngineScriptLoading, ColourThemeElements) {
   Loading l;
   l.load(script(R"(<ColourTheme>
       <DialogBackground>FF8000</DialogBackground>
@@ -205,7 +205,7 @@ TEST(ScriptLoading, ColourThemeElements) {
 
 // --- Earlier installations ---
 
-TEST(ScriptLoading, RegisteredEarlierAndLegacyInstallations) {
+TEST(EngineScriptLoading, RegisteredEarlierAndLegacyInstallations) {
   Loading l;
   l.engine.installedProducts = {{"Tarn", "", 0}, {"Old One", "", 0}, {"Old Two", "", 1}};
   l.load(replaced(script(R"(<InstallerControlVariables>
@@ -236,7 +236,7 @@ TEST(ScriptLoading, RegisteredEarlierAndLegacyInstallations) {
   EXPECT_EQ(nameless.engine.checkPreviousInstallations(&nameless.ui, false), -1);
 }
 
-TEST(ScriptLoading, ExternalLegacyInstallations) {
+TEST(EngineScriptLoading, ExternalLegacyInstallations) {
   Loading l;
   l.engine.installedProducts = {{"Foreign 1.0", "Other Corp", 1},
                                 {"Foreign 2.0", "Other Corp", 1},
@@ -288,7 +288,7 @@ std::string startupScript(const std::string& extra = "") {
                 extra);
 }
 
-TEST(ScriptLoading, StartUpOfAFreshInstallation) {
+TEST(EngineScriptLoading, StartUpOfAFreshInstallation) {
   Loading l;
   l.engine.installedProducts = {{"Other", "Quill Software Ltd", 0},
                                 {"More", "Quill Software Ltd", 0}};
@@ -316,7 +316,7 @@ TEST(ScriptLoading, StartUpOfAFreshInstallation) {
   EXPECT_FALSE(l.runLog.hasLineContaining("colour theme"));
 }
 
-TEST(ScriptLoading, PreviousInstallationIsOneWithTheUninstallKeyAndTwoWithOnlyTheLog) {
+TEST(EngineScriptLoading, PreviousInstallationIsOneWithTheUninstallKeyAndTwoWithOnlyTheLog) {
   // Registered: the uninstall key exists; the recorded variables come from its action log.
   Loading reg;
   plat::createDirectory("C:\\Tarn");
@@ -350,7 +350,7 @@ TEST(ScriptLoading, PreviousInstallationIsOneWithTheUninstallKeyAndTwoWithOnlyTh
   EXPECT_EQ(none.value("PREV"), "<undefined>");
 }
 
-TEST(ScriptLoading, AnUnreadableEarlierLogDoesNotStopTheStartUp) {
+TEST(EngineScriptLoading, AnUnreadableEarlierLogDoesNotStopTheStartUp) {
   Loading l;
   l.engine.installedProducts = {{"Tarn", "", 0}};
   ASSERT_EQ(l.run(startupScript()), 0);
@@ -358,7 +358,7 @@ TEST(ScriptLoading, AnUnreadableEarlierLogDoesNotStopTheStartUp) {
   EXPECT_EQ(l.value("PREV"), "1");
 }
 
-TEST(ScriptLoading, LegacyLogsSetLegacyInstallation) {
+TEST(EngineScriptLoading, LegacyLogsSetLegacyInstallation) {
   Loading l;
   l.writeFile("C:\\old.log", "x");
   ASSERT_EQ(l.run(replaced(startupScript(), "</Uninstall>",
@@ -369,7 +369,7 @@ TEST(ScriptLoading, LegacyLogsSetLegacyInstallation) {
   EXPECT_EQ(l.value("PREV"), "<undefined>");
 }
 
-TEST(ScriptLoading, StartUpFromAnActionLog) {
+TEST(EngineScriptLoading, StartUpFromAnActionLog) {
   Loading l;
   plat::createDirectory("C:\\Tarn");
   l.writeFile("C:\\Tarn\\install.xml", startupScript());
@@ -406,7 +406,7 @@ TEST(ScriptLoading, StartUpFromAnActionLog) {
   b.engine.actionLog = nullptr;
 }
 
-TEST(ScriptLoading, StartUpFailures) {
+TEST(EngineScriptLoading, StartUpFailures) {
   struct Case {
     const char* name;
     std::string xml;   // the payload's script; empty: none
@@ -443,7 +443,7 @@ TEST(ScriptLoading, StartUpFailures) {
   empty.engine.actionLog = nullptr;
 }
 
-TEST(ScriptLoading, AGraphicalFrontEndGetsTheColourTheme) {
+TEST(EngineScriptLoading, AGraphicalFrontEndGetsTheColourTheme) {
   Loading l;
   l.ui.graphical = 1;
   ASSERT_EQ(l.run(startupScript(

@@ -23,7 +23,7 @@ std::string readGolden(const std::string& name) {
   return text.str();
 }
 
-TEST(StartupGolden, VariablesListingFromEverySource) {
+TEST(EngineStartupGolden, VariablesListingFromEverySource) {
   plat::testing::ScopedMachineRoot root;
   plat::setEnv("TARN_HARNESS_ENV", "from the environment");
   const std::string dir = ENGINE_GOLDEN_DIR;

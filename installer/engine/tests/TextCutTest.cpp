@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TextCut, CutsOnCharacterBoundaries) {
+TEST(EngineTextCut, CutsOnCharacterBoundaries) {
   struct Case {
     const char* text;
     int maxBytes;
@@ -33,7 +33,7 @@ TEST(TextCut, CutsOnCharacterBoundaries) {
   EXPECT_EQ(cutLength(nullptr, 5), 0);
 }
 
-TEST(TextCut, CopyAndAppendStayTerminated) {
+TEST(EngineTextCut, CopyAndAppendStayTerminated) {
   char buffer[6];
   EXPECT_EQ(copyCut(buffer, "ab\xC3\xA9z!", sizeof buffer), 5);
   EXPECT_STREQ(buffer, "ab\xC3\xA9z");

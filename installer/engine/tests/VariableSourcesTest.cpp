@@ -80,7 +80,7 @@ std::string defValues(const std::string& children) {
 
 // --- DefValues ---
 
-TEST(VariableSources, DataTypesAreKnownByTheirBeginning) {
+TEST(EngineVariableSources, DataTypesAreKnownByTheirBeginning) {
   Sources s;
   s.load(defValues(R"(
     <Value Name="A" DataType="Value">plain</Value>
@@ -101,7 +101,7 @@ TEST(VariableSources, DataTypesAreKnownByTheirBeginning) {
   EXPECT_EQ(s.engine.readingDefaults, 0);
 }
 
-TEST(VariableSources, ConditionsTagsAndMissingAttributes) {
+TEST(EngineVariableSources, ConditionsTagsAndMissingAttributes) {
   Sources s;
   s.load(defValues(R"(
     <Value Name="NO" DataType="value" Condition="1==0">x</Value>
@@ -130,7 +130,7 @@ TEST(VariableSources, ConditionsTagsAndMissingAttributes) {
   EXPECT_EQ(none.engine.readingDefaults, 0);
 }
 
-TEST(VariableSources, UseOldKeepsAnEarlierValueAndDecidesTheRecalculateFlag) {
+TEST(EngineVariableSources, UseOldKeepsAnEarlierValueAndDecidesTheRecalculateFlag) {
   Sources s;
   s.engine.setVariable("DIR", "D:\\Old");
   s.engine.setVariable("OTHER", "D:\\Old");
@@ -153,7 +153,7 @@ TEST(VariableSources, UseOldKeepsAnEarlierValueAndDecidesTheRecalculateFlag) {
   EXPECT_EQ(s.record("ZERO")->recalculate, 0);
 }
 
-TEST(VariableSources, RegistryValuesWithWildcardsPreferredKeysAndDefaults) {
+TEST(EngineVariableSources, RegistryValuesWithWildcardsPreferredKeysAndDefaults) {
   Sources s;
   ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\AppA]\r\n"
@@ -181,7 +181,7 @@ TEST(VariableSources, RegistryValuesWithWildcardsPreferredKeysAndDefaults) {
   EXPECT_EQ(s.value("NOPLACE"), "");
 }
 
-TEST(VariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
+TEST(EngineVariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
   Sources s;
   s.engine.installedProducts.push_back({"Other Product", "", 0});
   s.engine.runningApps.push_back({"app.exe", "C:\\Apps\\Tarn"});
@@ -219,7 +219,7 @@ TEST(VariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
   plat::setEnv("TARN_TEST_VALUE", "");
 }
 
-TEST(VariableSources, CommandLineArgumentsAndVariableSwitches) {
+TEST(EngineVariableSources, CommandLineArgumentsAndVariableSwitches) {
   Sources s;
   s.arguments({"-MODE=a", "-MODE=b", "-FLAG", "-VARIABLE_X=1", "-variable_X=2",
                "-VARIABLE_DIR=D:\\Cli", "-VARIABLE_=nothing", "-VARIABLE_$TARN_TEST_CLI=set"});
@@ -243,7 +243,7 @@ TEST(VariableSources, CommandLineArgumentsAndVariableSwitches) {
   plat::setEnv("TARN_TEST_CLI", "");
 }
 
-TEST(VariableSources, SavedAnswersComeAfterTheScriptAndBeforeTheCommandLine) {
+TEST(EngineVariableSources, SavedAnswersComeAfterTheScriptAndBeforeTheCommandLine) {
   Sources s;
   s.writeFile("C:\\saved.xml", R"(<DefValues>
  <Value Name="DIR" DataType="literal">D:\Saved $HOME</Value>
@@ -267,7 +267,7 @@ TEST(VariableSources, SavedAnswersComeAfterTheScriptAndBeforeTheCommandLine) {
   EXPECT_EQ(s.value("KIND"), "cli");
 }
 
-TEST(VariableSources, ASavedAnswersFileThatCannotBeLoadedStopsTheDefaults) {
+TEST(EngineVariableSources, ASavedAnswersFileThatCannotBeLoadedStopsTheDefaults) {
   Sources s;
   s.engine.configFilePath = "C:\\missing.xml";
   s.arguments({"-VARIABLE_X=1"});
@@ -294,7 +294,7 @@ TEST(VariableSources, ASavedAnswersFileThatCannotBeLoadedStopsTheDefaults) {
   u.engine.actionLog = nullptr;
 }
 
-TEST(VariableSources, TheVariablesListingHidesPasswords) {
+TEST(EngineVariableSources, TheVariablesListingHidesPasswords) {
   Sources s;
   s.engine.setDebugLog(&s.log, 2);
   s.load(R"(<QuillGroupInstallation>
@@ -321,7 +321,7 @@ TEST(VariableSources, TheVariablesListingHidesPasswords) {
 
 // --- Exclusion list ---
 
-TEST(VariableSources, ExclusionListFromControlVariablesFieldsAndTheScript) {
+TEST(EngineVariableSources, ExclusionListFromControlVariablesFieldsAndTheScript) {
   Sources s;
   s.load(R"(<QuillGroupInstallation>
     <InstallerControlVariables>
@@ -375,7 +375,7 @@ TEST(VariableSources, ExclusionListFromControlVariablesFieldsAndTheScript) {
 
 // --- The variables block ---
 
-TEST(VariableSources, ABlockWrittenAndReadBackGivesTheSameTable) {
+TEST(EngineVariableSources, ABlockWrittenAndReadBackGivesTheSameTable) {
   Sources s;
   s.engine.setVariable("DIR", "D:/App");
   s.engine.setVariable("MODE", "full");
@@ -397,7 +397,7 @@ TEST(VariableSources, ABlockWrittenAndReadBackGivesTheSameTable) {
   }
 }
 
-TEST(VariableSources, TabsAndLineBreaksInAValueBecomeBlanks) {
+TEST(EngineVariableSources, TabsAndLineBreaksInAValueBecomeBlanks) {
   Sources s;
   s.engine.setVariable("NOTE", "one\ttwo\r\nthree");
   s.engine.setVariable("AFTER", "kept");
@@ -411,7 +411,7 @@ TEST(VariableSources, TabsAndLineBreaksInAValueBecomeBlanks) {
   EXPECT_EQ(r.value("AFTER"), "kept");
 }
 
-TEST(VariableSources, PasswordsAndExcludedVariablesStayOutOfTheBlock) {
+TEST(EngineVariableSources, PasswordsAndExcludedVariablesStayOutOfTheBlock) {
   Sources s;
   s.load(R"(<QuillGroupInstallation><Dialogs><Account>
       <Field Type="Password">Secret</Field><Field Type="EditBox">USER</Field>
@@ -423,7 +423,7 @@ TEST(VariableSources, PasswordsAndExcludedVariablesStayOutOfTheBlock) {
   EXPECT_EQ(s.writeBlock(), "NUMVARS\t1\r\nVAR\tUSER\tme\r\n");
 }
 
-TEST(VariableSources, ReadingBlocksThatAreMalformedOrShort) {
+TEST(EngineVariableSources, ReadingBlocksThatAreMalformedOrShort) {
   Sources s;
   // Blanks around values are dropped; a malformed line is counted and logged.
   EXPECT_EQ(s.readBlock("NUMVARS\t4\r\nVAR\tA\t  padded  \r\nVAR\tB\r\n"
@@ -460,7 +460,7 @@ TEST(VariableSources, ReadingBlocksThatAreMalformedOrShort) {
   EXPECT_THROW(s.engine.readVariablesFromLog(nullptr), InstallerError);
 }
 
-TEST(VariableSources, OneVariableOfAnotherLogAndThePreviousInstallation) {
+TEST(EngineVariableSources, OneVariableOfAnotherLogAndThePreviousInstallation) {
   Sources s;
   s.writeFile("C:\\other.log",
               "C:\\x.xml\r\nNUMVARS\t2\r\nVAR\tDIR\tD:\\Other\r\nVAR\tEMPTY\r\nVAR\tLATE\t1\r\n");
@@ -499,7 +499,7 @@ TEST(VariableSources, OneVariableOfAnotherLogAndThePreviousInstallation) {
 
 // --- Earlier installations' logs and overrides ---
 
-TEST(VariableSources, LogsOfEarlierAndLegacyInstallations) {
+TEST(EngineVariableSources, LogsOfEarlierAndLegacyInstallations) {
   Sources s;
   s.engine.setVariable("DIR", "C:\\Product");
   plat::createDirectory("C:\\Product");
@@ -541,7 +541,7 @@ TEST(VariableSources, LogsOfEarlierAndLegacyInstallations) {
   EXPECT_EQ(r.engine.previousInstallState, 0);
 }
 
-TEST(VariableSources, OverridesForAnotherProductsUninstallation) {
+TEST(EngineVariableSources, OverridesForAnotherProductsUninstallation) {
   Sources s;
   s.engine.setVariable("KEEP", "yes");
   s.engine.setVariable("DIR", "C:\\Tarn");
@@ -571,7 +571,7 @@ TEST(VariableSources, OverridesForAnotherProductsUninstallation) {
       "WARNING: Trying to override uninstall variable with a predefined one TEMP_DIR"));
 }
 
-TEST(VariableSources, ASecondEngineReportsIntoTheFirstOnesList) {
+TEST(EngineVariableSources, ASecondEngineReportsIntoTheFirstOnesList) {
   Sources s;
   FakeOsInstaller other;
   other.setReportList(s.engine.reportList);

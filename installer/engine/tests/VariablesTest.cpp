@@ -20,7 +20,7 @@ struct ScopedEnv {
   ~ScopedEnv() { plat::setEnv(name, ""); }
 };
 
-TEST(Variables, ModifiersSelectPartsOfTheValue) {
+TEST(EngineVariables, ModifiersSelectPartsOfTheValue) {
   TestEngine t;
   t.engine.setVariable("NAME", "C:/Program Files/App");
   t.engine.setVariable("SHORT", "abc");
@@ -64,7 +64,7 @@ TEST(Variables, ModifiersSelectPartsOfTheValue) {
   }
 }
 
-TEST(Variables, LookupResultsAndDestinations) {
+TEST(EngineVariables, LookupResultsAndDestinations) {
   TestEngine t;
   t.engine.setVariable("FIRST", "1");
   t.engine.setVariable("SECOND", "two");
@@ -87,7 +87,7 @@ TEST(Variables, LookupResultsAndDestinations) {
   EXPECT_STREQ(buffer, "a");
 }
 
-TEST(Variables, DefaultsOfStoredBuiltInAndEnvironmentNames) {
+TEST(EngineVariables, DefaultsOfStoredBuiltInAndEnvironmentNames) {
   TestEngine t;
   ScopedEnv env("ENGINE_TEST_DEFAULT_ENV", "from-env");
   t.engine.defineVariable("DIR", "C:/now", nullptr, 0, "C:/default");
@@ -105,7 +105,7 @@ TEST(Variables, DefaultsOfStoredBuiltInAndEnvironmentNames) {
   EXPECT_EQ(t.engine.getVariableDefault("DIR", nullptr, 0), -1);
 }
 
-TEST(Variables, BuiltInNames) {
+TEST(EngineVariables, BuiltInNames) {
   TestEngine t;
   char temp[TUtils::kPathBufferSize];
   ASSERT_EQ(tempDirectory(temp, sizeof temp), 0);
@@ -145,7 +145,7 @@ TEST(Variables, BuiltInNames) {
   EXPECT_EQ(t.value("GUI_INSTALL"), "1");
 }
 
-TEST(Variables, EnvironmentNames) {
+TEST(EngineVariables, EnvironmentNames) {
   TestEngine t;
   ScopedEnv path("ENGINE_TEST_PATH", "/usr/bin:/bin");
   EXPECT_EQ(t.value("$ENGINE_TEST_PATH"), "/usr/bin:/bin");
@@ -170,7 +170,7 @@ TEST(Variables, EnvironmentNames) {
   EXPECT_EQ(t.engine.resetVariable("$ENGINE_TEST_PATH", 2), -1);
 }
 
-TEST(Variables, ExpandReferences) {
+TEST(EngineVariables, ExpandReferences) {
   TestEngine t;
   t.engine.setVariable("NAME", "abc");
   t.engine.setVariable("Q", "it's");
@@ -213,7 +213,7 @@ TEST(Variables, ExpandReferences) {
   EXPECT_STREQ(buffer, "");
 }
 
-TEST(Variables, ExpansionCountsTheWholeLengthWhateverTheDestination) {
+TEST(EngineVariables, ExpansionCountsTheWholeLengthWhateverTheDestination) {
   TestEngine t;
   t.engine.setVariable("NAME", "abc");
   t.engine.setVariable("E", "\xC3\xA9\xC3\xA9");  // two two-byte characters
@@ -239,7 +239,7 @@ TEST(Variables, ExpansionCountsTheWholeLengthWhateverTheDestination) {
   EXPECT_EQ(t.engine.expandVariables("x[NAME]y", nullptr, 0, false), 6);
 }
 
-TEST(Variables, TooLongReferenceIsCutAndReported) {
+TEST(EngineVariables, TooLongReferenceIsCutAndReported) {
   TestEngine t;
   std::string reference(1100, 'R');
   std::string text = "[" + reference + "]";
@@ -251,7 +251,7 @@ TEST(Variables, TooLongReferenceIsCutAndReported) {
   EXPECT_EQ(t.log.lines()[0].rfind("WARNING: Variable [" + std::string(1000, 'R'), 0), 0u);
 }
 
-TEST(Variables, DollarTemplates) {
+TEST(EngineVariables, DollarTemplates) {
   TestEngine t;
   ScopedEnv home("ENGINE_TEST_HOME", "/home/q");
   t.engine.setVariable("B", "C:/dir");
@@ -287,7 +287,7 @@ TEST(Variables, DollarTemplates) {
   }
 }
 
-TEST(Variables, StoresCollapseDoubledSeparatorsButKeepMeaningfulPairs) {
+TEST(EngineVariables, StoresCollapseDoubledSeparatorsButKeepMeaningfulPairs) {
   TestEngine t;
   struct Case {
     const char* value;
@@ -321,7 +321,7 @@ TEST(Variables, StoresCollapseDoubledSeparatorsButKeepMeaningfulPairs) {
   EXPECT_STREQ(d->defaultValue, "c\\d");
 }
 
-TEST(Variables, SetVariableCreatesOrChangesAStoredVariable) {
+TEST(EngineVariables, SetVariableCreatesOrChangesAStoredVariable) {
   TestEngine t;
   EXPECT_EQ(t.engine.setVariable("InstallDir", "C:/A"), 0);
   const VariableRecord* r = t.record("INSTALLDIR");
@@ -358,7 +358,7 @@ TEST(Variables, SetVariableCreatesOrChangesAStoredVariable) {
   EXPECT_EQ(last.value.length(), TUtils::kPathBufferSize - 1);
 }
 
-TEST(Variables, DefineAndSetDefault) {
+TEST(EngineVariables, DefineAndSetDefault) {
   TestEngine t;
   EXPECT_EQ(t.engine.defineVariable("A", nullptr, nullptr, 0, "dflt"), 0);
   EXPECT_STREQ(t.record("A")->value, "dflt");  // a new variable without value takes its default
@@ -381,7 +381,7 @@ TEST(Variables, DefineAndSetDefault) {
   EXPECT_EQ(t.engine.defineVariable("", "x", nullptr, 0, nullptr), -1);
 }
 
-TEST(Variables, AssignVariable) {
+TEST(EngineVariables, AssignVariable) {
   TestEngine t;
   struct Case {
     const char* text;
@@ -408,7 +408,7 @@ TEST(Variables, AssignVariable) {
   EXPECT_EQ(t.engine.assignVariable(nullptr), -1);
 }
 
-TEST(Variables, ResetVariable) {
+TEST(EngineVariables, ResetVariable) {
   TestEngine t;
   t.engine.setVariable("BASE", "C:/base");
   t.engine.defineVariable("DIR", "changed", "$BASE/app", 0, "C:/default");
@@ -436,7 +436,7 @@ TEST(Variables, ResetVariable) {
   EXPECT_EQ(t.engine.resetVariable(nullptr, 2), -1);
 }
 
-TEST(Variables, RecalculationRebuildsFlaggedVariables) {
+TEST(EngineVariables, RecalculationRebuildsFlaggedVariables) {
   TestEngine t;
   t.engine.defineVariable("A", "", "$B/sub", 1, nullptr);
   EXPECT_EQ(t.engine.setVariable("B", "C:/dir"), 0);  // a new variable: no recalculation yet
@@ -467,7 +467,7 @@ TEST(Variables, RecalculationRebuildsFlaggedVariables) {
   EXPECT_EQ(t.value("WHOLE"), std::string(1023, 'c'));
 }
 
-TEST(Variables, RecalculationFollowsDependencies) {
+TEST(EngineVariables, RecalculationFollowsDependencies) {
   // BIN, SUB and TOOL depend on each other in a chain that the table order does not follow.
   TestEngine t;
   t.engine.defineVariable("BIN", "", "$SUB\\bin", 1, nullptr);
@@ -484,7 +484,7 @@ TEST(Variables, RecalculationFollowsDependencies) {
   EXPECT_EQ(t.value("TOOL"), "D:\\New\\sub\\bin\\tool");
 }
 
-TEST(Variables, RecalculationSurvivesCyclesAndMentionsByPrefix) {
+TEST(EngineVariables, RecalculationSurvivesCyclesAndMentionsByPrefix) {
   TestEngine t;
   t.engine.defineVariable("X", "x0", nullptr, 0, nullptr);
   t.engine.defineVariable("P", "p0", "$Q", 1, nullptr);

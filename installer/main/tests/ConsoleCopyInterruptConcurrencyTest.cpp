@@ -99,7 +99,7 @@ class Services : public EntryServices {
   void messageBox(const char*, const char*, unsigned) override {}
 };
 
-TEST(ConsoleCopyInterrupt, CtrlCWhileFilesAreCopiedIsRefusedAndTheInstallationGoesOn) {
+TEST(InstallerConsoleCopyInterrupt, CtrlCWhileFilesAreCopiedIsRefusedAndTheInstallationGoesOn) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("copy-interrupt");
   const std::string payload = temp.file("payload.bin");

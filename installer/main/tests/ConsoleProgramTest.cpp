@@ -83,7 +83,7 @@ struct ConsoleMachine {
 // examples, a name and a key.
 const std::string kAnswers = "\nyes\n\n\n2\nno\nAda\ns3cret-key\n";
 
-TEST(ConsoleProgram, AnInteractiveInstallationShowsEveryPageAndSavesItsAnswers) {
+TEST(InstallerConsoleProgram, AnInteractiveInstallationShowsEveryPageAndSavesItsAnswers) {
   ConsoleMachine m;
   const plat::testing::HostToolRun run = m.install({}, kAnswers);
   ASSERT_TRUE(run.started);
@@ -130,7 +130,7 @@ TEST(ConsoleProgram, AnInteractiveInstallationShowsEveryPageAndSavesItsAnswers) 
 
 // The answers a console run saved, replayed on a fresh machine, install the same product into
 // the folder the user chose there.
-TEST(ConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
+TEST(InstallerConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
   const char kFolder[] = "C:\\Tarn 3";
   const std::string kLicence = std::string(kFolder) + "\\docs\\licence.rtf";
   std::string saved;
@@ -171,7 +171,7 @@ TEST(ConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
 
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
 // the same product from a damaged payload installs nothing and exits non-zero.
-TEST(ConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {
+TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {
   ConsoleMachine m(kProduct);
   const plat::testing::HostToolRun run = m.install({"-auto"}, "");
   ASSERT_TRUE(run.started);
@@ -207,7 +207,7 @@ TEST(ConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << broken.out;
 }
 
-TEST(ConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
+TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
   ConsoleMachine m;
   // Unattended, with the defaults: the licence is not accepted on the user's behalf.
   const plat::testing::HostToolRun automatic = m.install({"-auto"}, "");
@@ -225,7 +225,7 @@ TEST(ConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiv
   EXPECT_EQ(ended.out.find("Tarn for SketchUp is ready."), std::string::npos);
 }
 
-TEST(ConsoleProgram, AnOverLongChoiceIsAskedAgainAndItsRestAnswersNothing) {
+TEST(InstallerConsoleProgram, AnOverLongChoiceIsAskedAgainAndItsRestAnswersNothing) {
   ConsoleMachine m;
   const plat::testing::HostToolRun run =
       m.install({}, "\nyes\n\n\n1111111111111112\n3\n\nAda\nkey\n");

@@ -97,7 +97,7 @@ std::vector<int> pageSizes(const std::string& output, const std::vector<std::str
   return sizes;
 }
 
-TEST(ConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
+TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   TerminalRun run(80, 24);
   ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
   TmuxSession& t = *run.terminal;
@@ -159,7 +159,7 @@ TEST(ConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   }
 }
 
-TEST(ConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
+TEST(InstallerConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
   TerminalRun run(80, 24);
   ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
   TmuxSession& t = *run.terminal;
@@ -189,7 +189,7 @@ TEST(ConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {
   EXPECT_EQ(t.output().find("half"), std::string::npos);
 }
 
-TEST(ConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
+TEST(InstallerConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
   TerminalRun run(80, 24);
   ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
   TmuxSession& t = *run.terminal;
@@ -202,7 +202,7 @@ TEST(ConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
   EXPECT_EQ(t.output().find("Licence Agreement"), std::string::npos);
 }
 
-TEST(ConsoleTerminal, OutputRedirectedToAFileIsNotPaged) {
+TEST(InstallerConsoleTerminal, OutputRedirectedToAFileIsNotPaged) {
   TerminalRun probe;  // a machine root for the output file's path
   if (!probe.ok()) GTEST_SKIP() << "tmux is needed (scripts/install-deps.sh)";
   const std::string file = probe.root.hostPath("C:\\out.txt");

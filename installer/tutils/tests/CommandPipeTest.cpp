@@ -14,7 +14,7 @@ using tutils_test::windowsPathOf;
 
 namespace {
 
-class TutilsCommandPipe : public MachineTest {
+class TUtilsCommandPipe : public MachineTest {
  protected:
   std::string program = windowsPathOf(testProgram("EchoArgs"));
 };
@@ -29,7 +29,7 @@ std::string readAll(FILE* f) {
 
 }  // namespace
 
-TEST_F(TutilsCommandPipe, ReadsTheProgramsOutputAndItsExitStatus) {
+TEST_F(TUtilsCommandPipe, ReadsTheProgramsOutputAndItsExitStatus) {
   std::string line = "\"" + program + "\" --exit=3 one \"two words\"";
   FILE* f = openCommandPipe(line.c_str(), "r");
   ASSERT_NE(f, nullptr);
@@ -37,7 +37,7 @@ TEST_F(TutilsCommandPipe, ReadsTheProgramsOutputAndItsExitStatus) {
   EXPECT_EQ(closeCommandPipe(f), 3);
 }
 
-TEST_F(TutilsCommandPipe, ShellSyntaxStaysPlainText) {
+TEST_F(TUtilsCommandPipe, ShellSyntaxStaysPlainText) {
   std::string marker = "C:\\pwned";
   std::string hostMarker = host(marker);
   std::string line =
@@ -50,7 +50,7 @@ TEST_F(TutilsCommandPipe, ShellSyntaxStaysPlainText) {
   EXPECT_FALSE(TUtils::fileExists(marker.c_str()));
 }
 
-TEST_F(TutilsCommandPipe, ArgumentVectorAndLongOutput) {
+TEST_F(TUtilsCommandPipe, ArgumentVectorAndLongOutput) {
   FILE* f = openCommandPipe(std::vector<std::string>{program, "--lines=20000"}, "r");
   ASSERT_NE(f, nullptr);
   std::string out = readAll(f);
@@ -60,7 +60,7 @@ TEST_F(TutilsCommandPipe, ArgumentVectorAndLongOutput) {
   EXPECT_EQ(out.substr(0, 14), "line 0\nline 1\n");
 }
 
-TEST_F(TutilsCommandPipe, FailuresGiveNull) {
+TEST_F(TUtilsCommandPipe, FailuresGiveNull) {
   EXPECT_EQ(openCommandPipe("C:\\no\\such.exe", "r"), nullptr);
   EXPECT_EQ(openCommandPipe(program.c_str(), "w"), nullptr);
   EXPECT_EQ(openCommandPipe(static_cast<const char*>(nullptr), "r"), nullptr);

@@ -11,7 +11,7 @@
 
 using TUtils::CriticalSection;
 
-TEST(TutilsCriticalSection, ReentrantAndExclusive) {
+TEST(TUtilsCriticalSection, ReentrantAndExclusive) {
   CriticalSection cs;
   cs.init();
   EXPECT_EQ(cs.spinCount(), 2000);
@@ -49,7 +49,7 @@ TEST(TutilsCriticalSection, ReentrantAndExclusive) {
   cs.destroy();
 }
 
-TEST(TutilsBufConsoleConcurrency, WritersAndReadersAtOnce) {
+TEST(TUtilsBufConsoleConcurrency, WritersAndReadersAtOnce) {
   PBufConsole ring(4096);
   std::atomic<bool> stop{false};
   std::atomic<int> badEntries{0};

@@ -11,7 +11,7 @@ using tutils_test::MachineTest;
 
 namespace {
 
-class TutilsDirListing : public MachineTest {
+class TUtilsDirListing : public MachineTest {
  protected:
   void SetUp() override {
     makeFolder("C:\\d\\Sub");
@@ -30,7 +30,7 @@ class TutilsDirListing : public MachineTest {
 
 }  // namespace
 
-TEST_F(TutilsDirListing, WildcardsIgnoreCaseAndNamesCarryTheFolder) {
+TEST_F(TUtilsDirListing, WildcardsIgnoreCaseAndNamesCarryTheFolder) {
   DirListing l("C:\\d\\*.txt");
   EXPECT_EQ(names(l), (std::set<std::string>{"C:\\d\\Read.TXT", "C:\\d\\notes.txt"}));
   ASSERT_EQ(l.list("C:/d/READ.*"), 1);
@@ -39,7 +39,7 @@ TEST_F(TutilsDirListing, WildcardsIgnoreCaseAndNamesCarryTheFolder) {
   EXPECT_EQ(l.count(), 1);
 }
 
-TEST_F(TutilsDirListing, EverythingButDotEntries) {
+TEST_F(TUtilsDirListing, EverythingButDotEntries) {
   DirListing l("C:\\d\\*");
   // Hidden files and folders are listed; a folder named "..cache" is skipped like "..".
   EXPECT_EQ(names(l), (std::set<std::string>{"C:\\d\\Sub", "C:\\d\\Read.TXT", "C:\\d\\notes.txt",
@@ -48,7 +48,7 @@ TEST_F(TutilsDirListing, EverythingButDotEntries) {
   EXPECT_EQ(l.at(l.count()), nullptr);
 }
 
-TEST_F(TutilsDirListing, AFailedSearchKeepsTheHeldNames) {
+TEST_F(TUtilsDirListing, AFailedSearchKeepsTheHeldNames) {
   DirListing l("C:\\d\\*.png");
   ASSERT_EQ(l.count(), 1);
   EXPECT_EQ(l.list("C:\\d\\*.none"), 0);
@@ -60,7 +60,7 @@ TEST_F(TutilsDirListing, AFailedSearchKeepsTheHeldNames) {
   EXPECT_TRUE(l.isEmpty());
 }
 
-TEST_F(TutilsDirListing, SortNextAndRewind) {
+TEST_F(TUtilsDirListing, SortNextAndRewind) {
   DirListing l("C:\\d\\*");
   l.sort();
   ASSERT_EQ(l.count(), 5);

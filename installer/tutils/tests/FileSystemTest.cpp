@@ -16,10 +16,10 @@
 using tutils_test::MachineTest;
 
 namespace {
-class TutilsFiles : public MachineTest {};
+class TUtilsFiles : public MachineTest {};
 }  // namespace
 
-TEST_F(TutilsFiles, CreateDirectoriesSkipsTheDriveRootAndTheFileName) {
+TEST_F(TUtilsFiles, CreateDirectoriesSkipsTheDriveRootAndTheFileName) {
   EXPECT_EQ(createDirectories("C:\\a\\b\\file.txt"), 0);
   EXPECT_TRUE(TUtils::isDirectory("C:\\a\\b"));
   EXPECT_FALSE(TUtils::fileExists("C:\\a\\b\\file.txt"));
@@ -40,7 +40,7 @@ TEST_F(TutilsFiles, CreateDirectoriesSkipsTheDriveRootAndTheFileName) {
   EXPECT_EQ(createDirectories(nullptr), -1);
 }
 
-TEST_F(TutilsFiles, CreateDirectoriesFailsAtAFileInTheWay) {
+TEST_F(TUtilsFiles, CreateDirectoriesFailsAtAFileInTheWay) {
   put("C:\\blocker", "x");
   int count = -1;
   EXPECT_EQ(createDirectoriesCounted("C:\\blocker\\sub\\f", &count), -1);
@@ -49,7 +49,7 @@ TEST_F(TutilsFiles, CreateDirectoriesFailsAtAFileInTheWay) {
   EXPECT_TRUE(TUtils::createDirectory("C:\\Users"));     // an existing folder is fine
 }
 
-TEST_F(TutilsFiles, MakeDirectoryPathCreatesUpToTheLastSeparator) {
+TEST_F(TUtilsFiles, MakeDirectoryPathCreatesUpToTheLastSeparator) {
   EXPECT_EQ(TUtils::makeDirectoryPath("C:/m/n/o"), 1);
   EXPECT_TRUE(TUtils::isDirectory("C:\\m\\n"));
   EXPECT_FALSE(TUtils::fileExists("C:\\m\\n\\o"));
@@ -57,7 +57,7 @@ TEST_F(TutilsFiles, MakeDirectoryPathCreatesUpToTheLastSeparator) {
   EXPECT_EQ(TUtils::makeDirectoryPath(""), 0);
 }
 
-TEST_F(TutilsFiles, RenameOntoAnExistingFileFailsAndLeavesIt) {
+TEST_F(TUtilsFiles, RenameOntoAnExistingFileFailsAndLeavesIt) {
   put("C:\\a.txt", "new");
   put("C:\\b.txt", "old");
   EXPECT_EQ(renameFile("C:\\a.txt", "C:\\b.txt"), -1);
@@ -73,7 +73,7 @@ TEST_F(TutilsFiles, RenameOntoAnExistingFileFailsAndLeavesIt) {
   EXPECT_EQ(get("C:\\d.txt"), "new");
 }
 
-TEST_F(TutilsFiles, RenameMovesAFileToAnotherFileSystem) {
+TEST_F(TUtilsFiles, RenameMovesAFileToAnotherFileSystem) {
   // The machine root and a memory file system: a move between them is a copy and a delete.
   struct stat shm, here;
   if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0)
@@ -102,7 +102,7 @@ TEST_F(TutilsFiles, RenameMovesAFileToAnotherFileSystem) {
   EXPECT_EQ(TUtils::removeDirectory(other.c_str()), 0);
 }
 
-TEST_F(TutilsFiles, DeleteCopyAndSizes) {
+TEST_F(TUtilsFiles, DeleteCopyAndSizes) {
   put("C:\\f.bin", std::string(3000, 'q'));
   EXPECT_EQ(TUtils::fileSize("C:\\f.bin"), 3000);
   EXPECT_EQ(TUtils::fileSize("C:\\missing"), 0);
@@ -127,7 +127,7 @@ TEST_F(TutilsFiles, DeleteCopyAndSizes) {
   EXPECT_EQ(removeDirectory(nullptr), -1);
 }
 
-TEST_F(TutilsFiles, ModificationTime) {
+TEST_F(TUtilsFiles, ModificationTime) {
   put("C:\\t.txt", "x");
   EXPECT_TRUE(TUtils::setFileModificationTime("C:\\t.txt", 1000000000));
   EXPECT_EQ(TUtils::fileModificationTime("C:\\t.txt"), 1000000000);
@@ -136,7 +136,7 @@ TEST_F(TutilsFiles, ModificationTime) {
   EXPECT_FALSE(TUtils::setFileModificationTime("C:\\none", 5));
 }
 
-TEST_F(TutilsFiles, ReadFileWholeAndEmpty) {
+TEST_F(TUtilsFiles, ReadFileWholeAndEmpty) {
   put("C:\\e", "");
   int size = -1;
   TUtils::RefBuffer<char> buf;
@@ -157,7 +157,7 @@ TEST_F(TutilsFiles, ReadFileWholeAndEmpty) {
   EXPECT_EQ(readFile(nullptr, &size, kept), -1);
 }
 
-TEST_F(TutilsFiles, TextFilesAndLines) {
+TEST_F(TUtilsFiles, TextFilesAndLines) {
   EXPECT_EQ(writeTextFile("C:\\w.txt", "one\ntwo"), 0);
   EXPECT_EQ(get("C:\\w.txt"), std::string("one\r\ntwo\0", 9));
 
@@ -179,7 +179,7 @@ TEST_F(TutilsFiles, TextFilesAndLines) {
   EXPECT_EQ(writeTextLines("C:\\out.txt", none, false), -1);
 }
 
-TEST_F(TutilsFiles, OpenFileModesAndCommit) {
+TEST_F(TUtilsFiles, OpenFileModesAndCommit) {
   FILE* f = openFile("C:\\m.txt", "wt");
   ASSERT_NE(f, nullptr);
   std::fputs("a\nb", f);
@@ -190,7 +190,7 @@ TEST_F(TutilsFiles, OpenFileModesAndCommit) {
   EXPECT_EQ(TUtils::fopenUtf8("C:\\nowhere\\x", "rb"), nullptr);
 }
 
-TEST(TutilsProgramPath, HoldsBlaUntilSetAndCutsLongPaths) {
+TEST(TUtilsProgramPath, HoldsBlaUntilSetAndCutsLongPaths) {
   EXPECT_STREQ(programPath(), "bla");
   setProgramPath("C:\\Tools\\installer.exe");
   EXPECT_STREQ(programPath(), "C:\\Tools\\installer.exe");

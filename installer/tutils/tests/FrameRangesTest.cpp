@@ -23,7 +23,7 @@ std::string messageOf(const ErrorChain& e) {
   return e.newest()->message;
 }
 
-TEST(TutilsFrameRanges, ParsesRangesAndDropsRepeats) {
+TEST(TUtilsFrameRanges, ParsesRangesAndDropsRepeats) {
   struct Case {
     const char* text;
     std::vector<int> frames;
@@ -64,7 +64,7 @@ TEST(TutilsFrameRanges, ParsesRangesAndDropsRepeats) {
   }
 }
 
-TEST(TutilsFrameRanges, ListKeepsTheLargestFrameAndAppends) {
+TEST(TUtilsFrameRanges, ListKeepsTheLargestFrameAndAppends) {
   FrameList list;
   EXPECT_TRUE(parseFrameRange("4-6", list).isEmpty());
   EXPECT_EQ(list.maxFrame, 6);
@@ -83,7 +83,7 @@ TEST(TutilsFrameRanges, ListKeepsTheLargestFrameAndAppends) {
   EXPECT_TRUE(parseFrameRanges(nullptr, more).isEmpty());
 }
 
-TEST(TutilsFrameNames, FrameFileNames) {
+TEST(TUtilsFrameNames, FrameFileNames) {
   struct Case {
     const char* pattern;
     int digits;
@@ -120,7 +120,7 @@ TEST(TutilsFrameNames, FrameFileNames) {
   EXPECT_STREQ(ins, "shot.");
 }
 
-TEST(TutilsFrameNames, ReplaceInName) {
+TEST(TUtilsFrameNames, ReplaceInName) {
   struct Case {
     const char* source;
     const char* search;
@@ -149,7 +149,7 @@ TEST(TutilsFrameNames, ReplaceInName) {
   }
 }
 
-TEST(TutilsFrameNames, ExpandAndConvertPatterns) {
+TEST(TUtilsFrameNames, ExpandAndConvertPatterns) {
   struct Case {
     const char* pattern;
     int frame;
@@ -194,7 +194,7 @@ TEST(TutilsFrameNames, ExpandAndConvertPatterns) {
   EXPECT_TRUE(toFramePattern(nullptr).isNull());
 }
 
-TEST(TutilsFrameNames, NumbersInFields) {
+TEST(TUtilsFrameNames, NumbersInFields) {
   struct Case {
     int value;
     int width;

@@ -48,12 +48,12 @@ const std::vector<std::string> kReadFile = {
     "B=2",
 };
 
-class TutilsIniRead : public tutils_test::MachineTest {
+class TUtilsIniRead : public tutils_test::MachineTest {
  protected:
   void SetUp() override { put("C:\\read.ini", crlf(kReadFile)); }
 };
 
-TEST_F(TutilsIniRead, KeysMatchExactlyAndDefaultsFillIn) {
+TEST_F(TUtilsIniRead, KeysMatchExactlyAndDefaultsFillIn) {
   struct Case {
     const char* section;
     const char* key;
@@ -83,7 +83,7 @@ TEST_F(TutilsIniRead, KeysMatchExactlyAndDefaultsFillIn) {
   }
 }
 
-TEST_F(TutilsIniRead, ListsEndWithAnExtraTerminator) {
+TEST_F(TUtilsIniRead, ListsEndWithAnExtraTerminator) {
   char buf[128];
   std::memset(buf, 'x', sizeof buf);
   int n = readIniValue("C:\\read.ini", nullptr, "ignored", nullptr, buf, sizeof buf);
@@ -97,7 +97,7 @@ TEST_F(TutilsIniRead, ListsEndWithAnExtraTerminator) {
   EXPECT_EQ(n, 32);
 }
 
-TEST_F(TutilsIniRead, CopiesAreCutToTheBuffer) {
+TEST_F(TUtilsIniRead, CopiesAreCutToTheBuffer) {
   char buf[8];
   std::memset(buf, 'x', sizeof buf);
   EXPECT_EQ(readIniValue("C:\\read.ini", "main", "Key", nullptr, buf, 4), 3);  // size - 2 bytes
@@ -117,7 +117,7 @@ TEST_F(TutilsIniRead, CopiesAreCutToTheBuffer) {
 
 // A NUL byte inside a line cuts that line's text but never joins the next line to it: the section
 // after it is found by the reader and by the writer, which adds no second header.
-TEST_F(TutilsIniRead, ANulByteDoesNotJoinTheNextLine) {
+TEST_F(TUtilsIniRead, ANulByteDoesNotJoinTheNextLine) {
   put("C:\\nul.ini", std::string("a=1\0x\r\n[S]\r\nk=v\r\n", 17));
   char buf[16];
   EXPECT_EQ(readIniValue("C:\\nul.ini", "S", "k", nullptr, buf, sizeof buf), 2);
@@ -128,7 +128,7 @@ TEST_F(TutilsIniRead, ANulByteDoesNotJoinTheNextLine) {
   EXPECT_EQ(get("C:\\nul.ini"), "a=1\r\n[S]\r\nk=w\r\n");
 }
 
-class TutilsIniWrite : public tutils_test::MachineTest {
+class TUtilsIniWrite : public tutils_test::MachineTest {
  protected:
   // The changes an edit made, as diff reports them (line ends aside).
   std::string editDiff(const std::string& before, const std::function<bool()>& edit) {
@@ -158,7 +158,7 @@ const std::vector<std::string> kEditFile = {
     "X=1",               // 15
 };
 
-TEST_F(TutilsIniWrite, EachModeChangesOnlyItsLines) {
+TEST_F(TUtilsIniWrite, EachModeChangesOnlyItsLines) {
   if (!tutils_test::haveTool("diff")) GTEST_SKIP() << "diff is not installed";
   const std::string base = crlf(kEditFile);
   const char* p = "C:\\edit.ini";
@@ -200,7 +200,7 @@ TEST_F(TutilsIniWrite, EachModeChangesOnlyItsLines) {
   for (const Case& c : cases) EXPECT_EQ(editDiff(base, c.edit), c.diff) << c.what;
 }
 
-TEST_F(TutilsIniWrite, FileShapes) {
+TEST_F(TUtilsIniWrite, FileShapes) {
   // A missing file is created with its header and key line.
   ASSERT_TRUE(writeIniValue("C:\\new.ini", "Sec", "Key", "Val", nullptr));
   EXPECT_EQ(get("C:\\new.ini"), "[Sec]\r\nKey=Val\r\n");
@@ -237,7 +237,7 @@ TEST_F(TutilsIniWrite, FileShapes) {
 
 // Writing through a symbolic link rewrites the file it leads to, in that file's folder; the link
 // stays a link.
-TEST_F(TutilsIniWrite, ALinkedFileIsRewrittenWhereItLies) {
+TEST_F(TUtilsIniWrite, ALinkedFileIsRewrittenWhereItLies) {
   ASSERT_TRUE(plat::createDirectory("C:\\other"));
   put("C:\\other\\real.ini", "[S]\r\nK=1\r\n");
   ASSERT_EQ(::symlink(host("C:\\other\\real.ini").c_str(), host("C:\\link.ini").c_str()), 0);
@@ -248,7 +248,7 @@ TEST_F(TutilsIniWrite, ALinkedFileIsRewrittenWhereItLies) {
   EXPECT_EQ(leftovers("C:\\other"), 0);
 }
 
-TEST_F(TutilsIniWrite, LongLinesSurviveAnEdit) {
+TEST_F(TUtilsIniWrite, LongLinesSurviveAnEdit) {
   std::string longValue(5000, 'v');
   longValue += "end";
   put("C:\\long.ini",
@@ -265,7 +265,7 @@ TEST_F(TutilsIniWrite, LongLinesSurviveAnEdit) {
   EXPECT_EQ(std::string(buf.data()), longValue);
 }
 
-TEST_F(TutilsIniWrite, PythonReadsTheValuesBack) {
+TEST_F(TUtilsIniWrite, PythonReadsTheValuesBack) {
   if (!tutils_test::haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   const char* p = "C:\\py.ini";
   ASSERT_TRUE(writeIniValue(p, "Paths", "Install", "C:\\Program Files\\Tarn", nullptr));
@@ -298,7 +298,7 @@ TEST_F(TutilsIniWrite, PythonReadsTheValuesBack) {
             "Options|Formula|a=b+c\n");
 }
 
-TEST_F(TutilsIniWrite, FailedWritesLeaveTheFileUntouched) {
+TEST_F(TUtilsIniWrite, FailedWritesLeaveTheFileUntouched) {
   const std::string original = "[S]\r\nK=1\r\n";
   // A folder where the file should be cannot be read as lines.
   makeFolder("C:\\folder.ini");
@@ -326,7 +326,7 @@ TEST_F(TutilsIniWrite, FailedWritesLeaveTheFileUntouched) {
   EXPECT_EQ(leftovers("C:\\big"), 0);
 }
 
-TEST_F(TutilsIniWrite, ReadOnlyFolderRefusesTheWrite) {
+TEST_F(TUtilsIniWrite, ReadOnlyFolderRefusesTheWrite) {
   const std::string original = "[S]\r\nK=1\r\n";
   makeFolder("C:\\ro");
   put("C:\\ro\\x.ini", original);

@@ -16,7 +16,7 @@ using namespace TUtils;
 
 namespace {
 
-class TutilsSelfCheck : public MachineTest {
+class TUtilsSelfCheck : public MachineTest {
  protected:
   const char* exe = "C:\\installer.exe";
 
@@ -43,7 +43,7 @@ class TutilsSelfCheck : public MachineTest {
 
 }  // namespace
 
-TEST_F(TutilsSelfCheck, WriterAndCheckerAgreeAndOneFlippedByteIsRefused) {
+TEST_F(TUtilsSelfCheck, WriterAndCheckerAgreeAndOneFlippedByteIsRefused) {
   put(exe, randomBytes(60000, 1));
   ASSERT_EQ(writeInstallerChecksum(exe), 0);
   std::string b = get(exe);
@@ -62,7 +62,7 @@ TEST_F(TutilsSelfCheck, WriterAndCheckerAgreeAndOneFlippedByteIsRefused) {
   EXPECT_FALSE(verifyInstallerChecksum(exe));
 }
 
-TEST_F(TutilsSelfCheck, TrailingBytesAfterTheDigest) {
+TEST_F(TUtilsSelfCheck, TrailingBytesAfterTheDigest) {
   std::string body = randomBytes(30000, 2);
   std::string marked = body + "v2sum: " + digestOf(body.substr(5000));
   put(exe, marked + std::string(4000, 's'));
@@ -71,7 +71,7 @@ TEST_F(TutilsSelfCheck, TrailingBytesAfterTheDigest) {
   EXPECT_FALSE(verifyInstallerChecksum(exe));
 }
 
-TEST_F(TutilsSelfCheck, SchemesAndMalformedFiles) {
+TEST_F(TUtilsSelfCheck, SchemesAndMalformedFiles) {
   std::string body = randomBytes(9000, 3);
   put(exe, body + "MD5SUM: " + digestOf(body));
   EXPECT_TRUE(verifyInstallerChecksum(exe));
@@ -106,7 +106,7 @@ TEST_F(TutilsSelfCheck, SchemesAndMalformedFiles) {
   EXPECT_FALSE(verifyInstallerChecksum("C:\\missing.exe"));
 }
 
-TEST_F(TutilsSelfCheck, OldChecksummingWritesSchemeOne) {
+TEST_F(TUtilsSelfCheck, OldChecksummingWritesSchemeOne) {
   put(exe, randomBytes(7000, 5));
   plat::setEnv("OLD_CHECKSUMMING", "1");
   int rc = writeInstallerChecksum(exe);
@@ -118,12 +118,12 @@ TEST_F(TutilsSelfCheck, OldChecksummingWritesSchemeOne) {
   EXPECT_NE(writeInstallerChecksum("C:\\missing.exe"), 0);
 }
 
-TEST_F(TutilsSelfCheck, WriterReportsAFileThatCannotBeRead) {
+TEST_F(TUtilsSelfCheck, WriterReportsAFileThatCannotBeRead) {
   makeFolder("C:\\folder.exe");
   EXPECT_NE(writeInstallerChecksum("C:\\folder.exe"), 0);
 }
 
-TEST_F(TutilsSelfCheck, InstallersOfMoreThanTwoGigabytesAreChecked) {
+TEST_F(TUtilsSelfCheck, InstallersOfMoreThanTwoGigabytesAreChecked) {
   // A sparse file of 2.25 GiB: zeros with a few bytes of data near its start and end.
   const long long size = 2415919104LL;
   FILE* f = plat::openFile(exe, "wb");

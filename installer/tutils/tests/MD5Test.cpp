@@ -30,7 +30,7 @@ std::string md5Hex(const std::string& bytes) {
 
 }  // namespace
 
-TEST(TutilsMD5, Rfc1321TestSuite) {
+TEST(TUtilsMD5, Rfc1321TestSuite) {
   const struct {
     const char* in;
     const char* digest;
@@ -48,7 +48,7 @@ TEST(TutilsMD5, Rfc1321TestSuite) {
   for (const auto& c : suite) EXPECT_EQ(md5Hex(c.in), c.digest) << c.in;
 }
 
-TEST(TutilsMD5, PiecewiseUpdatesEqualOneCall) {
+TEST(TUtilsMD5, PiecewiseUpdatesEqualOneCall) {
   std::mt19937 rng(3);
   std::string data(10000, '\0');
   for (char& c : data) c = static_cast<char>(rng());
@@ -64,7 +64,7 @@ TEST(TutilsMD5, PiecewiseUpdatesEqualOneCall) {
   }
 }
 
-TEST(TutilsMD5, RandomFilesEqualMd5sum) {
+TEST(TUtilsMD5, RandomFilesEqualMd5sum) {
   if (!tutils_test::haveTool("md5sum")) GTEST_SKIP() << "md5sum missing";
   plat::testing::ScopedTempFolder dir("tutils-md5");
   std::mt19937 rng(11);

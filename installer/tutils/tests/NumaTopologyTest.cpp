@@ -35,13 +35,13 @@ std::string probe(const char* name, const char* value) {
 
 }  // namespace
 
-TEST(TutilsNuma, ParseCpuList) {
+TEST(TUtilsNuma, ParseCpuList) {
   EXPECT_EQ(parseCpuList("0-3,8,10-11\n"), (std::vector<int>{0, 1, 2, 3, 8, 10, 11}));
   EXPECT_EQ(parseCpuList(""), std::vector<int>{});
   EXPECT_EQ(parseCpuList("5,x,3-1,2"), (std::vector<int>{2, 5}));
 }
 
-TEST(TutilsNuma, BindingPlanFillsNodeAfterNode) {
+TEST(TUtilsNuma, BindingPlanFillsNodeAfterNode) {
   std::vector<NumaNode> nodes(2);
   nodes[0].cumulative = 8;
   nodes[1].cumulative = 16;
@@ -56,7 +56,7 @@ TEST(TutilsNuma, BindingPlanFillsNodeAfterNode) {
   EXPECT_EQ(numaBindingPlan(nodes, 8, 9), (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 1, 0}));
 }
 
-TEST(TutilsNuma, ReadsAFakeTopology) {
+TEST(TUtilsNuma, ReadsAFakeTopology) {
   FakeNodes fake({"0-3", "4-7", ""});
   std::vector<std::vector<int>> nodes;
   ASSERT_TRUE(readNumaNodes(nodes));
@@ -72,7 +72,7 @@ TEST(TutilsNuma, ReadsAFakeTopology) {
   plat::setEnv("TARN_USE_THREAD_AFFINITY", "");
 }
 
-TEST(TutilsNuma, DefaultThreadCountFromTheEnvironment) {
+TEST(TUtilsNuma, DefaultThreadCountFromTheEnvironment) {
   const struct {
     const char* value;
     bool fromEnv;
@@ -90,7 +90,7 @@ TEST(TutilsNuma, DefaultThreadCountFromTheEnvironment) {
   plat::setEnv("TARN_NUM_THREADS", "");
 }
 
-TEST(TutilsNuma, ThePoolHonoursTarnNumThreads) {
+TEST(TUtilsNuma, ThePoolHonoursTarnNumThreads) {
   EXPECT_EQ(probe("TARN_NUM_THREADS", "3"), "default=3 ran=3 distinct=3\n");
   EXPECT_EQ(probe("TARN_NUM_THREADS", "5"), "default=5 ran=5 distinct=5\n");
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TutilsChainStream : public tutils_test::MachineTest {
+class TUtilsChainStream : public tutils_test::MachineTest {
  protected:
   char a_[4] = {'a', 'b', 'c', 'd'};
   char b_[2] = {'e', 'f'};
@@ -34,7 +34,7 @@ class TutilsChainStream : public tutils_test::MachineTest {
   }
 };
 
-TEST_F(TutilsChainStream, ReadsPastTheFirstStream) {
+TEST_F(TUtilsChainStream, ReadsPastTheFirstStream) {
   EXPECT_EQ(chain_.open(), 0);
   EXPECT_EQ(chain_.isOpen(), 1);
   EXPECT_EQ(sa_.isOpen(), 1);
@@ -54,7 +54,7 @@ TEST_F(TutilsChainStream, ReadsPastTheFirstStream) {
   EXPECT_EQ(sc_.isOpen(), 0);
 }
 
-TEST_F(TutilsChainStream, PositionsAndWrites) {
+TEST_F(TUtilsChainStream, PositionsAndWrites) {
   EXPECT_EQ(chain_.seekFromEnd(0), 0);
   EXPECT_EQ(chain_.tell(), 10);  // on the last byte
   EXPECT_EQ(read(5), "k");
@@ -76,7 +76,7 @@ TEST_F(TutilsChainStream, PositionsAndWrites) {
   EXPECT_EQ(a_[0], 'a');
 }
 
-TEST_F(TutilsChainStream, FilesJoinAndErrorsPassThrough) {
+TEST_F(TUtilsChainStream, FilesJoinAndErrorsPassThrough) {
   put("C:\\one.bin", "12345");
   put("C:\\two.bin", "67");
   PFileStream one, two, missing;

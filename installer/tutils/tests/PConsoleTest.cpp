@@ -54,11 +54,11 @@ bool januaryFirst(std::tm* t) {
 
 bool noClock(std::tm*) { return false; }
 
-class TutilsFileConsole : public MachineTest {};
+class TUtilsFileConsole : public MachineTest {};
 
 }  // namespace
 
-TEST(TutilsConsole, LogLineFormatWithCounterAndTimeStamp) {
+TEST(TUtilsConsole, LogLineFormatWithCounterAndTimeStamp) {
   RecordingConsole c;
   c.setTimeSource(october26);
   c.lineCounter = 7;
@@ -74,7 +74,7 @@ TEST(TutilsConsole, LogLineFormatWithCounterAndTimeStamp) {
   EXPECT_EQ(c.writes[3], "   8:  [1999/Jan/1|03:04:05]    ");
 }
 
-TEST(TutilsConsole, PrefixFlagsSelectThePrefix) {
+TEST(TUtilsConsole, PrefixFlagsSelectThePrefix) {
   const struct {
     int flags;
     PConsole::TimeSource clock;
@@ -99,7 +99,7 @@ TEST(TutilsConsole, PrefixFlagsSelectThePrefix) {
   }
 }
 
-TEST(TutilsConsole, LongMessagesAreCutButTheUncutLineKeepsEverything) {
+TEST(TUtilsConsole, LongMessagesAreCutButTheUncutLineKeepsEverything) {
   RecordingConsole c;
   c.prefixFlags = 0;
   std::string longText(2000, 'm');
@@ -114,7 +114,7 @@ TEST(TutilsConsole, LongMessagesAreCutButTheUncutLineKeepsEverything) {
   EXPECT_EQ(u.lineCounter, 1);
 }
 
-TEST(TutilsConsole, DisabledConsoleWritesOnlyPutChar) {
+TEST(TUtilsConsole, DisabledConsoleWritesOnlyPutChar) {
   RecordingConsole c;
   c.enabled = false;
   c.logLine("a");
@@ -132,7 +132,7 @@ TEST(TutilsConsole, DisabledConsoleWritesOnlyPutChar) {
   EXPECT_EQ(c.all(), "!");
 }
 
-TEST(TutilsConsole, FurtherOutputCalls) {
+TEST(TUtilsConsole, FurtherOutputCalls) {
   RecordingConsole c;
   c.prefixFlags = 1;
   c.logAlert("disk %d", 3);
@@ -169,7 +169,7 @@ TEST(TutilsConsole, FurtherOutputCalls) {
   EXPECT_STREQ(stamp, "");
 }
 
-TEST(TutilsConsole, DebugOutputIsCutAt1023Characters) {
+TEST(TUtilsConsole, DebugOutputIsCutAt1023Characters) {
   std::string got;
   plat::setDebugOutputCapture([&](std::string_view t) { got.append(t); });
   PConsole::debugOutput(std::string(3000, 'd').c_str());
@@ -177,7 +177,7 @@ TEST(TutilsConsole, DebugOutputIsCutAt1023Characters) {
   EXPECT_EQ(got, std::string(1023, 'd'));
 }
 
-TEST_F(TutilsFileConsole, WritesLinesAndAppends) {
+TEST_F(TUtilsFileConsole, WritesLinesAndAppends) {
   PFileConsole log;
   log.logLine("before open");  // never opened: nothing, no failure
   EXPECT_FALSE(log.isOpen());
@@ -196,7 +196,7 @@ TEST_F(TutilsFileConsole, WritesLinesAndAppends) {
   EXPECT_FALSE(log.isOpen());
 }
 
-TEST_F(TutilsFileConsole, AFailedWriteSetsTheStickyErrorFlag) {
+TEST_F(TUtilsFileConsole, AFailedWriteSetsTheStickyErrorFlag) {
   PFileConsole log;
   ASSERT_EQ(log.open("Z:\\dev\\full", 0), 0);
   log.logLine("lost");
@@ -211,7 +211,7 @@ TEST_F(TutilsFileConsole, AFailedWriteSetsTheStickyErrorFlag) {
   EXPECT_EQ(log.flushFlag, 0);
 }
 
-TEST(TutilsMultiConsole, FansOutAndDoesNotOwn) {
+TEST(TUtilsMultiConsole, FansOutAndDoesNotOwn) {
   PMultiConsole none;
   none.logLine("nothing");
   EXPECT_EQ(none.get(0), nullptr);
@@ -230,7 +230,7 @@ TEST(TutilsMultiConsole, FansOutAndDoesNotOwn) {
   EXPECT_EQ(m.open("x", 0), -1);
 }
 
-TEST(TutilsStdConsoles, PrintTheirWritesUpToANul) {
+TEST(TUtilsStdConsoles, PrintTheirWritesUpToANul) {
   PStdOutConsole out;
   PStdErrConsole err;
   EXPECT_EQ(out.open("ignored", 0), 0);
@@ -249,7 +249,7 @@ TEST(TutilsStdConsoles, PrintTheirWritesUpToANul) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "to stderr\r\n");
 }
 
-TEST(TutilsEditConsole, ReportsNotAvailable) {
+TEST(TUtilsEditConsole, ReportsNotAvailable) {
   std::string got;
   plat::setDebugOutputCapture([&](std::string_view t) { got.append(t); });
   PEditConsole e;
@@ -261,7 +261,7 @@ TEST(TutilsEditConsole, ReportsNotAvailable) {
   EXPECT_NE(got.find("not available"), std::string::npos);
 }
 
-TEST(TutilsBufConsole, SizeLimitsOfAnEntry) {
+TEST(TUtilsBufConsole, SizeLimitsOfAnEntry) {
   PBufConsole small(16);
   EXPECT_EQ(small.append("12345678901", 11), 1);  // need 15 < 16
   EXPECT_EQ(small.entryCount(), 1);
@@ -279,7 +279,7 @@ TEST(TutilsBufConsole, SizeLimitsOfAnEntry) {
   EXPECT_STREQ(big.next(it), "a b   z");  // control characters and bytes from 0x80 become spaces
 }
 
-TEST(TutilsBufConsole, WrappedBufferIteratesBothWays) {
+TEST(TUtilsBufConsole, WrappedBufferIteratesBothWays) {
   PBufConsole ring(64);
   std::vector<std::string> all;
   for (int i = 0; i < 30; ++i) {
@@ -306,7 +306,7 @@ TEST(TutilsBufConsole, WrappedBufferIteratesBothWays) {
   EXPECT_EQ(backward, std::vector<std::string>(all.rbegin(), all.rbegin() + n));
 }
 
-TEST(TutilsBufConsole, OneLogLineIsThreeEntries) {
+TEST(TUtilsBufConsole, OneLogLineIsThreeEntries) {
   PBufConsole ring(256);
   ring.prefixFlags = 0;
   ring.logLine("hello");

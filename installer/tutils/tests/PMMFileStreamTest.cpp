@@ -19,9 +19,9 @@ std::string pattern(size_t n) {
   return s;
 }
 
-class TutilsMappedStream : public tutils_test::MachineTest {};
+class TUtilsMappedStream : public tutils_test::MachineTest {};
 
-TEST_F(TutilsMappedStream, ViewOfOneHundredBytes) {
+TEST_F(TUtilsMappedStream, ViewOfOneHundredBytes) {
   put("C:\\hundred.bin", pattern(100));
   PFileMapping m;
   PMappingHandle h = m.open("C:\\hundred.bin", PFileStream::GENERIC_READ, 1);
@@ -68,7 +68,7 @@ TEST_F(TutilsMappedStream, ViewOfOneHundredBytes) {
   m.releaseView(v);
 }
 
-TEST_F(TutilsMappedStream, UnalignedViewsReadWhatDdReads) {
+TEST_F(TUtilsMappedStream, UnalignedViewsReadWhatDdReads) {
   if (!tutils_test::haveTool("dd")) GTEST_SKIP() << "dd is not installed";
   const size_t g = static_cast<size_t>(plat::allocationGranularity());
   const size_t total = 3 * g + 777;
@@ -99,7 +99,7 @@ TEST_F(TutilsMappedStream, UnalignedViewsReadWhatDdReads) {
   EXPECT_EQ(m.createView(0, -1), nullptr);
 }
 
-TEST_F(TutilsMappedStream, WritableViewsReachTheFile) {
+TEST_F(TUtilsMappedStream, WritableViewsReachTheFile) {
   put("C:\\w.bin", pattern(200));
   PFileMapping m;
   ASSERT_NE(m.open("C:\\w.bin", PFileStream::GENERIC_READ | PFileStream::GENERIC_WRITE, 0),
@@ -120,7 +120,7 @@ TEST_F(TutilsMappedStream, WritableViewsReachTheFile) {
   EXPECT_EQ(get("C:\\w.bin"), expected);
 }
 
-TEST_F(TutilsMappedStream, OpeningFailures) {
+TEST_F(TUtilsMappedStream, OpeningFailures) {
   PFileMapping m;
   EXPECT_EQ(m.open("C:\\missing.bin", PFileStream::GENERIC_READ, 0), kInvalidMapping);
   EXPECT_FALSE(m.isOpen());

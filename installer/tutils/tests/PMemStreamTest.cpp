@@ -16,7 +16,7 @@ std::string readAll(PStream& s, uint32_t n) {
   return out;
 }
 
-TEST(TutilsMemStream, BlocksGrowWithThePosition) {
+TEST(TUtilsMemStream, BlocksGrowWithThePosition) {
   PMemStream s(4);
   EXPECT_EQ(s.blockCount(), 0);
   uint32_t n = 0;
@@ -43,7 +43,7 @@ TEST(TutilsMemStream, BlocksGrowWithThePosition) {
   EXPECT_EQ(s.tell(), 10);
 }
 
-TEST(TutilsMemStream, OpenTwiceFailsAndReopeningReadsFromTheStart) {
+TEST(TUtilsMemStream, OpenTwiceFailsAndReopeningReadsFromTheStart) {
   PMemStream s(3);
   EXPECT_EQ(s.open(), 0);
   EXPECT_EQ(s.isOpen(), 1);
@@ -58,7 +58,7 @@ TEST(TutilsMemStream, OpenTwiceFailsAndReopeningReadsFromTheStart) {
   EXPECT_EQ(s.flush(), 0);
 }
 
-TEST(TutilsMemStream, SeekingFromTheEndAndByDistances) {
+TEST(TUtilsMemStream, SeekingFromTheEndAndByDistances) {
   PMemStream s(4);
   s.writeText("0123456789");
   EXPECT_EQ(s.seekFromEnd(3), 0);  // size - 3
@@ -78,7 +78,7 @@ TEST(TutilsMemStream, SeekingFromTheEndAndByDistances) {
   EXPECT_EQ(s.seekBy(INT64_MIN), -1);
 }
 
-TEST(TutilsMemStream, ResetAndWriteTo) {
+TEST(TUtilsMemStream, ResetAndWriteTo) {
   PMemStream s(5);
   std::string text(23, '\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i);

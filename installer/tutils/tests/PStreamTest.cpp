@@ -15,7 +15,7 @@ using tutils_test::MachineTest;
 
 namespace {
 
-class TutilsStreams : public MachineTest {};
+class TUtilsStreams : public MachineTest {};
 
 // A stream that takes at most `limit` bytes per write and reports success.
 class ShortWriteStream : public PBufStream {
@@ -31,7 +31,7 @@ class ShortWriteStream : public PBufStream {
 
 }  // namespace
 
-TEST(TutilsBufStream, SeekConventions) {
+TEST(TUtilsBufStream, SeekConventions) {
   PBufStream s;
   s.allocate(10);
   EXPECT_EQ(s.seek(10), 0);
@@ -55,7 +55,7 @@ TEST(TutilsBufStream, SeekConventions) {
   EXPECT_TRUE(empty.atEnd());
 }
 
-TEST(TutilsBufStream, ReadWriteNeverGrowAndAttachDoesNotOwn) {
+TEST(TUtilsBufStream, ReadWriteNeverGrowAndAttachDoesNotOwn) {
   PBufStream s;
   s.allocate(10);
   s.seek(5);
@@ -84,7 +84,7 @@ TEST(TutilsBufStream, ReadWriteNeverGrowAndAttachDoesNotOwn) {
   EXPECT_EQ(s.isOpen(), 0);
 }  // the attached buffer is not freed (ASan would report it)
 
-TEST(TutilsBufStream, ShortStrings) {
+TEST(TUtilsBufStream, ShortStrings) {
   PBufStream s;
   s.allocate(64);
   uint32_t count = 0;
@@ -130,7 +130,7 @@ TEST(TutilsBufStream, ShortStrings) {
   EXPECT_EQ(s.readShortString(buf, &len, &count), -1);  // one byte left
 }
 
-TEST(TutilsBufStream, CopyFromStopsAtAShortSourceAndFailsOnAShortWrite) {
+TEST(TUtilsBufStream, CopyFromStopsAtAShortSourceAndFailsOnAShortWrite) {
   std::string text(1000, 'z');
   PBufStream src;
   src.attach(&text[0], 1000);
@@ -150,7 +150,7 @@ TEST(TutilsBufStream, CopyFromStopsAtAShortSourceAndFailsOnAShortWrite) {
   EXPECT_EQ(w, 100);
 }
 
-TEST_F(TutilsStreams, FileCreationFlagsAndErrors) {
+TEST_F(TUtilsStreams, FileCreationFlagsAndErrors) {
   PFileStream s;
   EXPECT_EQ(s.openFile("C:\\new.bin", PFileStream::GENERIC_READ | PFileStream::GENERIC_WRITE,
                        PFileStream::FILE_SHARE_READ, 2),
@@ -170,7 +170,7 @@ TEST_F(TutilsStreams, FileCreationFlagsAndErrors) {
   EXPECT_EQ(s.fileSize("C:\\five"), 5);
 }
 
-TEST_F(TutilsStreams, FileSeekConventionsAndTruncate) {
+TEST_F(TUtilsStreams, FileSeekConventionsAndTruncate) {
   PFileStream s;
   ASSERT_EQ(s.openForWrite("C:\\s.bin", 0), 0);
   uint32_t n = 0;
@@ -199,7 +199,7 @@ TEST_F(TutilsStreams, FileSeekConventionsAndTruncate) {
   EXPECT_EQ(get("C:\\s.bin"), "0123");
 }
 
-TEST_F(TutilsStreams, OpenForWriteAppendsOrEmpties) {
+TEST_F(TUtilsStreams, OpenForWriteAppendsOrEmpties) {
   put("C:\\log.txt", "old;");
   PFileStream s;
   ASSERT_EQ(s.openForWrite("C:\\log.txt", 1), 0);
@@ -215,7 +215,7 @@ TEST_F(TutilsStreams, OpenForWriteAppendsOrEmpties) {
   EXPECT_EQ(s.isOpen(), 0);
 }
 
-TEST_F(TutilsStreams, ReadOnlyOpenOfAFileWithoutWriteAccessSucceedsAndWriteFails) {
+TEST_F(TUtilsStreams, ReadOnlyOpenOfAFileWithoutWriteAccessSucceedsAndWriteFails) {
   put("C:\\r.bin", "data");
   PFileStream s;
   ASSERT_EQ(s.openFile("C:\\r.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0), 0);
@@ -227,7 +227,7 @@ TEST_F(TutilsStreams, ReadOnlyOpenOfAFileWithoutWriteAccessSucceedsAndWriteFails
   EXPECT_EQ(n, 4u);
 }
 
-TEST_F(TutilsStreams, CopyOfTwoHundredMegabytesIsByteIdentical) {
+TEST_F(TUtilsStreams, CopyOfTwoHundredMegabytesIsByteIdentical) {
   const size_t size = 200u * 1024 * 1024;
   {
     std::mt19937 rng(7);
@@ -259,7 +259,7 @@ TEST_F(TutilsStreams, CopyOfTwoHundredMegabytesIsByteIdentical) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(TutilsStreams, CopyIntoAFullDiskFails) {
+TEST_F(TUtilsStreams, CopyIntoAFullDiskFails) {
   put("C:\\src.bin", std::string(100000, 'a'));
   PFileStream src, dst;
   ASSERT_EQ(src.openFile("C:\\src.bin", PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ, 0),

@@ -41,9 +41,9 @@ struct ParseCase {
 // Names a case by its id in test listings.
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.id; }
 
-class TutilsXmlParse : public ::testing::TestWithParam<ParseCase> {};
+class TUtilsXmlParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(TutilsXmlParse, KeepsWhatTheReaderDefines) {
+TEST_P(TUtilsXmlParse, KeepsWhatTheReaderDefines) {
   PXML x;
   EXPECT_EQ(x.parse(GetParam().xml), 0);
   EXPECT_EQ(outline(x), GetParam().outline) << GetParam().what;
@@ -97,12 +97,12 @@ const ParseCase kParseCases[] = {
      "r(-1)=<null> a(0)=1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TutilsXmlParse, ::testing::ValuesIn(kParseCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TUtilsXmlParse, ::testing::ValuesIn(kParseCases),
                          [](const ::testing::TestParamInfo<ParseCase>& info) {
                            return info.param.id;
                          });
 
-TEST(TutilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
+TEST(TUtilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
   PXML x;
   x.parse("<a Name=\"1\" name='2' other = \"x &quot;y&quot; &amp;amp;\" empty=\"\"/>");
   ASSERT_EQ(x.elementCount(), 1);
@@ -121,7 +121,7 @@ TEST(TutilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
   EXPECT_EQ(PXML::attributeValue(nullptr, "name"), nullptr);
 }
 
-TEST(TutilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
+TEST(TUtilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
   struct Case {
     const char* xml;
     const char* pairs;  // "name=value;" items
@@ -150,7 +150,7 @@ TEST(TutilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
   }
 }
 
-TEST(TutilsXmlParseAttributes, ManyAndLongValuesStayValid) {
+TEST(TUtilsXmlParseAttributes, ManyAndLongValuesStayValid) {
   // More pairs than one growth step and values longer than a pool page.
   std::string xml = "<a";
   for (int i = 0; i < 45; ++i)
@@ -176,7 +176,7 @@ TEST(TutilsXmlParseAttributes, ManyAndLongValuesStayValid) {
   EXPECT_EQ(x.setAttribute(1, "a", "b"), -1);
 }
 
-TEST(TutilsXmlParseAttributes, ElementCopiesAreDeep) {
+TEST(TUtilsXmlParseAttributes, ElementCopiesAreDeep) {
   PXML x;
   x.parse("<a k=\"v\">text</a>");
   PXMLElement copy(x.elementAt(0));
@@ -191,14 +191,14 @@ TEST(TutilsXmlParseAttributes, ElementCopiesAreDeep) {
   EXPECT_STREQ(moved.text, "text");
 }
 
-TEST(TutilsXmlParse, LoadingAppendsBehindWhatIsThere) {
+TEST(TUtilsXmlParse, LoadingAppendsBehindWhatIsThere) {
   PXML x;
   x.parse("<a>1</a>");
   x.parse("<b><c>2</c></b>");
   EXPECT_EQ(outline(x), "a(-1)=1 b(-1)=<null> c(1)=2");
 }
 
-TEST(TutilsXmlParse, DecoderStopsAtTheCapacity) {
+TEST(TUtilsXmlParse, DecoderStopsAtTheCapacity) {
   char out[4];
   EXPECT_EQ(PXML::decodeEntities("a&lt;bcdef", 10, out, sizeof out), 3);
   EXPECT_STREQ(out, "a<b");
@@ -206,7 +206,7 @@ TEST(TutilsXmlParse, DecoderStopsAtTheCapacity) {
   EXPECT_STREQ(out, "&am");
 }
 
-class TutilsXmlLoad : public tutils_test::MachineTest {};
+class TUtilsXmlLoad : public tutils_test::MachineTest {};
 
 // A stream that reports a size larger than what it delivers, or fails its reads.
 class LyingStream : public PBufStream {
@@ -229,7 +229,7 @@ class LyingStream : public PBufStream {
   int readError_;
 };
 
-TEST_F(TutilsXmlLoad, FilesAndStreams) {
+TEST_F(TUtilsXmlLoad, FilesAndStreams) {
   put("C:\\doc.xml", "<?xml version=\"1.0\"?>\r\n<r>\r\n <v k=\"1\">x</v>\r\n</r>\r\n");
   PXML x;
   EXPECT_EQ(x.loadFile("C:\\doc.xml"), 0);

@@ -26,7 +26,7 @@ const char* kScript =
     "<Nested><LegacyApplication>deep</LegacyApplication></Nested>"  // 8, 9
     "</QuillGroupInstallation>";
 
-TEST(TutilsXmlQuery, PathsNamesAndChildren) {
+TEST(TUtilsXmlQuery, PathsNamesAndChildren) {
   PXML x;
   x.parse(kScript);
   ASSERT_EQ(x.elementCount(), 10);
@@ -54,7 +54,7 @@ TEST(TutilsXmlQuery, PathsNamesAndChildren) {
   EXPECT_EQ(items(roots), (std::vector<int>{0}));
 }
 
-TEST(TutilsXmlQuery, FindPathIteratesSiblingsWithTheFullPath) {
+TEST(TUtilsXmlQuery, FindPathIteratesSiblingsWithTheFullPath) {
   PXML x;
   x.parse(kScript);
   std::vector<int> found;
@@ -68,7 +68,7 @@ TEST(TutilsXmlQuery, FindPathIteratesSiblingsWithTheFullPath) {
   EXPECT_EQ(items(visited), (std::vector<int>{0, 1, 2, 3}));
 }
 
-TEST(TutilsXmlQuery, FindPathPassesOverMissingStepsButChildPathDoesNot) {
+TEST(TUtilsXmlQuery, FindPathPassesOverMissingStepsButChildPathDoesNot) {
   PXML x;
   x.parse("<A><C>1</C></A>");
   EXPECT_EQ(x.findPath("A/B/C", -1), 1);
@@ -79,7 +79,7 @@ TEST(TutilsXmlQuery, FindPathPassesOverMissingStepsButChildPathDoesNot) {
   EXPECT_EQ(x.findChildPath(-1, ""), -1);
 }
 
-TEST(TutilsXmlQuery, SetPathTextCreatesOnceOrAlwaysNew) {
+TEST(TUtilsXmlQuery, SetPathTextCreatesOnceOrAlwaysNew) {
   PXML x;
   int v = x.setPathText(-1, "/DefValues/Value/", "first", false);
   EXPECT_EQ(v, 1);
@@ -111,7 +111,7 @@ TEST(TutilsXmlQuery, SetPathTextCreatesOnceOrAlwaysNew) {
   EXPECT_EQ(answers.setPathText(-1, "//", "x", false), -1);
 }
 
-TEST(TutilsXmlQuery, SectionLookupsAndBuildPath) {
+TEST(TUtilsXmlQuery, SectionLookupsAndBuildPath) {
   PXML x;
   x.parse("<cfg><sec><n>42</n><big>-7x</big><e/><s>hello</s></sec></cfg>");
   int n = 0;
@@ -159,7 +159,7 @@ class Walker : public PXML {
   }
 };
 
-TEST(TutilsXmlQuery, WalkVisitsDepthFirstAndSeesAddedElements) {
+TEST(TUtilsXmlQuery, WalkVisitsDepthFirstAndSeesAddedElements) {
   Walker w;
   w.parse("<r><a><b/></a><c/></r>");  // r 0, a 1, b 2, c 3
   int calls = 0;

@@ -83,9 +83,9 @@ std::string describe(const std::string& hostPath) {
   return out;
 }
 
-class TutilsXmlReference : public tutils_test::MachineTest {};
+class TUtilsXmlReference : public tutils_test::MachineTest {};
 
-TEST_F(TutilsXmlReference, CountsAndLeafTextsEqualPythonsOnRepositoryFiles) {
+TEST_F(TUtilsXmlReference, CountsAndLeafTextsEqualPythonsOnRepositoryFiles) {
   if (!tutils_test::haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   std::vector<std::string> files = pickFiles();
   for (const std::string& f : files) ASSERT_TRUE(fs::is_regular_file(f)) << f;

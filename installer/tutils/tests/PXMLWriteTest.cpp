@@ -54,12 +54,12 @@ std::string saveToBuffer(PXML& x, size_t room, int* rc) {
   return space.substr(0, static_cast<size_t>(s.tell()));
 }
 
-class TutilsXmlWrite : public MachineTest {};
+class TUtilsXmlWrite : public MachineTest {};
 
 // Bytes of stack of the thread that writes and walks a deep document.
 const size_t kSmallStack = 256 * 1024;
 
-TEST_F(TutilsXmlWrite, SavedAnswersByteForByte) {
+TEST_F(TUtilsXmlWrite, SavedAnswersByteForByte) {
   PXML x;
   buildAnswers(x);
   ASSERT_EQ(x.saveFile("C:\\config.xml"), 0);
@@ -76,7 +76,7 @@ TEST_F(TutilsXmlWrite, SavedAnswersByteForByte) {
   EXPECT_EQ(leftovers("C:\\"), 0);
 }
 
-TEST_F(TutilsXmlWrite, LayoutOfTextsChildrenAndEmptyElements) {
+TEST_F(TUtilsXmlWrite, LayoutOfTextsChildrenAndEmptyElements) {
   PXML x;
   x.parse("<r a=\"1\" A=\"2\"><mixed>lost<c>kept</c></mixed><empty></empty><self/><t>x</t></r>");
   int rc = 0;
@@ -109,7 +109,7 @@ TEST_F(TutilsXmlWrite, LayoutOfTextsChildrenAndEmptyElements) {
   EXPECT_EQ(rc, 0);
 }
 
-TEST_F(TutilsXmlWrite, EscapingAroundTheInlineLimit) {
+TEST_F(TUtilsXmlWrite, EscapingAroundTheInlineLimit) {
   for (int length : {1, 1022, 1023, 1024, 5000}) {
     std::string text, expected;
     const char* specials = "&<'\">x";
@@ -157,7 +157,7 @@ void onSmallStack(const std::function<void()>& work) {
 
 // A document nested deeper than any stack would hold one frame per level is written whole, in the
 // usual layout, and walked whole.
-TEST_F(TutilsXmlWrite, DeepDocumentsAreWrittenAndWalkedWithoutRecursion) {
+TEST_F(TUtilsXmlWrite, DeepDocumentsAreWrittenAndWalkedWithoutRecursion) {
   const int depth = 5000;
   std::string text;
   for (int i = 0; i < depth; ++i) text += "<e>";
@@ -189,7 +189,7 @@ TEST_F(TutilsXmlWrite, DeepDocumentsAreWrittenAndWalkedWithoutRecursion) {
       << "written " << written.size() << " bytes, expected " << expected.size();
 }
 
-TEST_F(TutilsXmlWrite, ReplacesTheFileKeepingItsMode) {
+TEST_F(TUtilsXmlWrite, ReplacesTheFileKeepingItsMode) {
   put("C:\\doc.xml", "old");
   ASSERT_EQ(::chmod(host("C:\\doc.xml").c_str(), 0640), 0);
   PXML x;
@@ -199,7 +199,7 @@ TEST_F(TutilsXmlWrite, ReplacesTheFileKeepingItsMode) {
   EXPECT_EQ(modeOf("C:\\doc.xml"), 0640u);
 }
 
-TEST_F(TutilsXmlWrite, FailuresLeaveTheOldFile) {
+TEST_F(TUtilsXmlWrite, FailuresLeaveTheOldFile) {
   PXML x;
   x.setPathText(-1, "a", "new", false);
   EXPECT_EQ(x.saveFile("C:\\no such folder\\doc.xml"), -1);
@@ -228,7 +228,7 @@ TEST_F(TutilsXmlWrite, FailuresLeaveTheOldFile) {
   EXPECT_EQ(leftovers("C:\\big"), 0);
 }
 
-TEST_F(TutilsXmlWrite, ReadOnlyFolderRefusesTheWrite) {
+TEST_F(TUtilsXmlWrite, ReadOnlyFolderRefusesTheWrite) {
   makeFolder("C:\\ro");
   put("C:\\ro\\doc.xml", "old");
   ASSERT_EQ(::chmod(host("C:\\ro").c_str(), 0555), 0);
@@ -252,7 +252,7 @@ TEST_F(TutilsXmlWrite, ReadOnlyFolderRefusesTheWrite) {
   ::chmod(host("C:\\ro").c_str(), 0755);
 }
 
-TEST_F(TutilsXmlWrite, EveryWrittenDocumentIsWellFormed) {
+TEST_F(TUtilsXmlWrite, EveryWrittenDocumentIsWellFormed) {
   if (!tutils_test::haveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
   std::vector<std::string> files;
   auto save = [&](PXML& x, const std::string& name) {

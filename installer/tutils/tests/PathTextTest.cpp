@@ -24,7 +24,7 @@ static_assert(kPathBufferSize == 1560, "a path buffer holds 1559 bytes and a NUL
 
 }  // namespace
 
-TEST(TutilsPathText, NormalisePath) {
+TEST(TUtilsPathText, NormalisePath) {
   const Case cases[] = {
       {"//server/share//x/./y/../z", "\\\\server\\share\\x\\z"},
       {"", ""},
@@ -51,7 +51,7 @@ TEST(TutilsPathText, NormalisePath) {
   EXPECT_EQ(str(normalisePath(nullptr)), "");
 }
 
-TEST(TutilsPathText, ResolveDotsKeepsDoubledSeparatorsAndMakesItsOwnCopy) {
+TEST(TUtilsPathText, ResolveDotsKeepsDoubledSeparatorsAndMakesItsOwnCopy) {
   CharString shared("C:\\a\\\\b\\..\\c");
   CharString path(shared);
   resolveDots(path);
@@ -59,7 +59,7 @@ TEST(TutilsPathText, ResolveDotsKeepsDoubledSeparatorsAndMakesItsOwnCopy) {
   EXPECT_EQ(str(shared), "C:\\a\\\\b\\..\\c");
 }
 
-TEST(TutilsPathText, ParentFileNameExtension) {
+TEST(TUtilsPathText, ParentFileNameExtension) {
   const struct {
     const char* path;
     const char* parent;
@@ -83,7 +83,7 @@ TEST(TutilsPathText, ParentFileNameExtension) {
   EXPECT_EQ(lastSeparatorIndex(CharString()), 0);
 }
 
-TEST(TutilsPathText, JoinPath) {
+TEST(TUtilsPathText, JoinPath) {
   const struct {
     const char* base;
     const char* name;
@@ -104,7 +104,7 @@ TEST(TutilsPathText, JoinPath) {
         << (c.base ? c.base : "null") << " + " << (c.name ? c.name : "null");
 }
 
-TEST(TutilsPathText, SamePathAndAbsolute) {
+TEST(TUtilsPathText, SamePathAndAbsolute) {
   EXPECT_TRUE(samePath("C:/Program Files/X", "c:\\program files\\.\\x"));
   EXPECT_FALSE(samePath("C:\\a", "C:\\b"));
   EXPECT_FALSE(samePath("C:\\\xC3\xA4", "C:\\\xC3\x84"));  // only A-Z fold
@@ -123,7 +123,7 @@ TEST(TutilsPathText, SamePathAndAbsolute) {
   EXPECT_EQ(pathSeparator(), '\\');
 }
 
-TEST(TutilsPathText, StripExtension) {
+TEST(TUtilsPathText, StripExtension) {
   const struct {
     const char* in;
     const char* out;
@@ -145,7 +145,7 @@ TEST(TutilsPathText, StripExtension) {
   }
 }
 
-TEST(TutilsPathClean, CleanPath) {
+TEST(TUtilsPathClean, CleanPath) {
   const struct {
     const char* in;
     const char* out;
@@ -168,7 +168,7 @@ TEST(TutilsPathClean, CleanPath) {
   EXPECT_EQ(cleanPath(nullptr), 0);
 }
 
-TEST(TutilsPathClean, SeparatorsAndComponents) {
+TEST(TUtilsPathClean, SeparatorsAndComponents) {
   char a[] = "a\\\\b\\c";
   EXPECT_EQ(unifySeparators(a, '/'), 4);  // three changed, one removed
   EXPECT_STREQ(a, "a/b/c");

@@ -16,7 +16,7 @@ int Counted::live = 0;
 
 }  // namespace
 
-TEST(TutilsSequencePool, BlocksGrowByTheBlockSizeAndElementsAreContiguous) {
+TEST(TUtilsSequencePool, BlocksGrowByTheBlockSizeAndElementsAreContiguous) {
   SequencePool<int> pool(10);
   EXPECT_EQ(pool.count(), 0);
   EXPECT_EQ(pool.byteTotal(), 0);
@@ -33,7 +33,7 @@ TEST(TutilsSequencePool, BlocksGrowByTheBlockSizeAndElementsAreContiguous) {
                                    static_cast<int64_t>(sizeof(_SequenceBlock<int>))));
 }
 
-TEST(TutilsSequencePool, IterationFollowsAllocationOrder) {
+TEST(TUtilsSequencePool, IterationFollowsAllocationOrder) {
   SequencePool<int> pool(10);
   for (int i = 0; i < 15; ++i) *pool.alloc() = i;
   pool.startIteration();
@@ -44,7 +44,7 @@ TEST(TutilsSequencePool, IterationFollowsAllocationOrder) {
   EXPECT_EQ(pool.nextElement(), nullptr);
 }
 
-TEST(TutilsSequencePool, ClearDestroysElementsAndStartsAfresh) {
+TEST(TUtilsSequencePool, ClearDestroysElementsAndStartsAfresh) {
   {
     SequencePool<Counted> pool(4);
     pool.alloc()->value = 1;

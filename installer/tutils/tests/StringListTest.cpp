@@ -26,7 +26,7 @@ std::vector<std::string> linesOf(std::string bytes) {
   return entries(l);
 }
 
-TEST(TutilsStringList, EditingKeepsOwnedCopies) {
+TEST(TUtilsStringList, EditingKeepsOwnedCopies) {
   StringList l;
   char text[] = "one";
   const char* stored = l.append(text);
@@ -52,7 +52,7 @@ TEST(TutilsStringList, EditingKeepsOwnedCopies) {
   EXPECT_EQ(l.count(), 0);
 }
 
-TEST(TutilsStringList, ReadsLinesOfAnyLength) {
+TEST(TUtilsStringList, ReadsLinesOfAnyLength) {
   EXPECT_EQ(linesOf(""), std::vector<std::string>{});
   EXPECT_EQ(linesOf("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(linesOf("a\nb\n"), (std::vector<std::string>{"a", "b"}));
@@ -72,7 +72,7 @@ TEST(TutilsStringList, ReadsLinesOfAnyLength) {
 
 // A NUL byte inside a line neither joins it to the next line nor splits it: the entry keeps what
 // stands before the NUL, and the lines after it are read as they are.
-TEST(TutilsStringList, NulBytesLeaveTheLineStructureAlone) {
+TEST(TUtilsStringList, NulBytesLeaveTheLineStructureAlone) {
   using Lines = std::vector<std::string>;
   struct Case {
     const char* what;
@@ -91,7 +91,7 @@ TEST(TutilsStringList, NulBytesLeaveTheLineStructureAlone) {
   EXPECT_EQ(linesOf(longLine + "\nnext\n"), (Lines{std::string(4500, 'x'), "next"}));
 }
 
-TEST(TutilsStringList, PrintsEachLineWithANewline) {
+TEST(TUtilsStringList, PrintsEachLineWithANewline) {
   StringList l;
   l.append("a");
   l.append("");

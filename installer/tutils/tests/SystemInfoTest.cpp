@@ -30,7 +30,7 @@ using namespace TUtils;
 
 namespace {
 
-class TutilsSystem : public MachineTest {};
+class TUtilsSystem : public MachineTest {};
 
 std::string runCprint(const char* flag, const char* text) {
   FILE* f = openCommandPipe(
@@ -46,7 +46,7 @@ std::string runCprint(const char* flag, const char* text) {
 
 }  // namespace
 
-TEST(TutilsSystemInfo, ProcessPathAndFolder) {
+TEST(TUtilsSystemInfo, ProcessPathAndFolder) {
   std::string exe = plat::programPath();
   char buf[TUtils::kPathBufferSize];
   ASSERT_EQ(getProcessImagePath(buf, sizeof buf, 0), 1);
@@ -63,7 +63,7 @@ TEST(TutilsSystemInfo, ProcessPathAndFolder) {
   EXPECT_EQ(std::string(buf), exe.substr(0, exe.rfind('\\') + 1));
 }
 
-TEST(TutilsSystemInfo, CommandLineQuotesArgumentsTheWindowsWay) {
+TEST(TUtilsSystemInfo, CommandLineQuotesArgumentsTheWindowsWay) {
   std::string line = commandLine();
   std::vector<std::string> args = plat::splitCommandLine(line);
   ASSERT_FALSE(args.empty());
@@ -73,7 +73,7 @@ TEST(TutilsSystemInfo, CommandLineQuotesArgumentsTheWindowsWay) {
 // The command line splits back into the same arguments by the Windows rules: the program name,
 // which takes backslashes literally, keeps a trailing backslash run inside its quotes; the other
 // arguments double the backslashes that come before a quote.
-TEST_F(TutilsSystem, CommandLineSplitsBackIntoTheSameArguments) {
+TEST_F(TUtilsSystem, CommandLineSplitsBackIntoTheSameArguments) {
   const std::vector<std::vector<std::string>> cases = {
       {"C:\\Tarn Dir\\", "a b\\", "x\"y", "plain", ""},
       {"C:\\Tarn Dir\\\\", "\\\\server\\share\\", "tab\there"},
@@ -107,7 +107,7 @@ TEST_F(TutilsSystem, CommandLineSplitsBackIntoTheSameArguments) {
   }
 }
 
-TEST(TutilsSystemInfo, VersionTextAndStub) {
+TEST(TUtilsSystemInfo, VersionTextAndStub) {
   char buf[256];
   osVersionText(buf);
   EXPECT_STREQ(buf, "Generic Microsoft(tm) Windows(tm)");
@@ -116,7 +116,7 @@ TEST(TutilsSystemInfo, VersionTextAndStub) {
   platformStub();
 }
 
-TEST_F(TutilsSystem, ComputerNameIsLowerCase) {
+TEST_F(TUtilsSystem, ComputerNameIsLowerCase) {
   char buf[256];
   int size = sizeof buf;
   int rc = computerName(buf, &size);
@@ -131,7 +131,7 @@ TEST_F(TutilsSystem, ComputerNameIsLowerCase) {
   EXPECT_EQ(tiny, 0);
 }
 
-TEST(TutilsSystemInfo, BeginThreadAndWait) {
+TEST(TUtilsSystemInfo, BeginThreadAndWait) {
   static int seen = 0;
   static int five = 5;
   uintptr_t h = beginThread(
@@ -147,7 +147,7 @@ TEST(TutilsSystemInfo, BeginThreadAndWait) {
   EXPECT_EQ(waitThread(0), -1);
 }
 
-TEST(TutilsSystemInfo, ColouredPrintRemovesOrInterpretsSequences) {
+TEST(TUtilsSystemInfo, ColouredPrintRemovesOrInterpretsSequences) {
   EXPECT_EQ(runCprint("0", "\\e[0;31mError\\e[0m"), "Error");
   // Redirected output carries no colour codes either way.
   EXPECT_EQ(runCprint("1", "a\\e[0;32mb\\e[9;9mc\\e[0md"), "abcd");
@@ -155,7 +155,7 @@ TEST(TutilsSystemInfo, ColouredPrintRemovesOrInterpretsSequences) {
   EXPECT_EQ(runCprint("1", longSeq.c_str()), "tutils_cprint: Incorrect ESC length!\nx");
 }
 
-TEST(TutilsSystemInfo, ConsoleSizeNeedsATerminal) {
+TEST(TUtilsSystemInfo, ConsoleSizeNeedsATerminal) {
   // Under the test runner standard output is a pipe or a file, not a terminal.
   if (isatty(1)) GTEST_SKIP() << "standard output is a terminal";
   int w = -7, h = -7;
@@ -165,7 +165,7 @@ TEST(TutilsSystemInfo, ConsoleSizeNeedsATerminal) {
   EXPECT_EQ(getConsoleWidth(), 0);
 }
 
-TEST(TutilsSystemInfo, DurationText) {
+TEST(TUtilsSystemInfo, DurationText) {
   const struct {
     int ms;
     const char* text;
@@ -182,7 +182,7 @@ TEST(TutilsSystemInfo, DurationText) {
   }
 }
 
-TEST(TutilsSystemInfo, TimerUnits) {
+TEST(TUtilsSystemInfo, TimerUnits) {
   Timer t;
   EXPECT_EQ(t.finestUnit(), 3);
   EXPECT_EQ(t.resolutionNs(), 1);
@@ -194,7 +194,7 @@ TEST(TutilsSystemInfo, TimerUnits) {
   EXPECT_LE(t.lap(kUnitMilliseconds), 1000);
 }
 
-TEST(TutilsSystemInfo, EnvironmentVariables) {
+TEST(TUtilsSystemInfo, EnvironmentVariables) {
   EXPECT_EQ(setEnvironmentVariable("", "x"), -1);
   EXPECT_EQ(setEnvironmentVariable(nullptr, "x"), -1);
   EXPECT_EQ(setEnvironmentVariable("TUTILS_TEST_VAR", "v\xC3\xA4"), 0);
@@ -204,7 +204,7 @@ TEST(TutilsSystemInfo, EnvironmentVariables) {
   EXPECT_NE(syncEnvironment(), 0);
 }
 
-TEST(TutilsSystemInfo, AlignedBlocksAndMemoryFigures) {
+TEST(TUtilsSystemInfo, AlignedBlocksAndMemoryFigures) {
   for (size_t size : {0u, 1u, 100u, 5000u}) {
     void* p = alignedAlloc(size);
     ASSERT_NE(p, nullptr);
@@ -231,7 +231,7 @@ TEST(TutilsSystemInfo, AlignedBlocksAndMemoryFigures) {
   EXPECT_EQ(workingSetText(tiny, sizeof tiny), 0);
 }
 
-TEST_F(TutilsSystem, NumberedDebugLogsAndHeapCheck) {
+TEST_F(TUtilsSystem, NumberedDebugLogsAndHeapCheck) {
   EXPECT_EQ(clearDebugLog(3), 0);
   EXPECT_EQ(appendDebugLog(3, "n=%d;", 1), 0);
   EXPECT_EQ(appendDebugLog(3, "n=%d", 2), 0);

@@ -12,10 +12,10 @@
 using tutils_test::MachineTest;
 
 namespace {
-class TutilsTempFolders : public MachineTest {};
+class TUtilsTempFolders : public MachineTest {};
 }  // namespace
 
-TEST_F(TutilsTempFolders, TempDirectoryHasNoTrailingSeparator) {
+TEST_F(TUtilsTempFolders, TempDirectoryHasNoTrailingSeparator) {
   char buf[TUtils::kPathBufferSize];
   ASSERT_EQ(tempDirectory(buf, sizeof buf), 0);
   std::string t(buf);
@@ -30,7 +30,7 @@ TEST_F(TutilsTempFolders, TempDirectoryHasNoTrailingSeparator) {
   EXPECT_STREQ(tiny, "C:");
 }
 
-TEST_F(TutilsTempFolders, MakeTempNameCreatesEachNameExclusively) {
+TEST_F(TUtilsTempFolders, MakeTempNameCreatesEachNameExclusively) {
   std::string temp = plat::tempFolder();
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {
@@ -45,7 +45,7 @@ TEST_F(TutilsTempFolders, MakeTempNameCreatesEachNameExclusively) {
   EXPECT_TRUE(TUtils::makeTempName("C:\\no\\such\\folder\\x", nullptr).isNull());
 }
 
-TEST_F(TutilsTempFolders, CurrentDirectoryAndChangeToFileFolder) {
+TEST_F(TUtilsTempFolders, CurrentDirectoryAndChangeToFileFolder) {
   TUtils::CharString before = TUtils::currentDirectory();
   ASSERT_FALSE(before.isNull());
   makeFolder("C:\\work\\sub");

@@ -116,7 +116,7 @@ std::string captureDebug(const std::function<void()>& action) {
 
 }  // namespace
 
-TEST(TutilsThreadPool, RunsEveryIndexOnceOnItsOwnThread) {
+TEST(TUtilsThreadPool, RunsEveryIndexOnceOnItsOwnThread) {
   WinThreadManager pool;
   BarrierJob job(&pool);
   EXPECT_EQ(pool.runJob(6, &job, nullptr, false), 0);
@@ -129,7 +129,7 @@ TEST(TutilsThreadPool, RunsEveryIndexOnceOnItsOwnThread) {
   EXPECT_FALSE(job.threads.count(plat::currentThreadId()));
 }
 
-TEST(TutilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
+TEST(TUtilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
   WinThreadManager pool;
   BarrierJob first(&pool);
   pool.runJob(4, &first, nullptr, false);
@@ -151,7 +151,7 @@ TEST(TutilsThreadPool, ReusesIdleThreadsAndCreatesOnlyWhatIsMissing) {
   EXPECT_EQ(again.ranIndexes.size(), 2u);
 }
 
-TEST(TutilsThreadPool, DefaultThreadCountWhenZeroThreadsAreAsked) {
+TEST(TUtilsThreadPool, DefaultThreadCountWhenZeroThreadsAreAsked) {
   ThreadManager* pool = newThreadManager();
   RecordingJob job(pool);
   pool->runJob(0, &job, nullptr, false);
@@ -161,7 +161,7 @@ TEST(TutilsThreadPool, DefaultThreadCountWhenZeroThreadsAreAsked) {
   deleteThreadManager(nullptr);
 }
 
-TEST(TutilsThreadPool, AReporterThatAsksToStopAbortsTheJob) {
+TEST(TUtilsThreadPool, AReporterThatAsksToStopAbortsTheJob) {
   WinThreadManager pool;
   WaitForAbortJob job;
   StoppingReporter reporter;
@@ -176,7 +176,7 @@ TEST(TutilsThreadPool, AReporterThatAsksToStopAbortsTheJob) {
   EXPECT_EQ(next.ranIndexes.size(), 2u);
 }
 
-TEST(TutilsThreadPool, StartThreadRunsAProcedureWithoutWaiting) {
+TEST(TUtilsThreadPool, StartThreadRunsAProcedureWithoutWaiting) {
   WinThreadManager pool;
   Procedure proc(&pool);
   int data = 42;
@@ -191,7 +191,7 @@ TEST(TutilsThreadPool, StartThreadRunsAProcedureWithoutWaiting) {
   EXPECT_EQ(job.ranIndexes.size(), 3u);
 }
 
-TEST(TutilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
+TEST(TUtilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
   NoThreadsManager pool;
   RecordingJob job(&pool);
   std::string debug = captureDebug([&] { EXPECT_EQ(pool.runJob(3, &job, nullptr, false), 0); });
@@ -204,7 +204,7 @@ TEST(TutilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
   EXPECT_EQ(pool.startThread(&proc, &data), -1);
 }
 
-TEST(TutilsThreadPool, TerminateAllWritesItsLifeEvents) {
+TEST(TUtilsThreadPool, TerminateAllWritesItsLifeEvents) {
   std::string debug = captureDebug([] {
     WinThreadManager pool;
     pool.terminateAll(false);
@@ -224,7 +224,7 @@ TEST(TutilsThreadPool, TerminateAllWritesItsLifeEvents) {
   EXPECT_NE(debug.find("[WinThreadManager] Thread is terminating\n"), std::string::npos);
 }
 
-TEST(TutilsThreadPool, AThreadThatDoesNotEndInTimeIsLeftRunningAndEndsLater) {
+TEST(TUtilsThreadPool, AThreadThatDoesNotEndInTimeIsLeftRunningAndEndsLater) {
   // A procedure still busy when its manager goes away: the manager reports it and leaves it
   // running; the thread ends on its own once the procedure returns.
   class Busy : public ThreadProcedure {
@@ -264,7 +264,7 @@ TEST(TutilsThreadPool, AThreadThatDoesNotEndInTimeIsLeftRunningAndEndsLater) {
   plat::setDebugOutputCapture(nullptr);
 }
 
-TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
+TEST(TUtilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
   std::vector<int> cpus = plat::processCpus();
   if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
   size_t half = cpus.size() / 2;
@@ -289,7 +289,7 @@ TEST(TutilsThreadPool, ThreadsAreBoundToTheNodesOfAFakeTwoNodeTopology) {
   }
 }
 
-TEST(TutilsThreadPool, NoBindingWithAffinitySwitchedOff) {
+TEST(TUtilsThreadPool, NoBindingWithAffinitySwitchedOff) {
   std::vector<int> cpus = plat::processCpus();
   if (cpus.size() < 2) GTEST_SKIP() << "needs two processors";
   tutils_test::FakeNodes fake({std::to_string(cpus[0]), std::to_string(cpus[1])});
@@ -302,7 +302,7 @@ TEST(TutilsThreadPool, NoBindingWithAffinitySwitchedOff) {
   for (const auto& c : job.cpus) EXPECT_EQ(c.second, cpus);
 }
 
-TEST(TutilsThreadPool, SeveralCallersShareOnePool) {
+TEST(TUtilsThreadPool, SeveralCallersShareOnePool) {
   WinThreadManager pool;
   std::vector<std::thread> callers;
   std::atomic<int> total{0};

@@ -15,7 +15,7 @@ using tutils_test::MachineTest;
 
 namespace {
 
-class TutilsTreeRemoval : public MachineTest {
+class TUtilsTreeRemoval : public MachineTest {
  protected:
   // C:\tree with files at two levels, and C:\tree\link pointing at C:\outside (outside the tree).
   void SetUp() override {
@@ -32,7 +32,7 @@ class TutilsTreeRemoval : public MachineTest {
 
 }  // namespace
 
-TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveNeverFollowsALink) {
+TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveNeverFollowsALink) {
   EXPECT_EQ(deleteFilesRecursive("C:\\tree", "*.log", false), 3);
   EXPECT_FALSE(hostExists("C:\\tree\\a.log"));
   EXPECT_FALSE(hostExists("C:\\tree\\sub\\c.LOG"));
@@ -42,7 +42,7 @@ TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveNeverFollowsALink) {
   EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
 }
 
-TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLinks) {
+TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLinks) {
   // The link matches "*" and is removed as a link; the emptied folders go before their parent is
   // listed, so nothing else is counted.
   int n = deleteFilesRecursive("C:\\tree", "*", true);
@@ -53,20 +53,20 @@ TEST_F(TutilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLi
   EXPECT_EQ(deleteFilesRecursive(nullptr, "*", true), -1);
 }
 
-TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeRemovesLinksNotTheirTargets) {
+TEST_F(TUtilsTreeRemoval, RemoveDirectoryTreeRemovesLinksNotTheirTargets) {
   EXPECT_EQ(removeDirectoryTree("C:/tree/"), 1);
   EXPECT_FALSE(hostExists("C:\\tree"));
   EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
   EXPECT_EQ(removeDirectoryTree("C:\\tree"), 1);  // already gone
 }
 
-TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeGivenALinkRemovesOnlyTheLink) {
+TEST_F(TUtilsTreeRemoval, RemoveDirectoryTreeGivenALinkRemovesOnlyTheLink) {
   EXPECT_EQ(removeDirectoryTree("C:\\tree\\link"), 1);
   EXPECT_FALSE(hostExists("C:\\tree\\link"));
   EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
 }
 
-TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeRefusesRootsAndFiles) {
+TEST_F(TUtilsTreeRemoval, RemoveDirectoryTreeRefusesRootsAndFiles) {
   for (const char* root : {"C:\\", "C:", "\\", "\\\\server\\share", "Z:\\", ""})
     EXPECT_EQ(removeDirectoryTree(root), 0) << root;
   EXPECT_EQ(removeDirectoryTree("C:\\tree\\b.txt"), 0);
@@ -74,7 +74,7 @@ TEST_F(TutilsTreeRemoval, RemoveDirectoryTreeRefusesRootsAndFiles) {
   EXPECT_TRUE(hostExists("C:\\Users"));
 }
 
-TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChain) {
+TEST_F(TUtilsTreeRemoval, RemoveEmptyDirectoryChain) {
   makeFolder("C:\\chain\\one\\two");
   put("C:\\chain\\file.txt", "x");
   // "two" is empty and "one" holds only it; "chain" holds a file and stays.
@@ -95,7 +95,7 @@ TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChain) {
   EXPECT_EQ(removeEmptyDirectoryChain(""), 0);
 }
 
-TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks) {
+TEST_F(TUtilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks) {
   makeFolder("C:\\ro\\leaf");
   ASSERT_EQ(::chmod(host("C:\\ro\\leaf").c_str(), 0555), 0);
   EXPECT_EQ(removeEmptyDirectoryChain("C:\\ro\\leaf"), 0);
@@ -120,7 +120,7 @@ TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainLeavesReadOnlyFoldersAndLinks
 
 // The machine's own folders stop the chain, whatever is removed below them; named themselves, they
 // stay too.
-TEST_F(TutilsTreeRemoval, RemoveEmptyDirectoryChainStopsAtTheMachinesFolders) {
+TEST_F(TUtilsTreeRemoval, RemoveEmptyDirectoryChainStopsAtTheMachinesFolders) {
   const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
   const std::string profile = plat::knownFolder(plat::KnownFolder::UserProfile);
   struct Case {
