@@ -10,6 +10,8 @@
 #include "engine/testing/EntryFixture.h"
 #include "engine/ActivePointers.h"
 #include "engine/CancelRequest.h"
+#include "engine/ConsoleCtrlHandler.h"
+#include "plat/ConsoleCtrl.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ TEST(EngineProgramEntryConcurrency, CtrlCDuringARunReachesRequestCancelOnTheEngi
   // After the run a late CTRL-C reaches nothing: neither the engine nor the front end exists.
   EXPECT_EQ(activeEngine.load(), nullptr);
   EXPECT_EQ(activeFrontEnd.load(), nullptr);
-  ::kill(::getpid(), SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The handler is called as the console-control thread would call it, so that no wait is needed.
+  consoleCtrlHandler(plat::CTRL_C_EVENT);
   EXPECT_FALSE(cancelRequestPending());
 }
 
