@@ -7,7 +7,9 @@
 // an existing file is compared by MD5 with the content about to be written (an identical one is
 // not written again); an existing different file marked BackupExisting is saved into the backup
 // file with the checksum of the content written over it, so that a restore recognises it; the FILE
-// record is written; the file is written.
+// record is written ("OVER" only for a BackupExisting file that was there before: a file the
+// installation brings where there was none goes with the uninstallation, whatever the restore did);
+// the file is written.
 //
 // The log comes before the change: a record that cannot be written (a full disk) leaves its change
 // undone (created folders are removed again, the file is not written), and a file whose backup
@@ -160,7 +162,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   if ((record.logTargets & 1) && !log.record([&](PConsole& sink) {
-        return writeFileRecord(sink, record.backupExisting, path.c_str());
+        return writeFileRecord(sink, record.backupExisting && disk.exists, path.c_str());
       })) {
     logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
     report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +

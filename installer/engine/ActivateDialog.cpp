@@ -99,7 +99,11 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     if (threw) markStepFailed(ui, uninstalling);
   } else if (name == "RevertInstallation") {
     revertDone = 1;
+    // The revert undoes a failure: the run has still failed when the revert succeeds, and a revert
+    // that fails adds its own failure.
+    const bool failedBefore = errorFlag != 0;
     workingStep([&]() { return revertInstallation(ui); });
+    if (failedBefore) errorFlag = 1;
   } else if (name == "RevertUninstallation") {
     workingStep([&]() { return revertUninstallation(ui); });
   } else if (name == "RegisterApplication") {

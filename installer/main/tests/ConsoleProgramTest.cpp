@@ -7,7 +7,9 @@
 // button.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/FileOps.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
@@ -205,6 +208,79 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFil
       {m.program, "-gui=0", "-auto", "-bin=C:\\payload.bin"}, "", 120000);
   EXPECT_NE(broken.exitCode, 0) << broken.out;
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << broken.out;
+}
+
+// The machine root as the tests compare it: every folder and file (with its bytes) but the
+// registry's own files and the user's temporary folder (debug logs), plus the four registry roots
+// as exported text.
+std::map<std::string, std::string> machineSnapshot() {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> snapshot;
+  const fs::path root = plat::machineRoot();
+  const fs::path temp = plat::toHostPath(plat::tempFolder());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path() == root / "registry" || it->path() == temp) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string name = fs::relative(it->path(), root).generic_string();
+    snapshot[name] = it->is_directory() ? "folder" : "file " + readHostFile(it->path().string());
+  }
+  for (const char* hive : {"HKLM", "HKCU", "HKCR", "HKU"}) {
+    plat::exportRegistryText(hive, snapshot[std::string("registry ") + hive]);
+  }
+  return snapshot;
+}
+
+std::string snapshotDifference(const std::map<std::string, std::string>& before,
+                               const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& [name, value] : before) {
+    const auto found = after.find(name);
+    if (found == after.end()) out += "gone: " + name + "\n";
+    if (found != after.end() && found->second != value) out += "changed: " + name + "\n";
+  }
+  for (const auto& [name, value] : after) {
+    if (before.count(name) == 0) out += "new: " + name + "\n";
+  }
+  return out;
+}
+
+// An unattended installation whose copy fails (a plain file where the product's docs folder goes)
+// is reverted by the script and ends as a failure: the summary names the failed files, the last
+// word is the error, the exit code is not 0, and the machine is back as it was, with SketchUp's
+// loader of the user's own restored or, without one, the product's loader gone.
+TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAndFails) {
+  const char kLoader[] = "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb";
+  for (const bool usersLoader : {true, false}) {
+    SCOPED_TRACE(usersLoader ? "the user's loader in place" : "no loader in place");
+    ConsoleMachine m(kProduct);
+    ASSERT_EQ(plat::importRegistryText(readHostFile(kProduct + "/machine.reg")), 0u);
+    plat::createDirectory("C:\\Program Files\\SketchUp");
+    plat::createDirectory("C:\\Program Files\\SketchUp\\SketchUp 2017");
+    plat::createDirectory("C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins");
+    if (usersLoader) {
+      std::ofstream(m.root.hostPath(kLoader), std::ios::binary) << "# the user's own loader\n";
+    }
+    plat::createDirectory("C:\\Program Files\\Tarn");
+    std::ofstream(m.root.hostPath("C:\\Program Files\\Tarn\\docs"), std::ios::binary)
+        << "in the way";
+    const std::map<std::string, std::string> before = machineSnapshot();
+
+    const plat::testing::HostToolRun run = m.install({"-auto"}, "");
+    ASSERT_TRUE(run.started);
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Uninstalling\n"), std::string::npos) << run.out;
+    const std::string last = "\nThe automatic installer has encountered an ERROR!\n";
+    ASSERT_GE(run.out.size(), last.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
+    EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  }
 }
 
 TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
