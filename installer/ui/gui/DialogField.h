@@ -7,16 +7,26 @@
 // commands). The base acts on the main control only (the kinds that have one); each kind builds
 // and handles its own controls. A field is an event handler so that it can be the sink of its
 // controls' events. GUI thread only.
+//
+// Values pass between the fields and the engine as UTF-8 texts. A path or text that a field reads
+// or writes holds at most kFieldTextMax bytes; a read never cuts inside a UTF-8 character.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 
 #include "engine/FieldSpec.h"
+#include "tutils/PathText.h"
 
+class InstallExchangeInfo;
 class MainFrame;
 class wxWindow;
+
+// The longest text (bytes, NUL not counted) a text field reads, shows or writes: one path buffer.
+constexpr int kFieldTextMax = TUtils::kPathBufferSize - 1;
 
 class DialogField : public wxEvtHandler {
  public:
@@ -56,7 +66,34 @@ class DialogField : public wxEvtHandler {
   bool enabled() const { return enabled_; }
   int height() const { return height_; }
 
+  // The field's x and y on the page client area (W, H) at the page scale: x' = W - x·s for
+  // HAlign right, else x·s (only for x > 0, else 0); y' likewise with VAlign bottom (only for
+  // y > 0, else 0).
+  wxPoint absolutePosition() const;
+
  protected:
+  // The page's engine, or null without page.
+  InstallExchangeInfo* engine() const;
+  // Whether the script has a colour theme.
+  bool themed() const;
+  // A theme colour slot of the engine (0x00BBGGRR or -1).
+  int themeColour(int slot) const;
+  // The variable's value read as into a buffer of `size` bytes (cut on a character boundary); the
+  // engine's result (-1: missing, value empty).
+  int readVariable(int size, std::string* value) const;
+  // The row of layout: y, or the absolute row for a spec y of at least 1.
+  int layoutRow(int y) const;
+  // The tool tip of a label: Tooltip, else Description, else none (empty).
+  wxString labelToolTip() const;
+  // The update mask of the variable for the current page, with extraMask added; a non-zero mask
+  // asks the front end to refresh the page (focusFlag 1: focus back afterwards).
+  void refreshAfterChange(int extraMask, int focusFlag);
+
+  // The focus handlers of the text boxes: the event continues, the page's text-focus flag
+  // follows.
+  void onTextFocusGained(wxFocusEvent& event);
+  void onTextFocusLost(wxFocusEvent& event);
+
   int spacing_;
   int index_;
   bool shown_ = false;
@@ -66,6 +103,14 @@ class DialogField : public wxEvtHandler {
   MainFrame* page_ = nullptr;
   FieldSpec spec_;
 };
+
+// The colour of a field attribute applies only with a theme and when it is given (not -1).
+void setOwnForeground(wxWindow* window, bool themed, int colour);
+void setOwnBackground(wxWindow* window, bool themed, int colour);
+
+// The leading decimal integer of a text, as the C format "%d" reads it (leading white space and a
+// sign allowed); false when there is none. Values beyond the int range saturate.
+bool leadingInt(const char* text, int* value);
 
 // The field of a record's type (Directory 30, CheckBox 31, RadioButtons 32, InstallParameter 34,
 // EditBox 36 with trimming, Password 37), constructed from its index in the dialog's field list,
