@@ -55,7 +55,7 @@ class DebugCapture {
 // The hooks of the library that startSdk loaded from the root.
 rendersdk_testing::StandInHooks hooksOfLoaded() { return bindHooks(processSdkLoader()->module); }
 
-TEST(StartSdk, LoadsFromTheRootWithoutChangingTheCurrentFolder) {
+TEST(RenderSdkStartSdk, LoadsFromTheRootWithoutChangingTheCurrentFolder) {
   plat::testing::ScopedTempFolder root("sdk-root");
   copyStandIn(root.path());
   const std::string before = currentFolder();
@@ -86,7 +86,7 @@ TEST(StartSdk, LoadsFromTheRootWithoutChangingTheCurrentFolder) {
   EXPECT_EQ(plat::getEnv("TARN_PATH").value_or(""), root.path());
 }
 
-TEST(StartSdk, FailuresGiveTheLoaderTextsAndKeepNoLoader) {
+TEST(RenderSdkStartSdk, FailuresGiveTheLoaderTextsAndKeepNoLoader) {
   struct Case {
     const char* name;
     bool copyLibrary;
@@ -121,7 +121,7 @@ TEST(StartSdk, FailuresGiveTheLoaderTextsAndKeepNoLoader) {
   EXPECT_NE(processSdkLoader(), nullptr);
 }
 
-TEST(StartSdk, LoadSdkLibraryRecordsItsErrorText) {
+TEST(RenderSdkStartSdk, LoadSdkLibraryRecordsItsErrorText) {
   TarnSdkLoader loader;
   try {
     loadSdkLibrary(loader, "/nonexistent/folder/TarnSDKLibrary.dll");
@@ -132,7 +132,7 @@ TEST(StartSdk, LoadSdkLibraryRecordsItsErrorText) {
   }
 }
 
-TEST(StartSdk, ARefusedTestRendererKeepsTheLibrary) {
+TEST(RenderSdkStartSdk, ARefusedTestRendererKeepsTheLibrary) {
   plat::testing::ScopedTempFolder root("sdk-root");
   copyStandIn(root.path());
   // Switch the refusal on in the very library startSdk is about to load.
@@ -152,7 +152,7 @@ TEST(StartSdk, ARefusedTestRendererKeepsTheLibrary) {
   hooks.TarnSdkTest_failCreate(0, 0);
 }
 
-TEST(StartSdk, ARootEndingInABackslashLoadsThroughTheDoubledSeparator) {
+TEST(RenderSdkStartSdk, ARootEndingInABackslashLoadsThroughTheDoubledSeparator) {
   plat::testing::ScopedMachineRoot machine;
   const std::string folder = machine.hostPath("C:\\Tarn SDK");
   std::filesystem::create_directories(folder);
@@ -164,7 +164,7 @@ TEST(StartSdk, ARootEndingInABackslashLoadsThroughTheDoubledSeparator) {
             folder);
 }
 
-TEST(FormatSystemError, SystemTextOrDecimalCode) {
+TEST(RenderSdkFormatSystemError, SystemTextOrDecimalCode) {
   struct Case {
     unsigned code;
     std::string message;
@@ -189,7 +189,7 @@ TEST(FormatSystemError, SystemTextOrDecimalCode) {
 
 // The stand-in exports every name of the binding list (the build without C_memory_alloc lacks only
 // that one), as the dynamic symbol table shows it.
-TEST(StandInExports, NmListsEveryEntryOfTheTable) {
+TEST(RenderSdkStandInExports, NmListsEveryEntryOfTheTable) {
   const char* all[] = {
 #define TARN_SDK_NAME(name) #name,
       TARN_SDK_ENTRIES(TARN_SDK_NAME, TARN_SDK_NAME)

@@ -19,7 +19,7 @@ using Tarn::RenderPlugin;
 using Tarn::Value;
 namespace Code = Tarn::ValueCode;
 
-class RenderPluginTest : public ::testing::Test {
+class RenderSdkRenderPluginTest : public ::testing::Test {
  protected:
   void SetUp() override { allocationsBefore_ = standIn().TarnSdkTest_liveAllocations(); }
   void TearDown() override {
@@ -40,7 +40,7 @@ class RenderPluginTest : public ::testing::Test {
   long allocationsBefore_ = 0;
 };
 
-TEST_F(RenderPluginTest, PropertyInfoTextAndValues) {
+TEST_F(RenderSdkRenderPluginTest, PropertyInfoTextAndValues) {
   RenderPlugin mtl = make("/Mtl", "BRDFTarnMtl");
   ASSERT_TRUE(mtl.namesPlugin());
   EXPECT_EQ(mtl.getPluginClass(), "BRDFTarnMtl");
@@ -93,7 +93,7 @@ TEST_F(RenderPluginTest, PropertyInfoTextAndValues) {
   EXPECT_TRUE(unset.isEmpty());
 }
 
-TEST_F(RenderPluginTest, AValueThatCannotBeEncodedIsNotSent) {
+TEST_F(RenderSdkRenderPluginTest, AValueThatCannotBeEncodedIsNotSent) {
   RenderPlugin multi = make("/Multi", "MtlMulti");
   ASSERT_TRUE(multi.setPropertyValue("ids_list", Value::list({Value::integer(4)})));
   const uint64_t calls = standIn().TarnSdkTest_callCount();
@@ -103,7 +103,7 @@ TEST_F(RenderPluginTest, AValueThatCannotBeEncodedIsNotSent) {
   EXPECT_EQ(multi.getPropertyText("ids_list"), "List(4)");
 }
 
-TEST_F(RenderPluginTest, HandlesOnlyForPluginsThatExist) {
+TEST_F(RenderSdkRenderPluginTest, HandlesOnlyForPluginsThatExist) {
   RenderPlugin node = make("/Node", "Node");
   EXPECT_TRUE(RenderPlugin::fromId(r(), node.id).namesPlugin());
   for (int64_t id : {int64_t(0), int64_t(-1), node.id + 100}) {
@@ -117,7 +117,7 @@ TEST_F(RenderPluginTest, HandlesOnlyForPluginsThatExist) {
   EXPECT_FALSE(RenderPlugin(r(), 0).namesPlugin());
 }
 
-TEST_F(RenderPluginTest, PluginListsAndClassPropertyNames) {
+TEST_F(RenderSdkRenderPluginTest, PluginListsAndClassPropertyNames) {
   RenderPlugin a = make("/A", "Node");
   RenderPlugin b = make("/B", "SettingsJPEG");
   RenderPlugin c = make("/C", "Node");
@@ -129,7 +129,7 @@ TEST_F(RenderPluginTest, PluginListsAndClassPropertyNames) {
   EXPECT_TRUE(Tarn::getClassPropertyNames(r(), "NoSuchClass").empty());
 }
 
-TEST_F(RenderPluginTest, WritesWaitForTheCommitWhenAutoCommitIsOff) {
+TEST_F(RenderSdkRenderPluginTest, WritesWaitForTheCommitWhenAutoCommitIsOff) {
   RenderPlugin jpeg = make("/Jpeg", "SettingsJPEG");
   r()->setAutoCommit(false);
   EXPECT_TRUE(jpeg.setPropertyValue("quality", Value::integer(90)));
@@ -142,7 +142,7 @@ TEST_F(RenderPluginTest, WritesWaitForTheCommitWhenAutoCommitIsOff) {
   EXPECT_EQ(standIn().TarnSdkTest_commitCount(r()->handle()), 1u);
 }
 
-TEST_F(RenderPluginTest, RenderElements) {
+TEST_F(RenderSdkRenderPluginTest, RenderElements) {
   Tarn::ensureRenderElement(101, r());
   Tarn::ensureRenderElement(101, r());
   Tarn::ensureRenderElement(117, r());

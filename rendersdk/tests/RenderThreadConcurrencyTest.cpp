@@ -64,7 +64,7 @@ void onUpdated(Tarn::TarnRenderer*, TarnSdkImage* image, void* user) {
   seen->pngSigned = bytes > 8 && std::memcmp(owned.get(), "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-TEST(RenderThread, ImageReadyArrivesOnTheRenderThreadWithTheUserData) {
+TEST(RenderSdkRenderThread, ImageReadyArrivesOnTheRenderThreadWithTheUserData) {
   for (bool withObject : {false, true}) {
     SCOPED_TRACE(withObject);
     Seen seen;
@@ -91,7 +91,7 @@ TEST(RenderThread, ImageReadyArrivesOnTheRenderThreadWithTheUserData) {
   }
 }
 
-TEST(RenderThread, ReleaseDuringARenderStopsIt) {
+TEST(RenderSdkRenderThread, ReleaseDuringARenderStopsIt) {
   Seen seen;
   for (int round = 0; round < 20; ++round) {
     RendererHolder r;

@@ -20,7 +20,7 @@ TarnSdkRenderer* fakeHandle() {
   return reinterpret_cast<TarnSdkRenderer*>(&storage);
 }
 
-TEST(TarnRenderer, ReleaseDetachesTwelveHandlersAndKeepsCloseAndFrameBufferClosed) {
+TEST(RenderSdkTarnRenderer, ReleaseDetachesTwelveHandlersAndKeepsCloseAndFrameBufferClosed) {
   RecordingSdk sdk;
   RecordingSdk::createAnswers(fakeHandle(), 0);
   TarnRendererOptions options = TarnRendererOptions::startupTest();
@@ -47,7 +47,7 @@ TEST(TarnRenderer, ReleaseDetachesTwelveHandlersAndKeepsCloseAndFrameBufferClose
   EXPECT_EQ(renderer.handle(), fakeHandle());  // the field keeps its value
 }
 
-TEST(TarnRenderer, RefusedCreationThrowsAndLeavesNothingToRelease) {
+TEST(RenderSdkTarnRenderer, RefusedCreationThrowsAndLeavesNothingToRelease) {
   struct Case {
     int64_t code;
     std::string message;
@@ -76,7 +76,7 @@ TEST(TarnRenderer, RefusedCreationThrowsAndLeavesNothingToRelease) {
   }
 }
 
-TEST(TarnRenderer, TheSdkSeesTheOptionsAndTheirOwnTexts) {
+TEST(RenderSdkTarnRenderer, TheSdkSeesTheOptionsAndTheirOwnTexts) {
   RecordingSdk sdk;
   RecordingSdk::createAnswers(fakeHandle(), 0);
   TarnRendererOptions options = TarnRendererOptions::startupTest();
@@ -111,7 +111,7 @@ TEST(TarnRenderer, TheSdkSeesTheOptionsAndTheirOwnTexts) {
   EXPECT_EQ(assigned.firstTextPointer, nullptr);
 }
 
-TEST(TarnRenderer, StandInRefusalCarriesTheSdkText) {
+TEST(RenderSdkTarnRenderer, StandInRefusalCarriesTheSdkText) {
   auto hooks = standIn();
   hooks.TarnSdkTest_failCreate(1, 1);
   TarnRendererOptions options = TarnRendererOptions::startupTest();
@@ -125,7 +125,7 @@ TEST(TarnRenderer, StandInRefusalCarriesTheSdkText) {
   EXPECT_EQ(hooks.TarnSdkTest_liveRenderers(), 0);
 }
 
-TEST(TarnRenderer, HostsAndAutoCommitFlag) {
+TEST(RenderSdkTarnRenderer, HostsAndAutoCommitFlag) {
   const long before = standIn().TarnSdkTest_liveAllocations();
   {
     RendererHolder r;

@@ -77,7 +77,7 @@ std::vector<Case> encodingCases() {
   };
 }
 
-TEST(ValueEncoding, MatchesGoldenWords) {
+TEST(RenderSdkValueEncoding, MatchesGoldenWords) {
   const auto golden = goldenWords();
   const auto cases = encodingCases();
   ASSERT_EQ(golden.size(), cases.size());
@@ -93,7 +93,7 @@ TEST(ValueEncoding, MatchesGoldenWords) {
 // Decoding each golden buffer and encoding the result again gives the same words, except that the
 // other reference kinds come back as code 10; the decoder reads a text's (length + 3) / 4 words, so
 // a text whose length is a multiple of four leaves the writer's zero word unread.
-TEST(ValueEncoding, DecodesGoldenWordsBack) {
+TEST(RenderSdkValueEncoding, DecodesGoldenWordsBack) {
   const auto golden = goldenWords();
   const std::map<std::string, size_t> unreadWords = {{"text_empty", 1}, {"text_abcd", 1}};
   for (const auto& [name, words] : golden) {
@@ -110,7 +110,7 @@ TEST(ValueEncoding, DecodesGoldenWordsBack) {
   }
 }
 
-TEST(ValueEncoding, CodesWithoutARuleFailAndLeaveTheCallerNothingToSend) {
+TEST(RenderSdkValueEncoding, CodesWithoutARuleFailAndLeaveTheCallerNothingToSend) {
   const struct {
     const char* name;
     Value value;
@@ -128,7 +128,7 @@ TEST(ValueEncoding, CodesWithoutARuleFailAndLeaveTheCallerNothingToSend) {
   }
 }
 
-TEST(ValueDecoding, CodesReadAsOthersAndBufferEnds) {
+TEST(RenderSdkValueDecoding, CodesReadAsOthersAndBufferEnds) {
   const uint32_t all = 0xFFFFFFFFu;
   const struct {
     const char* name;
@@ -170,7 +170,7 @@ TEST(ValueDecoding, CodesReadAsOthersAndBufferEnds) {
   }
 }
 
-TEST(ValueDecoding, NestingDeeperThanTheLimitEndsTheRead) {
+TEST(RenderSdkValueDecoding, NestingDeeperThanTheLimitEndsTheRead) {
   Words words;
   for (int i = 0; i < Tarn::kMaxValueDepth + 5; ++i) {
     words.push_back(12);
@@ -191,7 +191,7 @@ TEST(ValueDecoding, NestingDeeperThanTheLimitEndsTheRead) {
   EXPECT_EQ(depth, Tarn::kMaxValueDepth);
 }
 
-TEST(ValueDecoding, ManyVectorsRoundTrip) {
+TEST(RenderSdkValueDecoding, ManyVectorsRoundTrip) {
   std::vector<float> flat(3 * 100000);
   for (size_t i = 0; i < flat.size(); ++i) flat[i] = float(i) * 0.25f;
   Words words;

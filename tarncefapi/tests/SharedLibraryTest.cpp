@@ -50,7 +50,7 @@ ProgramRun runProgram(const std::vector<std::string>& argv) {
 }
 
 // A folder holding a copy of the library beside the metadata file it reads from its own folder.
-class SharedLibrary : public ::testing::Test {
+class TarnCefSharedLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ class SharedLibrary : public ::testing::Test {
   const std::string library = folder.file("tarncefapi.so");
 };
 
-TEST_F(SharedLibrary, ExportsEveryInterfaceFunctionAndNothingElse) {
+TEST_F(TarnCefSharedLibrary, ExportsEveryInterfaceFunctionAndNothingElse) {
   const ProgramRun nm = runProgram({"nm", "-D", "--defined-only", library});
   ASSERT_EQ(nm.exitCode, 0) << nm.output;
   std::set<std::string> defined;
@@ -73,7 +73,7 @@ TEST_F(SharedLibrary, ExportsEveryInterfaceFunctionAndNothingElse) {
     EXPECT_EQ(name.rfind("TarnCef_", 0), 0u) << name << " leaks out of the library";
 }
 
-TEST_F(SharedLibrary, ACHostBindsEveryFunctionAndDrivesAScene) {
+TEST_F(TarnCefSharedLibrary, ACHostBindsEveryFunctionAndDrivesAScene) {
   const ProgramRun client = runProgram(
       {plat::toWindowsPath(TARNCEF_C_CLIENT), library, TARNCEF_EXPORT_LIST, folder.path()});
   EXPECT_EQ(client.exitCode, 0) << client.output;

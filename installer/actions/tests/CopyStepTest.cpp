@@ -66,7 +66,7 @@ std::vector<BackupEntry> readBackupEntries(const std::string& bytes) {
   return entries;
 }
 
-TEST(CopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
+TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("copy-step");
   const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
@@ -124,7 +124,7 @@ TEST(CopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
 
 // A second installation over the first writes no file whose content is already there: every
 // installed file keeps its inode and its modification time.
-TEST(CopyStep, InstallingAgainRewritesNothingIdentical) {
+TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("copy-step");
   const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
@@ -170,7 +170,7 @@ TEST(CopyStep, InstallingAgainRewritesNothingIdentical) {
 
 // A program file whose program runs (a copy of sleep under a name of this test) is replaced: the
 // program is stopped, the file deleted and written anew.
-TEST(CopyStep, ARunningProgramIsStoppedAndItsFileReplaced) {
+TEST(ActionsCopyStep, ARunningProgramIsStoppedAndItsFileReplaced) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("copy-step");
   const std::string name = "busy-" + std::to_string(::getpid()) + ".exe";

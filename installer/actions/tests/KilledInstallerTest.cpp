@@ -48,7 +48,7 @@ bool registered() {
          text.find("\"UninstallString\"") != std::string::npos;
 }
 
-TEST(KilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapshot) {
+TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapshot) {
   const std::string tag = std::to_string(::getpid());
   const std::string afterCopy = "killtest-copy-" + tag + ".exe";
   const std::string afterRegistration = "killtest-reg-" + tag + ".exe";

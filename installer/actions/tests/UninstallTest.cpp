@@ -46,7 +46,7 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
-TEST(Uninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
+TEST(ActionsUninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("uninstall");
   const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
@@ -88,7 +88,7 @@ TEST(Uninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
 // A failure at each new file (a folder in the way) and at each stage: the copy step reports it, the
 // script's revert runs, and the machine is back at its snapshot with the user's replaced files
 // restored.
-TEST(Uninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnapshot) {
+TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnapshot) {
   const std::vector<std::string> newFiles = {"uninstall\\install.xml",
                                              "data\\deep\\nested\\table.dat",
                                              "readme.txt",
@@ -142,7 +142,7 @@ TEST(Uninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnaps
 
 // A log written by hand: key paths with either separator, a value, a file already gone, and an
 // OVER file whose backup is missing (deleted like a created one).
-TEST(Uninstall, ReplaysRecordsTheFixtureDoesNotMake) {
+TEST(ActionsUninstall, ReplaysRecordsTheFixtureDoesNotMake) {
   plat::testing::ScopedMachineRoot root;
   ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
                                      "[HKEY_CURRENT_USER\\Software\\Quill\\Viewer\\Recent]\r\n"
@@ -181,7 +181,7 @@ TEST(Uninstall, ReplaysRecordsTheFixtureDoesNotMake) {
             "[HKEY_CURRENT_USER\\Software\\Quill\\Tools]\r\n\"Keep\"=\"b\"\r\n\r\n");
 }
 
-TEST(Uninstall, RecursiveDeletesStayOutOfRootsAndWellKnownFolders) {
+TEST(ActionsUninstall, RecursiveDeletesStayOutOfRootsAndWellKnownFolders) {
   plat::testing::ScopedMachineRoot root;
   struct Case {
     const char* folder;

@@ -50,7 +50,7 @@ void importProducts() {
       0u);
 }
 
-TEST(Wini, RegistersTheProductAndAnswersQuestionsAboutInstalledProducts) {
+TEST(ActionsWini, RegistersTheProductAndAnswersQuestionsAboutInstalledProducts) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("wini");
   importProducts();
@@ -116,7 +116,7 @@ TEST(Wini, RegistersTheProductAndAnswersQuestionsAboutInstalledProducts) {
 // Registration writes all six values or reports why not: a script value that is missing, a key
 // that cannot be created, a value that cannot be written (the disk is full). A key the call created
 // goes again; one that was there stays as it was.
-TEST(Wini, RegistrationFailsAndLogsWhenAnyPartCannotBeWritten) {
+TEST(ActionsWini, RegistrationFailsAndLogsWhenAnyPartCannotBeWritten) {
   const std::string productKey = std::string(kUninstallKey) + "\\Fixture App";
   struct Case {
     const char* name;
@@ -183,7 +183,7 @@ TEST(Wini, RegistrationFailsAndLogsWhenAnyPartCannotBeWritten) {
   }
 }
 
-TEST(Wini, TemporaryNamesAreNewFilesOfTheirOwn) {
+TEST(ActionsWini, TemporaryNamesAreNewFilesOfTheirOwn) {
   plat::testing::ScopedMachineRoot root;
   Wini wini(0, 0, 0);
   char first[TUtils::kPathBufferSize] = {};
@@ -215,7 +215,7 @@ TEST(Wini, TemporaryNamesAreNewFilesOfTheirOwn) {
 
 // The uninstaller of a product is started from its UninstallString with " -gui=0" when the engine
 // is not graphical, and the call waits for the two events the uninstaller signals.
-TEST(Wini, RunsAnotherProductsUninstallerAndWaitsForItsEvents) {
+TEST(ActionsWini, RunsAnotherProductsUninstallerAndWaitsForItsEvents) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("wini");
   const std::string record = temp.file("arguments");
@@ -250,7 +250,7 @@ TEST(Wini, RunsAnotherProductsUninstallerAndWaitsForItsEvents) {
 
 // Programs are found by the name of their program file (ASCII case ignored) and, with a folder,
 // only in that folder or below it, whole components matched.
-TEST(Wini, FindsAndStopsRunningProgramsByNameAndFolder) {
+TEST(ActionsWini, FindsAndStopsRunningProgramsByNameAndFolder) {
   plat::testing::ScopedMachineRoot root;
   const std::string name = "wini-test-" + std::to_string(::getpid()) + ".exe";
   const std::string folder = "C:\\Tools\\Sleeper";

@@ -54,7 +54,7 @@ struct WordCase {
   bool automated;  // the flag written (or left false)
 };
 
-TEST(GenericUI, TheModeWordPicksTheInputProvider) {
+TEST(UiGenericUI, TheModeWordPicksTheInputProvider) {
   plat::testing::ScopedMachineRoot root;
   std::ofstream(root.hostPath("C:\\config.xml")) << "<Config><DefValues/></Config>";
   const WordCase cases[] = {
@@ -87,7 +87,7 @@ TEST(GenericUI, TheModeWordPicksTheInputProvider) {
   }
 }
 
-TEST(GenericUI, AMissingConfigurationFileIsToldAndTheUserAnswers) {
+TEST(UiGenericUI, AMissingConfigurationFileIsToldAndTheUserAnswers) {
   plat::testing::ScopedMachineRoot root;
   TestUI ui(0, 0);
   bool automated = false;
@@ -100,7 +100,7 @@ TEST(GenericUI, AMissingConfigurationFileIsToldAndTheUserAnswers) {
   EXPECT_NE(dynamic_cast<User*>(ui.inputProvider()), nullptr);
 }
 
-TEST(GenericUI, IgnoreErrorsIsTheFlagOfTheCommandLine) {
+TEST(UiGenericUI, IgnoreErrorsIsTheFlagOfTheCommandLine) {
   EXPECT_EQ(TestUI(0, 1).ignoreErrors(), 1);
   EXPECT_EQ(TestUI(1, 0).ignoreErrors(), 0);
   EXPECT_EQ(TestUI(1, 0).uninstallFlag(), 1);

@@ -13,7 +13,7 @@ namespace {
 
 using ConvertToXml = int32_t (*)(const char*, int32_t, char*, int32_t);
 
-class ConvertToXmlTest : public ::testing::Test {
+class MatConvertConvertToXmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     library = plat::loadLibrary(TNMATCONVERT_LIBRARY);
@@ -31,7 +31,7 @@ class ConvertToXmlTest : public ::testing::Test {
   ConvertToXml convert = nullptr;
 };
 
-TEST_F(ConvertToXmlTest, ReportsTheSizeThenFillsTheBuffer) {
+TEST_F(MatConvertConvertToXmlTest, ReportsTheSizeThenFillsTheBuffer) {
   const std::string xml = "<tnmat><Asset url=\"/m\"/></tnmat>\n";
   const std::string bytes = matconvert::packLegacyMaterial(xml);
   ASSERT_EQ(bytes.compare(0, 4, "TNMB"), 0);
@@ -42,7 +42,7 @@ TEST_F(ConvertToXmlTest, ReportsTheSizeThenFillsTheBuffer) {
   EXPECT_EQ(out, xml);
 }
 
-TEST_F(ConvertToXmlTest, RefusesWhatIsNotALegacyMaterial) {
+TEST_F(MatConvertConvertToXmlTest, RefusesWhatIsNotALegacyMaterial) {
   const std::string bytes = matconvert::packLegacyMaterial("<tnmat/>");
   char buffer[64];
   const struct {

@@ -32,7 +32,7 @@ bool writeFile(const std::string& path, const char* mode, const std::string& byt
   return out.close() && written;
 }
 
-TEST(DiskSpace, WritesStopAtTheLimitWithDiskFull) {
+TEST(PlatDiskSpace, WritesStopAtTheLimitWithDiskFull) {
   plat::testing::ScopedMachineRoot root;
   const std::string source = "C:\\data\\source.bin";
   ASSERT_TRUE(plat::createDirectory("C:\\data"));

@@ -71,7 +71,7 @@ const MoveCase kMoves[] = {
     {"OrdinaryMove", "A", "C", "T1* T2* B C A"},
 };
 
-class WindowMoveTest : public ::testing::TestWithParam<MoveCase> {};
+class PlatWindowMoveTest : public ::testing::TestWithParam<MoveCase> {};
 
 HWND place(Desk& desk, const std::string& name) {
   if (name == "TOP") return HWND_TOP;
@@ -81,7 +81,7 @@ HWND place(Desk& desk, const std::string& name) {
   return desk[name];
 }
 
-TEST_P(WindowMoveTest, SetWindowPosPlacesTheWindow) {
+TEST_P(PlatWindowMoveTest, SetWindowPosPlacesTheWindow) {
   const MoveCase& c = GetParam();
   Desk desk;
   // Each new window goes to the top of its group.
@@ -97,10 +97,10 @@ TEST_P(WindowMoveTest, SetWindowPosPlacesTheWindow) {
   EXPECT_EQ(getForegroundWindow() == desk[c.window], false) << "SWP_NOACTIVATE";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, WindowMoveTest, ::testing::ValuesIn(kMoves),
+INSTANTIATE_TEST_SUITE_P(Moves, PlatWindowMoveTest, ::testing::ValuesIn(kMoves),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowRegistryTest, WindowsAndTheirRelations) {
+TEST(PlatWindowRegistryTest, WindowsAndTheirRelations) {
   Desk desk;
   WindowSpec other;
   other.processId = 424242;
@@ -175,7 +175,7 @@ struct EventLog {
 
 using Events = std::vector<std::pair<uint32_t, HWND>>;
 
-TEST(WindowRegistryTest, ChangesReportTheirEventsWhenTheHookThreadPumps) {
+TEST(PlatWindowRegistryTest, ChangesReportTheirEventsWhenTheHookThreadPumps) {
   Desk desk;
   HWND host = desk.make("Host");
   HWND other = desk.make("Other");
@@ -216,7 +216,7 @@ TEST(WindowRegistryTest, ChangesReportTheirEventsWhenTheHookThreadPumps) {
             (Events{{EVENT_OBJECT_PARENTCHANGE, other}, {EVENT_SYSTEM_MENUSTART, host}}));
 }
 
-TEST(WindowRegistryTest, HooksSeeOnlyTheirRangeAndNothingAfterUnhooking) {
+TEST(PlatWindowRegistryTest, HooksSeeOnlyTheirRangeAndNothingAfterUnhooking) {
   Desk desk;
   HWND host = desk.make("Host");
   EventLog menus(EVENT_SYSTEM_MENUSTART, EVENT_SYSTEM_MENUEND);

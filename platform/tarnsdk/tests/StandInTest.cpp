@@ -46,7 +46,7 @@ std::string take(char* text) {
   return s;
 }
 
-class StandInTest : public ::testing::Test {
+class TarnSdkStandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     allocations_ = sdk().TarnSdkTest_liveAllocations();
@@ -74,7 +74,7 @@ class StandInTest : public ::testing::Test {
   long allocations_ = 0;
 };
 
-TEST_F(StandInTest, TextsAreReadByThePropertyType) {
+TEST_F(TarnSdkStandInTest, TextsAreReadByThePropertyType) {
   int64_t mtl = make("/Mtl", "BRDFTarnMtl");
   int64_t tex = make("/Tex", "TexChecker");
   int64_t node = make("/Node", "Node");
@@ -124,7 +124,7 @@ TEST_F(StandInTest, TextsAreReadByThePropertyType) {
   }
 }
 
-TEST_F(StandInTest, WordsMustFillTheRunExactly) {
+TEST_F(TarnSdkStandInTest, WordsMustFillTheRunExactly) {
   int64_t jpeg = make("/Jpeg", "SettingsJPEG");
   const uint32_t exact[] = {0, 90};
   const uint32_t extra[] = {0, 91, 7};
@@ -146,7 +146,7 @@ TEST_F(StandInTest, WordsMustFillTheRunExactly) {
   sdk().C_memory_free(buffer);
 }
 
-TEST_F(StandInTest, SceneFilesLoadWithReferencesInAnyOrder) {
+TEST_F(TarnSdkStandInTest, SceneFilesLoadWithReferencesInAnyOrder) {
   plat::testing::ScopedTempFolder folder("tnscene");
   const std::string good = folder.file("main.tnscene");
   std::ofstream(good) << "# swatch\n"
@@ -179,7 +179,7 @@ TEST_F(StandInTest, SceneFilesLoadWithReferencesInAnyOrder) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(StandInTest, PicturesAreRealPngFiles) {
+TEST_F(TarnSdkStandInTest, PicturesAreRealPngFiles) {
   int64_t mtl = make("/Mtl", "BRDFTarnMtl");
   ASSERT_EQ(sdk().Tarn_TarnRenderer_setPropertyValueByID(r_, mtl, "diffuse", "Color(1, 0, 0)", 1),
             0);

@@ -24,7 +24,7 @@ class RecordingHandler : public ResponseHandler {
   std::vector<std::string> replies;
 };
 
-class ActionQueueTest : public ::testing::Test {
+class BridgeActionQueueTest : public ::testing::Test {
  protected:
   // The names and arguments waiting, front first, as "name[arg,arg]".
   std::vector<std::string> waiting() {
@@ -58,7 +58,7 @@ class ActionQueueTest : public ::testing::Test {
   ClientSide client_{&request_};
 };
 
-TEST_F(ActionQueueTest, ReplacingActionsLeaveOneWhileAReplyIsAwaited) {
+TEST_F(BridgeActionQueueTest, ReplacingActionsLeaveOneWhileAReplyIsAwaited) {
   enqueueAction(&client_, {"windowShow", {"assetEditor"}}, nullptr);
   client_.turn();
   EXPECT_TRUE(client_.awaitingReply());
@@ -93,7 +93,7 @@ TEST_F(ActionQueueTest, ReplacingActionsLeaveOneWhileAReplyIsAwaited) {
   EXPECT_TRUE(waiting().empty());
 }
 
-TEST_F(ActionQueueTest, AppendedAndReplacingEntriesOfOneName) {
+TEST_F(BridgeActionQueueTest, AppendedAndReplacingEntriesOfOneName) {
   enqueueAction(&client_, {"refreshUI", {}}, nullptr);
   enqueueUniqueAction(&client_, {"refreshUI", {}}, nullptr);
   EXPECT_EQ(waiting(), (std::vector<std::string>{"refreshUI[]"}));
@@ -108,7 +108,7 @@ TEST_F(ActionQueueTest, AppendedAndReplacingEntriesOfOneName) {
   EXPECT_EQ(waiting(), (std::vector<std::string>{"refreshUi[]", "refresh[]", "refreshUI[x]"}));
 }
 
-TEST_F(ActionQueueTest, TheReplyGoesToThePendingHandlerOnce) {
+TEST_F(BridgeActionQueueTest, TheReplyGoesToThePendingHandlerOnce) {
   RecordingHandler handler;
   enqueueAction(&client_, {"first", {}}, &handler);
   enqueueAction(&client_, {"second", {}}, nullptr);

@@ -27,7 +27,7 @@ Message receiveAction(zmq::socket_t& ui) {
 
 // Only a reply named exactly "shutdownOK" confirms the shutdown. The next action reaching the UI
 // shows that the client has handled the previous reply.
-TEST(ActionsClientConcurrencyTest, OnlyTheExactNameConfirmsShutdown) {
+TEST(BridgeActionsClientConcurrencyTest, OnlyTheExactNameConfirmsShutdown) {
   BoundReplySocket ui;
   // The client's thread runs for the rest of the process: its socket and the client stay.
   auto* request = new zmq::socket_t(connectedRequestSocket(ui.endpoint));
@@ -50,7 +50,7 @@ TEST(ActionsClientConcurrencyTest, OnlyTheExactNameConfirmsShutdown) {
 }
 
 // Producers on several threads; the actions leave one at a time, each producer's in its order.
-TEST(ActionsClientConcurrencyTest, ActionsFromManyThreadsLeaveOneAtATimeInOrder) {
+TEST(BridgeActionsClientConcurrencyTest, ActionsFromManyThreadsLeaveOneAtATimeInOrder) {
   BoundReplySocket ui;
   auto* request = new zmq::socket_t(connectedRequestSocket(ui.endpoint));
   auto* client = new ActionsClient(request);

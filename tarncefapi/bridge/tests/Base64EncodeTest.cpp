@@ -16,7 +16,7 @@ using TarnCef::base64Encode;
 
 std::string encode(const std::string& bytes) { return base64Encode(bytes.data(), bytes.size()); }
 
-TEST(Base64EncodeTest, Rfc4648Vectors) {
+TEST(BridgeBase64EncodeTest, Rfc4648Vectors) {
   const std::pair<const char*, const char*> vectors[] = {
       {"", ""},
       {"f", "Zg=="},
@@ -29,7 +29,7 @@ TEST(Base64EncodeTest, Rfc4648Vectors) {
   for (const auto& [in, out] : vectors) EXPECT_EQ(encode(in), out) << '"' << in << '"';
 }
 
-TEST(Base64EncodeTest, RandomBytesMatchTheSystemTool) {
+TEST(BridgeBase64EncodeTest, RandomBytesMatchTheSystemTool) {
   plat::testing::ScopedTempFolder folder("base64");
   std::mt19937 random(20240611);
   // Lengths of each remainder class, the last one long enough to need many groups and every byte.

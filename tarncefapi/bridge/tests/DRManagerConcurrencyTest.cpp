@@ -14,7 +14,7 @@ namespace TarnCef {
 namespace {
 
 // The poll thread (the UI's commands) and the host thread (the exports) use the manager at once.
-TEST(DRManagerConcurrencyTest, TwoThreadsAddingAndReadingKeepEveryHost) {
+TEST(BridgeDRManagerConcurrencyTest, TwoThreadsAddingAndReadingKeepEveryHost) {
   plat::testing::ScopedTempFolder folder("drmanager");
   UiCache cache;
   cache.setPath(folder.file("kesto-cache.json"));

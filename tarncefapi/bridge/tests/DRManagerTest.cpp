@@ -18,9 +18,9 @@ using testing::RecordedEvent;
 using testing::RecordingEventSink;
 using testing::writeFileText;
 
-class DRManagerTest : public ::testing::Test {
+class BridgeDRManagerTest : public ::testing::Test {
  protected:
-  DRManagerTest() { cache_.setPath(path_); }
+  BridgeDRManagerTest() { cache_.setPath(path_); }
 
   plat::testing::ScopedTempFolder folder_{"drmanager"};
   std::string path_ = folder_.file("kesto-cache.json");
@@ -29,7 +29,7 @@ class DRManagerTest : public ::testing::Test {
   DRManager manager_{cache_, &events_};
 };
 
-TEST_F(DRManagerTest, HostsTakeTheFirstFreeIdAndEveryChangeIsStoredAndAnnounced) {
+TEST_F(BridgeDRManagerTest, HostsTakeTheFirstFreeIdAndEveryChangeIsStoredAndAnnounced) {
   std::string id;
   ASSERT_TRUE(manager_.addHost("one", "10.0.0.1", true, id));
   EXPECT_EQ(id, "Host0");
@@ -66,7 +66,7 @@ TEST_F(DRManagerTest, HostsTakeTheFirstFreeIdAndEveryChangeIsStoredAndAnnounced)
   EXPECT_EQ(enabled, "10.0.0.1;10.0.0.4");
 }
 
-TEST_F(DRManagerTest, IdsAndAddressesComeInTextOrder) {
+TEST_F(BridgeDRManagerTest, IdsAndAddressesComeInTextOrder) {
   std::string id;
   for (int i = 0; i < 12; ++i) {
     ASSERT_TRUE(manager_.addHost("h" + std::to_string(i), "ip" + std::to_string(i), true, id));
@@ -84,7 +84,7 @@ TEST_F(DRManagerTest, IdsAndAddressesComeInTextOrder) {
   EXPECT_EQ(enabled, "ip0;ip1;ip10;ip11;ip2;ip3;ip4;ip5;ip6;ip7;ip8;ip9");
 }
 
-TEST_F(DRManagerTest, EnabledHostsAreThoseMarkedOneWithAnAddress) {
+TEST_F(BridgeDRManagerTest, EnabledHostsAreThoseMarkedOneWithAnAddress) {
   writeFileText(path_, R"({"drManagerState":{"mode":1,"hosts":{
       "Host0":{"name":"a","ip":"a","enabled":"1"},
       "Host1":{"name":"b","ip":"b","enabled":"0"},
@@ -98,7 +98,7 @@ TEST_F(DRManagerTest, EnabledHostsAreThoseMarkedOneWithAnAddress) {
   EXPECT_EQ(enabled, "a;d");
 }
 
-TEST_F(DRManagerTest, ModeIsReadLazilyAndChangedOnlyWithinRange) {
+TEST_F(BridgeDRManagerTest, ModeIsReadLazilyAndChangedOnlyWithinRange) {
   const std::string stored =
       R"({"drManagerState":{"hosts":{"Host0":{"enabled":"1","ip":"x","name":"n"}},"mode":1}})";
   writeFileText(path_, stored);
@@ -123,7 +123,7 @@ TEST_F(DRManagerTest, ModeIsReadLazilyAndChangedOnlyWithinRange) {
   EXPECT_EQ(fresh.getModeInMemory(), 2);
 }
 
-TEST_F(DRManagerTest, OddStoredStatesReadAsNoHostsAndModeZero) {
+TEST_F(BridgeDRManagerTest, OddStoredStatesReadAsNoHostsAndModeZero) {
   const std::vector<std::string> stored = {
       R"({"drManagerState":[1,2]})",
       R"({"drManagerState":{"hosts":[],"mode":"1"}})",
@@ -142,7 +142,7 @@ TEST_F(DRManagerTest, OddStoredStatesReadAsNoHostsAndModeZero) {
   }
 }
 
-TEST_F(DRManagerTest, UnknownIdsAndAnUnreadableCache) {
+TEST_F(BridgeDRManagerTest, UnknownIdsAndAnUnreadableCache) {
   std::string id;
   EXPECT_FALSE(manager_.updateHost("Host7", "n", "ip", true));
   EXPECT_TRUE(manager_.removeHost("Host7"));
@@ -170,7 +170,7 @@ TEST_F(DRManagerTest, UnknownIdsAndAnUnreadableCache) {
   EXPECT_EQ(id, "Host0");
 }
 
-TEST_F(DRManagerTest, AFailedWriteFiresNothingAndKeepsTheChangeInMemory) {
+TEST_F(BridgeDRManagerTest, AFailedWriteFiresNothingAndKeepsTheChangeInMemory) {
   writeFileText(folder_.file("blocker"), "a file");
   UiCache cache;
   cache.setPath(folder_.file("blocker/kesto-cache.json"));

@@ -16,7 +16,7 @@ namespace {
 using testing::CallLog;
 using testing::RecordingEventHandler;
 
-TEST(EventRegistryConcurrencyTest, RegisteringWhileOtherThreadsFire) {
+TEST(BridgeEventRegistryConcurrencyTest, RegisteringWhileOtherThreadsFire) {
   constexpr int kHandlers = 100;
   constexpr int kFirings = 200;
   CallLog log;
@@ -67,7 +67,7 @@ class RegisteringHandler : public RecordingEventHandler {
   kesto::EventHandler* next_;
 };
 
-TEST(EventRegistryConcurrencyTest, AHandlerMayRegisterAnotherWhileItIsCalled) {
+TEST(BridgeEventRegistryConcurrencyTest, AHandlerMayRegisterAnotherWhileItIsCalled) {
   CallLog log;
   RecordingEventHandler second("second", log);
   RegisteringHandler first(log, &second);

@@ -26,7 +26,7 @@ using testing::HandlerCall;
 using testing::HeldUiClient;
 using testing::RecordingEventHandler;
 
-TEST(EventRegistryTest, HandlersOfANameAreCalledInRegistrationOrder) {
+TEST(BridgeEventRegistryTest, HandlersOfANameAreCalledInRegistrationOrder) {
   CallLog log;
   RecordingEventHandler first("first", log), second("second", log), other("other", log);
   TarnCef_registerEvent("pluginUpdated", &first);
@@ -49,7 +49,7 @@ TEST(EventRegistryTest, HandlersOfANameAreCalledInRegistrationOrder) {
                          }));
 }
 
-TEST(EventRegistryTest, QueriesGoToTheEventOfTheirFirstArgumentAndAreAnsweredOnce) {
+TEST(BridgeEventRegistryTest, QueriesGoToTheEventOfTheirFirstArgumentAndAreAnsweredOnce) {
   HeldUiClient ui;
   CallLog log;
   RecordingEventHandler asker("asker", log);
@@ -75,7 +75,7 @@ TEST(EventRegistryTest, QueriesGoToTheEventOfTheirFirstArgumentAndAreAnsweredOnc
                          }));
 }
 
-TEST(EventRegistryTest, RegistrationsBeforeTheUiConnectsAreNotToldToIt) {
+TEST(BridgeEventRegistryTest, RegistrationsBeforeTheUiConnectsAreNotToldToIt) {
   CallLog log;
   RecordingEventHandler early("early", log), late("late", log);
   TarnCef_registerEvent("early", &early);
@@ -85,7 +85,7 @@ TEST(EventRegistryTest, RegistrationsBeforeTheUiConnectsAreNotToldToIt) {
   EXPECT_EQ(ui.queued(), (std::vector<Message>{{"registerEvent", {"late"}}}));
 }
 
-TEST(EventRegistryTest, SceneAndRenderHostChangesReachTheHandlers) {
+TEST(BridgeEventRegistryTest, SceneAndRenderHostChangesReachTheHandlers) {
   CallLog log;
   RecordingEventHandler deleted("deleted", log), mode("mode", log);
   TarnCef_registerEvent("pluginDeleted", &deleted);
@@ -118,7 +118,7 @@ class RaisingHandler : public RecordingEventHandler {
   }
 };
 
-TEST(EventRegistryTest, AHandlerThatRaisesStopsOnlyItsOwnFiring) {
+TEST(BridgeEventRegistryTest, AHandlerThatRaisesStopsOnlyItsOwnFiring) {
   CallLog log;
   RaisingHandler raising("raising", log);
   RecordingEventHandler after("after", log);

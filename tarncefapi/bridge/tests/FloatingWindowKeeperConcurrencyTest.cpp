@@ -14,7 +14,7 @@ namespace {
 
 using namespace plat;
 
-TEST(FloatingWindowKeeperConcurrencyTest, RegistrationsWhileTheHostThreadRestacks) {
+TEST(BridgeFloatingWindowKeeperConcurrencyTest, RegistrationsWhileTheHostThreadRestacks) {
   constexpr int kWindows = 200;
   WindowSpec spec;
   spec.title = "Host";

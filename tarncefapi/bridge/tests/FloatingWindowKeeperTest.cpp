@@ -19,9 +19,9 @@ using TarnCef::FloatingWindowKeeper;
 constexpr int kUiProcess = 515151;
 constexpr int kOtherProcess = 626262;
 
-class FloatingWindowKeeperTest : public ::testing::Test {
+class BridgeFloatingWindowKeeperTest : public ::testing::Test {
  protected:
-  FloatingWindowKeeperTest() {
+  BridgeFloatingWindowKeeperTest() {
     make("Other", kOtherProcess);
     make("Host", 0);
     make("Editor", kUiProcess);
@@ -30,7 +30,7 @@ class FloatingWindowKeeperTest : public ::testing::Test {
     setForegroundWindow(windows_["Host"]);
     pump();
   }
-  ~FloatingWindowKeeperTest() override {
+  ~BridgeFloatingWindowKeeperTest() override {
     for (auto& [name, window] : windows_) destroyWindow(window);
   }
 
@@ -76,7 +76,8 @@ class FloatingWindowKeeperTest : public ::testing::Test {
   std::map<HWND, std::string> names_;
 };
 
-TEST_F(FloatingWindowKeeperTest, RegisteredWindowsFloatWhileTheHostIsInFrontAndDropBelowOthers) {
+TEST_F(BridgeFloatingWindowKeeperTest,
+       RegisteredWindowsFloatWhileTheHostIsInFrontAndDropBelowOthers) {
   registerUi();
   EXPECT_EQ(order(), "Tarn frame buffer*, Editor*, Host, Other");
 
@@ -96,7 +97,7 @@ TEST_F(FloatingWindowKeeperTest, RegisteredWindowsFloatWhileTheHostIsInFrontAndD
   EXPECT_EQ(order(), "Editor*, Tarn frame buffer*, Other, Host");
 }
 
-TEST_F(FloatingWindowKeeperTest, AModalHostIsNeverTopmost) {
+TEST_F(BridgeFloatingWindowKeeperTest, AModalHostIsNeverTopmost) {
   registerUi();
   enableWindow((*this)["Host"], false);  // a modal dialog opened
   pump();
@@ -109,7 +110,7 @@ TEST_F(FloatingWindowKeeperTest, AModalHostIsNeverTopmost) {
   EXPECT_EQ(order(), "Tarn frame buffer*, Editor*, Host, Other");
 }
 
-TEST_F(FloatingWindowKeeperTest, MinimiseAndRestoreShowExactlyWhatTheKeeperHid) {
+TEST_F(BridgeFloatingWindowKeeperTest, MinimiseAndRestoreShowExactlyWhatTheKeeperHid) {
   registerUi();
   showWindow((*this)["Tarn frame buffer"], SW_HIDE);  // the user closed it
   showWindow((*this)["Host"], SW_MINIMIZE);
@@ -130,7 +131,7 @@ TEST_F(FloatingWindowKeeperTest, MinimiseAndRestoreShowExactlyWhatTheKeeperHid) 
   EXPECT_TRUE(isIconic((*this)["Editor"]));
 }
 
-TEST_F(FloatingWindowKeeperTest, MenusOfTheHostDemoteAndMenusOfOthersChangeNothing) {
+TEST_F(BridgeFloatingWindowKeeperTest, MenusOfTheHostDemoteAndMenusOfOthersChangeNothing) {
   registerUi();
   // The other program in front opens a menu; the windows were just made topmost, and the menu of
   // another process leaves them so.
@@ -159,7 +160,7 @@ TEST_F(FloatingWindowKeeperTest, MenusOfTheHostDemoteAndMenusOfOthersChangeNothi
   EXPECT_EQ(order(), "Tarn frame buffer*, Editor*, Host, Other");
 }
 
-TEST_F(FloatingWindowKeeperTest, HostAndRegistrationRules) {
+TEST_F(BridgeFloatingWindowKeeperTest, HostAndRegistrationRules) {
   // The host given as a child window is its top-level window; the parent's process joins.
   HWND inner = make("Inner", 0, (*this)["Host"]);
   FloatingWindowKeeper keeper;
@@ -185,7 +186,7 @@ TEST_F(FloatingWindowKeeperTest, HostAndRegistrationRules) {
   EXPECT_EQ(keeper.collectInZOrder(false).size(), 2u);
 }
 
-TEST_F(FloatingWindowKeeperTest, WithoutAHostWindowNothingBecomesTopmost) {
+TEST_F(BridgeFloatingWindowKeeperTest, WithoutAHostWindowNothingBecomesTopmost) {
   keeper_.setHostWindow(nullptr);  // the host gave none
   registerUi();
   setWindowPos((*this)["Editor"], HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE);
@@ -196,7 +197,7 @@ TEST_F(FloatingWindowKeeperTest, WithoutAHostWindowNothingBecomesTopmost) {
   }
 }
 
-TEST_F(FloatingWindowKeeperTest, AHostThatGetsANewParentIsFollowed) {
+TEST_F(BridgeFloatingWindowKeeperTest, AHostThatGetsANewParentIsFollowed) {
   registerUi();
   HWND frame = make("Frame", 0);
   setParent((*this)["Host"], frame);

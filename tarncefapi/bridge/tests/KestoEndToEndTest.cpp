@@ -161,9 +161,9 @@ void expectGolden(const std::vector<std::string>& actual, const std::string& gol
   EXPECT_EQ(joined(actual), joined(isUi ? byKind(expected) : canonical(expected))) << golden;
 }
 
-class KestoEndToEndTest : public ::testing::TestWithParam<Case> {};
+class BridgeKestoEndToEndTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(KestoEndToEndTest, TranscriptsEqualTheGoldenFiles) {
+TEST_P(BridgeKestoEndToEndTest, TranscriptsEqualTheGoldenFiles) {
   const Case& c = GetParam();
   HostRun run(c.ui, c.scenario, c.hostScript);
   ASSERT_TRUE(run.started());
@@ -198,12 +198,13 @@ std::vector<Case> cases() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, KestoEndToEndTest, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, BridgeKestoEndToEndTest, ::testing::ValuesIn(cases()),
+                         caseName);
 
 // The UI program ends by itself when the host is killed: no orphans.
-class KestoParentGoneTest : public ::testing::TestWithParam<Ui> {};
+class BridgeKestoParentGoneTest : public ::testing::TestWithParam<Ui> {};
 
-TEST_P(KestoParentGoneTest, TheUiEndsWhenItsHostIsKilled) {
+TEST_P(BridgeKestoParentGoneTest, TheUiEndsWhenItsHostIsKilled) {
   HostRun run(GetParam(), "hang.scenario.json", "hang.host.json");
   ASSERT_TRUE(run.started());
   int pid = run.uiPid();
@@ -223,7 +224,8 @@ TEST_P(KestoParentGoneTest, TheUiEndsWhenItsHostIsKilled) {
   EXPECT_EQ(canonical({ui.back()}).front(), R"({"dir":"exit","reason":"parentGone"})");
 }
 
-INSTANTIATE_TEST_SUITE_P(Uis, KestoParentGoneTest, ::testing::Values(Ui::StandIn, Ui::PythonClient),
+INSTANTIATE_TEST_SUITE_P(Uis, BridgeKestoParentGoneTest,
+                         ::testing::Values(Ui::StandIn, Ui::PythonClient),
                          [](const ::testing::TestParamInfo<Ui>& info) {
                            return info.param == Ui::StandIn ? "StandIn" : "Python";
                          });

@@ -111,9 +111,9 @@ void stageRoot(const std::string& root, Ui ui) {
   }
 }
 
-class LibraryEndToEndTest : public ::testing::TestWithParam<Ui> {};
+class BridgeLibraryEndToEndTest : public ::testing::TestWithParam<Ui> {};
 
-TEST_P(LibraryEndToEndTest, TheDemoSessionRunsThroughTheLibrary) {
+TEST_P(BridgeLibraryEndToEndTest, TheDemoSessionRunsThroughTheLibrary) {
   const Ui ui = GetParam();
   // A machine of its own: the distributed-rendering hosts are stored in it.
   plat::testing::ScopedMachineRoot machine;
@@ -161,7 +161,8 @@ TEST_P(LibraryEndToEndTest, TheDemoSessionRunsThroughTheLibrary) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Uis, LibraryEndToEndTest, ::testing::Values(Ui::StandIn, Ui::PythonClient),
+INSTANTIATE_TEST_SUITE_P(Uis, BridgeLibraryEndToEndTest,
+                         ::testing::Values(Ui::StandIn, Ui::PythonClient),
                          [](const ::testing::TestParamInfo<Ui>& info) {
                            return info.param == Ui::StandIn ? "StandIn" : "Python";
                          });

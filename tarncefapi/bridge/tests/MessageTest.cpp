@@ -49,7 +49,7 @@ std::string deepObjects(int depth) {
   return text + "1" + std::string(depth, '}');
 }
 
-TEST(MessageTest, DecodingTable) {
+TEST(BridgeMessageTest, DecodingTable) {
   const Message empty;
   struct Case {
     const char* name;
@@ -103,7 +103,7 @@ TEST(MessageTest, DecodingTable) {
   }
 }
 
-TEST(MessageTest, EncodingTable) {
+TEST(BridgeMessageTest, EncodingTable) {
   struct Case {
     const char* name;
     Message message;
@@ -133,7 +133,7 @@ TEST(MessageTest, EncodingTable) {
 
 // The reply socket owes one reply per request: a dispatcher that raises still gets one sent, and
 // the socket keeps serving.
-TEST(MessageTest, EveryRequestGetsExactlyOneReply) {
+TEST(BridgeMessageTest, EveryRequestGetsExactlyOneReply) {
   BoundReplySocket rep;
   zmq::socket_t req = connectedRequestSocket(rep.endpoint);
   plat::RecursiveLock lock;
@@ -170,7 +170,7 @@ TEST(MessageTest, EveryRequestGetsExactlyOneReply) {
   }
 }
 
-TEST(MessageTest, PollOnceWithoutARequestOrADispatcherDoesNothing) {
+TEST(BridgeMessageTest, PollOnceWithoutARequestOrADispatcherDoesNothing) {
   BoundReplySocket rep;
   plat::RecursiveLock lock;
   int calls = 0;

@@ -12,7 +12,7 @@ namespace {
 
 using testing::HeldUiClient;
 
-class UiActionExportsTest : public ::testing::Test {
+class BridgeUiActionExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Scene* scene = getSceneManager().newScene("actionsScene", true);
@@ -22,7 +22,7 @@ class UiActionExportsTest : public ::testing::Test {
   void TearDown() override { getSceneManager().deleteScene("actionsScene"); }
 };
 
-TEST_F(UiActionExportsTest, WithoutAUiEverythingIsDroppedAndTheResultsStay) {
+TEST_F(BridgeUiActionExportsTest, WithoutAUiEverythingIsDroppedAndTheResultsStay) {
   TarnCef_windowShow("assetEditor");
   TarnCef_refreshUI();
   EXPECT_EQ(TarnCef_launchRender("rt"), 1);
@@ -32,7 +32,7 @@ TEST_F(UiActionExportsTest, WithoutAUiEverythingIsDroppedAndTheResultsStay) {
   EXPECT_TRUE(ui.queued().empty());
 }
 
-TEST_F(UiActionExportsTest, ActionsQueueInOrderAndRefreshAndLaunchReplaceWaitingOnes) {
+TEST_F(BridgeUiActionExportsTest, ActionsQueueInOrderAndRefreshAndLaunchReplaceWaitingOnes) {
   HeldUiClient ui;
   TarnCef_windowLoadURL("assetEditor", "file:///index.html");
   TarnCef_refreshUI();
@@ -75,7 +75,7 @@ TEST_F(UiActionExportsTest, ActionsQueueInOrderAndRefreshAndLaunchReplaceWaiting
   EXPECT_EQ(ui.drain(), expected);
 }
 
-TEST_F(UiActionExportsTest, SelectingNeedsAnActiveScene) {
+TEST_F(BridgeUiActionExportsTest, SelectingNeedsAnActiveScene) {
   HeldUiClient ui;
   getSceneManager().setActive("no such scene");
   EXPECT_EQ(TarnCef_sceneSelectPlugin("/Mat/A"), 0);

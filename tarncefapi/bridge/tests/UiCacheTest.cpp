@@ -23,14 +23,14 @@ picojson::value parsed(const std::string& json) {
   return value;
 }
 
-class UiCacheTest : public ::testing::Test {
+class BridgeUiCacheTest : public ::testing::Test {
  protected:
   plat::testing::ScopedTempFolder folder_{"uicache"};
   std::string path_ = folder_.file("cache/host/kesto-cache.json");
   UiCache cache_;
 };
 
-TEST_F(UiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
+TEST_F(BridgeUiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
   EXPECT_FALSE(cache_.setPath(""));
   EXPECT_TRUE(cache_.setPath(path_));
   EXPECT_EQ(folderListing(folder_.file("cache")), "host");
@@ -39,7 +39,7 @@ TEST_F(UiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
 }
 
 // The host cache folder is a Windows path under APPDATA, joined with "/" as it comes.
-TEST(UiCacheWindowsPathTest, TheFileLandsInTheMachineRoot) {
+TEST(BridgeUiCacheWindowsPathTest, TheFileLandsInTheMachineRoot) {
   plat::testing::ScopedMachineRoot root;
   const std::string path =
       R"(C:\Users\u\AppData\Roaming/Quill Group/Tarn for Host/cache/kesto-cache.json)";
@@ -49,7 +49,7 @@ TEST(UiCacheWindowsPathTest, TheFileLandsInTheMachineRoot) {
   EXPECT_EQ(readFileText(root.hostPath(path)), R"({"k":"v"})");
 }
 
-TEST_F(UiCacheTest, SetKeepsOtherMembersAndWritesTheCompactSortedForm) {
+TEST_F(BridgeUiCacheTest, SetKeepsOtherMembersAndWritesTheCompactSortedForm) {
   ASSERT_TRUE(cache_.setPath(path_));
   writeFileText(path_, "{\"zeta\": [1, 2.5, \"x\"],\n \"alpha\": {\"b\": true, \"a\": null}}");
   ASSERT_TRUE(cache_.set("middle", parsed(R"({"k":"v\u00e9","n":-3})")));
@@ -68,7 +68,7 @@ TEST_F(UiCacheTest, SetKeepsOtherMembersAndWritesTheCompactSortedForm) {
                              R"(","n":-3})");
 }
 
-TEST_F(UiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
+TEST_F(BridgeUiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
   ASSERT_TRUE(cache_.setPath(path_));
   struct Case {
     const char* name;
@@ -90,7 +90,7 @@ TEST_F(UiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
   EXPECT_EQ(readFileText(path_), R"({"k":1})");
 }
 
-TEST_F(UiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
+TEST_F(BridgeUiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
   ASSERT_TRUE(cache_.setPath(path_));
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
@@ -106,7 +106,7 @@ TEST_F(UiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
   }
 }
 
-TEST_F(UiCacheTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
+TEST_F(BridgeUiCacheTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
   // The cache folder's place is taken by a regular file: nothing can be written, also as root.
   writeFileText(folder_.file("blocker"), "a file");
   UiCache blocked;

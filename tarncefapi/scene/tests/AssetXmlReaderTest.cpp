@@ -43,14 +43,14 @@ std::string dumpOf(Scene& scene) {
 
 std::string goldenWoodDump() { return readBytes(xmlFixturePath("wood.json")); }
 
-class AssetXmlReaderTest : public ::testing::Test {
+class SceneAssetXmlReaderTest : public ::testing::Test {
  protected:
   ScopedRecordingHostEvents events;
   SceneRef scene{new Scene("reader")};
   plat::testing::ScopedTempFolder folder{"scene-reader"};
 };
 
-TEST_F(AssetXmlReaderTest, HandWrittenMaterialLoadsToTheGoldenDump) {
+TEST_F(SceneAssetXmlReaderTest, HandWrittenMaterialLoadsToTheGoldenDump) {
   std::string mainName;
   ASSERT_TRUE(scene->loadXmlFile(xmlFixturePath("wood.tnmat"), mainName, true));
   EXPECT_EQ(mainName, "/Wood");
@@ -62,7 +62,7 @@ TEST_F(AssetXmlReaderTest, HandWrittenMaterialLoadsToTheGoldenDump) {
       << "the scene searches the file's folder";
 }
 
-TEST_F(AssetXmlReaderTest, OtherLayoutsOfTheSameTextReadAlike) {
+TEST_F(SceneAssetXmlReaderTest, OtherLayoutsOfTheSameTextReadAlike) {
   const std::string text = readBytes(xmlFixturePath("wood.tnmat"));
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -93,7 +93,7 @@ TEST_F(AssetXmlReaderTest, OtherLayoutsOfTheSameTextReadAlike) {
   }
 }
 
-TEST_F(AssetXmlReaderTest, ValueFormsByType) {
+TEST_F(SceneAssetXmlReaderTest, ValueFormsByType) {
   const std::string identity = "Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1))";
   const std::string unitVectors =
       "<vector><x>1</x><y>0</y><z>0</z></vector><vector><x>0</x><y>1</y><z>0</z></vector>"
@@ -213,7 +213,7 @@ TEST_F(AssetXmlReaderTest, ValueFormsByType) {
   }
 }
 
-TEST_F(AssetXmlReaderTest, FileValuesBecomeFullPathsFromTheFilesFolder) {
+TEST_F(SceneAssetXmlReaderTest, FileValuesBecomeFullPathsFromTheFilesFolder) {
   const std::string text = tnmatXml(
       assetXml("TexBitmap", "/bitmap",
                parameterXml("file", "string", "maps/oak.png") +
@@ -236,7 +236,7 @@ TEST_F(AssetXmlReaderTest, FileValuesBecomeFullPathsFromTheFilesFolder) {
   EXPECT_EQ(currentDirectory(), before) << "the current folder is never changed";
 }
 
-TEST_F(AssetXmlReaderTest, NamesClassesAndVersionsOfAssets) {
+TEST_F(SceneAssetXmlReaderTest, NamesClassesAndVersionsOfAssets) {
   const std::string invert = parameterXml("invert", "bool", "1");
   std::string mainName;
   ASSERT_TRUE(scene->loadXml(
@@ -269,7 +269,7 @@ TEST_F(AssetXmlReaderTest, NamesClassesAndVersionsOfAssets) {
   EXPECT_TRUE(pluginNames(*other).empty());
 }
 
-TEST_F(AssetXmlReaderTest, LoadsInCreateAndUpdateMode) {
+TEST_F(SceneAssetXmlReaderTest, LoadsInCreateAndUpdateMode) {
   const std::string text =
       tnmatXml(assetXml("BRDFDiffuse", "/d", parameterXml("roughness", "float", "0.5")) +
                assetXml("MtlSingleBRDF", "/m", parameterXml("brdf", "plugin", "/d")));
@@ -290,7 +290,7 @@ TEST_F(AssetXmlReaderTest, LoadsInCreateAndUpdateMode) {
             (std::vector<RecordedEvent>{{"pluginUpdated", {"/d"}, false}}));
 }
 
-TEST_F(AssetXmlReaderTest, AFailedLoadLeavesTheTargetAsItWas) {
+TEST_F(SceneAssetXmlReaderTest, AFailedLoadLeavesTheTargetAsItWas) {
   const std::string good = readBytes(xmlFixturePath("wood.tnmat"));
   std::string deep;
   for (int i = 0; i < kMaxAssetXmlDepth + 1; ++i) deep += "<a>";
@@ -325,7 +325,7 @@ TEST_F(AssetXmlReaderTest, AFailedLoadLeavesTheTargetAsItWas) {
   EXPECT_EQ(mainName, "/Wood");
 }
 
-TEST_F(AssetXmlReaderTest, LegacyFilesGoThroughTheConverter) {
+TEST_F(SceneAssetXmlReaderTest, LegacyFilesGoThroughTheConverter) {
   const std::string xml = readBytes(xmlFixturePath("wood.tnmat"));
   writeBytes(folder.file("legacy.tnmat"), matconvert::packLegacyMaterial(xml));
   writeBytes(folder.file("blank-first.tnmat"), " \r\n\t" + xml);
@@ -357,7 +357,7 @@ std::string settingsXml(const std::string& subdivs) {
          assetXml("SettingsImageFilter", "/SettingsImageFilter", "") + "</tnopt>";
 }
 
-TEST_F(AssetXmlReaderTest, TnoptReplacesTheSettingsOnlyWhenItReads) {
+TEST_F(SceneAssetXmlReaderTest, TnoptReplacesTheSettingsOnlyWhenItReads) {
   std::string mainName;
   ASSERT_TRUE(scene->loadXml(settingsXml("8") + "", mainName, false));
   ASSERT_TRUE(scene->newPlugin("SettingsGI", "/OldGI", "settings", false));

@@ -30,7 +30,7 @@ using testing::tnmatXml;
 using testing::writeBytes;
 using testing::xmlFixturePath;
 
-class AssetXmlWriterTest : public ::testing::Test {
+class SceneAssetXmlWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string mainName;
@@ -41,7 +41,7 @@ class AssetXmlWriterTest : public ::testing::Test {
   plat::testing::ScopedTempFolder folder{"scene-writer"};
 };
 
-TEST_F(AssetXmlWriterTest, SavedMaterialIsWellFormedWithEveryPluginAfterItsDependencies) {
+TEST_F(SceneAssetXmlWriterTest, SavedMaterialIsWellFormedWithEveryPluginAfterItsDependencies) {
   const std::string path = folder.file("wood.tnmat");
   ASSERT_TRUE(scene->saveTNmat("/Wood", path, std::string("preview <text>"), std::nullopt));
   const std::string bytes = readBytes(path);
@@ -79,7 +79,7 @@ TEST_F(AssetXmlWriterTest, SavedMaterialIsWellFormedWithEveryPluginAfterItsDepen
             std::string::npos);
 }
 
-TEST_F(AssetXmlWriterTest, WhatASavedFileReadsBackSavesToTheSameBytes) {
+TEST_F(SceneAssetXmlWriterTest, WhatASavedFileReadsBackSavesToTheSameBytes) {
   const std::string first = folder.file("first.tnmat");
   const std::string second = folder.file("second.tnmat");
   ASSERT_TRUE(scene->saveTNmat("/Wood", first, std::nullopt, std::nullopt));
@@ -95,7 +95,7 @@ TEST_F(AssetXmlWriterTest, WhatASavedFileReadsBackSavesToTheSameBytes) {
             testing::paramOf(*scene, "/Wood/Uvw", "uvw_matrix"));
 }
 
-TEST_F(AssetXmlWriterTest, ValuesBecomeElementsByTheirType) {
+TEST_F(SceneAssetXmlWriterTest, ValuesBecomeElementsByTheirType) {
   SceneRef values(new Scene("values"));
   std::string mainName;
   ASSERT_TRUE(values->loadXml(
@@ -170,7 +170,7 @@ TEST_F(AssetXmlWriterTest, ValuesBecomeElementsByTheirType) {
       << "a component matrix survives a save";
 }
 
-TEST_F(AssetXmlWriterTest, FileValuesPointIntoTheMapsFolderWhenTheFileIsFound) {
+TEST_F(SceneAssetXmlWriterTest, FileValuesPointIntoTheMapsFolderWhenTheFileIsFound) {
   writeBytes(folder.file("oak.png"), "png");
   putParam(*scene->getPlugin("/Wood/Bitmap"), "file", folder.file("oak.png"));
   const std::string path = folder.file("mapped.tnmat");
@@ -198,7 +198,7 @@ TEST_F(AssetXmlWriterTest, FileValuesPointIntoTheMapsFolderWhenTheFileIsFound) {
       << "the name of the copy";
 }
 
-TEST_F(AssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
+TEST_F(SceneAssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
   const std::string path = folder.file("kept.tnmat");
   writeBytes(path, "old");
   EXPECT_FALSE(scene->saveTNmat("/Missing", path, std::nullopt, std::nullopt));
@@ -218,7 +218,7 @@ TEST_F(AssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
       << "no new file left behind";
 }
 
-TEST_F(AssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {
+TEST_F(SceneAssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {
   for (const auto& [className, name, type] :
        {std::tuple("SettingsTFBChannels", "/A", "render_channel"),
         {"SettingsImageFilter", "/B", "image_filter"},
@@ -238,7 +238,7 @@ TEST_F(AssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {
   EXPECT_LT(bytes.find("url=\"/B\""), bytes.find("url=\"/A\""));
 }
 
-TEST(SplitNumberTexts, SixSignificantDigits) {
+TEST(SceneSplitNumberTexts, SixSignificantDigits) {
   EXPECT_EQ(splitNumberTexts("Vector(0.1234567, 2, 3)"),
             (std::vector<std::string>{"0.123457", "2", "3"}));
   EXPECT_EQ(splitNumberTexts("Matrix(Vector(1e-7, -0, x), Vector(1234567, 5abc,))"),

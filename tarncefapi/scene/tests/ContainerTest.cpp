@@ -32,7 +32,7 @@ std::vector<std::string> allNames(PluginContainer& container) {
   return namesOf(container.getChildren(""));
 }
 
-class ContainerTest : public ::testing::Test {
+class SceneContainerTest : public ::testing::Test {
  protected:
   Plugin* add(const std::string& className, const std::string& name, const std::string& type) {
     Plugin* plugin = scene->newPlugin(className, name, type, false);
@@ -57,7 +57,7 @@ class ContainerTest : public ::testing::Test {
   SceneRef scene{new Scene("container")};
 };
 
-TEST_F(ContainerTest, NewPluginNames) {
+TEST_F(SceneContainerTest, NewPluginNames) {
   EXPECT_EQ(scene->newPlugin("X", "/", "t", false), nullptr);
   EXPECT_EQ(scene->newPlugin("X", "", "t", false), nullptr);
   EXPECT_EQ(scene->newPlugin("X", "noslash", "t", false), nullptr);
@@ -82,7 +82,7 @@ TEST_F(ContainerTest, NewPluginNames) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(ContainerTest, CountedReferences) {
+TEST_F(SceneContainerTest, CountedReferences) {
   Plugin* plugin = add("X", "/p", "t");
   PluginRef slot;
   assignPluginRef(slot, plugin);
@@ -109,7 +109,7 @@ TEST_F(ContainerTest, CountedReferences) {
   EXPECT_EQ(scene->refCount(), 1);
 }
 
-TEST_F(ContainerTest, NoExportFlag) {
+TEST_F(SceneContainerTest, NoExportFlag) {
   add("X", "/p", "t");
   bool flag = true;
   ASSERT_TRUE(scene->getNoExport("/p", flag));
@@ -121,7 +121,7 @@ TEST_F(ContainerTest, NoExportFlag) {
   EXPECT_FALSE(scene->getNoExport("/q", flag));
 }
 
-TEST_F(ContainerTest, ChildrenAreFoundByPrefix) {
+TEST_F(SceneContainerTest, ChildrenAreFoundByPrefix) {
   buildScenario();
   EXPECT_EQ(namesOf(scene->getChildren("/a")), (std::vector<std::string>{"/a/b", "/a/b/c"}));
   EXPECT_EQ(namesOf(scene->getChildren("/a/b")), (std::vector<std::string>{"/a/b/c"}));
@@ -129,7 +129,7 @@ TEST_F(ContainerTest, ChildrenAreFoundByPrefix) {
   EXPECT_EQ(allNames(*scene).size(), 8u) << "the empty parent gives every plugin";
 }
 
-TEST_F(ContainerTest, FindByTypeAndClassAppendInNameOrder) {
+TEST_F(SceneContainerTest, FindByTypeAndClassAppendInNameOrder) {
   buildScenario();
   PluginContainer::PluginList list{scene->getPlugin("/ref")};
   scene->findByType("brdf", list);
@@ -142,7 +142,7 @@ TEST_F(ContainerTest, FindByTypeAndClassAppendInNameOrder) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ContainerTest, DeletingAParentFiresOneEventAndClearsReferencesToItsChildren) {
+TEST_F(SceneContainerTest, DeletingAParentFiresOneEventAndClearsReferencesToItsChildren) {
   buildScenario();
   ASSERT_TRUE(scene->deletePlugin("/a", true, true, true));
 
@@ -169,7 +169,7 @@ TEST_F(ContainerTest, DeletingAParentFiresOneEventAndClearsReferencesToItsChildr
   EXPECT_EQ(value, "/abc");
 }
 
-TEST_F(ContainerTest, DeletionFlags) {
+TEST_F(SceneContainerTest, DeletionFlags) {
   buildScenario();
   EXPECT_FALSE(scene->deletePlugin("/missing", true, true, true));
   EXPECT_TRUE(scene->deletePlugin("/a", false, false, false));
@@ -180,7 +180,7 @@ TEST_F(ContainerTest, DeletionFlags) {
   EXPECT_TRUE(events.sink.events().empty()) << "no event without notify";
 }
 
-TEST_F(ContainerTest, EventsAreFiredAfterTheLockIsLeft) {
+TEST_F(SceneContainerTest, EventsAreFiredAfterTheLockIsLeft) {
   struct LockProbe : HostEventSink {
     explicit LockProbe(CriticalSection& s) : section(s) {}
     void fireEventList(const std::string&, const std::vector<std::string>&, bool) override {
@@ -207,7 +207,7 @@ TEST_F(ContainerTest, EventsAreFiredAfterTheLockIsLeft) {
   setHostEventSink(&events.sink);
 }
 
-TEST_F(ContainerTest, PurgeDeletesOnlyUnreferencedCandidates) {
+TEST_F(SceneContainerTest, PurgeDeletesOnlyUnreferencedCandidates) {
   add("TexBitmap", "/tex1", "texture");
   add("TexBitmap", "/tex2", "texture");
   putParam(*add("BRDFTarnMtl", "/user", "brdf"), "bump_map", "/tex1");
@@ -218,7 +218,7 @@ TEST_F(ContainerTest, PurgeDeletesOnlyUnreferencedCandidates) {
             (std::vector<RecordedEvent>{{"assetsPurged", {"texture", "/tex2"}, false}}));
 }
 
-TEST_F(ContainerTest, PurgeFollowsReferencesThroughCandidates) {
+TEST_F(SceneContainerTest, PurgeFollowsReferencesThroughCandidates) {
   add("TexBitmap", "/tex", "texture");
   putParam(*add("BRDFTarnMtl", "/brdf", "brdf"), "bump_map", "/tex");
   putParam(*add("MtlSingleBRDF", "/mtl", "material"), "brdf", "/brdf");
@@ -235,7 +235,7 @@ TEST_F(ContainerTest, PurgeFollowsReferencesThroughCandidates) {
   EXPECT_EQ(purged[1], (RecordedEvent{"assetsPurged", {"uvwgen", "/uvw"}, false}));
 }
 
-TEST_F(ContainerTest, PurgeOfNothingFiresNothing) {
+TEST_F(SceneContainerTest, PurgeOfNothingFiresNothing) {
   add("TexBitmap", "/tex", "texture");
   EXPECT_FALSE(scene->purgeByNames({"/missing", "/other"}, true));
   EXPECT_FALSE(scene->purgeUnreferenced({}, true));
@@ -243,7 +243,7 @@ TEST_F(ContainerTest, PurgeOfNothingFiresNothing) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(ContainerTest, PurgeListsACandidateRemovedWithItsParent) {
+TEST_F(SceneContainerTest, PurgeListsACandidateRemovedWithItsParent) {
   Plugin* parent = add("TexBitmap", "/t", "texture");
   Plugin* child = add("TexBitmap", "/t/c", "texture");
   ASSERT_TRUE(scene->purgeUnreferenced({parent, child}, true));
@@ -256,7 +256,7 @@ TEST_F(ContainerTest, PurgeListsACandidateRemovedWithItsParent) {
             (std::set<std::string>{"/t", "/t/c"}));
 }
 
-TEST_F(ContainerTest, DeleteByType) {
+TEST_F(SceneContainerTest, DeleteByType) {
   add("TexBitmap", "/t1", "texture");
   add("TexBitmap", "/t1/sub", "texture");
   add("TexBitmap", "/t2", "texture");
@@ -274,7 +274,7 @@ TEST_F(ContainerTest, DeleteByType) {
   EXPECT_EQ(value, "") << "references are cleared";
 }
 
-TEST_F(ContainerTest, DependenciesEndOnCycles) {
+TEST_F(SceneContainerTest, DependenciesEndOnCycles) {
   putParam(*add("MtlSingleBRDF", "/self", "material"), "brdf", "/self");
   putParam(*add("MtlSingleBRDF", "/x", "material"), "brdf", "/y");
   putParam(*add("MtlSingleBRDF", "/y", "material"), "brdf", "/x");
@@ -302,7 +302,7 @@ TEST_F(ContainerTest, DependenciesEndOnCycles) {
   EXPECT_EQ(scene->getPlugin("/t1")->refCount(), 2);
 }
 
-TEST_F(ContainerTest, ClearFiresNothingAndOrphansSurvivors) {
+TEST_F(SceneContainerTest, ClearFiresNothingAndOrphansSurvivors) {
   buildScenario();
   PluginRef survivor(scene->getPlugin("/a"));
   scene->clear();
@@ -312,7 +312,7 @@ TEST_F(ContainerTest, ClearFiresNothingAndOrphansSurvivors) {
   EXPECT_EQ(survivor->name(), "/a");
 }
 
-TEST_F(ContainerTest, CreationThroughTheFactoryFailsWithoutItsClass) {
+TEST_F(SceneContainerTest, CreationThroughTheFactoryFailsWithoutItsClass) {
   std::string name = "untouched";
   EXPECT_FALSE(scene->createPlugin("NoSuchClass", "/x", name, false, true, false));
   EXPECT_EQ(scene->createPluginName("NoSuchClass", "/x", false, true, false), "");
@@ -320,7 +320,7 @@ TEST_F(ContainerTest, CreationThroughTheFactoryFailsWithoutItsClass) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(ContainerTest, SceneData) {
+TEST_F(SceneContainerTest, SceneData) {
   EXPECT_EQ(scene->getName(), "container");
   EXPECT_EQ(scene->getView("any"), nullptr);
   std::string json;
@@ -342,7 +342,7 @@ TEST_F(ContainerTest, SceneData) {
   EXPECT_TRUE(scene->searchPaths(held).empty());
 }
 
-TEST_F(ContainerTest, PlainFileLookupAndUnreadableSettings) {
+TEST_F(SceneContainerTest, PlainFileLookupAndUnreadableSettings) {
   plat::testing::ScopedTempFolder folder{"scene-container"};
   const std::string file = folder.file("x.tnopt");
   std::string out = "untouched";

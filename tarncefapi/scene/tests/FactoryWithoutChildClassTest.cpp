@@ -13,7 +13,7 @@ namespace {
 
 using testing::pluginNames;
 
-TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain) {
+TEST(SceneFactoryWithoutChildClass, TheParentIsRemovedAgain) {
   testing::ScopedRecordingHostEvents events;
   SceneRef scene{new Scene("nochild")};
   for (const char* className : {"MtlSingleBRDF", "MtlZEMKOR", "BRDFReflection"}) {
@@ -30,7 +30,7 @@ TEST(FactoryWithoutChildClass, TheParentIsRemovedAgain) {
   EXPECT_EQ(pluginNames(*scene).size(), 1u);
 }
 
-TEST(FactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse) {
+TEST(SceneFactoryWithoutChildClass, TheParentsFramesGoWithItButNothingElse) {
   SceneRef scene{new Scene("nochild-frames")};
   std::string name;
   ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, false, false, true));

@@ -19,7 +19,7 @@
 namespace TarnCef {
 namespace {
 
-TEST(FileSearchConcurrency, SearchingWhileAnotherThreadPacks) {
+TEST(SceneFileSearchConcurrency, SearchingWhileAnotherThreadPacks) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder folder{"scene-search-pack"};
   for (const char* sub : {"tex", "search", "out"})

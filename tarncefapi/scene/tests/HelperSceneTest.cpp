@@ -17,7 +17,7 @@ using testing::replaceMaps;
 using testing::ScopedRecordingHostEvents;
 using testing::userDataOf;
 
-class HelperSceneTest : public ::testing::Test {
+class SceneHelperSceneTest : public ::testing::Test {
  protected:
   static Plugin* add(Scene& scene, const std::string& className, const std::string& name,
                      TextMap params, TextMap userData = {}) {
@@ -43,7 +43,7 @@ class HelperSceneTest : public ::testing::Test {
   SceneRef helper{new HelperScene("helper")};
 };
 
-TEST_F(HelperSceneTest, CreateModeRenamesClashingTopLevelPlugins) {
+TEST_F(SceneHelperSceneTest, CreateModeRenamesClashingTopLevelPlugins) {
   Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
   add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
   add(*helper, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
@@ -71,7 +71,7 @@ TEST_F(HelperSceneTest, CreateModeRenamesClashingTopLevelPlugins) {
   EXPECT_EQ(mainName, "/Other");
 }
 
-TEST_F(HelperSceneTest, TheMainNameFollowsItsParentsRename) {
+TEST_F(SceneHelperSceneTest, TheMainNameFollowsItsParentsRename) {
   add(*target, "MtlSingleBRDF", "/Mat", {});
   add(*helper, "MtlSingleBRDF", "/Mat", {});
   add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
@@ -80,7 +80,7 @@ TEST_F(HelperSceneTest, TheMainNameFollowsItsParentsRename) {
   EXPECT_EQ(mainName, "/Mat#1/TarnBRDF");
 }
 
-TEST_F(HelperSceneTest, AFailedRenameLeavesTheTargetAlone) {
+TEST_F(SceneHelperSceneTest, AFailedRenameLeavesTheTargetAlone) {
   add(*target, "MtlSingleBRDF", "/Mat", {});
   add(*helper, "MtlSingleBRDF", "/Mat", {});
   add(*helper, "MtlSingleBRDF", "/Mat#1", {});
@@ -90,7 +90,7 @@ TEST_F(HelperSceneTest, AFailedRenameLeavesTheTargetAlone) {
   EXPECT_EQ(mainName, "/Mat");
 }
 
-TEST_F(HelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys) {
+TEST_F(SceneHelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys) {
   Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/b"}, {"double_sided", "0"}},
                     {{"thumbnail", "t"}});
   PluginRef held(old);
@@ -110,7 +110,7 @@ TEST_F(HelperSceneTest, UpdateModeKeepsTheRecordAndItsOldKeys) {
   EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat"}));
 }
 
-TEST_F(HelperSceneTest, UpdateModeReplacesAPluginWhoseClassChanged) {
+TEST_F(SceneHelperSceneTest, UpdateModeReplacesAPluginWhoseClassChanged) {
   Plugin* old = add(*target, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
   PluginRef held(old);
   add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {});
@@ -125,7 +125,7 @@ TEST_F(HelperSceneTest, UpdateModeReplacesAPluginWhoseClassChanged) {
   EXPECT_EQ(old->owner(), nullptr) << "the old record left the target";
 }
 
-TEST_F(HelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
+TEST_F(SceneHelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
   Plugin* orphan = add(*target, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"label", "old"}});
   add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"fresnel", "1"}});
   std::string mainName = "/Mat/TarnBRDF";
@@ -135,7 +135,7 @@ TEST_F(HelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
       << "create mode takes the new values only";
 }
 
-TEST_F(HelperSceneTest, PickMainPluginName) {
+TEST_F(SceneHelperSceneTest, PickMainPluginName) {
   add(*target, "MtlSingleBRDF", "/a", {{"brdf", "/b"}});
   add(*target, "MtlSingleBRDF", "/b", {});
   add(*target, "MtlSingleBRDF", "/c", {});

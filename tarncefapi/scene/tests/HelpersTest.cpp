@@ -33,7 +33,7 @@ bool lockedElsewhere(CriticalSection& section) {
       .get();
 }
 
-TEST(CriticalSectionLockTest, EarlyUnlockLeavesExactlyOnce) {
+TEST(SceneCriticalSectionLockTest, EarlyUnlockLeavesExactlyOnce) {
   CriticalSection section;
   section.lock();  // an outer hold, as a caller of TarnCef_sceneLock has
   {
@@ -48,7 +48,7 @@ TEST(CriticalSectionLockTest, EarlyUnlockLeavesExactlyOnce) {
   EXPECT_FALSE(lockedElsewhere(section));
 }
 
-TEST(CriticalSectionLockTest, DestructionLeaves) {
+TEST(SceneCriticalSectionLockTest, DestructionLeaves) {
   CriticalSection section;
   {
     CriticalSectionLock guard(section);
@@ -57,7 +57,7 @@ TEST(CriticalSectionLockTest, DestructionLeaves) {
   EXPECT_FALSE(lockedElsewhere(section));
 }
 
-TEST(TextSplit, SplitAppendsOnlyNonEmptyPieces) {
+TEST(SceneTextSplit, SplitAppendsOnlyNonEmptyPieces) {
   std::vector<std::string> list{"kept"};
   splitByDelimiters("a,,b,c,", ",", list);
   EXPECT_EQ(list, (std::vector<std::string>{"kept", "a", "b", "c"}));
@@ -72,7 +72,7 @@ TEST(TextSplit, SplitAppendsOnlyNonEmptyPieces) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(TextSplit, MessageArgEqualsComparesTheWholeText) {
+TEST(SceneTextSplit, MessageArgEqualsComparesTheWholeText) {
   EXPECT_TRUE(messageArgEquals("setParam", "setParam"));
   EXPECT_FALSE(messageArgEquals("setParam", "setParams"));
   EXPECT_FALSE(messageArgEquals("setParam", "setPara"));
@@ -80,7 +80,7 @@ TEST(TextSplit, MessageArgEqualsComparesTheWholeText) {
   EXPECT_FALSE(messageArgEquals(nullptr, "x"));
 }
 
-TEST(EnvironmentTest, UnsetVariableLeavesTheOutText) {
+TEST(SceneEnvironmentTest, UnsetVariableLeavesTheOutText) {
   const std::string name = "TARN_SCENE_TEST_VARIABLE";
   plat::setEnv(name, "");
   std::string out = "preset";
@@ -98,7 +98,7 @@ struct PathCase {
   const char* expected;
 };
 
-TEST(PathHelpers, FileNameOfPath) {
+TEST(ScenePathHelpers, FileNameOfPath) {
   const PathCase cases[] = {
       {"C:\\a\\b\\tex.png", "tex.png"},
       {"C:/old/tex.png", "tex.png"},
@@ -112,7 +112,7 @@ TEST(PathHelpers, FileNameOfPath) {
   for (const auto& c : cases) EXPECT_EQ(fileNameOfPath(c.path), c.expected) << c.path;
 }
 
-TEST(PathHelpers, DirectoryOfPath) {
+TEST(ScenePathHelpers, DirectoryOfPath) {
   const PathCase cases[] = {
       {"C:\\a\\b\\f.json", "C:\\a\\b"},
       {"C:\\a\\b\\", "C:\\a\\b"},
@@ -126,7 +126,7 @@ TEST(PathHelpers, DirectoryOfPath) {
   for (const auto& c : cases) EXPECT_EQ(directoryOfPath(c.path), c.expected) << c.path;
 }
 
-TEST(PathHelpers, ModuleFolderIsTheFolderOfThisProgram) {
+TEST(ScenePathHelpers, ModuleFolderIsTheFolderOfThisProgram) {
   const std::string folder = moduleFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), '/');
@@ -134,7 +134,7 @@ TEST(PathHelpers, ModuleFolderIsTheFolderOfThisProgram) {
       << "the tests install the metadata fixture next to the program: " << folder;
 }
 
-TEST(PathHelpers, CachedMetadataText) {
+TEST(ScenePathHelpers, CachedMetadataText) {
   std::ifstream file(moduleFolder() + "/TarnPlugins.json");
   std::stringstream expected;
   expected << file.rdbuf();
@@ -147,7 +147,7 @@ TEST(PathHelpers, CachedMetadataText) {
   EXPECT_EQ(again, text);
 }
 
-TEST(FileHelpersTest, CanOpenForReading) {
+TEST(SceneFileHelpersTest, CanOpenForReading) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder folder{"scene-files"};
   const std::string file = folder.file("x.txt");
@@ -157,7 +157,7 @@ TEST(FileHelpersTest, CanOpenForReading) {
   EXPECT_FALSE(canOpenForReading(folder.file("missing.txt")));
 }
 
-TEST(FileHelpersTest, PushAndPopCurrentDirectory) {
+TEST(SceneFileHelpersTest, PushAndPopCurrentDirectory) {
   plat::testing::ScopedTempFolder folder{"scene-cwd"};
   const std::string before = currentDirectory();
   ASSERT_FALSE(before.empty());
@@ -176,7 +176,7 @@ TEST(FileHelpersTest, PushAndPopCurrentDirectory) {
   EXPECT_EQ(currentDirectory(), before);
 }
 
-TEST(SystemErrorTextTest, LastErrorMessage) {
+TEST(SceneSystemErrorTextTest, LastErrorMessage) {
   plat::setLastError(plat::ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(systemErrorText(), "The system cannot find the file specified.\r\n");
   plat::setLastError(plat::ERROR_ACCESS_DENIED);

@@ -46,7 +46,7 @@ Result readOnce(Scene& scene) {
   return result;
 }
 
-TEST(JsonLoadStress, TwoThreadsReadIntoTwoScenes) {
+TEST(SceneJsonLoadStress, TwoThreadsReadIntoTwoScenes) {
   testing::ScopedRecordingHostEvents events;
   SceneRef reference{new Scene("reference")};
   const Result expected = readOnce(*reference);

@@ -148,7 +148,7 @@ std::vector<LegacyCase> legacyCases() {
   };
 }
 
-TEST(LegacyAssetTranslation, RowsByClassAndVersion) {
+TEST(SceneLegacyAssetTranslation, RowsByClassAndVersion) {
   for (const auto& c : legacyCases()) {
     const std::string url = c.className == std::string("SettingsEnvironment")
                                 ? std::string(kEnvironment)
@@ -168,7 +168,7 @@ TEST(LegacyAssetTranslation, RowsByClassAndVersion) {
   }
 }
 
-TEST(LegacyAssetTranslation, TheRebuiltFrameCarriesTheMovedPieces) {
+TEST(SceneLegacyAssetTranslation, TheRebuiltFrameCarriesTheMovedPieces) {
   SceneRef scene(new Scene("frames"));
   std::string mainName;
   ASSERT_TRUE(scene->loadXml(

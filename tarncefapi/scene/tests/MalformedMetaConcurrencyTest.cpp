@@ -14,7 +14,7 @@
 namespace TarnCef {
 namespace {
 
-TEST(MalformedPluginMeta, FirstUseFromManyThreadsReportsOnceAndStaysEmpty) {
+TEST(SceneMalformedPluginMeta, FirstUseFromManyThreadsReportsOnceAndStaysEmpty) {
   testing::DebugOutputCapture debug;
   std::atomic<bool> go{false};
   std::atomic<int> found{0};

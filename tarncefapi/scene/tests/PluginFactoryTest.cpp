@@ -21,7 +21,7 @@ using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 using testing::userDataOf;
 
-class PluginFactoryTest : public ::testing::Test {
+class ScenePluginFactoryTest : public ::testing::Test {
  protected:
   std::vector<std::string> names() { return testing::pluginNames(*scene); }
 
@@ -33,7 +33,7 @@ class PluginFactoryTest : public ::testing::Test {
   SceneRef scene{new Scene("factory")};
 };
 
-TEST_F(PluginFactoryTest, CounterNamesAndTheStandardChild) {
+TEST_F(ScenePluginFactoryTest, CounterNamesAndTheStandardChild) {
   std::string name;
   ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/Mat", name, false, true, false));
   EXPECT_EQ(name, "/Mat");
@@ -49,7 +49,7 @@ TEST_F(PluginFactoryTest, CounterNamesAndTheStandardChild) {
                                         {"pluginUpdated", {"/Mat1"}, false}}));
 }
 
-TEST_F(PluginFactoryTest, WantedNames) {
+TEST_F(ScenePluginFactoryTest, WantedNames) {
   const struct {
     std::string className;
     std::string wanted;
@@ -68,7 +68,7 @@ TEST_F(PluginFactoryTest, WantedNames) {
   }
 }
 
-TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport) {
+TEST_F(ScenePluginFactoryTest, DefaultsTypeAndNoExport) {
   testing::DebugOutputCapture output;
   std::string name;
   ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", name, true, false, false));
@@ -90,7 +90,7 @@ TEST_F(PluginFactoryTest, DefaultsTypeAndNoExport) {
   EXPECT_EQ(userDataOf(*scene->getPlugin("/s")), (TextMap{{"thumbnail", ""}}));
 }
 
-TEST_F(PluginFactoryTest, FramesAreBuiltOnCreation) {
+TEST_F(ScenePluginFactoryTest, FramesAreBuiltOnCreation) {
   std::string name;
   ASSERT_TRUE(scene->createPlugin("BRDFTarnMtl", "/b", name, false, false, false));
   EXPECT_EQ(param("/b", "diffuse"), "/b/diffuse");
@@ -100,7 +100,7 @@ TEST_F(PluginFactoryTest, FramesAreBuiltOnCreation) {
   EXPECT_EQ(scene->getPlugin("/b/diffuse")->className(), "TexCombineColor");
 }
 
-TEST_F(PluginFactoryTest, ZemkorGetsARandomIdColourWithOrWithoutChildren) {
+TEST_F(ScenePluginFactoryTest, ZemkorGetsARandomIdColourWithOrWithoutChildren) {
   plat::crtSrand(1);  // the runtime's sequence: 41, 18467, 6334 (blue, green, red)
   std::string name;
   ASSERT_TRUE(scene->createPlugin("MtlZEMKOR", "/z", name, false, false, true));
@@ -114,7 +114,7 @@ TEST_F(PluginFactoryTest, ZemkorGetsARandomIdColourWithOrWithoutChildren) {
   EXPECT_NE(param("/z1", "material_id_color"), param("/z", "material_id_color"));
 }
 
-TEST_F(PluginFactoryTest, RandomColourComponentsStayWithinOne) {
+TEST_F(ScenePluginFactoryTest, RandomColourComponentsStayWithinOne) {
   plat::crtSrand(12345);
   for (int i = 0; i < 2000; ++i) {
     AColor color{};
@@ -126,7 +126,7 @@ TEST_F(PluginFactoryTest, RandomColourComponentsStayWithinOne) {
   }
 }
 
-TEST_F(PluginFactoryTest, UnknownClassesCreateNothing) {
+TEST_F(ScenePluginFactoryTest, UnknownClassesCreateNothing) {
   std::string name = "untouched";
   EXPECT_FALSE(createPluginOfClass("NoSuchClass", "/x", false, *scene, name, false));
   EXPECT_FALSE(createPluginWithDefaults("NotAClass", "/x", false, *scene, name))
@@ -136,7 +136,7 @@ TEST_F(PluginFactoryTest, UnknownClassesCreateNothing) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(PluginFactoryTest, BarePluginsFromTheMetadata) {
+TEST_F(ScenePluginFactoryTest, BarePluginsFromTheMetadata) {
   std::string name;
   ASSERT_TRUE(newPluginFromMeta("TexBitmap", "/t", false, *scene, name));
   EXPECT_EQ(name, "/t");
@@ -144,7 +144,7 @@ TEST_F(PluginFactoryTest, BarePluginsFromTheMetadata) {
   EXPECT_TRUE(paramsOf(*scene->getPlugin("/t")).empty());
 }
 
-TEST(PluginPrototype, DefaultsKeepTheirJsonTypes) {
+TEST(ScenePluginPrototype, DefaultsKeepTheirJsonTypes) {
   testing::DebugOutputCapture output;
   std::string json;
   ASSERT_TRUE(PluginContainer::getPluginPrototype("BRDFReflection", json));

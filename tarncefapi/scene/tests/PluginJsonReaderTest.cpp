@@ -19,7 +19,7 @@ using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 using testing::userDataOf;
 
-class PluginJsonReaderTest : public ::testing::Test {
+class ScenePluginJsonReaderTest : public ::testing::Test {
  protected:
   std::vector<std::string> names() { return testing::pluginNames(*scene); }
 
@@ -40,7 +40,7 @@ class PluginJsonReaderTest : public ::testing::Test {
 const char* const zemkor =
     R"j({"name":"/Mat","class":"MtlZEMKOR","type":"ignored","params":{"coat_mtls":"List(/a)"},"userData":{"note":"n"}})j";
 
-TEST_F(PluginJsonReaderTest, CreateModeAddsPluginsWithDefaults) {
+TEST_F(ScenePluginJsonReaderTest, CreateModeAddsPluginsWithDefaults) {
   std::string mainName;
   ASSERT_TRUE(scene->loadJson(zemkor, mainName, true, true));
   EXPECT_EQ(mainName, "/Mat");
@@ -71,7 +71,7 @@ TEST_F(PluginJsonReaderTest, CreateModeAddsPluginsWithDefaults) {
   EXPECT_EQ(param(mainName, "material_id_color"), "Color(1, 0, 0)");
 }
 
-TEST_F(PluginJsonReaderTest, ImportingTwiceRewritesReferencesAmongTheImported) {
+TEST_F(ScenePluginJsonReaderTest, ImportingTwiceRewritesReferencesAmongTheImported) {
   const std::string json = R"j([
         {"name":"/Mat","class":"MtlSingleBRDF","params":{"brdf":"/Mat/TarnBRDF"}},
         {"name":"/Mat/TarnBRDF","class":"BRDFTarnMtl","params":{"bump_map":"/Tex"}},
@@ -87,7 +87,7 @@ TEST_F(PluginJsonReaderTest, ImportingTwiceRewritesReferencesAmongTheImported) {
   EXPECT_EQ(param("/Tex#1", "file"), "C:\\t.png");
 }
 
-TEST_F(PluginJsonReaderTest, ValuesAreTextsOrDropped) {
+TEST_F(ScenePluginJsonReaderTest, ValuesAreTextsOrDropped) {
   const std::string json = R"j({"name":"/b","class":"BRDFTarnMtl","params":{
         "reflect_glossiness":0.25,"brdf_type":3,"fresnel":true,"label":null,"refract_ior":"abc","unknown":"1"},
         "userData":{"list":[1,2],"object":{"a":1},"flag":false}})j";
@@ -106,7 +106,7 @@ TEST_F(PluginJsonReaderTest, ValuesAreTextsOrDropped) {
   EXPECT_EQ(userData.at("flag"), "false");
 }
 
-TEST_F(PluginJsonReaderTest, UpdateMode) {
+TEST_F(ScenePluginJsonReaderTest, UpdateMode) {
   std::string mainName;
   ASSERT_TRUE(
       scene->loadJson(R"j({"name":"/m","class":"MtlSingleBRDF","params":{"double_sided":"0"}})j",
@@ -144,7 +144,7 @@ std::string deeplyNested(int depth) {
   return text + std::string(static_cast<size_t>(depth), '}');
 }
 
-TEST_F(PluginJsonReaderTest, ErrorTexts) {
+TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
   const struct {
     std::string json;
     bool update;
@@ -188,7 +188,7 @@ TEST_F(PluginJsonReaderTest, ErrorTexts) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(PluginJsonReaderTest, DebuggerLines) {
+TEST_F(ScenePluginJsonReaderTest, DebuggerLines) {
   testing::DebugOutputCapture output;
   std::string out;
   EXPECT_FALSE(
@@ -208,7 +208,7 @@ TEST_F(PluginJsonReaderTest, DebuggerLines) {
   EXPECT_NE(third.text(), "") << "the parser's error text";
 }
 
-TEST_F(PluginJsonReaderTest, CleanedNamesAreMatchedLiterally) {
+TEST_F(ScenePluginJsonReaderTest, CleanedNamesAreMatchedLiterally) {
   const std::string json = R"j([
         {"name":"/a:b","class":"MtlZEMKOR","params":{"coat_mtls":"List(/a:b/c:d,/a:bc,/m(1:,/aXb;)","base_mtl":"/m(1:"}},
         {"name":"/a:b/c:d","class":"BRDFTarnMtl"},
@@ -224,7 +224,7 @@ TEST_F(PluginJsonReaderTest, CleanedNamesAreMatchedLiterally) {
   EXPECT_EQ(param("/m(1_", "brdf"), "/a.b_");
 }
 
-TEST_F(PluginJsonReaderTest, UpdatesFindCleanedNames) {
+TEST_F(ScenePluginJsonReaderTest, UpdatesFindCleanedNames) {
   scene->newPlugin("TexBitmap", "/a_b", "texture", false);
   std::string mainName;
   ASSERT_TRUE(scene->updateJson(R"j({"name":"/a:b","class":"TexBitmap","params":{"gamma":"2"}})j",
@@ -234,7 +234,7 @@ TEST_F(PluginJsonReaderTest, UpdatesFindCleanedNames) {
   EXPECT_EQ(param("/a_b", "gamma"), "2");
 }
 
-TEST_F(PluginJsonReaderTest, AHostSceneWithTheHelpersNameIsLeftAlone) {
+TEST_F(ScenePluginJsonReaderTest, AHostSceneWithTheHelpersNameIsLeftAlone) {
   SceneManager& manager = getSceneManager();
   const SceneRef namesake =
       manager.acquireOrCreate("__unlikely_prefix__jsonParseHelperScene", false);

@@ -46,7 +46,7 @@ int run(const std::vector<std::string>& argv, std::string* output = nullptr) {
   return exitCode;
 }
 
-TEST(JsonEscape, Table) {
+TEST(SceneJsonEscape, Table) {
   const struct {
     std::string text, escaped;
   } cases[] = {
@@ -66,7 +66,7 @@ TEST(JsonEscape, Table) {
   for (const auto& c : cases) EXPECT_EQ(jsonEscape(c.text), c.escaped) << c.escaped;
 }
 
-class PluginJsonWriterTest : public ::testing::Test {
+class ScenePluginJsonWriterTest : public ::testing::Test {
  protected:
   Plugin* add(const std::string& className, const std::string& name, const std::string& type,
               TextMap params, TextMap userData) {
@@ -93,7 +93,7 @@ class PluginJsonWriterTest : public ::testing::Test {
   SceneRef scene{new Scene("writer")};
 };
 
-TEST_F(PluginJsonWriterTest, OnePluginInMemberOrder) {
+TEST_F(ScenePluginJsonWriterTest, OnePluginInMemberOrder) {
   add("X", "/a", "t", {}, {});
   std::string json;
   ASSERT_TRUE(scene->getPluginJson("/a", json));
@@ -111,7 +111,7 @@ TEST_F(PluginJsonWriterTest, OnePluginInMemberOrder) {
   EXPECT_EQ(json, "untouched");
 }
 
-TEST_F(PluginJsonWriterTest, ContainerObjects) {
+TEST_F(ScenePluginJsonWriterTest, ContainerObjects) {
   std::string json;
   scene->getPluginsJson(json);
   EXPECT_EQ(json, "{}");
@@ -128,7 +128,7 @@ TEST_F(PluginJsonWriterTest, ContainerObjects) {
   EXPECT_EQ(json, "{}");
 }
 
-TEST_F(PluginJsonWriterTest, GoldenFiles) {
+TEST_F(ScenePluginJsonWriterTest, GoldenFiles) {
   buildFixtureScene();
   std::string json;
   scene->getPluginsJson(json);
@@ -151,7 +151,7 @@ TEST_F(PluginJsonWriterTest, GoldenFiles) {
   EXPECT_EQ(map.size(), 3u);
 }
 
-TEST_F(PluginJsonWriterTest, OutsideReadersAcceptTheOutput) {
+TEST_F(ScenePluginJsonWriterTest, OutsideReadersAcceptTheOutput) {
   buildFixtureScene();
   plat::testing::ScopedTempFolder folder("scene-json");
   std::string sceneJson, fullJson;
@@ -183,7 +183,7 @@ TEST_F(PluginJsonWriterTest, OutsideReadersAcceptTheOutput) {
   EXPECT_EQ(names, "/t,/m/TarnBRDF,/m");
 }
 
-TEST_F(PluginJsonWriterTest, LoadingTheFullJsonReproducesIt) {
+TEST_F(ScenePluginJsonWriterTest, LoadingTheFullJsonReproducesIt) {
   std::string made;
   ASSERT_TRUE(scene->createPlugin("MtlSingleBRDF", "/m", made, false, false, false));
   ASSERT_TRUE(scene->createPlugin("TexBitmap", "/t", made, false, false, false));

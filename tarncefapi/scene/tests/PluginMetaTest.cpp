@@ -12,7 +12,7 @@ namespace {
 
 using testing::DebugOutputCapture;
 
-TEST(PluginMetaFixture, VersionIsTruncated) {
+TEST(ScenePluginMetaFixture, VersionIsTruncated) {
   EXPECT_EQ(pluginMetaVersion(), 8) << "\"version\": 8.9 reads as 8";
 }
 
@@ -27,7 +27,7 @@ struct KeyCase {
   bool isUserData;
 };
 
-TEST(PluginMetaFixture, KeysDescribeTypeListHandlerAndReference) {
+TEST(ScenePluginMetaFixture, KeysDescribeTypeListHandlerAndReference) {
   const KeyCase cases[] = {
       {"BRDFLayered", "brdfs", "list", "plugin", "default", true, true, false},
       {"MtlMulti", "ids_list", "list", "integer", "default", true, false, false},
@@ -63,7 +63,7 @@ TEST(PluginMetaFixture, KeysDescribeTypeListHandlerAndReference) {
       << "class names compare case-sensitively";
 }
 
-TEST(PluginMetaFixture, ClassSections) {
+TEST(ScenePluginMetaFixture, ClassSections) {
   const PluginMeta& meta = loadedPluginMeta();
   picojson::object object;
   ASSERT_TRUE(meta.getClass("MtlSingleBRDF", object));
@@ -78,7 +78,7 @@ TEST(PluginMetaFixture, ClassSections) {
   EXPECT_FALSE(meta.getClass("Missing", object));
 }
 
-TEST(PluginMetaFile, NumericTypeIsReportedOnStandardOutput) {
+TEST(ScenePluginMetaFile, NumericTypeIsReportedOnStandardOutput) {
   PluginMeta meta;
   ::testing::internal::CaptureStdout();
   meta.load(moduleFolder() + "/TarnPlugins.json");
@@ -89,7 +89,7 @@ TEST(PluginMetaFile, NumericTypeIsReportedOnStandardOutput) {
   EXPECT_NE(meta.lookupParamInfo("TexBitmap", "file"), nullptr);
 }
 
-TEST(PluginMetaFile, MissingFileLeavesAnEmptyRegistry) {
+TEST(ScenePluginMetaFile, MissingFileLeavesAnEmptyRegistry) {
   DebugOutputCapture debug;
   PluginMeta meta;
   meta.load("/no/such/folder/TarnPlugins.json");
@@ -104,7 +104,7 @@ struct MalformedCase {
   const char* report;
 };
 
-TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
+TEST(ScenePluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
   std::string deepDocument = R"({"version": 3, "plugins": {"A": {"params": {"k": )";
   for (int i = 0; i < 100000; ++i) deepDocument += "{\"k\":";
   deepDocument += std::string(100000, '}') + "}}}}";
@@ -140,7 +140,7 @@ TEST(PluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegistry) {
   }
 }
 
-TEST(PluginMetaFile, TextCutShortKeepsWhatWasRead) {
+TEST(ScenePluginMetaFile, TextCutShortKeepsWhatWasRead) {
   DebugOutputCapture debug;
   PluginMeta meta;
   meta.loadText(R"({"version": 2, "plugins": {"A": {"params": {"k": {"type": "float"}}}})");
@@ -149,7 +149,7 @@ TEST(PluginMetaFile, TextCutShortKeepsWhatWasRead) {
   EXPECT_NE(meta.lookupParamInfo("A", "k"), nullptr);
 }
 
-TEST(PluginMetaFile, UserDataReplacesParamsOfTheSameKey) {
+TEST(ScenePluginMetaFile, UserDataReplacesParamsOfTheSameKey) {
   PluginMeta meta;
   meta.loadText(R"({"version": 1, "plugins": {"A": {"type": "t",
         "params": {"k": {"type": "float"}, "skip": 3},
@@ -164,7 +164,7 @@ TEST(PluginMetaFile, UserDataReplacesParamsOfTheSameKey) {
   EXPECT_EQ(meta.lookupParamInfo("A", "skip"), nullptr);
 }
 
-TEST(PluginMetaTypes, ValueTypeNames) {
+TEST(ScenePluginMetaTypes, ValueTypeNames) {
   for (const char* type :
        {"", "color", "acolor", "string", "vector", "integer", "bool", "float", "double",
         "transform", "matrix", "componentMatrix", "componentTransform"})

@@ -23,7 +23,7 @@ struct MoveCase {
   TextMap userDataAfter;
 };
 
-TEST(PluginMoveParam, MovesTheTextOrItsInversion) {
+TEST(ScenePluginMoveParam, MovesTheTextOrItsInversion) {
   const MoveCase cases[] = {
       {"plain move inserts the entry",
        {{"a", "Color(1, 0, 0)"}, {"b", "2"}},
@@ -105,7 +105,7 @@ TEST(PluginMoveParam, MovesTheTextOrItsInversion) {
   }
 }
 
-TEST(PluginMoveParam, RemoveParamErasesTheKeyFromBothMaps) {
+TEST(ScenePluginMoveParam, RemoveParamErasesTheKeyFromBothMaps) {
   SceneRef scene(new Scene("remove"));
   Plugin* plugin = scene->newPlugin("TexFresnel", "/f", "texture", false);
   ASSERT_NE(plugin, nullptr);

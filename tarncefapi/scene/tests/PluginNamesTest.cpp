@@ -12,7 +12,7 @@ struct SanitizeCase {
   std::string out;
 };
 
-TEST(PluginNames, SanitizeReplacesEachRejectedCodePointByOneUnderscore) {
+TEST(ScenePluginNames, SanitizeReplacesEachRejectedCodePointByOneUnderscore) {
   const SanitizeCase cases[] = {
       {"/my:mat;1", "/my_mat_1"},
       {"/é", "/é"},
@@ -33,7 +33,7 @@ TEST(PluginNames, SanitizeReplacesEachRejectedCodePointByOneUnderscore) {
   }
 }
 
-TEST(PluginNames, SanitizeFailsOnMalformedUtf8) {
+TEST(ScenePluginNames, SanitizeFailsOnMalformedUtf8) {
   for (const std::string bad :
        {"/\xE9", "/\xC0\xAF", "/\xED\xA0\x80", "/\xF4\x90\x80\x80", "/\xE2\x82"}) {
     EXPECT_FALSE(sanitizePluginName(bad).has_value()) << bad;
@@ -41,14 +41,14 @@ TEST(PluginNames, SanitizeFailsOnMalformedUtf8) {
   }
 }
 
-TEST(PluginNames, ValidNameCharacters) {
+TEST(ScenePluginNames, ValidNameCharacters) {
   for (char32_t c : {U'\0', U'\x1F', U'"', U'\'', U',', U':', U';', U'@', U'\\', U'\x7F', U'\x9F'})
     EXPECT_FALSE(isValidNameChar(c)) << static_cast<unsigned>(c);
   for (char32_t c : {U' ', U'/', U'#', U'_', U'a', U'\xA0', U'\x1F600'})
     EXPECT_TRUE(isValidNameChar(c)) << static_cast<unsigned>(c);
 }
 
-TEST(PluginNames, CodePointRoundTrip) {
+TEST(ScenePluginNames, CodePointRoundTrip) {
   const std::string text = "/a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
   const auto codePoints = utf8ToCodePoints(text);
   ASSERT_TRUE(codePoints.has_value());
@@ -57,7 +57,7 @@ TEST(PluginNames, CodePointRoundTrip) {
   EXPECT_FALSE(codePointsToUtf8(std::u32string{U'a', static_cast<char32_t>(0xD800)}).has_value());
 }
 
-TEST(PluginNames, TopLevelName) {
+TEST(ScenePluginNames, TopLevelName) {
   EXPECT_EQ(topLevelName("/a/b/c"), "/a");
   EXPECT_EQ(topLevelName("/a"), "/a");
   EXPECT_EQ(topLevelName("/"), "");

@@ -21,7 +21,7 @@ using testing::replaceMaps;
 using testing::ScopedRecordingHostEvents;
 using testing::userDataOf;
 
-TEST(SwapNamePrefix, Table) {
+TEST(SceneSwapNamePrefix, Table) {
   const struct {
     std::string value, oldName, newName, result;
     bool changed;
@@ -46,7 +46,7 @@ TEST(SwapNamePrefix, Table) {
   }
 }
 
-class ReferencesTest : public ::testing::Test {
+class SceneReferencesTest : public ::testing::Test {
  protected:
   Plugin* add(const std::string& className, const std::string& name, TextMap params = {}) {
     Plugin* plugin = scene->newPlugin(className, name, "t", false);
@@ -65,7 +65,7 @@ class ReferencesTest : public ::testing::Test {
   SceneRef scene{new Scene("references")};
 };
 
-TEST_F(ReferencesTest, DeletionRewritesListsAndLayers) {
+TEST_F(SceneReferencesTest, DeletionRewritesListsAndLayers) {
   add("TexBitmap", "/tex");
   add("TexBitmap", "/tex/sub");
   add("BRDFLayered", "/layered",
@@ -82,7 +82,7 @@ TEST_F(ReferencesTest, DeletionRewritesListsAndLayers) {
   EXPECT_EQ(param("/brdf", "label"), "/tex") << "a string is no reference";
 }
 
-TEST_F(ReferencesTest, CopyPluginRenamed) {
+TEST_F(SceneReferencesTest, CopyPluginRenamed) {
   Plugin* source = add("MtlSingleBRDF", "/a", {{"brdf", "/a/b"}, {"double_sided", "1"}});
   putUserData(*source, "thumbnail", "x");
   add("BRDFTarnMtl", "/a/b", {{"bump_map", "/shared"}});
@@ -107,7 +107,7 @@ TEST_F(ReferencesTest, CopyPluginRenamed) {
       << "the copy's name is taken";
 }
 
-TEST(SplitTrailingNumber, Table) {
+TEST(SceneSplitTrailingNumber, Table) {
   const struct {
     std::string name, base;
     int number;
@@ -125,7 +125,7 @@ TEST(SplitTrailingNumber, Table) {
   }
 }
 
-TEST_F(ReferencesTest, UniqueNames) {
+TEST_F(SceneReferencesTest, UniqueNames) {
   for (const char* name : {"/mat", "/mat#1", "/mat5", "/mat#", "/x#2147483647", "/a_b"})
     add("TexBitmap", name);
   const struct {
@@ -151,7 +151,7 @@ TEST_F(ReferencesTest, UniqueNames) {
   }
 }
 
-class DuplicateTest : public ReferencesTest {
+class SceneDuplicateTest : public SceneReferencesTest {
  protected:
   void SetUp() override {
     add("MtlSingleBRDF", "/mat", {{"brdf", "/mat/TarnBRDF"}});
@@ -161,7 +161,7 @@ class DuplicateTest : public ReferencesTest {
   }
 };
 
-TEST_F(DuplicateTest, CopiesTheFamilyAndSharesTheRest) {
+TEST_F(SceneDuplicateTest, CopiesTheFamilyAndSharesTheRest) {
   std::string made;
   ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, true));
   EXPECT_EQ(made, "/mat#1");
@@ -182,7 +182,7 @@ TEST_F(DuplicateTest, CopiesTheFamilyAndSharesTheRest) {
   EXPECT_EQ(events.sink.events().size(), 1u);
 }
 
-TEST_F(DuplicateTest, CyclesThroughTheSourceEnd) {
+TEST_F(SceneDuplicateTest, CyclesThroughTheSourceEnd) {
   putParam(*scene->getPlugin("/mat/TarnBRDF"), "bump_map", "/mat");
   std::string made;
   ASSERT_TRUE(scene->duplicatePlugin("/mat", "", made, false));
@@ -190,7 +190,7 @@ TEST_F(DuplicateTest, CyclesThroughTheSourceEnd) {
   EXPECT_EQ(param("/mat#1", "brdf"), "/mat#1/TarnBRDF");
 }
 
-TEST_F(DuplicateTest, AFailedCopyLeavesNothingBehind) {
+TEST_F(SceneDuplicateTest, AFailedCopyLeavesNothingBehind) {
   // The child's copy would land on a plugin that is already there.
   add("TexBitmap", "/mat#1/TarnBRDF");
   const auto before = names();
@@ -201,7 +201,7 @@ TEST_F(DuplicateTest, AFailedCopyLeavesNothingBehind) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(DuplicateTest, AMissingSourceOrABadNameCopiesNothing) {
+TEST_F(SceneDuplicateTest, AMissingSourceOrABadNameCopiesNothing) {
   const auto before = names();
   std::string made = "untouched";
   EXPECT_FALSE(scene->duplicatePlugin("/ghost", "", made, true));

@@ -38,7 +38,7 @@ std::vector<std::string> archiveNames(const std::string& zip) {
   return names;
 }
 
-class ReferencedFilesTest : public ::testing::Test {
+class SceneReferencedFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* sub : {"a", "b", "out", "tmp", "search"})
@@ -82,7 +82,7 @@ class ReferencedFilesTest : public ::testing::Test {
   SceneRef scene{new Scene("files")};
 };
 
-TEST_F(ReferencedFilesTest, ExistingFilesOfAPluginOrOfTheScene) {
+TEST_F(SceneReferencedFilesTest, ExistingFilesOfAPluginOrOfTheScene) {
   buildMaterial();
   std::vector<std::string> files{"stale"};
   scene->collectExistingFiles(files, std::string("/mat"));
@@ -99,7 +99,7 @@ TEST_F(ReferencedFilesTest, ExistingFilesOfAPluginOrOfTheScene) {
   EXPECT_EQ(values, (std::set<std::string>{folder.file("nothing.png")}));
 }
 
-TEST_F(ReferencedFilesTest, PackingArchivesTheFilesAndTheSceneFile) {
+TEST_F(SceneReferencedFilesTest, PackingArchivesTheFilesAndTheSceneFile) {
   buildMaterial();
   // The archiver refuses two files of one name.
   ASSERT_TRUE(scene->deletePlugin("/mat/t2", false, true, false));
@@ -126,7 +126,7 @@ TEST_F(ReferencedFilesTest, PackingArchivesTheFilesAndTheSceneFile) {
       << "the list given, and .zip after an extension that is not exactly .zip";
 }
 
-TEST_F(ReferencedFilesTest, PackingThatFailsLeavesNoArchive) {
+TEST_F(SceneReferencedFilesTest, PackingThatFailsLeavesNoArchive) {
   buildMaterial();
   const struct {
     const char* name;
@@ -147,7 +147,7 @@ TEST_F(ReferencedFilesTest, PackingThatFailsLeavesNoArchive) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp")));
 }
 
-TEST_F(ReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
+TEST_F(SceneReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
   buildMaterial();
   const std::string saved = folder.file("out/mat.tnmat");
   ASSERT_TRUE(scene->saveTNmatWithMaps("/mat", saved, std::nullopt));
@@ -173,7 +173,7 @@ TEST_F(ReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
   EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
 }
 
-TEST_F(ReferencedFilesTest, SavingWithMapsFails) {
+TEST_F(SceneReferencedFilesTest, SavingWithMapsFails) {
   buildMaterial();
   EXPECT_FALSE(scene->saveTNmatWithMaps("/", folder.file("out/short.tnmat"), std::nullopt));
   EXPECT_FALSE(scene->saveTNmatWithMaps("/none", folder.file("x/none.tnmat"), std::nullopt));

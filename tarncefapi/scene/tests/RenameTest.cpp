@@ -15,7 +15,7 @@ using testing::putParam;
 using testing::RecordedEvent;
 using testing::ScopedRecordingHostEvents;
 
-class RenameTest : public ::testing::Test {
+class SceneRenameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     putParam(*scene->newPlugin("MtlSingleBRDF", "/a", "material", false), "brdf", "/a/b");
@@ -44,7 +44,7 @@ class RenameTest : public ::testing::Test {
   SceneRef scene{new Scene("rename")};
 };
 
-TEST_F(RenameTest, ChildrenMoveAndReferencesFollow) {
+TEST_F(SceneRenameTest, ChildrenMoveAndReferencesFollow) {
   Plugin* a = scene->getPlugin("/a");
   ASSERT_TRUE(scene->renamePlugin("/a", "/x", true));
   EXPECT_EQ(names(), (std::vector<std::string>{"/ab", "/x", "/x/b", "/x/b/c", "/z"}));
@@ -58,7 +58,7 @@ TEST_F(RenameTest, ChildrenMoveAndReferencesFollow) {
             (std::vector<std::pair<std::string, std::string>>{{"/a", "/x"}}));
 }
 
-TEST_F(RenameTest, TheObserverHearsRenamesWithoutNotify) {
+TEST_F(SceneRenameTest, TheObserverHearsRenamesWithoutNotify) {
   ASSERT_TRUE(scene->renamePlugin("/a/b", "/b", false));
   EXPECT_EQ(names(), (std::vector<std::string>{"/a", "/ab", "/b", "/b/c", "/z"}));
   EXPECT_EQ(param("/a", "brdf"), "/b");
@@ -66,21 +66,21 @@ TEST_F(RenameTest, TheObserverHearsRenamesWithoutNotify) {
   EXPECT_EQ(events.renames.renames().size(), 1u);
 }
 
-TEST_F(RenameTest, NewNameIsSanitized) {
+TEST_F(SceneRenameTest, NewNameIsSanitized) {
   ASSERT_TRUE(scene->renamePlugin("/ab", "/n:1", true));
   EXPECT_TRUE(scene->hasPlugin("/n_1"));
   EXPECT_EQ(events.sink.events(),
             (std::vector<RecordedEvent>{{"pluginRenamed", {"/ab", "/n_1"}, false}}));
 }
 
-TEST_F(RenameTest, AnUnknownOldNameStillRewritesAndReports) {
+TEST_F(SceneRenameTest, AnUnknownOldNameStillRewritesAndReports) {
   putParam(*scene->getPlugin("/ab"), "brdf", "/ghost/child");
   ASSERT_TRUE(scene->renamePlugin("/ghost", "/spirit", true));
   EXPECT_EQ(param("/ab", "brdf"), "/spirit/child");
   EXPECT_EQ(events.sink.events().size(), 1u);
 }
 
-TEST_F(RenameTest, AChildMayMoveOntoTheOldNameOfAnother) {
+TEST_F(SceneRenameTest, AChildMayMoveOntoTheOldNameOfAnother) {
   // Renaming "/a/b" to the free "/a" moves "/a/b/b" onto "/a/b": the name that one moving record
   // leaves is taken by another, which is no clash.
   scene->newPlugin("TexBitmap", "/a/b/b", "texture", false);
@@ -96,7 +96,7 @@ TEST_F(RenameTest, AChildMayMoveOntoTheOldNameOfAnother) {
             (std::vector<RecordedEvent>{{"pluginRenamed", {"/a/b", "/a"}, false}}));
 }
 
-TEST_F(RenameTest, TheOldNameMayBeTheRecordsOwnName) {
+TEST_F(SceneRenameTest, TheOldNameMayBeTheRecordsOwnName) {
   Plugin* a = scene->getPlugin("/a");
   ASSERT_TRUE(scene->renamePlugin(a->name(), "/x", true));
   EXPECT_EQ(a->name(), "/x");
@@ -111,7 +111,7 @@ TEST_F(RenameTest, TheOldNameMayBeTheRecordsOwnName) {
   EXPECT_EQ(param("/z", "coat_mtls"), "List(/x,/ab)");
 }
 
-TEST_F(RenameTest, RefusedNamesChangeNothing) {
+TEST_F(SceneRenameTest, RefusedNamesChangeNothing) {
   const auto before = names();
   const std::string refused[] = {
       "/ab",       // taken

@@ -122,7 +122,7 @@ TEST_F(SceneFileSearchTest, FindFileTakesTheFirstFolderSearchForFilesTheLast) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST(FullPathName, WindowsRulesAgainstABaseFolder) {
+TEST(SceneFullPathName, WindowsRulesAgainstABaseFolder) {
   const struct {
     const char* path;
     const char* base;
@@ -145,7 +145,7 @@ TEST(FullPathName, WindowsRulesAgainstABaseFolder) {
   for (const auto& c : cases) EXPECT_EQ(fullPathName(c.path, c.base), c.full) << c.path;
 }
 
-TEST(FileHelpers, CreateDirectoryPathAndTheTemporaryFolder) {
+TEST(SceneFileHelpers, CreateDirectoryPathAndTheTemporaryFolder) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder folder{"scene-helpers"};
   EXPECT_TRUE(createDirectoryPath(folder.file("a/b/c")));

@@ -221,12 +221,12 @@ const std::vector<FrameCase> frameCases = {
      {}},
 };
 
-class TexFramesTest : public ::testing::TestWithParam<FrameCase> {
+class SceneTexFramesTest : public ::testing::TestWithParam<FrameCase> {
  protected:
   SceneRef scene{new Scene("frames")};
 };
 
-TEST_P(TexFramesTest, BuildsTheFramePlugins) {
+TEST_P(SceneTexFramesTest, BuildsTheFramePlugins) {
   const FrameCase& c = GetParam();
   SCOPED_TRACE(c.title);
   Plugin* plugin = scene->newPlugin(c.className, "/m", "brdf", false);
@@ -257,12 +257,12 @@ TEST_P(TexFramesTest, BuildsTheFramePlugins) {
     EXPECT_EQ(userDataOf(*plugin).at(key), value) << key;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TexFramesTest, ::testing::ValuesIn(frameCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SceneTexFramesTest, ::testing::ValuesIn(frameCases),
                          [](const ::testing::TestParamInfo<FrameCase>& info) {
                            return "Case" + std::to_string(info.index);
                          });
 
-class TexFramesRefreshTest : public ::testing::Test {
+class SceneTexFramesRefreshTest : public ::testing::Test {
  protected:
   Plugin* material() {
     Plugin* plugin = scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false);
@@ -276,7 +276,7 @@ class TexFramesRefreshTest : public ::testing::Test {
   SceneRef scene{new Scene("frames")};
 };
 
-TEST_F(TexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing) {
+TEST_F(SceneTexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing) {
   Plugin* plugin = material();
   eraseUserData(*plugin, "diffuse_tex_mult");
   testing::DebugOutputCapture output;
@@ -291,7 +291,7 @@ TEST_F(TexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing) {
   EXPECT_FALSE(refreshTexFrame(*scene, "/missing", "diffuse"));
 }
 
-TEST_F(TexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
+TEST_F(SceneTexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
   Plugin* plugin = material();
   testing::DebugOutputCapture output;
   EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
@@ -304,7 +304,7 @@ TEST_F(TexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
   EXPECT_FALSE(refreshTexFrames(*scene, "/missing"));
 }
 
-TEST_F(TexFramesRefreshTest, RefreshingAgainReusesTheFrames) {
+TEST_F(SceneTexFramesRefreshTest, RefreshingAgainReusesTheFrames) {
   material();
   ASSERT_TRUE(refreshTexFrames(*scene, "/m"));
   const Plugin* frame = scene->getPlugin("/m/diffuse");
@@ -314,7 +314,7 @@ TEST_F(TexFramesRefreshTest, RefreshingAgainReusesTheFrames) {
   EXPECT_EQ(pluginNames(*scene).size(), before);
 }
 
-TEST_F(TexFramesRefreshTest, SwitchingModesReplacesAFrameOfTheWrongClass) {
+TEST_F(SceneTexFramesRefreshTest, SwitchingModesReplacesAFrameOfTheWrongClass) {
   Plugin* plugin = material();
   putUserData(*plugin, "linear_workflow", "1");
   ASSERT_TRUE(refreshTexFrame(*scene, "/m", "diffuse"));

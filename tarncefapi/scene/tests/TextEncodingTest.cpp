@@ -15,7 +15,7 @@
 namespace TarnCef {
 namespace {
 
-TEST(TextEncoding, Utf8ToWide) {
+TEST(SceneTextEncoding, Utf8ToWide) {
   EXPECT_EQ(utf8ToWide(""), u"");
   EXPECT_EQ(utf8ToWide("\xC3\xA9"), u"\u00E9");
   EXPECT_EQ(utf8ToWide("a\xF0\x9F\x98\x80"), u"a\U0001F600");
@@ -25,7 +25,7 @@ TEST(TextEncoding, Utf8ToWide) {
   EXPECT_EQ(utf8ToWide(std::string("ab\0cd", 5)), u"ab") << "the text ends at its first NUL";
 }
 
-TEST(TextEncoding, WideToUtf8) {
+TEST(SceneTextEncoding, WideToUtf8) {
   EXPECT_EQ(wideToUtf8(u""), "");
   EXPECT_EQ(wideToUtf8(u"\u00E9"), "\xC3\xA9");
   const std::string pair = wideToUtf8(u"\U0001F600");
@@ -41,7 +41,7 @@ struct NumberListCase {
   std::vector<float> numbers;
 };
 
-TEST(TextEncoding, ParseNumberList) {
+TEST(SceneTextEncoding, ParseNumberList) {
   const NumberListCase cases[] = {
       {"Color(1, 0.5, 0)", {1, 0.5f, 0}},
       {"List(a,b)", {}},
@@ -61,7 +61,7 @@ TEST(TextEncoding, ParseNumberList) {
   }
 }
 
-class FolderFileIndexTest : public ::testing::Test {
+class SceneFolderFileIndexTest : public ::testing::Test {
  protected:
   void write(const std::string& relative) {
     const auto path = std::filesystem::path(folder.path()) / relative;
@@ -73,7 +73,7 @@ class FolderFileIndexTest : public ::testing::Test {
   plat::testing::ScopedTempFolder folder{"scene-index"};
 };
 
-TEST_F(FolderFileIndexTest, DepthLimitsTheWalk) {
+TEST_F(SceneFolderFileIndexTest, DepthLimitsTheWalk) {
   write("a.png");
   write("sub/b.png");
   write("sub/deeper/c.png");
@@ -94,7 +94,7 @@ TEST_F(FolderFileIndexTest, DepthLimitsTheWalk) {
   EXPECT_TRUE(index.empty());
 }
 
-TEST_F(FolderFileIndexTest, LaterHitsReplaceEarlierOnesAndMissingFoldersAddNothing) {
+TEST_F(SceneFolderFileIndexTest, LaterHitsReplaceEarlierOnesAndMissingFoldersAddNothing) {
   write("a.png");
   write("sub/a.png");
   FileIndex index;

@@ -19,7 +19,7 @@ using testing::putParam;
 using testing::putUserData;
 using testing::userDataOf;
 
-class TypedAccessTest : public ::testing::Test {
+class SceneTypedAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mtl = scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false);
@@ -46,7 +46,7 @@ class TypedAccessTest : public ::testing::Test {
   Plugin* multi = nullptr;
 };
 
-TEST_F(TypedAccessTest, SetIntOnAFloatWritesAnIntegerButGetIntRefusesIt) {
+TEST_F(SceneTypedAccessTest, SetIntOnAFloatWritesAnIntegerButGetIntRefusesIt) {
   EXPECT_TRUE(mtl->setInt("reflect_glossiness", 3, false));
   EXPECT_EQ(paramsOf(*mtl)["reflect_glossiness"], "3");
   int value = -1;
@@ -57,7 +57,7 @@ TEST_F(TypedAccessTest, SetIntOnAFloatWritesAnIntegerButGetIntRefusesIt) {
   EXPECT_FLOAT_EQ(f, 3);
 }
 
-TEST_F(TypedAccessTest, BoolThatSetParamAcceptedButGetBoolRefuses) {
+TEST_F(SceneTypedAccessTest, BoolThatSetParamAcceptedButGetBoolRefuses) {
   EXPECT_TRUE(scene->setParam("/m", "fresnel", "2"));
   bool value = true;
   EXPECT_FALSE(mtl->getBool("fresnel", value, false));
@@ -67,7 +67,7 @@ TEST_F(TypedAccessTest, BoolThatSetParamAcceptedButGetBoolRefuses) {
   EXPECT_EQ(number, 2);
 }
 
-TEST_F(TypedAccessTest, ParameterWritesNeedAnExistingKeyUserDataWritesInsert) {
+TEST_F(SceneTypedAccessTest, ParameterWritesNeedAnExistingKeyUserDataWritesInsert) {
   eraseParam(*mtl, "fresnel");
   EXPECT_FALSE(mtl->setBool("fresnel", true, false))
       << "a listed parameter the plugin does not hold";
@@ -78,7 +78,7 @@ TEST_F(TypedAccessTest, ParameterWritesNeedAnExistingKeyUserDataWritesInsert) {
   EXPECT_EQ(userDataOf(*mtl)["fresnel"], "0");
 }
 
-TEST_F(TypedAccessTest, ColorsWriteThreeComponentsAndReadDropsAlpha) {
+TEST_F(SceneTypedAccessTest, ColorsWriteThreeComponentsAndReadDropsAlpha) {
   EXPECT_TRUE(mtl->setColor("diffuse", {0.5f, 0.25f, 1}, false));
   EXPECT_EQ(paramsOf(*mtl)["diffuse"], "Color(0.5, 0.25, 1)");
   putParam(*mtl, "diffuse", "AColor(1, 0, 0, 0.5)");
@@ -89,7 +89,7 @@ TEST_F(TypedAccessTest, ColorsWriteThreeComponentsAndReadDropsAlpha) {
   EXPECT_FLOAT_EQ(color.b, 0);
 }
 
-TEST_F(TypedAccessTest, StringsAndReferences) {
+TEST_F(SceneTypedAccessTest, StringsAndReferences) {
   putParam(*mtl, "bump_map", "/bitmap");
   std::string text;
   EXPECT_TRUE(mtl->getString("bump_map", text, false));
@@ -103,7 +103,7 @@ TEST_F(TypedAccessTest, StringsAndReferences) {
   EXPECT_FALSE(mtl->setString("reflect_glossiness", "x", false));
 }
 
-TEST_F(TypedAccessTest, ListsOfReferences) {
+TEST_F(SceneTypedAccessTest, ListsOfReferences) {
   EXPECT_TRUE(layered->setList("brdfs", {"/a", "", "/b"}, false));
   EXPECT_EQ(paramsOf(*layered)["brdfs"], "List(/a,/b)");
   std::vector<std::string> items{"first"};
@@ -117,7 +117,7 @@ TEST_F(TypedAccessTest, ListsOfReferences) {
   EXPECT_FALSE(mtl->getList("bump_map", items, false)) << "a single reference is not a list";
 }
 
-TEST_F(TypedAccessTest, VectorsMatricesAndTransforms) {
+TEST_F(SceneTypedAccessTest, VectorsMatricesAndTransforms) {
   const TarnCefMatrix m{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
   const TarnCefTransform t{m, {10, 11, 12}};
   EXPECT_TRUE(uvw->setVector("wrap_offset", {1, 0.5f, -1}, false));
@@ -142,7 +142,7 @@ TEST_F(TypedAccessTest, VectorsMatricesAndTransforms) {
 }
 
 // Which metadata types each typed getter and setter accepts.
-TEST_F(TypedAccessTest, AcceptedTypesTable) {
+TEST_F(SceneTypedAccessTest, AcceptedTypesTable) {
   struct Case {
     const char* key;  // of BRDFTarnMtl
     bool boolOk, intOk, floatOk, colorOk, setIntOk;
@@ -171,7 +171,7 @@ TEST_F(TypedAccessTest, AcceptedTypesTable) {
   }
 }
 
-TEST_F(TypedAccessTest, RawAccessSkipsTheMetadata) {
+TEST_F(SceneTypedAccessTest, RawAccessSkipsTheMetadata) {
   putUserData(*mtl, "free_key", "12abc");
   int value = 0;
   EXPECT_TRUE(mtl->readInt("free_key", value, true));
@@ -190,7 +190,7 @@ TEST_F(TypedAccessTest, RawAccessSkipsTheMetadata) {
 
 // A typed write into the user data rebuilds the record's texture frames; a parameter write does
 // not.
-TEST_F(TypedAccessTest, UserDataWritesRebuildTheTextureFrames) {
+TEST_F(SceneTypedAccessTest, UserDataWritesRebuildTheTextureFrames) {
   putParam(*mtl, "diffuse", "/m/diffuse");
   for (const auto& [key, value] :
        std::map<std::string, std::string>{{"diffuse_color", "Color(0.5, 0.5, 0.5)"},
@@ -213,7 +213,7 @@ TEST_F(TypedAccessTest, UserDataWritesRebuildTheTextureFrames) {
   EXPECT_EQ(paramsOf(*frame)["color"], "Color(1, 0, 0)");
 }
 
-TEST_F(TypedAccessTest, RecordsOutsideAContainerHaveNoOwner) {
+TEST_F(SceneTypedAccessTest, RecordsOutsideAContainerHaveNoOwner) {
   PluginRef loose(new Plugin("BRDFTarnMtl", "/loose", "brdf", false, nullptr));
   EXPECT_TRUE(loose->setBool("fresnel", true, true)) << "no owner, no frame refresh";
 
@@ -231,7 +231,7 @@ TEST_F(TypedAccessTest, RecordsOutsideAContainerHaveNoOwner) {
   EXPECT_TRUE(survivor->setFloat("reflect_glossiness", 0.5f, true));
 }
 
-TEST_F(TypedAccessTest, ContainerValueCheck) {
+TEST_F(SceneTypedAccessTest, ContainerValueCheck) {
   struct Case {
     const char* key;
     const char* value;

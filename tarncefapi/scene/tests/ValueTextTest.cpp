@@ -20,7 +20,7 @@ struct BoolCase {
   bool value;
 };
 
-TEST(ValueTextScalars, BoolReadsOnlyZeroAndOne) {
+TEST(SceneValueTextScalars, BoolReadsOnlyZeroAndOne) {
   const BoolCase cases[] = {
       {"1", true, true},    {"0", true, false},     {" 1", true, true},    {"1abc", true, true},
       {"2", false, false},  {"true", false, false}, {"yes", false, false}, {"", false, false},
@@ -41,7 +41,7 @@ struct IntCase {
   int value;
 };
 
-TEST(ValueTextScalars, IntReadsTheLeadingNumber) {
+TEST(SceneValueTextScalars, IntReadsTheLeadingNumber) {
   const IntCase cases[] = {
       {"42abc", true, 42},
       {"-7", true, -7},
@@ -66,7 +66,7 @@ struct FloatCase {
   float value;
 };
 
-TEST(ValueTextScalars, FloatAndDoubleRead) {
+TEST(SceneValueTextScalars, FloatAndDoubleRead) {
   const FloatCase cases[] = {
       {"0.5", true, 0.5f}, {"1.5e-07", true, 1.5e-07f}, {"-2.25xyz", true, -2.25f},
       {"3", true, 3.0f},   {"abc", false, 0},           {"", false, 0},
@@ -92,7 +92,7 @@ struct FloatTextCase {
   const char* text;
 };
 
-TEST(ValueTextWriters, FloatsUseSixSignificantDigits) {
+TEST(SceneValueTextWriters, FloatsUseSixSignificantDigits) {
   const FloatTextCase cases[] = {
       {1.0f, "1"},
       {0.5f, "0.5"},
@@ -112,7 +112,7 @@ TEST(ValueTextWriters, FloatsUseSixSignificantDigits) {
   }
 }
 
-TEST(ValueTextWriters, ScalarAndCompositeTexts) {
+TEST(SceneValueTextWriters, ScalarAndCompositeTexts) {
   std::string text;
   ASSERT_TRUE(intToString(-42, text));
   EXPECT_EQ(text, "-42");
@@ -132,7 +132,7 @@ TEST(ValueTextWriters, ScalarAndCompositeTexts) {
       "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), Vector(5, 6, 7))");
 }
 
-TEST(ValueTextWriters, ListsDropEmptyItems) {
+TEST(SceneValueTextWriters, ListsDropEmptyItems) {
   EXPECT_EQ(listToText({"a", "", "b"}), "List(a,b)");
   EXPECT_EQ(listToText({"/a", "/b"}), "List(/a,/b)");
   EXPECT_EQ(listToText({}), "List()");
@@ -141,7 +141,7 @@ TEST(ValueTextWriters, ListsDropEmptyItems) {
 
 // ---- composites --------------------------------------------------------------------------------
 
-TEST(ValueTextComposites, Colors) {
+TEST(SceneValueTextComposites, Colors) {
   TarnCefColor color{9, 9, 9};
   ASSERT_TRUE(textToColor("AColor(0.1, 0.2, 0.3, 0.4)", color));
   EXPECT_FLOAT_EQ(color.r, 0.1f);
@@ -168,7 +168,7 @@ TEST(ValueTextComposites, Colors) {
   }
 }
 
-TEST(ValueTextComposites, CountsMustMatchTheKind) {
+TEST(SceneValueTextComposites, CountsMustMatchTheKind) {
   const std::string matrix = "Matrix(Vector(1,2,3),Vector(4,5,6),Vector(7,8,9))";
   const std::string transform =
       "Transform(Matrix(Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), Vector(5, 6, 7))";
@@ -194,7 +194,7 @@ TEST(ValueTextComposites, CountsMustMatchTheKind) {
   EXPECT_FALSE(textToTransform(matrix, t));
 }
 
-TEST(ValueTextComposites, RoundTripsKeepSixSignificantDigits) {
+TEST(SceneValueTextComposites, RoundTripsKeepSixSignificantDigits) {
   const float samples[] = {0.1f,     -3.14159265f,     1234.5678f, 1.0e-5f,
                            6.02e23f, -0.000123456789f, 42.0f,      0.333333333f};
   auto near6 = [](float expected, float actual) {
@@ -236,7 +236,7 @@ struct ListCase {
   std::vector<std::string> items;
 };
 
-TEST(ValueTextLists, ParseListValue) {
+TEST(SceneValueTextLists, ParseListValue) {
   const ListCase cases[] = {
       {"List( a , b )", {"a", "b"}},
       {"List(/a, /b)", {"/a", "/b"}},
@@ -258,7 +258,7 @@ TEST(ValueTextLists, ParseListValue) {
   }
 }
 
-TEST(ValueTextLists, TrimWhitespace) {
+TEST(SceneValueTextLists, TrimWhitespace) {
   std::string text = " \t a b \r\n\v\f";
   trimWhitespace(text);
   EXPECT_EQ(text, "a b");
@@ -276,7 +276,7 @@ struct CommaNumpunct : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-TEST(ValueTextLocale, GlobalLocaleDoesNotChangeTheTexts) {
+TEST(SceneValueTextLocale, GlobalLocaleDoesNotChangeTheTexts) {
   const std::locale previous =
       std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct));
   std::string text;
@@ -296,7 +296,7 @@ TEST(ValueTextLocale, GlobalLocaleDoesNotChangeTheTexts) {
 
 // ---- numeric helpers ---------------------------------------------------------------------------
 
-TEST(ValueMath, NearLogAndIso) {
+TEST(SceneValueMath, NearLogAndIso) {
   EXPECT_TRUE(floatNear(1.7777778f, 16.0f / 9.0f, 0.000001f));
   EXPECT_FALSE(floatNear(1.0f, 1.1f, 0.05f));
   EXPECT_TRUE(floatNear(1.0f, 1.0f, 0.0f));

@@ -45,7 +45,7 @@ void writeEveryKind(PConsole& sink) {
       writeRegValRecord(sink, "HKEY_LOCAL_MACHINE", "Software\\Tarn", "InstallDir").isEmpty());
 }
 
-TEST(ActionLog, EveryRecordKindWritesItsGoldenLine) {
+TEST(ActionsActionLog, EveryRecordKindWritesItsGoldenLine) {
   plat::testing::ScopedMachineRoot root;
   PFileConsole sink;
   ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
@@ -55,7 +55,7 @@ TEST(ActionLog, EveryRecordKindWritesItsGoldenLine) {
             readHostFile(std::string(ACTION_LOG_GOLDEN_DIR) + "/install.log"));
 }
 
-TEST(ActionLog, TheReaderGivesBackTheFieldsOfEveryKind) {
+TEST(ActionsActionLog, TheReaderGivesBackTheFieldsOfEveryKind) {
   plat::testing::ScopedMachineRoot root;
   {
     PFileConsole sink;
@@ -125,7 +125,7 @@ TEST(ActionLog, TheReaderGivesBackTheFieldsOfEveryKind) {
 
 // Records are written and read whole: a path of 3000 characters (and of several thousand more)
 // comes back as it went in, with the text after it on the next line untouched.
-TEST(ActionLog, LongPathsSurviveWritingAndReading) {
+TEST(ActionsActionLog, LongPathsSurviveWritingAndReading) {
   plat::testing::ScopedMachineRoot root;
   std::string longPath = "C:\\";
   for (int i = 0; longPath.size() < 3000; ++i) longPath += "folder" + std::to_string(i) + "\\";
@@ -153,7 +153,7 @@ TEST(ActionLog, LongPathsSurviveWritingAndReading) {
 
 // A CR or LF in any field would split the record into lines that uninstall would read as other
 // records: the writer refuses the record, writes nothing and names the field.
-TEST(ActionLog, RecordsWithLineBreaksAreRefusedAndNothingIsWritten) {
+TEST(ActionsActionLog, RecordsWithLineBreaksAreRefusedAndNothingIsWritten) {
   struct Case {
     const char* name;
     std::function<TUtils::ErrorChain(PConsole&)> write;
@@ -194,7 +194,7 @@ TEST(ActionLog, RecordsWithLineBreaksAreRefusedAndNothingIsWritten) {
   }
 }
 
-TEST(ActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs) {
+TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs) {
   struct Case {
     const char* line;
     ActionLogRecordKind kind;

@@ -75,7 +75,7 @@ int restoreAll(CapturingConsole* sink, RecordingUI* ui, BackupFile* backup) {
   return backup->restore(sink, ui);
 }
 
-TEST(BackupFile, FilesOfZeroThreeAndManyBytesComeBackWithTheirChecksums) {
+TEST(ActionsBackupFile, FilesOfZeroThreeAndManyBytesComeBackWithTheirChecksums) {
   Machine m;
   plat::createDirectory("C:\\data");
   const std::vector<std::pair<std::string, std::string>> files = {
@@ -133,7 +133,7 @@ TEST(BackupFile, FilesOfZeroThreeAndManyBytesComeBackWithTheirChecksums) {
 // The copy step saves the old file with the checksum of the content it installs. A file still as
 // installed gets its old content back; one the user changed since is left ("Left "); a missing
 // one is restored; an empty saved file that is present now is not touched and not reported.
-TEST(BackupFile, OnlyFilesStillAsInstalledAreRestored) {
+TEST(ActionsBackupFile, OnlyFilesStillAsInstalledAreRestored) {
   Machine m;
   const std::string installedContent = "installed version";
   struct File {
@@ -183,7 +183,7 @@ TEST(BackupFile, OnlyFilesStillAsInstalledAreRestored) {
 // A backup cut short restores its complete entries and stops at the damaged one with -1, writing
 // nothing of it (here the saved files are missing, so every complete entry is written back); the
 // files it did not get to stay outside the set that uninstall keeps.
-TEST(BackupFile, ATruncatedBackupRestoresWhatItCan) {
+TEST(ActionsBackupFile, ATruncatedBackupRestoresWhatItCan) {
   Machine m;
   const std::vector<std::string> paths = {"C:\\one.txt", "C:\\two.txt", "C:\\three.txt"};
   auto save = [&] {
@@ -220,7 +220,7 @@ TEST(BackupFile, ATruncatedBackupRestoresWhatItCan) {
 }
 
 // Paths longer than a path buffer (TUtils::kPathBufferSize) are written and read back whole.
-TEST(BackupFile, LongPathsAreWrittenAndReadBack) {
+TEST(ActionsBackupFile, LongPathsAreWrittenAndReadBack) {
   Machine m;
   std::string folder = "C:";
   while (folder.size() < 2700) {
@@ -240,7 +240,7 @@ TEST(BackupFile, LongPathsAreWrittenAndReadBack) {
   EXPECT_EQ(m.read(path), "deep");
 }
 
-TEST(BackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
+TEST(ActionsBackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
   Machine m;
   m.write("C:\\kept.txt", "kept");
   BackupFile writer;
@@ -285,7 +285,7 @@ TEST(BackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
   EXPECT_EQ(again.restore(nullptr, nullptr), 0);
 }
 
-TEST(BackupFile, IsBackupFileLooksAtTheFirstLine) {
+TEST(ActionsBackupFile, IsBackupFileLooksAtTheFirstLine) {
   Machine m;
   struct Case {
     const char* name;
@@ -308,7 +308,7 @@ TEST(BackupFile, IsBackupFileLooksAtTheFirstLine) {
   EXPECT_FALSE(isBackupFile(nullptr));
 }
 
-TEST(BackupFile, TheChecksumFoldsLittleEndianWordsThenTheRemainingBytes) {
+TEST(ActionsBackupFile, TheChecksumFoldsLittleEndianWordsThenTheRemainingBytes) {
   struct Case {
     uint32_t start;
     std::vector<unsigned char> bytes;

@@ -60,7 +60,7 @@ ProgramRun check(const std::string& file, const std::vector<std::string>& option
   return runProgram(PYTHON3_PATH, args);
 }
 
-TEST(PackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
+TEST(ActionsPackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
   plat::testing::ScopedTempFolder temp("pack-test");
   const std::string listing = expectedListing();
   struct Case {
@@ -95,7 +95,7 @@ TEST(PackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
   }
 }
 
-TEST(PackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelfCheck) {
+TEST(ActionsPackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelfCheck) {
   plat::testing::ScopedTempFolder temp("pack-test");
   const std::string setup = temp.file("setup");
   const ProgramRun packed = pack({"--installer=" + std::string(INSTALLER_PATH), "--out=" + setup});
@@ -108,7 +108,7 @@ TEST(PackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelfCheck) 
   EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
-TEST(PackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) {
+TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) {
   plat::testing::ScopedTempFolder temp("pack-test");
   std::string program;
   {

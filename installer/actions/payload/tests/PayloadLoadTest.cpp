@@ -72,7 +72,7 @@ Bytes solidPayloadOf(const Bytes& cabinet) {
   return payload;
 }
 
-TEST(PayloadLoad, SolidAndLegacyPayloadsGiveEveryEntryByAlias) {
+TEST(ActionsPayloadLoad, SolidAndLegacyPayloadsGiveEveryEntryByAlias) {
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy" : "solid");
     Fixture f;
@@ -124,7 +124,7 @@ TEST(PayloadLoad, SolidAndLegacyPayloadsGiveEveryEntryByAlias) {
   }
 }
 
-TEST(PayloadLoad, ASolidLoadLogsItsStepsInOrder) {
+TEST(ActionsPayloadLoad, ASolidLoadLogsItsStepsInOrder) {
   Fixture f;
   const Bytes payload = buildTestPayload({{"install.xml", "<x/>"}}, false, 1);
   f.writePayload(payload);
@@ -145,7 +145,7 @@ TEST(PayloadLoad, ASolidLoadLogsItsStepsInOrder) {
             }));
 }
 
-TEST(PayloadLoad, ACabinetOfOnlyTheEndHeaderHasNoEntries) {
+TEST(ActionsPayloadLoad, ACabinetOfOnlyTheEndHeaderHasNoEntries) {
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy" : "solid");
     Fixture f;
@@ -158,7 +158,7 @@ TEST(PayloadLoad, ACabinetOfOnlyTheEndHeaderHasNoEntries) {
 
 // A second load replaces the cabinet; the index of the first, which pointed into the released
 // block, is emptied with it.
-TEST(PayloadLoad, ASecondLoadReplacesTheCabinetAndItsIndex) {
+TEST(ActionsPayloadLoad, ASecondLoadReplacesTheCabinetAndItsIndex) {
   Fixture f;
   f.writePayload(buildTestPayload({{"a", "1"}, {"b", "2"}}, false));
   ASSERT_EQ(f.load(), 0);
@@ -171,7 +171,7 @@ TEST(PayloadLoad, ASecondLoadReplacesTheCabinetAndItsIndex) {
   EXPECT_EQ(f.engine.entryText("c"), "<-1>");  // listed, but its cabinet is gone
 }
 
-TEST(PayloadLoad, TheActionLogModeOnlyOpensTheLog) {
+TEST(ActionsPayloadLoad, TheActionLogModeOnlyOpensTheLog) {
   Fixture f;
   writeBytes(f.root.hostPath("C:\\install.log"), {'l', 'o', 'g', '\n'});
   f.engine.payloadPath = "C:\\earlier.bin";
@@ -190,7 +190,7 @@ TEST(PayloadLoad, TheActionLogModeOnlyOpensTheLog) {
 }
 
 // Damaged payloads, each with the entry point whose check catches it.
-TEST(PayloadLoad, DamagedPayloadsGiveTheCodesOfTheirEntryPoints) {
+TEST(ActionsPayloadLoad, DamagedPayloadsGiveTheCodesOfTheirEntryPoints) {
   const Bytes solid = buildTestPayload(kEntries, false, 4);
   const Bytes legacy = buildTestPayload(kEntries, true);
   const size_t h = PayloadHeader::kSize;

@@ -44,7 +44,7 @@ void editChunk(Bytes& stream, int i, const std::function<void(SolidChunk&)>& edi
   setChunk(stream, i, chunk);
 }
 
-TEST(SolidDecompressor, TheFactoryAcceptsOnlyTheOneMagicTypeVersionAndStripeCount) {
+TEST(ActionsSolidDecompressor, TheFactoryAcceptsOnlyTheOneMagicTypeVersionAndStripeCount) {
   Bytes blob;
   const Bytes stream = validStream(&blob);
   struct Case {
@@ -73,7 +73,7 @@ TEST(SolidDecompressor, TheFactoryAcceptsOnlyTheOneMagicTypeVersionAndStripeCoun
   EXPECT_EQ(createSolidDecompressor(nullptr), nullptr);
 }
 
-TEST(SolidDecompressor, DamagedStreamsGiveTheirCodesAndLinesAndNoOutput) {
+TEST(ActionsSolidDecompressor, DamagedStreamsGiveTheirCodesAndLinesAndNoOutput) {
   Bytes blob;
   const Bytes valid = validStream(&blob);
   const int32_t validLength = static_cast<int32_t>(valid.size());
@@ -160,7 +160,7 @@ TEST(SolidDecompressor, DamagedStreamsGiveTheirCodesAndLinesAndNoOutput) {
 // The stripe's zlib error names the failure: a longer stream overflows its place ("output buffer
 // is not big enough"), a shorter one inflates without an error and fails the length check
 // ("unknown error"), a damaged one is "corrupted compressed data".
-TEST(SolidDecompressor, AFailedStripeIsNamedByItsZlibError) {
+TEST(ActionsSolidDecompressor, AFailedStripeIsNamedByItsZlibError) {
   Bytes blob;
   const Bytes valid = validStream(&blob);
   struct Case {
@@ -196,7 +196,7 @@ TEST(SolidDecompressor, AFailedStripeIsNamedByItsZlibError) {
   }
 }
 
-TEST(SolidDecompressor, AValidStreamLogsItsStepsAndGivesTheBlob) {
+TEST(ActionsSolidDecompressor, AValidStreamLogsItsStepsAndGivesTheBlob) {
   Bytes blob;
   const Bytes stream = validStream(&blob);
   CapturingConsole log;

@@ -32,7 +32,7 @@ Stream compressBlob(const std::vector<unsigned char>& blob, int stripes, size_t 
   return stream;
 }
 
-TEST(SolidStream, WritingThenReadingGivesTheBlobBackWithStripesLaidOutInOrder) {
+TEST(ActionsSolidStream, WritingThenReadingGivesTheBlobBackWithStripesLaidOutInOrder) {
   struct Case {
     int stripes;
     size_t size;
@@ -79,7 +79,7 @@ TEST(SolidStream, WritingThenReadingGivesTheBlobBackWithStripesLaidOutInOrder) {
 
 // A blob of fewer bytes than stripes gives empty stripes, stored as empty zlib streams; the reader
 // refuses the stream, because an empty stripe conflicts with the stripe that starts where it lies.
-TEST(SolidStream, EmptyStripesAreWrittenButRefusedByTheReader) {
+TEST(ActionsSolidStream, EmptyStripesAreWrittenButRefusedByTheReader) {
   const std::vector<unsigned char> blob = {'a', 'b', 'c'};
   Stream stream = compressBlob(blob, 8, 3);
   ASSERT_EQ(stream.result, 0);
@@ -102,7 +102,7 @@ TEST(SolidStream, EmptyStripesAreWrittenButRefusedByTheReader) {
   EXPECT_EQ(outLength, 0);
 }
 
-TEST(SolidStream, TheWriterRefusesWhatItCannotWrite) {
+TEST(ActionsSolidStream, TheWriterRefusesWhatItCannotWrite) {
   EXPECT_EQ(createSolidCompressor(101), nullptr);
   SolidCompressorPtr compressor(createSolidCompressor(kSolidTypeZlib));
   std::unique_ptr<unsigned char[]> out;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(Automated, TheConfigurationFileMustExistAndHoldDefValues) {
+TEST(ConsoleAutomated, TheConfigurationFileMustExistAndHoldDefValues) {
   plat::testing::ScopedMachineRoot root;
   std::ofstream(root.hostPath("C:\\good.xml")) << "<Config><DefValues><Value Name=\"A\">1</Value>"
                                                   "</DefValues></Config>";
@@ -42,7 +42,7 @@ TEST(Automated, TheConfigurationFileMustExistAndHoldDefValues) {
   }
 }
 
-TEST(Automated, AnswersWithWhatEachQuestionAlreadyHasAndNeverWaits) {
+TEST(ConsoleAutomated, AnswersWithWhatEachQuestionAlreadyHasAndNeverWaits) {
   ScopedConsoleIo io("", ScopedConsoleIo::Input::kStaysOpen);
   Automated automated(nullptr, false);
   char answer[5];
@@ -60,7 +60,7 @@ TEST(Automated, AnswersWithWhatEachQuestionAlreadyHasAndNeverWaits) {
   EXPECT_EQ(io.output(), "shown");
 }
 
-TEST(Automated, TheFinalMessageSaysInstallOrUninstallAndWhetherItFailed) {
+TEST(ConsoleAutomated, TheFinalMessageSaysInstallOrUninstallAndWhetherItFailed) {
   struct Case {
     bool uninstall;
     bool error;

@@ -20,7 +20,7 @@ struct YesNoCase {
   int retries;  // "Please, answer with ..." lines printed
 };
 
-TEST(User, YesNoAnswersFollowTheCaseAndPrefixModes) {
+TEST(ConsoleUser, YesNoAnswersFollowTheCaseAndPrefixModes) {
   const YesNoCase cases[] = {
       {"O\n", -1, "OK", "Cancel", 1, 1, 0, 0},
       {"OK\n", -1, "OK", "Cancel", 1, 1, 0, 0},
@@ -52,7 +52,7 @@ TEST(User, YesNoAnswersFollowTheCaseAndPrefixModes) {
   }
 }
 
-TEST(User, YesNoPromptMarksTheDefault) {
+TEST(ConsoleUser, YesNoPromptMarksTheDefault) {
   struct Case {
     int defaultWord;
     const char* prompt;
@@ -66,7 +66,7 @@ TEST(User, YesNoPromptMarksTheDefault) {
   }
 }
 
-TEST(User, ChoicesWithADisabledDefault) {
+TEST(ConsoleUser, ChoicesWithADisabledDefault) {
   ScopedConsoleIo io("\n2\n3\n");
   User user(false);
   PArray<TUtils::CharString> choices(4);
@@ -82,7 +82,7 @@ TEST(User, ChoicesWithADisabledDefault) {
             "Enter your choice [1-3]: ");
 }
 
-TEST(User, AnOverLongChoiceIsRefusedAndItsRestAnswersNothing) {
+TEST(ConsoleUser, AnOverLongChoiceIsRefusedAndItsRestAnswersNothing) {
   ScopedConsoleIo io("1111111111111112\nx\n0\n2\n\nfollowing\n");
   User user(false);
   PArray<TUtils::CharString> choices(4);
@@ -103,7 +103,7 @@ TEST(User, AnOverLongChoiceIsRefusedAndItsRestAnswersNothing) {
   EXPECT_STREQ(answer, "following");
 }
 
-TEST(User, ChoicesWithoutAnyChoiceAskNothing) {
+TEST(ConsoleUser, ChoicesWithoutAnyChoiceAskNothing) {
   ScopedConsoleIo io("1\n");
   User user(false);
   PArray<TUtils::CharString> none(4);
@@ -111,7 +111,7 @@ TEST(User, ChoicesWithoutAnyChoiceAskNothing) {
   EXPECT_FALSE(user.inputEnded());
 }
 
-TEST(User, StringsTakeTheCurrentValueThenTheDefaultAndCutLongLines) {
+TEST(ConsoleUser, StringsTakeTheCurrentValueThenTheDefaultAndCutLongLines) {
   ScopedConsoleIo io("\n\n\nabcdefghijkl\nnext\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n");
   User user(false);
   char answer[8];
@@ -130,7 +130,7 @@ TEST(User, StringsTakeTheCurrentValueThenTheDefaultAndCutLongLines) {
   EXPECT_EQ(io.output(), "Dir [C:\\cur]:Dir [C:\\def]:Dir:Dir:Dir:Dir:");
 }
 
-TEST(User, HiddenInputShowsAMaskAndReadsKeys) {
+TEST(ConsoleUser, HiddenInputShowsAMaskAndReadsKeys) {
   ScopedConsoleIo io(
       "se\x7f\x7f"
       "ab\x7f"
@@ -151,7 +151,7 @@ TEST(User, HiddenInputShowsAMaskAndReadsKeys) {
   EXPECT_EQ(out, "Password [********]:\nPassword:Password:\nPassword [********]:\n");
 }
 
-TEST(User, PauseAndPromptWaitForAWholeLine) {
+TEST(ConsoleUser, PauseAndPromptWaitForAWholeLine) {
   ScopedConsoleIo io("a long line that is read whole\nanswer\n\nlast\n");
   User user(false);
   user.pause("Note");
@@ -164,7 +164,7 @@ TEST(User, PauseAndPromptWaitForAWholeLine) {
   EXPECT_EQ(io.output(), "Note\nPress Enter to continue...Q:Press EnterQ:");
 }
 
-TEST(User, TheEndOfInputAbortsTheQuestionAndEveryLaterOne) {
+TEST(ConsoleUser, TheEndOfInputAbortsTheQuestionAndEveryLaterOne) {
   ScopedConsoleIo io("partial");
   User user(false);
   char answer[16] = "x";
@@ -181,7 +181,7 @@ TEST(User, TheEndOfInputAbortsTheQuestionAndEveryLaterOne) {
   EXPECT_EQ(user.askString("Q", answer, sizeof answer, "", "", false), 0);
 }
 
-TEST(User, AnAbortBeforeAQuestionAnswersItAtOnce) {
+TEST(ConsoleUser, AnAbortBeforeAQuestionAnswersItAtOnce) {
   ScopedConsoleIo io("", ScopedConsoleIo::Input::kStaysOpen);
   User user(false);
   user.abort();

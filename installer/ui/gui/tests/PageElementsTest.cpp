@@ -38,7 +38,7 @@ wxStaticText* labelOf(wxWindow* panel) {
   return nullptr;
 }
 
-TEST(PageElements, TextLabelsTakeTheirDetails) {
+TEST(GuiPageElements, TextLabelsTakeTheirDetails) {
   GuiPage page;
   page.load(
       std::string("<A w=\"500\" h=\"390\">") + kNext +
@@ -91,7 +91,7 @@ std::string viewText(wxWindow* window) {
   return "<no view>";
 }
 
-TEST(PageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
+TEST(GuiPageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
   struct Case {
     const char* tag;
     const char* details;
@@ -122,7 +122,7 @@ TEST(PageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
   }
 }
 
-TEST(PageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
+TEST(GuiPageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
   GuiPage page;
   page.s.engine.payload["text.rtf"] = "{\\rtf1 Hello}";
   page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
@@ -145,7 +145,7 @@ TEST(PageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
   EXPECT_FALSE(page.element("Now")->IsShown());
 }
 
-TEST(PageElements, ThemedHtmlPagesTakeTheTextColourInTheirBody) {
+TEST(GuiPageElements, ThemedHtmlPagesTakeTheTextColourInTheirBody) {
   const int blue = 0x00FF0000;  // 0x00BBGGRR
   struct Case {
     const char* page;
@@ -168,7 +168,7 @@ std::string readHostFile(const std::string& path) {
   return text.str();
 }
 
-TEST(PageElements, HtmlLinksOpenOutsideAndNeverReplaceThePage) {
+TEST(GuiPageElements, HtmlLinksOpenOutsideAndNeverReplaceThePage) {
   plat::testing::ScopedTempFolder tmp("gui-links");
   const std::string record = tmp.file("opened.txt");
   const std::string opener = tmp.file("opener.sh");
@@ -208,7 +208,7 @@ TEST(PageElements, HtmlLinksOpenOutsideAndNeverReplaceThePage) {
   plat::setEnv("PLAT_SHELL_OPEN", "");
 }
 
-TEST(PageElements, ConditionsShowAndHideElementsAndPicturesGetTheirWindowWhenFirstShown) {
+TEST(GuiPageElements, ConditionsShowAndHideElementsAndPicturesGetTheirWindowWhenFirstShown) {
   GuiPage page;
   page.s.engine.payload["logo"] = gui_test::rawPicture(20, 10, 0xFF336699);
   page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
@@ -242,7 +242,7 @@ TEST(PageElements, ConditionsShowAndHideElementsAndPicturesGetTheirWindowWhenFir
   EXPECT_FALSE(picture->IsShown());
 }
 
-TEST(PageElements, RetainedElementKeepsItsWindowAcrossSubDialogs) {
+TEST(GuiPageElements, RetainedElementKeepsItsWindowAcrossSubDialogs) {
   GuiPage page;
   page.s.engine.payload["logo"] = gui_test::rawPicture(20, 10, 0xFF336699);
   page.load(
@@ -276,7 +276,7 @@ TEST(PageElements, RetainedElementKeepsItsWindowAcrossSubDialogs) {
   EXPECT_TRUE(frame->retainedElements().empty());
 }
 
-TEST(PageElements, SlideShowsNeverRepeatThePreviousPicture) {
+TEST(GuiPageElements, SlideShowsNeverRepeatThePreviousPicture) {
   // Picture k of the show is 10 + k pixels wide, so the bitmap tells which one was loaded.
   auto shown = [](GuiPage& page) {
     for (const PageElement& e : page.gui.frame()->elements(false)) {

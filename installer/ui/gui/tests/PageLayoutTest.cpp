@@ -17,7 +17,7 @@ struct ScaleGuard {
   ~ScaleGuard() { setPageScale(1.0); }
 };
 
-TEST(PageLayout, BoxesFollowAnchorsNegativeSizesAndTheScale) {
+TEST(GuiPageLayout, BoxesFollowAnchorsNegativeSizesAndTheScale) {
   struct Case {
     const char* name;
     double scale;
@@ -69,7 +69,7 @@ TEST(PageLayout, BoxesFollowAnchorsNegativeSizesAndTheScale) {
   }
 }
 
-TEST(PageLayout, PicturesSitInsideTheirBoxes) {
+TEST(GuiPageLayout, PicturesSitInsideTheirBoxes) {
   struct Case {
     const char* name;
     PageBox box;
@@ -90,7 +90,7 @@ TEST(PageLayout, PicturesSitInsideTheirBoxes) {
   }
 }
 
-TEST(PageLayout, ScaleComesFromTheSampleSentenceWidth) {
+TEST(GuiPageLayout, ScaleComesFromTheSampleSentenceWidth) {
   EXPECT_EQ(pageScaleForSampleWidth(200), 1.0);
   EXPECT_EQ(pageScaleForSampleWidth(237), 1.0);
   EXPECT_EQ(pageScaleForSampleWidth(474), 2.0);
@@ -106,7 +106,7 @@ const char kLayoutDialog[] =
     "<Button x=\"100\" y=\"50\" HAlign=\"right\" VAlign=\"bottom\" Name=\"Back\">Back</Button>"
     "</Layout>";
 
-TEST(PageLayout, ElementsAndButtonsArePlacedOnTheClientArea) {
+TEST(GuiPageLayout, ElementsAndButtonsArePlacedOnTheClientArea) {
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
     GuiPage page;

@@ -17,9 +17,9 @@ namespace {
 
 using gui_test::dumpRichText;
 
-class RichTextSinkTest : public ::testing::Test {
+class GuiRichTextSinkTest : public ::testing::Test {
  protected:
-  RichTextSinkTest() { freshControl(); }
+  GuiRichTextSinkTest() { freshControl(); }
 
   // Each conversion writes into a new control.
   void freshControl() {
@@ -56,7 +56,7 @@ class RichTextSinkTest : public ::testing::Test {
   wxRichTextCtrl* control_ = nullptr;
 };
 
-TEST_F(RichTextSinkTest, ParagraphBreaksAreWrittenOnlyBeforeMoreText) {
+TEST_F(GuiRichTextSinkTest, ParagraphBreaksAreWrittenOnlyBeforeMoreText) {
   wxRTFCallback sink;
   sink.setControl(control_);
   sink.prepare();
@@ -72,7 +72,7 @@ TEST_F(RichTextSinkTest, ParagraphBreaksAreWrittenOnlyBeforeMoreText) {
   EXPECT_EQ(dumpRichText(control_), "L:a\nL:\nL:b");  // no paragraph after the last text
 }
 
-TEST_F(RichTextSinkTest, RtfFormattingReachesTheControl) {
+TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
   struct Case {
     const char* name;
     const char* rtf;
@@ -94,7 +94,7 @@ TEST_F(RichTextSinkTest, RtfFormattingReachesTheControl) {
   }
 }
 
-TEST_F(RichTextSinkTest, RtfTextColourSurvivesResets) {
+TEST_F(GuiRichTextSinkTest, RtfTextColourSurvivesResets) {
   rtf("{\\rtf1 \\b a\\b0\\pard b\\par\\pard\\ul c}", 0x3366CC);
   const wxColour colour(0x3366CC);
   for (long pos : {0L, 1L, 3L}) {
@@ -105,7 +105,7 @@ TEST_F(RichTextSinkTest, RtfTextColourSurvivesResets) {
   EXPECT_EQ(control_->GetBuffer().GetStyleStackSize(), 2u);
 }
 
-TEST_F(RichTextSinkTest, MarkupBecomesParagraphsListsAndEmphasis) {
+TEST_F(GuiRichTextSinkTest, MarkupBecomesParagraphsListsAndEmphasis) {
   struct Case {
     const char* name;
     const char* text;
@@ -125,7 +125,7 @@ TEST_F(RichTextSinkTest, MarkupBecomesParagraphsListsAndEmphasis) {
   }
 }
 
-TEST_F(RichTextSinkTest, MarkupColourOptionColoursTheText) {
+TEST_F(GuiRichTextSinkTest, MarkupColourOptionColoursTheText) {
   WxRichEditTranslatorOptions options;
   options.flags |= kRichEditTextColour;
   options.colour = 0x0000FF;  // red in the low byte

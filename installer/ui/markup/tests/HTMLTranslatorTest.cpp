@@ -33,7 +33,7 @@ BasicHTMLTranslatorOptions bodyOnly() {
   return options;
 }
 
-TEST(BasicHTMLTranslator, AnEmptyDocumentIsTheSevenHeaderLinesAndTheTwoFooterLines) {
+TEST(MarkupBasicHTMLTranslator, AnEmptyDocumentIsTheSevenHeaderLinesAndTheTwoFooterLines) {
   BasicHTMLTranslator html{BasicHTMLTranslatorOptions{}};
   html.beginDocument();
   html.endDocument();
@@ -43,7 +43,7 @@ TEST(BasicHTMLTranslator, AnEmptyDocumentIsTheSevenHeaderLinesAndTheTwoFooterLin
                "\t</head>\n\t<body>\n\t</body>\n</html>\n");
 }
 
-TEST(BasicHTMLTranslator, TitleCustomFrameAndLineOptions) {
+TEST(MarkupBasicHTMLTranslator, TitleCustomFrameAndLineOptions) {
   BasicHTMLTranslatorOptions options;
   options.title = "Licence";
   options.indentChar = ' ';
@@ -61,13 +61,13 @@ TEST(BasicHTMLTranslator, TitleCustomFrameAndLineOptions) {
   EXPECT_EQ(translate("# T\n\n- a", bare), "<h1>T</h1><ul><li>a</li></ul>");
 }
 
-TEST(BasicHTMLTranslator, TextsAreEscaped) {
+TEST(MarkupBasicHTMLTranslator, TextsAreEscaped) {
   BasicHTMLTranslator html(bodyOnly());
   EXPECT_EQ(translate("a < b & c \"q\" 'x' > d", html),
             "a &lt; b &amp; c &quot;q&quot; 'x' &gt; d");
 }
 
-TEST(BasicHTMLTranslator, AListItemStaysOpenUntilANestedListEndsItsLine) {
+TEST(MarkupBasicHTMLTranslator, AListItemStaysOpenUntilANestedListEndsItsLine) {
   BasicHTMLTranslator html(bodyOnly());
   EXPECT_EQ(translate("- a\n  1. b\n- c", html),
             "\t\t<ul>\n"
@@ -80,7 +80,7 @@ TEST(BasicHTMLTranslator, AListItemStaysOpenUntilANestedListEndsItsLine) {
             "\t\t</ul>\n");
 }
 
-TEST(BasicHTMLTranslator, HeadingsParagraphsQuotesAndRuns) {
+TEST(MarkupBasicHTMLTranslator, HeadingsParagraphsQuotesAndRuns) {
   BasicHTMLTranslator html(bodyOnly());
   EXPECT_EQ(translate("## Two\n\nSome *it* and **b**.\n\nnext\n\n> quoted\n\na. x", html),
             "\t\t<h2>Two</h2>\n"
@@ -93,7 +93,7 @@ TEST(BasicHTMLTranslator, HeadingsParagraphsQuotesAndRuns) {
             "\t\t</ol>\n");
 }
 
-TEST(InstallerHTMLTranslator, TheFontElementCarriesColourAndSize) {
+TEST(MarkupInstallerHTMLTranslator, TheFontElementCarriesColourAndSize) {
   InstallerHTMLTranslatorOptions options;
   options.flags = kHtmlFontColour | kHtmlFontSize;
   options.colour = 255;  // red in the low byte
@@ -112,7 +112,7 @@ TEST(InstallerHTMLTranslator, TheFontElementCarriesColourAndSize) {
 }
 
 // Every construct of the language in one document, read back by libxml2's HTML parser.
-TEST(BasicHTMLTranslator, TheDocumentIsWellFormedHtml) {
+TEST(MarkupBasicHTMLTranslator, TheDocumentIsWellFormedHtml) {
   ASSERT_TRUE(plat::testing::hostToolExists("xmllint")) << "install libxml2-utils";
   const char* markup =
       "# Licence <agreement>\n\n"

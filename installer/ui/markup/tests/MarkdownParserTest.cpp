@@ -23,10 +23,10 @@ struct TreeCase {
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.id; }
 
-class MarkdownTree : public ::testing::TestWithParam<TreeCase> {};
+class MarkupMarkdownTree : public ::testing::TestWithParam<TreeCase> {};
 
 // The front ends join lines with a space; so do these cases.
-TEST_P(MarkdownTree, IsBuiltAsTheLanguageSays) {
+TEST_P(MarkupMarkdownTree, IsBuiltAsTheLanguageSays) {
   const TreeCase& c = GetParam();
   MarkdownParserOptions options;
   options.flags = c.flags;
@@ -137,10 +137,10 @@ const TreeCase kTreeCases[] = {
      kMarkdownErrorEmphasis},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkdownTree, ::testing::ValuesIn(kTreeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupMarkdownTree, ::testing::ValuesIn(kTreeCases),
                          [](const auto& info) { return std::string(info.param.id); });
 
-TEST(MarkdownParser, ANullTextIsErrorOneAndAFailedParseDropsTheOldTree) {
+TEST(MarkupMarkdownParser, ANullTextIsErrorOneAndAFailedParseDropsTheOldTree) {
   MarkdownParser parser(MarkdownParserOptions{});
   ASSERT_EQ(parser.parse("text").errors, 0);
   ASSERT_NE(parser.root(), nullptr);
@@ -151,13 +151,13 @@ TEST(MarkdownParser, ANullTextIsErrorOneAndAFailedParseDropsTheOldTree) {
   EXPECT_EQ(calls.calls, "");
 }
 
-TEST(MarkdownParser, DefaultOptionsJoinLinesWithALineFeed) {
+TEST(MarkupMarkdownParser, DefaultOptionsJoinLinesWithALineFeed) {
   MarkdownParser parser(MarkdownParserOptions{});
   ASSERT_EQ(parser.parse("one\ntwo").errors, 0);
   EXPECT_EQ(outline(parser.root()), "DOC[PLN\"one\ntwo\"]");
 }
 
-TEST(MarkdownParser, IndentationLevelsCountTabsAndRunsOfSpaces) {
+TEST(MarkupMarkdownParser, IndentationLevelsCountTabsAndRunsOfSpaces) {
   struct Case {
     const char* line;
     int level;
@@ -173,7 +173,7 @@ TEST(MarkdownParser, IndentationLevelsCountTabsAndRunsOfSpaces) {
 }
 
 // Nesting deeper than the bound is refused instead of recursing without end.
-TEST(MarkdownParser, NestingBeyondTheBoundIsRefused) {
+TEST(MarkupMarkdownParser, NestingBeyondTheBoundIsRefused) {
   MarkdownParser parser(MarkdownParserOptions{});
   const std::string quotes(2000, '>');
   EXPECT_EQ(parser.parse((quotes + " x").c_str()).errors, kMarkdownErrorTooDeep);
@@ -186,7 +186,7 @@ TEST(MarkdownParser, NestingBeyondTheBoundIsRefused) {
   EXPECT_EQ(parser.parse((std::string(40, '>') + " x").c_str()).errors, 0);
 }
 
-TEST(MarkdownParser, TranslateWalksTheTreeWithEveryOperation) {
+TEST(MarkupMarkdownParser, TranslateWalksTheTreeWithEveryOperation) {
   MarkdownParserOptions options;
   options.joinChar = ' ';
   MarkdownParser parser(options);
@@ -201,7 +201,7 @@ TEST(MarkdownParser, TranslateWalksTheTreeWithEveryOperation) {
   EXPECT_EQ(calls.reserved, 8192);
 }
 
-TEST(MarkdownParser, TheLogListsTheLinesAndDumpsBothTrees) {
+TEST(MarkupMarkdownParser, TheLogListsTheLinesAndDumpsBothTrees) {
   TUtils::TextBuilder log;
   MarkdownParserOptions options;
   options.joinChar = ' ';
@@ -226,7 +226,7 @@ TEST(MarkdownParser, TheLogListsTheLinesAndDumpsBothTrees) {
                "\n\n");
 }
 
-TEST(MarkdownParser, EmphasisRunsFollowTheRunRules) {
+TEST(MarkupMarkdownParser, EmphasisRunsFollowTheRunRules) {
   struct Case {
     const char* text;
     const char* runs;

@@ -42,7 +42,7 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-TEST(PlainTextTranslator, WrappedLinesAreJustifiedExceptTheLast) {
+TEST(MarkupPlainTextTranslator, WrappedLinesAreJustifiedExceptTheLast) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainWordWrap;
   options.wrapWidth = 20;
@@ -56,7 +56,7 @@ TEST(PlainTextTranslator, WrappedLinesAreJustifiedExceptTheLast) {
             "a\nabcdefghijklmnopqrstuvwxyz\nb\n");
 }
 
-TEST(PlainTextTranslator, ListMarkersAndContinuationIndentation) {
+TEST(MarkupPlainTextTranslator, ListMarkersAndContinuationIndentation) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainIndentItems | kPlainWordWrap;
   options.indentChar = ' ';
@@ -81,7 +81,7 @@ TEST(PlainTextTranslator, ListMarkersAndContinuationIndentation) {
   EXPECT_EQ(render("- a\n  - b", options), "* a\n* b\n\n\n");
 }
 
-TEST(PlainTextTranslator, AnsiCodesWrapHeadingsAndRuns) {
+TEST(MarkupPlainTextTranslator, AnsiCodesWrapHeadingsAndRuns) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainAnsiBold;
   EXPECT_EQ(render("# Head\n\nx *i* **b**", options),
@@ -92,7 +92,7 @@ TEST(PlainTextTranslator, AnsiCodesWrapHeadingsAndRuns) {
             "\033[1mHead\n\033[0m\n\nx \033[1mi\033[0m \033[1mb\033[0m\n");
 }
 
-TEST(PlainTextTranslator, CollectedRunsAreLaidOutTogether) {
+TEST(MarkupPlainTextTranslator, CollectedRunsAreLaidOutTogether) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainWordWrap | kPlainCollectRuns;
   options.wrapWidth = 12;
@@ -101,7 +101,7 @@ TEST(PlainTextTranslator, CollectedRunsAreLaidOutTogether) {
   EXPECT_EQ(render("one *two* three four", options), "one \ntwo\n three four\n");
 }
 
-TEST(PlainTextTranslator, NoWrapWidthLeavesTextsWhole) {
+TEST(MarkupPlainTextTranslator, NoWrapWidthLeavesTextsWhole) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainWordWrap | kPlainIndentItems;
   options.wrapWidth = -2;  // what a console without a size would ask for
@@ -110,7 +110,7 @@ TEST(PlainTextTranslator, NoWrapWidthLeavesTextsWhole) {
 }
 
 // The console's layout of one sample text at the wrap widths 20, 60 and 78.
-TEST(PlainTextTranslator, TheConsoleLayoutMatchesTheGoldenFiles) {
+TEST(MarkupPlainTextTranslator, TheConsoleLayoutMatchesTheGoldenFiles) {
   const std::string sample = readFile(kGolden + "/sample.md");
   ASSERT_FALSE(sample.empty());
   for (int width : {20, 60, 78}) {

@@ -104,7 +104,7 @@ const ConvertCase kConvertCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RtfConvert, ::testing::ValuesIn(kConvertCases),
                          [](const auto& info) { return std::string(info.param.id); });
 
-TEST(RTFReader, NullAndDepthBounds) {
+TEST(RtfRTFReader, NullAndDepthBounds) {
   RTFReader reader;
   EXPECT_EQ(reader.convert(nullptr, 2, 0), nullptr);
   const std::string deep(kMaxRtfDepth + 1, '{');
@@ -146,7 +146,7 @@ std::string joined(const std::vector<std::string>& calls) {
   return out;
 }
 
-TEST(RTFReader, TheSinkHearsTextsAndFormattingInOrder) {
+TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
   RecordingSink sink;
   RTFReader reader;
   reader.setCallback(&sink);
@@ -161,7 +161,7 @@ TEST(RTFReader, TheSinkHearsTextsAndFormattingInOrder) {
             "text:\xC3\xA9 style1+ style2+ text:y style2- align3 reset reset finish");
 }
 
-TEST(RTFReader, AStyleInANestedGroupStaysInForceAfterIt) {
+TEST(RtfRTFReader, AStyleInANestedGroupStaysInForceAfterIt) {
   RecordingSink sink;
   RTFReader reader;
   reader.setCallback(&sink);
@@ -169,7 +169,7 @@ TEST(RTFReader, AStyleInANestedGroupStaysInForceAfterIt) {
   EXPECT_EQ(joined(sink.calls), "text:a style0+ text:bc reset finish");
 }
 
-TEST(RTFReader, AnsiModeCallsNoSinkForStyles) {
+TEST(RtfRTFReader, AnsiModeCallsNoSinkForStyles) {
   RecordingSink sink;
   RTFReader reader;
   reader.setCallback(&sink);

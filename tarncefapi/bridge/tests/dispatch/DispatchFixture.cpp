@@ -89,15 +89,15 @@ void retireEventHandlers() {
   s.live.clear();
 }
 
-DispatchTest::DispatchTest() { makeScene(); }
+BridgeDispatchTest::BridgeDispatchTest() { makeScene(); }
 
-DispatchTest::~DispatchTest() {
+BridgeDispatchTest::~BridgeDispatchTest() {
   retireEventHandlers();
   dropScene();
   TarnCef::getSceneManager().deleteScene("ui");
 }
 
-void DispatchTest::makeScene() {
+void BridgeDispatchTest::makeScene() {
   TarnCef::SceneManager& manager = TarnCef::getSceneManager();
   manager.deleteScene("ui");
   scene_ = manager.createScene("ui", true);
@@ -110,7 +110,7 @@ void DispatchTest::makeScene() {
   ASSERT_TRUE(scene_->setParam("/Tex", "color1", "AColor(0, 0, 1, 1)"));
 }
 
-void DispatchTest::dropScene() {
+void BridgeDispatchTest::dropScene() {
   TarnCef::getSceneManager().setActive("");
   scene_.reset();
 }

@@ -38,17 +38,17 @@ class FunctionHandler : public kesto::EventHandler {
 // how often events of that name reached handlers so far.
 int handlerCalls(const std::string& event);
 
-// Registers a handler that runs the body for the event until the test ends (DispatchTest retires
-// it then: the body may hold the test's locals).
+// Registers a handler that runs the body for the event until the test ends (BridgeDispatchTest
+// retires it then: the body may hold the test's locals).
 void onEvent(const std::string& event, FunctionHandler::Body body);
 
 // Retires every handler onEvent registered so far.
 void retireEventHandlers();
 
-class DispatchTest : public ::testing::Test {
+class BridgeDispatchTest : public ::testing::Test {
  protected:
-  DispatchTest();
-  ~DispatchTest() override;
+  BridgeDispatchTest();
+  ~BridgeDispatchTest() override;
 
   // The active scene "ui": /Mat (MtlSingleBRDF, brdf /Mat/Brdf), /Mat/Brdf (BRDFTarnMtl, diffuse
   // red) and /Tex (TexChecker).

@@ -21,7 +21,7 @@
 
 namespace {
 
-using dispatch_testing::DispatchTest;
+using dispatch_testing::BridgeDispatchTest;
 using dispatch_testing::handlerCalls;
 using dispatch_testing::onEvent;
 using dispatch_testing::request;
@@ -86,9 +86,10 @@ const CountCase kCountCases[] = {
     {"parentBrowserWindow", 2, "msg.args.size() == 1", 596},
 };
 
-class CountCheckTest : public DispatchTest, public ::testing::WithParamInterface<CountCase> {};
+class BridgeCountCheckTest : public BridgeDispatchTest,
+                             public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(CountCheckTest, AWrongCountAnswersTheAssertionAndRunsNothing) {
+TEST_P(BridgeCountCheckTest, AWrongCountAnswersTheAssertionAndRunsNothing) {
   const CountCase& c = GetParam();
   const std::string text = std::string("Failed assertion: \"") + c.condition +
                            "\" at: tarncefzmq:" + std::to_string(c.line);
@@ -108,10 +109,10 @@ TEST_P(CountCheckTest, AWrongCountAnswersTheAssertionAndRunsNothing) {
   EXPECT_EQ(pluginsAfter, pluginsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CountCheckTest, ::testing::ValuesIn(kCountCases),
+INSTANTIATE_TEST_SUITE_P(Commands, BridgeCountCheckTest, ::testing::ValuesIn(kCountCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DispatchTableTest, HoldsEveryCommand) {
+TEST(BridgeDispatchTableTest, HoldsEveryCommand) {
   // The 33 counted commands above, and these that check no count or their own.
   const char* others[] = {"purgeUnused",
                           "getPlugins",
@@ -184,9 +185,10 @@ std::vector<NoSceneCase> noSceneCases() {
   return out;
 }
 
-class NoSceneTest : public DispatchTest, public ::testing::WithParamInterface<NoSceneCase> {};
+class BridgeNoSceneTest : public BridgeDispatchTest,
+                          public ::testing::WithParamInterface<NoSceneCase> {};
 
-TEST_P(NoSceneTest, AnswersByTheSceneRuleAndStillCallsTheHandlers) {
+TEST_P(BridgeNoSceneTest, AnswersByTheSceneRuleAndStillCallsTheHandlers) {
   const NoSceneCase& c = GetParam();
   dropScene();
   const int before = handlerCalls(c.name);
@@ -194,7 +196,7 @@ TEST_P(NoSceneTest, AnswersByTheSceneRuleAndStillCallsTheHandlers) {
   EXPECT_EQ(handlerCalls(c.name), before + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, NoSceneTest, ::testing::ValuesIn(noSceneCases()),
+INSTANTIATE_TEST_SUITE_P(Commands, BridgeNoSceneTest, ::testing::ValuesIn(noSceneCases()),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            return name.empty() ? std::string("EmptyName") : name;
@@ -284,9 +286,10 @@ std::vector<SceneCase> sceneCases() {
   };
 }
 
-class SceneCommandTest : public DispatchTest, public ::testing::WithParamInterface<SceneCase> {};
+class BridgeSceneCommandTest : public BridgeDispatchTest,
+                               public ::testing::WithParamInterface<SceneCase> {};
 
-TEST_P(SceneCommandTest, Replies) {
+TEST_P(BridgeSceneCommandTest, Replies) {
   const SceneCase& c = GetParam();
   Message reply = TarnCef::handleRequest(c.request);
   // Reader failures carry the reader's own text, which is not this test's business.
@@ -298,10 +301,10 @@ TEST_P(SceneCommandTest, Replies) {
   EXPECT_EQ(reply, c.reply);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SceneCommandTest, ::testing::ValuesIn(sceneCases()),
+INSTANTIATE_TEST_SUITE_P(Commands, BridgeSceneCommandTest, ::testing::ValuesIn(sceneCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(DispatchTest, ChangesReachTheSceneBeforeTheHandlersAndTheHandlersBeforeTheReply) {
+TEST_F(BridgeDispatchTest, ChangesReachTheSceneBeforeTheHandlersAndTheHandlersBeforeTheReply) {
   std::vector<std::string> seen;
   onEvent("setParam", [&](const std::vector<std::string>& args, bool synchronous) {
     std::string value;
@@ -312,7 +315,7 @@ TEST_F(DispatchTest, ChangesReachTheSceneBeforeTheHandlersAndTheHandlersBeforeTh
   EXPECT_EQ(seen, std::vector<std::string>{"AColor(0, 1, 0, 1) -> AColor(0, 1, 0, 1)"});
 }
 
-TEST_F(DispatchTest, TheActiveSceneLivesUntilTheRequestEnds) {
+TEST_F(BridgeDispatchTest, TheActiveSceneLivesUntilTheRequestEnds) {
   // A handler of the scene's own event drops the scene while the command still runs in it.
   onEvent("pluginDeleted", [](const std::vector<std::string>&, bool) {
     TarnCef::getSceneManager().deleteScene("ui");
@@ -326,7 +329,7 @@ TEST_F(DispatchTest, TheActiveSceneLivesUntilTheRequestEnds) {
   EXPECT_EQ(request("hasPlugin", {"/Mat"}), kNoScene);
 }
 
-TEST_F(DispatchTest, FailedSavesAnswerThePathAndTheSystemText) {
+TEST_F(BridgeDispatchTest, FailedSavesAnswerThePathAndTheSystemText) {
   // A folder that is a regular file cannot hold the file.
   const std::string blocker = folder_.file("blocker");
   std::ofstream(blocker) << "x";
@@ -347,7 +350,7 @@ TEST_F(DispatchTest, FailedSavesAnswerThePathAndTheSystemText) {
   EXPECT_TRUE(std::ifstream(folder_.file("good.tnopt")).good());
 }
 
-TEST_F(DispatchTest, NewSceneBecomesActive) {
+TEST_F(BridgeDispatchTest, NewSceneBecomesActive) {
   EXPECT_EQ(request("newScene", {"second"}), resp());
   EXPECT_EQ(request("getSceneId"), resp({"second"}));
   EXPECT_EQ(request("newScene", {"second"}), resp()) << "the result is not reported";
@@ -356,7 +359,7 @@ TEST_F(DispatchTest, NewSceneBecomesActive) {
 
 // ---- the bridge's own commands ----
 
-TEST_F(DispatchTest, AnnouncementsNeedADecimalPort) {
+TEST_F(BridgeDispatchTest, AnnouncementsNeedADecimalPort) {
   for (const char* bad : {"45454;tcp://10.0.0.1:1", "0", "65536", "-1", " 1", "1 ", "", "0x10"}) {
     EXPECT_EQ(request("tarncefLaunched", {bad}),
               error({std::string("Not a port: \"") + bad + "\""}))
@@ -372,7 +375,7 @@ TEST_F(DispatchTest, AnnouncementsNeedADecimalPort) {
   EXPECT_EQ(TarnCef::PreviewManager::instance().actionsClient(), TarnCef::currentActionsClient());
 }
 
-TEST_F(DispatchTest, DistributedRenderingHosts) {
+TEST_F(BridgeDispatchTest, DistributedRenderingHosts) {
   static plat::testing::ScopedTempFolder cacheFolder("dispatch-cache");
   TarnCef::uiCache().setPath(cacheFolder.file("kesto-cache.json"));
   // Enabled texts other than 0 and 1 change nothing.
@@ -398,7 +401,7 @@ TEST_F(DispatchTest, DistributedRenderingHosts) {
   EXPECT_EQ(request("getAllDRHosts"), resp({"{}"}));
 }
 
-TEST_F(DispatchTest, PreviewHandlersNeedSixNumbers) {
+TEST_F(BridgeDispatchTest, PreviewHandlersNeedSixNumbers) {
   const Message failed = error({"Failed to initialize previewHandler"});
   EXPECT_EQ(request("initMaterialPreviewHandler", {"1", "2", "3", "4", "0.5"}), failed);
   EXPECT_EQ(request("initMaterialPreviewHandler", {"1", "2", "x", "4", "0.5", "6"}), failed);
@@ -407,7 +410,7 @@ TEST_F(DispatchTest, PreviewHandlersNeedSixNumbers) {
   EXPECT_EQ(request("initTexturePreviewHandler", {"1", "2", "3", "4", "0.5", "6"}), resp());
 }
 
-TEST_F(DispatchTest, ParentBrowserWindowRegistersTheHandleItsBytesName) {
+TEST_F(BridgeDispatchTest, ParentBrowserWindowRegistersTheHandleItsBytesName) {
   plat::WindowSpec spec;
   spec.handle = 0x12345678;
   spec.processId = 737373;

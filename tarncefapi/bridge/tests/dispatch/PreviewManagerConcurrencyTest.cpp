@@ -23,7 +23,7 @@
 
 namespace {
 
-using dispatch_testing::DispatchTest;
+using dispatch_testing::BridgeDispatchTest;
 using dispatch_testing::onEvent;
 using dispatch_testing::request;
 using TarnCef::Message;
@@ -60,10 +60,10 @@ struct HostThread {
   }
 };
 
-class PreviewWaitConcurrencyTest : public DispatchTest,
-                                   public ::testing::WithParamInterface<HostCall> {};
+class BridgePreviewWaitConcurrencyTest : public BridgeDispatchTest,
+                                         public ::testing::WithParamInterface<HostCall> {};
 
-TEST_P(PreviewWaitConcurrencyTest, TheHostsCallsDuringTheSynchronousEventEnd) {
+TEST_P(BridgePreviewWaitConcurrencyTest, TheHostsCallsDuringTheSynchronousEventEnd) {
   rendersdk_testing::standIn();
   TarnCef::testing::HeldUiClient ui;
   PreviewManager& manager = PreviewManager::instance();
@@ -134,12 +134,12 @@ TEST_P(PreviewWaitConcurrencyTest, TheHostsCallsDuringTheSynchronousEventEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, PreviewWaitConcurrencyTest,
+INSTANTIATE_TEST_SUITE_P(Calls, BridgePreviewWaitConcurrencyTest,
                          ::testing::Values(HostCall::PreviewShutdown, HostCall::Retire,
                                            HostCall::GetRenderer),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 
-TEST_F(DispatchTest, PicturesFlowWhileTheHostShutsThePreviewsDown) {
+TEST_F(BridgeDispatchTest, PicturesFlowWhileTheHostShutsThePreviewsDown) {
   rendersdk_testing::standIn();
   TarnCef::testing::HeldUiClient ui;
   PreviewManager::instance().setActionsClient(TarnCef::currentActionsClient());

@@ -22,7 +22,7 @@
 
 namespace {
 
-using dispatch_testing::DispatchTest;
+using dispatch_testing::BridgeDispatchTest;
 using dispatch_testing::onEvent;
 using dispatch_testing::request;
 using TarnCef::Message;
@@ -39,9 +39,9 @@ struct BeforePreview {
   uint64_t commitsSoFar = 0;
 };
 
-class PreviewTest : public DispatchTest {
+class BridgePreviewTest : public BridgeDispatchTest {
  protected:
-  PreviewTest() {
+  BridgePreviewTest() {
     rendersdk_testing::standIn();
     manager().setActionsClient(TarnCef::currentActionsClient());
   }
@@ -95,7 +95,7 @@ class PreviewTest : public DispatchTest {
   TarnCef::testing::HeldUiClient ui_;
 };
 
-TEST_F(PreviewTest, MaterialPreviewsFollowTheMaterialAndItsChildren) {
+TEST_F(BridgePreviewTest, MaterialPreviewsFollowTheMaterialAndItsChildren) {
   beforePreviews().clear();
   TarnCef_previewStartup();
   ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
@@ -135,7 +135,7 @@ TEST_F(PreviewTest, MaterialPreviewsFollowTheMaterialAndItsChildren) {
   EXPECT_EQ(manager().handler("material")->currentPluginName(), "/Renamed");
 }
 
-TEST_F(PreviewTest, TexturePreviewShowsTheTextureOnTheFixedPlane) {
+TEST_F(BridgePreviewTest, TexturePreviewShowsTheTextureOnTheFixedPlane) {
   TarnCef_previewStartup();
   ASSERT_EQ(request("initTexturePreviewHandler", kSixNumbers), Message({":resp", {}}));
   ASSERT_EQ(request("assetSelected", {"/Tex"}), Message({":resp", {}}));
@@ -148,7 +148,7 @@ TEST_F(PreviewTest, TexturePreviewShowsTheTextureOnTheFixedPlane) {
   EXPECT_EQ(manager().currentSwatchPath(), "") << "textures have no swatch";
 }
 
-TEST_F(PreviewTest, HandlersKeepTheirFirstOptions) {
+TEST_F(BridgePreviewTest, HandlersKeepTheirFirstOptions) {
   ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
   ASSERT_EQ(request("initMaterialPreviewHandler", {"1", "1", "1", "1", "1", "1"}),
             Message({":resp", {}}));
@@ -163,7 +163,7 @@ TEST_F(PreviewTest, HandlersKeepTheirFirstOptions) {
   EXPECT_EQ(options.flagsB, 3);
 }
 
-TEST_F(PreviewTest, NothingRendersBeforeStartupOrForOtherPlugins) {
+TEST_F(BridgePreviewTest, NothingRendersBeforeStartupOrForOtherPlugins) {
   const int made = rendersdk_testing::standIn().TarnSdkTest_createdRenderers();
   ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
   EXPECT_EQ(request("assetSelected", {"/Mat"}), Message({":resp", {}}));
@@ -175,7 +175,7 @@ TEST_F(PreviewTest, NothingRendersBeforeStartupOrForOtherPlugins) {
   EXPECT_EQ(rendersdk_testing::standIn().TarnSdkTest_createdRenderers(), made);
 }
 
-TEST_F(PreviewTest, ShutdownReleasesTheRenderersUntilTheNextPreview) {
+TEST_F(BridgePreviewTest, ShutdownReleasesTheRenderersUntilTheNextPreview) {
   TarnCef_previewStartup();
   ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
   ASSERT_EQ(request("assetSelected", {"/Mat"}), Message({":resp", {}}));
@@ -203,7 +203,7 @@ TEST_F(PreviewTest, ShutdownReleasesTheRenderersUntilTheNextPreview) {
   EXPECT_EQ(rendersdk_testing::standIn().TarnSdkTest_createdRenderers(), made);
 }
 
-TEST_F(PreviewTest, AnExceptionInAPreviewIsTheRequestsError) {
+TEST_F(BridgePreviewTest, AnExceptionInAPreviewIsTheRequestsError) {
   TarnCef_previewStartup();
   ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
   static bool failing = false;
@@ -218,7 +218,7 @@ TEST_F(PreviewTest, AnExceptionInAPreviewIsTheRequestsError) {
   EXPECT_EQ(commits("material"), 1u) << "the failed preview committed nothing";
 }
 
-TEST(PreviewImageTargetTest, PicturesWithoutAClientOrTargetAreDropped) {
+TEST(BridgePreviewImageTargetTest, PicturesWithoutAClientOrTargetAreDropped) {
   rendersdk_testing::RendererHolder renderer;
   const long allocations = rendersdk_testing::standIn().TarnSdkTest_liveAllocations();
   TarnCef::PreviewImageTarget target{{nullptr}, "updatePreviewImage"};
@@ -233,7 +233,7 @@ struct SwatchCase {
   const char* folder;  // "generic" or the folder chosen
 };
 
-TEST(SwatchChoiceTest, TypesChooseTheirFolderOrTheGenericSwatch) {
+TEST(BridgeSwatchChoiceTest, TypesChooseTheirFolderOrTheGenericSwatch) {
   const SwatchCase cases[] = {
       {"cloth", "cloth"},    {"Cloth", "cloth"},      {"CLOTH", "cloth"},      {"", "generic"},
       {"velvet", "generic"}, {"../cloth", "generic"}, {"cloth/..", "generic"}, {"a/b", "generic"},
@@ -246,7 +246,7 @@ TEST(SwatchChoiceTest, TypesChooseTheirFolderOrTheGenericSwatch) {
   }
 }
 
-TEST(PreviewHandlerTest, TheCurrentPluginAndItsChildrenMatch) {
+TEST(BridgePreviewHandlerTest, TheCurrentPluginAndItsChildrenMatch) {
   TarnCef::PreviewHandler handler("material", TarnRendererOptions());
   handler.setCurrentPluginName("/Mat");
   const std::pair<const char*, bool> cases[] = {

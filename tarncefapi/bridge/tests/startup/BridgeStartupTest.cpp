@@ -193,7 +193,7 @@ TEST_F(BridgeStartupTest, AConfirmationThatNeverComesEndsAfterTheWait) {
   EXPECT_EQ(processSdkLoader(), nullptr);
 }
 
-TEST(UiArgumentsTest, TheHostsArgumentsFollowOnlyInStandaloneMode) {
+TEST(BridgeUiArgumentsTest, TheHostsArgumentsFollowOnlyInStandaloneMode) {
   const std::vector<std::string> plain = {"R/tarnkesto-win32-x64/tarnkesto.exe", "R/content"};
   std::vector<std::string> standalone = plain;
   const std::vector<std::string> host = plat::processArguments();

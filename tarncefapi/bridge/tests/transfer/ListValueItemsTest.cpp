@@ -35,7 +35,7 @@ void expectSameInt(const std::string& text) {
   }
 }
 
-TEST(ListValueItems, CutsAsTheSceneDoes) {
+TEST(BridgeListValueItems, CutsAsTheSceneDoes) {
   const char* texts[] = {"",
                          "List()",
                          "List(1,2,3)",
@@ -53,7 +53,7 @@ TEST(ListValueItems, CutsAsTheSceneDoes) {
   for (const char* text : texts) EXPECT_EQ(fastItems(text), streamItems(text)) << text;
 }
 
-TEST(ListValueItems, ReadsIntegersAsTheStreamDoes) {
+TEST(BridgeListValueItems, ReadsIntegersAsTheStreamDoes) {
   const char* texts[] = {
       "0",          "42",         "-42",         "+7",          "  12",
       "\t-3x",      "12abc",      "0x10",        "007",         "-0",
@@ -64,7 +64,7 @@ TEST(ListValueItems, ReadsIntegersAsTheStreamDoes) {
   for (const char* text : texts) expectSameInt(text);
 }
 
-TEST(ListValueItems, RandomTextsAgreeWithTheStreamReader) {
+TEST(BridgeListValueItems, RandomTextsAgreeWithTheStreamReader) {
   std::mt19937 random(29);
   const std::string alphabet = " \t+-0123456789x.e,()";
   for (int n = 0; n < 20000; ++n) {
@@ -76,7 +76,7 @@ TEST(ListValueItems, RandomTextsAgreeWithTheStreamReader) {
   }
 }
 
-TEST(ListValueItems, ReadsAMillionNumbers) {
+TEST(BridgeListValueItems, ReadsAMillionNumbers) {
   std::string text = "ListInt(";
   for (int i = 0; i < 1000000; ++i) {
     if (i) text += ", ";

@@ -14,7 +14,7 @@
 namespace transfer_testing {
 namespace {
 
-TEST_F(TransferTest, SetParamFromAnotherThreadDuringTheTransfer) {
+TEST_F(BridgeTransferTest, SetParamFromAnotherThreadDuringTheTransfer) {
   for (int i = 0; i < 40; ++i) {
     const std::string name = "/Brdf" + std::to_string(i);
     add("BRDFTarnMtl", name, "brdf", {{"brdf_type", "1"}, {"fog_color", "Color(1, 1, 1)"}});

@@ -19,7 +19,7 @@
 namespace transfer_testing {
 namespace {
 
-TEST(TransferExports, TheSharedLibraryExportsThem) {
+TEST(BridgeTransferExports, TheSharedLibraryExportsThem) {
   auto nm = plat::testing::runHostTool({"nm", "-D", "--defined-only", TARNCEF_LIBRARY});
   ASSERT_EQ(nm.exitCode, 0) << nm.err;
   std::set<std::string> defined;
@@ -30,7 +30,7 @@ TEST(TransferExports, TheSharedLibraryExportsThem) {
     EXPECT_EQ(defined.count(name), 1u) << name;
 }
 
-TEST_F(TransferTest, ExportsTransferAndRefuseNulls) {
+TEST_F(BridgeTransferTest, ExportsTransferAndRefuseNulls) {
   add("MtlSingleBRDF", "/Mtl", "material", {{"brdf", "/Brdf"}});
   add("BRDFTarnMtl", "/Brdf", "brdf", {{"brdf_type", "2"}});
   EXPECT_EQ(TarnCef_sceneSetRenderPlugin(scene_.get(), renderer_.get(), "/Mtl"), 1);
@@ -49,7 +49,7 @@ TEST_F(TransferTest, ExportsTransferAndRefuseNulls) {
             0);
 }
 
-TEST_F(TransferTest, SetupSearchesTheFilesThenTransfersTheScene) {
+TEST_F(BridgeTransferTest, SetupSearchesTheFilesThenTransfersTheScene) {
   plat::testing::ScopedTempFolder maps("transfer-maps");
   std::filesystem::create_directories(maps.file("wood/oak"));
   std::ofstream(maps.file("wood/oak/oak.png")) << "png";
@@ -80,7 +80,7 @@ TEST_F(TransferTest, SetupSearchesTheFilesThenTransfersTheScene) {
   EXPECT_EQ(TarnCef_sceneSetupRigkitRender(scene_.get(), nullptr), 0);
 }
 
-TEST_F(TransferTest, ARefusedRenderElementTypeMakesTheSetupFalse) {
+TEST_F(BridgeTransferTest, ARefusedRenderElementTypeMakesTheSetupFalse) {
   add("SettingsTFBChannels", "/SettingsTFBChannels", "settings");
   ASSERT_TRUE(scene_->setUserData("/SettingsTFBChannels", "re_sss", "1"));
   add("BRDFTarnMtl", "/Brdf", "brdf", {{"brdf_type", "3"}});

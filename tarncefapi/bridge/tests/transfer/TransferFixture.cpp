@@ -5,11 +5,11 @@
 
 namespace transfer_testing {
 
-TransferTest::TransferTest() : scene_(new TarnCef::Scene("transfer")) {}
+BridgeTransferTest::BridgeTransferTest() : scene_(new TarnCef::Scene("transfer")) {}
 
-TransferTest::~TransferTest() = default;
+BridgeTransferTest::~BridgeTransferTest() = default;
 
-TarnCef::Plugin* TransferTest::add(
+TarnCef::Plugin* BridgeTransferTest::add(
     const std::string& cls, const std::string& name, const std::string& type,
     std::initializer_list<std::pair<const char*, const char*>> params) {
   TarnCef::Plugin* plugin = scene_->newPlugin(cls, name, type, false);
@@ -19,9 +19,9 @@ TarnCef::Plugin* TransferTest::add(
   return plugin;
 }
 
-std::string TransferTest::dump() { return rendersdk_testing::dumpPlugins(renderer_.get()); }
+std::string BridgeTransferTest::dump() { return rendersdk_testing::dumpPlugins(renderer_.get()); }
 
-std::string TransferTest::rendered(const std::string& plugin, const std::string& property) {
+std::string BridgeTransferTest::rendered(const std::string& plugin, const std::string& property) {
   const int64_t id = TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer_->handle(), plugin.c_str());
   return Tarn::RenderPlugin(renderer_.get(), id).getPropertyText(property);
 }

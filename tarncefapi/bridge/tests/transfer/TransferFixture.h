@@ -14,10 +14,10 @@
 
 namespace transfer_testing {
 
-class TransferTest : public ::testing::Test {
+class BridgeTransferTest : public ::testing::Test {
  protected:
-  TransferTest();
-  ~TransferTest() override;
+  BridgeTransferTest();
+  ~BridgeTransferTest() override;
 
   // A plugin of the class with the parameters set through the scene (each must be accepted).
   TarnCef::Plugin* add(const std::string& cls, const std::string& name, const std::string& type,

@@ -33,7 +33,7 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-class WholeSceneTest : public TransferTest {
+class BridgeWholeSceneTest : public BridgeTransferTest {
  protected:
   // Settings, render-element switches, a material with a texture reference, a list, a color, and
   // plugins that must not reach the renderer.
@@ -70,7 +70,7 @@ class WholeSceneTest : public TransferTest {
   }
 };
 
-TEST_F(WholeSceneTest, GivesTheGoldenDump) {
+TEST_F(BridgeWholeSceneTest, GivesTheGoldenDump) {
   buildScene();
   TarnCef::setupRendererFromScene(scene_.get(), renderer_.get());
   const std::string golden = readFile(std::string(TRANSFER_FIXTURES) + "/whole_scene.json");
@@ -86,7 +86,7 @@ TEST_F(WholeSceneTest, GivesTheGoldenDump) {
 }
 
 // Renderer plugins made directly, for the conversions of one parameter.
-class ParamTest : public TransferTest {
+class BridgeParamTest : public BridgeTransferTest {
  protected:
   RenderPlugin make(const char* name, const char* cls) {
     int64_t id = -1;
@@ -101,7 +101,7 @@ class ParamTest : public TransferTest {
   }
 };
 
-TEST_F(ParamTest, ConversionsByPropertyType) {
+TEST_F(BridgeParamTest, ConversionsByPropertyType) {
   RenderPlugin brdf = make("/Brdf", "BRDFTarnMtl");
   RenderPlugin checker = make("/Checker", "TexChecker");
   RenderPlugin uvw = make("/Uvw", "UVWGenChannel");
@@ -146,14 +146,14 @@ TEST_F(ParamTest, ConversionsByPropertyType) {
   }
 }
 
-TEST_F(ParamTest, AnExistingFileKeepsItsPath) {
+TEST_F(BridgeParamTest, AnExistingFileKeepsItsPath) {
   const std::string file = std::string(TRANSFER_FIXTURES) + "/TarnPlugins.json";
   RenderPlugin output = make("/Output", "SettingsOutput");
   EXPECT_TRUE(set(output, "img_file", file));
   EXPECT_EQ(output.getPropertyText("img_file"), file);
 }
 
-TEST_F(ParamTest, EmptyOpacityOfBRDFTarnMtlSendsNothingElsewhereNoPlugin) {
+TEST_F(BridgeParamTest, EmptyOpacityOfBRDFTarnMtlSendsNothingElsewhereNoPlugin) {
   RenderPlugin brdf = make("/Brdf", "BRDFTarnMtl");
   RenderPlugin diffuse = make("/Diffuse", "BRDFDiffuse");
   bool found = true;
@@ -168,7 +168,7 @@ TEST_F(ParamTest, EmptyOpacityOfBRDFTarnMtlSendsNothingElsewhereNoPlugin) {
   EXPECT_FALSE(none.asPlugin().namesPlugin());
 }
 
-TEST_F(ParamTest, AutomaticConversionPlugins) {
+TEST_F(BridgeParamTest, AutomaticConversionPlugins) {
   RenderPlugin brdf = make("/Brdf", "BRDFTarnMtl");
   make("/Checker", "TexChecker");
   // A float texture parameter given a texture: a TexAColorOp reads the texture, the parameter
@@ -196,9 +196,9 @@ TEST_F(ParamTest, AutomaticConversionPlugins) {
   EXPECT_FALSE(set(brdf, "diffuse", "/Nothing::out_intensity"));
 }
 
-class UndersamplingTest : public TransferTest {};
+class BridgeUndersamplingTest : public BridgeTransferTest {};
 
-TEST_F(UndersamplingTest, BecomesFourUnlessZeroOrFourWithoutAChannelsPlugin) {
+TEST_F(BridgeUndersamplingTest, BecomesFourUnlessZeroOrFourWithoutAChannelsPlugin) {
   struct Case {
     const char* text;
     int code;
@@ -231,9 +231,9 @@ TEST_F(UndersamplingTest, BecomesFourUnlessZeroOrFourWithoutAChannelsPlugin) {
   }
 }
 
-class OnePluginTest : public TransferTest {};
+class BridgeOnePluginTest : public BridgeTransferTest {};
 
-TEST_F(OnePluginTest, WithItsReferencesAndTheFailures) {
+TEST_F(BridgeOnePluginTest, WithItsReferencesAndTheFailures) {
   add("MtlSingleBRDF", "/Mtl", "material", {{"brdf", "/Mtl/Brdf"}});
   add("BRDFTarnMtl", "/Mtl/Brdf", "brdf", {{"bump_map", "/Tex"}, {"brdf_type", "2"}});
   add("TexChecker", "/Tex", "texture", {{"color1", "AColor(1, 0, 0, 1)"}});
@@ -266,7 +266,7 @@ TEST_F(OnePluginTest, WithItsReferencesAndTheFailures) {
         << (r.name ? r.name : "(null)");
 }
 
-TEST_F(OnePluginTest, AReferenceCycleEnds) {
+TEST_F(BridgeOnePluginTest, AReferenceCycleEnds) {
   add("MtlMulti", "/A", "material", {{"mtls_list", "List(/B)"}, {"ids_list", "List(1)"}});
   add("MtlMulti", "/B", "material", {{"mtls_list", "List(/A)"}, {"ids_list", "List(2)"}});
   EXPECT_TRUE(
@@ -276,7 +276,7 @@ TEST_F(OnePluginTest, AReferenceCycleEnds) {
   EXPECT_EQ(rendered("/B", "mtls_list"), "List(/A)");
 }
 
-TEST_F(OnePluginTest, TheParamCallRefusesNulls) {
+TEST_F(BridgeOnePluginTest, TheParamCallRefusesNulls) {
   add("BRDFTarnMtl", "/Brdf", "brdf");
   ASSERT_TRUE(TarnCef::sceneSetRenderPlugin(scene_.get(), renderer_.get(), "/Brdf"));
   RenderPlugin brdf(renderer_.get(),
@@ -290,7 +290,7 @@ TEST_F(OnePluginTest, TheParamCallRefusesNulls) {
   EXPECT_FALSE(TarnCef::sceneSetRenderParam(scene_.get(), renderer_.get(), &brdf, "a", nullptr));
 }
 
-TEST_F(WholeSceneTest, ARefusedRenderElementTypeStopsTheTransferAndLeavesTheLock) {
+TEST_F(BridgeWholeSceneTest, ARefusedRenderElementTypeStopsTheTransferAndLeavesTheLock) {
   buildScene();
   rendersdk_testing::standIn().TarnSdkTest_refuseRenderElementType(117);
   EXPECT_THROW(TarnCef::setupRendererFromScene(scene_.get(), renderer_.get()),
@@ -303,7 +303,7 @@ TEST_F(WholeSceneTest, ARefusedRenderElementTypeStopsTheTransferAndLeavesTheLock
   EXPECT_EQ(rendered("/Mtl/Brdf", "brdf_type"), "1");
 }
 
-TEST_F(WholeSceneTest, DistributedRenderingHostsReplaceTheRenderersHosts) {
+TEST_F(BridgeWholeSceneTest, DistributedRenderingHostsReplaceTheRenderersHosts) {
   plat::testing::ScopedTempFolder cache("transfer-cache");
   std::ofstream(cache.file("kesto-cache.json"))
       << R"({"drManagerState":{"hosts":{)"

@@ -14,9 +14,9 @@
 namespace TarnCef::testing {
 namespace {
 
-using IteratorLock = ExportSceneTest;
+using SceneIteratorLock = SceneExportSceneTest;
 
-TEST_F(IteratorLock, AnotherThreadsSceneOperationWaitsForTheIteratorsDeletion) {
+TEST_F(SceneIteratorLock, AnotherThreadsSceneOperationWaitsForTheIteratorsDeletion) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   struct Case {
     const char* name;
@@ -53,9 +53,9 @@ TEST_F(IteratorLock, AnotherThreadsSceneOperationWaitsForTheIteratorsDeletion) {
   }
 }
 
-using PluginReads = ExportSceneTest;
+using ScenePluginReads = SceneExportSceneTest;
 
-TEST_F(PluginReads, HostReadsWhileAnotherThreadEditsTheScene) {
+TEST_F(ScenePluginReads, HostReadsWhileAnotherThreadEditsTheScene) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   TarnCefPlugin* uvw = newPlugin("/uvw", "UVWGenChannel");
   std::atomic<bool> stop{false};

@@ -72,7 +72,7 @@ inline std::string pluginName(TarnCefPlugin* plugin) {
 }
 
 // A fresh scene of the scene manager, named after the running test, deleted afterwards.
-class ExportSceneTest : public ::testing::Test {
+class SceneExportSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

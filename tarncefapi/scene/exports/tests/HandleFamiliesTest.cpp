@@ -9,7 +9,7 @@
 namespace TarnCef::testing {
 namespace {
 
-TEST(StringHandles, NewCopiesTheTextAndNullGivesAnEmptyText) {
+TEST(SceneStringHandles, NewCopiesTheTextAndNullGivesAnEmptyText) {
   std::string source = "abc";
   auto copy = newString(source.c_str());
   source[0] = 'x';
@@ -21,7 +21,7 @@ TEST(StringHandles, NewCopiesTheTextAndNullGivesAnEmptyText) {
   TarnCef_stringDelete(nullptr);
 }
 
-TEST(StringListHandles, ItemsKeepTheirOrderAndCopiesAreIndependent) {
+TEST(SceneStringListHandles, ItemsKeepTheirOrderAndCopiesAreIndependent) {
   auto list = newList({"b", "a", "b"});
   EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"b", "a", "b"}));
   OwnedList copy(TarnCef_stringListCopy(list.get()));
@@ -33,7 +33,7 @@ TEST(StringListHandles, ItemsKeepTheirOrderAndCopiesAreIndependent) {
   EXPECT_EQ(TarnCef_stringListSize(copy.get()), 0u);
 }
 
-TEST(StringListHandles, PositionsOutsideTheListGiveNullAndChangeNothing) {
+TEST(SceneStringListHandles, PositionsOutsideTheListGiveNullAndChangeNothing) {
   auto list = newList({"a", "b"});
   auto empty = newList();
   struct Case {
@@ -54,7 +54,7 @@ TEST(StringListHandles, PositionsOutsideTheListGiveNullAndChangeNothing) {
   EXPECT_STREQ(TarnCef_stringListGetItem(list.get(), 1), "b");
 }
 
-TEST(StringListHandles, NullListsAndTextsAreRefusedQuietly) {
+TEST(SceneStringListHandles, NullListsAndTextsAreRefusedQuietly) {
   EXPECT_EQ(TarnCef_stringListSize(nullptr), 0u);
   EXPECT_EQ(TarnCef_stringListCopy(nullptr), nullptr);
   TarnCef_stringListAddItem(nullptr, "a");
@@ -65,7 +65,7 @@ TEST(StringListHandles, NullListsAndTextsAreRefusedQuietly) {
   EXPECT_EQ(itemsOf(list), std::vector<std::string>{"a"});
 }
 
-TEST(StringListHandles, SplitByDelimitersAppendsOnlyNonEmptyPieces) {
+TEST(SceneStringListHandles, SplitByDelimitersAppendsOnlyNonEmptyPieces) {
   auto list = newList({"kept"});
   splitByDelimiters("a,,b,c,", ",", list.get());
   EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"kept", "a", "b", "c"}));
@@ -79,7 +79,7 @@ OwnedMap mapOf(const std::vector<std::pair<std::string, std::string>>& entries) 
   return map;
 }
 
-TEST(StringMapHandles, TheReadingLoopWalksKeysInByteOrder) {
+TEST(SceneStringMapHandles, TheReadingLoopWalksKeysInByteOrder) {
   auto map = mapOf({{"b", "2"}, {"B", "1"}, {"a", "3"}});
   EXPECT_EQ(entriesOf(map.get()),
             (std::vector<std::pair<std::string, std::string>>{{"B", "1"}, {"a", "3"}, {"b", "2"}}));
@@ -87,7 +87,7 @@ TEST(StringMapHandles, TheReadingLoopWalksKeysInByteOrder) {
   EXPECT_EQ(entriesOf(map.get()).size(), 3u);
 }
 
-TEST(StringMapHandles, TheCursorAwayFromAnEntryLeavesTheStringUnchanged) {
+TEST(SceneStringMapHandles, TheCursorAwayFromAnEntryLeavesTheStringUnchanged) {
   auto map = mapOf({{"k", "v"}});
   auto out = newString("preset");
   // Before the first Start the cursor stands on no entry.
@@ -104,7 +104,7 @@ TEST(StringMapHandles, TheCursorAwayFromAnEntryLeavesTheStringUnchanged) {
   EXPECT_EQ(textOf(out), "preset");
 }
 
-TEST(StringMapHandles, NullMapsEndEveryLoop) {
+TEST(SceneStringMapHandles, NullMapsEndEveryLoop) {
   EXPECT_TRUE(TarnCef_stringMapIsDone(nullptr));
   auto out = newString("preset");
   EXPECT_EQ(TarnCef_stringMapGetKey(nullptr, out.get()), out.get());

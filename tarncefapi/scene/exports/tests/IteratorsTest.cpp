@@ -48,7 +48,7 @@ std::vector<std::string> walkParams(TarnCefScene* scene, TarnCefPlugin* plugin, 
   return entries;
 }
 
-using SceneIterators = ExportSceneTest;
+using SceneIterators = SceneExportSceneTest;
 
 TEST_F(SceneIterators, WalkPluginsInByteOrder) {
   EXPECT_TRUE(walkScene(scene).empty());
@@ -117,9 +117,9 @@ TEST_F(SceneIterators, DeletingTheSceneFirstLeavesTheIteratorDeletable) {
   it.reset();  // leaves the lock of the scene it kept alive, which goes with it
 }
 
-using ParamIterators = ExportSceneTest;
+using SceneParamIterators = SceneExportSceneTest;
 
-TEST_F(ParamIterators, WalkParametersAndUserDataInKeyOrder) {
+TEST_F(SceneParamIterators, WalkParametersAndUserDataInKeyOrder) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   EXPECT_EQ(
       walkParams(scene, camera, false),
@@ -133,7 +133,7 @@ TEST_F(ParamIterators, WalkParametersAndUserDataInKeyOrder) {
   EXPECT_TRUE(walkParams(scene, light, true).empty()) << "begin and end of no user data meet";
 }
 
-TEST_F(ParamIterators, SetValueStoresAnyTextWithoutAnEvent) {
+TEST_F(SceneParamIterators, SetValueStoresAnyTextWithoutAnEvent) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   ScopedRecordingHostEvents events;
   {
@@ -151,7 +151,7 @@ TEST_F(ParamIterators, SetValueStoresAnyTextWithoutAnEvent) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
-TEST_F(ParamIterators, TheEndPositionReadsAndWritesNothing) {
+TEST_F(SceneParamIterators, TheEndPositionReadsAndWritesNothing) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   OwnedParamIterator end(TarnCef_pluginEndParams(scene, camera));
   auto out = newString("preset");
@@ -167,7 +167,7 @@ TEST_F(ParamIterators, TheEndPositionReadsAndWritesNothing) {
   EXPECT_FALSE(TarnCef_paramIteratorIsEqual(end.get(), userEnd.get()));
 }
 
-TEST_F(ParamIterators, NullArgumentsAndAPluginOfAnotherSceneGiveNull) {
+TEST_F(SceneParamIterators, NullArgumentsAndAPluginOfAnotherSceneGiveNull) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   TarnCefScene* other = TarnCef_sceneNew((sceneName + ".other").c_str(), 0);
   ASSERT_NE(other, nullptr);
@@ -186,7 +186,7 @@ TEST_F(ParamIterators, NullArgumentsAndAPluginOfAnotherSceneGiveNull) {
   TarnCef_sceneDelete(other);
 }
 
-TEST_F(ParamIterators, AnIteratorKeepsItsPluginReadableAfterTheDeletion) {
+TEST_F(SceneParamIterators, AnIteratorKeepsItsPluginReadableAfterTheDeletion) {
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   OwnedParamIterator it(TarnCef_pluginBeginParams(scene, camera));
   ASSERT_TRUE(TarnCef_sceneDeletePlugin(scene, "/cam"));

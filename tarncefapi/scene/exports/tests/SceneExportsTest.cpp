@@ -17,7 +17,7 @@ namespace {
 
 // ---- scenes ------------------------------------------------------------------------------------
 
-using SceneManagerExports = ExportSceneTest;
+using SceneManagerExports = SceneExportSceneTest;
 
 TEST_F(SceneManagerExports, ANameIsTakenOnceAndTheFirstSceneStaysActive) {
   const std::string name = sceneName + ".active";
@@ -59,9 +59,9 @@ TEST_F(SceneManagerExports, ChangesOfTheHostsSceneAreReportedToTheHandlers) {
 
 // ---- plugins of a scene ------------------------------------------------------------------------
 
-using PluginsOfAScene = ExportSceneTest;
+using ScenePluginsOfAScene = SceneExportSceneTest;
 
-TEST_F(PluginsOfAScene, ATakenNameGivesThePluginAnotherName) {
+TEST_F(ScenePluginsOfAScene, ATakenNameGivesThePluginAnotherName) {
   TarnCefPlugin* first = newPlugin("/light", "LightSphere");
   TarnCefPlugin* second = newPlugin("/light", "LightSphere");
   ASSERT_NE(second, nullptr);
@@ -78,7 +78,7 @@ TEST_F(PluginsOfAScene, ATakenNameGivesThePluginAnotherName) {
   EXPECT_EQ(textOf(unique), "preset");
 }
 
-TEST_F(PluginsOfAScene, FindByTypeAppendsInNameOrderOrLeavesTheListAlone) {
+TEST_F(ScenePluginsOfAScene, FindByTypeAppendsInNameOrderOrLeavesTheListAlone) {
   newPlugin("/l2", "LightSphere");
   newPlugin("/l1", "LightRect");
   newPlugin("/cam", "CameraPhysical");
@@ -89,7 +89,7 @@ TEST_F(PluginsOfAScene, FindByTypeAppendsInNameOrderOrLeavesTheListAlone) {
   EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"kept", "/l1", "/l2"}));
 }
 
-TEST_F(PluginsOfAScene, ChildrenUrlsListThePluginAndWhatItReferences) {
+TEST_F(ScenePluginsOfAScene, ChildrenUrlsListThePluginAndWhatItReferences) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   newPlugin("/tex", "TexAColorOp");
   newPlugin("/unused", "TexAColorOp");
@@ -107,7 +107,7 @@ TEST_F(PluginsOfAScene, ChildrenUrlsListThePluginAndWhatItReferences) {
 
 // ---- loads -------------------------------------------------------------------------------------
 
-using SceneLoads = ExportSceneTest;
+using SceneLoads = SceneExportSceneTest;
 
 TEST_F(SceneLoads, JsonLoadsGiveTheMainPluginOrTheReadersMessage) {
   TarnCefPlugin* loaded = TarnCef_sceneLoadJSON(
@@ -142,9 +142,9 @@ TEST_F(SceneLoads, JsonLoadsGiveTheMainPluginOrTheReadersMessage) {
 
 // ---- plugin JSON -------------------------------------------------------------------------------
 
-using PluginJson = ExportSceneTest;
+using ScenePluginJson = SceneExportSceneTest;
 
-TEST_F(PluginJson, FullJsonOfAMissingPluginFailsWhateverTheMapHeld) {
+TEST_F(ScenePluginJson, FullJsonOfAMissingPluginFailsWhateverTheMapHeld) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   newPlugin("/tex", "TexAColorOp");
   ASSERT_TRUE(TarnCef_pluginSetParam(scene, light, "tex", "/tex"));
@@ -177,9 +177,9 @@ TEST_F(PluginJson, FullJsonOfAMissingPluginFailsWhateverTheMapHeld) {
 
 // ---- one plugin, validated writes --------------------------------------------------------------
 
-using OnePlugin = ExportSceneTest;
+using SceneOnePlugin = SceneExportSceneTest;
 
-TEST_F(OnePlugin, RecordFieldsAndTheNoExportFlag) {
+TEST_F(SceneOnePlugin, RecordFieldsAndTheNoExportFlag) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   auto text = newString();
   EXPECT_EQ(textOf(TarnCef_pluginGetClass(light, text.get())), "LightRect");
@@ -189,7 +189,7 @@ TEST_F(OnePlugin, RecordFieldsAndTheNoExportFlag) {
   EXPECT_TRUE(TarnCef_pluginGetNoExport(light));
 }
 
-TEST_F(OnePlugin, ParametersAndUserDataAreSeparateMaps) {
+TEST_F(SceneOnePlugin, ParametersAndUserDataAreSeparateMaps) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   ASSERT_TRUE(TarnCef_pluginSetUserData(scene, light, "only_user", "u"));
   auto value = newString("preset");
@@ -199,7 +199,7 @@ TEST_F(OnePlugin, ParametersAndUserDataAreSeparateMaps) {
   EXPECT_EQ(textOf(value), "u");
 }
 
-TEST_F(OnePlugin, SetParamChecksTheValueAgainstTheMetadata) {
+TEST_F(SceneOnePlugin, SetParamChecksTheValueAgainstTheMetadata) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   struct Case {
     const char* param;
@@ -226,7 +226,7 @@ TEST_F(OnePlugin, SetParamChecksTheValueAgainstTheMetadata) {
   EXPECT_EQ(textOf(value), "12.5");
 }
 
-TEST_F(OnePlugin, SetParamRefreshesTheTextureFrames) {
+TEST_F(SceneOnePlugin, SetParamRefreshesTheTextureFrames) {
   TarnCefPlugin* mtl = newPlugin("/mtl", "BRDFTarnMtl");
   ASSERT_TRUE(TarnCef_pluginSetUserData(scene, mtl, "diffuse_color", "Color(1, 0, 0)"));
   TarnCefPlugin* frame = TarnCef_sceneGetPlugin(scene, "/mtl/diffuse");
@@ -238,9 +238,9 @@ TEST_F(OnePlugin, SetParamRefreshesTheTextureFrames) {
 
 // ---- typed values ------------------------------------------------------------------------------
 
-using TypedValues = ExportSceneTest;
+using SceneTypedValues = SceneExportSceneTest;
 
-TEST_F(TypedValues, FailedReadsLeaveTheCallersValueAsItWas) {
+TEST_F(SceneTypedValues, FailedReadsLeaveTheCallersValueAsItWas) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   TarnCefPlugin* camera = newPlugin("/cam", "CameraPhysical");
   // Each read names a key whose metadata type does not fit (or a key that is not there).
@@ -287,7 +287,7 @@ TEST_F(TypedValues, FailedReadsLeaveTheCallersValueAsItWas) {
   }
 }
 
-TEST_F(TypedValues, SettersWriteValueTextsAndGettersReadThemBack) {
+TEST_F(SceneTypedValues, SettersWriteValueTextsAndGettersReadThemBack) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   const TarnCefColor red{1, 0, 0};
   const TarnCefTransform moved{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 2, 3}};
@@ -313,7 +313,7 @@ TEST_F(TypedValues, SettersWriteValueTextsAndGettersReadThemBack) {
 
 // ---- files -------------------------------------------------------------------------------------
 
-using SceneFiles = ExportSceneTest;
+using SceneFiles = SceneExportSceneTest;
 
 TEST_F(SceneFiles, FindFileGivesAnOpenablePathAndLeavesTheStringAloneOtherwise) {
   plat::testing::ScopedTempFolder folder;
@@ -329,7 +329,7 @@ TEST_F(SceneFiles, FindFileGivesAnOpenablePathAndLeavesTheStringAloneOtherwise) 
 
 // ---- null arguments ----------------------------------------------------------------------------
 
-TEST_F(ExportSceneTest, NullArgumentsGiveTheFailureValueAndChangeNothing) {
+TEST_F(SceneExportSceneTest, NullArgumentsGiveTheFailureValueAndChangeNothing) {
   TarnCefPlugin* light = newPlugin("/light", "LightRect");
   auto s = newString("preset");
   auto list = newList({"kept"});

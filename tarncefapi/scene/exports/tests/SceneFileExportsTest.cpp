@@ -34,7 +34,7 @@ std::string paramOf(TarnCefPlugin* plugin, const char* key) {
   return textOf(value);
 }
 
-class SceneFileExports : public ExportSceneTest {
+class SceneFileExports : public SceneExportSceneTest {
  protected:
   // A material whose bitmap names a picture that exists.
   TarnCefPlugin* materialWithBitmap(const std::string& picture) {

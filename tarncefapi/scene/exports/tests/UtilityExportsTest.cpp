@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FocalLength, TheSearchFindsTheFocalLengthOfAFieldOfView) {
+TEST(SceneFocalLength, TheSearchFindsTheFocalLengthOfAFieldOfView) {
   struct Case {
     double focalLength;
     double focusDistance;
@@ -41,7 +41,7 @@ TEST(FocalLength, TheSearchFindsTheFocalLengthOfAFieldOfView) {
   }
 }
 
-TEST(FocalLength, TheFirstProbeAndANonNumberEndTheSearchAtOnce) {
+TEST(SceneFocalLength, TheFirstProbeAndANonNumberEndTheSearchAtOnce) {
   const double firstProbe = 250.00005;
   for (double filmFactor : {1.0, 2.0}) {
     const double fov = fieldOfViewOf(firstProbe, 1000, 36 * filmFactor);
@@ -54,7 +54,7 @@ TEST(FocalLength, TheFirstProbeAndANonNumberEndTheSearchAtOnce) {
 
 // Failures are made without permissions (the tests run as root): a missing path, a path below a
 // regular file, a folder where a file is wanted.
-TEST(FileTests, ExistsReadableAndWritable) {
+TEST(SceneFileTests, ExistsReadableAndWritable) {
   plat::testing::ScopedTempFolder folder;
   const std::string file = folder.file("file.txt");
   std::ofstream(file) << "text";
@@ -92,7 +92,7 @@ TEST(FileTests, ExistsReadableAndWritable) {
   EXPECT_FALSE(TarnCef_utilsFileWritable(nullptr));
 }
 
-TEST(XmlConversion, ConvertsInAPrivateSceneAndLeavesTheHostsScenesAlone) {
+TEST(SceneXmlConversion, ConvertsInAPrivateSceneAndLeavesTheHostsScenesAlone) {
   // A scene of the host that happens to carry the name a shared conversion scene would have.
   const char* converterName = "@@@@dummy_xml_converter@@@@";
   TarnCefScene* host = TarnCef_sceneNew(converterName, 0);
@@ -110,7 +110,7 @@ TEST(XmlConversion, ConvertsInAPrivateSceneAndLeavesTheHostsScenesAlone) {
   TarnCef_sceneDelete(host);
 }
 
-TEST(PluginMetadata, TheMetadataFileText) {
+TEST(ScenePluginMetadata, TheMetadataFileText) {
   std::ifstream in("TarnPlugins.json");  // beside the test program, where the library looks
   std::ostringstream expected;
   expected << in.rdbuf();
@@ -120,7 +120,7 @@ TEST(PluginMetadata, TheMetadataFileText) {
   EXPECT_FALSE(TarnCef_utilsGetPluginsJSON(nullptr));
 }
 
-TEST(PluginMetadata, LimitedMetaTellsReferencesAndLists) {
+TEST(ScenePluginMetadata, LimitedMetaTellsReferencesAndLists) {
   struct Case {
     const char* className;
     const char* param;
@@ -147,7 +147,7 @@ TEST(PluginMetadata, LimitedMetaTellsReferencesAndLists) {
   EXPECT_EQ(flag, 7);
 }
 
-TEST(ExportWrapper, AnExceptionBecomesTheFailureValueAndOneDebuggerLine) {
+TEST(SceneExportWrapper, AnExceptionBecomesTheFailureValueAndOneDebuggerLine) {
   DebugOutputCapture debug;
   EXPECT_EQ(exportCall("TarnCef_test", 5, []() -> int { throw std::runtime_error("broken"); }), 5);
   EXPECT_EQ(exportCall("TarnCef_test", 5, []() -> int { throw 42; }), 5);

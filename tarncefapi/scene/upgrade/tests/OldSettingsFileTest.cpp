@@ -32,7 +32,7 @@ std::string userDataOf(Scene& scene, const std::string& plugin, const std::strin
   return value;
 }
 
-TEST(OldSettingsFile, Version3SettingsLoadIntoTheCurrentLayout) {
+TEST(SceneOldSettingsFile, Version3SettingsLoadIntoTheCurrentLayout) {
   SceneRef scene(new Scene("old settings"));
   DebugOutputCapture output;
   ASSERT_TRUE(scene->loadTNopt(fixturePath("old_settings.tnopt"), false));

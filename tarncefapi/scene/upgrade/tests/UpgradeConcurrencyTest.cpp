@@ -18,7 +18,7 @@ using testing::makePlugin;
 using testing::paramsOf;
 using testing::userDataOf;
 
-TEST(UpgradeConcurrency, ThreadsUpgradeChannelListsAtOnce) {
+TEST(SceneUpgradeConcurrency, ThreadsUpgradeChannelListsAtOnce) {
   constexpr int kThreads = 8;
   constexpr int kPluginsPerThread = 20;
   std::promise<void> start;

@@ -20,7 +20,7 @@ using testing::replaceMaps;
 using testing::ScopedRecordingHostEvents;
 using testing::userDataOf;
 
-TEST(UpgradeFrame, NullContainerOrPluginFailsSilently) {
+TEST(SceneUpgradeFrame, NullContainerOrPluginFailsSilently) {
   SceneRef scene(new Scene("null"));
   Plugin* plugin = makePlugin(*scene, "SettingsDMCGI", {{"subdivs", "20"}});
   ASSERT_NE(plugin, nullptr);
@@ -49,7 +49,7 @@ const TextMap kFresnelValues = {
     {"perpendicular_color", "AColor(1, 0, 0, 1)"},
 };
 
-TEST(UpgradeFrame, FresnelTextureOfAnyVersionBecomesTexFresnelWithFrames) {
+TEST(SceneUpgradeFrame, FresnelTextureOfAnyVersionBecomesTexFresnelWithFrames) {
   for (const int version : {9, 8, 3}) {
     SceneRef scene(new Scene("fresnel"));
     Plugin* plugin = makePlugin(*scene, "TexFresnelZEMKOR", kFresnelValues, {}, "/f");
@@ -92,7 +92,7 @@ TEST(UpgradeFrame, FresnelTextureOfAnyVersionBecomesTexFresnelWithFrames) {
   }
 }
 
-TEST(UpgradeFrame, FresnelTextureWithoutParametersGetsOnlyTheSwitchesAndEmptyParameters) {
+TEST(SceneUpgradeFrame, FresnelTextureWithoutParametersGetsOnlyTheSwitchesAndEmptyParameters) {
   SceneRef scene(new Scene("bare fresnel"));
   Plugin* plugin = scene->newPlugin("TexFresnelZEMKOR", "/f", "texture", false);
   ASSERT_NE(plugin, nullptr);
@@ -111,7 +111,7 @@ TEST(UpgradeFrame, FresnelTextureWithoutParametersGetsOnlyTheSwitchesAndEmptyPar
   EXPECT_EQ(pluginNames(*scene), std::vector<std::string>{"/f"});
 }
 
-TEST(UpgradeFrame, ClassNamesMatchExactly) {
+TEST(SceneUpgradeFrame, ClassNamesMatchExactly) {
   SceneRef scene(new Scene("case"));
   for (const char* className :
        {"settingsGI", "SETTINGSOPTIONS", "TexFresnelZemkor", "SettingsGI ", "NoSuchClass"}) {
@@ -127,7 +127,7 @@ TEST(UpgradeFrame, ClassNamesMatchExactly) {
   }
 }
 
-TEST(UpgradeFrame, ImageFilterLeavesWithItsChildrenAndTheReferencesToIt) {
+TEST(SceneUpgradeFrame, ImageFilterLeavesWithItsChildrenAndTheReferencesToIt) {
   ScopedRecordingHostEvents events;
   SceneRef scene(new Scene("filter"));
   ASSERT_NE(makePlugin(*scene, "SettingsImageFilter", {}, {}, "/SettingsImageFilter"), nullptr);

@@ -17,7 +17,7 @@ using testing::RuleCase;
 using testing::runCase;
 using testing::U;
 
-TEST(UpgradeGaps, FailedWritesAndReadsEndTheUpgrade) {
+TEST(SceneUpgradeGaps, FailedWritesAndReadsEndTheUpgrade) {
   const RuleCase cases[] = {
       // The rule of every version fails before any rule of layout 7 or below runs.
       {"options without batch_render metadata, layout 3",

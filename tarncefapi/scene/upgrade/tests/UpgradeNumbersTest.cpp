@@ -41,7 +41,7 @@ TextMap upgraded(const std::string& className, const TextMap& params, bool userD
   return userData ? testing::userDataOf(*plugin) : testing::paramsOf(*plugin);
 }
 
-TEST(UpgradeNumbers, IsoOfCamerasWithoutExposure) {
+TEST(SceneUpgradeNumbers, IsoOfCamerasWithoutExposure) {
   const std::pair<const char*, const char*> cameras[] = {
       {"200", "8"},  {"60", "2.8"}, {"1000", "1.4"}, {"0.5", "16"},
       {"30", "5.6"}, {"125", "11"}, {"4000", "22"},  {"1", "1"}};
@@ -59,7 +59,7 @@ TEST(UpgradeNumbers, IsoOfCamerasWithoutExposure) {
   }
 }
 
-TEST(UpgradeNumbers, AspectRatiosOfOutputSizes) {
+TEST(SceneUpgradeNumbers, AspectRatiosOfOutputSizes) {
   const std::pair<int, int> sizes[] = {{1920, 1080}, {800, 600},   {1000, 500},  {500, 1000},
                                        {1366, 768},  {768, 1366},  {1280, 1024}, {1024, 1280},
                                        {1000, 1000}, {2560, 1080}, {7, 3},       {3, 7},
@@ -89,7 +89,7 @@ TEST(UpgradeNumbers, AspectRatiosOfOutputSizes) {
   }
 }
 
-TEST(UpgradeNumbers, FixedFloatsAreWrittenAsTheirSinglePrecisionTexts) {
+TEST(SceneUpgradeNumbers, FixedFloatsAreWrittenAsTheirSinglePrecisionTexts) {
   struct Written {
     const char* className;
     const char* key;

@@ -588,23 +588,23 @@ std::vector<RuleCase> lightAndMaterialCases() {
   return cases;
 }
 
-TEST(UpgradeRules, SettingsRowByRow) {
+TEST(SceneUpgradeRules, SettingsRowByRow) {
   for (const auto& c : settingsCases()) runCase(c);
 }
 
-TEST(UpgradeRules, EngineOptionsAndUnitsRowByRow) {
+TEST(SceneUpgradeRules, EngineOptionsAndUnitsRowByRow) {
   for (const auto& c : engineCases()) runCase(c);
 }
 
-TEST(UpgradeRules, CamerasOutputAndEngineRowByRow) {
+TEST(SceneUpgradeRules, CamerasOutputAndEngineRowByRow) {
   for (const auto& c : cameraCases()) runCase(c);
 }
 
-TEST(UpgradeRules, LightsAndMaterialsRowByRow) {
+TEST(SceneUpgradeRules, LightsAndMaterialsRowByRow) {
   for (const auto& c : lightAndMaterialCases()) runCase(c);
 }
 
-TEST(UpgradeRules, CameraSettingsKeepOnlyTypes0And9And10) {
+TEST(SceneUpgradeRules, CameraSettingsKeepOnlyTypes0And9And10) {
   for (const auto& [type, kept] : {std::pair("0", true),
                                    {"9", true},
                                    {"10", true},
@@ -626,7 +626,7 @@ TEST(UpgradeRules, CameraSettingsKeepOnlyTypes0And9And10) {
   }
 }
 
-TEST(UpgradeRules, ChannelNamesBecomeSwitches) {
+TEST(SceneUpgradeRules, ChannelNamesBecomeSwitches) {
   runCase(
       {"listed names, an unknown one, another letter case and a repeat",
        "SettingsTFBChannels",
@@ -697,7 +697,7 @@ TEST(UpgradeRules, ChannelNamesBecomeSwitches) {
   }
 }
 
-TEST(UpgradeRules, VersionsUpTo7GetTheRuleSetsLaterOnesDoNot) {
+TEST(SceneUpgradeRules, VersionsUpTo7GetTheRuleSetsLaterOnesDoNot) {
   for (const int version : {INT_MIN, -1, 0, 3, 7}) {
     runCase({"DMC GI of layout " + std::to_string(version),
              "SettingsDMCGI",
