@@ -63,9 +63,8 @@ void DirectoryField::create(int x, int& y, int& id, bool show) {
   const int boxWidth = (2 * w) / 3 - 2 * spacing_ - buttonWidth;
   wxPanel* panel = page_->panel();
 
-  box_ = new wxTextCtrl(panel, id, wxString::FromUTF8(value),
-                        wxPoint(x + labelWidth + spacing_, y), wxSize(boxWidth, -1), 0,
-                        wxDefaultValidator, "text");
+  box_ = new wxTextCtrl(panel, id, wxString::FromUTF8(value), wxPoint(x + labelWidth + spacing_, y),
+                        wxSize(boxWidth, -1), 0, wxDefaultValidator, "text");
   box_->Bind(wxEVT_TEXT, &DirectoryField::onTextChanged, this);
   box_->Bind(wxEVT_SET_FOCUS, &DirectoryField::onTextFocusGained, this);
   box_->Bind(wxEVT_KILL_FOCUS, &DirectoryField::onTextFocusLost, this);
@@ -92,8 +91,7 @@ void DirectoryField::create(int x, int& y, int& id, bool show) {
     button_ = new wxDialogButton(panel, id, "...", buttonAt, buttonSize, inactive, active,
                                  wxTAB_TRAVERSAL);
   } else {
-    button_ = new wxButton(panel, id, "...", buttonAt, buttonSize, 0, wxDefaultValidator,
-                           "button");
+    button_ = new wxButton(panel, id, "...", buttonAt, buttonSize, 0, wxDefaultValidator, "button");
   }
   button_->Show(show);
   const int buttonId = id;

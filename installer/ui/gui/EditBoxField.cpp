@@ -18,9 +18,7 @@ namespace WxFields {
 EditBoxField::EditBoxField(int index, const FieldSpec& spec, int spacing, bool trim)
     : DialogField(index, spec, spacing), trim_(trim) {}
 
-void EditBoxField::create(int x, int& y, int& id, bool show) {
-  createControls(x, y, id, show, 0);
-}
+void EditBoxField::create(int x, int& y, int& id, bool show) { createControls(x, y, id, show, 0); }
 
 void EditBoxField::createControls(int x, int& y, int& id, bool show, long boxStyle) {
   if (!page_ || !engine()) return;
@@ -32,9 +30,8 @@ void EditBoxField::createControls(int x, int& y, int& id, bool show, long boxSty
   const int boxWidth = (3 * w) / 5 - 2 * spacing_;
   wxPanel* panel = page_->panel();
 
-  box_ = new wxTextCtrl(panel, id, wxString::FromUTF8(value),
-                        wxPoint(x + labelWidth + spacing_, y), wxSize(boxWidth, -1), boxStyle,
-                        wxDefaultValidator, "text");
+  box_ = new wxTextCtrl(panel, id, wxString::FromUTF8(value), wxPoint(x + labelWidth + spacing_, y),
+                        wxSize(boxWidth, -1), boxStyle, wxDefaultValidator, "text");
   box_->Bind(wxEVT_TEXT, &EditBoxField::onTextChanged, this);
   box_->Bind(wxEVT_SET_FOCUS, &EditBoxField::onTextFocusGained, this);
   box_->Bind(wxEVT_KILL_FOCUS, &EditBoxField::onTextFocusLost, this);

@@ -26,7 +26,7 @@ int summaryKind(const char* content) {
     int kind;
   };
   static const Entry kKinds[] = {
-      {"Directory", kSummaryDirectory}, {"CheckBox", kSummaryCheckBox},
+      {"Directory", kSummaryDirectory},       {"CheckBox", kSummaryCheckBox},
       {"RadioButtons", kSummaryRadioButtons}, {"Info", kSummaryInfo},
       {"EditBox", kSummaryEditBox},
   };

@@ -28,8 +28,7 @@ using WxFields::DirectoryField;
 using WxFields::EditBoxField;
 using WxFields::PasswordField;
 
-const char kNext[] =
-    "<Button x=\"400\" y=\"350\" Name=\"Next\" Disableable=\"1\">Next</Button>";
+const char kNext[] = "<Button x=\"400\" y=\"350\" Name=\"Next\" Disableable=\"1\">Next</Button>";
 
 std::string dialog(const std::string& fields, const std::string& attributes = "") {
   return "<Fields w=\"500\" h=\"400\" " + attributes + ">" + kNext + fields + "</Fields>";
@@ -74,9 +73,10 @@ void click(wxCheckBox* box, bool ticked) {
 
 TEST(GuiDialogFields, TextAndFolderFieldsShareTheirWidthAsLaidDown) {
   GuiPage page;
-  page.load(dialog("<Field Type=\"EditBox\" Label=\"Name\" x=\"20\" w=\"300\">NAME</Field>"
-                   "<Field Type=\"Directory\" Label=\"Folder\" x=\"20\" w=\"300\">DIR</Field>"
-                   "<Field Type=\"Password\" Label=\"Secret\" x=\"20\" w=\"300\">PASS</Field>"));
+  page.load(
+      dialog("<Field Type=\"EditBox\" Label=\"Name\" x=\"20\" w=\"300\">NAME</Field>"
+             "<Field Type=\"Directory\" Label=\"Folder\" x=\"20\" w=\"300\">DIR</Field>"
+             "<Field Type=\"Password\" Label=\"Secret\" x=\"20\" w=\"300\">PASS</Field>"));
   page.open();
   EditBoxField* edit = field<EditBoxField>(page, 0);
   DirectoryField* folder = field<DirectoryField>(page, 1);
@@ -98,8 +98,7 @@ TEST(GuiDialogFields, TextAndFolderFieldsShareTheirWidthAsLaidDown) {
   EXPECT_EQ(folderBox.x, 20 + 108);
   EXPECT_EQ(folderBox.width, 154);
   EXPECT_EQ(folderBox.y, 65 + edit->height());
-  EXPECT_EQ(folder->browseButton()->GetRect(),
-            wxRect(20 + 270, folderBox.y, 30, folderBox.height));
+  EXPECT_EQ(folder->browseButton()->GetRect(), wxRect(20 + 270, folderBox.y, 30, folderBox.height));
   EXPECT_EQ(folder->browseButton()->GetLabel(), "...");
 
   EXPECT_TRUE(password->textBox()->GetWindowStyle() & wxTE_PASSWORD);
@@ -140,14 +139,13 @@ TEST(GuiDialogFields, TypingStoresAtOnceUntrimmedAndStoringTrimsAllButPasswords)
 
 TEST(GuiDialogFields, NextWaitsForEveryShownAndEnabledTextField) {
   GuiPage page;
-  page.load(dialog("<Field Type=\"CheckBox\" Label=\"Extras\">EXTRAS</Field>"
-                   "<Field Type=\"EditBox\" Label=\"Name\" Condition=\"[EXTRAS]==1\" "
-                   "ValidationVariable=\"NAME_OK\">NAME</Field>"
-                   "<Field Type=\"EditBox\" Label=\"Mail\" Enable=\"[EXTRAS]==1\">MAIL</Field>"
-                   "<Field Type=\"Directory\" Label=\"Folder\">DIR</Field>"),
-            "",
-            value("EXTRAS", "0") + value("NAME", "") + value("MAIL", "") +
-                value("DIR", "C:\\Tarn"));
+  page.load(
+      dialog("<Field Type=\"CheckBox\" Label=\"Extras\">EXTRAS</Field>"
+             "<Field Type=\"EditBox\" Label=\"Name\" Condition=\"[EXTRAS]==1\" "
+             "ValidationVariable=\"NAME_OK\">NAME</Field>"
+             "<Field Type=\"EditBox\" Label=\"Mail\" Enable=\"[EXTRAS]==1\">MAIL</Field>"
+             "<Field Type=\"Directory\" Label=\"Folder\">DIR</Field>"),
+      "", value("EXTRAS", "0") + value("NAME", "") + value("MAIL", "") + value("DIR", "C:\\Tarn"));
   page.open();
   CheckBoxField* extras = field<CheckBoxField>(page, 0);
   EditBoxField* name = field<EditBoxField>(page, 1);
@@ -202,8 +200,8 @@ TEST(GuiDialogFields, CheckBoxesReadTheirVariableAndWriteOnlyChanges) {
     bool afterLoad;
   };
   const Case cases[] = {
-      {"1", true, true},     {"0", false, false},   {"yes", false, true},
-      {"", false, true},     {nullptr, false, true}, {"1abc", true, true},
+      {"1", true, true}, {"0", false, false},    {"yes", false, true},
+      {"", false, true}, {nullptr, false, true}, {"1abc", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "missing");
@@ -308,7 +306,8 @@ TEST_F(GuiDirectoryFieldTest, TheChooserWorksOnHostPathsAndTheVariableGetsWindow
   const Case cases[] = {
       {plat::machineRoot() + "/drive_d/Apps/Tarn", "D:\\Apps\\Tarn"},
       {"/opt/tarn", "Z:\\opt\\tarn"},
-      {plat::machineRoot() + "/drive_c/Program Files/T\xC3\xA4rn", "C:\\Program Files\\T\xC3\xA4rn"},
+      {plat::machineRoot() + "/drive_c/Program Files/T\xC3\xA4rn",
+       "C:\\Program Files\\T\xC3\xA4rn"},
   };
   std::string expectedStart = plat::toHostPath("C:\\Program Files\\Tarn");
   for (const Case& c : cases) {
