@@ -138,9 +138,12 @@ ssize_t rawRead(void* cookie, char* out, size_t size) {
   return n;
 }
 
+// A stream's write function answers the bytes it took, and 0 on an error: the C library takes a
+// negative answer of an unbuffered stream for success, so that a failed write (a full disk) would
+// look complete to fwrite and fclose.
 ssize_t rawWrite(void* cookie, const char* data, size_t size) {
   auto* f = static_cast<RawFile*>(cookie);
-  return writeFileBytes(f->fd, data, size) ? ssize_t(size) : -1;
+  return writeFileBytes(f->fd, data, size) ? ssize_t(size) : 0;
 }
 
 int rawSeek(void* cookie, off64_t* offset, int whence) {
@@ -198,7 +201,7 @@ ssize_t textRead(void* cookie, char* out, size_t size) {
 ssize_t textWrite(void* cookie, const char* data, size_t size) {
   auto* f = static_cast<TextFile*>(cookie);
   if (f->pending() > 0) {  // switching from reading: write where the reader stopped
-    if (::lseek(f->fd, f->pos, SEEK_SET) < 0) return -1;
+    if (::lseek(f->fd, f->pos, SEEK_SET) < 0) return 0;  // see rawWrite
     f->dropReadAhead();
   }
   char staging[8192];
@@ -206,7 +209,7 @@ ssize_t textWrite(void* cookie, const char* data, size_t size) {
   size_t written = 0;
   for (size_t i = 0; i < size; ++i) {
     if (used + 2 > sizeof staging) {
-      if (!writeFileBytes(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+      if (!writeFileBytes(f->fd, staging, used)) return ssize_t(written);  // see rawWrite
       f->pos += off_t(used);
       used = 0;
       written = i;
@@ -214,7 +217,7 @@ ssize_t textWrite(void* cookie, const char* data, size_t size) {
     if (data[i] == '\n') staging[used++] = '\r';
     staging[used++] = data[i];
   }
-  if (!writeFileBytes(f->fd, staging, used)) return written ? ssize_t(written) : -1;
+  if (!writeFileBytes(f->fd, staging, used)) return ssize_t(written);
   f->pos += off_t(used);
   if (f->append) f->pos = ::lseek(f->fd, 0, SEEK_CUR);
   return ssize_t(size);

@@ -34,6 +34,7 @@ class TestWini : public Wini {
   TestWini() : Wini(3, 0, 0) {}
 
   using Installer::actionLog;
+  using Installer::actionLogSink;
   using Installer::backupFilePath;
   using Installer::cleanupLog;
   using Installer::errorFlag;
@@ -45,8 +46,17 @@ class TestWini : public Wini {
 
   // Called for every stage of the copy step with its StageBit: its result is the stage's (0: done).
   std::function<int(int)> stage;
+  // Called right before and right after the copy step.
+  std::function<void()> beforeCopy;
+  std::function<void()> afterCopy;
 
  protected:
+  int install(InstallerUI* ui) override {
+    if (beforeCopy) beforeCopy();
+    const int result = Wini::install(ui);
+    if (afterCopy) afterCopy();
+    return result;
+  }
   int installEnvironmentActions(InstallerUI* ui) override {
     return stageResult(kStageEnvironment, ui);
   }

@@ -9,10 +9,14 @@
 
 #include "ActionsTestSupport.h"
 #include "actions/RecursiveDeleteGuard.h"
+#include "actions/logs/ActionLogWriter.h"
+#include "engine/CreateRegistryKey.h"
 #include "engine/ReportList.h"
+#include "plat/DiskSpace.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
+#include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
@@ -85,9 +89,35 @@ TEST(ActionsUninstall, ReturnsTheMachineToItsSnapshotExceptWhatTheUserMade) {
   EXPECT_EQ(snapshotDifference(expected, takeSnapshot({cleanupLogFolder()})), "");
 }
 
-// A failure at each new file (a folder in the way) and at each stage: the copy step reports it, the
-// script's revert runs, and the machine is back at its snapshot with the user's replaced files
-// restored.
+// A stage that makes registry keys as the copy step's stages do, each key's record before the key:
+// HKCU\Software\Fixture App\Settings (two new levels), then HKCU\Software\Fixture App\Locked,
+// which the test's registry refuses. Its result is the stage's.
+int makeRegistryKeys(TestWini& engine) {
+  struct Key {
+    int levels;
+    const char* path;
+    const char* parent;
+    const char* name;
+  } keys[] = {
+      {2, "Software\\Fixture App\\Settings", "Software", "Fixture App"},
+      {0, nullptr, "Software\\Fixture App", "Settings"},
+      {1, "Software\\Fixture App\\Locked", "Software\\Fixture App", "Locked"},
+  };
+  for (const Key& key : keys) {
+    if (key.path &&
+        !writeRegKeyRecord(engine.actionLogSink, key.levels, "HKEY_CURRENT_USER", key.path)
+             .isEmpty()) {
+      return 1;
+    }
+    if (createRegistryKey("HKEY_CURRENT_USER", key.parent, key.name) != 0) return 1;
+  }
+  return 0;
+}
+
+// A failure at each new file (a folder in the way), at each stage, at a registry key refused during
+// the copy step and at points spread over all the bytes the copy step writes (the disk full): the
+// copy step reports it, the script's revert runs, and the machine is back at its snapshot with the
+// user's replaced files restored.
 TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToItsSnapshot) {
   const std::vector<std::string> newFiles = {"uninstall\\install.xml",
                                              "data\\deep\\nested\\table.dat",
@@ -98,23 +128,48 @@ TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToI
                                              "extras\\notes.txt"};
   struct Case {
     std::string name;
-    std::string blocked;  // a file whose place a folder takes before the installation
-    int stage = 0;        // the stage that fails
+    std::string blocked;      // a file whose place a folder takes before the installation
+    int stage = 0;            // the stage that fails
+    bool refusedKey = false;  // the environment stage makes keys, one of which is refused
+    int64_t diskSpace = -1;   // the bytes the copy step may write (-1: no limit)
   };
   std::vector<Case> cases;
   for (const std::string& file : newFiles) {
     // The uninstall folder is emptied by the script's wildcards with its folders: a folder put
     // there in the way of a file goes with it.
     if (file == "uninstall\\install.xml") continue;
-    cases.push_back({"folder in the way of " + file, std::string(kAppDir) + "\\" + file, 0});
+    cases.push_back({"folder in the way of " + file, std::string(kAppDir) + "\\" + file});
   }
   for (int stage : {Wini::kStageEnvironment, Wini::kStageIniFiles, Wini::kStageFileModifications,
                     Wini::kStageShortcuts, Wini::kStageFirewall, Wini::kStageAdditionalInstall}) {
     cases.push_back({"stage " + std::to_string(stage), "", stage});
   }
+  cases.push_back({"registry key refused", "", 0, true});
 
   plat::testing::ScopedTempFolder temp("revert");
   const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  // The bytes a whole copy step writes; the disk is full at points spread over them.
+  int64_t copyBytes = 0;
+  {
+    plat::testing::ScopedMachineRoot root;
+    prepareHost();
+    EngineRun run;
+    const int64_t plenty = int64_t(1) << 40;
+    run.engine.beforeCopy = [] { plat::setSimulatedDiskSpace(plenty); };
+    run.engine.afterCopy = [&] {
+      copyBytes = plenty - plat::simulatedDiskSpace();
+      plat::setSimulatedDiskSpace(-1);
+    };
+    ASSERT_EQ(run.install(payload, [&] { return run.walk(); }), 0);
+    ASSERT_EQ(run.engine.errorFlag, 0);
+  }
+  ASSERT_GT(copyBytes, 0);
+  constexpr int kDiskPoints = 24;
+  for (int point = 0; point < kDiskPoints; ++point) {
+    const int64_t space = copyBytes * point / kDiskPoints;
+    cases.push_back({"disk full after " + std::to_string(space) + " bytes", "", 0, false, space});
+  }
+
   int survived = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,13 +178,32 @@ TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToI
     const MachineSnapshot before = prepareHost();
 
     EngineRun run;
-    run.engine.stage = [&](int bit) { return bit == c.stage ? 1 : 0; };
+    run.engine.stage = [&](int bit) {
+      if (c.refusedKey && bit == Wini::kStageEnvironment) {
+        const int result = makeRegistryKeys(run.engine);
+        std::string made;  // the keys before the refused one are there until the revert
+        EXPECT_EQ(plat::exportRegistryText("HKCU\\Software\\Fixture App\\Settings", made), 0u);
+        EXPECT_NE(result, 0);
+        return result;
+      }
+      return bit == c.stage ? 1 : 0;
+    };
+    // The full disk and the refused key last as long as the copy step.
+    run.engine.beforeCopy = [&] {
+      if (c.refusedKey) plat::setRegistryDeniedKeys({"HKCU\\Software\\Fixture App\\Locked"});
+      plat::setSimulatedDiskSpace(c.diskSpace);
+    };
+    run.engine.afterCopy = [] {
+      plat::setSimulatedDiskSpace(-1);
+      plat::setRegistryDeniedKeys({});
+    };
     run.install(payload, [&] { return run.walk(); });
 
     char installError[8] = {};
     run.engine.getVariable("INSTALL_ERROR", installError, sizeof installError);
     EXPECT_STREQ(installError, "1");
     EXPECT_TRUE(run.log.hasLineContaining("Reverting installation!"));
+    EXPECT_NE(run.engine.hasErrors(), 0);
     const std::string difference = snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
     EXPECT_EQ(difference, "");
     std::string key;

@@ -23,10 +23,13 @@ struct ScopedDiskSpace {
   ~ScopedDiskSpace() { plat::setSimulatedDiskSpace(-1); }
 };
 
-// Writes the bytes with the mode and closes: the result of the checked close.
-bool writeFile(const std::string& path, const char* mode, const std::string& bytes) {
+// Writes the bytes with the mode (on an unbuffered stream when told) and closes: true when every
+// step reported success.
+bool writeFile(const std::string& path, const char* mode, const std::string& bytes,
+               bool unbuffered = false) {
   plat::FileHandle out(plat::openFile(path, mode));
   if (!out) return false;
+  if (unbuffered) std::setvbuf(out.get(), nullptr, _IONBF, 0);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
                        std::fflush(out.get()) == 0;
   return out.close() && written;
@@ -38,16 +41,22 @@ TEST(PlatDiskSpace, WritesStopAtTheLimitWithDiskFull) {
   ASSERT_TRUE(plat::createDirectory("C:\\data"));
   ASSERT_TRUE(writeFile(source, "wb", std::string(100, 'a')));
 
+  // An unbuffered stream hands each write to the file at once: the failed one must show in
+  // fwrite's count, not only in the stream's error flag.
   struct Case {
     const char* name;
     const char* mode;
-  } cases[] = {{"binary stream", "wb"}, {"text stream", "wt"}};
+    bool unbuffered;
+  } cases[] = {{"binary stream", "wb", false},
+               {"text stream", "wt", false},
+               {"unbuffered binary stream", "w+b", true},
+               {"unbuffered text stream", "w+t", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = std::string("C:\\data\\") + c.name;
     ScopedDiskSpace full(10);
     errno = 0;
-    EXPECT_FALSE(writeFile(path, c.mode, std::string(40, 'b')));
+    EXPECT_FALSE(writeFile(path, c.mode, std::string(40, 'b'), c.unbuffered));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(plat::fileSize(path), 10);  // what fitted
     EXPECT_EQ(plat::simulatedDiskSpace(), 0);
