@@ -65,6 +65,12 @@ void gcUnprotect(VALUE value) {
   unpin(value);
 }
 
+VALUE newGcProtectTable() {
+  VALUE table = rb_hash_new();
+  protect([&] { return rb_funcall(table, rb_intern("compare_by_identity"), 0); });
+  return table;
+}
+
 void pinForever(VALUE value) {
   if (needsPin(value)) pin(value);
 }

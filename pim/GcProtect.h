@@ -13,6 +13,11 @@ namespace pim {
 void gcProtect(VALUE value);
 void gcUnprotect(VALUE value);
 
+// A new Hash for Tarn::GC_PROTECT. It compares its keys by identity: a Hash or an Array protected
+// while native code fills it would otherwise be filed under the hash of its contents at the time it
+// was added, and could not be found again to be removed.
+VALUE newGcProtectTable();
+
 // Keeps the value alive and in place for the rest of the process (a pin that is never removed).
 void pinForever(VALUE value);
 

@@ -1,8 +1,14 @@
 #include "pim/ModuleFunctions.h"
 
+#include "pim/BaseMeshTemplate.h"
+#include "pim/IntTable.h"
+#include "pim/MaterialTable.h"
+#include "pim/ModelTraversal.h"
 #include "pim/RequireCrypt.h"
 #include "pim/TarnCallback.h"
+#include "pim/TarnImage.h"
 #include "pim/UiFunctions.h"
+#include "pim/VectorTable.h"
 
 namespace pim {
 
@@ -67,8 +73,8 @@ const ModuleFunction kModuleFunctions[] = {
     {"show_dev_tools", PIM_FN(tarnShowDevTools), 1},
     {"clear_pending_events", PIM_FN(tarnClearPendingEvents), 0},
     {"send_pending_events", PIM_FN(tarnSendPendingEvents), 0},
-    {"parse_model", PIM_LATER, 1},
-    {"parse_definition", PIM_LATER, 1},
+    {"parse_model", PIM_FN(tarnParseModel), 1},
+    {"parse_definition", PIM_FN(tarnParseDefinition), 1},
     {"export_texture", PIM_LATER, -1},
     {"set_active_scene", PIM_FN(tarnSetActiveScene), 1},
     {"set_preview_param", PIM_FN(tarnSetPreviewParam), 4},
@@ -97,13 +103,13 @@ struct ModuleClass {
 
 // The classes under Tarn in their order; then Tarn::ThirdParty with its class RPC.
 const ModuleClass kModuleClasses[] = {
-    {"IntTable", nullptr},
-    {"VectorTable", nullptr},
+    {"IntTable", defineIntTableClass},
+    {"VectorTable", defineVectorTableClass},
     {"TNMeshFile", nullptr},
-    {"TarnImage", nullptr},
+    {"TarnImage", defineTarnImageClass},
     {"Callback", defineCallbackClass},
-    {"MaterialTable", nullptr},
-    {"BaseMeshTemplate", nullptr},
+    {"MaterialTable", defineMaterialTableClass},
+    {"BaseMeshTemplate", defineBaseMeshTemplateClass},
     {"Scene", nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "pim/ModuleSetup.h"
 
 #include "pim/BuildStamp.h"
+#include "pim/GcProtect.h"
 #include "pim/ModuleFunctions.h"
 #include "pim/ModuleState.h"
 #include "pim/NativeStartUp.h"
@@ -50,7 +51,7 @@ bool setupModule(VALUE path) {
   startNativeSide();
   defineModuleClasses(tarn);
   rb_define_const(tarn, "CALLBACKS", rb_hash_new());
-  rb_define_const(tarn, "GC_PROTECT", rb_hash_new());
+  rb_define_const(tarn, "GC_PROTECT", newGcProtectTable());
   readExportSettings();
   defineModuleFunctions(tarn);
   VALUE name = newUtf8String("main");

@@ -6,7 +6,7 @@ namespace pim {
 
 namespace {
 
-constexpr int kClassCount = 7;
+constexpr int kClassCount = 8;
 
 const char* const kClassPaths[kClassCount] = {
     "Sketchup::Texture",
@@ -16,10 +16,11 @@ const char* const kClassPaths[kClassCount] = {
     "Sketchup::ComponentDefinition",
     "Sketchup::Model",
     "Geom::Transformation",
+    "Sketchup::Color",
 };
 
 // Registered with the garbage collector once each is found; never cleared.
-VALUE g_classes[kClassCount] = {Qfalse, Qfalse, Qfalse, Qfalse, Qfalse, Qfalse, Qfalse};
+VALUE g_classes[kClassCount] = {Qfalse, Qfalse, Qfalse, Qfalse, Qfalse, Qfalse, Qfalse, Qfalse};
 
 }  // namespace
 

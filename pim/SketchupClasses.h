@@ -18,6 +18,7 @@ enum class SketchupClass {
   ComponentDefinition,  // Sketchup::ComponentDefinition
   Model,                // Sketchup::Model
   Transformation,       // Geom::Transformation
+  Color,                // Sketchup::Color
 };
 
 // The class; a class that is not defined raises Ruby's own error of rb_path2class (ArgumentError

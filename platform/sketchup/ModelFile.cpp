@@ -83,14 +83,22 @@ class Reader {
       readEntity(*definition, o);
       const value& name = member(o, "name");
       definition->name = name.is<std::string>() ? name.get<std::string>() : "";
+      definition->group = asFlag(member(o, "group"), false, "group");
+      definition->cutsOpening = asFlag(member(o, "cutsOpening"), false, "cutsOpening");
+      definition->model = &model_;
       definitionsById_[definition->id] = definition.get();
       model_.definitions.push_back(std::move(definition));
     }
     for (size_t i = 0; i < definitions.size(); ++i) {
       readEntities(model_.definitions[i]->entities,
-                   member(definitions[i].get<object>(), "entities"));
+                   member(definitions[i].get<object>(), "entities"), model_.definitions[i].get());
     }
-    readEntities(model_.entities, member(root, "entities"));
+    readEntities(model_.entities, member(root, "entities"), nullptr);
+    for (const value& id : asArray(member(root, "activePath"), "activePath")) {
+      auto it = instancesById_.find(int32_t(asNumber(id, "an instance id")));
+      if (it == instancesById_.end()) throw Invalid("activePath names an unknown instance");
+      model_.activePath.push_back(it->second);
+    }
   }
 
  private:
@@ -287,13 +295,16 @@ class Reader {
     entities.faces.push_back(std::move(face));
   }
 
-  void readInstance(Entities& entities, const value& v) {
+  void readInstance(Entities& entities, const value& v, ComponentDefinition* parent) {
     const object& o = asObject(v, "an instance");
     auto instance = std::make_unique<ComponentInstance>();
     readDrawingElement(*instance, o);
     auto it = definitionsById_.find(int32_t(asNumber(member(o, "definition"), "definition")));
     if (it == definitionsById_.end()) throw Invalid("unknown definition");
     instance->definition = it->second;
+    instance->parent = parent;
+    it->second->instances.push_back(instance.get());
+    instancesById_[instance->id] = instance.get();
     const value& transform = member(o, "transform");
     if (!transform.is<picojson::null>()) {
       const array& numbers = asArray(transform, "transform");
@@ -311,11 +322,13 @@ class Reader {
     entities.images.push_back(std::move(image));
   }
 
-  void readEntities(Entities& entities, const value& v) {
+  void readEntities(Entities& entities, const value& v, ComponentDefinition* owner) {
     if (v.is<picojson::null>()) return;
     const object& o = asObject(v, "entities");
     for (const value& f : asArray(member(o, "faces"), "faces")) readFace(entities, f);
-    for (const value& i : asArray(member(o, "instances"), "instances")) readInstance(entities, i);
+    for (const value& i : asArray(member(o, "instances"), "instances")) {
+      readInstance(entities, i, owner);
+    }
     for (const value& i : asArray(member(o, "images"), "images")) readImage(entities, i);
   }
 
@@ -324,6 +337,7 @@ class Reader {
   int32_t nextId_ = 1000000;
   std::map<int32_t, Material*> materialsById_;
   std::map<int32_t, ComponentDefinition*> definitionsById_;
+  std::map<int32_t, ComponentInstance*> instancesById_;
 };
 
 }  // namespace

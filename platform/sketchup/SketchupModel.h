@@ -100,6 +100,7 @@ struct ComponentDefinition;
 
 struct ComponentInstance : DrawingElement {
   ComponentDefinition* definition = nullptr;
+  ComponentDefinition* parent = nullptr;  // the definition whose entities hold it; null: the model
   double transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // 3x3 row after row, translation
 };
 
@@ -109,8 +110,14 @@ struct Entities {
   std::vector<std::unique_ptr<Image>> images;
 };
 
+struct Model;
+
 struct ComponentDefinition : Entity {
   std::string name;
+  bool group = false;        // its instances are groups
+  bool cutsOpening = false;  // its behavior cuts openings
+  Model* model = nullptr;
+  std::vector<ComponentInstance*> instances;  // every instance of it, in file order
   Entities entities;
 };
 
@@ -120,6 +127,8 @@ struct Model {
   std::vector<std::unique_ptr<Material>> materials;
   std::vector<std::unique_ptr<ComponentDefinition>> definitions;
   Entities entities;
+  // The open group or component instances, outermost first (empty: none is open for editing).
+  std::vector<ComponentInstance*> activePath;
 };
 
 // Reads a model file; null with the reason in error when it cannot be read or is not valid.

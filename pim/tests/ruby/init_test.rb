@@ -72,6 +72,25 @@ class InitTest < Minitest::Test
     assert_operator calls.index(parent), :<, calls.index(init)
   end
 
+  # The geometry classes and the traversal, in two builds (Pim2015 reads the model through slapi).
+  def test_geometry_classes_and_traversal_in_each_build
+    house = File.join(ENV.fetch("PIM_MODELS"), "house.json")
+    %w[Pim2015 Pim2017].each do |name|
+      s = stage(module_name: name)
+      s.write_script("main.rb", "")
+      out = assert_ran(s.run(<<~RUBY), name)
+        Tarn.init(#{s.init_path.dump})
+        classes = %w[IntTable VectorTable TarnImage MaterialTable BaseMeshTemplate]
+        puts classes.map { |c| Tarn.const_get(c).superclass }.uniq.inspect
+        result = Tarn.parse_model(Sketchup.open_file(#{house.dump}))
+        puts result.keys.map(&:to_s).sort.inspect
+        puts [result[400].empty?, result[300].empty?, Tarn::GC_PROTECT.compare_by_identity?].inspect
+      RUBY
+      assert_equal ["[Object]", '["100", "200", "300", "400", "600", "Model"]', "[false, true, true]"],
+                   out.lines.map(&:chomp), name
+    end
+  end
+
   def test_export_environment_is_read
     s = stage
     s.write_script("main.rb", "")

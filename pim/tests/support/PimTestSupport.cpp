@@ -11,8 +11,17 @@
 //   bind_tarncefapi(path), start_events (defines Tarn::Callback, CALLBACKS, GC_PROTECT, Tarn.on,
 //   Tarn.send_pending_events, Tarn.clear_pending_events, Tarn.pump_message and makes the poller),
 //   post_symbol_event_from_thread(name, texts, extra), gc_protect(value), gc_unprotect(value),
-//   pending_events.
+//   pending_events; start_geometry (defines the table and template classes under Tarn, GC_PROTECT
+//   when missing, Tarn.parse_model and Tarn.parse_definition), parse_model_with_workers(model, n),
+//   worker_count, int_entries(table), vector_entries(table) (the tables' contents as Arrays).
+#include "pim/BaseMeshTemplate.h"
 #include "pim/GcProtect.h"
+#include "pim/IntTable.h"
+#include "pim/MaterialTable.h"
+#include "pim/ModelTraversal.h"
+#include "pim/ModelWorkers.h"
+#include "pim/TarnImage.h"
+#include "pim/VectorTable.h"
 #include "pim/ModuleSetup.h"
 #include "pim/RubyBoundary.h"
 #include "pim/RubyChecks.h"
@@ -123,7 +132,7 @@ VALUE startEvents(VALUE) {
     VALUE tarn = rb_define_module("Tarn");
     defineCallbackClass(tarn);
     rb_define_const(tarn, "CALLBACKS", rb_hash_new());
-    rb_define_const(tarn, "GC_PROTECT", rb_hash_new());
+    rb_define_const(tarn, "GC_PROTECT", newGcProtectTable());
     rb_define_module_function(tarn, "on", RUBY_METHOD_FUNC(tarnOn), 1);
     rb_define_module_function(tarn, "send_pending_events", RUBY_METHOD_FUNC(tarnSendPendingEvents),
                               0);
@@ -182,6 +191,50 @@ VALUE gcUnprotectTest(VALUE, VALUE value) {
 
 VALUE pendingEvents(VALUE) { return SIZET2NUM(sceneEventPoller().pendingCount()); }
 
+VALUE startGeometry(VALUE) {
+  return rubyEntry([&] {
+    VALUE tarn = rb_define_module("Tarn");
+    defineIntTableClass(tarn);
+    defineVectorTableClass(tarn);
+    defineTarnImageClass(tarn);
+    defineMaterialTableClass(tarn);
+    defineBaseMeshTemplateClass(tarn);
+    if (!rb_const_defined(tarn, rb_intern("GC_PROTECT"))) {
+      rb_define_const(tarn, "GC_PROTECT", newGcProtectTable());
+    }
+    rb_define_module_function(tarn, "parse_model", RUBY_METHOD_FUNC(tarnParseModel), 1);
+    rb_define_module_function(tarn, "parse_definition", RUBY_METHOD_FUNC(tarnParseDefinition), 1);
+    rb_define_module_function(tarn, "get_tfb_region", RUBY_METHOD_FUNC(tarnGetTfbRegion), 0);
+    return Qtrue;
+  });
+}
+
+VALUE parseModelWithWorkersTest(VALUE, VALUE model, VALUE workers) {
+  return rubyEntry([&] { return parseModelWithWorkers(model, size_t(NUM2ULONG(workers))); });
+}
+
+VALUE workerCountTest(VALUE) { return SIZET2NUM(workerCount()); }
+
+VALUE intEntries(VALUE, VALUE table) {
+  return rubyEntry([&] {
+    VALUE out = rb_ary_new();
+    for (int32_t v : intTableRecord(table).entries) rb_ary_push(out, INT2NUM(v));
+    return out;
+  });
+}
+
+VALUE vectorEntries(VALUE, VALUE table) {
+  return rubyEntry([&] {
+    VALUE out = rb_ary_new();
+    for (const Vector3f& v : vectorTableRecord(table).entries) {
+      rb_ary_push(out,
+                  forms::newArrayOf3(forms::newFloat(double(v.x)), forms::newFloat(double(v.y)),
+                                     forms::newFloat(double(v.z))));
+    }
+    return out;
+  });
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void Init_pim_test_support() {
@@ -209,5 +262,10 @@ extern "C" __attribute__((visibility("default"))) void Init_pim_test_support() {
   PIM_DEFINE("gc_protect", gcProtectTest, 1);
   PIM_DEFINE("gc_unprotect", gcUnprotectTest, 1);
   PIM_DEFINE("pending_events", pendingEvents, 0);
+  PIM_DEFINE("start_geometry", startGeometry, 0);
+  PIM_DEFINE("parse_model_with_workers", parseModelWithWorkersTest, 2);
+  PIM_DEFINE("worker_count", workerCountTest, 0);
+  PIM_DEFINE("int_entries", intEntries, 1);
+  PIM_DEFINE("vector_entries", vectorEntries, 1);
 #undef PIM_DEFINE
 }

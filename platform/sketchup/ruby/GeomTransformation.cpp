@@ -109,6 +109,32 @@ VALUE multiply(VALUE self, VALUE other) {
   return newTransformation(r);
 }
 
+// The inverse: M^-1 and -M^-1 t; ArgumentError for a singular linear part.
+VALUE inverse(VALUE self) {
+  const double* m = mutableData(self).m;
+  TransformationData r{};
+  const double c00 = m[4] * m[8] - m[5] * m[7];
+  const double c01 = m[5] * m[6] - m[3] * m[8];
+  const double c02 = m[3] * m[7] - m[4] * m[6];
+  const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
+  if (det == 0) rb_raise(rb_eArgError, "the transformation cannot be inverted");
+  r.m[0] = c00 / det;
+  r.m[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+  r.m[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+  r.m[3] = c01 / det;
+  r.m[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+  r.m[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+  r.m[6] = c02 / det;
+  r.m[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+  r.m[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+  for (int row = 0; row < 3; ++row) {
+    double t = 0;
+    for (int k = 0; k < 3; ++k) t -= r.m[row * 3 + k] * m[9 + k];
+    r.m[9 + row] = t;
+  }
+  return newTransformation(r);
+}
+
 VALUE isIdentity(VALUE self) {
   const TransformationData& d = mutableData(self);
   const TransformationData unit = identity();
@@ -131,6 +157,7 @@ void defineGeomTransformation(VALUE geom) {
   rb_define_method(g_class, "to_a", RUBY_METHOD_FUNC(toArray), 0);
   rb_define_method(g_class, "*", RUBY_METHOD_FUNC(multiply), 1);
   rb_define_method(g_class, "identity?", RUBY_METHOD_FUNC(isIdentity), 0);
+  rb_define_method(g_class, "inverse", RUBY_METHOD_FUNC(inverse), 0);
   rb_define_method(g_class, "origin", RUBY_METHOD_FUNC(origin), 0);
 }
 

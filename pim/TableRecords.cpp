@@ -1,0 +1,35 @@
+#include "pim/TableRecords.h"
+
+namespace pim {
+
+namespace {
+
+bool isNilOrFalse(VALUE value) { return value == Qnil || value == Qfalse; }
+
+}  // namespace
+
+int32_t MaterialTableRecord::fetch(VALUE front, VALUE back) {
+  if (front == back) {
+    auto [it, added] = single.emplace(front, count);
+    if (added) {
+      ++count;
+      if (isNilOrFalse(front)) inherit = true;
+    }
+    return it->second;
+  }
+  auto [it, added] = doubleSided.emplace(std::make_pair(front, back), count);
+  if (added) {
+    ++count;
+    if (isNilOrFalse(front) || isNilOrFalse(back)) inherit = true;
+  }
+  return it->second;
+}
+
+void MaterialTableRecord::clear() {
+  single.clear();
+  doubleSided.clear();
+  count = 0;
+  inherit = false;
+}
+
+}  // namespace pim

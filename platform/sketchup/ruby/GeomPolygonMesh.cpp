@@ -1,0 +1,141 @@
+#include "GeomPolygonMesh.h"
+
+namespace sketchup {
+
+namespace {
+
+struct Triple {
+  double v[3] = {0, 0, 0};
+};
+
+void freeTriple(void* data) { delete static_cast<Triple*>(data); }
+size_t tripleSize(const void*) { return sizeof(Triple); }
+
+const rb_data_type_t kTripleType = {"Geom triple",
+                                    {nullptr, freeTriple, tripleSize, nullptr, {nullptr}},
+                                    nullptr,
+                                    nullptr,
+                                    RUBY_TYPED_FREE_IMMEDIATELY};
+
+void freeMesh(void* data) { delete static_cast<PolygonMeshData*>(data); }
+size_t meshSize(const void*) { return sizeof(PolygonMeshData); }
+
+const rb_data_type_t kMeshType = {"Geom::PolygonMesh",
+                                  {nullptr, freeMesh, meshSize, nullptr, {nullptr}},
+                                  nullptr,
+                                  nullptr,
+                                  RUBY_TYPED_FREE_IMMEDIATELY};
+
+VALUE g_point = Qnil;
+VALUE g_vector = Qnil;
+VALUE g_mesh = Qnil;
+
+VALUE allocateTriple(VALUE klass) {
+  return TypedData_Wrap_Struct(klass, &kTripleType, new Triple());
+}
+
+Triple& tripleOf(VALUE self) {
+  return *static_cast<Triple*>(rb_check_typeddata(self, &kTripleType));
+}
+
+VALUE newTriple(VALUE klass, const double* v) {
+  VALUE object = rb_class_new_instance(0, nullptr, klass);
+  for (int i = 0; i < 3; ++i) tripleOf(object).v[i] = v[i];
+  return object;
+}
+
+VALUE tripleInitialize(int argc, VALUE* argv, VALUE self) {
+  if (argc != 0 && argc != 3) rb_raise(rb_eArgError, "expected 0 or 3 numbers");
+  for (int i = 0; i < argc; ++i) tripleOf(self).v[i] = NUM2DBL(argv[i]);
+  return self;
+}
+
+VALUE tripleX(VALUE self) { return DBL2NUM(tripleOf(self).v[0]); }
+VALUE tripleY(VALUE self) { return DBL2NUM(tripleOf(self).v[1]); }
+VALUE tripleZ(VALUE self) { return DBL2NUM(tripleOf(self).v[2]); }
+
+VALUE tripleToArray(VALUE self) {
+  const Triple& t = tripleOf(self);
+  return rb_ary_new_from_args(3, DBL2NUM(t.v[0]), DBL2NUM(t.v[1]), DBL2NUM(t.v[2]));
+}
+
+VALUE tripleEqual(VALUE self, VALUE other) {
+  if (!rb_typeddata_is_kind_of(other, &kTripleType)) return Qfalse;
+  const Triple& a = tripleOf(self);
+  const Triple& b = tripleOf(other);
+  return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] ? Qtrue : Qfalse;
+}
+
+void defineTriple(VALUE klass) {
+  rb_define_alloc_func(klass, allocateTriple);
+  rb_define_method(klass, "initialize", RUBY_METHOD_FUNC(tripleInitialize), -1);
+  rb_define_method(klass, "x", RUBY_METHOD_FUNC(tripleX), 0);
+  rb_define_method(klass, "y", RUBY_METHOD_FUNC(tripleY), 0);
+  rb_define_method(klass, "z", RUBY_METHOD_FUNC(tripleZ), 0);
+  rb_define_method(klass, "to_a", RUBY_METHOD_FUNC(tripleToArray), 0);
+  rb_define_method(klass, "==", RUBY_METHOD_FUNC(tripleEqual), 1);
+}
+
+PolygonMeshData& meshOf(VALUE self) {
+  return *static_cast<PolygonMeshData*>(rb_check_typeddata(self, &kMeshType));
+}
+
+VALUE allocateMesh(VALUE klass) {
+  return TypedData_Wrap_Struct(klass, &kMeshType, new PolygonMeshData);
+}
+
+VALUE countPoints(VALUE self) { return SIZET2NUM(meshOf(self).points.size() / 3); }
+
+VALUE countPolygons(VALUE self) { return SIZET2NUM(meshOf(self).polygons.size() / 3); }
+
+// The triple at a 1-based index of a list of three doubles per item, or nil.
+VALUE tripleAt(VALUE klass, const std::vector<double>& list, VALUE index) {
+  const long i = NUM2LONG(index);
+  if (i < 1 || size_t(i) > list.size() / 3) return Qnil;
+  return newTriple(klass, &list[3 * size_t(i - 1)]);
+}
+
+VALUE pointAt(VALUE self, VALUE index) { return tripleAt(g_point, meshOf(self).points, index); }
+
+VALUE normalAt(VALUE self, VALUE index) { return tripleAt(g_vector, meshOf(self).normals, index); }
+
+VALUE uvAt(VALUE self, VALUE index, VALUE front) {
+  const PolygonMeshData& mesh = meshOf(self);
+  return tripleAt(g_point, RTEST(front) ? mesh.front : mesh.back, index);
+}
+
+VALUE polygonAt(VALUE self, VALUE index) {
+  const PolygonMeshData& mesh = meshOf(self);
+  const long i = NUM2LONG(index);
+  if (i < 1 || size_t(i) > mesh.polygons.size() / 3) return Qnil;
+  const long* p = &mesh.polygons[3 * size_t(i - 1)];
+  return rb_ary_new_from_args(3, LONG2NUM(p[0]), LONG2NUM(p[1]), LONG2NUM(p[2]));
+}
+
+}  // namespace
+
+void defineGeomPolygonMesh(VALUE geom) {
+  g_point = rb_define_class_under(geom, "Point3d", rb_cObject);
+  rb_gc_register_address(&g_point);
+  defineTriple(g_point);
+  g_vector = rb_define_class_under(geom, "Vector3d", rb_cObject);
+  rb_gc_register_address(&g_vector);
+  defineTriple(g_vector);
+  g_mesh = rb_define_class_under(geom, "PolygonMesh", rb_cObject);
+  rb_gc_register_address(&g_mesh);
+  rb_define_alloc_func(g_mesh, allocateMesh);
+  rb_define_method(g_mesh, "count_points", RUBY_METHOD_FUNC(countPoints), 0);
+  rb_define_method(g_mesh, "count_polygons", RUBY_METHOD_FUNC(countPolygons), 0);
+  rb_define_method(g_mesh, "point_at", RUBY_METHOD_FUNC(pointAt), 1);
+  rb_define_method(g_mesh, "normal_at", RUBY_METHOD_FUNC(normalAt), 1);
+  rb_define_method(g_mesh, "uv_at", RUBY_METHOD_FUNC(uvAt), 2);
+  rb_define_method(g_mesh, "polygon_at", RUBY_METHOD_FUNC(polygonAt), 1);
+}
+
+VALUE newPolygonMesh(PolygonMeshData data) {
+  VALUE mesh = rb_class_new_instance(0, nullptr, g_mesh);
+  meshOf(mesh) = std::move(data);
+  return mesh;
+}
+
+}  // namespace sketchup
