@@ -23,6 +23,7 @@
 #include "ui/gui/InstallerApp.h"
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageScale.h"
+#include "ui/gui/WaitOnTestHold.h"
 #include "ui/gui/WxCustomProgressBar.h"
 
 namespace {
@@ -169,6 +170,8 @@ int WxGUI::pumpEventsNow() {
 }
 
 int WxGUI::addLogLine(const char* text, bool flush) {
+  // The lines of the copy step name what it has just written: where the tests may hold it.
+  if (text && engine_ && engine_->getRunState() == kRunStepRunning) waitOnTestHold(*this);
   if (!fileListControl_) return 0;
   if (text) {
     fileList_.appendText(text);

@@ -1,0 +1,146 @@
+# Shared part of the installer's graphical tests on a virtual X server (sourced by gui-walk.sh and
+# gui-close.sh, which run under xvfb-run): packing the sample, starting the packed installer in a
+# machine root of its own, finding its pages and windows, pressing keys, taking pictures, and
+# looking at the machine afterwards.
+#
+# The scripts take the same arguments:
+#   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>
+#   <registry_probe> <close_window>
+# shellcheck shell=sh
+
+installer=$1
+pack=$2
+sample=$3
+out=$4
+suppressions=$5
+registry_probe=$6
+close_window=$7
+pid=
+
+fail() {
+  echo "$(basename "$0"): $*" >&2
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out/root"
+export PLAT_ROOT="$out/root"
+export LSAN_OPTIONS="suppressions=$suppressions"
+"$pack" --installer="$installer" --out="$out/setup" "$sample/install.xml" >"$out/pack.txt" 2>&1 ||
+  fail "packing failed: $(cat "$out/pack.txt")"
+
+# The product's folder on the host.
+product="$PLAT_ROOT/drive_c/Program Files/Tarn"
+# Its uninstall registration.
+uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarn for SketchUp'
+
+# Starts the packed installer with its debug log, in the background.
+start_installer() {
+  "$out/setup" -debug=2 >"$out/installer.txt" 2>&1 &
+  pid=$!
+}
+
+# Waits (up to about 30 seconds, while the installer runs) until the command succeeds.
+wait_for() {
+  tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
+# Waits (up to about 30 seconds) until the installer has ended; its exit code in $status.
+wait_for_end() {
+  tries=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || return 1
+    sleep 0.1
+  done
+  status=0
+  wait "$pid" || status=$?
+  pid=
+}
+
+debug_log() {
+  cat "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log 2>/dev/null | tr -d '\r'
+}
+
+# The installer's window (in $window).
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Tarn for SketchUp$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+# A message box with that caption (in $box).
+find_box() {
+  box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$box" ]
+}
+
+no_box() {
+  ! find_box "$1"
+}
+
+# Presses Enter in the box with that caption until it goes (the box takes keys only once it has the
+# focus, which no window manager gives it here).
+answer_box() {
+  presses=0
+  while find_box "$1"; do
+    presses=$((presses + 1))
+    [ "$presses" -le 5 ] || return 1
+    xdotool windowfocus "$box" key Return
+    tries=0
+    while find_box "$1" && [ "$tries" -lt 20 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+  done
+}
+
+page_entered() {
+  debug_log | grep -q "Setting dialog \"$1\""
+}
+
+# The window's area of the screen, as a picture.
+snapshot() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+
+# True once two pictures taken a moment apart are the same.
+settled() {
+  snapshot "$out/a.png"
+  sleep 0.3
+  snapshot "$out/b.png"
+  cmp -s "$out/a.png" "$out/b.png"
+}
+
+# Presses Enter until the page comes (a page whose work still runs keeps its buttons disabled).
+advance_to() {
+  presses=0
+  until page_entered "$1"; do
+    presses=$((presses + 1))
+    [ "$presses" -le 15 ] || return 1
+    xdotool key Return
+    tries=0
+    until page_entered "$1" || [ "$tries" -ge 20 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+  done
+}
+
+# What the machine holds outside the temporary folder: every folder, and every file with its
+# checksum (the registry's files are among them).
+machine_state() {
+  (
+    cd "$PLAT_ROOT" || exit 1
+    find . -path './drive_c/Users/*/AppData/Local/Temp' -prune -o -type d -print | LC_ALL=C sort
+    find . -path './drive_c/Users/*/AppData/Local/Temp' -prune -o -type f ! -name registry.lock \
+      -print | LC_ALL=C sort | while IFS= read -r f; do sha256sum "$f"; done
+  )
+}
