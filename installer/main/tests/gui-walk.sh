@@ -21,7 +21,7 @@ start_installer
 wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
 
 n=0
-for page in Welcome License Notes CopyProgress Finish; do
+for page in Welcome License Notes Options Summary CopyProgress Finish; do
   n=$((n + 1))
   if [ "$n" -eq 1 ]; then
     wait_for page_entered "$page" || fail "no first page: $(debug_log | tail -n 5)"
