@@ -16,19 +16,22 @@ namespace {
 enum Table { kPoints, kFaces, kNormals, kMaterialTable, kMaterialIds, kFrontUvs, kBackUvs, kEdges };
 constexpr int kTableCount = 8;
 
-const char* const kTableNames[kTableCount] = {"points",       "faces",     "normals",
-                                              "material_table", "material_ids", "front_uvs",
-                                              "back_uvs",     "edge_visibility"};
+const char* const kTableNames[kTableCount] = {"points",         "faces",          "normals",
+                                              "material_table", "material_ids",   "front_uvs",
+                                              "back_uvs",       "edge_visibility"};
 
+// heldId: the id as the Ruby thread set it, for the collector; a worker sets record.id (an
+// Integer) while a collection on the Ruby thread may mark the template.
 struct TemplateData {
   VALUE tables[kTableCount] = {Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil};
   MeshTemplateRecord record;
+  VALUE heldId = Qnil;
 };
 
 void markData(void* data) {
   const TemplateData* t = static_cast<const TemplateData*>(data);
   for (VALUE table : t->tables) rb_gc_mark(table);
-  rb_gc_mark(t->record.id);
+  rb_gc_mark(t->heldId);
 }
 
 // Frees the record only: the tables are Ruby objects of their own.
@@ -58,8 +61,8 @@ VALUE allocate(VALUE klass) {
   return rubyEntry([&] {
     auto* data = new TemplateData;
     VALUE self = TypedData_Wrap_Struct(klass, &kTemplateType, data);
-    const VALUE classes[kTableCount] = {vectorTableClass(),   intTableClass(),    vectorTableClass(),
-                                        materialTableClass(), intTableClass(),    vectorTableClass(),
+    const VALUE classes[kTableCount] = {vectorTableClass(),   intTableClass(), vectorTableClass(),
+                                        materialTableClass(), intTableClass(), vectorTableClass(),
                                         vectorTableClass(),   intTableClass()};
     for (int i = 0; i < kTableCount; ++i) {
       const VALUE tableClass = classes[i];
@@ -178,8 +181,8 @@ void defineBaseMeshTemplateClass(VALUE tarn) {
   rb_define_method(g_class, "inherit?", RUBY_METHOD_FUNC(isInherit), 0);
   rb_define_method(g_class, "empty?", RUBY_METHOD_FUNC(isEmpty), 0);
   rb_define_method(g_class, "materials", RUBY_METHOD_FUNC(materials), 0);
-  rb_define_method(g_class, "parse_uvs_with_inheritance",
-                   RUBY_METHOD_FUNC(parseUvsWithInheritance), 4);
+  rb_define_method(g_class, "parse_uvs_with_inheritance", RUBY_METHOD_FUNC(parseUvsWithInheritance),
+                   4);
   rb_define_method(g_class, "parse_uvs_without_inheritance",
                    RUBY_METHOD_FUNC(parseUvsWithoutInheritance), 2);
 }
@@ -188,6 +191,10 @@ VALUE baseMeshTemplateClass() { return g_class; }
 
 MeshTemplateRecord& meshTemplateRecord(VALUE meshTemplate) { return dataOf(meshTemplate).record; }
 
-void setMeshTemplateId(VALUE meshTemplate, VALUE id) { dataOf(meshTemplate).record.id = id; }
+void setMeshTemplateId(VALUE meshTemplate, VALUE id) {
+  TemplateData& data = dataOf(meshTemplate);
+  data.record.id = id;
+  data.heldId = id;
+}
 
 }  // namespace pim

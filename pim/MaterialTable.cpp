@@ -9,13 +9,9 @@ namespace pim {
 namespace {
 
 // The keys are Ruby values that only this record holds (a String id, say): marked, and so pinned.
+// Only the held keys are read (TableRecords.h): a worker may be filling the maps meanwhile.
 void markRecord(void* data) {
-  const MaterialTableRecord* record = static_cast<const MaterialTableRecord*>(data);
-  for (const auto& entry : record->single) rb_gc_mark(entry.first);
-  for (const auto& entry : record->doubleSided) {
-    rb_gc_mark(entry.first.first);
-    rb_gc_mark(entry.first.second);
-  }
+  for (VALUE key : static_cast<const MaterialTableRecord*>(data)->heldKeys) rb_gc_mark(key);
 }
 
 void freeRecord(void* data) { delete static_cast<MaterialTableRecord*>(data); }
@@ -122,7 +118,8 @@ VALUE materialTableMaterials(VALUE table) {
   }
   VALUE out = forms::newArrayWithCapacity(long(slots.size()));
   for (size_t i = 0; i < slots.size(); ++i) {
-    VALUE entry = isPair[i] ? pairOf(slots[i].first, slots[i].second) : materialForId(slots[i].first);
+    VALUE entry =
+        isPair[i] ? pairOf(slots[i].first, slots[i].second) : materialForId(slots[i].first);
     rb_ary_push(out, entry);
   }
   RB_GC_GUARD(table);

@@ -143,8 +143,8 @@ VALUE newTemplate() {
   return meshTemplate;
 }
 
-// One template of a definition or the model, built on the Ruby thread; nil when the entity
-// collection cannot be had.
+}  // namespace
+
 VALUE buildTemplate(VALUE entity, bool throughRuby) {
   SUEntitiesRef entities = SU_INVALID;
   SUAttributeDictionaryRef tarnInfo = SU_INVALID;
@@ -185,6 +185,8 @@ VALUE buildTemplate(VALUE entity, bool throughRuby) {
   gcUnprotect(meshTemplate);
   return meshTemplate;
 }
+
+namespace {
 
 // Unprotects the values on every way out.
 class ProtectedValues {
@@ -284,8 +286,7 @@ VALUE tarnParseDefinition(VALUE, VALUE entity) {
     }
     VALUE definitions = arrayOf(call0(model, "definitions"));
     const CuttingHosts hosts = findCuttingHosts(definitions);
-    const bool throughRuby =
-        entity == model ? hosts.model : hosts.definitions.count(entity) > 0;
+    const bool throughRuby = entity == model ? hosts.model : hosts.definitions.count(entity) > 0;
     VALUE built = buildTemplate(entity, throughRuby);
     RB_GC_GUARD(definitions);
     return built;

@@ -26,7 +26,14 @@ VALUE tarnParseModel(VALUE self, VALUE model);
 // "Expected Sketchup::ComponentDefinition or Sketchup::Model" for anything else.
 VALUE tarnParseDefinition(VALUE self, VALUE entity);
 
-// Tarn.parse_model with a given number of workers (at least 1); raises as a Ruby method does.
+// Tarn.parse_model with a given number of workers (at least 1); throws as the module's helpers do
+// (RubyBoundary.h).
 VALUE parseModelWithWorkers(VALUE model, size_t workers);
+
+// One template of a Sketchup::ComponentDefinition or of a Sketchup::Model's own entities, built on
+// the calling (Ruby) thread through SketchUp's Ruby API or the C API; nil when the collection
+// cannot be had. ArgumentError "Expected Sketchup::ComponentDefinition or Sketchup::Model" for
+// anything else.
+VALUE buildTemplate(VALUE entity, bool throughRuby);
 
 }  // namespace pim

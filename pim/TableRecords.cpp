@@ -6,6 +6,10 @@ namespace {
 
 bool isNilOrFalse(VALUE value) { return value == Qnil || value == Qfalse; }
 
+void hold(std::vector<VALUE>& held, VALUE key) {
+  if (!RB_SPECIAL_CONST_P(key)) held.push_back(key);
+}
+
 }  // namespace
 
 int32_t MaterialTableRecord::fetch(VALUE front, VALUE back) {
@@ -14,6 +18,7 @@ int32_t MaterialTableRecord::fetch(VALUE front, VALUE back) {
     if (added) {
       ++count;
       if (isNilOrFalse(front)) inherit = true;
+      hold(heldKeys, front);
     }
     return it->second;
   }
@@ -21,6 +26,8 @@ int32_t MaterialTableRecord::fetch(VALUE front, VALUE back) {
   if (added) {
     ++count;
     if (isNilOrFalse(front) || isNilOrFalse(back)) inherit = true;
+    hold(heldKeys, front);
+    hold(heldKeys, back);
   }
   return it->second;
 }
@@ -28,6 +35,7 @@ int32_t MaterialTableRecord::fetch(VALUE front, VALUE back) {
 void MaterialTableRecord::clear() {
   single.clear();
   doubleSided.clear();
+  heldKeys.clear();
   count = 0;
   inherit = false;
 }

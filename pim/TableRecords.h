@@ -45,9 +45,14 @@ struct TarnImageRecord {
 
 // Tarn::MaterialTable: material ids (Ruby values compared by identity) numbered 0, 1, 2, ... in
 // the order they were first fetched, single-sided and double-sided keys sharing one count.
+//
+// Keys that are Ruby objects (not immediate values such as Integers and nil) are also listed in
+// heldKeys, the only part the garbage collector's mark reads: a worker thread fetches immediate ids
+// only, so it never touches what a collection on the Ruby thread reads at the same time.
 struct MaterialTableRecord {
   std::map<VALUE, int32_t> single;
   std::map<std::pair<VALUE, VALUE>, int32_t> doubleSided;
+  std::vector<VALUE> heldKeys;
   int32_t count = 0;
   bool inherit = false;
 

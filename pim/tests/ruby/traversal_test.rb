@@ -130,6 +130,19 @@ class TraversalTest < Minitest::Test
     assert_predicate Tarn.parse_model(HOUSE)[300], :empty?
   end
 
+  # Collections on the Ruby thread (every allocation of the Ruby road) while the workers fill their
+  # templates: the collector reads nothing the workers write.
+  def test_collections_while_the_workers_run
+    expected = expected_house
+    GC.stress = true
+    result = begin
+      PimTest.parse_model_with_workers(HOUSE, 7)
+    ensure
+      GC.stress = false
+    end
+    expected.each { |key, t| assert_equal t, dump(result[key]), key }
+  end
+
   def test_parse_definition_gives_the_same_templates
     model = Tarn.parse_model(HOUSE).transform_values { |t| dump(t) }
     HOUSE.definitions.each do |d|
