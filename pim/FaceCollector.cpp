@@ -190,8 +190,8 @@ auto positionKey(const std::vector<double>& positions, size_t vertex) {
 
 // The first mesh vertex whose position equals the point exactly, or npos.
 size_t findVertex(const FaceCollector& c, const SUPoint3D& point) {
-  const auto key = std::make_tuple(orderBits(point.x), orderBits(point.y), orderBits(point.z),
-                                   size_t(0));
+  const auto key =
+      std::make_tuple(orderBits(point.x), orderBits(point.y), orderBits(point.z), size_t(0));
   auto it = std::lower_bound(
       c.vertexOrder.begin(), c.vertexOrder.end(), key,
       [&](size_t vertex, const auto& wanted) { return positionKey(c.positions, vertex) < wanted; });

@@ -1,18 +1,18 @@
 // Reading the faces of one SketchUp entity collection into a mesh template.
 //
-// Every face is triangulated and appended whole to the template's tables, in this order (n vertices,
-// m triangles; b the number of points before the face, c the number of face corners before it):
-// n points (mapped by the edit transform when there is one), n normals (mapped by its linear part,
-// not renormalised), n front and n back texture coordinates (u = s / q, v = t / q, w 1.0 when that
-// side has a material of its own, else 0.0), 3m edge-visibility bits (edge e = c + j is bit e mod
-// 30 of entry e / 30; a new entry 0 starts whenever e mod 30 is 0), 3m corners (b + the vertex
-// index) and m material indices (the template's material table's index of the face's (front id,
-// back id)). Triangle edge 0 runs from corner 0 to corner 1, edge 1 from corner 1 to 2, edge 2 from
-// corner 2 to 0; a bit is 1 when the triangle edge lies on a visible edge of the face.
+// Every face is triangulated and appended whole to the template's tables, in this order (n
+// vertices, m triangles; b the number of points before the face, c the number of face corners
+// before it): n points (mapped by the edit transform when there is one), n normals (mapped by its
+// linear part, not renormalised), n front and n back texture coordinates (u = s / q, v = t / q,
+// w 1.0 when that side has a material of its own, else 0.0), 3m edge-visibility bits (edge e = c +
+// j is bit e mod 30 of entry e / 30; a new entry 0 starts whenever e mod 30 is 0), 3m corners (b +
+// the vertex index) and m material indices (the template's material table's index of the face's
+// (front id, back id)). Triangle edge 0 runs from corner 0 to corner 1, edge 1 from corner 1 to 2,
+// edge 2 from corner 2 to 0; a bit is 1 when the triangle edge lies on a visible edge of the face.
 //
 // Faces that cannot be read are dropped without a message: hidden faces, faces on an invisible (or
-// unreadable) layer, a failed or inconsistent mesh. A dropped face may still have added its material
-// pair to the table (the index is fetched before the mesh is read).
+// unreadable) layer, a failed or inconsistent mesh. A dropped face may still have added its
+// material pair to the table (the index is fetched before the mesh is read).
 //
 // Two roads fill the arrays of a face: the SketchUp C API's triangulated face mesh (any thread: no
 // Ruby call, no lock) and, for the Ruby road, a RubyFaceRoad that reads SketchUp's Ruby mesh (Ruby

@@ -2,8 +2,8 @@
 
 namespace pim {
 
-std::vector<int32_t> packPixels(const uint8_t* data, size_t size, size_t bitsPerPixel,
-                                size_t width, size_t height) {
+std::vector<int32_t> packPixels(const uint8_t* data, size_t size, size_t bitsPerPixel, size_t width,
+                                size_t height) {
   std::vector<int32_t> out;
   const size_t p = bitsPerPixel / 8;
   if (width == 0 || height == 0 || p < 3 || !data) return out;

@@ -12,7 +12,7 @@ namespace pim {
 
 // No pixels when the width or height is 0, a pixel has fewer than three bytes, or the data is
 // shorter than height rows of width pixels (nothing is read past its end).
-std::vector<int32_t> packPixels(const uint8_t* data, size_t size, size_t bitsPerPixel,
-                                size_t width, size_t height);
+std::vector<int32_t> packPixels(const uint8_t* data, size_t size, size_t bitsPerPixel, size_t width,
+                                size_t height);
 
 }  // namespace pim

@@ -70,8 +70,10 @@ bool RubyFaceMesh::readMesh(size_t index, FaceCollector& collector) {
   for (long i = 1; i <= pointCount; ++i) {
     VALUE point = callWithIndex(mesh, "point_at", i);
     VALUE normal = callWithIndex(mesh, "normal_at", i);
-    VALUE front = protect([&] { return rb_funcall(mesh, rb_intern("uv_at"), 2, LONG2NUM(i), Qtrue); });
-    VALUE back = protect([&] { return rb_funcall(mesh, rb_intern("uv_at"), 2, LONG2NUM(i), Qfalse); });
+    VALUE front =
+        protect([&] { return rb_funcall(mesh, rb_intern("uv_at"), 2, LONG2NUM(i), Qtrue); });
+    VALUE back =
+        protect([&] { return rb_funcall(mesh, rb_intern("uv_at"), 2, LONG2NUM(i), Qfalse); });
     if (!RB_TEST(point) || !RB_TEST(normal) || !RB_TEST(front) || !RB_TEST(back)) return false;
     const size_t at = 3 * size_t(i - 1);
     if (!readTriple(point, &collector.positions[at]) ||

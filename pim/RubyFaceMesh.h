@@ -1,6 +1,6 @@
 // The Ruby road of a collection's faces: SketchUp's Ruby API reads the faces (Sketchup::Entities,
-// its Sketchup::Face elements and their `mesh`), for definitions whose faces may carry cut openings.
-// Ruby thread only; Ruby errors pass as exceptions (RubyJump, RubyRaise).
+// its Sketchup::Face elements and their `mesh`), for definitions whose faces may carry cut
+// openings. Ruby thread only; Ruby errors pass as exceptions (RubyJump, RubyRaise).
 #pragma once
 
 #include "pim/FaceCollector.h"

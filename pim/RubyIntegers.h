@@ -12,7 +12,9 @@ namespace pim {
 int64_t rubyInteger(VALUE value);
 
 // Ruby's integer conversion cut to its low 32 bits.
-inline int32_t rubyInteger32(VALUE value) { return int32_t(uint32_t(uint64_t(rubyInteger(value)))); }
+inline int32_t rubyInteger32(VALUE value) {
+  return int32_t(uint32_t(uint64_t(rubyInteger(value))));
+}
 
 // Ruby's float conversion (Float()), narrowed to a 32-bit float.
 float rubyFloat32(VALUE value);

@@ -21,7 +21,8 @@ std::vector<uint8_t> uniform(size_t pixels, std::vector<uint8_t> pixel) {
   return out;
 }
 
-// (image, bits per pixel, target, shift flag) -> every pixel afterwards (blue, green, red[, alpha]).
+// (image, bits per pixel, target, shift flag) -> every pixel afterwards (blue, green, red[,
+// alpha]).
 TEST(PimColourise, ImagesTable) {
   struct Case {
     const char* name;
@@ -33,10 +34,18 @@ TEST(PimColourise, ImagesTable) {
   };
   const Case cases[] = {
       {"grey tinted with red", {128, 128, 128, 77}, 32, {255, 0, 0}, false, {0, 0, 255, 77}},
-      {"grey shifted with red: hue -1 wraps to 359", {128, 128, 128, 77}, 32, {255, 0, 0}, true,
+      {"grey shifted with red: hue -1 wraps to 359",
+       {128, 128, 128, 77},
+       32,
+       {255, 0, 0},
+       true,
        {4, 0, 255, 77}},
       {"black with black: lightness held at 0.01", {0, 0, 0}, 24, {0, 0, 0}, true, {2, 2, 2}},
-      {"colourful with grey: saturation -1", {0, 0, 200}, 24, {100, 100, 100}, true,
+      {"colourful with grey: saturation -1",
+       {0, 0, 200},
+       24,
+       {100, 100, 100},
+       true,
        {100, 100, 100}},
       // Blue-ish average (hue 240) tinted to green (hue 120): the pixel takes hue 120; its
       // saturation and lightness move by the differences (both 0 here).
@@ -83,11 +92,23 @@ TEST(PimColourise, PackPixelsTable) {
   };
   const Case cases[] = {
       {"24-bit pixels are opaque", {1, 2, 3, 4, 5, 6}, 24, 2, 1, {0xff030201u, 0xff060504u}},
-      {"32-bit pixels keep their alpha", {1, 2, 3, 0x80, 5, 6, 7, 0}, 32, 1, 2,
+      {"32-bit pixels keep their alpha",
+       {1, 2, 3, 0x80, 5, 6, 7, 0},
+       32,
+       1,
+       2,
        {0x80030201u, 0x00070605u}},
-      {"padded rows: stride = size / height", {1, 2, 3, 0, 0, 4, 5, 6, 0, 0}, 24, 1, 2,
+      {"padded rows: stride = size / height",
+       {1, 2, 3, 0, 0, 4, 5, 6, 0, 0},
+       24,
+       1,
+       2,
        {0xff030201u, 0xff060504u}},
-      {"padding as long as a pixel", {1, 2, 3, 9, 9, 9, 4, 5, 6, 9, 9, 9}, 24, 1, 2,
+      {"padding as long as a pixel",
+       {1, 2, 3, 9, 9, 9, 4, 5, 6, 9, 9, 9},
+       24,
+       1,
+       2,
        {0xff030201u, 0xff060504u}},
       {"width 0", {1, 2, 3}, 24, 0, 1, {}},
       {"height 0", {1, 2, 3}, 24, 1, 0, {}},
@@ -111,7 +132,8 @@ TEST(PimColourise, LargeTextureAverage) {
 }
 
 std::string python(const std::string& script, const std::string& input) {
-  const plat::testing::HostToolRun run = plat::testing::runHostTool({"python3", "-c", script}, input);
+  const plat::testing::HostToolRun run =
+      plat::testing::runHostTool({"python3", "-c", script}, input);
   EXPECT_TRUE(run.started);
   EXPECT_EQ(0, run.exitCode) << run.err;
   return run.out;

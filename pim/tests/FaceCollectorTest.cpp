@@ -174,7 +174,9 @@ TEST(PimModelWorkers, SplitIntoRanges) {
   };
   const Case cases[] = {
       {"no definitions", 0, 3, {{0, 0}, {0, 0}, {0, 0}}},
-      {"fewer than workers: range 0 takes all", 2, 7,
+      {"fewer than workers: range 0 takes all",
+       2,
+       7,
        {{0, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
       {"the remainder goes to range 0", 11, 3, {{0, 5}, {5, 8}, {8, 11}}},
       {"even", 6, 2, {{0, 3}, {3, 6}}},

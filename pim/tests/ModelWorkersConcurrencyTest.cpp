@@ -34,7 +34,8 @@ std::vector<std::unique_ptr<OwnedMeshTables>> runWorkers(sketchup::Model* model,
   std::vector<std::unique_ptr<OwnedMeshTables>> tables;
   std::vector<MeshTemplateRecord> records;
   std::vector<MeshTemplateRecord*> templates;
-  for (size_t i = 0; i < definitions.size(); ++i) tables.push_back(std::make_unique<OwnedMeshTables>());
+  for (size_t i = 0; i < definitions.size(); ++i)
+    tables.push_back(std::make_unique<OwnedMeshTables>());
   for (auto& t : tables) records.push_back(t->record());
   for (auto& r : records) templates.push_back(&r);
   std::vector<WorkerRange> ranges = splitWorkerRanges(definitions.size(), workers);

@@ -196,10 +196,10 @@ bool decodeWords(const uint32_t* w, size_t n, size_t& pos, SdkValue& out, int de
       size_t k = static_cast<size_t>(count * per);
       if (out.code == kIntList) {
         out.ints.resize(k);
-        std::memcpy(out.ints.data(), w + pos, k * 4);
+        if (k) std::memcpy(out.ints.data(), w + pos, k * 4);  // an empty list has no data
       } else {
         out.floats.resize(k);
-        std::memcpy(out.floats.data(), w + pos, k * 4);
+        if (k) std::memcpy(out.floats.data(), w + pos, k * 4);
       }
       pos += k;
       return true;

@@ -1,0 +1,13 @@
+# The extension module: Tarn.parse_model on worker threads beside the Ruby road (an interpreter
+# embedded in the benchmark with the SketchUp stand-in), and the colourise pass beside memcpy.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BENCH_RUBY REQUIRED IMPORTED_TARGET ruby-3.1)
+tarn_bench(bench_parse_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/ParseModelBench.cpp
+  LIBS pim_ruby pim_native PkgConfig::BENCH_RUBY sketchup_SketchUpAPI)
+if(TARGET bench_parse_model)
+  target_sources(bench_parse_model PRIVATE ${PROJECT_SOURCE_DIR}/pim/RubyForms.cpp)
+  target_compile_definitions(bench_parse_model PRIVATE PIM_RUBY_FORMS=220
+    SKETCHUP_RUBY="$<TARGET_FILE:sketchup_ruby>")
+  add_dependencies(bench_parse_model sketchup_ruby)
+endif()
+tarn_bench(bench_colourise SOURCES ${CMAKE_CURRENT_LIST_DIR}/ColouriseBench.cpp LIBS pim_native)
