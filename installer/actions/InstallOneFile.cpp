@@ -23,6 +23,7 @@
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveCreatedDirs.h"
+#include "actions/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
@@ -219,4 +220,5 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   } else if (ui) {
     ui->addLogLine(text.c_str(), flush);
   }
+  testHoldPoint("copy");
 }

@@ -7,6 +7,9 @@
 // are removed, last record first; the script's UninstallWildcards files are deleted; the created
 // folders are removed, last record first. A failed record never stops the replay.
 //
+// The uninstall copy of the script, which the log's first line names, is deleted after the other
+// files: the uninstallation starts from it, and one that was cut short can then run again.
+//
 // A file logged as "OVER" was installed over a file marked BackupExisting: when the restore reached
 // its end, the saved file is back (or the user changed it, or it was never replaced) and the file
 // stays; when the restore stopped early, it is deleted unless the restore had put it back or left
@@ -20,6 +23,7 @@
 
 #include "actions/RemoveCreatedDirs.h"
 #include "actions/RemoveRegistryKeyLevels.h"
+#include "actions/TestHoldPoint.h"
 #include "actions/DeleteRegistryValue.h"
 #include "actions/UnifiedKeyPath.h"
 #include "actions/logs/ActionLogReader.h"
@@ -94,7 +98,33 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   bool environmentChanged = false;
   int total = 0;
   int done = 0;
+  // Deletes a file the log names, with its line for the front end.
+  auto deleteLoggedFile = [&](const std::string& file, bool flush) {
+    if (ui) ui->pumpEventsNow();
+    std::string text;
+    if (TUtils::deleteFile(file.c_str()) == 0) {
+      text = "Delete " + file;
+    } else if (!plat::exists(file)) {
+      text = "Missing " + file;
+    } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
+      text = "Delete " + file;
+    } else {
+      text = "FAILED to delete " + file;
+      if (reportList) reportList->addLine(text.c_str());
+      failed = true;
+    }
+    if (ui) ui->addLogLine(text.c_str(), flush);
+  };
+  // The uninstall copy of the script (line 1 of the log) is what an uninstallation starts from: it
+  // goes after every other file, so that an uninstallation cut short can be run again.
+  std::string scriptCopy;
+  bool scriptCopyLogged = false;
   if (actionLog) {
+    std::rewind(actionLog);
+    if (!readActionLogLine(actionLog, &scriptCopy)) scriptCopy.clear();
+    while (!scriptCopy.empty() && (scriptCopy.back() == ' ' || scriptCopy.back() == '\t')) {
+      scriptCopy.pop_back();
+    }
     const long start = startOfRecords(actionLog);
     std::string line;
     // Text-file edits first: later records may have written into the files they edited.
@@ -123,21 +153,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         case kRecordFile: {
           if (!record.create && !record.over) break;
           if (record.over && (restored || putBack.count(record.path) != 0)) break;
-          if (ui) ui->pumpEventsNow();
-          std::string text;
-          const char* path = record.path.c_str();
-          if (TUtils::deleteFile(path) == 0) {
-            text = "Delete " + record.path;
-          } else if (!plat::exists(record.path)) {
-            text = "Missing " + record.path;
-          } else if (stopBusyExecutable(ui, path, kBusyExecutableTimeoutMs)) {
-            text = "Delete " + record.path;
-          } else {
-            text = "FAILED to delete " + record.path;
-            if (reportList) reportList->addLine(text.c_str());
-            failed = true;
+          if (!scriptCopy.empty() && record.path == scriptCopy) {
+            scriptCopyLogged = true;
+            break;
           }
-          if (ui) ui->addLogLine(text.c_str(), done % kFlushEvery == kFlushEvery - 1);
+          deleteLoggedFile(record.path, done % kFlushEvery == kFlushEvery - 1);
+          testHoldPoint("uninstall");
           break;
         }
         case kRecordEnv:
@@ -174,6 +195,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       }
       if (ui) ui->setOverallProgress(percent(done, total));
     }
+    if (scriptCopyLogged) deleteLoggedFile(scriptCopy, false);
     if (ui) ui->addLogLine(nullptr, true);
   }
 

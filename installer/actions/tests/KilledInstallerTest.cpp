@@ -1,16 +1,20 @@
-// The installer program killed (SIGKILL) at points after its action log and backup file have their
-// final names: running the uninstaller on that log returns the machine to its snapshot.
+// The installer program killed (SIGKILL) at points where an action log and backup file have their
+// final names: running the uninstaller on that log returns the machine to its snapshot. And what a
+// kill leaves before the log has its final name.
 //
-// The fixture's two RunningApps dialogs hold an unattended run while a program of their name
-// runs: one right after the copy step, one after the registration. A copy of `sleep` under a name
-// unique to this test holds the installer there; the test waits until what the installer has done
-// by then is on disk (or in the registry) and kills it while it waits.
+// A point is reached in one of two ways. The fixture's two RunningApps dialogs hold an unattended
+// run while a program of their name runs (one right after the copy step, one after the
+// registration): a copy of `sleep` under a name unique to this test holds the installer there, and
+// the test waits until what the installer has done by then is on disk (or in the registry). The
+// other points are test hold points of the program (QUILL_INSTALLER_TEST_HOLD): the program writes
+// a marker file when it reaches one and waits there to be killed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include "ActionsTestSupport.h"
 #include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/RegistryIo.h"
@@ -27,12 +32,13 @@
 
 namespace {
 
+const char kAppDir[] = "C:\\Program Files\\Fixture App";
 const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
 const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
 const char kProductKey[] =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
 
-// Waits (at most two minutes) until `ready` holds.
+// Waits (at most two minutes, polling) until `ready` holds: the installer runs in another process.
 bool waitUntil(const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!ready()) {
@@ -48,18 +54,68 @@ bool registered() {
          text.find("\"UninstallString\"") != std::string::npos;
 }
 
+std::string holdMarker() { return plat::tempFolder() + "\\installer-test-hold.txt"; }
+
+// The hold point of the programs this test starts while the object lives ("" for none).
+struct ScopedHoldPoint {
+  explicit ScopedHoldPoint(const std::string& point) {
+    plat::removeFile(holdMarker());
+    if (!point.empty()) ::setenv("QUILL_INSTALLER_TEST_HOLD", point.c_str(), 1);
+  }
+  ~ScopedHoldPoint() { ::unsetenv("QUILL_INSTALLER_TEST_HOLD"); }
+};
+
+// The host program whose files the product replaces.
+void prepareHost() {
+  writeMachineFile("C:\\Host App\\plugins\\loader.rb", "# the user's own loader\n");
+  writeMachineFile("C:\\Host App\\plugins\\settings.cfg", "user = yes\n");
+}
+
+// The command lines of an unattended installation and of the uninstallation from the product's
+// action log, with the installer's host path.
+std::vector<std::string> installArgs(const std::string& setup) {
+  return {setup, "-gui=0", "-auto"};
+}
+
+std::vector<std::string> uninstallArgs(const std::string& setup) {
+  return {setup, std::string("-uninstallFile=") + kActionLog, "-uninstallApp=Fixture App",
+          "-gui=0"};
+}
+
+// Starts a command line, waits until `reached` holds, kills the program there: whether the point
+// was reached while the program still ran.
+bool killWhen(std::vector<std::string> argv, const std::function<bool()>& reached) {
+  argv[0] = plat::toWindowsPath(argv[0]);
+  plat::ChildProcess child;
+  if (!plat::spawnProcess(argv, plat::SpawnOptions(), child)) return false;
+  const bool held = waitUntil(reached) && plat::isProcessAlive(child.pid());
+  plat::terminateProcess(child.pid());
+  plat::waitProcess(child, 60000);
+  return held;
+}
+
 TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapshot) {
   const std::string tag = std::to_string(::getpid());
   const std::string afterCopy = "killtest-copy-" + tag + ".exe";
   const std::string afterRegistration = "killtest-reg-" + tag + ".exe";
+  const auto marked = [] { return plat::exists(holdMarker()); };
   struct Point {
     const char* name;
-    std::string holder;
+    bool installedBefore;  // a whole installation comes first
+    bool killUninstaller;  // the run killed is the uninstaller (else an installation)
+    std::string hold;      // the hold point of the run killed
+    std::string holder;    // or the program whose run holds it at a RunningApps dialog
     std::function<bool()> reached;
   } points[] = {
-      {"after the copy step", afterCopy,
+      {"after the copy step", false, false, "", afterCopy,
        [] { return plat::exists(kActionLog) && plat::exists(kBackup); }},
-      {"after the registration", afterRegistration, [] { return registered(); }},
+      {"after the registration", false, false, "", afterRegistration, [] { return registered(); }},
+      // Installing again over the product: the earlier log and backup are in place meanwhile.
+      {"during the copy of the first file set, installing again", true, false, "copy:3", "",
+       marked},
+      {"during the copy of the last file set, installing again", true, false, "copy:8", "", marked},
+      // The uninstallation killed half-way through the files is run again.
+      {"during the uninstallation", true, true, "uninstall:4", "", marked},
   };
 
   plat::testing::ScopedTempFolder temp("killed");
@@ -72,29 +128,38 @@ TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapsho
   for (const Point& point : points) {
     SCOPED_TRACE(point.name);
     plat::testing::ScopedMachineRoot root;
-    writeMachineFile("C:\\Host App\\plugins\\loader.rb", "# the user's own loader\n");
-    writeMachineFile("C:\\Host App\\plugins\\settings.cfg", "user = yes\n");
+    prepareHost();
     const std::string holderPath = "C:\\Hold\\" + point.holder;
-    std::filesystem::create_directories(plat::toHostPath("C:\\Hold"));
-    ASSERT_TRUE(plat::copyFile(plat::toWindowsPath("/bin/sleep"), holderPath));
+    if (!point.holder.empty()) {
+      std::filesystem::create_directories(plat::toHostPath("C:\\Hold"));
+      ASSERT_TRUE(plat::copyFile(plat::toWindowsPath("/bin/sleep"), holderPath));
+    }
     const MachineSnapshot before = takeSnapshot({cleanupLogFolder()});
+    if (point.installedBefore) {
+      const plat::testing::HostToolRun first =
+          plat::testing::runHostTool({setup, "-gui=0", "-auto"}, "", 120000);
+      ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    }
 
     plat::ChildProcess holder;
-    ASSERT_TRUE(plat::spawnProcess({holderPath, "600"}, plat::SpawnOptions(), holder));
-    plat::ChildProcess installer;
-    ASSERT_TRUE(plat::spawnProcess({plat::toWindowsPath(setup), "-gui=0", "-auto"},
-                                   plat::SpawnOptions(), installer));
-    const bool reached = waitUntil(point.reached);
+    if (!point.holder.empty()) {
+      ASSERT_TRUE(plat::spawnProcess({holderPath, "600"}, plat::SpawnOptions(), holder));
+    }
+    bool reached = false;
+    {
+      ScopedHoldPoint hold(point.hold);
+      reached = killWhen(point.killUninstaller ? uninstallArgs(setup) : installArgs(setup),
+                         point.reached);
+    }
     EXPECT_TRUE(reached);
-    EXPECT_TRUE(plat::isProcessAlive(installer.pid()));  // held, not finished
-    plat::terminateProcess(installer.pid());
-    plat::waitProcess(installer, 60000);
-    plat::terminateProcess(holder.pid());
-    plat::waitProcess(holder, 60000);
+    if (!point.holder.empty()) {
+      plat::terminateProcess(holder.pid());
+      plat::waitProcess(holder, 60000);
+    }
+    EXPECT_TRUE(plat::exists(kActionLog));
 
-    const plat::testing::HostToolRun uninstall = plat::testing::runHostTool(
-        {setup, std::string("-uninstallFile=") + kActionLog, "-uninstallApp=Fixture App", "-gui=0"},
-        "", 120000);
+    const plat::testing::HostToolRun uninstall =
+        plat::testing::runHostTool(uninstallArgs(setup), "", 120000);
     EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
     const std::string difference = snapshotDifference(before, takeSnapshot({cleanupLogFolder()}));
     EXPECT_EQ(difference, "");
@@ -102,6 +167,48 @@ TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapsho
   }
   std::printf("installer killed after its log had its final name: %d of %zu points survived\n",
               survived, sizeof points / sizeof points[0]);
+}
+
+// Killed during the copy step of a first installation, the program leaves the files written so
+// far, no action log or backup at their final places and no registration; the action log it was
+// writing stays in the temporary folder, and the uninstaller run on that log removes what it names.
+TEST(ActionsKilledInstaller, BeforeItsLogHasItsFinalNameTheTemporaryLogStillUndoesTheCopy) {
+  plat::testing::ScopedTempFolder temp("killed");
+  const std::string setup = packProduct(temp, copyFixtureProduct(temp), INSTALLER_PATH);
+  plat::testing::ScopedMachineRoot root;
+  prepareHost();
+  const MachineSnapshot before = takeSnapshot({cleanupLogFolder()});
+  {
+    ScopedHoldPoint hold("copy:3");
+    EXPECT_TRUE(killWhen(installArgs(setup), [] { return plat::exists(holdMarker()); }));
+  }
+  EXPECT_TRUE(plat::exists(std::string(kAppDir) + "\\uninstall\\install.xml"));
+  EXPECT_TRUE(plat::exists(std::string(kAppDir) + "\\readme.txt"));
+  EXPECT_FALSE(plat::exists(kActionLog));
+  EXPECT_FALSE(plat::exists(kBackup));
+  EXPECT_FALSE(registered());
+
+  // The temporary files of the copy step: the action log (its header names the uninstall copy of
+  // the script) and the backup file.
+  std::vector<plat::DirEntry> entries;
+  plat::listDirectory(plat::tempFolder(), "tninstall*.tmp", entries);
+  std::string temporaryLog;
+  for (const plat::DirEntry& entry : entries) {
+    const std::string path = plat::tempFolder() + "\\" + entry.name;
+    if (readMachineFile(path).rfind(std::string(kAppDir) + "\\uninstall\\install.xml\r\n", 0) ==
+        0) {
+      temporaryLog = path;
+    }
+  }
+  ASSERT_FALSE(temporaryLog.empty()) << entries.size() << " temporary files";
+  EXPECT_NE(readMachineFile(temporaryLog)
+                .find("FILE\tCREATE\t" + std::string(kAppDir) + "\\readme.txt\r\n"),
+            std::string::npos);
+
+  const plat::testing::HostToolRun uninstall =
+      plat::testing::runHostTool({setup, "-uninstallFile=" + temporaryLog, "-gui=0"}, "", 120000);
+  EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+  EXPECT_EQ(snapshotDifference(before, takeSnapshot({cleanupLogFolder()})), "") << uninstall.out;
 }
 
 }  // namespace

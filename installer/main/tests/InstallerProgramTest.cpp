@@ -1,7 +1,7 @@
 // The installer program run as a whole, each test in a machine root of its own: the exit codes of
 // the roads, the named events an uninstallation signals, the relaunch through a private copy, and
 // the start-up from a packed payload (its own, or a payload file given by -bin) with the console
-// front end and the stand-in engine the program runs on today.
+// front end and the Windows engine Wini.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
