@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/CabinetEntry.h"
@@ -497,6 +498,14 @@ class Installer : public InstallExchangeInfo {
   int uninstallPath(const char* element, char* dest, int size);
   // Variables: the stored record of a name (ASCII case ignored), searched last to first; -1.
   int findVariable(const char* name) const;
+  // Brings the name index of findVariable up to the table: the records appended since are added,
+  // and a table replaced or cut short is indexed anew.
+  void indexVariables() const;
+  // The index: each stored name with ASCII letters in lower case to its last record, for the
+  // first variablesIndexed_ records of the storage variablesStorage_.
+  mutable std::unordered_map<std::string, int> variableIndex_;
+  mutable int variablesIndexed_ = 0;
+  mutable const VariableRecord* variablesStorage_ = nullptr;
   bool isBuiltInName(const char* name) const;
   // Cuts dest (holding a looked-up value) to what the substring modifiers of the reference select.
   void applySubstring(const char* reference, const std::string& modifiers, char* dest) const;

@@ -26,9 +26,39 @@ bool sameName(const char* a, const char* b) {
   return true;
 }
 
+// The key of a name in the index: ASCII letters in lower case.
+std::string foldedName(const char* name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 }  // namespace
 
+void Installer::indexVariables() const {
+  if (variables.data() != variablesStorage_ || variables.count() < variablesIndexed_) {
+    variableIndex_.clear();
+    variablesIndexed_ = 0;
+    variablesStorage_ = variables.data();
+  }
+  for (; variablesIndexed_ < variables.count(); ++variablesIndexed_) {
+    variableIndex_[foldedName(variables.at(variablesIndexed_).name.c_str())] = variablesIndexed_;
+  }
+}
+
 int Installer::findVariable(const char* name) const {
+  // The index answers when the record it names still holds the name; a table changed in place
+  // under it is indexed anew, and the search over the table stays the last word.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    indexVariables();
+    const auto found = variableIndex_.find(foldedName(name));
+    if (found == variableIndex_.end()) return -1;
+    const int i = found->second;
+    if (i < variables.count() && sameName(variables.at(i).name.c_str(), name)) return i;
+    variablesStorage_ = nullptr;
+  }
   for (int i = variables.count() - 1; i >= 0; --i) {
     if (sameName(variables.at(i).name.c_str(), name)) return i;
   }

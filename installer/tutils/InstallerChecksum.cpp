@@ -19,6 +19,8 @@ const char kMarkerV1[] = "MD5SUM: ";  // 8 bytes, no NUL
 const char kMarkerV2[] = "v2sum: ";   // 7 bytes, no NUL
 const int kMarkerV1Length = 8;
 const int kMarkerV2Length = 7;
+// Bytes read at a time while the region is hashed.
+const long long kChecksumVerifyBlock = 1 << 20;
 
 // Marks the executable as one whose self-check tolerates a signature block after the digest.
 std::atomic<const char*> g_supportsSignedInstallers{nullptr};
@@ -69,11 +71,12 @@ bool verifyInstallerChecksum(const char* path) {
 
   MD5 context;
   md5Init(&context);
-  unsigned char block[kChecksumReadBlock];
+  // Large reads: the digest is the same whatever the block size.
+  std::vector<unsigned char> block(kChecksumVerifyBlock);
   for (long long left = length; left > 0;) {
-    size_t want = left < kChecksumReadBlock ? static_cast<size_t>(left) : sizeof block;
-    if (std::fread(block, 1, want, f) != want) return false;
-    md5Update(&context, block, static_cast<uint32_t>(want));
+    size_t want = left < kChecksumVerifyBlock ? static_cast<size_t>(left) : block.size();
+    if (std::fread(block.data(), 1, want, f) != want) return false;
+    md5Update(&context, block.data(), static_cast<uint32_t>(want));
     left -= static_cast<long long>(want);
   }
   unsigned char digest[16];

@@ -1,4 +1,6 @@
 // Growable array without a table of operations: a count, a growth step, a capacity and the storage.
+// A positive step grows the capacity to multiples of the step, and at least by half of what it
+// was, so that large arrays grow geometrically.
 //
 // Every slot of the storage holds a live element: slots are value-initialised when the storage is
 // made (default-constructed records, zeroed plain values) and destroyed when it is freed. Shrinking
@@ -6,13 +8,14 @@
 // the caller keeps 0 <= i < count.
 #pragma once
 
+#include <climits>
 #include <utility>
 
 template <typename T>
 class PArray {
  public:
-  // An empty array with the given growth step: a step of 1 or more grows to multiples of the step,
-  // 0 or less grows exactly at first and then by doubling.
+  // An empty array with the given growth step: a step of 1 or more grows to multiples of the step
+  // (at least by half the capacity), 0 or less grows exactly at first and then by doubling.
   explicit PArray(int step = 100) { init(step); }
 
   // n copies of fill. n < 1 gives an empty array without storage.
@@ -109,7 +112,14 @@ class PArray {
  private:
   int grownCapacity(int n, bool exact) const {
     if (exact) return n;
-    if (step_ >= 1) return n + step_ - n % step_;
+    if (step_ >= 1) {
+      // Multiples of the step, and at least half as much again as the capacity reached, so that
+      // appending many elements copies each a bounded number of times.
+      long long c = static_cast<long long>(n) + step_ - n % step_;
+      const long long atLeast = capacity_ + capacity_ / 2;
+      if (c < atLeast) c = atLeast % step_ == 0 ? atLeast : atLeast + step_ - atLeast % step_;
+      return c > INT_MAX ? INT_MAX : static_cast<int>(c);
+    }
     if (capacity_ >= 1) {
       long long c = capacity_;
       while (c < n) c *= 2;

@@ -1,7 +1,9 @@
 // Growable array of plain values (ints, pointers) with a table of operations. Grows by a fixed
-// step; slots that growth adds read 0 until they are written.
+// step, or by half the capacity once that is more, so that long lists grow geometrically; slots
+// that growth adds read 0 until they are written.
 #pragma once
 
+#include <climits>
 #include <cstring>
 #include <type_traits>
 
@@ -30,11 +32,13 @@ class PList {
   // Element i, unchecked.
   T& at(int i) { return data_[i]; }
 
-  // Stores value at the end, growing by the step when the list is full.
+  // Stores value at the end, growing when the list is full.
   void append(const T& value) {
     T v = value;  // value may live in the storage that growth frees
     if (count_ >= capacity_) {
-      int capacity = count_ + step_;
+      const long long grown =
+          static_cast<long long>(count_) + (step_ > capacity_ / 2 ? step_ : capacity_ / 2);
+      const int capacity = grown > INT_MAX ? INT_MAX : static_cast<int>(grown);
       T* fresh = new T[capacity]();
       if (count_ > 0) std::memcpy(static_cast<void*>(fresh), data_, sizeof(T) * count_);
       delete[] data_;

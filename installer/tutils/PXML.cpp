@@ -35,7 +35,34 @@ int PXML::appendElement(const char* name, int nameLength, int parent) {
   e.attributes = new PXMLAttributes();
   e.index = index;
   e.parent = parent;
+  linkChild(index);
   return index;
+}
+
+void PXML::linkChild(int index) {
+  if (links_.size() <= static_cast<size_t>(index)) links_.resize(static_cast<size_t>(index) + 1);
+  const int parent = elements_.at(index).parent;
+  if (parent < -1 || parent >= index) return;  // a parent that does not exist has no chain
+  int& first = parent < 0 ? topFirst_ : links_[static_cast<size_t>(parent)].first;
+  int& last = parent < 0 ? topLast_ : links_[static_cast<size_t>(parent)].last;
+  if (last < 0) {
+    first = index;
+  } else {
+    links_[static_cast<size_t>(last)].next = index;
+  }
+  last = index;
+}
+
+int PXML::firstChildAfter(int parent, int after) const {
+  if (parent < -1 || parent >= elements_.count()) return -1;
+  int child;
+  if (after >= 0 && after < elements_.count() && elements_.at(after).parent == parent) {
+    child = nextSibling(after);  // the chain is in index order
+  } else {
+    child = parent < 0 ? topFirst_ : links_[static_cast<size_t>(parent)].first;
+    while (child >= 0 && child <= after) child = nextSibling(child);
+  }
+  return child;
 }
 
 int PXML::findNext(const char* name, int after) const {
@@ -48,9 +75,8 @@ int PXML::findNext(const char* name, int after) const {
 
 int PXML::findChild(int parent, const char* name, int after) const {
   if (!name) return -1;
-  for (int i = after < 0 ? 0 : after + 1; i < elements_.count(); ++i) {
-    const PXMLElement& e = elements_.at(i);
-    if (e.parent == parent && std::strcmp(e.name, name) == 0) return i;
+  for (int i = firstChildAfter(parent, after); i >= 0; i = nextSibling(i)) {
+    if (std::strcmp(elements_.at(i).name, name) == 0) return i;
   }
   return -1;
 }
@@ -64,9 +90,8 @@ int PXML::findPath(const char* path, int after, PList<int>* visited) const {
   int length;
   while (nextStep(path, step, length)) {
     result = -1;
-    for (int i = after + 1; i < elements_.count(); ++i) {
-      const PXMLElement& e = elements_.at(i);
-      if (e.parent == level && nameIs(e.name, step, length)) {
+    for (int i = firstChildAfter(level, after); i >= 0; i = nextSibling(i)) {
+      if (nameIs(elements_.at(i).name, step, length)) {
         result = i;
         break;
       }
@@ -87,9 +112,8 @@ int PXML::findChildPath(int parent, const char* path) const {
   int length;
   while (nextStep(path, step, length)) {
     result = -1;
-    for (int i = current < 0 ? 0 : current + 1; i < elements_.count(); ++i) {
-      const PXMLElement& e = elements_.at(i);
-      if (e.parent == current && nameIs(e.name, step, length)) {
+    for (int i = firstChildAfter(current, -1); i >= 0; i = nextSibling(i)) {
+      if (nameIs(elements_.at(i).name, step, length)) {
         result = i;
         break;
       }
@@ -101,9 +125,7 @@ int PXML::findChildPath(int parent, const char* path) const {
 }
 
 int PXML::getChildren(int parent, PList<int>& children) const {
-  for (int i = parent < 0 ? 0 : parent + 1; i < elements_.count(); ++i) {
-    if (elements_.at(i).parent == parent) children.append(i);
-  }
+  for (int i = firstChildAfter(parent, -1); i >= 0; i = nextSibling(i)) children.append(i);
   return 0;
 }
 
@@ -143,9 +165,8 @@ int PXML::setPathText(int start, const char* path, const char* text, bool always
   for (const char* p = path; nextStep(p, step, length);) {
     bool last = ++n == steps;
     int found = -1;
-    for (int i = parent < 0 ? 0 : parent + 1; i < elements_.count(); ++i) {
-      const PXMLElement& e = elements_.at(i);
-      if (e.parent == parent && nameIs(e.name, step, length)) {
+    for (int i = firstChildAfter(parent, -1); i >= 0; i = nextSibling(i)) {
+      if (nameIs(elements_.at(i).name, step, length)) {
         found = i;
         break;
       }
@@ -237,29 +258,29 @@ int PXML::walk(int start, void* user, PList<int>* visited) {
 
 int PXML::walkFrom(int root, int current, void* user, PList<int>* visited) {
   // Depth first in index order without recursion, so that no document is too deep to walk: each
-  // element on the way down keeps where the search for its next child goes on. The count is read
-  // again at every step, so elements that visit adds are reached too.
+  // element on the way down keeps the child it entered last, and the next is that child's next
+  // sibling.
   struct Open {
     int index;
-    int next;
+    int lastChild;  // the child entered last; -1 before the first
   };
   std::vector<Open> open;
   auto enter = [&](int i) -> int {
     if (visited) visited->append(i);
     int r = visit(root, i, user, visited);
-    if (r == 0) open.push_back({i, i + 1});
+    if (r == 0) open.push_back({i, -1});
     return r;
   };
   int r = enter(current);
   while (r == 0 && !open.empty()) {
     Open& top = open.back();
-    int i = top.next;
-    while (i < elements_.count() && elements_.at(i).parent != top.index) ++i;
-    if (i >= elements_.count()) {
+    // Children that visit appends join the end of the chain, so they are reached too.
+    int i = top.lastChild < 0 ? firstChildAfter(top.index, -1) : nextSibling(top.lastChild);
+    if (i < 0) {
       open.pop_back();
       continue;
     }
-    top.next = i + 1;
+    top.lastChild = i;
     r = enter(i);
   }
   return r;

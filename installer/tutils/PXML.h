@@ -130,6 +130,22 @@ class PXML {
   int writeTopLevel(Output& out);
   int appendElement(const char* name, int nameLength, int parent);
   int walkFrom(int root, int current, void* user, PList<int>* visited);
+  // Adds the element just appended at `index` to the end of its parent's children.
+  void linkChild(int index);
+  // The first child of `parent` (-1: the top level) with an index above `after`; -1 when none.
+  int firstChildAfter(int parent, int after) const;
+  int nextSibling(int index) const { return links_[static_cast<size_t>(index)].next; }
 
   PArray<PXMLElement> elements_;
+  // The children of each element in index order as a chain, so that the children of one element
+  // are found without passing over the rest of the document: its first and last child and its
+  // next sibling (-1: none). The top level's chain starts and ends at topFirst_ and topLast_.
+  struct Links {
+    int first = -1;
+    int last = -1;
+    int next = -1;
+  };
+  std::vector<Links> links_;
+  int topFirst_ = -1;
+  int topLast_ = -1;
 };

@@ -14,9 +14,9 @@ bool sameNameIgnoringCase(const char* a, const char* b) {
 
 }  // namespace
 
-PXMLAttributes::PXMLAttributes() : pairs(20) {}
+PXMLAttributes::PXMLAttributes() : pairs(-1) {}
 
-PXMLAttributes::PXMLAttributes(const PXMLAttributes& other) : pairs(20) {
+PXMLAttributes::PXMLAttributes(const PXMLAttributes& other) : pairs(-1) {
   for (const PXMLAttribute& a : other.pairs) append(a.name, a.value);
 }
 

@@ -27,6 +27,6 @@ struct PXMLAttributes {
 
   int count() const { return pairs.count(); }
 
-  PArray<PXMLAttribute> pairs;  // growth step 20
+  PArray<PXMLAttribute> pairs;  // grows exactly at first, then by doubling
   PXMLStringPool pool;
 };

@@ -105,6 +105,9 @@ int PXML::parseTag(PXMLElement& element, const char* content, int length) {
   element.setName(p, static_cast<int>(nameEnd - p));
   if (!element.attributes) element.attributes = new PXMLAttributes();
   p = nameEnd;
+  // The attributes' names and values with their terminators take no more bytes than the rest of
+  // the tag: each pair spends at least "=" and two quotes on what the terminators need.
+  element.attributes->pool.reserve(static_cast<int>(end - p));
   std::vector<char> value;
   for (;;) {
     while (p < end && (isBlank(*p) || *p == '/')) ++p;
@@ -166,6 +169,7 @@ int PXML::parse(const char* text) {
       PXMLElement& e = elements_.appendSlot();
       e.index = index;
       e.parent = current;
+      linkChild(index);
       parseTag(e, begin, static_cast<int>(end - begin));
       current = last = index;
     }

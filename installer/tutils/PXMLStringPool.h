@@ -1,6 +1,8 @@
-// The store of the names and values of one XML attribute list: short strings share 256-byte pages,
-// a longer one gets a block of its own. Strings are never freed one by one; everything goes when
-// the pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
+// The store of the names and values of one XML attribute list: short strings share pages of up to
+// 256 bytes, a longer one gets a block of its own. Strings are never freed one by one; everything
+// goes when the pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
+// A reader that knows how many bytes an element's attributes take reserves a first page of that
+// size, so that a document of many small elements does not hold a full page for each.
 #pragma once
 
 #include "tutils/PArray.h"
@@ -19,6 +21,10 @@ struct PXMLStringPool {
   // Stores n bytes and a NUL behind them.
   const char* storeBytes(const char* bytes, int n);
 
+  // Makes the first page `bytes` long (at most a full page) when nothing is stored yet.
+  void reserve(int bytes);
+
   int used = 0;         // bytes used in the current page (the last entry of pages)
-  PArray<char*> pages;  // owned pages and blocks, growth step 8
+  int pageSize = 0;     // bytes of the current page
+  PArray<char*> pages;  // owned pages and blocks
 };

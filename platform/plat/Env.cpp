@@ -1,5 +1,6 @@
 #include "plat/Env.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,7 +13,10 @@ std::mutex& envLock() {
   static std::mutex m;
   return m;
 }
+std::atomic<uint64_t> gGeneration{0};
 }  // namespace
+
+uint64_t environmentGeneration() { return gGeneration.load(std::memory_order_acquire); }
 
 std::optional<std::string> getEnv(std::string_view name) {
   std::string key(name);
@@ -26,8 +30,10 @@ bool setEnv(std::string_view name, std::string_view value) {
   if (name.empty() || name.find('=') != std::string_view::npos) return false;
   std::string key(name), val(value);
   std::lock_guard<std::mutex> g(envLock());
-  if (val.empty()) return ::unsetenv(key.c_str()) == 0;
-  return ::setenv(key.c_str(), val.c_str(), 1) == 0;
+  const bool done =
+      val.empty() ? ::unsetenv(key.c_str()) == 0 : ::setenv(key.c_str(), val.c_str(), 1) == 0;
+  gGeneration.fetch_add(1, std::memory_order_acq_rel);
+  return done;
 }
 
 std::vector<std::string> environmentBlock() {

@@ -134,14 +134,22 @@ std::string userName() {
   return name;
 }
 
-void ensureMachine() {
+namespace {
+
+// The root this thread has seen prepared last.
+thread_local std::string tPreparedRoot;
+
+// Prepares the root (once per process, and again when its user folder has gone) under the lock.
+void prepareRoot(const std::string& root) {
   static std::mutex lock;
   static std::set<std::string> prepared;
-  std::string root = machineRoot();
   std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
   std::lock_guard<std::mutex> g(lock);
   struct stat st;
-  if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) return;
+  if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) {
+    tPreparedRoot = root;
+    return;
+  }
   bool ok = true;
   for (KnownFolder f : kAllFolders) {
     std::string host = hostOfDriveC(root, folderPath(f));
@@ -151,7 +159,28 @@ void ensureMachine() {
       ok = makeHostFolders(host, 0755) && ok;
     }
   }
-  if (ok) prepared.insert(root);
+  if (ok) {
+    prepared.insert(root);
+    tPreparedRoot = root;
+  }
+}
+
+}  // namespace
+
+void ensureMachine() {
+  std::string root = machineRoot();
+  if (root == tPreparedRoot) {
+    struct stat st;
+    std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
+    if (::stat(profile.c_str(), &st) == 0) return;
+  }
+  prepareRoot(root);
+}
+
+void ensureMachinePrepared() {
+  std::string root = machineRoot();
+  if (!tPreparedRoot.empty() && root == tPreparedRoot) return;
+  prepareRoot(root);
 }
 
 std::string knownFolder(KnownFolder folder) {

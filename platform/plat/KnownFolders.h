@@ -40,8 +40,12 @@ std::string tempFolder();
 std::string userName();
 
 // Creates every known folder of the current machine root that is missing. Done once per root and
-// process (again when the root's user folder has gone); called by the path mapping.
+// process, and again when the root's user folder has gone; called for the known folders.
 void ensureMachine();
+
+// The same for the path mapping: once a thread has seen the current root prepared, it neither
+// takes a lock nor looks at the disk again for that root.
+void ensureMachinePrepared();
 
 // Creates a new, empty file named prefix + six random characters + suffix in a folder, exclusively
 // (never an existing file; mode 0600) and returns its Windows path, or "" with lastError set

@@ -126,14 +126,43 @@ std::string absoluteHostPath(std::string_view hostPath) {
   return "/" + joinComponents(parts, '/');
 }
 
-std::string machineRoot() {
-  if (auto root = getEnv("PLAT_ROOT"); root && !root->empty()) return absoluteHostPath(*root);
+namespace {
+
+// The root as the environment names it; `fixed` tells whether it depends on nothing else (a
+// relative PLAT_ROOT or HOME follows the current folder).
+std::string rootFromEnvironment(bool& fixed) {
+  if (auto root = getEnv("PLAT_ROOT"); root && !root->empty()) {
+    fixed = (*root)[0] == '/';
+    return absoluteHostPath(*root);
+  }
   std::string base;
   if (auto xdg = getEnv("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
     base = *xdg;
   else
     base = homeFolder() + "/.local/share";
+  fixed = base[0] == '/';
   return absoluteHostPath(base + "/plat-root");
+}
+
+}  // namespace
+
+std::string machineRoot() {
+  // Each thread keeps the root it read last until setEnv changes the environment: mapping a path
+  // takes no lock then.
+  struct Cached {
+    uint64_t generation = 0;
+    bool valid = false;
+    std::string root;
+  };
+  thread_local Cached cached;
+  const uint64_t generation = environmentGeneration();
+  if (cached.valid && cached.generation == generation) return cached.root;
+  bool fixed = false;
+  std::string root = rootFromEnvironment(fixed);
+  cached.valid = fixed;
+  cached.generation = generation;
+  cached.root = root;
+  return root;
 }
 
 std::string toHostPath(std::string_view windowsPath) {
@@ -144,7 +173,7 @@ std::string toHostPath(std::string_view windowsPath) {
     char letter = asciiLower(p[0]);
     std::string tail = joinComponents(resolveComponents(p.substr(2), true), '/');
     if (letter == 'z') return "/" + tail;
-    ensureMachine();
+    ensureMachinePrepared();
     std::string out = machineRoot() + "/drive_" + letter;
     if (!tail.empty()) out += "/" + tail;
     return out;

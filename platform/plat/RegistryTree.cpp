@@ -9,69 +9,97 @@ namespace plat {
 RegistryKey::RegistryKey(std::string name)
     : name_(std::move(name)), fold_(registryNameFold(name_)) {}
 
-size_t RegistryKey::lowerBound(const std::u16string& fold) const {
-  auto it = std::lower_bound(
-      subkeys_.begin(), subkeys_.end(), fold,
-      [](const std::unique_ptr<RegistryKey>& k, const std::u16string& f) { return k->fold_ < f; });
-  return size_t(it - subkeys_.begin());
+namespace {
+
+// Keys with at most this many values are searched in place; above it an index is kept.
+const size_t kIndexedValues = 16;
+
+}  // namespace
+
+void RegistryKey::sortSubkeys() const {
+  if (sorted_) return;
+  std::sort(subkeys_.begin(), subkeys_.end(),
+            [](const std::unique_ptr<RegistryKey>& a, const std::unique_ptr<RegistryKey>& b) {
+              return a->fold_ < b->fold_;
+            });
+  sorted_ = true;
+}
+
+const std::vector<std::unique_ptr<RegistryKey>>& RegistryKey::subkeys() const {
+  sortSubkeys();
+  return subkeys_;
 }
 
 RegistryKey* RegistryKey::findSubkey(std::string_view name) const {
-  std::u16string fold = registryNameFold(name);
-  size_t i = lowerBound(fold);
-  return i < subkeys_.size() && subkeys_[i]->fold_ == fold ? subkeys_[i].get() : nullptr;
+  auto it = byFold_.find(registryNameFold(name));
+  return it == byFold_.end() ? nullptr : it->second;
 }
 
 RegistryKey& RegistryKey::subkey(std::string_view name, bool* created) {
   std::u16string fold = registryNameFold(name);
-  // Files list subkeys in order, so a new one usually goes last.
-  size_t i = subkeys_.empty() || subkeys_.back()->fold_ < fold ? subkeys_.size() : lowerBound(fold);
-  if (i < subkeys_.size() && subkeys_[i]->fold_ == fold) {
+  auto found = byFold_.find(fold);
+  if (found != byFold_.end()) {
     if (created) *created = false;
-    return *subkeys_[i];
+    return *found->second;
   }
-  auto it = subkeys_.insert(subkeys_.begin() + std::ptrdiff_t(i),
-                            std::make_unique<RegistryKey>(std::string(name)));
+  // Files list subkeys in order, so a new one usually goes last and the order holds.
+  if (sorted_ && !subkeys_.empty() && !(subkeys_.back()->fold_ < fold)) sorted_ = false;
+  subkeys_.push_back(std::make_unique<RegistryKey>(std::string(name)));
+  RegistryKey& added = *subkeys_.back();
+  byFold_.emplace(std::move(fold), &added);
   if (created) *created = true;
-  return **it;
+  return added;
 }
 
 bool RegistryKey::removeSubkey(std::string_view name) {
   std::u16string fold = registryNameFold(name);
-  size_t i = lowerBound(fold);
-  if (i >= subkeys_.size() || subkeys_[i]->fold_ != fold) return false;
-  subkeys_.erase(subkeys_.begin() + std::ptrdiff_t(i));
+  auto found = byFold_.find(fold);
+  if (found == byFold_.end()) return false;
+  const RegistryKey* doomed = found->second;
+  byFold_.erase(found);
+  subkeys_.erase(
+      std::find_if(subkeys_.begin(), subkeys_.end(),
+                   [doomed](const std::unique_ptr<RegistryKey>& k) { return k.get() == doomed; }));
   return true;
 }
 
+size_t RegistryKey::valuePosition(const std::u16string& fold) const {
+  if (values_.size() <= kIndexedValues) {
+    for (size_t i = 0; i < values_.size(); ++i)
+      if (values_[i].fold == fold) return i;
+    return values_.size();
+  }
+  if (valueIndex_.size() != values_.size()) {
+    valueIndex_.clear();
+    for (size_t i = 0; i < values_.size(); ++i) valueIndex_.emplace(values_[i].fold, i);
+  }
+  auto it = valueIndex_.find(fold);
+  return it == valueIndex_.end() ? values_.size() : it->second;
+}
+
 const RegistryValue* RegistryKey::findValue(std::string_view name) const {
-  std::u16string fold = registryNameFold(name);
-  for (const auto& v : values_)
-    if (v.fold == fold) return &v;
-  return nullptr;
+  const size_t i = valuePosition(registryNameFold(name));
+  return i < values_.size() ? &values_[i] : nullptr;
 }
 
 void RegistryKey::setValue(std::string_view name, uint32_t type, std::vector<uint8_t> data) {
   std::u16string fold = registryNameFold(name);
-  for (auto& v : values_) {
-    if (v.fold == fold) {
-      v.type = type;
-      v.data = std::move(data);
-      return;
-    }
+  const size_t i = valuePosition(fold);
+  if (i < values_.size()) {
+    values_[i].type = type;
+    values_[i].data = std::move(data);
+    return;
   }
+  if (!valueIndex_.empty()) valueIndex_.emplace(fold, values_.size());
   values_.push_back(RegistryValue{std::string(name), std::move(fold), type, std::move(data)});
 }
 
 bool RegistryKey::removeValue(std::string_view name) {
-  std::u16string fold = registryNameFold(name);
-  for (auto it = values_.begin(); it != values_.end(); ++it) {
-    if (it->fold == fold) {
-      values_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const size_t i = valuePosition(registryNameFold(name));
+  if (i >= values_.size()) return false;
+  values_.erase(values_.begin() + std::ptrdiff_t(i));
+  valueIndex_.clear();  // positions behind it moved: built again when next needed
+  return true;
 }
 
 RegistryKey* RegistryKey::find(const std::vector<std::string>& path) {

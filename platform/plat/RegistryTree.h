@@ -1,12 +1,14 @@
 // The registry's keys and values in memory: one tree per root. Names keep their case and are
 // compared by registryNameFold; subkeys are kept in that order, values in the order they were
-// first set.
+// first set. A tree is used by one thread at a time (the registry's lock), reads included: they
+// may put subkeys added out of order in their places.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -28,7 +30,7 @@ class RegistryKey {
   const std::u16string& fold() const { return fold_; }
 
   // Subkeys in enumeration order.
-  const std::vector<std::unique_ptr<RegistryKey>>& subkeys() const { return subkeys_; }
+  const std::vector<std::unique_ptr<RegistryKey>>& subkeys() const;
   RegistryKey* findSubkey(std::string_view name) const;
   // The subkey of that name, added when missing; `created` tells which.
   RegistryKey& subkey(std::string_view name, bool* created = nullptr);
@@ -46,13 +48,21 @@ class RegistryKey {
   RegistryKey* find(const std::vector<std::string>& path);
 
  private:
-  // Position of the first subkey whose fold is not below `fold`.
-  size_t lowerBound(const std::u16string& fold) const;
+  // Puts the subkeys added out of order in their places (one sort for many additions).
+  void sortSubkeys() const;
 
   std::string name_;
   std::u16string fold_;
-  std::vector<std::unique_ptr<RegistryKey>> subkeys_;
+  // The subkeys, in order when sorted_ is set; new ones are appended and sorted when the order is
+  // next asked for. byFold_ finds a subkey by its fold in any case.
+  mutable std::vector<std::unique_ptr<RegistryKey>> subkeys_;
+  mutable bool sorted_ = true;
+  std::unordered_map<std::u16string, RegistryKey*> byFold_;
   std::vector<RegistryValue> values_;
+  // The position of each value by its fold, kept once a key holds many values (empty before).
+  mutable std::unordered_map<std::u16string, size_t> valueIndex_;
+  // The position of a value by its fold; values_.size() when there is none.
+  size_t valuePosition(const std::u16string& fold) const;
 };
 
 }  // namespace plat

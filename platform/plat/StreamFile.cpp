@@ -16,10 +16,8 @@ bool syncFile(FILE* f) {
   }
   if (std::fflush(f) != 0) return false;
   int fd = streamDescriptor(f);
-  if (fd < 0) {  // a stream of unknown origin without a descriptor: sync everything
-    ::sync();
-    return true;
-  }
+  // A stream without a descriptor of its own has nothing more to send to the disk than its flush.
+  if (fd < 0) return true;
   return ::fsync(fd) == 0;
 }
 

@@ -14,6 +14,7 @@
 #include "scene/ValueText.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace TarnCef {
 
@@ -215,37 +216,88 @@ void PluginContainer::shareRecord(const PluginRef& record) {
 void PluginContainer::eraseEntry(PluginMap::iterator entry) {
   Plugin* record = entry->second.get();
   if (record && record->owner() == this) record->setOwner(nullptr);
+  noteNameFreed(entry->first);
   plugins_.erase(entry);
+}
+
+void PluginContainer::noteNameFreed(const std::string& name) {
+  if (numberHints_.empty()) return;
+  // Every split of the name into a base and a number without a leading zero may be one the hints
+  // know; a name frees at most one number of each such base.
+  long long number = 0;
+  long long scale = 1;
+  for (size_t digits = 1; digits <= 18 && digits < name.size(); ++digits) {
+    const char c = name[name.size() - digits];
+    if (c < '0' || c > '9') break;
+    number += (c - '0') * scale;
+    scale *= 10;
+    if (c == '0') continue;
+    const auto hint = numberHints_.find(name.substr(0, name.size() - digits));
+    if (hint != numberHints_.end() && number < hint->second) hint->second = number;
+  }
+}
+
+std::string PluginContainer::firstFreeNumberedName(const std::string& base) {
+  CriticalSectionLock guard(lock_);
+  if (plugins_.count(base) == 0) return base;
+  long long& hint = numberHints_.try_emplace(base, 1).first->second;
+  std::string name = base + std::to_string(hint);
+  while (plugins_.count(name) != 0) name = base + std::to_string(++hint);
+  return name;
+}
+
+bool PluginContainer::eraseLocked(const std::string& nameArg, bool withChildren,
+                                  std::vector<std::string>& erased) {
+  // A copy: the caller's text may be the name of the record that is freed here.
+  const std::string name = nameArg;
+  const auto entry = plugins_.find(name);
+  if (entry == plugins_.end()) return false;
+  const size_t first = erased.size();
+  if (withChildren) {
+    for (Plugin* child : getChildren(name)) erased.push_back(child->name());
+  }
+  for (size_t i = first; i < erased.size(); ++i) eraseEntry(plugins_.find(erased[i]));
+  eraseEntry(plugins_.find(name));
+  erased.push_back(name);
+  return true;
+}
+
+void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
+                                        const std::vector<std::string>& erased) {
+  if (erased.empty()) return;
+  const std::unordered_set<std::string> gone(erased.begin(), erased.end());
+  // A value names an erased record when it or one of its parent paths is an erased name.
+  auto isGone = [&gone](const std::string& value) {
+    if (gone.count(value) != 0) return true;
+    for (size_t slash = value.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = value.rfind('/', slash - 1)) {
+      if (gone.count(value.substr(0, slash)) != 0) return true;
+    }
+    return false;
+  };
+  for (auto& [remainingName, remaining] : plugins_) {
+    const std::string replacement =
+        remaining->className() == "BRDFLayered" ? std::string("0") : std::string();
+    auto rewrite = [&](std::string& value) {
+      if (value.empty() || value == replacement || !isGone(value)) return false;
+      value = replacement;
+      return true;
+    };
+    rewriteReferenceEntries(*remaining, remaining->params(held), rewrite);
+    rewriteReferenceEntries(*remaining, remaining->userData(held), rewrite);
+  }
 }
 
 bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
                                    bool notify, bool clearReferences, bool withChildren,
                                    std::vector<PendingEvent>& events) {
-  // A copy: the caller's text may be the name of the record that is freed here.
-  const std::string name = nameArg;
-  const auto entry = plugins_.find(name);
+  const auto entry = plugins_.find(nameArg);
   if (entry == plugins_.end()) return false;
   const Plugin& plugin = *entry->second;
-  std::vector<std::string> args{name, plugin.type(), plugin.className()};
-
-  std::vector<std::string> deleted;
-  if (withChildren) {
-    for (Plugin* child : getChildren(name)) deleted.push_back(child->name());
-  }
-  for (const auto& childName : deleted) eraseEntry(plugins_.find(childName));
-  eraseEntry(plugins_.find(name));
-  deleted.push_back(name);
-
-  if (clearReferences) {
-    for (auto& [remainingName, remaining] : plugins_) {
-      for (const auto& deletedName : deleted) {
-        rewritePluginReferences(*this, *remaining, remaining->params(held), deletedName,
-                                std::string());
-        rewritePluginReferences(*this, *remaining, remaining->userData(held), deletedName,
-                                std::string());
-      }
-    }
-  }
+  std::vector<std::string> args{nameArg, plugin.type(), plugin.className()};
+  std::vector<std::string> erased;
+  eraseLocked(args[0], withChildren, erased);
+  if (clearReferences) clearReferencesTo(held, erased);
   if (notify) events.push_back({"pluginDeleted", std::move(args)});
   return true;
 }
@@ -276,10 +328,11 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
     if (plugin->type() == type) names.push_back(name);
   }
   std::vector<std::string> args{type};
+  std::vector<std::string> erased;
   for (const auto& name : names) {
-    std::vector<PendingEvent> none;
-    if (deleteLocked(held, name, false, true, true, none)) args.push_back(name);
+    if (eraseLocked(name, true, erased)) args.push_back(name);
   }
+  clearReferencesTo(held, erased);
   if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
   return true;
 }
@@ -304,16 +357,17 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
   if (candidateSet.empty()) return false;
 
   std::map<std::string, std::vector<std::string>> purgedByType;
+  std::vector<std::string> erased;
   for (Plugin* candidate : candidateSet) {
     if (reachable.count(candidate) != 0) continue;
     const std::string name = candidate->name();
     purgedByType[candidate->type()].push_back(name);
-    std::vector<PendingEvent> none;
     // A candidate below another candidate may be gone already; it is listed all the same.
     const auto entry = plugins_.find(name);
     if (entry != plugins_.end() && entry->second.get() == candidate)
-      deleteLocked(held, name, false, true, true, none);
+      eraseLocked(name, true, erased);
   }
+  clearReferencesTo(held, erased);
   if (notify) {
     for (auto& [type, names] : purgedByType) {
       std::vector<std::string> args{type};
@@ -356,6 +410,7 @@ void PluginContainer::clear() {
     if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
   }
   plugins_.clear();
+  numberHints_.clear();
 }
 
 // ---- dependencies ------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace TarnCef {
@@ -75,6 +76,10 @@ class PluginContainer {
   virtual bool deleteByType(const std::string& type, bool notify);
   virtual void clear();
   virtual bool hasPlugin(const std::string& name);
+  // The base itself when no plugin holds it, else the base followed by the smallest number from 1
+  // that no plugin holds. Remembers per base how far the numbers are taken, so that naming many
+  // plugins after one base costs one look-up each.
+  std::string firstFreeNumberedName(const std::string& base);
   virtual void getPluginsJson(std::string& out);
   virtual void findByTypeJson(const std::string& type, std::string& out);
   // Appends, in name order, the plugins whose type equals the text.
@@ -184,12 +189,20 @@ class PluginContainer {
   // appended for the caller to fire once the lock is left.
   bool deleteLocked(const CriticalSectionLock& held, const std::string& name, bool notify,
                     bool clearReferences, bool withChildren, std::vector<PendingEvent>& events);
+  // Erases the record (and its children when asked) and appends the erased names; references to
+  // them are left for clearReferencesTo, so that deleting many records walks the others once.
+  bool eraseLocked(const std::string& name, bool withChildren, std::vector<std::string>& erased);
+  // Clears, in every remaining record, the references to the erased names and to their children.
+  void clearReferencesTo(const CriticalSectionLock& held, const std::vector<std::string>& erased);
   bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
                    bool notify, std::vector<PendingEvent>& events);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.
   void eraseEntry(PluginMap::iterator entry);
+  // A name left the map (erased or renamed away): a numbered name it frees lowers the hint of
+  // firstFreeNumberedName. The caller holds the lock.
+  void noteNameFreed(const std::string& name);
 
   // The value text of a parameter or user-data key of a plugin, under the lock.
   bool lookupValue(const std::string& pluginName, const std::string& key, bool fromUserData,
@@ -203,6 +216,8 @@ class PluginContainer {
 
   PluginMap plugins_;
   CriticalSection lock_;
+  // Per base of firstFreeNumberedName: every number below the hint is held by a plugin.
+  std::unordered_map<std::string, long long> numberHints_;
 
  private:
   std::atomic<int32_t> refCount_{0};

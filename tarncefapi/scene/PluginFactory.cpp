@@ -93,10 +93,7 @@ void uniqueFactoryName(const std::string& className, const std::string& wantedNa
   if (base.front() != '/') base.insert(0, "/");
   // The container stores names sanitised; the free name is looked for in the same form.
   if (auto sanitized = sanitizePluginName(base)) base = std::move(*sanitized);
-  std::string name = base;
-  for (long long counter = 1; container.hasPlugin(name); ++counter)
-    name = base + std::to_string(counter);
-  outName = std::move(name);
+  outName = container.firstFreeNumberedName(base);
 }
 
 bool newPluginFromMeta(const std::string& className, const std::string& wantedName, bool noExport,

@@ -91,7 +91,10 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   }
   std::vector<PluginMap::node_type> moved;
   moved.reserve(renames.size());
-  for (const auto& [from, to] : renames) moved.push_back(plugins_.extract(from));
+  for (const auto& [from, to] : renames) {
+    noteNameFreed(from);
+    moved.push_back(plugins_.extract(from));
+  }
   for (size_t i = 0; i < moved.size(); ++i) {
     moved[i].key() = renames[i].second;
     moved[i].mapped()->setName(renames[i].second);

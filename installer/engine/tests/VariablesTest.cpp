@@ -358,6 +358,30 @@ TEST(EngineVariables, SetVariableCreatesOrChangesAStoredVariable) {
   EXPECT_EQ(last.value.length(), TUtils::kPathBufferSize - 1);
 }
 
+TEST(EngineVariables, LookupsFollowTheTableAsItChanges) {
+  TestEngine t;
+  for (int i = 0; i < 500; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(t.engine.setVariable(("Var" + n).c_str(), ("value " + n).c_str()), 0);
+  }
+  ASSERT_EQ(t.engine.variables.count(), 500);
+  for (int i = 0; i < 500; i += 7)
+    EXPECT_EQ(t.engine.getVariable(("VAR" + std::to_string(i)).c_str(), nullptr, 0), i);
+  EXPECT_EQ(t.engine.getVariable("Var500", nullptr, 0), -1);
+  EXPECT_EQ(t.engine.setVariable("vAR7", "changed"), 0);
+  EXPECT_EQ(t.engine.variables.count(), 500);
+  EXPECT_EQ(t.value("Var7"), "changed");
+
+  // The table emptied, refilled, and a record renamed in place by hand.
+  t.engine.variables.clear();
+  EXPECT_EQ(t.engine.getVariable("Var7", nullptr, 0), -1);
+  EXPECT_EQ(t.engine.setVariable("Var7", "again"), 0);
+  EXPECT_EQ(t.engine.getVariable("VAR7", nullptr, 0), 0);
+  t.engine.variables.at(0).name = "Renamed";
+  EXPECT_EQ(t.engine.getVariable("Var7", nullptr, 0), -1);
+  EXPECT_EQ(t.engine.getVariable("RENAMED", nullptr, 0), 0);
+}
+
 TEST(EngineVariables, DefineAndSetDefault) {
   TestEngine t;
   EXPECT_EQ(t.engine.defineVariable("A", nullptr, nullptr, 0, "dflt"), 0);

@@ -28,6 +28,11 @@ TEST(TUtilsPArray, GrowthRules) {
   EXPECT_EQ(capacitiesWhileAppending(-1, 8), (std::vector<int>{1, 2, 4, 8}));
   EXPECT_EQ(capacitiesWhileAppending(0, 9), (std::vector<int>{1, 2, 4, 8, 16}));
   EXPECT_EQ(capacitiesWhileAppending(4, 9), (std::vector<int>{4, 8, 12}));
+  // Past a few steps the capacity grows by half of itself (in whole steps), so that a long array
+  // is copied a bounded number of times.
+  EXPECT_EQ(capacitiesWhileAppending(100, 2000),
+            (std::vector<int>{100, 200, 300, 500, 800, 1200, 1800, 2700}));
+  EXPECT_LT(capacitiesWhileAppending(100, 1000000).size(), 30u);
 
   PArray<int> exact(100);
   exact.resize(7, true);
@@ -129,6 +134,12 @@ TEST(TUtilsPList, GrowsByStepWithZeroedSlots) {
   EXPECT_EQ(l.count(), 11);
   EXPECT_EQ(l.at(10), 11);
   for (int i = 11; i < 15; ++i) EXPECT_EQ(l.data()[i], 0) << i;
+  for (int i = 12; i <= 100; ++i) {
+    l.append(i);
+    if (capacities.back() != l.capacity()) capacities.push_back(l.capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{5, 10, 15, 22, 33, 49, 73, 109}))
+      << "then by half of the capacity";
 
   PList<int*> pointers(5);
   int x = 0;

@@ -79,6 +79,38 @@ TEST(TUtilsXmlQuery, FindPathPassesOverMissingStepsButChildPathDoesNot) {
   EXPECT_EQ(x.findChildPath(-1, ""), -1);
 }
 
+TEST(TUtilsXmlQuery, ElementsAddedUnderEarlierParentsKeepIndexOrder) {
+  PXML x;
+  x.parse("<r><a><x/></a><b/></r>");  // r 0, a 1, x 2, b 3
+  EXPECT_EQ(x.setPathText(1, "y", "1", true), 4);
+  EXPECT_EQ(x.setPathText(-1, "r2", "top", true), 5);
+  EXPECT_EQ(x.setPathText(0, "b", "again", true), 6);
+
+  PList<int> underA, top, underR;
+  x.getChildren(1, underA);
+  x.getChildren(-1, top);
+  x.getChildren(0, underR);
+  EXPECT_EQ(items(underA), (std::vector<int>{2, 4}));
+  EXPECT_EQ(items(top), (std::vector<int>{0, 5}));
+  EXPECT_EQ(items(underR), (std::vector<int>{1, 3, 6}));
+
+  EXPECT_EQ(x.findChild(1, "y", -1), 4);
+  EXPECT_EQ(x.findChild(1, "y", 2), 4);
+  EXPECT_EQ(x.findChild(0, "b", 2), 3) << "after an element of another parent";
+  EXPECT_EQ(x.findChild(0, "b", 3), 6);
+  EXPECT_EQ(x.findChild(0, "a", 2), -1);
+  EXPECT_EQ(x.findPath("r/a/y", -1), 4);
+  EXPECT_EQ(x.findPath("r/b", 3), 6) << "the next sibling of that name";
+  EXPECT_EQ(x.findPath("r2", -1), 5);
+  EXPECT_EQ(x.findPath("r", 0), -1);
+  EXPECT_EQ(x.findChildPath(-1, "r/a/y"), 4);
+  EXPECT_EQ(x.setPathText(-1, "r/a/y", "2", false), 4) << "found, not made again";
+
+  PList<int> visited;
+  x.walk(0, nullptr, &visited);
+  EXPECT_EQ(items(visited), (std::vector<int>{0, 1, 2, 4, 3, 6}));
+}
+
 TEST(TUtilsXmlQuery, SetPathTextCreatesOnceOrAlwaysNew) {
   PXML x;
   int v = x.setPathText(-1, "/DefValues/Value/", "first", false);

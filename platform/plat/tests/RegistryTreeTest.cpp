@@ -1,0 +1,90 @@
+// The registry's tree in memory: subkeys added in any order enumerate in the order of their folded
+// names, and a key with many values keeps them in the order they were first set, as one with few.
+#include "plat/RegistryTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace plat {
+namespace {
+
+std::vector<std::string> subkeyNames(const RegistryKey& key) {
+  std::vector<std::string> names;
+  for (const auto& k : key.subkeys()) names.push_back(k->name());
+  return names;
+}
+
+std::vector<std::string> valueNames(const RegistryKey& key) {
+  std::vector<std::string> names;
+  for (const auto& v : key.values()) names.push_back(v.name);
+  return names;
+}
+
+TEST(PlatRegistryTree, SubkeysAddedInAnyOrderEnumerateSorted) {
+  RegistryKey root("root");
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("Key" + std::to_string(1000 + i));
+  std::vector<std::string> shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (const auto& name : shuffled) {
+    bool created = false;
+    root.subkey(name, &created);
+    EXPECT_TRUE(created) << name;
+  }
+  EXPECT_EQ(subkeyNames(root), names);
+
+  bool created = true;
+  RegistryKey& again = root.subkey("KEY1007", &created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again.name(), "Key1007") << "the case it was created with";
+  EXPECT_EQ(root.findSubkey("key1299"), root.subkeys().back().get());
+  EXPECT_EQ(root.findSubkey("Key999"), nullptr);
+
+  // Removals and additions after the order was read.
+  EXPECT_TRUE(root.removeSubkey("KEY1000"));
+  EXPECT_FALSE(root.removeSubkey("Key1000"));
+  root.subkey("a");
+  root.subkey("Key1150b");
+  const std::vector<std::string> now = subkeyNames(root);
+  ASSERT_EQ(now.size(), 301u);
+  EXPECT_EQ(now.front(), "a");
+  EXPECT_EQ(now[1], "Key1001");
+  const auto at = std::find(now.begin(), now.end(), "Key1150");
+  ASSERT_TRUE(at != now.end() && at + 1 != now.end());
+  EXPECT_EQ(*(at + 1), "Key1150b");
+  EXPECT_EQ(root.findSubkey("KEY1150B")->name(), "Key1150b");
+}
+
+TEST(PlatRegistryTree, ManyValuesKeepTheOrderTheyWereFirstSetIn) {
+  RegistryKey key("key");
+  std::vector<std::string> expected;
+  for (int i = 40; i > 0; --i) {
+    key.setValue("Value" + std::to_string(i), 1, {uint8_t(i)});
+    expected.push_back("Value" + std::to_string(i));
+  }
+  key.setValue("VALUE7", 4, {70});  // keeps its place and the case it was first set with
+  EXPECT_EQ(valueNames(key), expected);
+  ASSERT_NE(key.findValue("value7"), nullptr);
+  EXPECT_EQ(key.findValue("value7")->type, 4u);
+  EXPECT_EQ(key.findValue("value7")->data, std::vector<uint8_t>{70});
+
+  EXPECT_TRUE(key.removeValue("Value40"));
+  EXPECT_FALSE(key.removeValue("Value40"));
+  expected.erase(expected.begin());
+  EXPECT_EQ(key.findValue("Value40"), nullptr);
+  ASSERT_NE(key.findValue("Value1"), nullptr) << "found after the positions moved";
+  EXPECT_EQ(key.findValue("Value1")->data, std::vector<uint8_t>{1});
+  key.setValue("Value40", 1, {40});
+  expected.push_back("Value40");
+  key.setValue("value1", 1, {100});
+  EXPECT_EQ(valueNames(key), expected);
+  EXPECT_EQ(key.findValue("VALUE1")->data, std::vector<uint8_t>{100});
+  EXPECT_EQ(key.findValue(""), nullptr);
+}
+
+}  // namespace
+}  // namespace plat
