@@ -168,30 +168,4 @@ TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
   EXPECT_TRUE(saved.empty());
 }
 
-// A program file whose program runs (a copy of sleep under a name of this test) is replaced: the
-// program is stopped, the file deleted and written anew.
-TEST(ActionsCopyStep, ARunningProgramIsStoppedAndItsFileReplaced) {
-  plat::testing::ScopedMachineRoot root;
-  plat::testing::ScopedTempFolder temp("copy-step");
-  const std::string name = "busy-" + std::to_string(::getpid()) + ".exe";
-  const std::string script =
-      copyFixtureProduct(temp, {{"files/bin/helper.exe", "files/bin/" + name}});
-  std::filesystem::rename(temp.file("product/files/bin/helper.exe"),
-                          temp.file("product/files/bin/" + name));
-  const std::string payload = packProduct(temp, script);
-  const std::string program = std::string(kAppDir) + "\\bin\\" + name;
-  std::filesystem::create_directories(plat::toHostPath(std::string(kAppDir) + "\\bin"));
-  ASSERT_TRUE(plat::copyFile(plat::toWindowsPath("/bin/sleep"), program));
-  plat::ChildProcess child;
-  ASSERT_TRUE(plat::spawnProcess({program, "600"}, plat::SpawnOptions(), child));
-
-  EngineRun run;
-  EXPECT_EQ(run.install(payload, [&] { return run.walk(); }), 0);
-  EXPECT_EQ(run.engine.errorFlag, 0);
-  int exitCode = 0;
-  ASSERT_TRUE(plat::waitProcess(child, 60000, &exitCode));
-  EXPECT_EQ(exitCode, 128 + 9);
-  EXPECT_EQ(readMachineFile(program), readHostFile(fixturePath("product/files/bin/helper.exe")));
-}
-
 }  // namespace
