@@ -14,9 +14,8 @@ namespace {
 static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a table's vector is three floats");
 
 Tarn::Value vectorList(const VectorTableRecord& table) {
-  std::vector<float> flat(table.entries.size() * 3);
-  if (!flat.empty()) std::memcpy(flat.data(), table.entries.data(), flat.size() * sizeof(float));
-  return Tarn::Value::vectorList(std::move(flat));
+  const float* first = table.entries.empty() ? nullptr : &table.entries.front().x;
+  return Tarn::Value::vectorList(std::vector<float>(first, first + table.entries.size() * 3));
 }
 
 Tarn::Value integerList(const IntTableRecord& table) {
