@@ -2,6 +2,7 @@
 // operations are in WxGUIPage.cpp.
 #include "ui/gui/WxGUI.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,11 +15,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "engine/CancelRequest.h"
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
 #include "plat/Shell.h"
 #include "tutils/ProgramPath.h"
+#include "ui/gui/CancelQuestion.h"
 #include "ui/gui/GuiMessageBox.h"
 #include "ui/gui/InstallerApp.h"
 #include "ui/gui/MainFrame.h"
@@ -54,6 +55,11 @@ void abortOnAssert(const wxString& file, int line, const wxString& func, const w
 WxGUI::WxGUI(int uninstall) : GenericUI(0, 0), uninstallFlag_(uninstall) { yieldWatch_.Start(); }
 
 WxGUI::~WxGUI() {
+  {
+    std::lock_guard<std::mutex> lock(questionMutex_);
+    questionFrame_ = nullptr;
+    dropQuestionsLocked();
+  }
   if (frame_) frame_->detachFrontEnd();
 }
 
@@ -104,11 +110,46 @@ int WxGUI::updateButtonsFromState(int, int) {
 
 int WxGUI::confirmCancel() {
   if (!engine_) return 1;
-  // Message boxes only on the GUI thread: from elsewhere the request goes there.
-  if (std::this_thread::get_id() != guiThread_) {
-    postCancelRequest();
-    return 0;
+  // Message boxes only on the GUI thread: another thread has its question asked there.
+  if (std::this_thread::get_id() != guiThread_) return confirmCancelElsewhere();
+  return confirmCancelHere();
+}
+
+int WxGUI::confirmCancelElsewhere() {
+  auto question = std::make_shared<CancelQuestion>();
+  {
+    std::lock_guard<std::mutex> lock(questionMutex_);
+    if (!questionFrame_) return 0;
+    // Answered ones go; the window's end answers the rest.
+    questions_.erase(
+        std::remove_if(questions_.begin(), questions_.end(),
+                       [](const std::shared_ptr<CancelQuestion>& q) { return q->answered(); }),
+        questions_.end());
+    questions_.push_back(question);
+    // The call is dropped with the window when the window goes first.
+    MainFrame* frame = questionFrame_;
+    frame->CallAfter([frame, question] {
+      WxGUI* gui = frame->frontEnd();
+      question->answer(gui && !frame->destroyRequested() ? gui->confirmCancelHere() : 0);
+    });
   }
+  return question->wait();
+}
+
+int WxGUI::waitingQuestions() {
+  std::lock_guard<std::mutex> lock(questionMutex_);
+  return static_cast<int>(
+      std::count_if(questions_.begin(), questions_.end(),
+                    [](const std::shared_ptr<CancelQuestion>& q) { return !q->answered(); }));
+}
+
+void WxGUI::dropQuestionsLocked() {
+  for (const auto& question : questions_) question->answer(0);
+  questions_.clear();
+}
+
+int WxGUI::confirmCancelHere() {
+  if (!engine_) return 1;
   const int state = engine_->getRunState();
   if (state == kRunStepRunning) {
     showGuiMessageBox("The installation is running and can not be aborted!", "Cancel information",
@@ -254,11 +295,22 @@ MainFrame* WxGUI::createMainFrame() {
   const wxSize client(scaled(engine_->getDialogWidth(dialog)),
                       scaled(engine_->getDialogHeight(dialog)));
   frame_ = new MainFrame(this, wxString::FromUTF8(name), client);
+  {
+    std::lock_guard<std::mutex> lock(questionMutex_);
+    questionFrame_ = frame_;
+  }
   engine_->goToDialog(dialog, this);
   return frame_;
 }
 
 void WxGUI::frameDestroyed(MainFrame* frame) {
+  {
+    std::lock_guard<std::mutex> lock(questionMutex_);
+    if (frame == questionFrame_) {
+      questionFrame_ = nullptr;
+      dropQuestionsLocked();
+    }
+  }
   if (frame != frame_) return;
   frame_ = nullptr;
   fileListControl_ = nullptr;

@@ -13,19 +13,24 @@
 // to the list only when flushed.
 //
 // Message boxes are shown only on the GUI thread: a cancel confirmation asked from another thread
-// is refused there and handed to the GUI thread as a cancel request, which the window's timer
-// takes up. When the window goes, the front end forgets it and every control it bound; the page
+// is put to the GUI thread (queued to the window) and the asking thread waits for the answer;
+// without a window it is refused at once, and a question still waiting when the window goes is
+// answered no. When the window goes, the front end forgets it and every control it bound; the page
 // operations then do nothing.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/stopwatch.h>
 
 #include "tutils/TextBuilder.h"
 #include "ui/GenericUI.h"
 
+class CancelQuestion;
 class MainFrame;
 class wxCustomProgressBar;
 class wxGauge;
@@ -105,8 +110,17 @@ class WxGUI : public GenericUI {
   const std::string& errorCaption() const { return errorCaption_; }
   // How often pumpEvents yielded (tests).
   int yieldCount() const { return yields_; }
+  // How many questions of other threads wait for the GUI thread (tests).
+  int waitingQuestions();
 
  private:
+  // The cancel confirmation on the GUI thread.
+  int confirmCancelHere();
+  // The cancel confirmation of another thread: asked on the GUI thread, waited for here.
+  int confirmCancelElsewhere();
+  // Answers no to every question still waiting and forgets them; under the question lock.
+  void dropQuestionsLocked();
+
   // Validates every field, writing the validation variables: true when all are valid.
   bool validateFields();
   // Lays the fields of one part out again from the running row.
@@ -127,4 +141,9 @@ class WxGUI : public GenericUI {
   std::string errorText_;
   int yields_ = 0;
   std::thread::id guiThread_ = std::this_thread::get_id();  // the thread that built the front end
+  // Questions of other threads: the window that takes them (null when none does) and those that
+  // wait for their answer.
+  std::mutex questionMutex_;
+  MainFrame* questionFrame_ = nullptr;
+  std::vector<std::shared_ptr<CancelQuestion>> questions_;
 };
