@@ -2,6 +2,7 @@
 // xvfb-test.sh) and runs the tests inside it. Listing the tests starts nothing. A wxWidgets
 // assertion fails the running test.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -30,9 +31,25 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libpango\nleak:libcairo.so\n";
 }
 
+// Under ThreadSanitizer: the toolkit's libraries are not instrumented and run threads of their own
+// (file monitors, font loading) synchronised in ways the sanitizer cannot see. What those
+// libraries do through the C library is therefore not checked (so a lock they take is not seen
+// either, and releasing it from a toolkit frame of the wxWidgets library looks wrong); the
+// instrumented code of the tests and of the front end is checked as everywhere.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libglib-2.0.so\ncalled_from_lib:libgobject-2.0.so\n"
+         "called_from_lib:libgio-2.0.so\ncalled_from_lib:libfontconfig.so\n"
+         "called_from_lib:libpango-1.0.so\ncalled_from_lib:libpangoft2-1.0.so\n"
+         "called_from_lib:libgdk_pixbuf-2.0.so\nmutex:libwx_gtk3u_core-3.2.so\n"
+         "mutex:libgdk-3.so\nmutex:libgtk-3.so\n";
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  // No accessibility bus and no settings daemon: the toolkit then starts no bus threads.
+  setenv("NO_AT_BRIDGE", "1", 0);
+  setenv("GSETTINGS_BACKEND", "memory", 0);
   wxApp::SetInstance(new GuiTestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     fprintf(stderr, "cannot start wxWidgets (is there a display?)\n");
