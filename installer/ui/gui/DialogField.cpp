@@ -122,6 +122,16 @@ void setOwnBackground(wxWindow* window, bool themed, int colour) {
   }
 }
 
+void setStateColours(wxWindow* window, bool themed, bool valid, const ColourPair& normal,
+                     const ColourPair& invalid) {
+  if (!window || !themed) return;
+  const ColourPair& colours = valid ? normal : invalid;
+  window->SetOwnBackgroundColour(
+      colours.background != kColourNone ? colourFromBgr(colours.background) : wxNullColour);
+  window->SetOwnForegroundColour(
+      colours.foreground != kColourNone ? colourFromBgr(colours.foreground) : wxNullColour);
+}
+
 bool leadingInt(const char* text, int* value) {
   if (!text) return false;
   const char* p = text;

@@ -107,6 +107,10 @@ class DialogField : public wxEvtHandler {
 // The colour of a field attribute applies only with a theme and when it is given (not -1).
 void setOwnForeground(wxWindow* window, bool themed, int colour);
 void setOwnBackground(wxWindow* window, bool themed, int colour);
+// With a theme, the colours of a text box (or text) for its valid or invalid state; a colour the
+// state does not give goes back to the default, so that no colour of the other state stays behind.
+void setStateColours(wxWindow* window, bool themed, bool valid, const ColourPair& normal,
+                     const ColourPair& invalid);
 
 // The leading decimal integer of a text, as the C format "%d" reads it (leading white space and a
 // sign allowed); false when there is none. Values beyond the int range saturate.

@@ -99,13 +99,8 @@ void DirectoryField::create(int x, int& y, int& id, bool show) {
 
   setOwnForeground(button_, theme, spec_.buttonColours.foreground);
   setOwnBackground(button_, theme, spec_.buttonColours.background);
-  setOwnForeground(box_, theme, spec_.inputColours.foreground);
-  setOwnBackground(box_, theme, spec_.inputColours.background);
   setOwnForeground(label_, theme, spec_.labelColours.foreground);
-  if (!validate()) {
-    setOwnBackground(box_, theme, spec_.invalidColours.background);
-    setOwnForeground(box_, theme, spec_.invalidColours.foreground);
-  }
+  applyBoxColours();
   height_ = std::max(label_->GetSize().GetHeight(), boxHeight) + spacing_ * 3 / 2;
   if (show) y += height_;
   page_->registerFieldCommand(buttonId, this);
@@ -176,12 +171,7 @@ bool DirectoryField::validate() {
 }
 
 void DirectoryField::applyBoxColours() {
-  const bool theme = themed();
-  const bool valid = validate();
-  setOwnBackground(box_, theme,
-                   valid ? spec_.inputColours.background : spec_.invalidColours.background);
-  setOwnForeground(box_, theme,
-                   valid ? spec_.inputColours.foreground : spec_.invalidColours.foreground);
+  setStateColours(box_, themed(), validate(), spec_.inputColours, spec_.invalidColours);
 }
 
 void DirectoryField::layout(int& y) {
@@ -224,6 +214,8 @@ void DirectoryField::enable(bool on) {
   enabled_ = on;
   if (label_) label_->Enable(on);
   if (box_) box_->Enable(on);
+  // Validity depends on the enabled state: a disabled box never shows the invalid colours.
+  if (box_) applyBoxColours();
   if (button_) button_->Enable(on);
 }
 

@@ -49,13 +49,8 @@ void EditBoxField::createControls(int x, int& y, int& id, bool show, long boxSty
   label_->Show(show);
   ++id;
 
-  setOwnForeground(box_, theme, spec_.inputColours.foreground);
-  setOwnBackground(box_, theme, spec_.inputColours.background);
   setOwnForeground(label_, theme, spec_.labelColours.foreground);
-  if (!validate()) {
-    setOwnBackground(box_, theme, spec_.invalidColours.background);
-    setOwnForeground(box_, theme, spec_.invalidColours.foreground);
-  }
+  applyBoxColours();
   height_ = std::max(label_->GetSize().GetHeight(), boxHeight) + spacing_ * 3 / 2;
   if (show) y += height_;
 }
@@ -103,12 +98,7 @@ bool EditBoxField::validate() {
 }
 
 void EditBoxField::applyBoxColours() {
-  const bool theme = themed();
-  const bool valid = validate();
-  setOwnBackground(box_, theme,
-                   valid ? spec_.inputColours.background : spec_.invalidColours.background);
-  setOwnForeground(box_, theme,
-                   valid ? spec_.inputColours.foreground : spec_.invalidColours.foreground);
+  setStateColours(box_, themed(), validate(), spec_.inputColours, spec_.invalidColours);
 }
 
 void EditBoxField::layout(int& y) {
@@ -142,6 +132,8 @@ void EditBoxField::enable(bool on) {
   enabled_ = on;
   if (label_) label_->Enable(on);
   if (box_) box_->Enable(on);
+  // Validity depends on the enabled state: a disabled box never shows the invalid colours.
+  if (box_) applyBoxColours();
 }
 
 void EditBoxField::raise() {

@@ -15,6 +15,7 @@
 #include "tutils/TextSplit.h"
 #include "ui/gui/DirectoryField.h"
 #include "ui/gui/MainFrame.h"
+#include "ui/gui/WxColour.h"
 
 namespace WxFields {
 
@@ -264,14 +265,14 @@ void InstallParameterField::loadValue() {
 }
 
 void InstallParameterField::applyColours(bool always) {
-  const bool theme = themed();
-  if (!theme) return;
-  const int labelColour = spec_.labelColours.foreground;
   const int invalidColour = spec_.invalidColours.foreground;
-  if (!always && invalidColour == kColourNone) return;
-  const int colour = validate() || invalidColour == kColourNone ? labelColour : invalidColour;
-  setOwnForeground(label_, theme, colour);
-  setOwnForeground(value_, theme, colour);
+  if (!themed() || (!always && invalidColour == kColourNone)) return;
+  int colour = spec_.labelColours.foreground;
+  if (!validate() && invalidColour != kColourNone) colour = invalidColour;
+  // A colour not given goes back to the default, so that the invalid colour does not stay.
+  const wxColour own = colour != kColourNone ? colourFromBgr(colour) : wxNullColour;
+  if (label_) label_->SetOwnForegroundColour(own);
+  if (value_) value_->SetOwnForegroundColour(own);
 }
 
 void InstallParameterField::layout(int& y) {

@@ -261,6 +261,36 @@ TEST(GuiDialogFields, AFieldAtABottomRowKeepsItWhateverTheRunningRow) {
   EXPECT_EQ(after->checkBox()->GetPosition().y, 360 + low->height());
 }
 
+TEST(GuiDialogFields, ThemedBoxesShowTheColoursOfTheirStateOnly) {
+  GuiPage page;
+  page.load(dialog("<Field Type=\"CheckBox\" Label=\"On\">ON</Field>"
+                   "<Field Type=\"EditBox\" Label=\"Name\" InvalidBkgColour=\"FF0000\" "
+                   "InvalidFgColour=\"00FF00\">NAME</Field>"
+                   "<Field Type=\"Password\" Label=\"Secret\" Enable=\"[ON]==1\" "
+                   "InputBkgColour=\"0000FF\" InvalidBkgColour=\"FF0000\">PASS</Field>"),
+            "<ColourTheme><DialogBackground>F4F6F8</DialogBackground></ColourTheme>",
+            value("ON", "0") + value("NAME", "") + value("PASS", ""));
+  page.open();
+  EditBoxField* name = field<EditBoxField>(page, 1);
+  PasswordField* password = field<PasswordField>(page, 2);
+  ASSERT_TRUE(name && password);
+  const wxColour red(255, 0, 0);
+  const wxColour green(0, 255, 0);
+  const wxColour blue(0, 0, 255);
+  // Empty and enabled: the invalid colours. Disabled: never the invalid colours.
+  EXPECT_EQ(name->textBox()->GetBackgroundColour(), red);
+  EXPECT_EQ(name->textBox()->GetForegroundColour(), green);
+  EXPECT_EQ(password->textBox()->GetBackgroundColour(), blue);
+  // Typed: valid again, and no colour of the invalid state stays.
+  type(name->textBox(), "Ann");
+  EXPECT_NE(name->textBox()->GetBackgroundColour(), red);
+  EXPECT_NE(name->textBox()->GetForegroundColour(), green);
+  // Enabled while empty: invalid.
+  click(field<CheckBoxField>(page, 0)->checkBox(), true);
+  EXPECT_TRUE(password->enabled());
+  EXPECT_EQ(password->textBox()->GetBackgroundColour(), red);
+}
+
 // The folder chooser of the tests: records where it starts and answers with a host path.
 struct Chooser {
   static std::string started;

@@ -22,8 +22,9 @@ using WxFields::InstallParameterField;
 class GuiInstallParameterFieldTest : public ::testing::Test {
  protected:
   GuiInstallParameterFieldTest() {
-    page.load("<Summary w=\"500\" h=\"400\"><Button x=\"400\" y=\"350\" Name=\"Next\">Next</Button>"
-              "</Summary>");
+    page.load(
+        "<Summary w=\"500\" h=\"400\"><Button x=\"400\" y=\"350\" Name=\"Next\">Next</Button>"
+        "</Summary>");
     frame = page.open();
     frame->panel()->SetFont(gui_test::pinnedFont());
   }
@@ -139,9 +140,13 @@ TEST_F(GuiInstallParameterFieldTest, PathsThatDoNotFitDropMiddleFolders) {
   }
 
   // Two separators or fewer: characters go before three dots, whole UTF-8 characters only.
-  const std::string flat = "D:\\Gr\xC3\xBC\xC3\x9F" "e aus Tarn";
+  const std::string flat =
+      "D:\\Gr\xC3\xBC\xC3\x9F"
+      "e aus Tarn";
   page.s.engine.setVariable("V", flat.c_str());
-  for (const char* shown : {"D:\\Gr\xC3\xBC\xC3\x9F" "e a...", "D:\\Gr\xC3\xBC...", "D:\\G..."}) {
+  for (const char* shown : {"D:\\Gr\xC3\xBC\xC3\x9F"
+                            "e a...",
+                            "D:\\Gr\xC3\xBC...", "D:\\G..."}) {
     SCOPED_TRACE(shown);
     EXPECT_EQ(make("Directory", columnFor(widthOf(shown)))->displayText(), shown);
   }
@@ -171,8 +176,7 @@ TEST_F(GuiInstallParameterFieldTest, TextsThatDoNotFitAreCutAfterAWholeWord) {
   page.s.engine.setVariable("V", "0");
   EXPECT_EQ(make("RadioButtons", columnFor(20), "Supercalifragilistic;x")->displayText(),
             "Supercalifragilistic...");
-  EXPECT_EQ(make("RadioButtons", columnFor(widthOf("Small scene...")),
-                 "Small scene with lights;x")
+  EXPECT_EQ(make("RadioButtons", columnFor(widthOf("Small scene...")), "Small scene with lights;x")
                 ->displayText(),
             "Small scene...");
   // Check boxes and information texts are never cut.
@@ -189,10 +193,10 @@ TEST_F(GuiInstallParameterFieldTest, ToolTipsGoToTheLabelAndTheChosenOption) {
     const char* valueTip;
   };
   const Case cases[] = {
-      {"about sizes", "1", "about sizes", ""},                 // one piece: the label's
+      {"about sizes", "1", "about sizes", ""},                   // one piece: the label's
       {"about sizes;tip A;tip B", "1", "about sizes", "tip B"},  // count + 1: label, then options
-      {"tip A;tip B", "1", "", "tip B"},                        // count pieces: the options'
-      {"tip A;tip B", "7", "", ""},                             // no piece for that option
+      {"tip A;tip B", "1", "", "tip B"},                         // count pieces: the options'
+      {"tip A;tip B", "7", "", ""},                              // no piece for that option
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tooltip);

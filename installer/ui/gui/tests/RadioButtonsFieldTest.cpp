@@ -93,9 +93,10 @@ TEST(GuiRadioButtonsField, OptionsLieSideBySideOrOneUnderTheOther) {
     page.gui.refreshDialog(0, -1, kUpdateFields, false);
     EXPECT_EQ(f->label()->GetPosition(), wxPoint(20, 60 + 8));
     EXPECT_EQ(f->button(c.options - 1)->GetPosition().y,
-              c.horizontal ? 68 : 60 + 16 + labelHeight + buttons -
-                                      f->button(c.options - 1)->GetSize().GetHeight() +
-                                      8 * (c.options - 1));
+              c.horizontal
+                  ? 68
+                  : 60 + 16 + labelHeight + buttons -
+                        f->button(c.options - 1)->GetSize().GetHeight() + 8 * (c.options - 1));
   }
   // The option texts keep their empty pieces.
   GuiPage page;
