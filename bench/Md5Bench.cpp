@@ -1,6 +1,9 @@
-// MD5 speed on a 512 MB file: the library's MD5 (reading the file in 1 MiB blocks) beside the
-// system's md5sum on the same file, measured in the same run. Prints both speeds and their ratio.
+// The installer's self-check on a 1 GiB file (verifyInstallerChecksum: the file read and its MD5
+// compared with the digest appended to it) beside the system's md5sum on the same file, measured in
+// the same run. Prints both speeds, their ratio and the peak memory.
 #include <benchmark/benchmark.h>
+
+#include "Scaling.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,11 +16,12 @@
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "tutils/FileOpen.h"
+#include "tutils/InstallerChecksum.h"
 #include "tutils/MD5.h"
 
 namespace {
 
-const size_t kFileSize = 512u * 1024 * 1024;
+const size_t kFileSize = 1024u * 1024 * 1024;
 std::string g_hostPath;
 std::string g_windowsPath;
 double g_oursSeconds = 0, g_md5sumSeconds = 0;
@@ -79,16 +83,16 @@ std::string hashWithMd5sum() {
   return out.substr(0, 32);
 }
 
-void BM_LibraryMD5(benchmark::State& state) {
+void BM_SelfCheck(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    std::string d = hashWithLibrary();
+    const bool valid = TUtils::verifyInstallerChecksum(g_windowsPath.c_str());
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     g_oursSeconds += seconds;
     ++g_oursRuns;
-    benchmark::DoNotOptimize(d);
+    if (!valid) state.SkipWithError("the self-check failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kFileSize));
@@ -109,7 +113,7 @@ void BM_Md5sum(benchmark::State& state) {
                           static_cast<int64_t>(kFileSize));
 }
 
-BENCHMARK(BM_LibraryMD5)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Md5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -120,10 +124,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_md5: cannot write the test file %s\n", g_hostPath.c_str());
     return 1;
   }
-  // Both readers start from the page cache; the two digests must agree.
+  // The library's digest agrees with md5sum's; then the file gets its self-check appended.
   std::string ours = hashWithLibrary();
   std::string theirs = hashWithMd5sum();
-  if (ours.empty() || ours != theirs) {
+  if (ours.empty() || ours != theirs ||
+      TUtils::writeInstallerChecksum(g_windowsPath.c_str()) != 0) {
     std::fprintf(stderr, "bench_md5: digests differ: %s (library) vs %s (md5sum)\n", ours.c_str(),
                  theirs.c_str());
     std::remove(g_hostPath.c_str());
@@ -137,8 +142,10 @@ int main(int argc, char** argv) {
     double ours = mb * g_oursRuns / g_oursSeconds;
     double ref = mb * g_md5sumRuns / g_md5sumSeconds;
     std::printf(
-        "MD5 of a 512 MB file: library %.0f MB/s, md5sum %.0f MB/s, ratio %.2f (goal >= 0.9)\n",
+        "\nself-check of a 1 GiB file: verifyInstallerChecksum %.0f MB/s, md5sum %.0f MB/s, ratio "
+        "%.2f (goal >= 0.8)\n",
         ours, ref, ours / ref);
   }
+  printPeakMemory("bench_md5");
   return 0;
 }

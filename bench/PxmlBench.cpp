@@ -1,32 +1,33 @@
-// The XML reader on a generated install script of 50 000 elements: loading and parsing the file,
-// and 10 000 path lookups on the parsed document, beside `xmllint --noout` on the same file,
-// measured in the same run. Prints the times and the ratio of parsing to xmllint.
+// The XML reader on generated install scripts of 5 000, 50 000 and 500 000 elements: loading the
+// file and walking it as the installer does (the children of every file set and dialog, path
+// lookups with sibling iteration), beside pugixml loading the same file and walking it the same
+// way, measured in the same run. Prints the time per element, the ratio, the per-element growth,
+// the memory each document holds per element (beside pugixml's) and the peak memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pugixml.hpp>
 #include <unistd.h>
 
-#include <chrono>
+#include "Scaling.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
+#include "tutils/PList.h"
 #include "tutils/PXML.h"
 
 namespace {
 
-const int kElements = 50000;
-const int kLookups = 10000;
+const std::vector<long> kSizes = {5000, 50000, 500000};
 const int kLegacyApplications = 20;
 
-std::string g_hostPath;
-std::string g_windowsPath;
-double g_parseSeconds = 0, g_lookupSeconds = 0, g_xmllintSeconds = 0;
-int g_parseRuns = 0, g_lookupRuns = 0, g_xmllintRuns = 0;
-
-// Writes the script; returns the number of elements written.
-int writeScript(FILE* f) {
+// Writes a script of `elements` elements; returns the number of elements written.
+int writeScript(FILE* f, const int elements) {
   int count = 0;
   auto open = [&](const std::string& tag) {
     ++count;
@@ -45,13 +46,13 @@ int writeScript(FILE* f) {
          "\"/>");
   std::fprintf(f, " </InstallerControlVariables>\n");
   open(" <Variables>");
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < elements / 25; ++i)
     open("  <Variable Name=\"Var" + std::to_string(i) + "\" Default=\"[InstallDir]\\\\sub" +
          std::to_string(i) + "\" Recalc=\"1\">value " + std::to_string(i) +
          " &amp; more</Variable>");
   std::fprintf(f, " </Variables>\n");
   open(" <Dialogs>");
-  for (int d = 0; d < 400; ++d) {
+  for (int d = 0; d < elements / 125; ++d) {
     open("  <Dialog Name=\"Dialog" + std::to_string(d) +
          "\" Condition=\"[Var1] == &quot;1&quot;\">");
     for (int k = 0; k < 4; ++k) {
@@ -65,10 +66,10 @@ int writeScript(FILE* f) {
   open(" <FileSets>");
   int tail = kLegacyApplications + 2;  // the legacy entries, and the FileSets' closing never counts
   int set = 0;
-  while (count < kElements - tail) {
+  while (count < elements - tail) {
     open("  <FileSet Name=\"Set" + std::to_string(set) + "\" Dest=\"[InstallDir]\\\\set" +
          std::to_string(set) + "\">");
-    for (int k = 0; k < 50 && count < kElements - tail; ++k)
+    for (int k = 0; k < 50 && count < elements - tail; ++k)
       open("   <File Source=\"payload/" + std::to_string(set) + "/" + std::to_string(k) +
            ".dll\" Backup=\"1\">file" + std::to_string(k) + ".dll</File>");
     std::fprintf(f, "  </FileSet>\n");
@@ -86,123 +87,150 @@ int writeScript(FILE* f) {
   return count;
 }
 
-bool makeScript() {
+struct Script {
+  std::string hostPath;
+  std::string windowsPath;
+  long bytes = 0;
+};
+std::map<long, Script> g_scripts;
+
+bool makeScript(long elements, Script& script) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
-  g_hostPath = dir + "/bench_pxml_" + std::to_string(::getpid()) + ".xml";
-  g_windowsPath = plat::toWindowsPath(g_hostPath);
-  plat::FileHandle f(std::fopen(g_hostPath.c_str(), "wb"));
+  script.hostPath =
+      dir + "/bench_pxml_" + std::to_string(::getpid()) + "_" + std::to_string(elements) + ".xml";
+  script.windowsPath = plat::toWindowsPath(script.hostPath);
+  plat::FileHandle f(std::fopen(script.hostPath.c_str(), "wb"));
   if (!f) return false;
-  writeScript(f.get());
+  writeScript(f.get(), static_cast<int>(elements));
+  script.bytes = std::ftell(f.get());
   return f.close();
 }
 
-// The lookups an installer makes: fixed paths from the start, and sibling iteration with the full
-// path (each call passes over the leading steps and scans on from the previous match).
-const char* const kPaths[] = {
-    "QuillGroupInstallation/Desc/ProductDesc/Title",
-    "QuillGroupInstallation/Desc/ProductDesc/Version",
-    "QuillGroupInstallation/Variables/Variable",
-    "QuillGroupInstallation/Dialogs/Dialog/Field/Label",
-    "QuillGroupInstallation/Uninstall/Keep",
-    "QuillGroupInstallation/Missing/Title",
-};
-
-long lookups(const PXML& x) {
+// The walk an installer makes: the children of every file set and dialog, and the legacy
+// applications by path with sibling iteration. Returns a sum of the indices met.
+long walkPxml(const PXML& x) {
   long sum = 0;
-  int done = 0;
-  while (done < kLookups) {
-    for (const char* p : kPaths) {
-      sum += x.findPath(p, -1);
-      ++done;
+  for (const char* group : {"QuillGroupInstallation/FileSets", "QuillGroupInstallation/Dialogs"}) {
+    const int parent = x.findPath(group, -1);
+    PList<int> items(64);
+    x.getChildren(parent, items);
+    for (int i = 0; i < items.count(); ++i) {
+      PList<int> children(16);
+      x.getChildren(items.at(i), children);
+      for (int k = 0; k < children.count(); ++k) sum += children.at(k);
     }
-    for (int i = x.findPath("QuillGroupInstallation/LegacyApplication", -1);
-         i >= 0 && done < kLookups; i = x.findPath("QuillGroupInstallation/LegacyApplication", i)) {
-      sum += i;
-      ++done;
-    }
-    ++done;  // the call that ended the iteration
   }
+  for (int i = x.findPath("QuillGroupInstallation/LegacyApplication", -1); i >= 0;
+       i = x.findPath("QuillGroupInstallation/LegacyApplication", i))
+    sum += i;
+  sum += x.findPath("QuillGroupInstallation/Uninstall/Keep", -1);
   return sum;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+long walkPugixml(const pugi::xml_document& d) {
+  long sum = 0;
+  const pugi::xml_node top = d.child("QuillGroupInstallation");
+  for (const char* group : {"FileSets", "Dialogs"}) {
+    for (pugi::xml_node item : top.child(group).children())
+      for (pugi::xml_node child : item.children()) sum += child.type() == pugi::node_element;
+  }
+  for (pugi::xml_node legacy : top.children("LegacyApplication")) sum += !legacy.empty();
+  sum += !top.child("Uninstall").child("Keep").empty();
+  return sum;
 }
 
-void BM_PXMLLoadFile(benchmark::State& state) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+void BM_PXMLLoadAndWalk(benchmark::State& state) {
+  const Script& script = g_scripts[state.range(0)];
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
     PXML x;
-    int rc = x.loadFile(g_windowsPath.c_str());
-    double s = secondsSince(start);
-    state.SetIterationTime(s);
-    g_parseSeconds += s;
-    ++g_parseRuns;
-    benchmark::DoNotOptimize(rc);
-  }
-  state.counters["elements"] = kElements;
+    const int rc = x.loadFile(script.windowsPath.c_str());
+    const long sum = walkPxml(x);
+    const double seconds = secondsSince(start);
+    if (rc != 0 || x.elementCount() != state.range(0) || sum <= 0)
+      state.SkipWithError("the script did not load as generated");
+    return seconds;
+  });
 }
 
-void BM_PXMLFindPath(benchmark::State& state) {
-  PXML x;
-  x.loadFile(g_windowsPath.c_str());
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    long sum = lookups(x);
-    double s = secondsSince(start);
-    state.SetIterationTime(s);
-    g_lookupSeconds += s;
-    ++g_lookupRuns;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["lookups"] = kLookups;
+void BM_PugixmlLoadAndWalkReference(benchmark::State& state) {
+  const Script& script = g_scripts[state.range(0)];
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    pugi::xml_document d;
+    const auto result = d.load_file(script.hostPath.c_str());
+    const long sum = walkPugixml(d);
+    const double seconds = secondsSince(start);
+    if (!result || sum <= 0) state.SkipWithError("pugixml failed");
+    return seconds;
+  });
 }
 
-void BM_XmllintNoout(benchmark::State& state) {
-  std::string command = "xmllint --noout '" + g_hostPath + "'";
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    double s = secondsSince(start);  // the work happens in another process: wall time counts
-    state.SetIterationTime(s);
-    g_xmllintSeconds += s;
-    ++g_xmllintRuns;
-    if (rc != 0) state.SkipWithError("xmllint failed");
-  }
+void sizes(benchmark::internal::Benchmark* b) {
+  for (long n : kSizes) b->Arg(n);
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_PXMLLoadFile)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PXMLFindPath)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmllintNoout)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PXMLLoadAndWalk)->Apply(sizes);
+BENCHMARK(BM_PugixmlLoadAndWalkReference)->Apply(sizes);
+
+// Bytes the allocator hands out now.
+long long heapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// The heap bytes a loaded document holds, per element.
+void printMemory() {
+  std::printf("\nmemory held by the loaded document, per element (the file's text included):\n");
+  for (long n : kSizes) {
+    const Script& script = g_scripts[n];
+    long long ours = 0, reference = 0;
+    {
+      const long long before = heapInUse();
+      PXML x;
+      x.loadFile(script.windowsPath.c_str());
+      ours = heapInUse() - before;
+    }
+    {
+      const long long before = heapInUse();
+      pugi::xml_document d;
+      d.load_file(script.hostPath.c_str());
+      reference = heapInUse() - before;
+    }
+    std::printf(
+        "  %8ld elements, text %6.1f bytes/element: PXML %6.1f bytes/element (%6.1f beyond the "
+        "text), pugixml %6.1f bytes/element\n",
+        n, static_cast<double>(script.bytes) / n, static_cast<double>(ours) / n,
+        static_cast<double>(ours - script.bytes) / n, static_cast<double>(reference) / n);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!makeScript()) {
-    std::fprintf(stderr, "bench_pxml: cannot write %s\n", g_hostPath.c_str());
-    return 1;
+  keepFreedMemory();
+  for (long n : kSizes) {
+    Script& script = g_scripts[n];
+    PXML check;
+    if (!makeScript(n, script) || check.loadFile(script.windowsPath.c_str()) != 0 ||
+        check.elementCount() != n ||
+        check.findPath("QuillGroupInstallation/Uninstall/Keep", -1) != n - 1) {
+      std::fprintf(stderr, "bench_pxml: the script of %ld elements did not parse as generated\n",
+                   n);
+      return 1;
+    }
   }
-  PXML check;
-  if (check.loadFile(g_windowsPath.c_str()) != 0 || check.elementCount() != kElements ||
-      check.findPath("QuillGroupInstallation/Uninstall/Keep", -1) != kElements - 1) {
-    std::fprintf(stderr, "bench_pxml: the script did not parse as generated (%d elements)\n",
-                 check.elementCount());
-    std::remove(g_hostPath.c_str());
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
+  ScalingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::remove(g_hostPath.c_str());
-  if (g_parseRuns > 0 && g_lookupRuns > 0 && g_xmllintRuns > 0) {
-    double parse = 1000 * g_parseSeconds / g_parseRuns;
-    double look = 1000 * g_lookupSeconds / g_lookupRuns;
-    double lint = 1000 * g_xmllintSeconds / g_xmllintRuns;
-    std::printf(
-        "Install script of %d elements: PXML load and parse %.1f ms, %d findPath lookups %.1f ms; "
-        "xmllint --noout %.1f ms (parse / xmllint %.2f)\n",
-        kElements, parse, kLookups, look, lint, parse / lint);
-  }
+  printScaling(reporter, "PXML: install script loaded from its file and walked", "element",
+               "BM_PXMLLoadAndWalk", "BM_PugixmlLoadAndWalkReference",
+               "pugixml loading the same file and walking it", kSizes);
+  printMemory();
+  printPeakMemory("bench_pxml");
+  for (const auto& [n, script] : g_scripts) std::remove(script.hostPath.c_str());
   return 0;
 }

@@ -1,5 +1,7 @@
 // Registry queries: 100 000 reads (open key, query value, close) against a root of 10 000 keys,
 // with the mean latency beside the same lookups in an in-memory std::map, measured in the same run.
+// Registry import: 1 000, 10 000 and 100 000 keys in shuffled order beside the same keys sorted,
+// with the time per key, its growth and the peak memory.
 #include "plat/Registry.h"
 #include "plat/RegistryData.h"
 #include "plat/RegistryIo.h"
@@ -8,8 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RunTimes.h"
+#include "Scaling.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -104,18 +107,56 @@ void BM_ReferenceMapQuery(benchmark::State& state) {
   state.counters["keys"] = kKeys;
 }
 
+// A .reg text of `count` keys with two values each, in shuffled or sorted order of the keys.
+std::string importText(long count, bool shuffled) {
+  std::vector<long> order(static_cast<size_t>(count));
+  for (long i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(4242));
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (long i : order) {
+    const std::string name = "Item" + std::to_string(i);
+    text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Import\\" + name + "]\r\n";
+    text += "\"Name\"=\"" + name + "\"\r\n\"Size\"=dword:00000010\r\n\r\n";
+  }
+  return text;
+}
+
+void importKeys(benchmark::State& state, bool shuffled) {
+  const std::string text = importText(state.range(0), shuffled);
+  for (auto _ : state) {
+    plat::testing::ScopedMachineRoot root;
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned result = plat::importRegistryText(text);
+    state.SetIterationTime(secondsSince(start));
+    if (result != 0) state.SkipWithError("import failed");
+  }
+}
+
+void BM_ImportShuffled(benchmark::State& state) { importKeys(state, true); }
+void BM_ImportSortedReference(benchmark::State& state) { importKeys(state, false); }
+
+const std::vector<long> kImportSizes = {1000, 10000, 100000};
+
+void importSizes(benchmark::internal::Benchmark* b) {
+  for (long n : kImportSizes) b->Arg(n);
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_RegistryQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceMapQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportShuffled)->Apply(importSizes);
+BENCHMARK(BM_ImportSortedReference)->Apply(importSizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RunTimeReporter reporter;
+  keepFreedMemory();
+  ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double registryNs = reporter.nanoseconds("BM_RegistryQuery");
-  const double referenceNs = reporter.nanoseconds("BM_ReferenceMapQuery");
+  const double registryNs = reporter.seconds("BM_RegistryQuery") * 1e9;
+  const double referenceNs = reporter.seconds("BM_ReferenceMapQuery") * 1e9;
   if (registryNs > 0 && referenceNs > 0) {
     std::printf(
         "\nregistry query (open, query value, close), %d queries against %d keys: mean %.2f us\n",
@@ -125,5 +166,8 @@ int main(int argc, char** argv) {
         "(registry %.1fx)\n",
         referenceNs / 1000.0, registryNs / referenceNs);
   }
+  printScaling(reporter, "registry import of keys in shuffled order", "key", "BM_ImportShuffled",
+               "BM_ImportSortedReference", "the same keys in sorted order", kImportSizes);
+  printPeakMemory("bench_registry");
   return 0;
 }

@@ -1,13 +1,18 @@
-// Loading the file sets of an install script: a generated script of 30 000 files in 30 sets is
-// parsed and its file records built against a payload index of 30 000 entries. Beside it, measured
-// in the same run, the reference: each file's alias looked up by comparing it with every payload
-// entry, as a search from the last entry to the first does.
+// The installer's start-up over its install script, at 5 000, 50 000 and 500 000 elements: the
+// script parsed, then the product description, the file sets (against a payload index holding
+// every file), the dialogs, the control variables and the excluded variables read as the program
+// reads them. Beside it, measured in the same run, the reference: pugixml parsing the same text and
+// visiting every element and attribute once. Prints the time per element, the ratio, the
+// per-element growth and the peak memory.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
-#include "RunTimes.h"
+#include "Scaling.h"
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,101 +20,129 @@
 
 namespace {
 
-constexpr int kFiles = 30000;
-constexpr int kSets = 30;
+const std::vector<long> kSizes = {5000, 50000, 500000};
+constexpr int kFilesPerSet = 50;
+constexpr int kElementsPerDialog = 6;
 
-std::string alias(int i) {
+std::string alias(long i) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "payload/set%02d/file%05d.dat", i % kSets, i);
+  std::snprintf(buf, sizeof buf, "payload/set%04ld/file%07ld.dat", i / kFilesPerSet, i);
   return buf;
 }
 
-const std::string& generatedScript() {
-  static const std::string text = [] {
-    std::string s =
-        "<QuillGroupInstallation>\n<ProductDesc><Fullname>Bench</Fullname></ProductDesc>\n";
-    for (int set = 0; set < kSets; ++set) {
-      s += "<FileSet Name=\"Set" + std::to_string(set) + "\" Desc=\"generated\">\n";
-      for (int i = set; i < kFiles; i += kSets) {
-        s += " <FN Dest=\"[INSTALLDIR]\\set" + std::to_string(set) + "\" Alias=\"" + alias(i) +
-             "\" Log=\"Uninstall;Cleanup\">" + alias(i) + "</FN>\n";
-      }
-      s += "</FileSet>\n";
+// A script of about `elements` elements: a fifth in dialogs, the rest in file sets. The number of
+// files is returned through `files`.
+std::string generatedScript(long elements, long& files) {
+  std::string s =
+      "<QuillGroupInstallation>\n<Desc><ProductDesc><Fullname>Bench</Fullname>"
+      "<MajorVersion>1</MajorVersion></ProductDesc></Desc>\n"
+      "<InstallerControlVariables><InstallError>INSTALL_ERROR</InstallError>"
+      "</InstallerControlVariables>\n<ExcludedVariables><Var>SECRET</Var></ExcludedVariables>\n"
+      "<Dialogs>\n";
+  const long dialogs = elements / 5 / kElementsPerDialog;
+  for (long d = 0; d < dialogs; ++d) {
+    const std::string n = std::to_string(d);
+    s += " <Page" + n + " Condition=\"[ACCEPTED]==1\">\n  <Text Name=\"T" + n +
+         "\" x=\"10\" y=\"10\">Page " + n + "</Text>\n" +
+         "  <Field Type=\"CheckBox\" Label=\"Option\" x=\"10\" y=\"40\">OPT" + n + "</Field>\n" +
+         "  <Field Type=\"EditBox\" Label=\"Name\" x=\"10\" y=\"80\">NAME" + n + "</Field>\n" +
+         "  <Field Type=\"Directory\" Label=\"Folder\" x=\"10\" y=\"120\">DIR" + n + "</Field>\n" +
+         "  <Button x=\"10\" y=\"300\" Name=\"Next\">Next</Button>\n </Page" + n + ">\n";
+  }
+  s += "</Dialogs>\n";
+  files = 0;
+  const long fileElements = elements - dialogs * kElementsPerDialog - 10;
+  for (long set = 0; files < fileElements; ++set) {
+    s += "<FileSet Name=\"Set" + std::to_string(set) + "\" Desc=\"generated\">\n";
+    for (int k = 0; k < kFilesPerSet && files < fileElements; ++k, ++files) {
+      s += " <FN Dest=\"[INSTALLDIR]\\set" + std::to_string(set) + "\" Alias=\"" + alias(files) +
+           "\">" + alias(files) + "</FN>\n";
     }
-    return s + "</QuillGroupInstallation>\n";
-  }();
-  return text;
+    s += "</FileSet>\n";
+  }
+  return s + "</QuillGroupInstallation>\n";
 }
 
-void fillPayload(FakeOsInstaller& engine) {
-  for (int i = 0; i < kFiles; ++i) {
+struct Script {
+  std::string text;
+  long files = 0;
+};
+std::map<long, Script> g_scripts;
+
+void fillPayload(FakeOsInstaller& engine, long files) {
+  for (long i = 0; i < files; ++i) {
     CabinetEntry& entry = engine.payloadEntries.appendSlot();
     entry = CabinetEntry();
     std::strncpy(entry.header.alias, alias(i).c_str(), sizeof entry.header.alias - 1);
-    entry.header.size = static_cast<uint32_t>(i);
+    entry.header.size = static_cast<uint32_t>(i + 1);
   }
 }
 
-void BM_ScriptLoad(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
+void BM_ScriptStartUp(benchmark::State& state) {
+  const Script& script = g_scripts[state.range(0)];
+  runWarm(state, [&]() -> double {
     auto engine = std::make_unique<FakeOsInstaller>();
-    fillPayload(*engine);
-    state.ResumeTiming();
-    engine->script.parse(generatedScript().c_str());
-    engine->readFileSets();
-    benchmark::DoNotOptimize(engine->files.count());
-    state.PauseTiming();
-    if (engine->files.count() != 256 + kFiles || engine->files.at(256 + kFiles - 1).size == 0) {
-      state.SkipWithError("wrong file records");
-    }
-    engine.reset();
-    state.ResumeTiming();
-  }
-  state.counters["files"] = kFiles;
+    fillPayload(*engine, script.files);
+    const auto start = std::chrono::steady_clock::now();
+    engine->script.parse(script.text.c_str());
+    const bool read = engine->readProductDesc() == 0 && engine->readFileSets() >= 0 &&
+                      engine->readDialogs(false) == 0;
+    engine->readControlVariables();
+    engine->readExcludedVariables();
+    const double seconds = secondsSince(start);
+    if (!read || engine->script.elementCount() < state.range(0) * 9 / 10)
+      state.SkipWithError("the script did not read as generated");
+    return seconds;
+  });
 }
 
-void BM_ReferenceLinearAliasSearch(benchmark::State& state) {
-  FakeOsInstaller engine;
-  fillPayload(engine);
-  std::vector<std::string> aliases;
-  for (int i = 0; i < kFiles; ++i) aliases.push_back(alias(i));
-  for (auto _ : state) {
-    long long total = 0;
-    for (const std::string& a : aliases) {
-      for (int e = engine.payloadEntries.count() - 1; e >= 0; --e) {
-        if (std::strcmp(engine.payloadEntries.at(e).header.alias, a.c_str()) == 0) {
-          total += engine.payloadEntries.at(e).header.size;
-          break;
-        }
+void BM_PugixmlReference(benchmark::State& state) {
+  const Script& script = g_scripts[state.range(0)];
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    pugi::xml_document document;
+    const auto parsed = document.load_buffer(script.text.data(), script.text.size());
+    long visited = 0;
+    struct Walker : pugi::xml_tree_walker {
+      long* count;
+      bool for_each(pugi::xml_node& node) override {
+        for (pugi::xml_attribute a : node.attributes()) *count += a.value()[0] != '\0';
+        ++*count;
+        return true;
       }
-    }
-    benchmark::DoNotOptimize(total);
-  }
-  state.counters["files"] = kFiles;
+    } walker;
+    walker.count = &visited;
+    document.traverse(walker);
+    const double seconds = secondsSince(start);
+    if (!parsed) state.SkipWithError("pugixml failed");
+    benchmark::DoNotOptimize(visited);
+    return seconds;
+  });
 }
 
-BENCHMARK(BM_ScriptLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceLinearAliasSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* b) {
+  for (long n : kSizes) b->Arg(n);
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ScriptStartUp)->Apply(sizes);
+BENCHMARK(BM_PugixmlReference)->Apply(sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RunTimeReporter reporter;
+  keepFreedMemory();
+  for (long n : kSizes) {
+    Script& script = g_scripts[n];
+    script.text = generatedScript(n, script.files);
+  }
+  ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double loadMs = reporter.nanoseconds("BM_ScriptLoad") / 1e6;
-  const double referenceMs = reporter.nanoseconds("BM_ReferenceLinearAliasSearch") / 1e6;
-  if (loadMs > 0 && referenceMs > 0) {
-    std::printf(
-        "\nscript load (parse and file sets), %d files against %d payload entries: %.1f ms "
-        "(goal: well under 1000 ms)\n",
-        kFiles, kFiles, loadMs);
-    std::printf(
-        "reference: the alias lookups alone by comparing with every payload entry: %.1f ms "
-        "(script load %.1fx faster)\n",
-        referenceMs, referenceMs / loadMs);
-  }
+  printScaling(reporter, "script start-up (parse, product, file sets, dialogs, variables)",
+               "element", "BM_ScriptStartUp", "BM_PugixmlReference",
+               "pugixml parsing the same text and visiting every element", kSizes);
+  printPeakMemory("bench_script_load");
   return 0;
 }

@@ -1,0 +1,199 @@
+// The install engine with many variables and payload entries, at three sizes a decade apart each,
+// our time per item beside a reference measured in the same run:
+// - saved answers: a config.xml of 1 000, 10 000 and 100 000 DefValues parsed and read into the
+//   variables, beside pugixml parsing the same text and putting each value into a hash map;
+// - the action log's variables block of 300, 3 000 and 30 000 variables written and read back into
+//   a fresh engine, beside writing and reading the same lines with stdio;
+// - a payload index of 3 000, 30 000 and 300 000 entries appended to the engine's array, beside a
+//   std::vector of the same records.
+// Prints the per-item growth from the smallest size to the largest and the peak memory.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include "Scaling.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/testing/CapturingConsole.h"
+#include "engine/testing/FakeOsInstaller.h"
+
+namespace {
+
+const std::vector<long> kConfigSizes = {1000, 10000, 100000};
+const std::vector<long> kBlockSizes = {300, 3000, 30000};
+const std::vector<long> kIndexSizes = {3000, 30000, 300000};
+
+std::string configText(long count) {
+  std::string s = "<QuillGroupInstallation>\n<DefValues>\n";
+  for (long i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    s += " <Value Name=\"ANSWER_" + n + "\" DataType=\"literal\">C:\\Program Files\\Answer " + n +
+         "</Value>\n";
+  }
+  return s + "</DefValues>\n</QuillGroupInstallation>\n";
+}
+
+std::map<long, std::string> g_configs;
+
+void BM_SavedAnswers(benchmark::State& state) {
+  const std::string& text = g_configs[state.range(0)];
+  runWarm(state, [&]() -> double {
+    auto engine = std::make_unique<FakeOsInstaller>();
+    const auto start = std::chrono::steady_clock::now();
+    PXML config;
+    config.parse(text.c_str());
+    const int result = engine->readDefValues(config);
+    const double seconds = secondsSince(start);
+    if (result != 0 || engine->variables.count() < state.range(0))
+      state.SkipWithError("the answers were not read");
+    return seconds;
+  });
+}
+
+void BM_SavedAnswersPugixmlReference(benchmark::State& state) {
+  const std::string& text = g_configs[state.range(0)];
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    pugi::xml_document document;
+    document.load_buffer(text.data(), text.size());
+    std::unordered_map<std::string, std::string> values;
+    for (pugi::xml_node value : document.child("QuillGroupInstallation").child("DefValues"))
+      values[value.attribute("Name").value()] = value.child_value();
+    const double seconds = secondsSince(start);
+    if (static_cast<long>(values.size()) != state.range(0)) state.SkipWithError("pugixml failed");
+    return seconds;
+  });
+}
+
+// The block of `count` variables as the engine writes it into the action log.
+std::vector<std::string> blockLines(long count) {
+  FakeOsInstaller engine;
+  for (long i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    engine.setVariable(("LOGGED_" + n).c_str(), ("value of variable " + n).c_str());
+  }
+  CapturingConsole console;
+  engine.writeVariablesToLog(&console);
+  return console.lines();
+}
+
+std::string g_blockPath;
+
+void BM_VariablesBlock(benchmark::State& state) {
+  const long count = state.range(0);
+  auto source = std::make_unique<FakeOsInstaller>();
+  for (long i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    source->setVariable(("LOGGED_" + n).c_str(), ("value of variable " + n).c_str());
+  }
+  runWarm(state, [&]() -> double {
+    auto target = std::make_unique<FakeOsInstaller>();
+    const auto start = std::chrono::steady_clock::now();
+    CapturingConsole console;
+    source->writeVariablesToLog(&console);
+    FILE* file = std::fopen(g_blockPath.c_str(), "w+b");
+    for (const std::string& line : console.lines()) std::fprintf(file, "%s\r\n", line.c_str());
+    const int result = target->readVariablesFromLog(file);
+    std::fclose(file);
+    const double seconds = secondsSince(start);
+    if (result != 0 || target->variables.count() < count)
+      state.SkipWithError("the block did not read back");
+    return seconds;
+  });
+}
+
+void BM_VariablesBlockStdioReference(benchmark::State& state) {
+  const std::vector<std::string> lines = blockLines(state.range(0));
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    FILE* file = std::fopen(g_blockPath.c_str(), "w+b");
+    for (const std::string& line : lines) std::fprintf(file, "%s\r\n", line.c_str());
+    std::rewind(file);
+    std::unordered_map<std::string, std::string> values;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, file)) {
+      const char* tab = std::strchr(buffer, '\t');
+      if (tab) values[std::string(buffer, static_cast<size_t>(tab - buffer))] = tab + 1;
+    }
+    std::fclose(file);
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(values.size());
+    return seconds;
+  });
+}
+
+CabinetEntry entryOf(long i) {
+  CabinetEntry entry;
+  std::snprintf(entry.header.alias, sizeof entry.header.alias, "payload/file%07ld.dat", i);
+  entry.header.size = static_cast<uint32_t>(i);
+  return entry;
+}
+
+void BM_PayloadIndex(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    decltype(FakeOsInstaller::payloadEntries) index{100};  // as the engine holds its index
+    for (long i = 0; i < state.range(0); ++i) index.appendSlot() = entryOf(i);
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(index.at(index.count() - 1).header.size);
+    return seconds;
+  });
+}
+
+void BM_PayloadIndexVectorReference(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<CabinetEntry> index;
+    for (long i = 0; i < state.range(0); ++i) index.push_back(entryOf(i));
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(index.back().header.size);
+    return seconds;
+  });
+}
+
+void sizes(benchmark::internal::Benchmark* b, const std::vector<long>& list) {
+  for (long n : list) b->Arg(n);
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SavedAnswers)->Apply([](auto* b) { sizes(b, kConfigSizes); });
+BENCHMARK(BM_SavedAnswersPugixmlReference)->Apply([](auto* b) { sizes(b, kConfigSizes); });
+BENCHMARK(BM_VariablesBlock)->Apply([](auto* b) { sizes(b, kBlockSizes); });
+BENCHMARK(BM_VariablesBlockStdioReference)->Apply([](auto* b) { sizes(b, kBlockSizes); });
+BENCHMARK(BM_PayloadIndex)->Apply([](auto* b) { sizes(b, kIndexSizes); });
+BENCHMARK(BM_PayloadIndexVectorReference)->Apply([](auto* b) { sizes(b, kIndexSizes); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  keepFreedMemory();
+  for (long n : kConfigSizes) g_configs[n] = configText(n);
+  const char* tmp = std::getenv("TMPDIR");
+  g_blockPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_engine_block_" +
+                std::to_string(::getpid()) + ".log";
+  ScalingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::remove(g_blockPath.c_str());
+  printScaling(reporter, "saved answers (config.xml parsed and its DefValues read)", "value",
+               "BM_SavedAnswers", "BM_SavedAnswersPugixmlReference",
+               "pugixml parsing the same text into a hash map", kConfigSizes);
+  printScaling(reporter, "action log variables block written and read back", "variable",
+               "BM_VariablesBlock", "BM_VariablesBlockStdioReference",
+               "the same lines written and read with stdio", kBlockSizes);
+  printScaling(reporter, "payload index appended to the engine's array", "entry",
+               "BM_PayloadIndex", "BM_PayloadIndexVectorReference",
+               "std::vector of the same records", kIndexSizes);
+  printPeakMemory("bench_engine_scale");
+  return 0;
+}

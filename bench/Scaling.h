@@ -1,0 +1,112 @@
+// Figures of a benchmark run at three sizes a decade apart: our time per item beside a reference
+// measured in the same run, the growth of our time per item from the smallest size to the largest,
+// and the process's peak memory.
+//
+// A benchmark function registers one run per size (->Arg(n)) with manual time; the reporter keeps
+// each run's mean time under its full name ("BM_Name/n"), and printScaling prints the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class ScalingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const double seconds =
+          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      seconds_[r.run_name.function_name] = seconds;
+      if (!r.run_name.args.empty())
+        seconds_[r.run_name.function_name + "/" + r.run_name.args] = seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Mean seconds per iteration of the last run of the function; 0 when it did not run.
+  double seconds(const std::string& function) const {
+    auto it = seconds_.find(function);
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+
+  // Mean seconds of the run "function/size"; 0 when it did not run.
+  double seconds(const std::string& function, long size) const {
+    auto it = seconds_.find(function + "/" + std::to_string(size));
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+// Seconds since a start.
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Keeps freed memory in the process, so that a run measured after a warm-up run pays for the work
+// and not for the system handing out fresh pages (which on a loaded machine costs more than the
+// work at the largest sizes). Call once before the benchmarks run.
+inline void keepFreedMemory() {
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// Runs the body (which returns the seconds it measured) once to warm up, then again for the
+// figure; ours and the reference alike.
+template <typename Body>
+void runWarm(benchmark::State& state, Body body) {
+  for (auto _ : state) {
+    body();
+    state.SetIterationTime(body());
+  }
+}
+
+// The process's peak resident memory in MiB.
+inline double peakMemoryMiB() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The process's resident memory now, in bytes.
+inline long long residentBytes() {
+  long long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4096;
+}
+
+// Prints one path: per size our time per item, the reference's, their ratio (reference / ours:
+// above 1 we are faster), and the line "per-item growth xN from smallest to largest".
+inline void printScaling(const ScalingReporter& reporter, const char* title, const char* item,
+                         const std::string& ours, const std::string& reference,
+                         const char* referenceTitle, const std::vector<long>& sizes) {
+  std::printf("\n%s (reference: %s)\n", title, referenceTitle);
+  double first = 0, last = 0;
+  for (long n : sizes) {
+    const double our = reporter.seconds(ours, n) / static_cast<double>(n) * 1e6;
+    const double ref = reporter.seconds(reference, n) / static_cast<double>(n) * 1e6;
+    if (our <= 0) continue;
+    if (first == 0) first = our;
+    last = our;
+    std::printf("  %8ld %-10s ours %10.3f us/%s   reference %10.3f us/%s   ratio %.2f\n", n, item,
+                our, item, ref, item, our > 0 && ref > 0 ? ref / our : 0.0);
+  }
+  if (first > 0) {
+    std::printf("  per-item growth x%.2f from smallest to largest\n", last / first);
+  }
+}
+
+inline void printPeakMemory(const char* program) {
+  std::printf("\n%s: peak memory %.1f MiB\n", program, peakMemoryMiB());
+}

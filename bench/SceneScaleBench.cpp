@@ -1,0 +1,192 @@
+// The scene model with many plugins, at three sizes a decade apart each, our time per plugin
+// beside a reference measured in the same run:
+// - plugin JSON read back into a fresh scene (materials, each referring to a BRDF of its own), beside
+//   the JSON library parsing the same text;
+// - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
+//   same textures where half are referred to, beside creating the same plugins;
+// - plugins created without a name (the factory numbers them after their class), beside the same
+//   plugins created under names of their own.
+// Prints the per-plugin growth from the smallest size to the largest and the peak memory.
+#include "Scaling.h"
+#include "scene/Scene.h"
+
+#include <benchmark/benchmark.h>
+#include <picojson.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TarnCef::Scene;
+using TarnCef::SceneRef;
+
+const std::vector<long> kJsonSizes = {1000, 10000, 100000};
+const std::vector<long> kDeleteSizes = {1600, 16000, 160000};
+const std::vector<long> kNameSizes = {160, 1600, 16000};
+
+std::string numbered(const char* prefix, long i) {
+  char name[48];
+  std::snprintf(name, sizeof name, "/%s%07ld", prefix, i);
+  return name;
+}
+
+// The JSON of `count` plugins: pairs of a material and the BRDF it refers to.
+std::string pluginsJson(long count) {
+  SceneRef scene(new Scene("generate"));
+  std::string made;
+  for (long i = 0; i < count / 2; ++i) {
+    scene->createPlugin("BRDFTarnMtl", numbered("brdf", i), made, false, false, true);
+    scene->createPlugin("MtlSingleBRDF", numbered("mtl", i), made, false, false, true);
+    scene->setParam(made, "brdf", numbered("brdf", i));
+  }
+  std::string text = "[";
+  std::string one;
+  for (long i = 0; i < count / 2; ++i) {
+    for (const char* prefix : {"brdf", "mtl"}) {
+      if (!scene->getPluginJson(numbered(prefix, i), one)) return std::string();
+      if (text.size() > 1) text += ",";
+      text += one;
+    }
+  }
+  return text + "]";
+}
+
+std::map<long, std::string> g_json;
+
+void BM_JsonReadBack(benchmark::State& state) {
+  const std::string& text = g_json[state.range(0)];
+  runWarm(state, [&]() -> double {
+    SceneRef scene(new Scene("load"));
+    std::string mainName;
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = scene->loadJson(text, mainName, false, false);
+    const double seconds = secondsSince(start);
+    if (!loaded) state.SkipWithError("the JSON did not load");
+    return seconds;
+  });
+}
+
+void BM_JsonParseReference(benchmark::State& state) {
+  const std::string& text = g_json[state.range(0)];
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    picojson::value root;
+    const std::string error = picojson::parse(root, text);
+    const double seconds = secondsSince(start);
+    if (!error.empty()) state.SkipWithError("the JSON did not parse");
+    return seconds;
+  });
+}
+
+// `count` textures and, when `referred`, one material per texture referring to it (every
+// second one for `half`).
+SceneRef texturesWithUsers(long count, bool referred, bool half) {
+  SceneRef scene(new Scene("textures"));
+  std::string made;
+  for (long i = 0; i < count; ++i) {
+    scene->createPlugin("TexBitmap", numbered("tex", i), made, false, false, true);
+    if (!referred || (half && i % 2 == 1)) continue;
+    scene->createPlugin("MtlSingleBRDF", numbered("mtl", i), made, false, false, true);
+    scene->setParam(made, "brdf", numbered("tex", i));
+  }
+  return scene;
+}
+
+void BM_DeleteByType(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    SceneRef scene = texturesWithUsers(state.range(0), true, false);
+    const auto start = std::chrono::steady_clock::now();
+    scene->deleteByType("texture", false);
+    const double seconds = secondsSince(start);
+    if (scene->hasPlugin(numbered("tex", 0))) state.SkipWithError("a texture is left");
+    return seconds;
+  });
+}
+
+void BM_PurgeByNames(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    SceneRef scene = texturesWithUsers(state.range(0), true, true);
+    std::set<std::string> names;
+    for (long i = 0; i < state.range(0); ++i) names.insert(numbered("tex", i));
+    const auto start = std::chrono::steady_clock::now();
+    scene->purgeByNames(names, false);
+    const double seconds = secondsSince(start);
+    if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1)))
+      state.SkipWithError("the purge kept or removed the wrong textures");
+    return seconds;
+  });
+}
+
+void BM_CreateReference(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    const auto start = std::chrono::steady_clock::now();
+    SceneRef scene = texturesWithUsers(state.range(0), true, false);
+    const double seconds = secondsSince(start);
+    return seconds;
+  });
+}
+
+void createMany(benchmark::State& state, bool named) {
+  runWarm(state, [&]() -> double {
+    SceneRef scene(new Scene("names"));
+    std::string made;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < state.range(0); ++i) {
+      scene->createPlugin("TexBitmap", named ? numbered("tex", i) : std::string(), made, false,
+                          false, true);
+    }
+    const double seconds = secondsSince(start);
+    if (!named && made != "/TexBitmap" + std::to_string(state.range(0) - 1))
+      state.SkipWithError(("unexpected last name " + made).c_str());
+    return seconds;
+  });
+}
+
+void BM_UnnamedPlugins(benchmark::State& state) { createMany(state, false); }
+void BM_NamedPluginsReference(benchmark::State& state) { createMany(state, true); }
+
+void sizes(benchmark::internal::Benchmark* b, const std::vector<long>& list) {
+  for (long n : list) b->Arg(n);
+  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_JsonReadBack)->Apply([](auto* b) { sizes(b, kJsonSizes); });
+BENCHMARK(BM_JsonParseReference)->Apply([](auto* b) { sizes(b, kJsonSizes); });
+BENCHMARK(BM_DeleteByType)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
+BENCHMARK(BM_PurgeByNames)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
+BENCHMARK(BM_CreateReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
+BENCHMARK(BM_UnnamedPlugins)->Apply([](auto* b) { sizes(b, kNameSizes); });
+BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  keepFreedMemory();
+  for (long n : kJsonSizes) {
+    g_json[n] = pluginsJson(n);
+    if (g_json[n].empty()) {
+      std::fprintf(stderr, "bench_scene_scale: no plugins made (is TarnPlugins.json beside it?)\n");
+      return 1;
+    }
+  }
+  ScalingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  printScaling(reporter, "plugin JSON read back into a scene", "plugin", "BM_JsonReadBack",
+               "BM_JsonParseReference", "the JSON library parsing the same text", kJsonSizes);
+  printScaling(reporter, "deleteByType of every texture, each referred to by a material", "texture",
+               "BM_DeleteByType", "BM_CreateReference", "creating the same plugins",
+               kDeleteSizes);
+  printScaling(reporter, "purgeByNames of every texture, half referred to", "texture",
+               "BM_PurgeByNames", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
+  printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",
+               "BM_UnnamedPlugins", "BM_NamedPluginsReference",
+               "the same plugins under names of their own", kNameSizes);
+  printPeakMemory("bench_scene_scale");
+  return 0;
+}
