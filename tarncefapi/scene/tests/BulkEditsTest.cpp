@@ -46,9 +46,8 @@ TEST(SceneBulkEdits, DeleteByTypeClearsReferencesAsOneByOne) {
   SceneRef expected = texturesWithUsers();
   for (const char* name : {"/t0", "/t1", "/t2", "/t3"})
     ASSERT_TRUE(expected->deletePlugin(name, false, true, true)) << name;
-  ASSERT_EQ(testing::pluginNames(*expected), (std::vector<std::string>{"/coats", "/layers", "/m1",
-                                                                       "/m2", "/m3", "/t10",
-                                                                       "/user"}));
+  ASSERT_EQ(testing::pluginNames(*expected),
+            (std::vector<std::string>{"/coats", "/layers", "/m1", "/m2", "/m3", "/t10", "/user"}));
   EXPECT_EQ(testing::paramOf(*expected, "/layers", "brdfs"), "List(0,/m1,0,/t10,0)");
   EXPECT_EQ(testing::paramOf(*expected, "/m3", "brdf"), "/t10");
   EXPECT_EQ(testing::paramOf(*expected, "/coats", "coat_mtls"), "List(/m2)");
