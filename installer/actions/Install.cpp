@@ -37,16 +37,22 @@ struct Stage {
 }  // namespace
 
 // The stages live with their subjects; until those are built they have nothing to do.
-int Wini::installEnvironmentActions(InstallerUI*) { return 0; }
-int Wini::installIniActions(InstallerUI*) { return 0; }
 int Wini::installFileModifications(InstallerUI*) { return 0; }
-int Wini::installShortcuts(InstallerUI*) { return 0; }
-int Wini::installFirewallRules(InstallerUI*) { return 0; }
 int Wini::runAdditionalInstall(InstallerUI* ui) {
   runActions(ui, "AdditionalInstall");
   return 0;
 }
 void Wini::updateCleanupLog() {}
+
+bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  if (!installLog) {
+    logDebug("ERROR: A record was to be written outside the copy step");
+    return false;
+  }
+  if (installLog->record(write)) return true;
+  logDebug("ERROR: Could not write to the install log (%s)", installLog->error().c_str());
+  return false;
+}
 
 bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* what) {
   if (!target || !*target) {
@@ -113,10 +119,12 @@ int Wini::install(InstallerUI* ui) {
       {kStageAdditionalInstall, "Running additional installations", &Wini::runAdditionalInstall},
   };
   int errorMask = 0;
+  installLog = &log;
   for (const Stage& stage : kStages) {
     if (ui) ui->setStatusText(stage.status);
     if ((this->*stage.run)(ui) != 0) errorMask |= stage.bit;
   }
+  installLog = nullptr;
 
   updateCleanupLog();
 

@@ -182,7 +182,7 @@ int Installer::processCleanupLog(InstallerUI* ui) {
     const char* name = variables.at(i).text();
     pump();
     std::string line;
-    if (!applyEnvironmentAction(name, nullptr, 4, nullptr, 0, ui, false)) {
+    if (!applyEnvironmentAction(name, nullptr, 4, nullptr, ui, false)) {
       line = std::string("FAILED to remove ") + name;
       report(line);
       remaining.addEnv(name);

@@ -4,4 +4,5 @@ void FirewallPortRecord::clear() {
   port = 0;
   name.clear();
   protocols = 0;
+  added = 0;
 }

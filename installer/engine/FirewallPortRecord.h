@@ -9,7 +9,8 @@ struct FirewallPortRecord {
   int port = 0;
   ConditionText name;      // at most 511 bytes
   unsigned protocols = 0;  // Protocol bits
+  unsigned added = 0;      // out: the Protocol bits whose rules the firewall did not have before
 
-  // Port 0, empty name, no protocol bit.
+  // Port 0, empty name, no protocol bit, nothing added.
   void clear();
 };

@@ -166,15 +166,17 @@ class Installer : public InstallExchangeInfo {
   virtual bool removeUninstallEntry(const char* name);
   virtual bool isAppRunning(const char* exeName, const char* directory) = 0;
   virtual bool stopApp(const char* exeName, bool runStop, const char* directory) = 0;
-  virtual bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
-                                      int recordLen, InstallerUI* ui, bool isPath) = 0;
+  // The environment and INI actions compose the record of their change into a growing text (left
+  // untouched where the action writes none).
+  virtual bool applyEnvironmentAction(const char* name, const char* value, int kind,
+                                      std::string* record, InstallerUI* ui, bool isPath) = 0;
   virtual bool undoEnvironmentAction(const char* fields, InstallerUI* ui) = 0;
   virtual bool broadcastEnvironmentChange() = 0;
   virtual bool writeIniValue(const char* file, const char* section, const char* key,
                              const char* value, int kind, const char* beforeKey) = 0;
   virtual bool applyIniAction(const char* file, const char* section, const char* key,
-                              const char* value, int kind, char* record, int recordLen,
-                              InstallerUI* ui, bool isPath, const char* beforeKey) = 0;
+                              const char* value, int kind, std::string* record, InstallerUI* ui,
+                              bool isPath, const char* beforeKey) = 0;
   virtual bool undoIniAction(const char* fields, InstallerUI* ui) = 0;
   virtual bool createShortcut(int kind, const char* linkPath, const char* target,
                               const char* description, const char* args, const char* workDir,
@@ -188,10 +190,12 @@ class Installer : public InstallExchangeInfo {
   // Called for every file the installation has written; nothing here.
   virtual void onFileInstalled(const char* path, const InstallFileRecord& record);
   virtual bool getAppUninstallLog(const char* name, char* dest, int size);
-  // Firewall results: 0 done, 1 the firewall service is off, 2 failed.
-  virtual int addFirewallApp(const char* imagePath, const char* name) = 0;
+  // Firewall results: 0 done, 1 the firewall service is off, 2 failed. The adding ones tell what
+  // they added (a rule that was there already is not): *added (may be null) for the application,
+  // the protocol bits of the rule's `added` field for a port.
+  virtual int addFirewallApp(const char* imagePath, const char* name, bool* added) = 0;
   virtual int removeFirewallApp(const char* imagePath) = 0;
-  virtual int addFirewallPort(const FirewallPortRecord* rule) = 0;
+  virtual int addFirewallPort(FirewallPortRecord* rule) = 0;
   virtual int undoFirewallAction(const char* fields) = 0;
 
   // Payload and script actions, filled in by the install actions: the payload entry of that alias

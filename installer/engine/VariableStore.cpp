@@ -1,51 +1,21 @@
 // Creating, changing and resetting variables: setVariable, defineVariable, setVariableDefault,
 // assignVariable and resetVariable.
 //
-// Every stored text (value, template, default) is cut to fit a path buffer and has its runs of "/"
-// and "\" reduced to their last character, except where doubled separators mean something: a run at
-// the start of the text (a network path) or directly after a scheme of two or more letters and ":"
-// (a URL such as https://host or file:///C:/x) is kept as it is. After a drive letter ("C:\\x") the
-// run collapses like any other.
+// Every stored text (value, template, default) is cut to fit a path buffer and has its doubled
+// separators reduced by the rule of TUtils::collapseSeparatorRuns (a network path's leading pair
+// and an address's "scheme://" stay).
 #include <cstring>
 #include <string>
 
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
 #include "tutils/Environment.h"
+#include "tutils/SeparatorRuns.h"
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// True when the separators at `at` directly follow "<letters>:" with at least two letters, as a
-// URL's scheme does ("https:", "file:"). A single letter is a drive ("C:\\dir" collapses as any
-// path).
-bool followsScheme(const std::string& text, size_t at) {
-  if (at < 3 || text[at - 1] != ':') return false;
-  return isAsciiLetter(text[at - 2]) && isAsciiLetter(text[at - 3]);
-}
-
-std::string collapseStoredSeparators(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (!isSeparator(text[i])) {
-      out.push_back(text[i++]);
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && isSeparator(text[end])) ++end;
-    bool meaningful = i == 0 || followsScheme(text, i);
-    size_t keep = meaningful ? end - i : 1;
-    out.append(text, end - keep, keep);
-    i = end;
-  }
-  return out;
-}
-
 void storeText(PathText& field, const char* text) {
-  field = collapseStoredSeparators(cutText(text, PathText::kMaxLength));
+  field = TUtils::collapseSeparatorRuns(cutText(text, PathText::kMaxLength));
 }
 
 // The part of text after the first `open` (from the start without one) and before the last `close`

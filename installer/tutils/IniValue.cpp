@@ -79,13 +79,13 @@ int readIniValue(const char* path, const char* section, const char* key, const c
     if (line.kind == IniLine::kHeader) {
       current = line.name;
       if (!section) written += copyBounded(buffer + written, current.c_str(), size - written - 1);
-    } else if (line.kind == IniLine::kKey && section) {
+    } else if (line.kind == IniLine::kKey && section && sameIgnoringCase(current, section)) {
       if (key) {
-        if (line.name == key && current == section) {
+        if (sameIgnoringCase(line.name, key)) {
           written += copyBounded(buffer + written, line.value, size - written - 1);
           found = true;
         }
-      } else if (sameIgnoringCase(current, section)) {
+      } else {
         written += copyBounded(buffer + written, line.name.c_str(), size - written - 1);
       }
     }
@@ -94,6 +94,57 @@ int readIniValue(const char* path, const char* section, const char* key, const c
     written += copyBounded(buffer + written, defaultValue, size - written - 1);
   buffer[written] = '\0';
   return written;
+}
+
+bool findIniValue(const char* path, const char* section, const char* key, std::string* value) {
+  if (value) value->clear();
+  if (!path || !section || !key) return false;
+  StringList lines;
+  if (!readFileLines(path, lines, false)) return false;
+  std::string current;
+  for (int i = 0; i < lines.count(); ++i) {
+    IniLine line = classify(lines.at(i));
+    if (line.kind == IniLine::kHeader) {
+      current = line.name;
+    } else if (line.kind == IniLine::kKey && sameIgnoringCase(current, section) &&
+               sameIgnoringCase(line.name, key)) {
+      if (value) value->assign(line.value);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimBlanks(const std::string& text, bool leading) {
+  size_t from = 0, to = text.size();
+  if (leading) {
+    while (from < to && isBlank(text[from])) ++from;
+  }
+  while (to > from && isBlank(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+}  // namespace
+
+bool getPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                             std::string* value, const char* path) {
+  std::string raw;
+  const bool present = findIniValue(path, section, key, &raw);
+  if (!value) return present;
+  if (!present) {
+    *value = trimBlanks(defaultValue ? defaultValue : "", false);
+    return false;
+  }
+  *value = trimBlanks(raw, true);
+  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') &&
+      value->back() == value->front()) {
+    *value = value->substr(1, value->size() - 2);
+  }
+  return true;
 }
 
 bool writeIniValue(const char* path, const char* section, const char* key, const char* value,
@@ -138,12 +189,12 @@ bool writeIniValue(const char* path, const char* section, const char* key, const
       lines.removeAt(i);
       continue;
     }
-    if (beforeKey && line.name == beforeKey) {
+    if (beforeKey && sameIgnoringCase(line.name, beforeKey)) {
       beforeAt = insertAfter = i;
       ++i;
       continue;
     }
-    if (line.name != key) {
+    if (!sameIgnoringCase(line.name, key)) {
       insertAfter = i;
       ++i;
       continue;

@@ -6,9 +6,11 @@
 // the value everything after it; nothing is trimmed. Key lines before the first header belong to
 // the section with the empty name. Other lines are carried along unchanged.
 //
-// Letter case: the writer matches section names ignoring ASCII case and keys exactly; the reader
-// matches the section of a key exactly (listing a section's keys ignores ASCII case), keys exactly.
+// Letter case: the reader and the writer match section and key names ignoring ASCII case, as the
+// Windows profile functions do; where a name occurs more than once, the first line counts.
 #pragma once
+
+#include <string>
 
 namespace TUtils {
 
@@ -36,6 +38,17 @@ int readIniValue(const char* path, const char* section, const char* key, const c
 // (keeping its permission bits). True when it was written; false when the path is null, the
 // existing file cannot be read, or the new file cannot be written or put in place. After a failure
 // the file is unchanged.
+// Whether the section holds the key, with its whole value (as stored: nothing trimmed) in *value
+// (may be null; emptied first). False also when the file cannot be read.
+bool findIniValue(const char* path, const char* section, const char* key, std::string* value);
+
+// Reads a key as the Windows function GetPrivateProfileString does, into a growing text: the value
+// without the blanks around it and without one pair of double or single quotes enclosing it. True
+// when the key is present (also with an empty value); otherwise *value is the default (null: "")
+// without its trailing blanks.
+bool getPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                             std::string* value, const char* path);
+
 bool writeIniValue(const char* path, const char* section, const char* key, const char* value,
                    const char* beforeKey);
 

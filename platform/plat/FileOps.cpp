@@ -305,6 +305,20 @@ bool listDirectory(std::string_view folder, std::string_view wildcard, std::vect
   return true;
 }
 
+bool isSameFolder(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  if (a.empty() || b.empty()) return false;
+  if (::stat(toHostPath(a).c_str(), &sa) != 0 || ::stat(toHostPath(b).c_str(), &sb) != 0) {
+    return false;
+  }
+  return S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool canWrite(std::string_view path) {
+  return !path.empty() && ::access(toHostPath(path).c_str(), W_OK) == 0;
+}
+
 bool isReadOnly(std::string_view path) {
   struct stat st;
   return ::lstat(toHostPath(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);

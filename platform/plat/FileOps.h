@@ -78,6 +78,14 @@ bool matchWildcard(std::string_view pattern, std::string_view name);
 // symbolic link is judged by itself, not by its target.
 bool isReadOnly(std::string_view path);
 
+// True when both paths name one existing folder (the same folder, however each is spelled:
+// letter case kept by the host, separators, a trailing separator, links followed).
+bool isSameFolder(std::string_view a, std::string_view b);
+
+// True when the running process may write into the file or folder (its access rights, not only the
+// owner's bits).
+bool canWrite(std::string_view path);
+
 // Makes the folder the process's current folder; false with the Windows error in lastError().
 bool setCurrentDirectory(std::string_view path);
 

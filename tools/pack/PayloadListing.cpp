@@ -18,7 +18,7 @@ class ListingEngine : public Installer {
   int countInstalledProducts() override { return 0; }
   bool isAppRunning(const char*, const char*) override { return false; }
   bool stopApp(const char*, bool, const char*) override { return false; }
-  bool applyEnvironmentAction(const char*, const char*, int, char*, int, InstallerUI*,
+  bool applyEnvironmentAction(const char*, const char*, int, std::string*, InstallerUI*,
                               bool) override {
     return false;
   }
@@ -28,7 +28,7 @@ class ListingEngine : public Installer {
                      const char*) override {
     return false;
   }
-  bool applyIniAction(const char*, const char*, const char*, const char*, int, char*, int,
+  bool applyIniAction(const char*, const char*, const char*, const char*, int, std::string*,
                       InstallerUI*, bool, const char*) override {
     return false;
   }
@@ -46,9 +46,9 @@ class ListingEngine : public Installer {
     if (dest && size > 0) *dest = '\0';
     return 1;
   }
-  int addFirewallApp(const char*, const char*) override { return 2; }
+  int addFirewallApp(const char*, const char*, bool*) override { return 2; }
   int removeFirewallApp(const char*) override { return 2; }
-  int addFirewallPort(const FirewallPortRecord*) override { return 2; }
+  int addFirewallPort(FirewallPortRecord*) override { return 2; }
   int undoFirewallAction(const char*) override { return 2; }
 };
 

@@ -28,9 +28,11 @@
 // front-end call. Everything runs on the engine's thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Installer.h"
+#include "tutils/ErrorChain.h"
 #include "tutils/PathText.h"
 
 class BackupFile;
@@ -134,14 +136,14 @@ class Wini : public Installer {
   bool stopApp(const char* exeName, bool runStop, const char* directory) override;
 
   // --- Environment, INI files, shortcuts, programs and firewall ---
-  bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
-                              int recordLen, InstallerUI* ui, bool isPath) override;
+  bool applyEnvironmentAction(const char* name, const char* value, int kind, std::string* record,
+                              InstallerUI* ui, bool isPath) override;
   bool undoEnvironmentAction(const char* fields, InstallerUI* ui) override;
   bool broadcastEnvironmentChange() override;
   bool writeIniValue(const char* file, const char* section, const char* key, const char* value,
                      int kind, const char* beforeKey) override;
   bool applyIniAction(const char* file, const char* section, const char* key, const char* value,
-                      int kind, char* record, int recordLen, InstallerUI* ui, bool isPath,
+                      int kind, std::string* record, InstallerUI* ui, bool isPath,
                       const char* beforeKey) override;
   bool undoIniAction(const char* fields, InstallerUI* ui) override;
   bool createShortcut(int kind, const char* linkPath, const char* target, const char* description,
@@ -150,9 +152,9 @@ class Wini : public Installer {
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
   bool runProgram(const char* program, const char* args, int flags, const char* workDir,
                   InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
-  int addFirewallApp(const char* imagePath, const char* name) override;
+  int addFirewallApp(const char* imagePath, const char* name, bool* added) override;
   int removeFirewallApp(const char* imagePath) override;
-  int addFirewallPort(const FirewallPortRecord* rule) override;
+  int addFirewallPort(FirewallPortRecord* rule) override;
   int undoFirewallAction(const char* fields) override;
 
   // --- Payload ---
@@ -209,6 +211,11 @@ class Wini : public Installer {
 
   // The run-program thread manager, created by the first asynchronous program run; owned.
   TUtils::ThreadManager* runProgramThreads = nullptr;
+  // The copy step's action log while its stages run (null outside them); not owned.
+  InstallLogWriter* installLog = nullptr;
+  // Writes one record to the copy step's action log: true when it reached the file whole. False
+  // outside the copy step (with a debug-log line).
+  bool writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write);
 
  private:
   // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.

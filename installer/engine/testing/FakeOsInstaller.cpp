@@ -127,11 +127,10 @@ bool FakeOsInstaller::stopApp(const char* exeName, bool runStop, const char* dir
 }
 
 bool FakeOsInstaller::applyEnvironmentAction(const char* name, const char* value, int kind,
-                                             char* record, int recordLen, InstallerUI*,
-                                             bool isPath) {
+                                             std::string* record, InstallerUI*, bool isPath) {
   this->record("applyEnvironmentAction(" + q(name) + ", " + q(value) + ", " + std::to_string(kind) +
                ", " + (isPath ? "1" : "0") + ")");
-  if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
+  if (record) *record = "NONE";
   return operationResult;
 }
 
@@ -153,12 +152,12 @@ bool FakeOsInstaller::writeIniValue(const char* file, const char* section, const
 }
 
 bool FakeOsInstaller::applyIniAction(const char* file, const char* section, const char* key,
-                                     const char* value, int kind, char* record, int recordLen,
-                                     InstallerUI*, bool isPath, const char* beforeKey) {
+                                     const char* value, int kind, std::string* record, InstallerUI*,
+                                     bool isPath, const char* beforeKey) {
   this->record("applyIniAction(" + q(file) + ", " + q(section) + ", " + q(key) + ", " + q(value) +
                ", " + std::to_string(kind) + ", " + (isPath ? "1" : "0") + ", " + q(beforeKey) +
                ")");
-  if (record && recordLen > 0) copyCut(record, "NONE", recordLen);
+  if (record) *record = "NONE";
   return operationResult;
 }
 
@@ -215,9 +214,11 @@ bool FakeOsInstaller::getAppUninstallLog(const char* name, char* dest, int size)
   return true;
 }
 
-int FakeOsInstaller::addFirewallApp(const char* imagePath, const char* name) {
+int FakeOsInstaller::addFirewallApp(const char* imagePath, const char* name, bool* added) {
   record("addFirewallApp(" + q(imagePath) + ", " + q(name) + ")");
-  return imagePath && name ? firewallResult : 2;
+  const int result = imagePath && name ? firewallResult : 2;
+  if (added) *added = result == 0;
+  return result;
 }
 
 int FakeOsInstaller::removeFirewallApp(const char* imagePath) {
@@ -225,13 +226,15 @@ int FakeOsInstaller::removeFirewallApp(const char* imagePath) {
   return imagePath ? firewallResult : 2;
 }
 
-int FakeOsInstaller::addFirewallPort(const FirewallPortRecord* rule) {
+int FakeOsInstaller::addFirewallPort(FirewallPortRecord* rule) {
   record("addFirewallPort(" +
          (rule ? std::to_string(rule->port) + ", " + q(rule->name) + ", " +
                      std::to_string(rule->protocols)
                : std::string("null")) +
          ")");
-  return rule && rule->protocols ? firewallResult : 2;
+  const int result = rule && rule->protocols ? firewallResult : 2;
+  if (rule) rule->added = result == 0 ? rule->protocols : 0;
+  return result;
 }
 
 int FakeOsInstaller::undoFirewallAction(const char* fields) {

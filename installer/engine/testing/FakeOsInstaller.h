@@ -121,14 +121,14 @@ class FakeOsInstaller : public Installer {
   bool removeUninstallEntry(const char* name) override;
   bool isAppRunning(const char* exeName, const char* directory) override;
   bool stopApp(const char* exeName, bool runStop, const char* directory) override;
-  bool applyEnvironmentAction(const char* name, const char* value, int kind, char* record,
-                              int recordLen, InstallerUI* ui, bool isPath) override;
+  bool applyEnvironmentAction(const char* name, const char* value, int kind, std::string* record,
+                              InstallerUI* ui, bool isPath) override;
   bool undoEnvironmentAction(const char* fields, InstallerUI* ui) override;
   bool broadcastEnvironmentChange() override;
   bool writeIniValue(const char* file, const char* section, const char* key, const char* value,
                      int kind, const char* beforeKey) override;
   bool applyIniAction(const char* file, const char* section, const char* key, const char* value,
-                      int kind, char* record, int recordLen, InstallerUI* ui, bool isPath,
+                      int kind, std::string* record, InstallerUI* ui, bool isPath,
                       const char* beforeKey) override;
   bool undoIniAction(const char* fields, InstallerUI* ui) override;
   bool createShortcut(int kind, const char* linkPath, const char* target, const char* description,
@@ -141,9 +141,9 @@ class FakeOsInstaller : public Installer {
   // A new empty file "tninstall??????" in the machine's temporary folder (not recorded).
   int getTempFileName(char* dest, int size) override;
   bool getAppUninstallLog(const char* name, char* dest, int size) override;
-  int addFirewallApp(const char* imagePath, const char* name) override;
+  int addFirewallApp(const char* imagePath, const char* name, bool* added) override;
   int removeFirewallApp(const char* imagePath) override;
-  int addFirewallPort(const FirewallPortRecord* rule) override;
+  int addFirewallPort(FirewallPortRecord* rule) override;
   int undoFirewallAction(const char* fields) override;
   int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                   unsigned char* md5) override;

@@ -53,7 +53,7 @@ class TUtilsIniRead : public tutils_test::MachineTest {
   void SetUp() override { put("C:\\read.ini", crlf(kReadFile)); }
 };
 
-TEST_F(TUtilsIniRead, KeysMatchExactlyAndDefaultsFillIn) {
+TEST_F(TUtilsIniRead, NamesMatchIgnoringAsciiCaseAndDefaultsFillIn) {
   struct Case {
     const char* section;
     const char* key;
@@ -62,10 +62,10 @@ TEST_F(TUtilsIniRead, KeysMatchExactlyAndDefaultsFillIn) {
     int result;
   } cases[] = {
       {"Main", "Key", nullptr, "v1", 3},
-      {"main", "Key", nullptr, "second", 7},  // the section of a key matches exactly
-      {"MAIN", "Key", nullptr, "", 0},
-      {"MAIN", "Key", "dflt", "dflt", 5},
-      {"Main", "key", nullptr, "lower", 6},
+      {"main", "Key", nullptr, "v1", 3},  // the first line of the key in any [main] counts
+      {"MAIN", "KEY", "dflt", "v1", 3},
+      {"Main", "key", nullptr, "v1", 3},
+      {"Main", "KEY2", "dflt", "dflt", 5},
       {"Main", " spaced ", nullptr, " blank ", 8},  // blanks belong to key and value
       {"Main", "spaced", "", "", 1},
       {"Main", "empty", "dflt", "", 1},
@@ -97,11 +97,39 @@ TEST_F(TUtilsIniRead, ListsEndWithAnExtraTerminator) {
   EXPECT_EQ(n, 32);
 }
 
+// The profile read tells a present key with an empty value from a missing one, gives the whole
+// value however long, without the blanks around it and one pair of enclosing quotes.
+TEST_F(TUtilsIniRead, ProfileReadTellsEmptyFromMissing) {
+  const std::string longValue(5000, 'v');
+  put("C:\\p.ini", crlf({"[S]", "empty=", "plain=C:\\A", "blank=  two words  ", "dq=\" q \"",
+                         "sq='x'", "half=\"x", "long=" + longValue}));
+  struct Case {
+    const char* key;
+    bool present;
+    std::string value;
+  } cases[] = {
+      {"EMPTY", true, ""},       {"plain", true, "C:\\A"}, {"blank", true, "two words"},
+      {"dq", true, " q "},       {"sq", true, "x"},        {"half", true, "\"x"},
+      {"long", true, longValue}, {"none", false, "dflt"},
+  };
+  for (const Case& c : cases) {
+    std::string value = "old";
+    EXPECT_EQ(TUtils::getPrivateProfileString("s", c.key, "dflt  ", &value, "C:\\p.ini"), c.present)
+        << c.key;
+    EXPECT_EQ(value, c.value) << c.key;
+  }
+  std::string raw;
+  EXPECT_TRUE(TUtils::findIniValue("C:\\p.ini", "S", "blank", &raw));
+  EXPECT_EQ(raw, "  two words  ");
+  EXPECT_FALSE(TUtils::findIniValue("C:\\missing.ini", "S", "plain", &raw));
+  EXPECT_EQ(raw, "");
+}
+
 TEST_F(TUtilsIniRead, CopiesAreCutToTheBuffer) {
   char buf[8];
   std::memset(buf, 'x', sizeof buf);
-  EXPECT_EQ(readIniValue("C:\\read.ini", "main", "Key", nullptr, buf, 4), 3);  // size - 2 bytes
-  EXPECT_STREQ(buf, "se");
+  EXPECT_EQ(readIniValue("C:\\read.ini", "main", "more", nullptr, buf, 4), 3);  // size - 2 bytes
+  EXPECT_STREQ(buf, "a=");
   EXPECT_EQ(buf[4], 'x');
   EXPECT_EQ(readIniValue("C:\\read.ini", nullptr, nullptr, nullptr, buf, 8), 7);
   EXPECT_EQ(std::string(buf, 8), std::string("Main\0m\0\0", 8));
@@ -177,8 +205,12 @@ TEST_F(TUtilsIniWrite, EachModeChangesOnlyItsLines) {
        [&] { return writeIniValue(p, "Plugins", "Fourth", "4", nullptr); }, "11a12\n> Fourth=4\n"},
       {"set a new key in the last section",
        [&] { return writeIniValue(p, "Last", "Y", "2", nullptr); }, "15a16\n> Y=2\n"},
-      {"set a key of another letter case adds a line",
-       [&] { return writeIniValue(p, "General", "name", "x", nullptr); }, "5a6\n> name=x\n"},
+      {"set a key of another letter case in place",
+       [&] { return writeIniValue(p, "General", "name", "x", nullptr); },
+       "3c3\n< Name=Tarn\n---\n> name=x\n"},
+      {"move a key before another of other letter cases",
+       [&] { return writeIniValue(p, "Plugins", "THIRD", "3b", "first"); },
+       "7a8\n> THIRD=3b\n10d10\n< Third=3\n"},
       {"set a key in a new section", [&] { return writeIniValue(p, "New", "K", "v", nullptr); },
        "15a16,17\n> [New]\n> K=v\n"},
       {"move a key before another",
@@ -223,12 +255,12 @@ TEST_F(TUtilsIniWrite, FileShapes) {
   EXPECT_EQ(get("C:\\c.ini"), "[S]\r\nK=1\r\n");
   EXPECT_EQ(modeOf("C:\\c.ini"), 0640u);
 
-  // The writer matches the section ignoring case; the reader of a key does not.
+  // The writer and the reader match the section ignoring case.
   put("C:\\d.ini", "[Main]\r\nA=1\r\n");
   ASSERT_TRUE(writeIniValue("C:\\d.ini", "MAIN", "B", "2", nullptr));
   EXPECT_EQ(get("C:\\d.ini"), "[Main]\r\nA=1\r\nB=2\r\n");
   char buf[16];
-  EXPECT_EQ(readIniValue("C:\\d.ini", "MAIN", "B", nullptr, buf, sizeof buf), 0);
+  EXPECT_EQ(readIniValue("C:\\d.ini", "MAIN", "b", nullptr, buf, sizeof buf), 2);
   EXPECT_EQ(readIniValue("C:\\d.ini", "Main", "B", nullptr, buf, sizeof buf), 2);
 
   EXPECT_FALSE(writeIniValue(nullptr, "S", "K", "V", nullptr));

@@ -1,0 +1,121 @@
+// The copy step's stage of the script's Shortcuts elements (Wini::installShortcuts).
+//
+// Every Shortcuts element whose Condition holds, in document order; each Add child (ASCII case
+// ignored) whose Condition holds, with a Type of the table (exact case), a Dest, a text (the link's
+// file name, used as written) and, but for "Uninstall", a Target makes one shortcut. The link's
+// folder is made when missing, with a DIR record of the folders made before the SHORTCUT record. A
+// failure stops the rest of its element and fails the stage.
+#include <string>
+#include <vector>
+
+#include "actions/InstallLogWriter.h"
+#include "actions/RemoveCreatedDirs.h"
+#include "actions/logs/ActionLogWriter.h"
+#include "actions/wini/Wini.h"
+#include "engine/TextCut.h"
+#include "tutils/DirectoryCreate.h"
+#include "tutils/PList.h"
+#include "tutils/PathClean.h"
+#include "ui/InstallerUI.h"
+
+namespace {
+
+constexpr int kPathBuffer = TUtils::kPathBufferSize;
+constexpr int kRecordBuffer = 4096;
+const char kDefaultDescription[] = "Quill Group installer shortcut";
+
+struct TypeName {
+  const char* type;
+  int kind;
+};
+const TypeName kTypes[] = {{"Symlink", 1}, {"File", 2}, {"URL", 3}, {"Uninstall", 4}};
+
+int kindOfType(const char* type) {
+  if (!type) return 0;
+  for (const TypeName& t : kTypes) {
+    if (std::string(type) == t.type) return t.kind;
+  }
+  return 0;
+}
+
+bool isAddTag(const char* tag) {
+  if (!tag) return false;
+  std::string lower = tag;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "add";
+}
+
+}  // namespace
+
+int Wini::installShortcuts(InstallerUI* ui) {
+  int result = 0;
+  for (int element = script.findNext("Shortcuts", -1); element >= 0;
+       element = script.findNext("Shortcuts", element)) {
+    if (!evaluateCondition(script.getAttribute(element, "Condition"))) continue;
+    PList<int> children(16);
+    script.getChildren(element, children);
+    for (int i = 0; i < children.count(); ++i) {
+      const int child = children.at(i);
+      const int kind = kindOfType(script.getAttribute(child, "Type"));
+      const char* dest = script.getAttribute(child, "Dest");
+      const char* name = script.elementAt(child).text;
+      const char* target = script.getAttribute(child, "Target");
+      if (!evaluateCondition(script.getAttribute(child, "Condition")) || !kind || !dest || !name ||
+          (!target && kind != 4) || !isAddTag(script.elementAt(child).name)) {
+        continue;
+      }
+      // Expanded into a path buffer and cleaned in place (room kept for the separator).
+      auto expandPath = [&](const char* text, bool addSeparator, bool clean) {
+        char buffer[kPathBuffer + 1] = {};
+        if (text) expandVariables(text, buffer, kPathBuffer, false);
+        std::string out = buffer;
+        if (addSeparator) out += "\\";
+        std::vector<char> cleaned(out.begin(), out.end());
+        cleaned.push_back('\0');
+        if (clean) TUtils::cleanPath(cleaned.data());
+        return std::string(cleaned.data());
+      };
+      const std::string folder = expandPath(dest, true, true);
+      const std::string targetPath = expandPath(target, false, kind != 3);
+      const std::string arguments = expandPath(script.getAttribute(child, "Arguments"), false, false);
+      const std::string workDir = expandPath(script.getAttribute(child, "StartPath"), false, true);
+      const char* icon = script.getAttribute(child, "IconPath");
+      const std::string iconPath = expandPath(icon, false, true);
+      const char* description = script.getAttribute(child, "Description");
+
+      int created = 0;
+      if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
+        logDebug("ERROR: Could not create the folder %s", folder.c_str());
+        result = 1;
+        break;
+      }
+      if (created > 0 && !writeInstallRecord([&](PConsole& sink) {
+            return writeDirRecord(sink, created, folder.c_str());
+          })) {
+        // Folders the log does not name would stay behind after an uninstallation.
+        removeCreatedDirs(CreatedDirRecord{folder, created}, nullptr, nullptr, nullptr);
+        result = 1;
+        break;
+      }
+      const std::string link = cutText(folder + name, kPathBuffer - 1);
+      char record[kRecordBuffer] = {};
+      if (!createShortcut(kind, link.c_str(), targetPath.c_str(),
+                          description ? description : kDefaultDescription, arguments.c_str(),
+                          workDir.c_str(), icon ? iconPath.c_str() : nullptr, record, sizeof record,
+                          ui)) {
+        result = 1;
+        logDebug("ERROR: Creating shortcut: \"%s\" to \"%s\" and args\"%s\"", link.c_str(),
+                 targetPath.c_str(), arguments.c_str());
+        break;
+      }
+      if (!writeInstallRecord(
+              [&](PConsole& sink) { return writeShortcutRecord(sink, link.c_str()); })) {
+        result = 1;
+      }
+    }
+    if (ui) ui->addLogLine(nullptr, true);
+  }
+  return result;
+}

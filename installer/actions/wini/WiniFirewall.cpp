@@ -1,0 +1,135 @@
+// The engine's firewall operations: each runs its own FirewallOperations and turns what it throws
+// into a result: 0 done (also when the rule was there already), 1 the firewall service cannot be
+// reached (a warning), 2 failed. No exception leaves them.
+//
+// The adding operations tell what they actually added, so that the action log names only rules of
+// this installation and the uninstallation never takes away a rule another program had made.
+#include <cstdlib>
+#include <string>
+
+#include "actions/wini/FirewallOperations.h"
+#include "actions/wini/Wini.h"
+#include "engine/FirewallPortRecord.h"
+#include "engine/GenericError.h"
+#include "engine/NonFatalError.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kServiceOff = 1;
+constexpr int kFailed = 2;
+
+}  // namespace
+
+int Wini::addFirewallApp(const char* imagePath, const char* name, bool* added) {
+  if (added) *added = false;
+  if (!imagePath || !name) return kFailed;
+  try {
+    FirewallOperations firewall;
+    firewall.addApplication(imagePath, name, added);
+    firewall.release();
+    return kDone;
+  } catch (const NonFatalError& e) {
+    logDebug("WARNING: (Firewall App) %s", e.getMessage());
+    return kServiceOff;
+  } catch (const GenericError& e) {
+    logDebug("ERROR: (Firewall App) %s", e.getMessage());
+    return kFailed;
+  }
+}
+
+int Wini::removeFirewallApp(const char* imagePath) {
+  if (!imagePath) return kFailed;
+  try {
+    FirewallOperations firewall;
+    firewall.removeApplication(imagePath);
+    firewall.release();
+    return kDone;
+  } catch (const NonFatalError& e) {
+    logDebug("WARNING: (Firewall App) %s", e.getMessage());
+    return kServiceOff;
+  } catch (const GenericError& e) {
+    logDebug("ERROR: (Firewall App) %s", e.getMessage());
+    return kFailed;
+  }
+}
+
+int Wini::addFirewallPort(FirewallPortRecord* rule) {
+  if (!rule) return kFailed;
+  rule->added = 0;
+  if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) return kFailed;
+  const bool both = (rule->protocols & kFirewallTcp) && (rule->protocols & kFirewallUdp);
+  const std::string name = rule->name.str();
+  try {
+    FirewallOperations firewall;
+    bool added = false;
+    if (rule->protocols & kFirewallTcp) {
+      firewall.addPort(rule->port, kFirewallTcp, (both ? name + " TCP" : name).c_str(), &added);
+      if (added) rule->added |= kFirewallTcp;
+    }
+    if (rule->protocols & kFirewallUdp) {
+      firewall.addPort(rule->port, kFirewallUdp, (both ? name + " UDP" : name).c_str(), &added);
+      if (added) rule->added |= kFirewallUdp;
+    }
+    firewall.release();
+    return kDone;
+  } catch (const NonFatalError& e) {
+    logDebug("WARNING: (Firewall Port) %s", e.getMessage());
+    return kServiceOff;
+  } catch (const GenericError& e) {
+    logDebug("ERROR: (Firewall Port) %s", e.getMessage());
+    return kFailed;
+  }
+}
+
+int Wini::undoFirewallAction(const char* fields) {
+  if (!fields) return kFailed;
+  const std::string text = fields;
+  const size_t tab = text.find('\t');
+  const std::string portText = text.substr(0, tab);
+  const std::string rest = tab == std::string::npos ? "" : text.substr(tab + 1);
+  const size_t nextTab = rest.find('\t');
+  const std::string protocols = rest.substr(0, nextTab);
+  const std::string name = nextTab == std::string::npos ? "" : rest.substr(nextTab + 1);
+  if (rest.empty() || name.empty()) {
+    logDebug("ERROR: (Firewall Port) %s",
+             GenericError("Invalid firewall port action log entry: \"%s\"", fields).getMessage());
+    return kFailed;
+  }
+  int bits = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t semi = protocols.find(';', from);
+    const std::string word = protocols.substr(from, semi == std::string::npos ? semi : semi - from);
+    if (word == "TCP") {
+      bits |= kFirewallTcp;
+    } else if (word == "UDP") {
+      bits |= kFirewallUdp;
+    } else {
+      logDebug("WARNING: Malformed action log entry for firewall port: \"%s\"", protocols.c_str());
+    }
+    if (semi == std::string::npos) break;
+    from = semi + 1;
+  }
+  const int port = std::atoi(portText.c_str());
+  int code = kFailed;
+  try {
+    FirewallOperations firewall;
+    if (bits & kFirewallTcp) {
+      firewall.removePort(port, kFirewallTcp);
+      code = kDone;
+    }
+    if (bits & kFirewallUdp) {
+      firewall.removePort(port, kFirewallUdp);
+      code = kDone;
+    }
+    firewall.release();
+  } catch (const NonFatalError& e) {
+    logDebug("WARNING: (Firewall Port) %s", e.getMessage());
+    return kServiceOff;
+  } catch (const GenericError& e) {
+    logDebug("ERROR: (Firewall Port) %s", e.getMessage());
+    return kFailed;
+  }
+  return code;
+}
