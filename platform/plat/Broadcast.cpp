@@ -18,7 +18,8 @@ bool broadcastSettingChange(std::string_view area) {
   makeHostFolders(machineRoot(), 0700);
   const std::string line = "WM_SETTINGCHANGE\t" + std::string(area) + "\n";
   // One write of an O_APPEND descriptor: lines of several processes never mix.
-  const int fd = ::open(broadcastLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(broadcastLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     setLastErrorFromErrno(errno);
     return false;

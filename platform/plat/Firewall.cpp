@@ -65,7 +65,8 @@ bool readStore(Store& store) {
 // Writes the store through a new file; an empty store removes the file.
 bool writeStore(const Store& store) {
   const std::string path = firewallStorePath();
-  if (store.apps.empty() && store.ports.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (store.apps.empty() && store.ports.empty())
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
   std::ostringstream text;
   for (const auto& app : store.apps) {
     text << "APP\t" << (app.enabled ? 1 : 0) << '\t' << app.path << '\t' << app.name << '\n';

@@ -2,17 +2,17 @@
 // its current profile, with the result numbers (HRESULT values) of the Windows firewall interfaces.
 //
 // The rules live in one store file in the machine root, "firewall.rules", one rule a line:
-// "APP" TAB enabled (0/1) TAB program path TAB name, or "PORT" TAB port TAB protocol TAB enabled TAB
-// name. Every change is made under a lock on the machine root and written through a new file that
-// replaces the old one, so installers in several processes see each other's rules; the store file
-// is removed when its last rule goes. A switch file "firewall.unreachable" in the machine root
+// "APP" TAB enabled (0/1) TAB program path TAB name, or "PORT" TAB port TAB protocol TAB enabled
+// TAB name. Every change is made under a lock on the machine root and written through a new file
+// that replaces the old one, so installers in several processes see each other's rules; the store
+// file is removed when its last rule goes. A switch file "firewall.unreachable" in the machine root
 // makes the firewall service unreachable: firewallConnect then fails as when the service is
 // stopped, and a test can reach that path.
 //
 // An application is named by its program's Windows path, compared ignoring ASCII case; a port by
 // its number and protocol (6 TCP, 17 UDP, 256 any), compared exactly. Adding a rule that is there
-// already enables it again, takes the new name and reports that it was present. Removing a rule that
-// is not there succeeds. Paths and names holding a TAB, CR or LF are refused.
+// already enables it again, takes the new name and reports that it was present. Removing a rule
+// that is not there succeeds. Paths and names holding a TAB, CR or LF are refused.
 #pragma once
 
 #include <cstdint>

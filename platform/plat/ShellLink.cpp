@@ -278,9 +278,8 @@ bool writeInternetShortcut(std::string_view linkPath, std::string_view url) {
 std::string guessUrlProtocol(std::string_view url) {
   if (url.empty()) return std::string();
   size_t letters = 0;
-  while (letters < url.size() &&
-         ((url[letters] >= 'a' && url[letters] <= 'z') ||
-          (url[letters] >= 'A' && url[letters] <= 'Z'))) {
+  while (letters < url.size() && ((url[letters] >= 'a' && url[letters] <= 'z') ||
+                                  (url[letters] >= 'A' && url[letters] <= 'Z'))) {
     ++letters;
   }
   if (letters >= 2 && letters < url.size() && url[letters] == ':') return std::string(url);

@@ -41,11 +41,32 @@ class TestWini : public Wini {
   using Installer::files;
   using Installer::legacyAppsDone;
   using Installer::reportList;
+  using Installer::script;
   using Installer::tempCopies;
   using Installer::uninstallBackups;
+  using Wini::installLog;
 
   // Called for every stage of the copy step with its StageBit: its result is the stage's (0: done).
+  // Without it the engine's own stage runs.
   std::function<int(int)> stage;
+
+  // Runs the engine's own stage of that StageBit.
+  int runOwnStage(int bit, InstallerUI* ui) {
+    switch (bit) {
+      case kStageEnvironment:
+        return Wini::installEnvironmentActions(ui);
+      case kStageIniFiles:
+        return Wini::installIniActions(ui);
+      case kStageFileModifications:
+        return Wini::installFileModifications(ui);
+      case kStageShortcuts:
+        return Wini::installShortcuts(ui);
+      case kStageFirewall:
+        return Wini::installFirewallRules(ui);
+      default:
+        return Wini::runAdditionalInstall(ui);
+    }
+  }
   // Called right before and right after the copy step.
   std::function<void()> beforeCopy;
   std::function<void()> afterCopy;
@@ -71,7 +92,7 @@ class TestWini : public Wini {
   }
 
  private:
-  int stageResult(int bit, InstallerUI*) { return stage ? stage(bit) : 0; }
+  int stageResult(int bit, InstallerUI* ui) { return stage ? stage(bit) : runOwnStage(bit, ui); }
 };
 
 // One engine, its front end and its debug log.

@@ -21,8 +21,9 @@ FirewallOperations::~FirewallOperations() { release(); }
 void FirewallOperations::initialize() {
   const int32_t result = plat::firewallConnect();
   if (result != plat::FW_S_OK) {
-    throw NonFatalError("CoCreateInstance failed (Firewall service stopped/unaccessible)! Error(%d)",
-                        static_cast<int>(result));
+    throw NonFatalError(
+        "CoCreateInstance failed (Firewall service stopped/unaccessible)! Error(%d)",
+        static_cast<int>(result));
   }
 }
 
@@ -34,12 +35,14 @@ void FirewallOperations::requireInitialised() const {
 
 bool FirewallOperations::appIsEnabled(const char* imagePath) {
   requireInitialised();
-  if (!imagePath) throw GenericError("Invalid input arguments - FirewallOperations::appIsEnabled()");
+  if (!imagePath)
+    throw GenericError("Invalid input arguments - FirewallOperations::appIsEnabled()");
   plat::FirewallApplication app;
   const int32_t result = plat::firewallFindApplication(imagePath, &app);
   if (result == plat::FW_E_NOT_FOUND) return false;
   if (result != plat::FW_S_OK) {
-    throw GenericError("Getting Authorized Applications failed! Error(%d)", static_cast<int>(result));
+    throw GenericError("Getting Authorized Applications failed! Error(%d)",
+                       static_cast<int>(result));
   }
   return app.enabled;
 }
@@ -54,7 +57,8 @@ void FirewallOperations::addApplication(const char* imagePath, const char* name,
   bool present = false;
   const int32_t result = plat::firewallAddApplication(imagePath, name, &present);
   if (result == plat::FW_E_INVALIDARG) {
-    throw GenericError("Putting process image file name failed! Error(%d)", static_cast<int>(result));
+    throw GenericError("Putting process image file name failed! Error(%d)",
+                       static_cast<int>(result));
   }
   if (result != plat::FW_S_OK) throw GenericError("Adding the application %s failed!", name);
   if (added) *added = !present;
@@ -90,7 +94,8 @@ void FirewallOperations::addPort(int port, int bits, const char* name, bool* add
   bool present = false;
   const int32_t result = plat::firewallAddPort(port, firewallProtocolOf(bits), name, &present);
   if (result == plat::FW_E_INVALIDARG) {
-    throw GenericError("Putting port failed for port %d! Error(%d)", port, static_cast<int>(result));
+    throw GenericError("Putting port failed for port %d! Error(%d)", port,
+                       static_cast<int>(result));
   }
   if (result != plat::FW_S_OK) {
     throw GenericError("Adding the port %d failed! Error(%d)", port, static_cast<int>(result));

@@ -71,8 +71,9 @@ int Wini::installEnvironmentActions(InstallerUI* ui) {
         continue;
       }
       const int targets = parseLogTargets(script.getAttribute(child, "Log"));
-      if ((targets & kLogToActionLog) && kind != 4 &&
-          !writeInstallRecord([&](PConsole& sink) { return writeEnvRecord(sink, record.c_str()); })) {
+      if ((targets & kLogToActionLog) && kind != 4 && !writeInstallRecord([&](PConsole& sink) {
+            return writeEnvRecord(sink, record.c_str());
+          })) {
         result = 1;
       }
       if (targets & kLogToCleanup) cleanupLog.addEnv(name);

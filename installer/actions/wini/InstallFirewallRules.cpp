@@ -27,7 +27,8 @@ constexpr int kServiceOff = 1;
 constexpr int kFailed = 2;
 constexpr int kStatusMax = 511;
 constexpr int kPathBuffer = TUtils::kPathBufferSize;
-const char kServiceOffLine[] = "Firewall: Service is NOT switched on and no exceptions can be added!";
+const char kServiceOffLine[] =
+    "Firewall: Service is NOT switched on and no exceptions can be added!";
 
 // The protocol text of a record for the bits that were added.
 std::string protocolText(unsigned bits) {
@@ -67,13 +68,15 @@ int Wini::installFirewallRules(InstallerUI* ui) {
         size_t from = 0;
         for (;;) {
           const size_t semi = written.find(';', from);
-          const std::string word = written.substr(from, semi == std::string::npos ? semi : semi - from);
+          const std::string word =
+              written.substr(from, semi == std::string::npos ? semi : semi - from);
           if (word == "TCP") {
             rule.protocols |= kFirewallTcp;
           } else if (word == "UDP") {
             rule.protocols |= kFirewallUdp;
           } else {
-            logDebug("WARNING: (Firewall): Unrecognized attribute token for protocol specification");
+            logDebug(
+                "WARNING: (Firewall): Unrecognized attribute token for protocol specification");
           }
           if (semi == std::string::npos) break;
           from = semi + 1;

@@ -74,8 +74,9 @@ int Wini::installIniActions(InstallerUI* ui) {
           break;
         }
       }
-      if (!record.empty() &&
-          !writeInstallRecord([&](PConsole& sink) { return writeIniRecord(sink, record.c_str()); })) {
+      if (!record.empty() && !writeInstallRecord([&](PConsole& sink) {
+            return writeIniRecord(sink, record.c_str());
+          })) {
         result = 1;
       }
     }

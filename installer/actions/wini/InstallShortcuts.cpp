@@ -79,7 +79,8 @@ int Wini::installShortcuts(InstallerUI* ui) {
       };
       const std::string folder = expandPath(dest, true, true);
       const std::string targetPath = expandPath(target, false, kind != 3);
-      const std::string arguments = expandPath(script.getAttribute(child, "Arguments"), false, false);
+      const std::string arguments =
+          expandPath(script.getAttribute(child, "Arguments"), false, false);
       const std::string workDir = expandPath(script.getAttribute(child, "StartPath"), false, true);
       const char* icon = script.getAttribute(child, "IconPath");
       const std::string iconPath = expandPath(icon, false, true);

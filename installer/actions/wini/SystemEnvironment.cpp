@@ -9,15 +9,16 @@
 
 namespace {
 
-const char16_t kEnvironmentKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char16_t kEnvironmentKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 // An open key of the environment, closed with the object.
 class EnvironmentKey {
  public:
   EnvironmentKey(plat::REGSAM sam, bool create) {
-    status_ = create ? plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, sam, &key_,
-                                          nullptr)
-                     : plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, sam, &key_);
+    status_ =
+        create ? plat::regCreateKey(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, sam, &key_, nullptr)
+               : plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, kEnvironmentKey, sam, &key_);
   }
   ~EnvironmentKey() {
     if (status_ == 0) plat::regCloseKey(key_);

@@ -2,8 +2,8 @@
 // that undoes it, the undo of such a record, and the broadcast that tells running programs.
 //
 // Records (the fields after "ENV" and its TAB): "CREATE" TAB name for a Replace that made the
-// variable; "REPLACE" TAB name TAB previous value; "ADD" TAB name TAB added text for an Append or an
-// Insert (an Insert into an existing value adds the text and its ";"); "NONE" when the directory
+// variable; "REPLACE" TAB name TAB previous value; "ADD" TAB name TAB added text for an Append or
+// an Insert (an Insert into an existing value adds the text and its ";"); "NONE" when the directory
 // was listed already or the kind is unknown. Values are whole: no length limit anywhere.
 //
 // Undoing an ADD removes the first run of whole ";"-separated elements equal to the added text
@@ -112,7 +112,8 @@ bool Wini::applyEnvironmentAction(const char* name, const char* value, int kind,
   if (!name) return false;
   if (kind == kRemove) {
     const bool ok = deleteSystemEnvironmentVariable(name);
-    if (ui) ui->addLogLine(((ok ? "Removed " : "FAILED to remove ") + std::string(name)).c_str(), false);
+    if (ui)
+      ui->addLogLine(((ok ? "Removed " : "FAILED to remove ") + std::string(name)).c_str(), false);
     return ok;
   }
   if (kind < kReplace || kind > kRemove) {

@@ -79,9 +79,9 @@ bool Wini::writeIniValue(const char* file, const char* section, const char* key,
   }
 }
 
-bool Wini::applyIniAction(const char* file, const char* section, const char* key,
-                          const char* value, int kind, std::string* record, InstallerUI* ui,
-                          bool isPath, const char* beforeKey) {
+bool Wini::applyIniAction(const char* file, const char* section, const char* key, const char* value,
+                          int kind, std::string* record, InstallerUI* ui, bool isPath,
+                          const char* beforeKey) {
   if (kind != kIniSet) return true;
   if (!file || !section || !key || !value) return false;
   if (isPath) {
@@ -102,10 +102,10 @@ bool Wini::applyIniAction(const char* file, const char* section, const char* key
   if (record) *record = fields;
   const bool ok = TUtils::writeIniValue(file, section, key, value, beforeKey);
   if (ui) {
-    const char* prefix = present ? (ok ? "Replace " : "FAILED to replace ")
-                                 : (ok ? "Create " : "FAILED to create ");
-    const std::string line = cutText(
-        prefix + std::string("[") + section + "]/" + key + " in " + file, kApplyStatusMax);
+    const char* prefix =
+        present ? (ok ? "Replace " : "FAILED to replace ") : (ok ? "Create " : "FAILED to create ");
+    const std::string line =
+        cutText(prefix + std::string("[") + section + "]/" + key + " in " + file, kApplyStatusMax);
     if (!ok && reportList) reportList->addLine(line.c_str());
     ui->addLogLine(line.c_str(), false);
   }

@@ -66,7 +66,8 @@ bool Wini::createShortcut(int kind, const char* linkPath, const char* target,
       logDebug("ERROR: Shortcuts of kind %d cannot be made (%s)", kind, textOf(linkPath).c_str());
       break;
   }
-  if (ok && record && recordLen > 0) copyCut(record, ("CREATE\t" + textOf(linkPath)).c_str(), recordLen);
+  if (ok && record && recordLen > 0)
+    copyCut(record, ("CREATE\t" + textOf(linkPath)).c_str(), recordLen);
   if (ui) {
     ui->pumpEventsNow();
     const std::string line =
@@ -87,7 +88,8 @@ bool Wini::removeShortcut(const char* fields, InstallerUI* ui) {
   const bool ok = TUtils::deleteFile(path.c_str()) == 0;
   if (ui) {
     ui->pumpEventsNow();
-    const std::string line = std::string(ok ? "Remove " : "FAILED to remove ") + " shortcut " + path;
+    const std::string line =
+        std::string(ok ? "Remove " : "FAILED to remove ") + " shortcut " + path;
     if (!ok && reportList) reportList->addLine(line.c_str());
     ui->addLogLine(line.c_str(), false);
   }

@@ -1,0 +1,221 @@
+// Shortcuts (read back by lnkinfo and crudini) and firewall rules: the Shortcuts and Firewall
+// stages of a script, their records, and their undo.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ActionsTestSupport.h"
+#include "actions/InstallLogWriter.h"
+#include "engine/ReportList.h"
+#include "engine/FirewallPortRecord.h"
+#include "plat/FileOps.h"
+#include "plat/Firewall.h"
+#include "plat/Paths.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace {
+
+using plat::testing::runHostTool;
+
+// A Windows engine that runs one stage of a script into an action log of its own.
+struct StageRun {
+  plat::testing::ScopedTempFolder temp{"stage"};
+  CapturingConsole debug;
+  RecordingUI ui;
+  TestWini engine;
+
+  explicit StageRun(const std::string& script) {
+    engine.setDebugLog(&debug, 3);
+    EXPECT_EQ(engine.script.parse(script.c_str()), 0);
+  }
+  // The stage's result; the action log's text goes to *records.
+  int run(int stage, std::string* records) {
+    PFileConsole sink;
+    InstallLogWriter log(sink);
+    EXPECT_EQ(log.open(plat::toWindowsPath(temp.file("install.log")).c_str()), 0);
+    engine.installLog = &log;
+    const int result = engine.runOwnStage(stage, &ui);
+    engine.installLog = nullptr;
+    EXPECT_TRUE(log.close());
+    *records = readHostFile(temp.file("install.log"));
+    return result;
+  }
+  bool logged(const std::string& line) const {
+    for (const std::string& call : ui.callsStartingWith("addLogLine(\"" + line + "\"")) {
+      if (!call.empty()) return true;
+    }
+    return false;
+  }
+};
+
+std::string lnkinfo(const std::string& windowsPath) {
+  const auto run = runHostTool({"lnkinfo", plat::toHostPath(windowsPath)});
+  EXPECT_EQ(run.exitCode, 0) << windowsPath << run.err;
+  return run.out;
+}
+
+bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const char kProductHead[] =
+    "<QuillGroupInstallation><Desc><ProductDesc><Fullname>Tarn Tools</Fullname></ProductDesc>"
+    "</Desc><Installation><Uninstall>"
+    "<InstallLogFile>C:\\Tarn\\uninstall\\install.log</InstallLogFile>"
+    "<UninstallCmd>C:\\Tarn\\uninstall\\setup.exe</UninstallCmd>"
+    "</Uninstall></Installation>";
+
+TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
+  plat::testing::ScopedMachineRoot root;
+  writeMachineFile("C:\\Tarn\\bin\\tarnview.exe", "program");
+  StageRun stage(std::string(kProductHead) +
+                 "<Shortcuts>"
+                 "<Add Type=\"File\" Dest=\"C:\\Menu\\Tarn\\Tools\" Target=\"C:\\Tarn\\bin\\tarnview.exe\""
+                 " Arguments=\"-open &quot;a b&quot;\" StartPath=\"C:\\Tarn\\bin\\\""
+                 " IconPath=\"C:\\Tarn\\bin\\tarnview.exe\" Description=\"Tarn viewer\">"
+                 "Tarn Viewer ☃.lnk</Add>"
+                 "<Add Type=\"file\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">skipped.lnk</Add>"
+                 "<Add Type=\"URL\" Dest=\"C:\\Menu\\Tarn\" Target=\"www.tarn.example//docs\">"
+                 "Tarn Web.url</Add>"
+                 "<Add Type=\"Uninstall\" Dest=\"C:\\Menu\\Tarn\">Uninstall Tarn.lnk</Add>"
+                 "</Shortcuts><Shortcuts>"
+                 "<Add Type=\"Symlink\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">link</Add>"
+                 "<Add Type=\"File\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">never.lnk</Add>"
+                 "</Shortcuts></QuillGroupInstallation>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 1);  // the Symlink fails
+  EXPECT_EQ(records,
+            "DIR\t3\tC:\\Menu\\Tarn\\Tools\\\r\n"
+            "SHORTCUT\tCREATE\tC:\\Menu\\Tarn\\Tools\\Tarn Viewer ☃.lnk\r\n"
+            "SHORTCUT\tCREATE\tC:\\Menu\\Tarn\\Tarn Web.url\r\n"
+            "SHORTCUT\tCREATE\tC:\\Menu\\Tarn\\Uninstall Tarn.lnk\r\n");
+
+  const std::string viewer = lnkinfo("C:\\Menu\\Tarn\\Tools\\Tarn Viewer ☃.lnk");
+  EXPECT_TRUE(holds(viewer, "Local path\t\t\t: C:\\Tarn\\bin\\tarnview.exe")) << viewer;
+  EXPECT_TRUE(holds(viewer, "Description\t\t\t: Tarn viewer")) << viewer;
+  EXPECT_TRUE(holds(viewer, "Command line arguments\t\t: -open \"a b\"")) << viewer;
+  EXPECT_TRUE(holds(viewer, "Working directory\t\t: C:\\Tarn\\bin\\")) << viewer;
+  EXPECT_TRUE(holds(viewer, "Icon location\t\t\t: C:\\Tarn\\bin\\tarnview.exe")) << viewer;
+
+  const auto url = runHostTool({"crudini", "--get", plat::toHostPath("C:\\Menu\\Tarn\\Tarn Web.url"),
+                                "InternetShortcut", "URL"});
+  EXPECT_EQ(url.out, "http://www.tarn.example//docs\n");  // no path cleaning, protocol guessed
+
+  const std::string uninstall = lnkinfo("C:\\Menu\\Tarn\\Uninstall Tarn.lnk");
+  EXPECT_TRUE(holds(uninstall, "Local path\t\t\t: C:\\Tarn\\uninstall\\setup.exe")) << uninstall;
+  EXPECT_TRUE(holds(uninstall, "-uninstall=\"C:\\Tarn\\uninstall\\install.log\" "
+                               "-uninstallApp=\"Tarn Tools\""))
+      << uninstall;
+  EXPECT_TRUE(holds(uninstall, "Description\t\t\t: Quill Group installer shortcut")) << uninstall;
+
+  EXPECT_FALSE(plat::exists("C:\\Menu\\skipped.lnk"));
+  EXPECT_FALSE(plat::exists("C:\\Menu\\never.lnk"));
+  EXPECT_TRUE(stage.logged("FAILED to create  shortcut C:\\Menu\\link"));
+  EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Creating shortcut: \"C:\\Menu\\link\""));
+
+  // Removing: the link goes; a link already gone fails and is reported.
+  TestWini engine;
+  RecordingUI ui;
+  EXPECT_TRUE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
+  EXPECT_FALSE(plat::exists("C:\\Menu\\Tarn\\Tarn Web.url"));
+  EXPECT_FALSE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
+  EXPECT_EQ(ui.callsStartingWith("addLogLine(\"FAILED to remove  shortcut C:\\Menu\\Tarn\\Tarn Web.url\"")
+                .size(),
+            1u);
+  EXPECT_EQ(engine.reportList->count(), 1);
+  EXPECT_TRUE(engine.removeShortcut("OTHER\tC:\\whatever", &ui));
+}
+
+TEST(ActionsShortcuts, UninstallLinkFailsWithoutAnUninstallCommand) {
+  plat::testing::ScopedMachineRoot root;
+  StageRun stage(
+      "<QuillGroupInstallation><Shortcuts><Add Type=\"Uninstall\" Dest=\"C:\\Menu\">Uninstall.lnk"
+      "</Add></Shortcuts></QuillGroupInstallation>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 1);
+  EXPECT_EQ(records, "DIR\t1\tC:\\Menu\\\r\n");
+  EXPECT_FALSE(plat::exists("C:\\Menu\\Uninstall.lnk"));
+}
+
+// Port and application rules: only the rules this installation added are recorded, so a rule
+// another program made survives the uninstallation.
+TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
+            plat::FW_S_OK);
+  ASSERT_EQ(plat::firewallAddApplication("C:\\Tarn\\shared.exe", "Other program", nullptr),
+            plat::FW_S_OK);
+  StageRun stage(
+      "<S><Firewall>"
+      "<Port Port=\"5000\">Tarn render</Port>"
+      "<Port Port=\"6000\" Protocol=\"UDP;TCP\">Tarn both</Port>"
+      "<Port Port=\"7000\" Protocol=\"UDP\">Tarn udp</Port>"
+      "<Port Port=\"8000\" Protocol=\"tcp\">Tarn lower</Port>"
+      "<Port Port=\"9000\" Condition=\"1==2\">Tarn never</Port>"
+      "<Application Target=\"C:\\Tarn\\\\bin\\tarnview.exe\">Tarn viewer</Application>"
+      "<Application Target=\"C:\\Tarn\\shared.exe\">Tarn shared</Application>"
+      "</Firewall><Firewall><Port Port=\"9100\">second element</Port></Firewall></S>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageFirewall, &records), -1);  // the lower-case protocol
+  EXPECT_EQ(records,
+            "FIREWALL\tPORT\t5000\tTCP;UDP\tTarn render\r\n"
+            "FIREWALL\tPORT\t6000\tUDP\tTarn both\r\n"
+            "FIREWALL\tPORT\t7000\tUDP\tTarn udp\r\n"
+            "FIREWALL\tAPP\tC:\\Tarn\\bin\\tarnview.exe\r\n");
+  plat::FirewallPort port;
+  ASSERT_EQ(plat::firewallFindPort(5000, plat::kFirewallProtocolTcp, &port), plat::FW_S_OK);
+  EXPECT_EQ(port.name, "Tarn render TCP");
+  ASSERT_EQ(plat::firewallFindPort(5000, plat::kFirewallProtocolUdp, &port), plat::FW_S_OK);
+  EXPECT_EQ(port.name, "Tarn render UDP");
+  ASSERT_EQ(plat::firewallFindPort(7000, plat::kFirewallProtocolUdp, &port), plat::FW_S_OK);
+  EXPECT_EQ(port.name, "Tarn udp");
+  EXPECT_EQ(plat::firewallFindPort(8000, plat::kFirewallProtocolTcp, nullptr), plat::FW_E_NOT_FOUND);
+  EXPECT_EQ(plat::firewallFindPort(9100, plat::kFirewallProtocolTcp, nullptr), plat::FW_E_NOT_FOUND);
+  EXPECT_TRUE(stage.logged("Firewall: Added port 5000"));
+  EXPECT_TRUE(stage.logged("Firewall: FAILED to add port 8000"));
+  EXPECT_TRUE(stage.debug.hasLineContaining(
+      "WARNING: (Firewall): Unrecognized attribute token for protocol specification"));
+  EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Adding firewall port: 8000 (Tarn lower)"));
+  EXPECT_EQ(stage.engine.reportList->count(), 1);
+
+  // The undo of each record removes exactly its rules.
+  TestWini engine;
+  for (const char* record : {"PORT\t5000\tTCP;UDP\tTarn render", "PORT\t6000\tUDP\tTarn both",
+                             "PORT\t7000\tUDP\tTarn udp", "APP\tC:\\Tarn\\bin\\tarnview.exe"}) {
+    EXPECT_TRUE(engine.undoFirewallLine(record, nullptr)) << record;
+  }
+  EXPECT_EQ(readHostFile(plat::firewallStorePath()),
+            "APP\t1\tC:\\Tarn\\shared.exe\tOther program\n"
+            "PORT\t6000\t6\t1\tOther program\n");
+  EXPECT_EQ(engine.undoFirewallAction("5000"), 2);  // a port without protocols
+  EXPECT_EQ(engine.undoFirewallAction("5000\tFTP\tname"), 2);
+}
+
+TEST(ActionsFirewall, ServiceOffIsShownAndReportedButFailsNothing) {
+  plat::testing::ScopedMachineRoot root;
+  writeHostFile(plat::firewallSwitchPath(), "");
+  StageRun stage(
+      "<S><Firewall><Port Port=\"5000\">Tarn</Port>"
+      "<Application Target=\"C:\\Tarn\\tarn.exe\">Tarn</Application></Firewall></S>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageFirewall, &records), 0);
+  EXPECT_EQ(records, "");
+  EXPECT_EQ(stage.ui.callsStartingWith("addLogLine(\"Firewall: Service is NOT switched on and no "
+                                       "exceptions can be added!\"")
+                .size(),
+            2u);
+  EXPECT_EQ(stage.engine.reportList->count(), 2);
+  EXPECT_TRUE(stage.debug.hasLineContaining("WARNING: (Firewall Port) CoCreateInstance failed"));
+
+  FirewallPortRecord rule;
+  rule.clear();
+  rule.port = 1;
+  rule.name = "x";
+  TestWini engine;
+  EXPECT_EQ(engine.addFirewallPort(&rule), 2);  // no protocol bit
+  EXPECT_EQ(engine.addFirewallApp(nullptr, "x", nullptr), 2);
+  EXPECT_EQ(engine.removeFirewallApp("C:\\Tarn\\tarn.exe"), 1);
+}
+
+}  // namespace
