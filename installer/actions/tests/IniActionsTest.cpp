@@ -38,7 +38,8 @@ TEST(ActionsIniFiles, KeysSetWithTheirRecordsAndUndone) {
   } cases[] = {
       {"a new key in an existing section", "General", "Added", "1", "",
        "CREATE\tC:\\Host App\\host.ini\tGeneral\tAdded\t1",
-       "[General]\r\nName=Host\r\nEmpty=\r\nLast=old\r\nAdded=1\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"},
+       "[General]\r\nName=Host\r\nEmpty=\r\nLast=old\r\nAdded=1\r\n\r\n[Paths]\r\nData=C:"
+       "\\Data\r\n"},
       {"an existing key (other letter case)", "general", "LAST", "new", "",
        "REPLACE\tC:\\Host App\\host.ini\tgeneral\tLAST\told",
        "[General]\r\nName=Host\r\nEmpty=\r\nLAST=new\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"},
@@ -47,7 +48,8 @@ TEST(ActionsIniFiles, KeysSetWithTheirRecordsAndUndone) {
        "[General]\r\nName=Host\r\nLast=old\r\nEmpty=full\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"},
       {"before another key", "General", "First", "0", "Name",
        "CREATE\tC:\\Host App\\host.ini\tGeneral\tFirst\t0",
-       "[General]\r\nFirst=0\r\nName=Host\r\nEmpty=\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"},
+       "[General]\r\nFirst=0\r\nName=Host\r\nEmpty=\r\nLast=old\r\n\r\n[Paths]\r\nData=C:"
+       "\\Data\r\n"},
   };
   for (const Case& c : cases) {
     writeMachineFile(kIni, kHostIni);
@@ -68,19 +70,22 @@ TEST(ActionsIniFiles, KeysSetWithTheirRecordsAndUndone) {
     if (std::string(c.what) == "an empty value is present, not absent") {
       // Taken out and written again at the end of its section (the writer's rule for a given,
       // empty before-key), then set back in place.
-      EXPECT_EQ(undone, "[General]\r\nName=Host\r\nLast=old\r\nEmpty=\r\n\r\n[Paths]\r\n"
-                        "Data=C:\\Data\r\n");
+      EXPECT_EQ(undone,
+                "[General]\r\nName=Host\r\nLast=old\r\nEmpty=\r\n\r\n[Paths]\r\n"
+                "Data=C:\\Data\r\n");
     } else if (std::string(c.what) != "an existing key (other letter case)") {
       EXPECT_EQ(undone, kHostIni) << c.what;
     } else {
-      EXPECT_EQ(undone, "[General]\r\nName=Host\r\nEmpty=\r\nLAST=old\r\n\r\n[Paths]\r\n"
-                        "Data=C:\\Data\r\n");
+      EXPECT_EQ(undone,
+                "[General]\r\nName=Host\r\nEmpty=\r\nLAST=old\r\n\r\n[Paths]\r\n"
+                "Data=C:\\Data\r\n");
     }
   }
   TestWini engine;
   EXPECT_FALSE(engine.undoIniAction("NONE", nullptr));
-  EXPECT_EQ(readMachineFile(kIni), "[General]\r\nName=Host\r\nEmpty=\r\nLast=old\r\n\r\n[Paths]\r\n"
-                                   "Data=C:\\Data\r\n");
+  EXPECT_EQ(readMachineFile(kIni),
+            "[General]\r\nName=Host\r\nEmpty=\r\nLast=old\r\n\r\n[Paths]\r\n"
+            "Data=C:\\Data\r\n");
   std::string record = "untouched";
   EXPECT_TRUE(engine.applyIniAction(kIni, "General", "K", "v", 2, &record, nullptr, false, ""));
   EXPECT_EQ(record, "untouched");  // only kind 1 sets a key
@@ -92,7 +97,8 @@ TEST(ActionsIniFiles, IsPathSkipsADirectoryAnotherKeyNames) {
   writeMachineFile(kIni, kHostIni);
   TestWini engine;
   std::string record;
-  ASSERT_TRUE(engine.applyIniAction(kIni, "Paths", "Other", "c:/Data/", 1, &record, nullptr, true, ""));
+  ASSERT_TRUE(
+      engine.applyIniAction(kIni, "Paths", "Other", "c:/Data/", 1, &record, nullptr, true, ""));
   EXPECT_EQ(record, "NONE");
   EXPECT_EQ(readMachineFile(kIni), kHostIni);
   ASSERT_TRUE(engine.applyIniAction(kIni, "Paths", "Other", "C:\\Elsewhere", 1, &record, nullptr,
@@ -111,19 +117,20 @@ TEST(ActionsIniFiles, StageStopsAnElementAtAFailureUnlessErrorsAreIgnored) {
   CapturingConsole debug;
   engine.setDebugLog(&debug, 3);
   engine.defineVariable("HOST", "C:\\Host App", nullptr, 0, nullptr);
-  ASSERT_EQ(engine.script.parse(
-                "<S><IniFiles>"
-                "<Add FileName=\"[HOST]\\\\host.ini\" Section=\"General\" Key=\"Site\">"
-                "https://tarn.example//x</Add>"
-                "<Add FileName=\"C:\\blocker\\x.ini\" Section=\"S\" Key=\"K\">v</Add>"
-                "<Add FileName=\"[HOST]\\host.ini\" Section=\"General\" Key=\"Never\">v</Add>"
-                "</IniFiles><IniFiles>"
-                "<Add FileName=\"C:\\blocker\\y.ini\" Section=\"S\" Key=\"K\" IgnoreErrors=\"\">v</Add>"
-                "<ADD FileName=\"[HOST]\\host.ini\" Section=\"Paths\" Key=\"Share\">"
-                "\\\\server\\\\share</ADD>"
-                "<Other FileName=\"[HOST]\\host.ini\" Section=\"Paths\" Key=\"No\">v</Other>"
-                "</IniFiles></S>"),
-            0);
+  ASSERT_EQ(
+      engine.script.parse(
+          "<S><IniFiles>"
+          "<Add FileName=\"[HOST]\\\\host.ini\" Section=\"General\" Key=\"Site\">"
+          "https://tarn.example//x</Add>"
+          "<Add FileName=\"C:\\blocker\\x.ini\" Section=\"S\" Key=\"K\">v</Add>"
+          "<Add FileName=\"[HOST]\\host.ini\" Section=\"General\" Key=\"Never\">v</Add>"
+          "</IniFiles><IniFiles>"
+          "<Add FileName=\"C:\\blocker\\y.ini\" Section=\"S\" Key=\"K\" IgnoreErrors=\"\">v</Add>"
+          "<ADD FileName=\"[HOST]\\host.ini\" Section=\"Paths\" Key=\"Share\">"
+          "\\\\server\\\\share</ADD>"
+          "<Other FileName=\"[HOST]\\host.ini\" Section=\"Paths\" Key=\"No\">v</Other>"
+          "</IniFiles></S>"),
+      0);
   PFileConsole sink;
   InstallLogWriter log(sink);
   ASSERT_EQ(log.open(plat::toWindowsPath(temp.file("install.log")).c_str()), 0);

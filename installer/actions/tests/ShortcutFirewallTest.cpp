@@ -69,20 +69,21 @@ const char kProductHead[] =
 TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
   plat::testing::ScopedMachineRoot root;
   writeMachineFile("C:\\Tarn\\bin\\tarnview.exe", "program");
-  StageRun stage(std::string(kProductHead) +
-                 "<Shortcuts>"
-                 "<Add Type=\"File\" Dest=\"C:\\Menu\\Tarn\\Tools\" Target=\"C:\\Tarn\\bin\\tarnview.exe\""
-                 " Arguments=\"-open &quot;a b&quot;\" StartPath=\"C:\\Tarn\\bin\\\""
-                 " IconPath=\"C:\\Tarn\\bin\\tarnview.exe\" Description=\"Tarn viewer\">"
-                 "Tarn Viewer ☃.lnk</Add>"
-                 "<Add Type=\"file\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">skipped.lnk</Add>"
-                 "<Add Type=\"URL\" Dest=\"C:\\Menu\\Tarn\" Target=\"www.tarn.example//docs\">"
-                 "Tarn Web.url</Add>"
-                 "<Add Type=\"Uninstall\" Dest=\"C:\\Menu\\Tarn\">Uninstall Tarn.lnk</Add>"
-                 "</Shortcuts><Shortcuts>"
-                 "<Add Type=\"Symlink\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">link</Add>"
-                 "<Add Type=\"File\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">never.lnk</Add>"
-                 "</Shortcuts></QuillGroupInstallation>");
+  StageRun stage(
+      std::string(kProductHead) +
+      "<Shortcuts>"
+      "<Add Type=\"File\" Dest=\"C:\\Menu\\Tarn\\Tools\" Target=\"C:\\Tarn\\bin\\tarnview.exe\""
+      " Arguments=\"-open &quot;a b&quot;\" StartPath=\"C:\\Tarn\\bin\\\""
+      " IconPath=\"C:\\Tarn\\bin\\tarnview.exe\" Description=\"Tarn viewer\">"
+      "Tarn Viewer ☃.lnk</Add>"
+      "<Add Type=\"file\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">skipped.lnk</Add>"
+      "<Add Type=\"URL\" Dest=\"C:\\Menu\\Tarn\" Target=\"www.tarn.example//docs\">"
+      "Tarn Web.url</Add>"
+      "<Add Type=\"Uninstall\" Dest=\"C:\\Menu\\Tarn\">Uninstall Tarn.lnk</Add>"
+      "</Shortcuts><Shortcuts>"
+      "<Add Type=\"Symlink\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">link</Add>"
+      "<Add Type=\"File\" Dest=\"C:\\Menu\" Target=\"C:\\x.exe\">never.lnk</Add>"
+      "</Shortcuts></QuillGroupInstallation>");
   std::string records;
   EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 1);  // the Symlink fails
   EXPECT_EQ(records,
@@ -98,14 +99,16 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
   EXPECT_TRUE(holds(viewer, "Working directory\t\t: C:\\Tarn\\bin\\")) << viewer;
   EXPECT_TRUE(holds(viewer, "Icon location\t\t\t: C:\\Tarn\\bin\\tarnview.exe")) << viewer;
 
-  const auto url = runHostTool({"crudini", "--get", plat::toHostPath("C:\\Menu\\Tarn\\Tarn Web.url"),
-                                "InternetShortcut", "URL"});
+  const auto url =
+      runHostTool({"crudini", "--get", plat::toHostPath("C:\\Menu\\Tarn\\Tarn Web.url"),
+                   "InternetShortcut", "URL"});
   EXPECT_EQ(url.out, "http://www.tarn.example//docs\n");  // no path cleaning, protocol guessed
 
   const std::string uninstall = lnkinfo("C:\\Menu\\Tarn\\Uninstall Tarn.lnk");
   EXPECT_TRUE(holds(uninstall, "Local path\t\t\t: C:\\Tarn\\uninstall\\setup.exe")) << uninstall;
-  EXPECT_TRUE(holds(uninstall, "-uninstall=\"C:\\Tarn\\uninstall\\install.log\" "
-                               "-uninstallApp=\"Tarn Tools\""))
+  EXPECT_TRUE(holds(uninstall,
+                    "-uninstall=\"C:\\Tarn\\uninstall\\install.log\" "
+                    "-uninstallApp=\"Tarn Tools\""))
       << uninstall;
   EXPECT_TRUE(holds(uninstall, "Description\t\t\t: Quill Group installer shortcut")) << uninstall;
 
@@ -120,9 +123,10 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
   EXPECT_TRUE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
   EXPECT_FALSE(plat::exists("C:\\Menu\\Tarn\\Tarn Web.url"));
   EXPECT_FALSE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
-  EXPECT_EQ(ui.callsStartingWith("addLogLine(\"FAILED to remove  shortcut C:\\Menu\\Tarn\\Tarn Web.url\"")
-                .size(),
-            1u);
+  EXPECT_EQ(
+      ui.callsStartingWith("addLogLine(\"FAILED to remove  shortcut C:\\Menu\\Tarn\\Tarn Web.url\"")
+          .size(),
+      1u);
   EXPECT_EQ(engine.reportList->count(), 1);
   EXPECT_TRUE(engine.removeShortcut("OTHER\tC:\\whatever", &ui));
 }
@@ -170,8 +174,10 @@ TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
   EXPECT_EQ(port.name, "Tarn render UDP");
   ASSERT_EQ(plat::firewallFindPort(7000, plat::kFirewallProtocolUdp, &port), plat::FW_S_OK);
   EXPECT_EQ(port.name, "Tarn udp");
-  EXPECT_EQ(plat::firewallFindPort(8000, plat::kFirewallProtocolTcp, nullptr), plat::FW_E_NOT_FOUND);
-  EXPECT_EQ(plat::firewallFindPort(9100, plat::kFirewallProtocolTcp, nullptr), plat::FW_E_NOT_FOUND);
+  EXPECT_EQ(plat::firewallFindPort(8000, plat::kFirewallProtocolTcp, nullptr),
+            plat::FW_E_NOT_FOUND);
+  EXPECT_EQ(plat::firewallFindPort(9100, plat::kFirewallProtocolTcp, nullptr),
+            plat::FW_E_NOT_FOUND);
   EXPECT_TRUE(stage.logged("Firewall: Added port 5000"));
   EXPECT_TRUE(stage.logged("Firewall: FAILED to add port 8000"));
   EXPECT_TRUE(stage.debug.hasLineContaining(
@@ -201,8 +207,9 @@ TEST(ActionsFirewall, ServiceOffIsShownAndReportedButFailsNothing) {
   std::string records;
   EXPECT_EQ(stage.run(Wini::kStageFirewall, &records), 0);
   EXPECT_EQ(records, "");
-  EXPECT_EQ(stage.ui.callsStartingWith("addLogLine(\"Firewall: Service is NOT switched on and no "
-                                       "exceptions can be added!\"")
+  EXPECT_EQ(stage.ui
+                .callsStartingWith("addLogLine(\"Firewall: Service is NOT switched on and no "
+                                   "exceptions can be added!\"")
                 .size(),
             2u);
   EXPECT_EQ(stage.engine.reportList->count(), 2);
