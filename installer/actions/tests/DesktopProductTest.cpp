@@ -32,8 +32,7 @@ std::string variable(const char* name, uint32_t* type = nullptr) {
 }
 
 std::string crudiniGet(const char* section, const char* key) {
-  const auto run =
-      runHostTool({"crudini", "--get", plat::toHostPath(kHostIni), section, key});
+  const auto run = runHostTool({"crudini", "--get", plat::toHostPath(kHostIni), section, key});
   return run.exitCode == 0 ? run.out : "<error>";
 }
 
@@ -56,8 +55,8 @@ TEST(ActionsDesktopProduct, InstallsTheMachineWideActionsAndUninstallsBackToTheS
   plat::testing::ScopedTempFolder temp("desktop");
   const std::string payload = packProduct(temp, kSample + "/install.xml");
   ASSERT_EQ(plat::importRegistryText(readHostFile(kSample + "/machine.reg")), 0u);
-  writeMachineFile(kHostIni,
-                   "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\nEmpty=\r\n");
+  writeMachineFile(
+      kHostIni, "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\nEmpty=\r\n");
   ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
             plat::FW_S_OK);
   const std::vector<std::string> without = {cleanupLogFolder(), "broadcast.log"};
@@ -72,12 +71,14 @@ TEST(ActionsDesktopProduct, InstallsTheMachineWideActionsAndUninstallsBackToTheS
 
   // Environment: Path stays expandable, the address keeps its "//", the Insert comes first.
   uint32_t type = 0;
-  EXPECT_EQ(variable("Path", &type), "%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem;" +
-                                         std::string(kBin));
+  EXPECT_EQ(
+      variable("Path", &type),
+      "%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem;" + std::string(kBin));
   EXPECT_EQ(type, plat::REG_EXPAND_SZ);
   EXPECT_EQ(variable("TARN_HOME"), "C:\\Program Files\\Tarn Desktop");
   EXPECT_EQ(variable("TARN_UPDATES"), "https://updates.tarn.example/desktop");
-  EXPECT_EQ(variable("TARN_PLUGINS"), "C:\\Program Files\\Tarn Desktop\\plugins;C:\\Other\\plugins");
+  EXPECT_EQ(variable("TARN_PLUGINS"),
+            "C:\\Program Files\\Tarn Desktop\\plugins;C:\\Other\\plugins");
   EXPECT_EQ(variable("TARN_MODE"), "desktop");
 
   // INI keys as crudini reads them.
@@ -88,10 +89,12 @@ TEST(ActionsDesktopProduct, InstallsTheMachineWideActionsAndUninstallsBackToTheS
 
   // Shortcuts as lnkinfo and crudini read them.
   const std::string viewer = lnkinfo(std::string(kMenu) + "\\Tarn Ansicht ☃.lnk");
-  EXPECT_NE(viewer.find(std::string("Local path\t\t\t: ") + kBin + "\\tarnview.exe"), std::string::npos)
+  EXPECT_NE(viewer.find(std::string("Local path\t\t\t: ") + kBin + "\\tarnview.exe"),
+            std::string::npos)
       << viewer;
   EXPECT_NE(viewer.find("Command line arguments\t\t: -welcome"), std::string::npos) << viewer;
-  EXPECT_NE(viewer.find("Working directory\t\t: C:\\Program Files\\Tarn Desktop"), std::string::npos)
+  EXPECT_NE(viewer.find("Working directory\t\t: C:\\Program Files\\Tarn Desktop"),
+            std::string::npos)
       << viewer;
   const std::string uninstallLink = lnkinfo(std::string(kMenu) + "\\Uninstall.lnk");
   EXPECT_NE(uninstallLink.find("-uninstallApp=\"Tarn Desktop Tools\""), std::string::npos)
@@ -102,18 +105,19 @@ TEST(ActionsDesktopProduct, InstallsTheMachineWideActionsAndUninstallsBackToTheS
   EXPECT_EQ(url.out, "https://tarn.example/desktop\n");
 
   // Firewall: both rules of 5000, only the UDP rule of 6000 (its TCP rule was there), the viewer.
-  EXPECT_EQ(readHostFile(plat::firewallStorePath()),
-            "APP\t1\t" + std::string(kBin) + "\\tarnview.exe\tTarn viewer\n"
-            "PORT\t6000\t6\t1\tOther program\n"
-            "PORT\t5000\t6\t1\tTarn render TCP\n"
-            "PORT\t5000\t17\t1\tTarn render UDP\n"
-            "PORT\t6000\t17\t1\tTarn sync UDP\n");
+  EXPECT_EQ(readHostFile(plat::firewallStorePath()), "APP\t1\t" + std::string(kBin) +
+                                                         "\\tarnview.exe\tTarn viewer\n"
+                                                         "PORT\t6000\t6\t1\tOther program\n"
+                                                         "PORT\t5000\t6\t1\tTarn render TCP\n"
+                                                         "PORT\t5000\t17\t1\tTarn render UDP\n"
+                                                         "PORT\t6000\t17\t1\tTarn sync UDP\n");
 
   const std::string log = readMachineFile(kActionLog);
   EXPECT_EQ(countLines(log, "ENV\t"), 5) << log;
   EXPECT_EQ(countLines(log, "INI\t"), 4) << log;
   EXPECT_EQ(countLines(log, "SHORTCUT\t"), 3) << log;
-  EXPECT_NE(log.find("DIR\t1\t" + std::string(kMenu) + "\\\r\nSHORTCUT\t"), std::string::npos) << log;
+  EXPECT_NE(log.find("DIR\t1\t" + std::string(kMenu) + "\\\r\nSHORTCUT\t"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("FIREWALL\tPORT\t5000\tTCP;UDP\tTarn render\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("FIREWALL\tPORT\t6000\tUDP\tTarn sync\r\n"), std::string::npos) << log;
   EXPECT_EQ(readHostFile(root.path() + "/broadcast.log"), "WM_SETTINGCHANGE\tEnvironment\n");

@@ -45,16 +45,16 @@ TEST(ActionsEnvironment, ChangesRecordsAndUndos) {
        "X;Y;C:\\A", "X;Y"},
       {"insert records its ;", "X;Y", kInsert, "C:\\A", "ADD\tTARN_TEST_VAR\tC:\\A;", "C:\\A;X;Y",
        "X;Y"},
-      {"undo removes a whole element only", "C:\\AB", kAppend, "C:\\A",
-       "ADD\tTARN_TEST_VAR\tC:\\A", "C:\\AB;C:\\A", "C:\\AB"},
+      {"undo removes a whole element only", "C:\\AB", kAppend, "C:\\A", "ADD\tTARN_TEST_VAR\tC:\\A",
+       "C:\\AB;C:\\A", "C:\\AB"},
       {"append creating the variable", nullptr, kAppend, "C:\\A", "ADD\tTARN_TEST_VAR\tC:\\A",
        "C:\\A", "<missing>"},
       {"replace of a missing variable", nullptr, kReplace, "v", "CREATE\tTARN_TEST_VAR", "v",
        "<missing>"},
-      {"replace of an existing variable", "old", kReplace, "new",
-       "REPLACE\tTARN_TEST_VAR\told", "new", "old"},
-      {"a long value is whole", longPath.c_str(), kAppend, "C:\\A",
-       "ADD\tTARN_TEST_VAR\tC:\\A", longPath + ";C:\\A", longPath},
+      {"replace of an existing variable", "old", kReplace, "new", "REPLACE\tTARN_TEST_VAR\told",
+       "new", "old"},
+      {"a long value is whole", longPath.c_str(), kAppend, "C:\\A", "ADD\tTARN_TEST_VAR\tC:\\A",
+       longPath + ";C:\\A", longPath},
       {"an unknown kind does nothing", "X", 7, "Y", "NONE", "X", "X"},
   };
   for (const Case& c : cases) {
@@ -65,7 +65,8 @@ TEST(ActionsEnvironment, ChangesRecordsAndUndos) {
     }
     TestWini engine;
     std::string record;
-    EXPECT_TRUE(engine.applyEnvironmentAction(kVar, c.value.c_str(), c.kind, &record, nullptr, false))
+    EXPECT_TRUE(
+        engine.applyEnvironmentAction(kVar, c.value.c_str(), c.kind, &record, nullptr, false))
         << c.what;
     EXPECT_EQ(record, c.record) << c.what;
     EXPECT_EQ(valueOf(kVar), c.after) << c.what;
@@ -79,8 +80,8 @@ TEST(ActionsEnvironment, TypesStayExpandableAndRemoveIsNotRecorded) {
   TestWini engine;
   setVar("Path", "%SystemRoot%\\system32", plat::REG_EXPAND_SZ);
   std::string record;
-  ASSERT_TRUE(engine.applyEnvironmentAction("Path", "C:\\Tarn\\bin", kAppend, &record, nullptr,
-                                            false));
+  ASSERT_TRUE(
+      engine.applyEnvironmentAction("Path", "C:\\Tarn\\bin", kAppend, &record, nullptr, false));
   uint32_t type = 0;
   EXPECT_EQ(valueOf("Path", &type), "%SystemRoot%\\system32;C:\\Tarn\\bin");
   EXPECT_EQ(type, plat::REG_EXPAND_SZ);
@@ -93,8 +94,8 @@ TEST(ActionsEnvironment, TypesStayExpandableAndRemoveIsNotRecorded) {
                                             nullptr, false));
   valueOf("TARN_HOME", &type);
   EXPECT_EQ(type, plat::REG_EXPAND_SZ);
-  ASSERT_TRUE(engine.applyEnvironmentAction("TARN_PLAIN", "C:\\x", kReplace, &record, nullptr,
-                                            false));
+  ASSERT_TRUE(
+      engine.applyEnvironmentAction("TARN_PLAIN", "C:\\x", kReplace, &record, nullptr, false));
   valueOf("TARN_PLAIN", &type);
   EXPECT_EQ(type, plat::REG_SZ);
 
@@ -144,19 +145,19 @@ TEST(ActionsEnvironment, StageRecordsEachChangeAndBroadcastsOnce) {
   CapturingConsole debug;
   engine.setDebugLog(&debug, 3);
   engine.defineVariable("APPDIR", "C:\\Program Files\\Tarn", nullptr, 0, nullptr);
-  ASSERT_EQ(engine.script.parse(
-                "<S><Environment>"
-                "<Replace VarName=\"TARN_HOME\">[APPDIR]</Replace>"
-                "<append VarName=\"TARN_LIST\" IsPath=\"1\">[APPDIR]\\\\bin</append>"
-                "<Replace VarName=\"TARN_URL\">https://updates.example//tarn//x</Replace>"
-                "<Replace VarName=\"TARN_UNC\">\\\\server\\\\share</Replace>"
-                "<Replace VarName=\"TARN_NOT\" Condition=\"1==2\">x</Replace>"
-                "<Replace VarName=\"TARN_CLEAN\" Log=\"Cleanup\">c</Replace>"
-                "<Unknown VarName=\"TARN_UNKNOWN\">x</Unknown>"
-                "<Remove VarName=\"TARN_GONE\">x</Remove>"
-                "</Environment><Environment Condition=\"1==2\">"
-                "<Replace VarName=\"TARN_SKIPPED\">x</Replace></Environment></S>"),
-            0);
+  ASSERT_EQ(
+      engine.script.parse("<S><Environment>"
+                          "<Replace VarName=\"TARN_HOME\">[APPDIR]</Replace>"
+                          "<append VarName=\"TARN_LIST\" IsPath=\"1\">[APPDIR]\\\\bin</append>"
+                          "<Replace VarName=\"TARN_URL\">https://updates.example//tarn//x</Replace>"
+                          "<Replace VarName=\"TARN_UNC\">\\\\server\\\\share</Replace>"
+                          "<Replace VarName=\"TARN_NOT\" Condition=\"1==2\">x</Replace>"
+                          "<Replace VarName=\"TARN_CLEAN\" Log=\"Cleanup\">c</Replace>"
+                          "<Unknown VarName=\"TARN_UNKNOWN\">x</Unknown>"
+                          "<Remove VarName=\"TARN_GONE\">x</Remove>"
+                          "</Environment><Environment Condition=\"1==2\">"
+                          "<Replace VarName=\"TARN_SKIPPED\">x</Replace></Environment></S>"),
+      0);
   PFileConsole sink;
   InstallLogWriter log(sink);
   const std::string logPath = plat::toWindowsPath(temp.file("install.log"));
