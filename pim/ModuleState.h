@@ -9,6 +9,9 @@ struct TarnSdkLoader;
 namespace Tarn {
 class TarnRenderer;
 }  // namespace Tarn
+namespace TarnCef {
+class ProgressInfo;
+}  // namespace TarnCef
 
 namespace pim {
 
@@ -32,8 +35,11 @@ struct ModuleState {
   uint8_t refreshEnabled = 1;
   // The frame-buffer state was already restored.
   uint8_t tfbStateRestored = 0;
-  // The live renderer, null until created.
+  // The live renderer, null until created (LiveRenderer.h).
   Tarn::TarnRenderer* liveRenderer = nullptr;
+  // The progress object, made when the module file is loaded; read by renderer threads (the
+  // pointer never changes once set).
+  TarnCef::ProgressInfo* progress = nullptr;
 };
 
 ModuleState& moduleState();

@@ -67,6 +67,36 @@ std::string RenderPlugin::getPropertyText(const std::string& property, bool* fou
   return takeSdkText(text);
 }
 
+std::string RenderPlugin::getValueText(const std::string& property) const {
+  return getPropertyText(property);
+}
+
+bool RenderPlugin::getValueText(const char* property, std::string& out) const {
+  bool found = false;
+  out = getPropertyText(property ? property : "", &found);
+  return found;
+}
+
+std::string RenderPlugin::getStringProperty(const std::string& property, bool& found) const {
+  found = false;
+  TarnSdkRenderer* h = handleOf(*this);
+  if (!h) return std::string();
+  uint32_t* buffer = nullptr;
+  size_t count = 0;
+  TarnSdkApi.Tarn_getPropertyByteArrayByID(h, id, property.c_str(), &buffer, &count);
+  SdkBuffer<uint32_t> owned(buffer);
+  if (!owned || count < 2 || owned.get()[0] != uint32_t(ValueCode::Text)) return std::string();
+  const size_t length = owned.get()[1];
+  if (length > (count - 2) * sizeof(uint32_t)) return std::string();
+  found = true;
+  return std::string(reinterpret_cast<const char*>(owned.get() + 2), length);
+}
+
+std::string RenderPlugin::getStringProperty(const std::string& property) const {
+  bool found = false;
+  return getStringProperty(property, found);
+}
+
 bool RenderPlugin::setPropertyValue(const std::string& property, const Value& value) const {
   TarnSdkRenderer* h = handleOf(*this);
   if (!h) return false;

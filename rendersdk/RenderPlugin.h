@@ -49,6 +49,18 @@ struct RenderPlugin {
   bool setPropertyText(const std::string& property, const std::string& text) const;
   // The value as text; found is set when the SDK gave one ("" otherwise).
   std::string getPropertyText(const std::string& property, bool* found = nullptr) const;
+  // The value as text with its found flag dropped; the forms with a native text name return the
+  // found flag and write the text.
+  std::string getValueText(const std::string& property) const;
+  bool getValueText(const char* property, std::string& out) const;
+
+  // A text property read from its words: when the first word is the text code 9, the text of the
+  // byte count of the second word from the third word on, and found set; anything else (no value,
+  // another code, a count the words cannot hold) an empty text with found false. The SDK's buffer
+  // is freed.
+  std::string getStringProperty(const std::string& property, bool& found) const;
+  std::string getStringProperty(const std::string& property) const;
+
   // Encodes the value and sends its words; false (nothing sent) when it cannot be encoded.
   bool setPropertyValue(const std::string& property, const Value& value) const;
   // The decoded value; found is set when the SDK gave words (the empty value otherwise).

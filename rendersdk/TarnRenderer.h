@@ -58,6 +58,23 @@ class TarnRenderer {
   using ObjectImageUpdatedHandler = void (*)(void* object, TarnRenderer* renderer,
                                              TarnSdkImage* image, void* userData);
 
+  // Handlers of the events without arguments (render start, image ready, renderer close, sequence
+  // start, sequence done), of dump message, progress and render last; each form with an object
+  // takes the object first. The flag of render last is 0 or 1.
+  using PlainHandler = void (*)(TarnRenderer* renderer, void* userData);
+  using ObjectPlainHandler = void (*)(void* object, TarnRenderer* renderer, void* userData);
+  using DumpMessageHandler = void (*)(TarnRenderer* renderer, const char* message, int level,
+                                      void* userData);
+  using ObjectDumpMessageHandler = void (*)(void* object, TarnRenderer* renderer,
+                                            const char* message, int level, void* userData);
+  using ProgressHandler = void (*)(TarnRenderer* renderer, const char* message, int progress,
+                                   int total, void* userData);
+  using ObjectProgressHandler = void (*)(void* object, TarnRenderer* renderer, const char* message,
+                                         int progress, int total, void* userData);
+  using RenderLastHandler = void (*)(TarnRenderer* renderer, int isRendering, void* userData);
+  using ObjectRenderLastHandler = void (*)(void* object, TarnRenderer* renderer, int isRendering,
+                                           void* userData);
+
   // An object without an SDK renderer: records clear, error code 0, auto-commit on.
   TarnRenderer();
   // The same, then the options' pointers are aimed at their own texts and create() runs. Throws
@@ -86,6 +103,25 @@ class TarnRenderer {
   void setImageReadyHandler(void* object, ObjectImageReadyHandler handler, void* userData);
   void setImageUpdatedHandler(ImageUpdatedHandler handler, void* userData);
   void setImageUpdatedHandler(void* object, ObjectImageUpdatedHandler handler, void* userData);
+
+  // Fills the event's record (object, handler of the event's type cast to void (*)(), user data)
+  // and hands the event's trampoline with this object as the user pointer to its SDK setter; a
+  // null handler detaches it (the setter gets null). The events: render start, image ready,
+  // renderer close, sequence start, sequence done, image updated, dump message, progress and render
+  // last; false, nothing changed, for the others. Without an SDK renderer only the record changes.
+  bool setEventHandler(Event event, void* object, void (*handler)(), void* userData);
+
+  // The render region (left, top, width, height) as the SDK reports it into a zeroed record; the
+  // values are copied out whatever the result; true when the SDK reported one.
+  bool getRenderRegion(int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+  // The crop region (source width and height, then left, top, width, height), in the same way.
+  bool getCropRegion(int32_t& sourceWidth, int32_t& sourceHeight, float& left, float& top,
+                     float& width, float& height);
+  // The SDK's current options: numbers and flags copied, the two texts copied (null: empty), the
+  // copy's pointers null; the SDK's record freed. Without a record: every field 0 and no texts.
+  TarnRendererOptions getRenderOptions();
+  // The distributed-rendering hosts that take part in rendering ("" when the SDK gives none).
+  std::string getActiveHosts();
 
   CallbackRecord& record(Event event) { return records_[event]; }
   const CallbackRecord& record(Event event) const { return records_[event]; }

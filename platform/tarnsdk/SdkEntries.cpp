@@ -1,5 +1,6 @@
 // The typed entries of the stand-in SDK library: each checks its handle and forwards to the
 // renderer. Null handles and null required texts answer failure.
+#include "CallLog.h"
 #include "ClassSchema.h"
 #include "SdkExports.h"
 #include "SdkImage.h"
@@ -143,8 +144,9 @@ void Tarn_TarnRenderer_release(TarnSdkRenderer* r) {
   if (r) r->release();
 }
 
-int Tarn_TarnRenderer_reset(TarnSdkRenderer* r, int) {
+int Tarn_TarnRenderer_reset(TarnSdkRenderer* r, int flags) {
   COUNT_CALL();
+  logCall("reset", CallArgs().integer(flags));
   if (!r) return -1;
   r->reset();
   return 0;
@@ -176,6 +178,7 @@ char* Tarn_TarnRenderer_clientGetAllHosts(TarnSdkRenderer* r) {
 
 int Tarn_TarnRenderer_load(TarnSdkRenderer* r, const char* path, int autoCommit) {
   COUNT_CALL();
+  logCall("load", CallArgs().text(path).integer(autoCommit));
   if (!r || !path) return -1;
   return r->load(path, autoCommit);
 }
@@ -187,6 +190,7 @@ int Tarn_TarnRenderer_startSync(TarnSdkRenderer* r) {
 
 int Tarn_TarnRenderer_stop(TarnSdkRenderer* r) {
   COUNT_CALL();
+  logCall("stop");
   return r ? r->stopRender() : -1;
 }
 
@@ -293,8 +297,9 @@ CALLBACK_SETTER(Tarn_TarnRenderer_setRenderViewChangedCallback, TarnSdkRenderVie
 CALLBACK_SETTER(Tarn_TarnRenderer_setRenderLastCallback, TarnSdkRenderLastCallback, kRenderLast)
 CALLBACK_SETTER(Tarn_TarnRenderer_setTFBClosedCallback, TarnSdkPlainCallback, kTfbClosed)
 
-int Tarn_TarnRenderer_commit(TarnSdkRenderer* r, int) {
+int Tarn_TarnRenderer_commit(TarnSdkRenderer* r, int flags) {
   COUNT_CALL();
+  logCall("commit", CallArgs().integer(flags));
   return r ? r->commit() : -1;
 }
 

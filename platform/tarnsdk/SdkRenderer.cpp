@@ -5,6 +5,8 @@
 #include "SdkMemory.h"
 
 #include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
 #include <cstring>
 
 using namespace tarnsdk;
@@ -15,6 +17,11 @@ std::atomic<int> g_liveRenderers{0};
 
 // Passes of one render: image-updated after each, then image-ready.
 constexpr int kRenderPasses = 3;
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 std::vector<std::string> splitHosts(const std::string& text) {
   std::vector<std::string> out;
@@ -386,7 +393,7 @@ void TarnSdkRenderer::joinWorker() {
   }
 }
 
-int TarnSdkRenderer::startRender() {
+int TarnSdkRenderer::startRender(bool sequence) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ >= kStateRendering) return 0;
@@ -395,8 +402,13 @@ int TarnSdkRenderer::startRender() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ >= kStateRendering) return 0;
   state_ = kStateRendering;
+  {
+    std::lock_guard<std::mutex> guard(control.lock);
+    control.aborted = false;
+    if (sequence) control.sequenceDone = false;
+  }
   stop_.store(false);
-  worker_ = std::thread([this] { renderLoop(); });
+  worker_ = std::thread([this, sequence] { renderLoop(sequence); });
   return 0;
 }
 
@@ -404,7 +416,7 @@ int TarnSdkRenderer::stopRender() {
   stop_.store(true);
   joinWorker();
   std::lock_guard<std::mutex> lock(mutex_);
-  state_ = kStateIdle;
+  if (state_ >= kStateRendering) state_ = kStateIdle;
   return 0;
 }
 
@@ -432,12 +444,7 @@ TarnSdkImage* TarnSdkRenderer::makeImage() {
   return renderBall(colour, kRenderPasses - 1, kRenderPasses);
 }
 
-void TarnSdkRenderer::renderLoop() {
-  auto call = [this](Event e) {
-    Callback c = callback(e);
-    if (c.fn) reinterpret_cast<TarnSdkPlainCallback>(c.fn)(c.user);
-  };
-  call(kRenderStart);
+void TarnSdkRenderer::defaultPasses() {
   for (int pass = 0; pass < kRenderPasses && !stop_.load(); ++pass) {
     Callback updated = callback(kImageUpdated);
     if (updated.fn) {
@@ -450,13 +457,70 @@ void TarnSdkRenderer::renderLoop() {
       reinterpret_cast<TarnSdkProgressCallback>(progress.fn)("Rendering image", pass + 1,
                                                              kRenderPasses, progress.user);
   }
+}
+
+bool TarnSdkRenderer::runScript(const std::vector<RenderStep>& steps) {
+  for (const RenderStep& step : steps) {
+    if (stop_.load()) return false;
+    switch (step.kind) {
+      case RenderStep::Progress: {
+        Callback c = callback(kProgress);
+        if (c.fn)
+          reinterpret_cast<TarnSdkProgressCallback>(c.fn)(step.text.c_str(), step.first,
+                                                          step.second, c.user);
+        break;
+      }
+      case RenderStep::Log: {
+        Callback c = callback(kDumpMessage);
+        if (c.fn)
+          reinterpret_cast<TarnSdkDumpMessageCallback>(c.fn)(step.text.c_str(), step.first, c.user);
+        break;
+      }
+      case RenderStep::Image: {
+        Callback c = callback(kImageUpdated);
+        if (c.fn) {
+          TarnSdkImage* image = makeImage();
+          reinterpret_cast<TarnSdkImageUpdatedCallback>(c.fn)(nullptr, 0, image, c.user);
+          tarnsdk::release(image);
+        }
+        break;
+      }
+      case RenderStep::Wait:
+        // The test that wrote the script makes the file when the render may go on.
+        while (!stop_.load() && !fileExists(step.text))
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        break;
+    }
+  }
+  return !stop_.load();
+}
+
+void TarnSdkRenderer::renderLoop(bool sequence) {
+  auto call = [this](Event e) {
+    Callback c = callback(e);
+    if (c.fn) reinterpret_cast<TarnSdkPlainCallback>(c.fn)(c.user);
+  };
+  call(kRenderStart);
+  if (sequence) call(kSequenceStart);
+  std::vector<RenderStep> steps;
+  if (readRenderScript(steps)) {
+    runScript(steps);
+  } else {
+    defaultPasses();
+  }
   bool stopped = stop_.load();
   bool releaseNow;
   {
+    std::lock_guard<std::mutex> guard(control.lock);
+    control.aborted = stopped;
+    if (sequence && !stopped) control.sequenceDone = true;
+  }
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    state_ = kStateIdle;
+    state_ = stopped ? kStateIdle : kStateFinished;
   }
   if (!stopped) call(kImageReady);
+  if (sequence && !stopped) call(kSequenceDone);
   Callback last = callback(kRenderLast);
   if (last.fn) reinterpret_cast<TarnSdkRenderLastCallback>(last.fn)(0, last.user);
   {

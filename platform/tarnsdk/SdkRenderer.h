@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ClassSchema.h"
+#include "RenderScript.h"
 #include "SdkValue.h"
 #include "TarnSdkTypes.h"
 
@@ -45,7 +46,31 @@ enum Event {
 
 // State codes of getState.
 constexpr int kStateIdle = 0;
+constexpr int kStateFinished = 1;
 constexpr int kStateRendering = 5;
+
+// What the render-control entries read and write: the render mode and options, the frame buffer
+// (shown, its state block, the image size and regions), animation, the outcome of the last render.
+// Guarded by its own lock; the render thread writes the outcome.
+struct ControlState {
+  std::mutex lock;
+  int renderMode = 0;
+  TarnSdkRendererOptions options{};  // the pointers are not kept
+  std::string firstText;
+  std::string secondText;
+  bool frameBufferShown = false;
+  int width = 640;
+  int height = 480;
+  bool hasRenderRegion = false;
+  TarnSdkRenderRegion renderRegion{};
+  bool hasCropRegion = false;
+  TarnSdkCropRegion cropRegion{};
+  bool aborted = false;
+  bool sequenceDone = false;
+  bool animate = false;
+  double time = 0;
+  std::vector<TarnSdkSequenceFrame> frames;
+};
 
 // The class of render-element plugins.
 constexpr const char* kRenderElementClass = "RenderChannel";
@@ -100,7 +125,9 @@ struct TarnSdkRenderer {
 
   // Callbacks and rendering.
   void setCallback(tarnsdk::Event event, void (*fn)(), void* user);
-  int startRender();
+  // Starts a render; with sequence set, a sequence render (sequence start before, sequence done
+  // after the image is ready).
+  int startRender(bool sequence = false);
   int stopRender();
   int state();
   // The current picture (allocated with the library's allocator).
@@ -110,6 +137,8 @@ struct TarnSdkRenderer {
 
   // The plugins as JSON, one plugin a line in name order.
   std::string dumpJson();
+
+  tarnsdk::ControlState control;
 
  private:
   struct Pending {
@@ -128,7 +157,10 @@ struct TarnSdkRenderer {
   int64_t addPluginLocked(const std::string& name, const tarnsdk::SchemaClass* cls);
   int storeLocked(int64_t id, const std::string& property, tarnsdk::SdkValue value, int autoCommit);
   Callback callback(tarnsdk::Event event);
-  void renderLoop();
+  void renderLoop(bool sequence);
+  // The steps of a render script; false when the render stopped meanwhile.
+  bool runScript(const std::vector<tarnsdk::RenderStep>& steps);
+  void defaultPasses();
   void joinWorker();
 
   std::mutex mutex_;

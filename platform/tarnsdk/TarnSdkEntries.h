@@ -38,7 +38,7 @@
   U(Tarn_getPropertyMatrixByID) \
   U(Tarn_getPropertyTransform) \
   U(Tarn_getPropertyTransformByID) \
-  U(Tarn_getPropertyObjectByID) \
+  T(Tarn_getPropertyObjectByID) \
   T(Tarn_getPropertyByteArrayByID) \
   T(Tarn_newRenderElementPlugin) \
   U(Tarn_getRenderElementPlugin) \
@@ -55,12 +55,12 @@
   U(Tarn_TarnRenderer_getLastParserErrorFileName) \
   U(Tarn_TarnRenderer_getLastParserErrorFileLine) \
   U(Tarn_TarnRenderer_getLastParserErrorText) \
-  U(Tarn_TarnRenderer_setRenderMode) \
-  U(Tarn_TarnRenderer_getRenderMode) \
-  U(Tarn_TarnRenderer_setRenderOptions) \
-  U(Tarn_TarnRenderer_getRenderOptions) \
-  U(Tarn_TarnRenderer_showFrameBuffer) \
-  U(Tarn_TarnRenderer_isFrameBufferShown) \
+  T(Tarn_TarnRenderer_setRenderMode) \
+  T(Tarn_TarnRenderer_getRenderMode) \
+  T(Tarn_TarnRenderer_setRenderOptions) \
+  T(Tarn_TarnRenderer_getRenderOptions) \
+  T(Tarn_TarnRenderer_showFrameBuffer) \
+  T(Tarn_TarnRenderer_isFrameBufferShown) \
   U(Tarn_TarnRenderer_getBoundingBox) \
   T(Tarn_TarnRenderer_getState) \
   U(Tarn_TarnRenderer_pauseRT) \
@@ -68,37 +68,37 @@
   U(Tarn_TarnRenderer_getRTStatistics) \
   U(Tarn_TarnRenderer_enableTFBInteractivity) \
   U(Tarn_TarnRenderer_isTFBInteractivityEnabled) \
-  U(Tarn_TarnRenderer_getTfbWindowHandle) \
+  T(Tarn_TarnRenderer_getTfbWindowHandle) \
   U(Tarn_TarnRenderer_setTfbParentWindowHandle) \
   U(Tarn_TarnRenderer_setTfbPositionAndSize) \
   U(Tarn_TarnRenderer_getTfbPositionAndSize) \
   U(Tarn_TarnRenderer_setTfbAlwaysOnTop) \
-  U(Tarn_TarnRenderer_getTfbState) \
-  U(Tarn_TarnRenderer_setTfbState) \
+  T(Tarn_TarnRenderer_getTfbState) \
+  T(Tarn_TarnRenderer_setTfbState) \
   U(Tarn_TarnRenderer_setCurrentFrame) \
   U(Tarn_TarnRenderer_getCurrentFrame) \
   U(Tarn_TarnRenderer_getCurrentSequenceFrame) \
-  U(Tarn_TarnRenderer_setCurrentTime) \
+  T(Tarn_TarnRenderer_setCurrentTime) \
   U(Tarn_TarnRenderer_getCurrentTime) \
-  U(Tarn_TarnRenderer_setAnimateProperties) \
+  T(Tarn_TarnRenderer_setAnimateProperties) \
   U(Tarn_TarnRenderer_getAnimateProperties) \
   U(Tarn_TarnRenderer_clearAllFrameValuesUpToTime) \
   U(Tarn_TarnRenderer_isPropertyAnimatedByID) \
   T(Tarn_TarnRenderer_clientAddHosts) \
   T(Tarn_TarnRenderer_clientRemoveHosts) \
   T(Tarn_TarnRenderer_clientGetAllHosts) \
-  U(Tarn_TarnRenderer_clientGetActiveHosts) \
+  T(Tarn_TarnRenderer_clientGetActiveHosts) \
   U(Tarn_TarnRenderer_clientGetInactiveHosts) \
   T(Tarn_TarnRenderer_load) \
   U(Tarn_TarnRenderer_loadAsText) \
   U(Tarn_TarnRenderer_append) \
   U(Tarn_TarnRenderer_appendAsText) \
   U(Tarn_TarnRenderer_renderImage) \
-  U(Tarn_TarnRenderer_render) \
+  T(Tarn_TarnRenderer_render) \
   T(Tarn_TarnRenderer_startSync) \
-  U(Tarn_TarnRenderer_renderSequence) \
-  U(Tarn_TarnRenderer_continueSequence) \
-  U(Tarn_TarnRenderer_exportScene) \
+  T(Tarn_TarnRenderer_renderSequence) \
+  T(Tarn_TarnRenderer_continueSequence) \
+  T(Tarn_TarnRenderer_exportScene) \
   U(Tarn_TarnRenderer_bucketRenderNearest) \
   U(Tarn_TarnRenderer_setCurrentCameraByID) \
   U(Tarn_TarnRenderer_setCurrentCamera) \
@@ -128,15 +128,15 @@
   U(Tarn_TarnRenderer_getWidth) \
   U(Tarn_TarnRenderer_getHeight) \
   U(Tarn_TarnRenderer_getImageSize) \
-  U(Tarn_TarnRenderer_setImageSizeEx) \
-  U(Tarn_TarnRenderer_getRenderRegion) \
-  U(Tarn_TarnRenderer_getCropRegion) \
-  U(Tarn_TarnRenderer_setRenderRegion) \
-  U(Tarn_TarnRenderer_setCropRegion) \
+  T(Tarn_TarnRenderer_setImageSizeEx) \
+  T(Tarn_TarnRenderer_getRenderRegion) \
+  T(Tarn_TarnRenderer_getCropRegion) \
+  T(Tarn_TarnRenderer_setRenderRegion) \
+  T(Tarn_TarnRenderer_setCropRegion) \
   U(Tarn_TarnRenderer_isImageReady) \
   U(Tarn_TarnRenderer_isRendering) \
-  U(Tarn_TarnRenderer_isAborted) \
-  U(Tarn_TarnRenderer_isSequenceDone) \
+  T(Tarn_TarnRenderer_isAborted) \
+  T(Tarn_TarnRenderer_isSequenceDone) \
   U(Tarn_TarnRenderer_waitImageReady) \
   U(Tarn_TarnRenderer_waitSequenceDone) \
   U(Tarn_TarnRenderer_getPropertyDefinition) \
@@ -178,10 +178,10 @@
   U(Tarn_TarnRenderer_getLightCacheSize) \
   U(Tarn_TarnRenderer_getPhotonMapSize) \
   U(Tarn_TarnRenderer_getCausticsSize) \
-  U(Tarn_TarnRenderer_saveIrradianceMapFile) \
-  U(Tarn_TarnRenderer_saveLightCacheFile) \
+  T(Tarn_TarnRenderer_saveIrradianceMapFile) \
+  T(Tarn_TarnRenderer_saveLightCacheFile) \
   U(Tarn_TarnRenderer_savePhotonMapFile) \
-  U(Tarn_TarnRenderer_saveCausticsFile) \
+  T(Tarn_TarnRenderer_saveCausticsFile) \
   /* Tarn_PluginUtils_ (6) */ \
   U(Tarn_PluginUtils_getPropertyDefaultValue) \
   U(Tarn_PluginUtils_getPropertyDescription) \

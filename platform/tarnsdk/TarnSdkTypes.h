@@ -190,6 +190,84 @@ using Tarn_TarnRenderer_setPropertyBytesValueRawByID_fn = int(TarnSdkRenderer*, 
                                                               const void* bytes, size_t byteCount,
                                                               int autoCommit);
 
+// The id of the plugin a property refers to into *refId (0 or -1: none); the last argument is
+// reserved (0). 0 when the property holds a plugin reference.
+using Tarn_getPropertyObjectByID_fn = int(TarnSdkRenderer*, int64_t id, const char* property,
+                                          int64_t* refId, int reserved);
+// Render modes: -1 production, any other number interactive.
+using Tarn_TarnRenderer_setRenderMode_fn = int(TarnSdkRenderer*, int mode);
+using Tarn_TarnRenderer_getRenderMode_fn = int(TarnSdkRenderer*);
+// The options the next render uses; the record the getter returns is F (its text pointers point
+// into the same block, or are null).
+using Tarn_TarnRenderer_setRenderOptions_fn = int(TarnSdkRenderer*,
+                                                  const TarnSdkRendererOptions* options);
+using Tarn_TarnRenderer_getRenderOptions_fn = TarnSdkRendererOptions*(TarnSdkRenderer*);
+// The frame-buffer window: shown or hidden (the second value is the SDK's, 0 or 1).
+using Tarn_TarnRenderer_showFrameBuffer_fn = int(TarnSdkRenderer*, int show, int second);
+using Tarn_TarnRenderer_isFrameBufferShown_fn = int(TarnSdkRenderer*);
+using Tarn_TarnRenderer_getTfbWindowHandle_fn = void*(TarnSdkRenderer*);
+// The frame buffer's state as an opaque block (F, null for none) and its byte length; the selector
+// is 2.
+using Tarn_TarnRenderer_getTfbState_fn = int64_t(TarnSdkRenderer*, void** block, int selector);
+using Tarn_TarnRenderer_setTfbState_fn = int(TarnSdkRenderer*, const void* block, int64_t length,
+                                             int selector);
+using Tarn_TarnRenderer_setCurrentTime_fn = int(TarnSdkRenderer*, double time);
+using Tarn_TarnRenderer_setAnimateProperties_fn = int(TarnSdkRenderer*, int animate);
+using Tarn_TarnRenderer_clientGetActiveHosts_fn = char*(TarnSdkRenderer*);  // F
+// Starts a render on the renderer's thread; progress and the end arrive through the callbacks.
+using Tarn_TarnRenderer_render_fn = int(TarnSdkRenderer*);
+// One frame range of a sequence: start, end, step, then 12 bytes.
+struct TarnSdkSequenceFrame {
+  int32_t start;
+  int32_t end;
+  int32_t step;
+  uint8_t reserved[12];
+};
+static_assert(sizeof(TarnSdkSequenceFrame) == 24, "frames are packed one after another");
+using Tarn_TarnRenderer_renderSequence_fn = int(TarnSdkRenderer*,
+                                                const TarnSdkSequenceFrame* frames, int count);
+using Tarn_TarnRenderer_continueSequence_fn = int(TarnSdkRenderer*);
+// The settings of a scene export: two compression flags, a count of extra entries and their
+// pointer.
+struct TarnSdkExportSettings {
+  int32_t compressFirst;
+  int32_t unused1;
+  int32_t compressSecond;
+  uint8_t zero1[4];
+  int32_t extraCount;
+  uint8_t zero2[4];
+  const void* extra;
+};
+static_assert(offsetof(TarnSdkExportSettings, compressSecond) == 8 &&
+                  offsetof(TarnSdkExportSettings, extraCount) == 16 &&
+                  offsetof(TarnSdkExportSettings, extra) == 24 &&
+                  sizeof(TarnSdkExportSettings) == 32,
+              "the SDK's export settings layout");
+// Writes the renderer's scene to a file (settings may be null); 0 when written.
+using Tarn_TarnRenderer_exportScene_fn = int(TarnSdkRenderer*, const char* path,
+                                             const TarnSdkExportSettings* settings);
+using Tarn_TarnRenderer_setImageSizeEx_fn = int(TarnSdkRenderer*, int width, int height, int flags);
+// Regions of the frame buffer as the SDK reports them; non-zero when one is set.
+struct TarnSdkRenderRegion {
+  int32_t left, top, width, height;
+};
+struct TarnSdkCropRegion {
+  int32_t sourceWidth, sourceHeight;
+  float left, top, width, height;
+};
+using Tarn_TarnRenderer_getRenderRegion_fn = int(TarnSdkRenderer*, TarnSdkRenderRegion* region);
+using Tarn_TarnRenderer_getCropRegion_fn = int(TarnSdkRenderer*, TarnSdkCropRegion* region);
+using Tarn_TarnRenderer_setRenderRegion_fn = int(TarnSdkRenderer*,
+                                                 const TarnSdkRenderRegion* region);
+using Tarn_TarnRenderer_setCropRegion_fn = int(TarnSdkRenderer*, const TarnSdkCropRegion* region);
+// Non-zero when true.
+using Tarn_TarnRenderer_isAborted_fn = int(TarnSdkRenderer*);
+using Tarn_TarnRenderer_isSequenceDone_fn = int(TarnSdkRenderer*);
+// Non-zero when the file was written.
+using Tarn_TarnRenderer_saveIrradianceMapFile_fn = int(TarnSdkRenderer*, const char* path);
+using Tarn_TarnRenderer_saveLightCacheFile_fn = int(TarnSdkRenderer*, const char* path);
+using Tarn_TarnRenderer_saveCausticsFile_fn = int(TarnSdkRenderer*, const char* path);
+
 // Type code of a definition, -1 for none; element count, -1 for a single value.
 using Tarn_PluginUtils_getPropertyType_fn = int(const TarnSdkPropertyDefinition*);
 using Tarn_PluginUtils_getPropertyElementsCount_fn = int(const TarnSdkPropertyDefinition*);
