@@ -62,8 +62,8 @@ void ProgressInfo::onProgress(Tarn::TarnRenderer*, const char* message, int curr
   plat::outputDebugString(self->status_ + "\r\n");
   double percentage = total == 0 ? 0.0 : double(current) * 100.0 / double(total);
   if (percentage > 100.0) percentage = 100.0;
-  send("{\"status\":\"" + pim::jsonEscape(text) + "\",\"percentage\":" +
-       streamNumber(percentage) + "}");
+  send("{\"status\":\"" + pim::jsonEscape(text) + "\",\"percentage\":" + streamNumber(percentage) +
+       "}");
   self->status_ = text;
 }
 

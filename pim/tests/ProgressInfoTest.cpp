@@ -85,8 +85,9 @@ TEST_F(PimProgressInfoTest, ARenderFromFirstReportToFinished) {
   if (!plat::testing::hostToolExists("jq")) GTEST_SKIP() << "jq is not installed";
   // jq reads the tick's text, and each queued line inside its message.
   auto run = plat::testing::runHostTool(
-      {"jq", "-r", ".message | split(\"\\n\") | map(select(length > 0) | fromjson | .message) | "
-                   ".[]"},
+      {"jq", "-r",
+       ".message | split(\"\\n\") | map(select(length > 0) | fromjson | .message) | "
+       ".[]"},
       firstTick[0]);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "Scene \"A\" loaded\n  The 'linear workflow' again\n");
@@ -111,16 +112,15 @@ TEST_F(PimProgressInfoTest, PercentagesAndInactiveReports) {
       {"third", 1, 3, "{\"status\":\"third\",\"percentage\":33.3333}", "{\"percentage\":33.3333}"},
       {"eighth", 1, 8, "{\"status\":\"eighth\",\"percentage\":12.5}", "{\"percentage\":12.5}"},
       {"over", 150, 100, "{\"status\":\"over\",\"percentage\":100}", "{\"percentage\":150}"},
-      {"tab\there", 1, 1, "{\"status\":\"tab\\there\",\"percentage\":100}",
-       "{\"percentage\":100}"},
+      {"tab\there", 1, 1, "{\"status\":\"tab\\there\",\"percentage\":100}", "{\"percentage\":100}"},
   };
   for (const Case& c : cases) {
     TarnCef::ProgressInfo::onProgress(nullptr, c.message, c.current, c.total, self);
     EXPECT_EQ(sent(), std::vector<std::string>{c.status}) << c.message;
     progress_.tick();
     const std::vector<std::string> ticked = sent();
-    EXPECT_EQ(ticked, c.tick.empty() ? std::vector<std::string>{} : std::vector<std::string>{
-                                                                        c.tick})
+    EXPECT_EQ(ticked,
+              c.tick.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.tick})
         << c.message;
   }
   // Log lines: null and empty are ignored; a line of blanks only is kept whole.

@@ -19,8 +19,8 @@ namespace tarnsdk {
 
 struct RenderStep {
   enum Kind { Progress, Log, Image, Wait } kind = Progress;
-  int first = 0;   // progress: current; log: level
-  int second = 0;  // progress: total
+  int first = 0;     // progress: current; log: level
+  int second = 0;    // progress: total
   std::string text;  // progress and log: the message; wait: the path
 };
 

@@ -69,8 +69,8 @@ int saveMapFile(TarnSdkRenderer* r, const char* entry, const char* kind, const c
 
 }  // namespace
 
-int Tarn_getPropertyObjectByID(TarnSdkRenderer* r, int64_t id, const char* property,
-                               int64_t* refId, int) {
+int Tarn_getPropertyObjectByID(TarnSdkRenderer* r, int64_t id, const char* property, int64_t* refId,
+                               int) {
   countCall();
   if (refId) *refId = -1;
   if (!r || !property || !refId) return -1;

@@ -136,7 +136,15 @@ TarnSdkRenderer* Tarn_TarnRenderer_create(const TarnSdkRendererOptions* options,
     return nullptr;
   }
   g_created.fetch_add(1);
-  return new TarnSdkRenderer();
+  auto* renderer = new TarnSdkRenderer();
+  // The creation options are the renderer's options until setRenderOptions changes them.
+  renderer->control.options = *options;
+  renderer->control.options.firstTextPointer = nullptr;
+  renderer->control.options.secondTextPointer = nullptr;
+  renderer->control.firstText = options->firstTextPointer ? options->firstTextPointer : "";
+  renderer->control.secondText = options->secondTextPointer ? options->secondTextPointer : "";
+  renderer->control.renderMode = options->thirdNumber;
+  return renderer;
 }
 
 void Tarn_TarnRenderer_release(TarnSdkRenderer* r) {

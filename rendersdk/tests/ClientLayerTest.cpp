@@ -131,9 +131,7 @@ TEST_F(RenderSdkTrampolineTest, EachEventReachesItsHandlerWithTheForwardedArgume
     std::string heard;
   };
   auto plain = [](E e) {
-    return [e](RenderSdkTrampolineTest& t) {
-      t.sdkSide<TarnSdkPlainCallback>(e)(g_slots[e].user);
-    };
+    return [e](RenderSdkTrampolineTest& t) { t.sdkSide<TarnSdkPlainCallback>(e)(g_slots[e].user); };
   };
   static int image;
   const std::vector<Case> cases = {
@@ -158,7 +156,7 @@ TEST_F(RenderSdkTrampolineTest, EachEventReachesItsHandlerWithTheForwardedArgume
       {"dump message", E::DumpMessage, nullptr, erase(&dumpHandler),
        [](RenderSdkTrampolineTest& t) {
          t.sdkSide<TarnSdkDumpMessageCallback>(E::DumpMessage)("a line", 3,
-                                                                g_slots[E::DumpMessage].user);
+                                                               g_slots[E::DumpMessage].user);
        },
        "plain renderer ud a line 3"},
       {"progress", E::Progress, nullptr, erase(&progressHandler),
@@ -198,8 +196,8 @@ TEST_F(RenderSdkTrampolineTest, RenderLastPassesTheLowestBitOfTheFlagByte) {
       sdkSide<TarnSdkRenderLastCallback>(TarnRenderer::RenderLast)(
           c.byte, g_slots[TarnRenderer::RenderLast].user);
       ASSERT_EQ(g_heard.size(), 1u);
-      EXPECT_EQ(g_heard[0], std::string(withObject ? "object" : "plain") + " renderer ud " +
-                                c.heard)
+      EXPECT_EQ(g_heard[0],
+                std::string(withObject ? "object" : "plain") + " renderer ud " + c.heard)
           << int(c.byte);
     }
   }
@@ -217,8 +215,8 @@ TEST_F(RenderSdkTrampolineTest, DetachingAndEventsWithoutTrampoline) {
   EXPECT_EQ(g_slots[TarnRenderer::Progress].user, nullptr);
   trampoline("late", 1, 2, user);
   EXPECT_TRUE(g_heard.empty());
-  EXPECT_FALSE(renderer_->setEventHandler(TarnRenderer::BucketInit, nullptr,
-                                          erase(&plainHandler), ud));
+  EXPECT_FALSE(
+      renderer_->setEventHandler(TarnRenderer::BucketInit, nullptr, erase(&plainHandler), ud));
   EXPECT_EQ(renderer_->record(TarnRenderer::BucketInit).handler, nullptr);
 }
 
@@ -312,9 +310,9 @@ TEST_F(RenderSdkQueriesTest, StringPropertiesOnlyFromTextValues) {
   };
   const Case cases[] = {
       {"t0", "a text of 17 byte", true},
-      {"i0", "", false},       // a number
-      {"t1", "", false},       // no such property
-      {"f0", "", false},       // never set
+      {"i0", "", false},  // a number
+      {"t1", "", false},  // no such property
+      {"f0", "", false},  // never set
   };
   for (const Case& c : cases) {
     bool found = !c.found;

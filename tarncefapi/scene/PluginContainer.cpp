@@ -22,12 +22,6 @@ PluginContainer::PluginContainer() = default;
 
 PluginContainer::~PluginContainer() { clear(); }
 
-void PluginContainer::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
-
-void PluginContainer::release() {
-  if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
-
 void releaseContainerRef(ContainerRef& slot) { slot.reset(); }
 
 void destroyContainerRefMap(std::map<std::string, ContainerRef>& map) {

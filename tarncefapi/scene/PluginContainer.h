@@ -33,9 +33,13 @@ class PluginContainer {
   PluginContainer(const PluginContainer&) = delete;
   PluginContainer& operator=(const PluginContainer&) = delete;
 
-  // Counted references (atomic); releasing the last one destroys the container.
-  void addRef();
-  void release();
+  // Counted references (atomic); releasing the last one destroys the container. Inline, so that
+  // the extension module, which compiles the same definitions, can hold a reference to a scene of
+  // the library (the destruction still runs the library's own destructor through the vtable).
+  void addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
+  void release() {
+    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
   int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
 
   // ---- virtual operations, in slot order ----

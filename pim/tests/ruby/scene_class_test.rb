@@ -1,0 +1,305 @@
+# Tarn::Scene over the real tarncefapi: names, deletion (by the object and behind its back), the
+# walks with their lock, the error texts, collection by the garbage collector, files written by the
+# scene model loaded back through the class, and material_used? against the live renderer. Each
+# case runs in a child interpreter of a staged tree; the product's Tarn::Scene::Plugin is a small
+# class of the test's main script.
+require_relative "pim_test_helper"
+
+class SceneClassTest < Minitest::Test
+  MAIN = <<~RUBY
+    module Tarn
+      class Scene
+        class Plugin
+          PLUGINS_INFO = { BRDFDiffuse: { "label" => "Diffuse" } }.freeze
+          attr_reader :args
+          def initialize(*args) = @args = args
+        end
+      end
+    end
+  RUBY
+
+  # The C interface of the library the module bound, for what the class does not offer.
+  CHILD_HELPERS = <<~RUBY
+    require "fiddle"
+    require "json"
+    CEF = Fiddle.dlopen(File.join(ENV.fetch("PIM_STAGE_FOLDER"), "tarncefapi.so"))
+    def cef(name, args, ret, gvl: true)
+      Fiddle::Function.new(CEF[name], args, ret, need_gvl: gvl)
+    end
+    SCENE_GET = cef("TarnCef_sceneGet", [Fiddle::TYPE_VOIDP], Fiddle::TYPE_VOIDP)
+    SCENE_DELETE = cef("TarnCef_sceneDelete", [Fiddle::TYPE_VOIDP], Fiddle::TYPE_INT)
+    SCENE_NEW = cef("TarnCef_sceneNew", [Fiddle::TYPE_VOIDP, Fiddle::TYPE_INT], Fiddle::TYPE_VOIDP)
+    # Called without the interpreter's lock, so a scene lock held by the Ruby thread blocks only it.
+    SCENE_LOCK = cef("TarnCef_sceneLock", [Fiddle::TYPE_VOIDP], Fiddle::TYPE_VOID, gvl: false)
+    SCENE_UNLOCK = cef("TarnCef_sceneUnlock", [Fiddle::TYPE_VOIDP], Fiddle::TYPE_VOID, gvl: false)
+    SAVE_TNMAT = cef("TarnCef_sceneSaveTNmat", [Fiddle::TYPE_VOIDP] * 3, Fiddle::TYPE_INT)
+    SAVE_TNOPT = cef("TarnCef_sceneSaveTNopt", [Fiddle::TYPE_VOIDP] * 2, Fiddle::TYPE_INT)
+    def scene_ptr(name) = SCENE_GET.call(name)
+
+    # True when another thread can take and give back the scene's lock within the time.
+    def lock_free?(name)
+      scene = scene_ptr(name)
+      t = Thread.new { SCENE_LOCK.call(scene); SCENE_UNLOCK.call(scene); :done }
+      t.join(10) ? true : false
+    end
+
+    def error_of
+      yield
+      "no error"
+    rescue Exception => e
+      "\#{e.class}: \#{e.message}"
+    end
+  RUBY
+
+  def setup
+    @stage = PimStage.new(exports: :real)
+    @stage.write_script("main.rb", MAIN)
+  end
+
+  def teardown = @stage.remove
+
+  def run_child(code, env = {})
+    out, err, status = @stage.run("Tarn.init(#{@stage.init_path.dump})\n#{CHILD_HELPERS}\n#{code}\nexit!(0)\n",
+                                  env: { "PIM_STAGE_FOLDER" => @stage.folder }.merge(env))
+    assert status.success?, "stdout: #{out}\nstderr: #{err}"
+    out.lines.map(&:chomp)
+  end
+
+  def test_names_deletion_and_lookup
+    lines = run_child(<<~RUBY)
+      a = Tarn::Scene.new("a")
+      b = Tarn::Scene.new("a", false)
+      c = Tarn::Scene.new("a", nil)
+      puts [a.name, b.name, c.name].join(",")
+      p a.delete!
+      puts error_of { a.name }
+      puts error_of { a.each { } }
+      # Deleted behind the object's back, and a new scene of the same name made meanwhile: the
+      # object does not take the newcomer for its own.
+      SCENE_DELETE.call(scene_ptr("a#0"))
+      SCENE_NEW.call("a#0", 0)
+      puts error_of { b.name }
+      p c.activate
+    RUBY
+    assert_equal "a,a#0,a#1", lines[0]
+    assert_equal "true", lines[1]
+    assert_equal 'StandardError: Scene referenced by id "___deleted___a" is NULL!', lines[2]
+    assert_equal 'StandardError: Scene referenced by id "___deleted___a" is NULL!', lines[3]
+    assert_equal 'StandardError: Scene referenced by id "a#0" is NULL!', lines[4]
+    assert_equal "true", lines[5]
+  end
+
+  def test_walks_yield_plugin_objects_and_release_the_lock
+    lines = run_child(<<~RUBY)
+      s = Tarn::Scene.new("walk")
+      p s.send(:create_default_plugin, "BRDFDiffuse", "Diffuse", false)
+      p s.send(:create_default_plugin, :SettingsOutput, "/Output", true)
+      seen = []
+      s.each { |pl| seen << [pl.class, pl.instance_variables.sort, pl.instance_variable_get(:@klass),
+                             pl.instance_variable_get(:@name), pl.instance_variable_get(:@info),
+                             pl.instance_variable_get(:@scene).equal?(s)] }
+      seen.each { |x| p x }
+      p s.grep(:BRDFDiffuse) { |pl| p pl.instance_variable_get(:@name) }.equal?(s)
+      puts error_of { s.each }
+      s.each { |pl| break }
+      p lock_free?("walk")
+      puts error_of { s.each { |pl| raise "inside" } }
+      p lock_free?("walk")
+      catch(:out) { s.grep("SettingsOutput") { throw :out } }
+      p lock_free?("walk")
+    RUBY
+    assert_equal ['"/Diffuse"', '"/Output"'], lines[0, 2]
+    ivars = "[:@info, :@klass, :@name, :@scene]"
+    assert_equal "[Tarn::Scene::Plugin, #{ivars}, :BRDFDiffuse, \"/Diffuse\", {\"label\"=>\"Diffuse\"}, true]", lines[2]
+    assert_equal "[Tarn::Scene::Plugin, #{ivars}, :SettingsOutput, \"/Output\", nil, true]", lines[3]
+    assert_equal ['"/Diffuse"', "true"], lines[4, 2]
+    assert_equal "ArgumentError: Block expected", lines[6]
+    assert_equal "true", lines[7], "a break released the scene's lock"
+    assert_equal "RuntimeError: inside", lines[8]
+    assert_equal "true", lines[9], "a raise released the scene's lock"
+    assert_equal "true", lines[10], "a throw released the scene's lock"
+  end
+
+  def test_methods_and_their_error_texts
+    cases = [
+      ['Tarn::Scene.new', "ArgumentError: Expected (1..2) arguments"],
+      ['Tarn::Scene.new("x", true, 1)', "ArgumentError: Expected (1..2) arguments"],
+      ['Tarn::Scene.new(:sym)', "StandardError: Expected String but got Symbol"],
+      ['Tarn::Scene.allocate.name', 'StandardError: Scene referenced by id "" is NULL!'],
+      ['$s.grep("X")', "ArgumentError: Block expected"],
+      ['$s.get_param(5, "a")', "StandardError: Expected String but got Integer"],
+      ['$s.get_param("/Diffuse", BasicObject.new)', "StandardError: Could not convert BasicObject to String"],
+      ['$s.set_plugin_structure("/Diffuse", nil)', "ArgumentError: Scene::setPlugin was passed nil for values"],
+      ['$s.set_plugin_structure("/Diffuse", [["a", "b"]])', "TypeError: Expected Hash but got Array"],
+      ['$s.set_plugin_structure("/None", {})', "StandardError: /None not found in scene!"],
+      ['$s.create_plugin', "ArgumentError: At least 1 parameter expected"],
+      ['$s.create_plugin_from_json', "ArgumentError: Tarn::Scene.create_plugin_from_json expects at least 1 parameter"],
+      ['$s.update_plugin_from_json', "ArgumentError: Tarn::Scene.update_plugin_from_json expects at least 1 parameter"],
+      ['$s.create_plugin_from_json("{")', :json_error],
+      ['$s.duplicate_plugin', "ArgumentError: Expected 1..2 arguments"],
+      ['$s.duplicate_plugin("/None")', "StandardError: Failed to duplicate plugin"],
+      ['$s.get_plugin_structure(:sym)', "StandardError: Expected String but got Symbol"],
+    ]
+    code = +<<~RUBY
+      $s = Tarn::Scene.new("errors")
+      $s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+    RUBY
+    cases.each { |call, _| code << "puts error_of { #{call} }\n" }
+    lines = run_child(code)
+    cases.zip(lines).each do |(call, expected), line|
+      if expected == :json_error
+        assert_match(/\AStandardError: /, line, call)
+      else
+        assert_equal expected, line, call
+      end
+    end
+  end
+
+  def test_plugin_values_and_json
+    lines = run_child(<<~RUBY)
+      s = Tarn::Scene.new("values")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      p s.set_param("/Diffuse", "roughness", 0.25), s.get_param("/Diffuse", "roughness")
+      p s.set_param("/None", "roughness", 1), s.get_param("/None", "roughness"), s.get_param("/Diffuse", "nothing")
+      p s.set_userdata_param("/Diffuse", :note, "hello"), s.get_userdata_param("/Diffuse", "note")
+      p s.get_plugin_params("/Diffuse").keys.first.class, s.get_plugin_structure("/Diffuse").keys.first.class
+      p s.get_plugin_params("/Diffuse")[:roughness], s.get_plugin_params("/None")
+      p s.set_plugin_structure("/Diffuse", {}), s.set_plugin_structure("/Diffuse", {"roughness" => 0.5})
+      p s.get_param("/Diffuse", "roughness")
+      p s.has_plugin?("/Diffuse"), s.has_plugin?("/None"), s["/None"]
+      p s.get_plugin_klass("/Diffuse"), s.get_plugin_type("/Diffuse"), s.get_plugin_klass("/None")
+      copy = s.duplicate_plugin("/Diffuse")
+      p copy.instance_variable_get(:@name), s.get_unique_name("/Diffuse"), s.get_unique_name("x"), s.get_unique_name("")
+      p s.rename_plugin("/Diffuse#1", "/Renamed")
+      p s.set_no_export("/Renamed", 1), s.get_no_export("/Renamed"), s.get_no_export("/None"), s.set_no_export("/None", true)
+      p s.delete_plugin("/Renamed"), s.delete_plugin("/Renamed")
+      json = s.get_plugin_json("/Diffuse")
+      p JSON.parse(json)["class"], s.get_plugin_json("/None")
+      p s.get_plugin_json_with_dependencies("/Diffuse").keys, s.get_plugin_json_with_dependencies("/None")
+      t = Tarn::Scene.new("copy")
+      p t.create_plugin_from_json(json), t.get_param("/Diffuse", "roughness")
+      p t.update_plugin_from_json(json.sub("0.5", "0.75")), t.get_param("/Diffuse", "roughness")
+      p s.create_plugin("BRDFDiffuse").args[1..], s.create_plugin(1, 2, 3, 4).args[1..]
+      p s.find_file(""), s.find_file("/no/such/file.png")
+      p s.clear!, s.has_plugin?("/Diffuse")
+    RUBY
+    expected = [
+      "nil", '"0.25"',
+      "nil", "nil", "nil",
+      "nil", '"hello"',
+      "Symbol", "String",
+      '"0.25"', "nil",
+      "true", "true",
+      '"0.5"',
+      "true", "false", "nil",
+      '"BRDFDiffuse"', '"brdf"', "nil",
+      '"/Diffuse#1"', '"/Diffuse#2"', '""', '""',
+      "true",
+      "true", "true", "false", "false",
+      "true", "false",
+      '"BRDFDiffuse"', "nil",
+      '["/Diffuse"]', "{}",
+      '"/Diffuse"', '"0.5"',
+      '"/Diffuse"', '"0.75"',
+      '["BRDFDiffuse", "BRDFDiffuse", nil, false]', "[1, 2, 3, 4]",
+      '""', '"/no/such/file.png"',
+      "nil", "false",
+    ]
+    assert_equal expected, lines
+  end
+
+  # A collected object takes its scene with it; the files the scene model writes load back.
+  def test_collection_and_files_of_the_scene_model
+    dir = @stage.dir
+    lines = run_child(<<~RUBY)
+      def make_garbage = 5.times { Tarn::Scene.new("gc") }
+      make_garbage
+      4.times { GC.start(full_mark: true, immediate_sweep: true) }
+      p scene_ptr("gc").null?
+
+      s = Tarn::Scene.new("writer")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      s.set_param("/Diffuse", "roughness", 0.125)
+      s.send(:create_default_plugin, "MtlSingleBRDF", "/Material", false)
+      s.set_param("/Material", "brdf", "/Diffuse")
+      s.send(:create_default_plugin, "SettingsOutput", "/SettingsOutput", false)
+      s.set_param("/SettingsOutput", "img_width", 1234)
+      p SAVE_TNMAT.call(scene_ptr("writer"), "/Material", #{File.join(dir, 'm.tnmat').dump})
+      p SAVE_TNOPT.call(scene_ptr("writer"), #{File.join(dir, 'o.tnopt').dump})
+      r = Tarn::Scene.new("reader")
+      p r.load_xml(File.read(#{File.join(dir, 'm.tnmat').dump}))
+      p r.get_param("/Diffuse", "roughness")
+      p r.load_tnopt(#{File.join(dir, 'o.tnopt').dump}), r.get_param("/SettingsOutput", "img_width")
+      p r.load_tnopt(#{File.join(dir, 'none.tnopt').dump})
+    RUBY
+    assert_equal "true", lines[0], "the collected objects' scenes are gone"
+    assert_equal %w[1 1], lines[1, 2]
+    assert_equal ['"/Material"', '"0.125"', "true", '"1234"', "false"], lines[3, 5]
+  end
+
+  # material_used?: a material of the active scene counts when it, or a scene material that refers
+  # to it, is a Node's material, directly or through a two-sided material and a multi-material.
+  def test_material_used_by_nodes_of_the_live_renderer
+    scene_file = File.join(@stage.dir, "nodes.tnscene")
+    File.write(scene_file, <<~SCENE)
+      plugin MtlSingleBRDF /Material
+      plugin MtlSingleBRDF /Other
+      plugin MtlSingleBRDF /Direct
+      plugin MtlSingleBRDF /Unused
+      plugin MtlSingleBRDF /Lonely
+      plugin MtlSkp2Sided /TwoSided
+      front = /Material
+      back = /Material
+      plugin MtlMulti /Multi
+      mtls_list = List(/Other, /TwoSided)
+      plugin Node /NodeA
+      material = /Multi
+      plugin Node /NodeB
+      material = /Direct
+      plugin Node /NodeC
+      material = /Lonely
+    SCENE
+    cases = {
+      "/Diffuse" => true,   # referred to by /Material, inside /TwoSided, inside /Multi
+      "/Material" => true,
+      "/Other" => true,     # inside /Multi
+      "/Direct" => true,    # a node's own material
+      "/Unused" => false,
+      "/Lonely" => false,   # a node uses a renderer plugin of that name, but the scene has none
+      "/Nothing" => false,
+    }
+    lines = run_child(<<~RUBY)
+      puts error_of { Tarn.material_used?("/Material") }
+      s = Tarn::Scene.new("live")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      %w[/Material /Other /Direct /Unused].each { |n| s.send(:create_default_plugin, "MtlSingleBRDF", n, false) }
+      s.set_param("/Material", "brdf", "/Diffuse")
+      p Tarn.render_tnscene(#{scene_file.dump})
+      p Tarn.render_tnscene(#{File.join(@stage.dir, 'missing.tnscene').dump})
+      #{cases.keys.inspect}.each { |name| p Tarn.material_used?(name) }
+    RUBY
+    assert_equal "StandardError: Could not get instance of TarnRenderer", lines[0]
+    assert_equal %w[true false], lines[1, 2]
+    assert_equal cases.values.map(&:to_s), lines[3..]
+  end
+
+  # init_render fills the live renderer from the scene after the "before" callbacks; a deleted scene
+  # is refused before anything happens.
+  def test_init_render_fills_the_live_renderer_from_the_scene
+    lines = run_child(<<~RUBY)
+      Tarn.on(:beforeRenderInitialized) { puts "before: \#{Tarn.has_render_plugin?("/Diffuse")}" }
+      Tarn.new_render_plugin("SettingsOutput", "out")
+      p Tarn.set_render_param("out", "img_width", 640) # no active scene: refused
+      gone = Tarn::Scene.new("gone")
+      gone.delete!
+      puts error_of { Tarn.init_render(gone) }
+      p Tarn.render_mode
+      s = Tarn::Scene.new("live")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      p Tarn.init_render(s)
+      p Tarn.has_render_plugin?("/Diffuse"), Tarn.get_render_plugin_klass("/Diffuse")
+    RUBY
+    assert_equal ["false", 'StandardError: Scene referenced by id "___deleted___gone" is NULL!',
+                  "0", "before: false", "true", "true", '"BRDFDiffuse"'], lines
+  end
+end
