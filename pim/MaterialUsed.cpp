@@ -55,7 +55,8 @@ bool materialUsed(Tarn::TarnRenderer& r, const std::string& name) {
   for (int64_t id : Tarn::listPluginIds(&r, "MtlSkp2Sided")) {
     if (!exists(r, id)) continue;
     Tarn::RenderPlugin plugin(&r, id);
-    if (used.count(plugin.getStringProperty("front")) && used.count(plugin.getStringProperty("back")))
+    if (used.count(plugin.getStringProperty("front")) &&
+        used.count(plugin.getStringProperty("back")))
       used.insert(nameOf(r, id));
   }
 

@@ -148,8 +148,7 @@ VALUE tarnStartRenderSequence(VALUE, VALUE modeValue, VALUE frames) {
       Tarn::RenderPlugin(&r, outputs.back())
           .setPropertyValue("img_file_needFrameNumber", Tarn::Value::boolean(true));
     }
-    TarnSdkApi.Tarn_TarnRenderer_renderSequence(r.handle(), sequence.data(),
-                                                int(sequence.size()));
+    TarnSdkApi.Tarn_TarnRenderer_renderSequence(r.handle(), sequence.data(), int(sequence.size()));
     showTfbAfterRender();
     RB_GC_GUARD(frames);
     return Qnil;
@@ -167,7 +166,8 @@ VALUE tarnRenderTnscene(VALUE, VALUE path) {
   return rubyEntry([&] {
     Tarn::TarnRenderer& r = liveRendererOrCreate();
     const std::string file = toStdString(path, false);
-    const int loaded = TarnSdkApi.Tarn_TarnRenderer_load(r.handle(), file.c_str(), r.autoCommitFlag());
+    const int loaded =
+        TarnSdkApi.Tarn_TarnRenderer_load(r.handle(), file.c_str(), r.autoCommitFlag());
     armProgress();
     TarnSdkApi.Tarn_TarnRenderer_render(r.handle());
     showTfbAfterRender();
@@ -202,8 +202,8 @@ VALUE tarnExportScene(int argc, VALUE* argv, VALUE) {
       target = moduleState().sceneExportPath;
       if (target.empty()) raiseRuby(rb_eStandardError, "Export path has not been set");
     }
-    return toRubyBool(TarnSdkApi.Tarn_TarnRenderer_exportScene(r.handle(), target.c_str(),
-                                                               nullptr) == 0);
+    return toRubyBool(
+        TarnSdkApi.Tarn_TarnRenderer_exportScene(r.handle(), target.c_str(), nullptr) == 0);
   });
 }
 

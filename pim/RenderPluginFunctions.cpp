@@ -47,9 +47,9 @@ VALUE changeHosts(VALUE hosts, bool add) {
     Tarn::TarnRenderer* r = liveRenderer();
     if (!r) return Qnil;
     const std::string text = toStdString(hosts, false);
-    const int result = add ? TarnSdkApi.Tarn_TarnRenderer_clientAddHosts(r->handle(), text.c_str())
-                           : TarnSdkApi.Tarn_TarnRenderer_clientRemoveHosts(r->handle(),
-                                                                             text.c_str());
+    const int result =
+        add ? TarnSdkApi.Tarn_TarnRenderer_clientAddHosts(r->handle(), text.c_str())
+            : TarnSdkApi.Tarn_TarnRenderer_clientRemoveHosts(r->handle(), text.c_str());
     return toRubyBool(result == 0);
   });
 }

@@ -50,9 +50,7 @@ VALUE pluginObjectOf(VALUE self, TarnCefPlugin* plugin) {
   return makePluginObject(self, pluginClass(plugin), pluginName(plugin));
 }
 
-VALUE nameOrNil(TarnCefPlugin* plugin) {
-  return plugin ? newUtf8String(pluginName(plugin)) : Qnil;
-}
+VALUE nameOrNil(TarnCefPlugin* plugin) { return plugin ? newUtf8String(pluginName(plugin)) : Qnil; }
 
 // The pairs of a Hash in its order.
 std::vector<std::pair<VALUE, VALUE>> hashPairs(VALUE hash) {
@@ -337,8 +335,8 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
     TarnCefScene* scene = sceneOf(self);
     if (!RB_TEST(values)) raiseRuby(rb_eArgError, "Scene::setPlugin was passed nil for values");
     if (rubyTypeCode(values) != kRubyHash) {
-      raiseRuby(rb_eTypeError, std::string("Expected Hash but got ") +
-                                   rubyTypeName(rubyTypeCode(values)));
+      raiseRuby(rb_eTypeError,
+                std::string("Expected Hash but got ") + rubyTypeName(rubyTypeCode(values)));
     }
     const std::string name = nameArg(plugin);
     TarnCefPlugin* p = pluginOf(scene, name);
@@ -389,8 +387,7 @@ VALUE pluginFromJson(VALUE self, int argc, VALUE* argv, bool update) {
     const TarnCefBool second = argc > 2 && isTruthy(argv[2]) ? 1 : 0;
     ScopedString error("");
     TarnCefPlugin* plugin =
-        update ? TarnCefApi.TarnCef_sceneUpdateJSON(scene, json.c_str(), first, second,
-                                                    error.get())
+        update ? TarnCefApi.TarnCef_sceneUpdateJSON(scene, json.c_str(), first, second, error.get())
                : TarnCefApi.TarnCef_sceneLoadJSON(scene, json.c_str(), first, error.get());
     if (!plugin) raiseRuby(rb_eStandardError, error.text());
     return newUtf8String(pluginName(plugin));
@@ -508,8 +505,7 @@ VALUE sceneCreateDefaultPlugin(VALUE self, VALUE cls, VALUE name, VALUE noExport
     const std::string className = textArg(cls);
     std::string pluginName = nameArg(name);
     if (pluginName.empty() || pluginName[0] != '/') pluginName = "/" + pluginName;
-    return nameOrNil(TarnCefApi.TarnCef_sceneNewPlugin(scene, pluginName.c_str(),
-                                                       className.c_str(),
+    return nameOrNil(TarnCefApi.TarnCef_sceneNewPlugin(scene, pluginName.c_str(), className.c_str(),
                                                        isTruthy(noExport) ? 1 : 0));
   });
 }

@@ -7,8 +7,8 @@
 namespace pim {
 
 struct TfbRegion {
-  int32_t render[4] = {-1, -1, -1, -1};  // left, top, width, height
-  int32_t cropSource[2] = {-1, -1};      // source width, height
+  int32_t render[4] = {-1, -1, -1, -1};          // left, top, width, height
+  int32_t cropSource[2] = {-1, -1};              // source width, height
   float crop[4] = {-1.0f, -1.0f, -1.0f, -1.0f};  // left, top, width, height
 
   // A first number below 0: nothing saved.
