@@ -64,8 +64,8 @@ void BM_BuildStaticMesh(benchmark::State& state) {
     std::vector<Tarn::Value> channels;
     pim::appendMapChannel(channels, mesh.front, mesh.faces, 1);
     pim::appendMapChannel(channels, mesh.back, mesh.faces, 2);
-    pim::buildStaticMesh(renderer, "/Bench/Mesh", mesh.points, mesh.faces, mesh.normals,
-                         &channels, mesh.materialIds, mesh.edges, false);
+    pim::buildStaticMesh(renderer, "/Bench/Mesh", mesh.points, mesh.faces, mesh.normals, &channels,
+                         mesh.materialIds, mesh.edges, false);
   }
   renderer.release();
   state.SetItemsProcessed(state.iterations() * state.range(0));

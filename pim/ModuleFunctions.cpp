@@ -1,6 +1,8 @@
 #include "pim/ModuleFunctions.h"
 
 #include "pim/BaseMeshTemplate.h"
+#include "pim/CreateMesh.h"
+#include "pim/ExportTexture.h"
 #include "pim/FrameBuffer.h"
 #include "pim/IntTable.h"
 #include "pim/MaterialTable.h"
@@ -23,7 +25,7 @@ namespace {
 
 const ModuleFunction kModuleFunctions[] = {
     {"require_crypt", PIM_FN(tarnRequireCrypt), 2},
-    {"create_mesh", PIM_LATER, 9},
+    {"create_mesh", PIM_FN(tarnCreateMesh), 9},
     {"export_rpc", PIM_LATER, 4},
     {"get_plugins_json", PIM_FN(tarnGetPluginsJson), 0},
     {"render_tnscene", PIM_FN(tarnRenderTnscene), 1},
@@ -79,7 +81,7 @@ const ModuleFunction kModuleFunctions[] = {
     {"send_pending_events", PIM_FN(tarnSendPendingEvents), 0},
     {"parse_model", PIM_FN(tarnParseModel), 1},
     {"parse_definition", PIM_FN(tarnParseDefinition), 1},
-    {"export_texture", PIM_LATER, -1},
+    {"export_texture", PIM_FN(tarnExportTexture), -1},
     {"set_active_scene", PIM_FN(tarnSetActiveScene), 1},
     {"set_preview_param", PIM_FN(tarnSetPreviewParam), 4},
     {"save_gi_map", PIM_FN(tarnSaveGiMap), 2},
