@@ -28,8 +28,8 @@ VALUE tarnCreateMesh(VALUE, VALUE name, VALUE points, VALUE faces, VALUE normals
     // The strict conversion: the name's bytes only from a String.
     const std::string meshName = toStdString(name, false);
     const bool isDynamic = dynamic != Qfalse;
-    buildStaticMesh(liveRendererOrCreate(), meshName, pointTable, faceTable, normalTable,
-                    &channels, materialTable, edgeTable, isDynamic);
+    buildStaticMesh(liveRendererOrCreate(), meshName, pointTable, faceTable, normalTable, &channels,
+                    materialTable, edgeTable, isDynamic);
     return Qnil;
   });
 }

@@ -65,8 +65,7 @@ VALUE tarnExportTexture(int argc, VALUE* argv, VALUE) {
     ImagePixels pixels;
     if (!readImagePixels(argv[0], pixels)) return Qnil;
     if (!RB_TYPE_P(argv[1], T_STRING)) {
-      raiseRuby(rb_eTypeError,
-                std::string("Expected String but got ") + rb_obj_classname(argv[1]));
+      raiseRuby(rb_eTypeError, std::string("Expected String but got ") + rb_obj_classname(argv[1]));
     }
     const std::string name = toStdString(argv[1], false);
     const VALUE colour = argc > 3 ? argv[3] : Qnil;
@@ -87,9 +86,8 @@ VALUE tarnExportTexture(int argc, VALUE* argv, VALUE) {
     } else {
       renderer = &liveRendererOrCreate();
     }
-    const std::vector<int32_t> packed = packPixels(pixels.bytes.data(), pixels.bytes.size(),
-                                                   pixels.bitsPerPixel, pixels.width,
-                                                   pixels.height);
+    const std::vector<int32_t> packed = packPixels(
+        pixels.bytes.data(), pixels.bytes.size(), pixels.bitsPerPixel, pixels.width, pixels.height);
     const int64_t id = rawBitmapBuffer(*renderer, name);
     if (id == 0 || id == -1) raiseRuby(rb_eStandardError, "Unable to create raw bitmap buffer");
     writeRawBitmap(*renderer, id, pixels.width, pixels.height, packed);

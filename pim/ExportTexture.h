@@ -1,9 +1,9 @@
 // Tarn.export_texture(texture or image, plugin name[, preview kind[, colour[, tint]]]): the pixels
-// of a Sketchup::Texture or Sketchup::Image, colourised when a Sketchup::Color is given (tint: every
-// pixel takes the colour's hue; otherwise hues move by the difference), packed one 32-bit integer a
-// pixel into a "RawBitmapBuffer" plugin of the live renderer or of the preview renderer of that
-// kind: width, height, pixels, pixels_type 0 and gamma "0.45454545". An empty plugin name reuses
-// the renderer's last "RawBitmapBuffer" (one without a name is made when there is none).
+// of a Sketchup::Texture or Sketchup::Image, colourised when a Sketchup::Color is given (tint:
+// every pixel takes the colour's hue; otherwise hues move by the difference), packed one 32-bit
+// integer a pixel into a "RawBitmapBuffer" plugin of the live renderer or of the preview renderer
+// of that kind: width, height, pixels, pixels_type 0 and gamma "0.45454545". An empty plugin name
+// reuses the renderer's last "RawBitmapBuffer" (one without a name is made when there is none).
 //
 // Errors: fewer than two arguments, ArgumentError "Expected at least two arguments"; a first
 // argument of another class, nil and nothing done; a name that is not a String, TypeError; a colour
