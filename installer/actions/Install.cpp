@@ -36,13 +36,10 @@ struct Stage {
 
 }  // namespace
 
-// The stages live with their subjects; until those are built they have nothing to do.
-int Wini::installFileModifications(InstallerUI*) { return 0; }
 int Wini::runAdditionalInstall(InstallerUI* ui) {
   runActions(ui, "AdditionalInstall");
   return 0;
 }
-void Wini::updateCleanupLog() {}
 
 bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
   if (!installLog) {

@@ -18,15 +18,15 @@ namespace {
 
 const char* const kTags[CleanupLog::kListCount] = {nullptr, "FILE", "DIR", "ENV"};
 
-// Byte order with bytes as signed values; a text before the longer texts it begins.
-bool signedLess(const TUtils::CharString& a, const TUtils::CharString& b) {
-  const char* x = a.text() ? a.text() : "";
-  const char* y = b.text() ? b.text() : "";
-  for (; *x && *x == *y; ++x, ++y) {
-  }
-  if (*x == *y) return false;
-  if (*x == '\0' || *y == '\0') return *x == '\0';
-  return static_cast<signed char>(*x) < static_cast<signed char>(*y);
+// Byte order with bytes as unsigned values (strcmp's); a text before the longer texts it begins.
+// Sorting and merging use this one order, so a merge of sorted lists stays sorted whatever bytes
+// the paths hold.
+int compareItems(const TUtils::CharString& a, const TUtils::CharString& b) {
+  return std::strcmp(a.text() ? a.text() : "", b.text() ? b.text() : "");
+}
+
+bool itemLess(const TUtils::CharString& a, const TUtils::CharString& b) {
+  return compareItems(a, b) < 0;
 }
 
 bool sameText(const TUtils::CharString& a, const TUtils::CharString& b) {
@@ -56,6 +56,46 @@ void CleanupLog::add(List which, const char* text) {
   sorted_ = false;
 }
 
+void CleanupLog::remove(List which, const char* text) {
+  if (!text) return;
+  const int at = indexOf(lists_[which], text);
+  if (at < 0) return;
+  PArray<TUtils::CharString>& list = lists_[which];
+  std::vector<TUtils::CharString> items(list.begin(), list.end());
+  items.erase(items.begin() + at);
+  list.clear();
+  for (const TUtils::CharString& item : items) list.append(item);
+}
+
+void CleanupLog::merge(CleanupLog& other) {
+  sort();
+  other.sort();
+  for (int which = 0; which < kListCount; ++which) {
+    const PArray<TUtils::CharString>& mine = lists_[which];
+    const PArray<TUtils::CharString>& theirs = other.lists_[which];
+    std::vector<TUtils::CharString> merged;
+    merged.reserve(static_cast<size_t>(mine.count() + theirs.count()));
+    int i = 0;
+    int j = 0;
+    while (i < mine.count() && j < theirs.count()) {
+      const int order = compareItems(mine.at(i), theirs.at(j));
+      if (order == 0) {
+        merged.push_back(mine.at(i++));
+        ++j;
+      } else if (order < 0) {
+        merged.push_back(mine.at(i++));
+      } else {
+        merged.push_back(theirs.at(j++));
+      }
+    }
+    for (; i < mine.count(); ++i) merged.push_back(mine.at(i));
+    for (; j < theirs.count(); ++j) merged.push_back(theirs.at(j));
+    lists_[which].clear();
+    for (const TUtils::CharString& item : merged) lists_[which].append(item);
+  }
+  sorted_ = true;
+}
+
 int CleanupLog::count() const {
   int total = 0;
   for (const auto& l : lists_) total += l.count();
@@ -66,7 +106,7 @@ void CleanupLog::sort() {
   if (sorted_) return;
   for (auto& l : lists_) {
     std::vector<TUtils::CharString> items(l.begin(), l.end());
-    std::sort(items.begin(), items.end(), signedLess);
+    std::sort(items.begin(), items.end(), itemLess);
     items.erase(std::unique(items.begin(), items.end(), sameText), items.end());
     l.clear();
     for (const TUtils::CharString& item : items) l.append(item);
@@ -123,6 +163,14 @@ int CleanupLog::write() {
     }
   }
   return file.commit() == TUtils::FileReplacement::kCommitted ? 0 : -1;
+}
+
+int indexOf(const PArray<TUtils::CharString>& list, const char* text) {
+  for (int i = 0; i < list.count(); ++i) {
+    const char* item = list.at(i).text();
+    if (!item || !text ? item == text : std::strcmp(item, text) == 0) return i;
+  }
+  return -1;
 }
 
 TUtils::CharString cleanupLogPath() {

@@ -28,15 +28,22 @@ class CleanupLog {
   void addFile(const char* text) { add(kFile, text); }
   void addDir(const char* text) { add(kDir, text); }
   void addEnv(const char* text) { add(kEnv, text); }
+  // Remove the first item of list 1, 2 or 3 byte-equal to the text, if any.
+  void removeFile(const char* text) { remove(kFile, text); }
+  void removeDir(const char* text) { remove(kDir, text); }
+  void removeEnv(const char* text) { remove(kEnv, text); }
 
   PArray<TUtils::CharString>& list(List which) { return lists_[which]; }
   const PArray<TUtils::CharString>& list(List which) const { return lists_[which]; }
   // The number of items in all four lists.
   int count() const;
 
-  // Sorts each list by byte order with bytes taken as signed values (bytes 128 to 255 before the
-  // ASCII characters, a text before the longer texts it begins), and keeps one copy of equal texts.
+  // Sorts each list by byte order with bytes taken as unsigned values (the ASCII characters before
+  // bytes 128 to 255, a text before the longer texts it begins), and keeps one copy of equal texts.
   void sort();
+  // Sorts both records and merges the other's lists into this one's, list by list, in the same
+  // order: a text in both is kept once. The other record is left sorted.
+  void merge(CleanupLog& other);
   // Appends the items of the clean-up log file and sorts: 0, or -1 when its path is empty, it
   // cannot be opened or is not safe to act on (the lists are then unchanged). Lines are trimmed and
   // read whole; empty lines are skipped; a tagged line with nothing after its TABs is dropped.
@@ -48,10 +55,15 @@ class CleanupLog {
 
  private:
   void add(List which, const char* text);
+  void remove(List which, const char* text);
 
   PArray<TUtils::CharString> lists_[kListCount];
   bool sorted_ = false;
 };
+
+// The index of the first item byte-equal to the text (a null text matches a null item); -1 when
+// none.
+int indexOf(const PArray<TUtils::CharString>& list, const char* text);
 
 // The clean-up log file: the common application data folder, the maker's folder "QuillGroup" and
 // "quill_installs_cleanup.log". A null text when the folder cannot be had.

@@ -241,6 +241,19 @@ class Installer : public InstallExchangeInfo {
   // backup file cannot be read.
   virtual int restoreBackupFile(const char* backupPath, InstallerUI* ui);
 
+  // --- Uninstalling another installation, defined by the install actions ---
+  // On an engine whose action log is open: loads the install script named on the log's first
+  // line, the product description, the file sets and the log's variables (the script's defaults
+  // when the log's cannot be read). log, when given, becomes the engine's debug log. Throws
+  // InstallerError on failure.
+  void prepareLogUninstall(InstallerUI* ui, PConsole* log);
+  // Saves every file and shortcut that the action log at logPath names into a new backup file and
+  // the folder of every DIR record into the folders list (one a line). An installed file that is
+  // itself a backup file is copied to a temporary file instead and listed in tempCopies. True
+  // unless the log cannot be opened or saving a file failed.
+  bool backupInstalledFiles(InstallerUI* ui, const char* fileBackup, const char* foldersList,
+                            const char* logPath);
+
   // Files (CopyFileRaw.cpp, InstallerFileModification.cpp).
   // Copies a file in 1024-byte blocks: 1 when every byte was read and written, else 0.
   virtual int copyFile(const char* source, const char* destination);

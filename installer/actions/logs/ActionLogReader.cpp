@@ -87,6 +87,14 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
       record.rest = field;
       const std::vector<std::string> parts = tokens(field);
       record.tokenCount = static_cast<int>(parts.size());
+      // A value of the key's default (unnamed) value is written with an empty last field, which
+      // trimming the line removes: two tokens of a REGVAL line name that value.
+      if (record.kind == kRecordRegVal && record.tokenCount == kRegistryRecordTokens - 1) {
+        record.tokenCount = kRegistryRecordTokens;
+        record.root = parts[0];
+        record.keyPath = parts[1];
+        break;
+      }
       if (record.tokenCount != kRegistryRecordTokens) break;
       if (record.kind == kRecordRegKey) {
         if (std::sscanf(parts[0].c_str(), "%d", &record.levels) != 1) record.levels = 0;

@@ -40,6 +40,7 @@ class TestWini : public Wini {
   using Installer::errorFlag;
   using Installer::files;
   using Installer::legacyAppsDone;
+  using Installer::modeFlags;
   using Installer::reportList;
   using Installer::script;
   using Installer::tempCopies;

@@ -151,8 +151,14 @@ TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
     seen[file] = Seen{info.st_ino, info.st_mtim};
   }
 
+  // The user keeps the first installation (no removal before the copy step).
   EngineRun second;
-  ASSERT_EQ(second.install(payload, [&] { return second.walk(); }), 0);
+  ASSERT_EQ(second.install(payload,
+                           [&] {
+                             second.engine.setVariable("SHOULD_UNINSTALL", "0");
+                             return second.walk();
+                           }),
+            0);
   EXPECT_EQ(second.engine.errorFlag, 0);
   for (const std::string& file : files) {
     SCOPED_TRACE(file);

@@ -52,6 +52,17 @@ class Wini : public Installer {
     kStageFirewall = 16,
     kStageAdditionalInstall = 32,
   };
+  // Flags of runProgram.
+  enum RunFlag {
+    kRunShellOpen = 1,       // open the text with the shell's "open" verb; no other bit matters
+    kRunWait = 2,            // direct mode: wait and succeed on exit code 0
+    kRunAsRoot = 4,          // not used here
+    kRunAsynchronous = 8,    // on the run-program thread, polled while the front end pumps
+    kRunShowProgress = 16,   // while polling, one percent of overall progress per poll
+    kRunNoErrorOutput = 32,  // not used here
+    kRunUnquoted = 64,       // the program path is not put in double quotes
+    kRunCapture = 128,       // collect the standard output (direct mode)
+  };
   // Flags of runAppUninstaller.
   enum UninstallerFlag { kUninstaller32BitView = 1, kUninstallerRunProgram = 2 };
   // Milliseconds stopBusyExecutable waits for a stopped program in the copy step and the replay.
@@ -131,9 +142,14 @@ class Wini : public Installer {
   // directory, its program lies in that folder or below it (whole path components; both paths
   // cleaned and compared ignoring ASCII case).
   bool isAppRunning(const char* exeName, const char* directory) override;
-  // Terminates the first matching process (runStop: its own program is run with "-stop" first):
-  // true when one was terminated.
+  // Stops the first matching process: with runStop its own program is run with "-stop" first and
+  // given kStopRunTimeoutMs to end; a process still running then is terminated. True when one was
+  // terminated or ended by its "-stop" run. With a directory, a process whose program path cannot
+  // be read is never a candidate.
   bool stopApp(const char* exeName, bool runStop, const char* directory) override;
+  // Milliseconds a "-stop" run may take before stopApp gives up waiting on it; settable for tests.
+  int stopRunTimeoutMs = kStopRunTimeoutMs;
+  static constexpr int kStopRunTimeoutMs = 30000;
 
   // --- Environment, INI files, shortcuts, programs and firewall ---
   bool applyEnvironmentAction(const char* name, const char* value, int kind, std::string* record,
@@ -150,12 +166,22 @@ class Wini : public Installer {
                       const char* args, const char* workDir, const char* iconPath, char* record,
                       int recordLen, InstallerUI* ui) override;
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
+  // Runs a program (flags: RunFlag); see WiniRunProgram.cpp. False for a null program.
   bool runProgram(const char* program, const char* args, int flags, const char* workDir,
                   InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
   int addFirewallApp(const char* imagePath, const char* name, bool* added) override;
   int removeFirewallApp(const char* imagePath) override;
   int addFirewallPort(FirewallPortRecord* rule) override;
   int undoFirewallAction(const char* fields) override;
+
+  // --- Script actions (RunActions.cpp, RunRegistryActions.cpp) ---
+  // Runs the actions of every script element with that tag name: -1 for a null tag, else 0, or 1
+  // when a CreateFile action failed.
+  int runActions(InstallerUI* ui, const char* tag) override;
+  // Runs the registry entries (AddValue, AddKey, RemoveValue, RemoveKey) below the Registry element
+  // at that index, recording what they create in the action log: the open one of an installation,
+  // or, outside one, the script's install log file, appended to.
+  void runRegistryActions(InstallerUI* ui, int element);
 
   // --- Payload ---
   int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
@@ -226,6 +252,9 @@ class Wini : public Installer {
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
   // Deletes the files the script's UninstallWildcards name (a step of the replay).
   void deleteUninstallWildcards(InstallerUI* ui);
+  // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
+  // by itself (a run that did not is terminated).
+  bool askToStop(const std::string& executable);
 
   int debugLevel_;
   int graphical_;

@@ -76,7 +76,7 @@ TEST(EngineCleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   CleanupLog log;
   ASSERT_EQ(log.read(), 0);
   EXPECT_EQ(texts(log.list(CleanupLog::kFile)),
-            (std::vector<std::string>{"C:\\\xc3\xa9.txt", "C:\\a", "C:\\a.txt", "C:\\b.txt"}));
+            (std::vector<std::string>{"C:\\a", "C:\\a.txt", "C:\\b.txt", "C:\\\xc3\xa9.txt"}));
   EXPECT_EQ(texts(log.list(CleanupLog::kDir)), std::vector<std::string>{"C:\\Tarn"});
   EXPECT_EQ(texts(log.list(CleanupLog::kEnv)), std::vector<std::string>{"TARN_PATH"});
   EXPECT_EQ(texts(log.list(CleanupLog::kUnknown)),
@@ -87,7 +87,7 @@ TEST(EngineCleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   log.addEnv("ANOTHER");
   ASSERT_EQ(log.write(), 0);
   EXPECT_EQ(c.readFile(kLogPath),
-            "FILE\tC:\\\xc3\xa9.txt\nFILE\tC:\\a\nFILE\tC:\\a.txt\nFILE\tC:\\b.txt\n"
+            "FILE\tC:\\a\nFILE\tC:\\a.txt\nFILE\tC:\\b.txt\nFILE\tC:\\\xc3\xa9.txt\n"
             "DIR\tC:\\Tarn\nENV\tANOTHER\nENV\tTARN_PATH\n"
             "Remove the service by hand\nfile\tlower case is no tag\n");
 
@@ -100,6 +100,34 @@ TEST(EngineCleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   empty.addDir("C:\\Only");
   EXPECT_EQ(empty.write(), 0);
   EXPECT_EQ(c.readFile(kLogPath), "DIR\tC:\\Only\n");
+}
+
+// Sorting and merging share one order (unsigned bytes): a merge of lists holding paths with bytes
+// above 127 stays sorted and free of duplicates, as `LC_ALL=C sort -u` orders them.
+TEST(EngineCleanupLog, MergeKeepsTheUnsignedByteOrderOfTheSort) {
+  CleanupLog mine;
+  CleanupLog theirs;
+  for (const char* path : {"C:\\\xc3\xa9t\xc3\xa9", "C:\\b", "C:\\a", "C:\\b"}) mine.addFile(path);
+  for (const char* path : {"C:\\\x7f", "C:\\\xc3\xa9t\xc3\xa9", "C:\\ab", "C:\\\xe2\x82\xac"}) {
+    theirs.addFile(path);
+  }
+  mine.addEnv("ONE");
+  theirs.addEnv("ONE");
+  theirs.addUnknown("by hand");
+  mine.merge(theirs);
+  EXPECT_EQ(texts(mine.list(CleanupLog::kFile)),
+            (std::vector<std::string>{"C:\\a", "C:\\ab", "C:\\b", "C:\\\x7f",
+                                      "C:\\\xc3\xa9t\xc3\xa9", "C:\\\xe2\x82\xac"}));
+  EXPECT_EQ(texts(mine.list(CleanupLog::kEnv)), std::vector<std::string>{"ONE"});
+  EXPECT_EQ(texts(mine.list(CleanupLog::kUnknown)), std::vector<std::string>{"by hand"});
+  EXPECT_EQ(texts(theirs.list(CleanupLog::kFile)).size(), 4u);
+
+  mine.removeFile("C:\\ab");
+  mine.removeFile("C:\\not there");
+  mine.removeEnv("ONE");
+  EXPECT_EQ(indexOf(mine.list(CleanupLog::kFile), "C:\\ab"), -1);
+  EXPECT_EQ(indexOf(mine.list(CleanupLog::kFile), "C:\\b"), 1);
+  EXPECT_EQ(mine.count(), 6);
 }
 
 // A log that someone else could have put there or changed is neither read, nor rewritten, nor

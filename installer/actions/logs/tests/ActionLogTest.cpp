@@ -194,6 +194,35 @@ TEST(ActionsActionLog, RecordsWithLineBreaksAreRefusedAndNothingIsWritten) {
   }
 }
 
+// The record of a key's default value ends in an empty value name; reading trims the line's
+// trailing TAB with it, and the two tokens left still name that value (the uninstallation then
+// removes it). A REGVAL line of one token stays incomplete.
+TEST(ActionsActionLog, TheDefaultValuesRecordReadsBackWithAnEmptyValueName) {
+  plat::testing::ScopedMachineRoot root;
+  {
+    PFileConsole sink;
+    ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+    EXPECT_TRUE(writeRegValRecord(sink, "HKEY_CURRENT_USER", "Software\\Tarn", "").isEmpty());
+    EXPECT_TRUE(writeRegValRecord(sink, "HKEY_CURRENT_USER", "Software\\Tarn", "Named").isEmpty());
+  }
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\install.log")),
+            "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Tarn\t\r\n"
+            "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Tarn\tNamed\r\n");
+  plat::FileHandle file(TUtils::fopenUtf8("C:\\install.log", "rb"));
+  ASSERT_TRUE(file);
+  for (const char* name : {"", "Named"}) {
+    std::string line;
+    ASSERT_TRUE(readActionLogLine(file.get(), &line));
+    const ActionLogRecord r = parseActionLogRecord(line);
+    EXPECT_EQ(r.kind, kRecordRegVal);
+    EXPECT_EQ(r.tokenCount, kRegistryRecordTokens);
+    EXPECT_EQ(r.root, "HKEY_CURRENT_USER");
+    EXPECT_EQ(r.keyPath, "Software\\Tarn");
+    EXPECT_EQ(r.valueName, name);
+  }
+  EXPECT_EQ(parseActionLogRecord("REGVAL\tHKEY_USERS").tokenCount, 1);
+}
+
 TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs) {
   struct Case {
     const char* line;
@@ -210,7 +239,7 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
       {"FILE\tCREATE\tC:\\a\tb", kRecordFile, "C:\\a\tb", "", 0, 0},
       {"FILE\tCREATE", kRecordFile, "", "", 0, 0},
       {"DIR\tmany\tC:\\y\\", kRecordDir, "C:\\y\\", "", 0, 0},
-      // A TAB in a value name makes four tokens; a missing one two: the line is to be skipped.
+      // A TAB in a value name makes four tokens: the line is to be skipped.
       {"REGVAL\tHKEY_USERS\tKey\tName\tWith Tab", kRecordRegVal, "",
        "HKEY_USERS\tKey\tName\tWith Tab", 0, 4},
       {"REGKEY\t2\tHKEY_USERS", kRecordRegKey, "", "2\tHKEY_USERS", 0, 2},

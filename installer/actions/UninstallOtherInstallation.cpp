@@ -1,0 +1,93 @@
+// Uninstalling another installation from its own action log on a second engine
+// (Wini::uninstallOtherInstallation), so that its script, variables and records stay apart from
+// the running installation's.
+//
+// The log (the one the other product registered, or the one given) is copied to a temporary file
+// and replayed from there. When this engine keeps backups and the caller asks for one, the other
+// installation's files and folders are saved first; the saved files are listed in
+// uninstallBackups (and set-aside backup files in tempCopies) for the revert of a failed new
+// installation. A failed backup only skips the backup: the uninstallation still runs.
+#include <string>
+
+#include "actions/wini/Wini.h"
+#include "engine/InstallerError.h"
+#include "engine/TextCut.h"
+#include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
+
+namespace {
+
+constexpr int kPathBuffer = TUtils::kPathBufferSize;
+constexpr int kNameMax = 511;
+
+}  // namespace
+
+int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
+                                     const char* logPath, bool withBackup) {
+  if (!name) return -1;
+  other.setDebugLog(debugLog, debugLevel);
+  other.guiFlag = guiFlag;
+  logDebug("Uninstalling \"%s\"", name);
+
+  char log[kPathBuffer] = {};
+  if (logPath) {
+    logDebug("WARNING: Running integrated uninstallation with custom install log file: \"%s\"",
+             logPath);
+    copyCut(log, logPath, sizeof log);
+  } else if (!getAppUninstallLog(name, log, sizeof log)) {
+    throw InstallerError("ERROR: Obtaining actionlog filename for \"%s\"", name);
+  }
+
+  char copy[kPathBuffer] = {};
+  if (getTempFileName(copy, sizeof copy) != 0) {
+    throw InstallerError("ERROR: Unable to obtain temporary file for uninstall log of %s", name);
+  }
+  if (!copyFile(log, copy)) {
+    TUtils::deleteFile(copy);
+    throw InstallerError("ERROR: Unable to copy temporary log file for uninstallation of %s",
+                         name);
+  }
+
+  try {
+    if (other.loadPayload(copy, 0, kModeUninstall) != 0) {
+      throw InstallerError("ERROR: Unable to initialize uninstaller object");
+    }
+    other.setReportList(reportList);
+    other.prepareLogUninstall(ui, debugLog);
+    applyUninstallOverrides(&other, name);
+
+    if ((modeFlags & kModeBackup) && withBackup) {
+      char files[kPathBuffer] = {};
+      char folders[kPathBuffer] = {};
+      if (getTempFileName(files, sizeof files) != 0) {
+        throw InstallerError("ERROR: Unable to obtain temporary file for files backup");
+      }
+      if (getTempFileName(folders, sizeof folders) != 0) {
+        TUtils::deleteFile(files);
+        throw InstallerError("ERROR: Unable to obtain temporary file for dirs backup");
+      }
+      if (other.backupInstalledFiles(ui, files, folders, copy)) {
+        char fullName[kNameMax + 1] = {};
+        if (other.getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
+        uninstallBackups.append(TUtils::StringTriple(fullName, files, folders));
+        for (const TUtils::StringPair& saved : other.tempCopies) tempCopies.append(saved);
+        other.tempCopies.clear();
+      } else {
+        logDebug("ERROR: Failed to create uninstall backup of files");
+        TUtils::deleteFile(files);
+        TUtils::deleteFile(folders);
+      }
+    } else {
+      logDebug("Skipping creation of uninstall backup file for \"%s\"", name);
+    }
+
+    const int result = other.uninstall(ui, nullptr);
+    other.closeActionLog();
+    TUtils::deleteFile(copy);
+    return result;
+  } catch (const InstallerError&) {
+    other.closeActionLog();
+    TUtils::deleteFile(copy);
+    throw;
+  }
+}
