@@ -6,11 +6,15 @@
 // and replayed from there. When this engine keeps backups and the caller asks for one, the other
 // installation's files and folders are saved first; the saved files are listed in
 // uninstallBackups (and set-aside backup files in tempCopies) for the revert of a failed new
-// installation. A failed backup only skips the backup: the uninstallation still runs.
+// installation, together with the other installation's own action log and backup file. A failed
+// backup only skips the backup: the uninstallation still runs.
 #include <string>
 
+#include "actions/logs/ActionLogReader.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
+#include "plat/FileHandle.h"
+#include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
@@ -21,6 +25,35 @@ constexpr int kPathBuffer = TUtils::kPathBufferSize;
 constexpr int kNameMax = 511;
 
 }  // namespace
+
+// The action log and the backup file of the installation being removed are named by no record of
+// that log, so the backup of its files leaves them out; without them the installation that a revert
+// brings back could never be uninstalled again. They are set aside as a backup file among its files
+// is, and the revert copies them back.
+void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
+  std::string backupPath;
+  {
+    plat::FileHandle file(TUtils::fopenUtf8(logCopy, "rb"));
+    std::string line;
+    if (file && readActionLogLine(file.get(), &line)) readActionLogLine(file.get(), &backupPath);
+  }
+  for (const std::string& path : {std::string(log), backupPath}) {
+    if (path.empty() || !TUtils::fileExists(path.c_str()) || TUtils::isDirectory(path.c_str())) {
+      continue;
+    }
+    char aside[kPathBuffer] = {};
+    if (getTempFileName(aside, sizeof aside) != 0) {
+      logDebug("ERROR: Obtaining temp filename for copying a backup file! (%s)", path.c_str());
+      continue;
+    }
+    if (copyFile(path.c_str(), aside)) {
+      tempCopies.append(TUtils::StringPair(path.c_str(), aside));
+    } else {
+      logDebug("ERROR: Could not set aside \"%s\"", path.c_str());
+      TUtils::deleteFile(aside);
+    }
+  }
+}
 
 int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
                                      const char* logPath, bool withBackup) {
@@ -44,8 +77,7 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
   }
   if (!copyFile(log, copy)) {
     TUtils::deleteFile(copy);
-    throw InstallerError("ERROR: Unable to copy temporary log file for uninstallation of %s",
-                         name);
+    throw InstallerError("ERROR: Unable to copy temporary log file for uninstallation of %s", name);
   }
 
   try {
@@ -72,6 +104,7 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
         uninstallBackups.append(TUtils::StringTriple(fullName, files, folders));
         for (const TUtils::StringPair& saved : other.tempCopies) tempCopies.append(saved);
         other.tempCopies.clear();
+        setAsideLogAndBackup(log, copy);
       } else {
         logDebug("ERROR: Failed to create uninstall backup of files");
         TUtils::deleteFile(files);

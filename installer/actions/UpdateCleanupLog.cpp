@@ -92,7 +92,8 @@ void Wini::updateCleanupLog() {
     CleanupLog existing;
     if (existing.read() != 0) {
       logDebug("ERROR: Could not read existing installation cleanup log (%s)", path.text());
-      logDebug("ERROR: The cleanup log is left unchanged; this installation's entries are not added");
+      logDebug(
+          "ERROR: The cleanup log is left unchanged; this installation's entries are not added");
       return;
     }
     cleanupLog.merge(existing);

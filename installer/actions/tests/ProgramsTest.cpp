@@ -53,14 +53,14 @@ TEST(ActionsPrograms, SynchronousRunsReportStartsAndExitCodes) {
       {"missing program not waited for", "C:\\Tools\\missing.exe", "", 0, false},
       // Without quotes the blank splits the path: the caller must quote it itself.
       {"blank in an unquoted path", probe, "--exit=0", Wini::kRunWait | Wini::kRunUnquoted, false},
-      {"quoted by the caller", "\"" + probe + "\"", "--exit=0",
-       Wini::kRunWait | Wini::kRunUnquoted, true},
+      {"quoted by the caller", "\"" + probe + "\"", "--exit=0", Wini::kRunWait | Wini::kRunUnquoted,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(wini.runProgram(c.program.c_str(), c.args.c_str(), c.flags, nullptr, nullptr, 0,
-                              nullptr),
-              c.result);
+    EXPECT_EQ(
+        wini.runProgram(c.program.c_str(), c.args.c_str(), c.flags, nullptr, nullptr, 0, nullptr),
+        c.result);
   }
   EXPECT_FALSE(wini.runProgram(nullptr, nullptr, Wini::kRunWait, nullptr, nullptr, 0, nullptr));
 
@@ -69,8 +69,8 @@ TEST(ActionsPrograms, SynchronousRunsReportStartsAndExitCodes) {
                               nullptr, 0, nullptr));
   EXPECT_EQ(readHostFile(record), "first\nsecond arg\n");
   TUtils::CharString output;
-  ASSERT_TRUE(wini.runProgram(probe.c_str(), "--cwd", Wini::kRunCapture, "C:\\Tools", nullptr, 0,
-                              &output));
+  ASSERT_TRUE(
+      wini.runProgram(probe.c_str(), "--cwd", Wini::kRunCapture, "C:\\Tools", nullptr, 0, &output));
   EXPECT_EQ(std::string(output.text()), plat::toHostPath("C:\\Tools") + "\n");
 }
 
@@ -90,8 +90,8 @@ TEST(ActionsPrograms, CapturedOutputIsCollectedWhole) {
   EXPECT_GT(expected.size(), 100u * 1024u);
   EXPECT_EQ(std::string(output.text()), expected);
 
-  EXPECT_FALSE(wini.runProgram("C:\\missing.exe", "", Wini::kRunCapture, nullptr, nullptr, 0,
-                               &output));
+  EXPECT_FALSE(
+      wini.runProgram("C:\\missing.exe", "", Wini::kRunCapture, nullptr, nullptr, 0, &output));
   EXPECT_TRUE(log.hasLineContaining(
       "ERROR: Failed to open process pipe with command line: \"C:\\missing.exe\" "));
 }

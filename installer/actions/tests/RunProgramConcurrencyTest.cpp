@@ -36,8 +36,8 @@ TEST(ActionsRunProgramConcurrency, PollsPumpTheFrontEndAndAdvanceTheProgressUpTo
                                nullptr, &quiet, 1, nullptr));
   EXPECT_FALSE(quiet.callsStartingWith("pumpEvents()").empty());
   EXPECT_TRUE(quiet.callsStartingWith("setOverallProgress(").empty());
-  EXPECT_FALSE(wini.runProgram("C:\\missing.exe", nullptr, Wini::kRunAsynchronous, nullptr,
-                               nullptr, 0, nullptr));
+  EXPECT_FALSE(wini.runProgram("C:\\missing.exe", nullptr, Wini::kRunAsynchronous, nullptr, nullptr,
+                               0, nullptr));
 }
 
 }  // namespace

@@ -99,10 +99,15 @@ TEST(ActionsScriptActions, TheCopyStepsActionsRunAndTheirRegistryRecordsAreUndon
   const std::string never = temp.file("never");
   const std::string actions =
       "<AdditionalInstall>"
-      "<RunProgram Arguments=\"--record=" + ran + " &quot;[APPDIR]&quot;\" Wait=\"1\" "
+      "<RunProgram Arguments=\"--record=" +
+      ran +
+      " &quot;[APPDIR]&quot;\" Wait=\"1\" "
       "Log=\"Run [BIN]\">" +
-      probe + "</RunProgram>"
-      "<RunProgram Arguments=\"--exit=3\" Wait=\"1\">" + probe + "</RunProgram>"
+      probe +
+      "</RunProgram>"
+      "<RunProgram Arguments=\"--exit=3\" Wait=\"1\">" +
+      probe +
+      "</RunProgram>"
       "<CopyFile Dest=\"[APPDIR]\\\\readme-copy.txt\">[APPDIR]\\readme.txt</CopyFile>"
       "<CreateFile Dest=\"[APPDIR]\\conf\" StripExeExt=\"1\">filesbinhelper.exe</CreateFile>"
       "<Sing>la</Sing>"
@@ -131,14 +136,16 @@ TEST(ActionsScriptActions, TheCopyStepsActionsRunAndTheirRegistryRecordsAreUndon
       "</Registry>"
       "</AdditionalInstall>"
       "<AdditionalInstall Condition=\"[WITH_EXTRAS]==7\">"
-      "<RunProgram Arguments=\"--record=" + never + "\" Wait=\"1\">" + probe + "</RunProgram>"
+      "<RunProgram Arguments=\"--record=" +
+      never + "\" Wait=\"1\">" + probe +
+      "</RunProgram>"
       "</AdditionalInstall>"
       "<ButtonRun><Registry>"
       "<AddValue Place=\"HKEY_LOCAL_MACHINE\" Path=\"SOFTWARE\\FixtureButton\" Value=\"Pressed\">"
       "yes</AddValue></Registry></ButtonRun>";
-  const std::string payload =
-      packProduct(temp, copyFixtureProduct(temp, {{"</QuillGroupInstallation>",
-                                                   actions + "</QuillGroupInstallation>"}}));
+  const std::string payload = packProduct(
+      temp, copyFixtureProduct(
+                temp, {{"</QuillGroupInstallation>", actions + "</QuillGroupInstallation>"}}));
   {
     EngineRun install;
     ASSERT_EQ(install.install(payload,
@@ -214,9 +221,9 @@ TEST(ActionsScriptActions, DocumentsAndAddressesAreOpenedWithTheShell) {
   const std::string groups =
       "<OpenUrl><OpenURL>https://fixture.example//start?page=[WITH_EXTRAS]</OpenURL></OpenUrl>"
       "<OpenDoc><OpenDocument>C:/Docs//[WITH_EXTRAS].txt</OpenDocument></OpenDoc>";
-  const std::string payload =
-      packProduct(temp, copyFixtureProduct(temp, {{"</QuillGroupInstallation>",
-                                                   groups + "</QuillGroupInstallation>"}}));
+  const std::string payload = packProduct(
+      temp, copyFixtureProduct(
+                temp, {{"</QuillGroupInstallation>", groups + "</QuillGroupInstallation>"}}));
   EngineRun run;
   run.install(payload, [&] {
     EXPECT_EQ(run.engine.runActions(&run.ui, "OpenUrl"), 0);
@@ -229,7 +236,8 @@ TEST(ActionsScriptActions, DocumentsAndAddressesAreOpenedWithTheShell) {
     EXPECT_EQ(readHostFile(opened), plat::toHostPath("C:\\Docs\\1.txt") + "\n");
     return 0;
   });
-  EXPECT_TRUE(run.log.hasLineContaining("URL was opened : \"https://fixture.example//start?page=1\""));
+  EXPECT_TRUE(
+      run.log.hasLineContaining("URL was opened : \"https://fixture.example//start?page=1\""));
   plat::setEnv("PLAT_SHELL_OPEN", "");
   plat::setEnv("PLAT_PROBE_RECORD", "");
 }
@@ -259,14 +267,15 @@ TEST(ActionsScriptActions, RemovalsAreGuardedAndOnlyCreateFileFailuresCount) {
       "</Failing>"
       "<Cases>"
       "<RunProgram Details=\"NoExpansion;NoPathCorrection\" Wait=\"1\" Arguments=\"--record=" +
-      record + " &quot;[APPDIR]&quot;\">" + probe + "</RunProgram>"
+      record + " &quot;[APPDIR]&quot;\">" + probe +
+      "</RunProgram>"
       "<CopyFile Details=\"Lowercase;Uppercase;Loud\" Dest=\"[APPDIR]\\Case.txt\">"
       "[APPDIR]\\README.txt</CopyFile>"
       "<CopyFile Details=\"Uppercase\" Dest=\"[APPDIR]\\upper.txt\">[APPDIR]\\readme.txt</CopyFile>"
       "</Cases>";
-  const std::string payload =
-      packProduct(temp, copyFixtureProduct(temp, {{"</QuillGroupInstallation>",
-                                                   groups + "</QuillGroupInstallation>"}}));
+  const std::string payload = packProduct(
+      temp, copyFixtureProduct(
+                temp, {{"</QuillGroupInstallation>", groups + "</QuillGroupInstallation>"}}));
   EngineRun run;
   run.install(payload, [&] {
     writeMachineFile(std::string(kAppDir) + "\\scratch\\one.txt", "1");
@@ -294,7 +303,8 @@ TEST(ActionsScriptActions, RemovalsAreGuardedAndOnlyCreateFileFailuresCount) {
            std::string("ERROR: Refusing to remove dir \"C:\\Program Files\""),
            std::string("ERROR: Refusing to remove file \"C:\\boot.ini\""),
            "Created a file from alias(filesdocsreadme.txt) : \"" + scratch + "\" (0444)",
-           std::string("ERROR: Create file without Dest attribute (alias: \"filesdocsreadme.txt\")!"),
+           std::string(
+               "ERROR: Create file without Dest attribute (alias: \"filesdocsreadme.txt\")!"),
            std::string("WARNING: Failed to parse file modification - provided string: rw"),
            std::string("WARNING: Alias \"no such alias\" is not included in the installation"),
            std::string("WARNING: Unrecognized details flag (Loud) for tag CopyFile"),

@@ -36,7 +36,8 @@ int createRegistryKeyLevels(const char* rootName, const char* keyPath) {
   std::vector<std::string> levels;
   for (size_t start = 0;;) {
     const size_t end = path.find('\\', start);
-    levels.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    levels.push_back(
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) break;
     start = end + 1;
   }

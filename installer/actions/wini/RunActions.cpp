@@ -60,9 +60,9 @@ const struct {
   const char* tag;
   Action action;
 } kActions[] = {
-    {"OpenDocument", kOpenDocument}, {"OpenURL", kOpenUrl},         {"RunProgram", kRunProgram},
-    {"CopyFile", kCopyFile},         {"Registry", kRegistry},       {"RemoveFile", kRemoveFile},
-    {"RemoveDir", kRemoveDir},       {"CreateFile", kCreateFile},   {"ChangeOwner", kChangeOwner},
+    {"OpenDocument", kOpenDocument}, {"OpenURL", kOpenUrl},       {"RunProgram", kRunProgram},
+    {"CopyFile", kCopyFile},         {"Registry", kRegistry},     {"RemoveFile", kRemoveFile},
+    {"RemoveDir", kRemoveDir},       {"CreateFile", kCreateFile}, {"ChangeOwner", kChangeOwner},
 };
 
 // Bits of the Details attribute.
@@ -192,8 +192,8 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
       if (!text || !*text) continue;
       if (action == kOpenUrl) details |= kNoPathCorrection;
 
-      std::string subject = (details & kNoExpansion) ? cutText(text, kSubjectMax)
-                                                     : expanded(text, kSubjectMax);
+      std::string subject =
+          (details & kNoExpansion) ? cutText(text, kSubjectMax) : expanded(text, kSubjectMax);
       if (!(details & kNoPathCorrection)) subject = cleanedPath(subject);
       const bool lower = details & kLowercase;
       const bool upper = details & kUppercase;
@@ -234,8 +234,9 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
         case kOpenUrl: {
           const bool ok = runProgram(subject.c_str(), nullptr, flags | kRunShellOpen, nullptr,
                                      nullptr, kShellPollMs, nullptr);
-          logDebug("%s%s was %sopened : \"%s\"", ok ? "" : "ERROR: ",
-                   action == kOpenUrl ? "URL" : "Document", ok ? "" : "NOT ", subject.c_str());
+          logDebug("%s%s was %sopened : \"%s\"",
+                   ok ? "" : "ERROR: ", action == kOpenUrl ? "URL" : "Document", ok ? "" : "NOT ",
+                   subject.c_str());
           break;
         }
         case kCopyFile: {
@@ -257,8 +258,7 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
           } else if (TUtils::fileExists(subject.c_str())) {
             logDebug("ERROR: Remove file could not remove file \"%s\"!", subject.c_str());
           } else {
-            logDebug("WARNING: Tried to remove a file that doesn't exist \"%s\".",
-                     subject.c_str());
+            logDebug("WARNING: Tried to remove a file that doesn't exist \"%s\".", subject.c_str());
           }
           break;
         }

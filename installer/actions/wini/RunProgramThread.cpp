@@ -20,12 +20,11 @@ void RunProgramThread::run(void* data) {
   int exitCode = -1;
   const auto* request = static_cast<const RunProgramRequest*>(data);
   if (request) {
-    const TUtils::CharString line =
-        programCommandLine(request->program.text(), request->arguments.text(),
-                           !(request->flags & kUnquoted), false);
-    exitCode = runCommandLine(line.text(), request->workDir.isNull() ? nullptr
-                                                                     : request->workDir.text(),
-                              request->flags | kRunCommandWait);
+    const TUtils::CharString line = programCommandLine(
+        request->program.text(), request->arguments.text(), !(request->flags & kUnquoted), false);
+    exitCode =
+        runCommandLine(line.text(), request->workDir.isNull() ? nullptr : request->workDir.text(),
+                       request->flags | kRunCommandWait);
   }
   std::lock_guard<TUtils::CriticalSection> hold(lock_);
   finished_ = true;

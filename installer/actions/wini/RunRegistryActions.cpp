@@ -1,8 +1,8 @@
 // The registry entries of a script's Registry action (Wini::runRegistryActions):
 //
 //   <Registry>
-//     <AddValue Place="HKEY_LOCAL_MACHINE" Path="Software/Tarn" Value="Level" Type="REG_DWORD">10</AddValue>
-//     <AddKey Place="HKEY_CURRENT_USER" Path="Software\Tarn\Cache"/>
+//     <AddValue Place="HKEY_LOCAL_MACHINE" Path="Software/Tarn" Value="Level"
+//     Type="REG_DWORD">10</AddValue> <AddKey Place="HKEY_CURRENT_USER" Path="Software\Tarn\Cache"/>
 //     <RemoveValue Place="..." Path="..." Value="..."/>
 //     <RemoveKey Place="..." Path="..." KeyCount="2"/>
 //   </Registry>
@@ -85,8 +85,9 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
     const bool expand = expandText && evaluateCondition(expandText) != 0;
     const std::string path = expand ? expanded(pathText, kPathMax) : std::string(pathText);
     const char* valueText = script.getAttribute(child, "Value");
-    const std::string valueName =
-        !valueText ? std::string() : expand ? expanded(valueText, kValueNameMax) : valueText;
+    const std::string valueName = !valueText ? std::string()
+                                  : expand   ? expanded(valueText, kValueNameMax)
+                                             : valueText;
     const bool logged = evaluateCondition(script.getAttribute(child, "ActionLog")) != 0;
     const char* data = script.elementAt(child).text;
 
@@ -104,9 +105,8 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
           break;
         }
         if (levels > 0) {
-          record([&](PConsole& sink) {
-            return writeRegKeyRecord(sink, levels, place, path.c_str());
-          });
+          record(
+              [&](PConsole& sink) { return writeRegKeyRecord(sink, levels, place, path.c_str()); });
         }
         record([&](PConsole& sink) {
           return writeRegValRecord(sink, place, path.c_str(), valueName.c_str());
@@ -116,9 +116,8 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
       case kAddKey: {
         const int levels = createRegistryKeyLevels(place, path.c_str());
         if (levels > 0 && logged) {
-          record([&](PConsole& sink) {
-            return writeRegKeyRecord(sink, levels, place, path.c_str());
-          });
+          record(
+              [&](PConsole& sink) { return writeRegKeyRecord(sink, levels, place, path.c_str()); });
         }
         break;
       }

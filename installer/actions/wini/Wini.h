@@ -252,6 +252,9 @@ class Wini : public Installer {
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
   // Deletes the files the script's UninstallWildcards name (a step of the replay).
   void deleteUninstallWildcards(InstallerUI* ui);
+  // Sets aside copies of another installation's action log and of the backup file its second line
+  // names, listed in tempCopies for the revert (UninstallOtherInstallation.cpp).
+  void setAsideLogAndBackup(const char* log, const char* logCopy);
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);
