@@ -23,9 +23,10 @@ const char kLogPath[] = "C:\\ProgramData\\QuillGroup\\quill_installs_cleanup.log
 // section.
 std::string product(const plat::testing::ScopedTempFolder& temp, const std::string& name,
                     const std::string& cleanup) {
-  return packProduct(temp, copyFixtureProduct(temp, {{"Fixture App", name},
-                                                     {"</UninstallWildcards>",
-                                                      "</UninstallWildcards>" + cleanup}}));
+  return packProduct(
+      temp,
+      copyFixtureProduct(temp, {{"Fixture App", name},
+                                {"</UninstallWildcards>", "</UninstallWildcards>" + cleanup}}));
 }
 
 // The lines in the order `LC_ALL=C sort -u` gives them.
@@ -56,9 +57,8 @@ TEST(ActionsCleanupLogUpdate, TwoInstallationsLeaveTheSortedUnion) {
       "<Cleanup><Add><File>[APPDIR]\\cache\\a.db</File>"
       "<EnvironmentVar>TARN_SHARED</EnvironmentVar><EnvironmentVar>TARN_B</EnvironmentVar></Add>"
       "<Remove><Dir>C:\\Program Files\\Fixture A\\logs</Dir><Env>x</Env></Remove></Cleanup>";
-  for (const auto& [temp, name, cleanup] :
-       {std::make_tuple(&first, "Fixture A", cleanupA),
-        std::make_tuple(&second, "Fixture B", cleanupB)}) {
+  for (const auto& [temp, name, cleanup] : {std::make_tuple(&first, "Fixture A", cleanupA),
+                                            std::make_tuple(&second, "Fixture B", cleanupB)}) {
     EngineRun install;
     ASSERT_EQ(install.install(product(*temp, name, cleanup), [&] { return install.walk(); }), 0);
     EXPECT_EQ(install.engine.errorFlag, 0);
@@ -72,10 +72,11 @@ TEST(ActionsCleanupLogUpdate, TwoInstallationsLeaveTheSortedUnion) {
   const std::string a = "C:\\Program Files\\Fixture A";
   const std::string b = "C:\\Program Files\\Fixture B";
   const std::string expected =
-      sortedUnique(first, {"FILE\t" + a + "\\cache\\\xc3\xa9t\xc3\xa9.db", "FILE\t" + a + "\\cache\\z.db",
-                           "FILE\t" + a + "\\extras\\notes.txt", "FILE\t" + b + "\\cache\\a.db",
-                           "FILE\t" + b + "\\extras\\notes.txt"}) +
-      sortedUnique(first, {"DIR\tC:\\ProgramData\\QuillGroup", "DIR\tC:\\ProgramData\\QuillGroup"}) +
+      sortedUnique(first, {"FILE\t" + a + "\\cache\\\xc3\xa9t\xc3\xa9.db",
+                           "FILE\t" + a + "\\cache\\z.db", "FILE\t" + a + "\\extras\\notes.txt",
+                           "FILE\t" + b + "\\cache\\a.db", "FILE\t" + b + "\\extras\\notes.txt"}) +
+      sortedUnique(first,
+                   {"DIR\tC:\\ProgramData\\QuillGroup", "DIR\tC:\\ProgramData\\QuillGroup"}) +
       sortedUnique(first, {"ENV\tTARN_SHARED", "ENV\tTARN_B", "ENV\tTARN_SHARED"});
   const std::string written = readMachineFile(kLogPath);
   EXPECT_EQ(written, expected);
@@ -85,9 +86,9 @@ TEST(ActionsCleanupLogUpdate, TwoInstallationsLeaveTheSortedUnion) {
   ASSERT_EQ(::chmod(plat::toHostPath(kLogPath).c_str(), 0666), 0);
   plat::testing::ScopedTempFolder third("cleanup-c");
   EngineRun install;
-  ASSERT_EQ(install.install(product(third, "Fixture C",
-                                    "<Cleanup><Add><Dir>[APPDIR]</Dir></Add></Cleanup>"),
-                            [&] { return install.walk(); }),
+  ASSERT_EQ(install.install(
+                product(third, "Fixture C", "<Cleanup><Add><Dir>[APPDIR]</Dir></Add></Cleanup>"),
+                [&] { return install.walk(); }),
             0);
   EXPECT_TRUE(install.log.hasLineContaining(
       "ERROR: Could not read existing installation cleanup log (" + std::string(kLogPath) + ")"));

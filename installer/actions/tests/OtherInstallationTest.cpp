@@ -24,10 +24,10 @@ std::string emptyBackupFile() {
 // The fixture product with an old backup file among its files; `readme` replaces the readme's
 // content.
 std::string product(const plat::testing::ScopedTempFolder& temp, const std::string& readme) {
-  const std::string script = copyFixtureProduct(
-      temp, {{"<FN Dest=\"[APPDIR]\">files/docs/readme.txt</FN>",
-              "<FN Dest=\"[APPDIR]\">files/docs/readme.txt</FN>"
-              "<FN Dest=\"[APPDIR]\\old\">files/old/saved.bak</FN>"}});
+  const std::string script =
+      copyFixtureProduct(temp, {{"<FN Dest=\"[APPDIR]\">files/docs/readme.txt</FN>",
+                                 "<FN Dest=\"[APPDIR]\">files/docs/readme.txt</FN>"
+                                 "<FN Dest=\"[APPDIR]\\old\">files/old/saved.bak</FN>"}});
   std::filesystem::create_directories(temp.file("product/files/old"));
   writeHostFile(temp.file("product/files/old/saved.bak"), emptyBackupFile());
   writeHostFile(temp.file("product/files/docs/readme.txt"), readme);
@@ -112,7 +112,8 @@ TEST(ActionsOtherInstallation, NoBackupWithoutTheModeAndNothingUninstalledWithou
     EXPECT_EQ(engine.uninstallOtherProduct(nullptr, "Fixture App", nullptr, true), 0);
     EXPECT_EQ(engine.uninstallBackups.count(), 0);
   }
-  EXPECT_TRUE(console.hasLineContaining("Skipping creation of uninstall backup file for \"Fixture App\""));
+  EXPECT_TRUE(
+      console.hasLineContaining("Skipping creation of uninstall backup file for \"Fixture App\""));
   EXPECT_FALSE(plat::exists(std::string(kAppDir) + "\\readme.txt"));
 }
 

@@ -211,16 +211,19 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFil
 }
 
 // The machine root as the tests compare it: every folder and file (with its bytes) but the
-// registry's own files and the user's temporary folder (debug logs), plus the four registry roots
-// as exported text.
+// registry's own files, the user's temporary folder (debug logs) and the folder of the installs
+// clean-up log (which every installation adds to, by design), plus the four registry roots as
+// exported text.
 std::map<std::string, std::string> machineSnapshot() {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> snapshot;
   const fs::path root = plat::machineRoot();
   const fs::path temp = plat::toHostPath(plat::tempFolder());
+  const fs::path cleanupLog =
+      plat::toHostPath(plat::knownFolder(plat::KnownFolder::ProgramData) + "\\QuillGroup");
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
-    if (it->path() == root / "registry" || it->path() == temp) {
+    if (it->path() == root / "registry" || it->path() == temp || it->path() == cleanupLog) {
       it.disable_recursion_pending();
       continue;
     }
