@@ -134,13 +134,16 @@ advance_to() {
   done
 }
 
-# What the machine holds outside the temporary folder: every folder, and every file with its
-# checksum (the registry's files are among them).
+# What the machine holds outside the temporary folder and the folder of the installs clean-up log
+# (which every installation adds to, by design): every folder, and every file with its checksum
+# (the registry's files are among them).
 machine_state() {
   (
     cd "$PLAT_ROOT" || exit 1
-    find . -path './drive_c/Users/*/AppData/Local/Temp' -prune -o -type d -print | LC_ALL=C sort
-    find . -path './drive_c/Users/*/AppData/Local/Temp' -prune -o -type f ! -name registry.lock \
-      -print | LC_ALL=C sort | while IFS= read -r f; do sha256sum "$f"; done
+    find . \( -path './drive_c/Users/*/AppData/Local/Temp' -o -path './drive_c/ProgramData/QuillGroup' \) \
+      -prune -o -type d -print | LC_ALL=C sort
+    find . \( -path './drive_c/Users/*/AppData/Local/Temp' -o -path './drive_c/ProgramData/QuillGroup' \) \
+      -prune -o -type f ! -name registry.lock -print | LC_ALL=C sort |
+      while IFS= read -r f; do sha256sum "$f"; done
   )
 }
