@@ -118,11 +118,14 @@ TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapsho
       {"during the uninstallation", true, true, "uninstall:4", "", marked},
   };
 
+  // Installing again goes over the product without removing it first: the script names no
+  // ShouldUninstall variable.
   plat::testing::ScopedTempFolder temp("killed");
   const std::string setup = packProduct(
       temp,
       copyFixtureProduct(temp, {{"fixture-hold-after-copy.exe", afterCopy},
-                                {"fixture-hold-after-registration.exe", afterRegistration}}),
+                                {"fixture-hold-after-registration.exe", afterRegistration},
+                                {"<ShouldUninstall>SHOULD_UNINSTALL</ShouldUninstall>", ""}}),
       INSTALLER_PATH);
   int survived = 0;
   for (const Point& point : points) {
