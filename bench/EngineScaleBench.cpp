@@ -191,9 +191,8 @@ int main(int argc, char** argv) {
   printScaling(reporter, "action log variables block written and read back", "variable",
                "BM_VariablesBlock", "BM_VariablesBlockStdioReference",
                "the same lines written and read with stdio", kBlockSizes);
-  printScaling(reporter, "payload index appended to the engine's array", "entry",
-               "BM_PayloadIndex", "BM_PayloadIndexVectorReference",
-               "std::vector of the same records", kIndexSizes);
+  printScaling(reporter, "payload index appended to the engine's array", "entry", "BM_PayloadIndex",
+               "BM_PayloadIndexVectorReference", "std::vector of the same records", kIndexSizes);
   printPeakMemory("bench_engine_scale");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The scene model with many plugins, at three sizes a decade apart each, our time per plugin
 // beside a reference measured in the same run:
-// - plugin JSON read back into a fresh scene (materials, each referring to a BRDF of its own), beside
+// - plugin JSON read back into a fresh scene (materials, each referring to a BRDF of its own),
+// beside
 //   the JSON library parsing the same text;
 // - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
 //   same textures where half are referred to, beside creating the same plugins;
@@ -180,8 +181,7 @@ int main(int argc, char** argv) {
   printScaling(reporter, "plugin JSON read back into a scene", "plugin", "BM_JsonReadBack",
                "BM_JsonParseReference", "the JSON library parsing the same text", kJsonSizes);
   printScaling(reporter, "deleteByType of every texture, each referred to by a material", "texture",
-               "BM_DeleteByType", "BM_CreateReference", "creating the same plugins",
-               kDeleteSizes);
+               "BM_DeleteByType", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
   printScaling(reporter, "purgeByNames of every texture, half referred to", "texture",
                "BM_PurgeByNames", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
   printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",

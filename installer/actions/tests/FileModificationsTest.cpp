@@ -81,9 +81,9 @@ TEST(ActionsFileModifications, AFailedRewriteKeepsTheOriginal) {
   plat::testing::ScopedTempFolder temp("modify");
   const std::string payload = product(temp);
   EngineRun run;
-  run.engine.stage = [](int bit) {
+  run.engine.stage = [&run](int bit) {
     plat::setSimulatedDiskSpace(bit == Wini::kStageFileModifications ? 4 : -1);
-    return 0;
+    return run.engine.runOwnStage(bit, &run.ui);
   };
   run.install(payload, [&] {
     run.walk();

@@ -48,7 +48,9 @@ TEST(ActionsOtherInstallation, AFailedUpgradeIsRevertedToTheOldInstallation) {
 
   // Version 2 removes version 1 (registered: ShouldUninstall is set) with a backup, then fails.
   EngineRun upgrade;
-  upgrade.engine.stage = [](int bit) { return bit == Wini::kStageFirewall ? 1 : 0; };
+  upgrade.engine.stage = [&upgrade](int bit) {
+    return bit == Wini::kStageFirewall ? 1 : upgrade.engine.runOwnStage(bit, &upgrade.ui);
+  };
   upgrade.install(product(second, "version 2\n"), [&] {
     upgrade.walk();
     return 0;
