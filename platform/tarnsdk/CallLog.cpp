@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "plat/FileHandle.h"
+
 namespace tarnsdk {
 
 namespace {
@@ -70,10 +72,7 @@ void logCall(const char* entry, const CallArgs& args) {
   appendJsonString(entry, line);
   line += ",\"args\":[" + args.json() + "]}\n";
   std::lock_guard<std::mutex> guard(g_logLock);
-  if (FILE* f = std::fopen(path, "ab")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-  }
+  if (plat::FileHandle f{std::fopen(path, "ab")}) std::fwrite(line.data(), 1, line.size(), f.get());
 }
 
 }  // namespace tarnsdk

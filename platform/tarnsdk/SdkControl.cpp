@@ -5,6 +5,7 @@
 #include "CallLog.h"
 #include "SdkExports.h"
 #include "SdkMemory.h"
+#include "plat/FileHandle.h"
 #include "SdkRenderer.h"
 
 #include <cstdio>
@@ -54,10 +55,10 @@ std::vector<std::pair<const TarnSdkRenderer*, std::vector<unsigned char>>> g_sta
 
 bool writeFile(const char* path, const std::string& bytes) {
   if (!path || !*path) return false;
-  FILE* f = std::fopen(path, "wb");
+  plat::FileHandle f(std::fopen(path, "wb"));
   if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  return f.close() && ok;
 }
 
 int saveMapFile(TarnSdkRenderer* r, const char* entry, const char* kind, const char* path) {

@@ -36,7 +36,7 @@
 namespace {
 
 // Longest subject and path texts, and longest argument text (bytes, without the NUL).
-constexpr int kSubjectMax = 1559;
+constexpr int kSubjectMax = TUtils::kPathBufferSize - 1;
 constexpr int kArgumentsMax = 4095;
 // Pause between polls of a program started by OpenDocument / OpenURL (not polled: shell mode).
 constexpr int kShellPollMs = 100;

@@ -33,9 +33,9 @@
 namespace {
 
 // Longest expanded key path, value name and log line (bytes, without the NUL).
-constexpr int kPathMax = 1559;
+constexpr int kPathMax = TUtils::kPathBufferSize - 1;
 constexpr int kValueNameMax = 1023;
-constexpr int kLogMax = 1559;
+constexpr int kLogMax = TUtils::kPathBufferSize - 1;
 
 enum Entry { kAddValue, kAddKey, kRemoveValue, kRemoveKey, kUnknownEntry };
 

@@ -80,7 +80,7 @@ class Wini : public Installer {
   ~Wini() override;
 
   // --- Settings ---
-  // Keeps at most 1559 bytes of the path; a null path changes nothing.
+  // Keeps at most TUtils::kPathBufferSize - 1 bytes of the path; a null path changes nothing.
   void setConfigFile(const char* path);
   // The kept path cut to size - 1 (nothing written for size 0); always 1.
   int getConfigFilePath(char* dest, int size) override;
