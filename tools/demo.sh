@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job of the system as far as it runs today; see README.md ("What make demo shows").
 set -euo pipefail
-build=${1:-build/release}
+build=$(cd "${1:-build/release}" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 export PLAT_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarn-demo.XXXXXX")
 trap 'rm -rf "$PLAT_ROOT"' EXIT

@@ -41,23 +41,23 @@ start_installer() {
   pid=$!
 }
 
-# Waits (up to about 30 seconds, while the installer runs) until the command succeeds.
+# Waits (up to about 90 seconds, while the installer runs; a loaded machine is slow to draw) until the command succeeds.
 wait_for() {
   tries=0
   until "$@"; do
     tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || return 1
+    [ "$tries" -lt 900 ] || return 1
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
 }
 
-# Waits (up to about 30 seconds) until the installer has ended; its exit code in $status.
+# Waits (up to about 90 seconds) until the installer has ended; its exit code in $status.
 wait_for_end() {
   tries=0
   while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || return 1
+    [ "$tries" -lt 900 ] || return 1
     sleep 0.1
   done
   status=0

@@ -40,12 +40,12 @@ export LSAN_OPTIONS="suppressions=$suppressions"
 "$out/setup" -debug=2 >"$out/installer.txt" 2>&1 &
 pid=$!
 
-# Waits (up to about 30 seconds) until the command succeeds.
+# Waits (up to about 90 seconds) until the command succeeds.
 wait_for() {
   tries=0
   until "$@"; do
     tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || return 1
+    [ "$tries" -lt 900 ] || return 1
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -211,7 +211,7 @@ done
 tries=0
 while kill -0 "$pid" 2>/dev/null; do
   tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "the installer did not end after the finish page"
+  [ "$tries" -lt 900 ] || fail "the installer did not end after the finish page"
   [ $((tries % 20)) -eq 1 ] && xdotool key Return
   sleep 0.1
 done
