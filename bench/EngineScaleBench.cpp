@@ -25,6 +25,7 @@
 
 #include "engine/testing/CapturingConsole.h"
 #include "engine/testing/FakeOsInstaller.h"
+#include "plat/FileHandle.h"
 
 namespace {
 
@@ -100,10 +101,11 @@ void BM_VariablesBlock(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     CapturingConsole console;
     source->writeVariablesToLog(&console);
-    FILE* file = std::fopen(g_blockPath.c_str(), "w+b");
-    for (const std::string& line : console.lines()) std::fprintf(file, "%s\r\n", line.c_str());
-    const int result = target->readVariablesFromLog(file);
-    std::fclose(file);
+    plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
+    for (const std::string& line : console.lines())
+      std::fprintf(file.get(), "%s\r\n", line.c_str());
+    const int result = target->readVariablesFromLog(file.get());
+    file.reset();
     const double seconds = secondsSince(start);
     if (result != 0 || target->variables.count() < count)
       state.SkipWithError("the block did not read back");
@@ -115,16 +117,16 @@ void BM_VariablesBlockStdioReference(benchmark::State& state) {
   const std::vector<std::string> lines = blockLines(state.range(0));
   runWarm(state, [&]() -> double {
     const auto start = std::chrono::steady_clock::now();
-    FILE* file = std::fopen(g_blockPath.c_str(), "w+b");
-    for (const std::string& line : lines) std::fprintf(file, "%s\r\n", line.c_str());
-    std::rewind(file);
+    plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
+    for (const std::string& line : lines) std::fprintf(file.get(), "%s\r\n", line.c_str());
+    std::rewind(file.get());
     std::unordered_map<std::string, std::string> values;
     char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, file)) {
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
       const char* tab = std::strchr(buffer, '\t');
       if (tab) values[std::string(buffer, static_cast<size_t>(tab - buffer))] = tab + 1;
     }
-    std::fclose(file);
+    file.reset();
     const double seconds = secondsSince(start);
     benchmark::DoNotOptimize(values.size());
     return seconds;

@@ -13,6 +13,7 @@
 #include "pim/TarnImage.h"
 #include "pim/VectorTable.h"
 
+#include "plat/FileHandle.h"
 #include "plat/Threads.h"
 
 #include <benchmark/benchmark.h>
@@ -40,8 +41,9 @@ std::string g_folder;
 
 std::string writeModel(int definitions) {
   const std::string path = g_folder + "/model-" + std::to_string(definitions) + ".json";
-  FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) return "";
+  plat::FileHandle file(std::fopen(path.c_str(), "w"));
+  if (!file) return "";
+  FILE* out = file.get();
   std::fprintf(out, "{\"materials\": [{\"id\": 1}, {\"id\": 2}], \"definitions\": [");
   for (int d = 0; d < definitions; ++d) {
     std::fprintf(out, "%s{\"id\": %d, \"entities\": {\"faces\": [", d ? "," : "", 10 + d);
@@ -58,7 +60,7 @@ std::string writeModel(int definitions) {
     std::fprintf(out, "]}}");
   }
   std::fprintf(out, "]}\n");
-  std::fclose(out);
+  if (!file.close()) return "";
   return path;
 }
 
