@@ -86,23 +86,32 @@ inline long long residentBytes() {
 }
 
 // Prints one path: per size our time per item, the reference's, their ratio (reference / ours:
-// above 1 we are faster), and the line "per-item growth xN from smallest to largest".
+// above 1 we are faster), and the line "per-item growth xN from smallest to largest" with the
+// reference's own growth beside it.
 inline void printScaling(const ScalingReporter& reporter, const char* title, const char* item,
                          const std::string& ours, const std::string& reference,
                          const char* referenceTitle, const std::vector<long>& sizes) {
   std::printf("\n%s (reference: %s)\n", title, referenceTitle);
-  double first = 0, last = 0;
+  double first = 0, last = 0, refFirst = 0, refLast = 0;
   for (long n : sizes) {
     const double our = reporter.seconds(ours, n) / static_cast<double>(n) * 1e6;
     const double ref = reporter.seconds(reference, n) / static_cast<double>(n) * 1e6;
     if (our <= 0) continue;
     if (first == 0) first = our;
     last = our;
+    if (ref > 0) {
+      if (refFirst == 0) refFirst = ref;
+      refLast = ref;
+    }
     std::printf("  %8ld %-10s ours %10.3f us/%s   reference %10.3f us/%s   ratio %.2f\n", n, item,
                 our, item, ref, item, our > 0 && ref > 0 ? ref / our : 0.0);
   }
   if (first > 0) {
-    std::printf("  per-item growth x%.2f from smallest to largest\n", last / first);
+    std::printf("  per-item growth x%.2f from smallest to largest", last / first);
+    // The reference's own growth over the same sizes, in the same run: what the machine's caches
+    // and memory add to any code touching that much data.
+    if (refFirst > 0) std::printf(" (reference x%.2f)", refLast / refFirst);
+    std::printf("\n");
   }
 }
 

@@ -56,10 +56,20 @@ std::string pluginsJson(long count) {
   return text + "]";
 }
 
-std::map<long, std::string> g_json;
+// The JSON of `count` plugins, made when first asked for.
+const std::string& jsonOf(long count) {
+  static std::map<long, std::string> texts;
+  auto it = texts.find(count);
+  if (it == texts.end()) it = texts.emplace(count, pluginsJson(count)).first;
+  return it->second;
+}
 
 void BM_JsonReadBack(benchmark::State& state) {
-  const std::string& text = g_json[state.range(0)];
+  const std::string& text = jsonOf(state.range(0));
+  if (text.empty()) {
+    state.SkipWithError("no plugins made (is TarnPlugins.json beside the program?)");
+    return;
+  }
   runWarm(state, [&]() -> double {
     SceneRef scene(new Scene("load"));
     std::string mainName;
@@ -72,7 +82,7 @@ void BM_JsonReadBack(benchmark::State& state) {
 }
 
 void BM_JsonParseReference(benchmark::State& state) {
-  const std::string& text = g_json[state.range(0)];
+  const std::string& text = jsonOf(state.range(0));
   runWarm(state, [&]() -> double {
     const auto start = std::chrono::steady_clock::now();
     picojson::value root;
@@ -168,13 +178,6 @@ BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); }
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
-  for (long n : kJsonSizes) {
-    g_json[n] = pluginsJson(n);
-    if (g_json[n].empty()) {
-      std::fprintf(stderr, "bench_scene_scale: no plugins made (is TarnPlugins.json beside it?)\n");
-      return 1;
-    }
-  }
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -13,15 +13,18 @@ namespace {
 
 // Keys with at most this many values are searched in place; above it an index is kept.
 const size_t kIndexedValues = 16;
+// Keys with at most this many subkeys are searched in place.
+const size_t kSearchedSubkeys = 16;
+
+bool foldBefore(const std::unique_ptr<RegistryKey>& a, const std::unique_ptr<RegistryKey>& b) {
+  return a->fold() < b->fold();
+}
 
 }  // namespace
 
 void RegistryKey::sortSubkeys() const {
   if (sorted_) return;
-  std::sort(subkeys_.begin(), subkeys_.end(),
-            [](const std::unique_ptr<RegistryKey>& a, const std::unique_ptr<RegistryKey>& b) {
-              return a->fold_ < b->fold_;
-            });
+  std::sort(subkeys_.begin(), subkeys_.end(), foldBefore);
   sorted_ = true;
 }
 
@@ -30,33 +33,53 @@ const std::vector<std::unique_ptr<RegistryKey>>& RegistryKey::subkeys() const {
   return subkeys_;
 }
 
-RegistryKey* RegistryKey::findSubkey(std::string_view name) const {
-  auto it = byFold_.find(registryNameFold(name));
+RegistryKey* RegistryKey::subkeyByFold(const std::u16string& fold) const {
+  if (subkeys_.size() <= kSearchedSubkeys) {
+    for (const auto& k : subkeys_)
+      if (k->fold_ == fold) return k.get();
+    return nullptr;
+  }
+  if (sorted_ && byFold_.empty()) {
+    auto it = std::lower_bound(subkeys_.begin(), subkeys_.end(), fold,
+                               [](const std::unique_ptr<RegistryKey>& k, const std::u16string& f) {
+                                 return k->fold_ < f;
+                               });
+    return it != subkeys_.end() && (*it)->fold_ == fold ? it->get() : nullptr;
+  }
+  if (byFold_.empty()) {
+    byFold_.reserve(subkeys_.size() * 2);
+    for (const auto& k : subkeys_) byFold_.emplace(k->fold_, k.get());
+  }
+  auto it = byFold_.find(fold);
   return it == byFold_.end() ? nullptr : it->second;
+}
+
+RegistryKey* RegistryKey::findSubkey(std::string_view name) const {
+  return subkeyByFold(registryNameFold(name));
 }
 
 RegistryKey& RegistryKey::subkey(std::string_view name, bool* created) {
   std::u16string fold = registryNameFold(name);
-  auto found = byFold_.find(fold);
-  if (found != byFold_.end()) {
-    if (created) *created = false;
-    return *found->second;
+  // Files list subkeys in order, so a new one usually goes last: one comparison tells it is new.
+  const bool last = subkeys_.empty() || subkeys_.back()->fold_ < fold;
+  if (!last || !sorted_) {
+    if (RegistryKey* found = subkeyByFold(fold)) {
+      if (created) *created = false;
+      return *found;
+    }
   }
-  // Files list subkeys in order, so a new one usually goes last and the order holds.
-  if (sorted_ && !subkeys_.empty() && !(subkeys_.back()->fold_ < fold)) sorted_ = false;
+  if (!last) sorted_ = false;
   subkeys_.push_back(std::make_unique<RegistryKey>(std::string(name)));
   RegistryKey& added = *subkeys_.back();
-  byFold_.emplace(std::move(fold), &added);
+  if (!byFold_.empty()) byFold_.emplace(added.fold_, &added);
   if (created) *created = true;
   return added;
 }
 
 bool RegistryKey::removeSubkey(std::string_view name) {
-  std::u16string fold = registryNameFold(name);
-  auto found = byFold_.find(fold);
-  if (found == byFold_.end()) return false;
-  const RegistryKey* doomed = found->second;
-  byFold_.erase(found);
+  const RegistryKey* doomed = findSubkey(name);
+  if (!doomed) return false;
+  byFold_.erase(doomed->fold_);
   subkeys_.erase(
       std::find_if(subkeys_.begin(), subkeys_.end(),
                    [doomed](const std::unique_ptr<RegistryKey>& k) { return k.get() == doomed; }));

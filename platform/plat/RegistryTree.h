@@ -50,14 +50,18 @@ class RegistryKey {
  private:
   // Puts the subkeys added out of order in their places (one sort for many additions).
   void sortSubkeys() const;
+  // The subkey of that fold, or null.
+  RegistryKey* subkeyByFold(const std::u16string& fold) const;
 
   std::string name_;
   std::u16string fold_;
   // The subkeys, in order when sorted_ is set; new ones are appended and sorted when the order is
-  // next asked for. byFold_ finds a subkey by its fold in any case.
+  // next asked for. A few subkeys are searched in place and many sorted ones by halving; byFold_
+  // (keys viewing each subkey's own fold) is built only once a key with many subkeys is searched
+  // while out of order, and kept up to date from then on.
   mutable std::vector<std::unique_ptr<RegistryKey>> subkeys_;
   mutable bool sorted_ = true;
-  std::unordered_map<std::u16string, RegistryKey*> byFold_;
+  mutable std::unordered_map<std::u16string_view, RegistryKey*> byFold_;
   std::vector<RegistryValue> values_;
   // The position of each value by its fold, kept once a key holds many values (empty before).
   mutable std::unordered_map<std::u16string, size_t> valueIndex_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,37 @@ TEST(PlatRegistryTree, SubkeysAddedInAnyOrderEnumerateSorted) {
   ASSERT_TRUE(at != now.end() && at + 1 != now.end());
   EXPECT_EQ(*(at + 1), "Key1150b");
   EXPECT_EQ(root.findSubkey("KEY1150B")->name(), "Key1150b");
+}
+
+// Subkeys read from a file come in order: they are found by name in any case, missing names
+// between, before and after them are not, and a later addition out of order keeps every one
+// reachable.
+TEST(PlatRegistryTree, SubkeysAddedInOrderThenOutOfOrderAreAllFound) {
+  RegistryKey root("root");
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("Key" + std::to_string(1000 + 2 * i));
+  for (const auto& name : names) root.subkey(name);
+  for (const auto& name : names) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    ASSERT_NE(root.findSubkey(upper), nullptr) << upper;
+    EXPECT_EQ(root.findSubkey(upper)->name(), name);
+  }
+  for (const char* missing : {"Key0999", "Key1001", "Key1201", "Key1399", "Key9999", "", "a"})
+    EXPECT_EQ(root.findSubkey(missing), nullptr) << missing;
+  bool created = true;
+  EXPECT_EQ(&root.subkey("key1398", &created), root.findSubkey("Key1398"));
+  EXPECT_FALSE(created);
+
+  root.subkey("Key1001", &created);  // between two others
+  EXPECT_TRUE(created);
+  names.insert(names.begin() + 1, "Key1001");
+  for (const auto& name : names) EXPECT_NE(root.findSubkey(name), nullptr) << name;
+  EXPECT_TRUE(root.removeSubkey("KEY1002"));
+  EXPECT_EQ(root.findSubkey("Key1002"), nullptr);
+  root.subkey("Key1002", &created);
+  EXPECT_TRUE(created) << "added again after its removal";
+  EXPECT_EQ(subkeyNames(root), names);
 }
 
 TEST(PlatRegistryTree, ManyValuesKeepTheOrderTheyWereFirstSetIn) {
