@@ -108,7 +108,11 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     workingStep([&]() { return revertUninstallation(ui); });
   } else if (name == "RegisterApplication") {
     pageShown = true;
-    guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
+    const bool threw =
+        guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
+    // An installation whose uninstall entry could not be written has failed: the product is in
+    // place but cannot be removed, so the run must not end as a success.
+    if (!uninstalling && (threw || errorFlag)) markStepFailed(ui, false);
   } else if (name == "UnregisterApplication") {
     pageShown = true;
     if (uninstalling) {

@@ -17,6 +17,7 @@
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/FileOps.h"
+#include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
@@ -284,6 +285,22 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
   }
+}
+
+// An unattended installation whose uninstall entry cannot be written has installed a product that
+// cannot be removed: the run ends in the error word and fails, it does not call itself successful.
+TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefusedFails) {
+  ConsoleMachine m(kProduct);
+  ASSERT_EQ(plat::importRegistryText(readHostFile(kProduct + "/machine.reg")), 0u);
+  ASSERT_TRUE(plat::setRegistryDeniedKeys(
+      {"write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}));
+  const plat::testing::HostToolRun run = m.install({"-auto"}, "");
+  ASSERT_TRUE(run.started);
+  EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+  const std::string last = "\nThe automatic installer has encountered an ERROR!\n";
+  ASSERT_GE(run.out.size(), last.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
+  EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
 }
 
 TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
