@@ -8,6 +8,7 @@
 #include "plat/testing/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <fstream>
 #include <string>
@@ -191,6 +192,28 @@ TEST(PimModelWorkers, SplitIntoRanges) {
     EXPECT_EQ(c.ranges, got) << c.name;
   }
   EXPECT_GE(workerCount(), 1u);
+}
+
+// The worker count follows the processors the process may run on: one worker on a machine of one
+// or two, one fewer than the processors above that. The calling thread's own processor set is
+// narrowed for each row (the count reads it) and given back afterwards.
+TEST(PimModelWorkers, WorkerCountFollowsTheProcessorsTheProcessMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &all)) cpus.push_back(i);
+  const struct { size_t processors, workers; } rows[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}};
+  for (const auto& row : rows) {
+    if (row.processors > cpus.size()) continue;  // the machine has fewer
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (size_t k = 0; k < row.processors; ++k) CPU_SET(cpus[k], &narrowed);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    EXPECT_EQ(workerCount(), row.workers) << row.processors << " processors";
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  }
 }
 
 }  // namespace
