@@ -1,8 +1,8 @@
 // Packing and loading installer payloads, at three corpus sizes a decade apart (5, 51 and 512 MB of
 // mixed files: text, binaries and already-compressed data), each beside its reference measured in
 // the same run:
-//   - packing (the packing tool as a process, a stream of N stripes at level 6, one worker each)
-//     beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8;
+//   - packing (the packing tool as a process: a product payload of 8 stripes at level 6, made by N
+//     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8;
 //   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
 //     stripe after stripe, index) beside a plain single-threaded zlib uncompress loop over the same
 //     stripes (read and inflate only, into blocks with the same large-page advice);
@@ -274,8 +274,8 @@ void registerAll() {
     for (int workers : kWorkers) {
       const std::string n = std::to_string(workers);
       add("pack/" + size + "/" + n, bytes, [&corpus, n] {
-        ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=" + n, "--level=6",
-                                 "--out=" + corpus.payload + ".bench", corpus.script},
+        ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
+                                 "--level=6", "--out=" + corpus.payload + ".bench", corpus.script},
                                 "/dev/null");
         return run.status == 0 ? run.seconds : -1.0;
       });
@@ -341,7 +341,7 @@ void printSummary() {
       const double ours = seconds("pack/" + size + "/" + n);
       const double pigz = seconds("pigz/" + size + "/" + n);
       std::printf(
-          "  pack level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
+          "  pack 8 stripes, level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
           "   ratio %.2f (goal >= 1.0)\n",
           workers, ours, mb(bytes) / ours, workers, pigz, ratio(ours, pigz));
     }

@@ -1,6 +1,9 @@
-// Builds the payload of a product's files (PayloadBuilder), reading each file from its host path.
+// Builds the payload of a product's files, reading each file from its host path: a stripe stream
+// written straight into the output file while the files are read (SolidStreamWriter), or a legacy
+// cabinet made in memory (PayloadBuilder).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,11 +11,18 @@
 #include "actions/payload/PayloadBuilder.h"
 
 struct PackOptions {
-  int stripes = 8;      // stripes of the stream, one compressing worker each (1 to 256)
+  int stripes = 8;      // stripes of the stream (1 to 256)
   int level = 6;        // zlib level
+  int workers = 0;      // compressing workers of the stream; 0: the machine's thread count
   bool legacy = false;  // a legacy cabinet instead of a stripe stream
 };
 
-// True, or false with *error.
+// The legacy payload in memory: true, or false with *error.
 bool buildPayload(const std::vector<PackEntry>& entries, const PackOptions& options,
                   BuiltPayload* payload, std::string* error);
+
+// Writes the solid payload (its 64-byte header, then the stripe stream of the cabinet) at the
+// file's position; each file is read twice, once for the MD5 its cabinet header carries and once
+// for its bytes, and must keep its size meanwhile. True, or false with *error.
+bool writeSolidPayload(std::FILE* file, const std::vector<PackEntry>& entries,
+                       const PackOptions& options, std::string* error);

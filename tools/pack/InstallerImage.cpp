@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "actions/payload/SolidChunk.h"
+#include "plat/FileHandle.h"
 #include "tutils/InstallerChecksum.h"
 
 extern char** environ;
@@ -48,16 +49,15 @@ bool stripProgram(const std::string& in, const std::string& out) {
 }
 
 bool writeParts(const std::string& out, const std::vector<unsigned char>* image,
-                const BuiltPayload& payload, std::string* error) {
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  if (image)
-    file.write(reinterpret_cast<const char*>(image->data()),
-               static_cast<std::streamsize>(image->size()));
-  file.write(reinterpret_cast<const char*>(payload.header), sizeof payload.header);
-  file.write(reinterpret_cast<const char*>(payload.body.get()),
-             static_cast<std::streamsize>(payload.bodySize));
-  file.close();
-  if (!file) {
+                const PayloadWriter& payload, std::string* error) {
+  plat::FileHandle file(std::fopen(out.c_str(), "wb"));
+  if (!file ||
+      (image && std::fwrite(image->data(), 1, image->size(), file.get()) != image->size())) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  if (!payload(file.get(), error)) return false;
+  if (!file.close()) {
     *error = "cannot write " + out;
     return false;
   }
@@ -90,7 +90,7 @@ bool readImageOffset(const std::string& path, uint32_t* offset) {
   return true;
 }
 
-bool writeInstaller(const std::string& program, bool strip, const BuiltPayload& payload,
+bool writeInstaller(const std::string& program, bool strip, const PayloadWriter& payload,
                     const std::string& out, std::string* error) {
   std::vector<unsigned char> image;
   if (strip) {
@@ -126,6 +126,6 @@ bool writeInstaller(const std::string& program, bool strip, const BuiltPayload& 
   return true;
 }
 
-bool writePayloadFile(const BuiltPayload& payload, const std::string& out, std::string* error) {
+bool writePayloadFile(const PayloadWriter& payload, const std::string& out, std::string* error) {
   return writeParts(out, nullptr, payload, error);
 }

@@ -9,9 +9,10 @@
 //   installer_pack --load=FILE [--offset=N|image]   loads the payload only
 //
 // --offset=image takes the offset an installer stores before its image-offset marker.
-// Options: --stripes=N (1 to 256, default 8), --level=L (zlib level, default 6), --legacy (a legacy
-// cabinet of zlib entries instead of a stripe stream), --no-strip (the program as it is, with its
-// symbols). Paths are host paths.
+// Options: --stripes=N (1 to 256, default 8), --level=L (zlib level, default 6), --workers=N
+// (compressing workers, 1 to 256; default the machine's thread count), --legacy (a legacy cabinet
+// of zlib entries instead of a stripe stream), --no-strip (the program as it is, with its symbols).
+// Paths are host paths.
 #include <malloc.h>
 
 #include <cstdio>
@@ -23,14 +24,15 @@
 #include "InstallerImage.h"
 #include "PayloadListing.h"
 #include "ProductFiles.h"
+#include "actions/payload/SolidStreamWriter.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: installer_pack --installer=PROGRAM --out=FILE [--stripes=N] [--level=L] [--legacy]\n"
-    "                      [--no-strip] install.xml\n"
-    "       installer_pack --payload-only --out=FILE [--stripes=N] [--level=L] [--legacy]\n"
-    "                      install.xml\n"
+    "usage: installer_pack --installer=PROGRAM --out=FILE [--stripes=N] [--level=L]\n"
+    "                      [--workers=N] [--legacy] [--no-strip] install.xml\n"
+    "       installer_pack --payload-only --out=FILE [--stripes=N] [--level=L] [--workers=N]\n"
+    "                      [--legacy] install.xml\n"
     "       installer_pack --list=FILE|--load=FILE [--offset=N|image]\n";
 
 struct Arguments {
@@ -72,6 +74,9 @@ bool parseArguments(int argc, char** argv, Arguments* args) {
       args->pack.stripes = static_cast<int>(number);
     } else if (name == "--level" && readNumber(value, &number)) {
       args->pack.level = static_cast<int>(number);
+    } else if (name == "--workers" && readNumber(value, &number) && number >= 1 &&
+               number <= kSolidMaxWorkers) {
+      args->pack.workers = static_cast<int>(number);
     } else if (arg == "--legacy") {
       args->pack.legacy = true;
     } else if (arg == "--payload-only") {
@@ -116,20 +121,40 @@ int main(int argc, char** argv) {
   std::vector<PackEntry> entries;
   std::vector<std::string> notes;
   std::string error;
-  BuiltPayload payload;
-  if (!collectProductFiles(args.script, &entries, &notes, &error) ||
-      !buildPayload(entries, args.pack, &payload, &error) ||
-      !(args.payloadOnly ? writePayloadFile(payload, args.out, &error)
+  if (!collectProductFiles(args.script, &entries, &notes, &error)) {
+    std::fprintf(stderr, "installer_pack: %s\n", error.c_str());
+    return 1;
+  }
+  // The legacy cabinet is made in memory first; the stripe stream is made as it is written.
+  BuiltPayload legacy;
+  if (args.pack.legacy && !buildPayload(entries, args.pack, &legacy, &error)) {
+    std::fprintf(stderr, "installer_pack: %s\n", error.c_str());
+    return 1;
+  }
+  long payloadBytes = 0;
+  const PayloadWriter payload = [&](std::FILE* file, std::string* failure) {
+    const long start = std::ftell(file);
+    bool written = false;
+    if (args.pack.legacy) {
+      written = std::fwrite(legacy.header, 1, sizeof legacy.header, file) == sizeof legacy.header &&
+                std::fwrite(legacy.body.get(), 1, legacy.bodySize, file) == legacy.bodySize;
+      if (!written) *failure = "cannot write the payload";
+    } else {
+      written = writeSolidPayload(file, entries, args.pack, failure);
+    }
+    payloadBytes = std::ftell(file) - start;
+    return written;
+  };
+  if (!(args.payloadOnly ? writePayloadFile(payload, args.out, &error)
                          : writeInstaller(args.installer, args.strip, payload, args.out, &error))) {
     std::fprintf(stderr, "installer_pack: %s\n", error.c_str());
     return 1;
   }
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
-  std::printf("packed %zu files (%zu B) into %s: %s, %zu B\n", entries.size(), payload.cabinetSize,
-              args.out.c_str(),
+  std::printf("packed %zu files into %s: %s, %ld B\n", entries.size(), args.out.c_str(),
               args.pack.legacy
                   ? "legacy cabinet"
                   : ("stream of " + std::to_string(args.pack.stripes) + " stripes").c_str(),
-              payload.bodySize + PayloadHeader::kSize);
+              payloadBytes);
   return 0;
 }

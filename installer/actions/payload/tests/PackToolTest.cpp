@@ -71,6 +71,8 @@ TEST(ActionsPackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
   } cases[] = {
       {"1 stripe", {"--stripes=1"}, {"--stripes=1"}, "solid"},
       {"8 stripes", {}, {"--stripes=8"}, "solid"},
+      {"8 stripes, 1 worker", {"--workers=1"}, {"--stripes=8"}, "solid"},
+      {"3 stripes, 5 workers", {"--stripes=3", "--workers=5"}, {"--stripes=3"}, "solid"},
       {"256 stripes", {"--stripes=256", "--level=9"}, {"--stripes=256"}, "solid"},
       {"legacy cabinet", {"--legacy"}, {"--legacy"}, "legacy"},
   };
@@ -93,6 +95,21 @@ TEST(ActionsPackTool, PayloadFilesListEveryFileOfTheProductWithItsSizeAndMd5) {
     const ProgramRun checked = check(out, options);
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
   }
+
+  // The payload's bytes depend on the product, the stripes and the level, not on the workers.
+  std::string bytes[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string out = temp.file("workers" + std::to_string(i));
+    const ProgramRun packed =
+        pack({"--payload-only", i == 0 ? "--workers=1" : "--workers=7", "--out=" + out});
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    bytes[i] = read.str();
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
 }
 
 TEST(ActionsPackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelfCheck) {
@@ -137,6 +154,12 @@ TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) 
     std::ofstream(input, std::ios::binary) << c.bytes;
     const ProgramRun run = pack({"--installer=" + input, "--no-strip", "--out=" + temp.file("x")});
     EXPECT_EQ(run.exitCode, 1);
+  }
+
+  // Worker counts the stream writer does not take.
+  for (const char* workers : {"--workers=0", "--workers=257"}) {
+    const ProgramRun run = pack({"--payload-only", workers, "--out=" + temp.file("w")});
+    EXPECT_EQ(run.exitCode, 2) << workers;
   }
 
   // A script naming a file that is not there (and not marked OkIfMissing).

@@ -1,0 +1,55 @@
+// Writes "SolidHD" stripe streams (SolidChunk.h) straight into a file, for the packing tool: the
+// blob is read once, in order, from a SolidBlobSource and is never held whole; each stripe is cut
+// into blocks that a pool of workers compress at the same time, so that the work spreads evenly
+// over any number of workers whatever the stripe count and content, and reading the blob overlaps
+// compressing and writing it.
+//
+// The layout is that of ZlibSolidCompressor: stripe i covers [i·S/n, (i+1)·S/n) of a blob of S
+// bytes, the stripes follow the table back to back in table order, and each is one complete zlib
+// stream (RFC 1950) at the given level (window 32 KiB, default memory level and strategy). Within a
+// stripe, each block is deflated with the 32 KiB before it as its dictionary and ends on a byte
+// boundary with a sync flush, the stripe's last block with the final block; the stripe's Adler-32
+// is combined from its blocks'. The compressed bytes therefore differ from those of one compress2
+// call over the stripe, but they inflate to the same bytes, and they depend only on the blob, the
+// stripe count and the level, never on the number of workers.
+//
+// Threads: writeSolidStream runs one job on the utility library's thread pool: part 0 reads the
+// source in blob order into a bounded set of block buffers, the other parts compress blocks, and
+// whichever part finishes the next block due in the file writes it and every finished block after
+// it. The source is called from the reading part only; the file is written by one part at a time,
+// under the job's lock. writeSolidStream returns once every part has ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The bytes of the blob, handed out in order.
+class SolidBlobSource {
+ public:
+  virtual ~SolidBlobSource() = default;
+  // Writes the next `length` bytes of the blob to dst: true, or false with *error.
+  virtual bool read(unsigned char* dst, size_t length, std::string* error) = 0;
+};
+
+struct SolidStreamOptions {
+  int stripes = 8;  // 1 to 256
+  int level = 6;    // zlib level, -1 to 9
+  int workers = 1;  // compressing workers, 1 to kSolidMaxWorkers
+};
+
+// The most compressing workers one stream takes.
+const int kSolidMaxWorkers = 256;
+
+// Writes the stream of a blob of blobSize bytes, read from source, at the file's current position,
+// and leaves the position at the stream's end. True, or false with *error: a stripe count, level or
+// worker count out of range, a blob beyond 1 GiB (the largest a stream holds), a stream that would
+// reach 2 GiB, a failure of the source, of zlib or of a write. The bytes written after a failure
+// are no valid stream.
+bool writeSolidStream(std::FILE* file, int64_t blobSize, SolidBlobSource* source,
+                      const SolidStreamOptions& options, std::string* error);
+
+// The bytes of the blocks a blob of blobSize bytes is cut into within each stripe (128 KiB to
+// 1 MiB, growing with the blob).
+size_t solidStreamBlockSize(int64_t blobSize);

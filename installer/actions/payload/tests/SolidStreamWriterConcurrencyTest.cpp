@@ -1,0 +1,233 @@
+// The streaming stripe-stream writer, whose workers compress blocks of the stripes at the same
+// time: its streams read back by plain zlib stripe by stripe and by the installer's reader, laid
+// out as the one-worker-per-stripe writer lays them out, the same bytes for any worker count, and
+// its refusals and failures.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PayloadTestSupport.h"
+#include "actions/payload/SolidChunk.h"
+#include "actions/payload/SolidFactory.h"
+#include "actions/payload/SolidStreamWriter.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// The blob from memory, in the pieces the writer asks for; fails once failAt bytes are handed out.
+class MemorySource : public SolidBlobSource {
+ public:
+  explicit MemorySource(const Bytes& blob, size_t failAt = SIZE_MAX) : blob_(blob), failAt_(failAt) {}
+  bool read(unsigned char* dst, size_t length, std::string* error) override {
+    if (at_ + length > failAt_ || at_ + length > blob_.size()) {
+      *error = "the source broke";
+      return false;
+    }
+    std::memcpy(dst, blob_.data() + at_, length);
+    at_ += length;
+    return true;
+  }
+  size_t handedOut() const { return at_; }
+
+ private:
+  const Bytes& blob_;
+  const size_t failAt_;
+  size_t at_ = 0;
+};
+
+struct Written {
+  bool done = false;
+  std::string error;
+  Bytes stream;  // the bytes after the prefix
+};
+
+// Writes the blob's stream into a temporary file behind a 10-byte prefix and reads it back.
+Written writeStream(const Bytes& blob, const SolidStreamOptions& options) {
+  Written written;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+  EXPECT_TRUE(file);
+  EXPECT_EQ(std::fwrite("0123456789", 1, 10, file.get()), 10u);
+  MemorySource source(blob);
+  written.done = writeSolidStream(file.get(), static_cast<int64_t>(blob.size()), &source, options,
+                                  &written.error);
+  const long end = std::ftell(file.get());
+  EXPECT_EQ(std::fseek(file.get(), 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(file.get()), end) << "the position is left at the stream's end";
+  written.stream.resize(static_cast<size_t>(end - 10));
+  EXPECT_EQ(std::fseek(file.get(), 10, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(written.stream.data(), 1, written.stream.size(), file.get()),
+            written.stream.size());
+  return written;
+}
+
+Bytes compress2At(const unsigned char* data, size_t size, int level) {
+  uLongf length = compressBound(static_cast<uLong>(size));
+  Bytes out(length);
+  EXPECT_EQ(compress2(out.data(), &length, data, static_cast<uLong>(size), level), Z_OK);
+  out.resize(length);
+  return out;
+}
+
+// Checks the layout of the stream of blob and reads it back: every stripe by itself with zlib's
+// uncompress (its zlib header as compress2 writes it), then the whole through the reader.
+void expectStreamOf(const Bytes& stream, const Bytes& blob, int stripes, int level) {
+  ASSERT_GE(stream.size(), static_cast<size_t>(kSolidHeaderSize + kSolidChunkSize * stripes));
+  const unsigned char* p = stream.data();
+  ASSERT_EQ(std::memcmp(p, "SolidHD", 8), 0);
+  EXPECT_EQ(loadLe32(p + 8), 100u);
+  EXPECT_EQ(loadLe32(p + 12), 0x20121111u);
+  ASSERT_EQ(loadLe32(p + 16), static_cast<uint32_t>(stripes));
+  const Bytes header = compress2At(nullptr, 0, level);
+  const int64_t s = static_cast<int64_t>(blob.size());
+  int64_t expectedOffset = kSolidHeaderSize + kSolidChunkSize * stripes;
+  for (int i = 0; i < stripes; ++i) {
+    SCOPED_TRACE(testing::Message() << "stripe " << i);
+    const SolidChunk chunk = loadSolidChunk(p + kSolidHeaderSize + kSolidChunkSize * i);
+    ASSERT_EQ(chunk.uncompressedOffset, i * s / stripes);
+    ASSERT_EQ(chunk.uncompressedSize, (i + 1) * s / stripes - i * s / stripes);
+    ASSERT_EQ(chunk.compressedOffset, expectedOffset);
+    ASSERT_LE(static_cast<size_t>(chunk.compressedOffset) + chunk.compressedSize, stream.size());
+    expectedOffset += chunk.compressedSize;
+    EXPECT_EQ(p[chunk.compressedOffset], header[0]);
+    EXPECT_EQ(p[chunk.compressedOffset + 1], header[1]);
+    Bytes inflated(static_cast<size_t>(chunk.uncompressedSize) + 1);
+    uLongf length = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &length, p + chunk.compressedOffset,
+                         static_cast<uLong>(chunk.compressedSize)),
+              Z_OK);
+    ASSERT_EQ(length, static_cast<uLongf>(chunk.uncompressedSize));
+    EXPECT_TRUE(std::equal(inflated.begin(), inflated.begin() + chunk.uncompressedSize,
+                           blob.begin() + chunk.uncompressedOffset));
+  }
+  EXPECT_EQ(static_cast<int64_t>(stream.size()), expectedOffset);
+
+  SolidDecompressorPtr reader(createSolidDecompressor(p));
+  ASSERT_TRUE(reader);
+  std::unique_ptr<unsigned char[]> out;
+  int32_t outLength = -1;
+  ASSERT_EQ(reader->decompress(p, static_cast<int32_t>(stream.size()), &out, &outLength), 0);
+  ASSERT_EQ(outLength, static_cast<int32_t>(blob.size()));
+  EXPECT_TRUE(std::equal(blob.begin(), blob.end(), out.get()));
+}
+
+TEST(ActionsSolidStreamWriter, StreamsReadBackStripeByStripeAndAreTheSameForAnyWorkerCount) {
+  struct Case {
+    const char* name;
+    int stripes;
+    size_t size;
+    int workers;
+  } cases[] = {
+      {"one stripe, one block", 1, 100000, 1},
+      {"one stripe of many blocks, each primed with the one before", 1, 3000000, 4},
+      {"eight stripes of several blocks", 8, 5000003, 8},
+      {"stripes ending inside blocks", 3, 2000000, 2},
+      {"more workers than blocks", 2, 1000, 16},
+      {"256 stripes", 256, 300001, 3},
+      {"an empty blob", 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes blob = mixedBytes(c.size, static_cast<uint32_t>(c.size + 1));
+    SolidStreamOptions options;
+    options.stripes = c.stripes;
+    options.workers = c.workers;
+    const Written many = writeStream(blob, options);
+    ASSERT_TRUE(many.done) << many.error;
+    expectStreamOf(many.stream, blob, c.stripes, 6);
+
+    options.workers = 1;
+    const Written one = writeStream(blob, options);
+    ASSERT_TRUE(one.done) << one.error;
+    EXPECT_TRUE(one.stream == many.stream);
+  }
+}
+
+// Blocks primed with the window before them compress as well as one compress2 call over the
+// stripe: the blob repeats a unit shorter than the window, which a block without its dictionary
+// would store once more at its start.
+TEST(ActionsSolidStreamWriter, BlocksCompressAsWellAsTheWholeStripe) {
+  Bytes blob;
+  const Bytes unit = mixedBytes(20000, 3);
+  while (blob.size() < 4000000) blob.insert(blob.end(), unit.begin(), unit.end());
+  SolidStreamOptions options;
+  options.stripes = 1;
+  options.workers = 4;
+  const Written written = writeStream(blob, options);
+  ASSERT_TRUE(written.done) << written.error;
+  ASSERT_GT(solidStreamBlockSize(static_cast<int64_t>(blob.size())), size_t(0));
+  ASSERT_LT(solidStreamBlockSize(static_cast<int64_t>(blob.size())), blob.size());
+  const size_t whole = compress2At(blob.data(), blob.size(), 6).size();
+  const size_t ours = written.stream.size() - kSolidHeaderSize - kSolidChunkSize;
+  EXPECT_LT(static_cast<double>(ours), static_cast<double>(whole) * 1.02 + 64);
+}
+
+TEST(ActionsSolidStreamWriter, EveryLevelGivesTheZlibHeaderOfThatLevel) {
+  const Bytes blob = mixedBytes(400000, 11);
+  for (int level : {-1, 0, 1, 5, 6, 9}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    SolidStreamOptions options;
+    options.stripes = 2;
+    options.level = level;
+    options.workers = 3;
+    const Written written = writeStream(blob, options);
+    ASSERT_TRUE(written.done) << written.error;
+    expectStreamOf(written.stream, blob, 2, level);
+  }
+}
+
+TEST(ActionsSolidStreamWriter, RefusalsAndFailuresAreReportedWithoutAStream) {
+  const Bytes blob = mixedBytes(3000000, 5);
+  struct Case {
+    const char* name;
+    int stripes;
+    int level;
+    int workers;
+    int64_t blobSize;
+    size_t failAt;
+    const char* error;
+  } cases[] = {
+      {"no stripes", 0, 6, 1, 100, SIZE_MAX, "the stripe count must be 1 to 256"},
+      {"257 stripes", 257, 6, 1, 100, SIZE_MAX, "the stripe count must be 1 to 256"},
+      {"level 10", 8, 10, 1, 100, SIZE_MAX, "the level must be -1 to 9"},
+      {"no workers", 8, 6, 0, 100, SIZE_MAX, "the worker count must be 1 to 256"},
+      {"a blob beyond 1 GiB", 8, 6, 4, int64_t(1) << 31, SIZE_MAX,
+       "the cabinet would pass the largest size a stream holds (1 GiB)"},
+      {"a source failing at once", 8, 6, 4, 3000000, 0, "the source broke"},
+      {"a source failing midway", 8, 6, 4, 3000000, 2000000, "the source broke"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(file);
+    MemorySource source(blob, c.failAt);
+    SolidStreamOptions options;
+    options.stripes = c.stripes;
+    options.level = c.level;
+    options.workers = c.workers;
+    std::string error;
+    EXPECT_FALSE(writeSolidStream(file.get(), c.blobSize, &source, options, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(source.handedOut(), std::min(c.failAt, blob.size()));
+  }
+
+  // A file that takes no bytes.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> full(std::fopen("/dev/full", "wb"), std::fclose);
+  ASSERT_TRUE(full);
+  std::setvbuf(full.get(), nullptr, _IONBF, 0);
+  MemorySource source(blob);
+  SolidStreamOptions options;
+  options.workers = 4;
+  std::string error;
+  EXPECT_FALSE(writeSolidStream(full.get(), static_cast<int64_t>(blob.size()), &source, options,
+                                &error));
+  EXPECT_EQ(error, "cannot write the stream");
+}
+
+}  // namespace
