@@ -19,7 +19,8 @@
 
 namespace {
 
-// The deflate window: each block of a stripe but the first is primed with this many bytes before it.
+// The deflate window: each block of a stripe but the first is primed with this many bytes before
+// it.
 const size_t kWindow = 32768;
 const int kWindowBits = 15;
 const int kMemoryLevel = 8;
@@ -41,15 +42,24 @@ struct Block {
   bool last = false;   // the stripe's last block: the final block, the Adler-32 after it
 };
 
-// A block's buffers: its dictionary and bytes (in), and its deflated bytes (out).
+// A block's buffers: its dictionary and bytes (in), and its deflated bytes (out). Neither is
+// cleared: every use writes what it reads.
 struct Slot {
   std::unique_ptr<unsigned char[]> in;  // kWindow bytes of room for the dictionary, then the block
   size_t dictLength = 0;
-  std::vector<unsigned char> out;
+  std::unique_ptr<unsigned char[]> out;
+  size_t outCapacity = 0;
   size_t outLength = 0;
   uLong adler = 0;
   size_t block = 0;
   unsigned char* data() const { return in.get() + kWindow; }
+  // Doubles the room for deflated bytes, keeping those already there.
+  void grow() {
+    std::unique_ptr<unsigned char[]> larger(new unsigned char[2 * outCapacity]);
+    std::memcpy(larger.get(), out.get(), outCapacity);
+    out = std::move(larger);
+    outCapacity *= 2;
+  }
 };
 
 // The two bytes of a zlib stream's header for a level (RFC 1950: deflate, 32 KiB window, the
@@ -125,7 +135,9 @@ class StreamJob : public TUtils::MultiThreaded {
     }
     auto slot = std::make_unique<Slot>();
     slot->in.reset(new unsigned char[kWindow + blockSize_]);
-    slot->out.resize(blockSize_ + (blockSize_ >> 8) + 256);
+    // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
+    slot->outCapacity = blockSize_ + (blockSize_ >> 8) + 256;
+    slot->out.reset(new unsigned char[slot->outCapacity]);
     slots_.push_back(std::move(slot));
     return slots_.back().get();
   }
@@ -185,8 +197,8 @@ class StreamJob : public TUtils::MultiThreaded {
       }
       const int result = compressSlot(&z, slot);
       if (result != Z_OK) {
-        fail("zlib failed on stripe " + std::to_string(blocks_[slot->block].stripe) +
-             " (error " + std::to_string(result) + ")");
+        fail("zlib failed on stripe " + std::to_string(blocks_[slot->block].stripe) + " (error " +
+             std::to_string(result) + ")");
         break;
       }
       finishSlot(slot);
@@ -201,7 +213,8 @@ class StreamJob : public TUtils::MultiThreaded {
     if (result != Z_OK) return result;
     unsigned char* data = slot->data();
     if (slot->dictLength > 0) {
-      result = deflateSetDictionary(z, data - slot->dictLength, static_cast<uInt>(slot->dictLength));
+      result =
+          deflateSetDictionary(z, data - slot->dictLength, static_cast<uInt>(slot->dictLength));
       if (result != Z_OK) return result;
     }
     z->next_in = data;
@@ -209,11 +222,11 @@ class StreamJob : public TUtils::MultiThreaded {
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     size_t used = 0;
     for (;;) {
-      if (used == slot->out.size()) slot->out.resize(slot->out.size() * 2);
-      z->next_out = slot->out.data() + used;
-      z->avail_out = static_cast<uInt>(slot->out.size() - used);
+      if (used == slot->outCapacity) slot->grow();
+      z->next_out = slot->out.get() + used;
+      z->avail_out = static_cast<uInt>(slot->outCapacity - used);
       result = deflate(z, flush);
-      used = slot->out.size() - z->avail_out;
+      used = slot->outCapacity - z->avail_out;
       if (result == Z_STREAM_ERROR) return result;
       // A sync flush is complete when it leaves room; a finish when the stream has ended.
       if (block.last ? result == Z_STREAM_END : z->avail_out != 0) break;
@@ -261,14 +274,14 @@ class StreamJob : public TUtils::MultiThreaded {
       stripeBytes_ = sizeof zlibHeader_;
       stripeAdler_ = adler32(0, nullptr, 0);
     }
-    if (!put(slot->out.data(), slot->outLength, error)) return false;
+    if (!put(slot->out.get(), slot->outLength, error)) return false;
     stripeBytes_ += static_cast<int64_t>(slot->outLength);
-    stripeAdler_ =
-        adler32_combine(stripeAdler_, slot->adler, static_cast<z_off_t>(block.length));
+    stripeAdler_ = adler32_combine(stripeAdler_, slot->adler, static_cast<z_off_t>(block.length));
     if (block.last) {
-      const unsigned char check[4] = {
-          static_cast<unsigned char>(stripeAdler_ >> 24), static_cast<unsigned char>(stripeAdler_ >> 16),
-          static_cast<unsigned char>(stripeAdler_ >> 8), static_cast<unsigned char>(stripeAdler_)};
+      const unsigned char check[4] = {static_cast<unsigned char>(stripeAdler_ >> 24),
+                                      static_cast<unsigned char>(stripeAdler_ >> 16),
+                                      static_cast<unsigned char>(stripeAdler_ >> 8),
+                                      static_cast<unsigned char>(stripeAdler_)};
       if (!put(check, sizeof check, error)) return false;
       stripeBytes_ += sizeof check;
     }

@@ -24,7 +24,8 @@ using Bytes = std::vector<unsigned char>;
 // The blob from memory, in the pieces the writer asks for; fails once failAt bytes are handed out.
 class MemorySource : public SolidBlobSource {
  public:
-  explicit MemorySource(const Bytes& blob, size_t failAt = SIZE_MAX) : blob_(blob), failAt_(failAt) {}
+  explicit MemorySource(const Bytes& blob, size_t failAt = SIZE_MAX)
+      : blob_(blob), failAt_(failAt) {}
   bool read(unsigned char* dst, size_t length, std::string* error) override {
     if (at_ + length > failAt_ || at_ + length > blob_.size()) {
       *error = "the source broke";
@@ -225,8 +226,8 @@ TEST(ActionsSolidStreamWriter, RefusalsAndFailuresAreReportedWithoutAStream) {
   SolidStreamOptions options;
   options.workers = 4;
   std::string error;
-  EXPECT_FALSE(writeSolidStream(full.get(), static_cast<int64_t>(blob.size()), &source, options,
-                                &error));
+  EXPECT_FALSE(
+      writeSolidStream(full.get(), static_cast<int64_t>(blob.size()), &source, options, &error));
   EXPECT_EQ(error, "cannot write the stream");
 }
 
