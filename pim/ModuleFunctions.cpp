@@ -10,6 +10,7 @@
 #include "pim/RenderControl.h"
 #include "pim/RenderPluginFunctions.h"
 #include "pim/RequireCrypt.h"
+#include "pim/RpcClass.h"
 #include "pim/SceneClass.h"
 #include "pim/TarnCallback.h"
 #include "pim/TarnImage.h"
@@ -26,7 +27,7 @@ namespace {
 const ModuleFunction kModuleFunctions[] = {
     {"require_crypt", PIM_FN(tarnRequireCrypt), 2},
     {"create_mesh", PIM_FN(tarnCreateMesh), 9},
-    {"export_rpc", PIM_LATER, 4},
+    {"export_rpc", PIM_FN(tarnExportRpc), 4},
     {"get_plugins_json", PIM_FN(tarnGetPluginsJson), 0},
     {"render_tnscene", PIM_FN(tarnRenderTnscene), 1},
     {"export_scene", PIM_FN(tarnExportScene), -1},
@@ -117,6 +118,7 @@ const ModuleClass kModuleClasses[] = {
     {"MaterialTable", defineMaterialTableClass},
     {"BaseMeshTemplate", defineBaseMeshTemplateClass},
     {"Scene", defineSceneClass},
+    {"ThirdParty::RPC", defineThirdPartyRpcClass},
 };
 
 }  // namespace
