@@ -62,11 +62,11 @@ puts "model #{File.basename(model_path)}: #{model.materials.to_a.size} materials
 templates = Tarn.parse_model(model)
 label = ->(key) { key == "Model" ? "Model" : definitions.find { |d| d.entityID == key }.name }
 material_names = lambda do |t|
-  t.materials.map { |m| m.is_a?(Array) ? m.map { |x| x&.name || "-" }.join("|") : (m&.name || "-") }
+  t.materials.map { |m| m.is_a?(Array) ? m.map { |x| x&.name || "none" }.join(" | ") : (m&.name || "none") }
 end
 with_faces = templates.reject { |_, t| t.empty? }
 puts "Tarn.parse_model: #{templates.size} templates, #{with_faces.size} with faces, " \
-     "#{with_faces.values.sum { |t| t.faces.size / 3 }} triangles"
+     "#{with_faces.values.sum { |t| t.faces.size / 3 }} triangles (materials: front | back where the sides differ)"
 templates.each do |key, t|
   if t.empty?
     puts format("  %-8s no faces of its own", label.(key))
