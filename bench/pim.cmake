@@ -5,8 +5,9 @@ pkg_check_modules(BENCH_RUBY REQUIRED IMPORTED_TARGET ruby-3.1)
 tarn_bench(bench_parse_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/ParseModelBench.cpp
   LIBS pim_ruby pim_native PkgConfig::BENCH_RUBY sketchup_SketchUpAPI)
 if(TARGET bench_parse_model)
-  target_sources(bench_parse_model PRIVATE ${PROJECT_SOURCE_DIR}/pim/RubyForms.cpp)
-  target_compile_definitions(bench_parse_model PRIVATE PIM_RUBY_FORMS=220
+  target_sources(bench_parse_model PRIVATE ${PROJECT_SOURCE_DIR}/pim/RubyForms.cpp
+    ${PROJECT_SOURCE_DIR}/pim/HostYear.cpp)
+  target_compile_definitions(bench_parse_model PRIVATE PIM_RUBY_FORMS=220 PIM_HOST_YEAR=2017
     SKETCHUP_RUBY="$<TARGET_FILE:sketchup_ruby>")
   add_dependencies(bench_parse_model sketchup_ruby)
 endif()
