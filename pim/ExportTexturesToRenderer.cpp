@@ -51,8 +51,7 @@ struct LayerPixels {
 // the TexBitmap.
 pim::RpcPlugin bitmapPlugins(Tarn::TarnRenderer& renderer, const std::string& base,
                              const char* bufferSuffix, const char* bitmapSuffix,
-                             const LayerPixels& layer, bool opacity,
-                             const pim::RpcPlugin& uvwgen) {
+                             const LayerPixels& layer, bool opacity, const pim::RpcPlugin& uvwgen) {
   const pim::RpcPlugin buffer = pim::newRpcPlugin(renderer, base + bufferSuffix, "RawBitmapBuffer");
   if (buffer.made) {
     pim::fillBitmapBuffer(buffer.plugin, layer.width, layer.height, layer.pixels.get(),
@@ -85,14 +84,13 @@ Tarn::Value textureMaterial(Tarn::TarnRenderer& renderer, const std::string& bas
         TarnSdkApi.Tarn_TarnRenderer_getPluginName(renderer.handle(), op.plugin.id);
     if (brdf.made && opName && *opName) {
       const std::string output = std::string(opName) + "::intensity";
-      TarnSdkApi.Tarn_TarnRenderer_setPropertyValueByID(renderer.handle(), brdf.plugin.id,
-                                                        "opacity", output.c_str(),
-                                                        renderer.autoCommitFlag());
+      TarnSdkApi.Tarn_TarnRenderer_setPropertyValueByID(
+          renderer.handle(), brdf.plugin.id, "opacity", output.c_str(), renderer.autoCommitFlag());
     }
   }
   if (colour.usable) {
-    const pim::RpcPlugin bitmap = bitmapPlugins(renderer, base, "/RawBitmapBuffer", "/TexBitmap",
-                                                colour, false, uvwgen);
+    const pim::RpcPlugin bitmap =
+        bitmapPlugins(renderer, base, "/RawBitmapBuffer", "/TexBitmap", colour, false, uvwgen);
     brdf.set("diffuse", bitmap.reference());
   }
   return material.reference();

@@ -106,8 +106,8 @@ MeshTables buildTables(RPCapi::Mesh& mesh, RPCapi::TextureMesh* textureMesh) {
       t.channelFaces.push_back(written + k);
     }
     const Vec& a = t.vertices[size_t(corners[0])];
-    const Vec n = cross(minus(t.vertices[size_t(corners[1])], a),
-                        minus(t.vertices[size_t(corners[2])], a));
+    const Vec n =
+        cross(minus(t.vertices[size_t(corners[1])], a), minus(t.vertices[size_t(corners[2])], a));
     for (int k = 0; k < 3; ++k) {
       Vec& sum = t.normals[size_t(corners[k])];
       sum = Vec{sum.x + n.x, sum.y + n.y, sum.z + n.z};

@@ -21,16 +21,16 @@ class RPCClient : public RPCapi::Client {
   ~RPCClient() override;
 
   RPCapi::TextRecord* name(RPCapi::TextRecord* out) override;  // "ArchVisionPluginSample"
-  RPCapi::API* api() override { return mApi; }                  // null: none
+  RPCapi::API* api() override { return mApi; }                 // null: none
   int operation3() override { return 1; }
-  RPCapi::TextRecord* contentFolder(int* flag) override;         // *flag = 1; "C:\RPC"
+  RPCapi::TextRecord* contentFolder(int* flag) override;                 // *flag = 1; "C:\RPC"
   RPCapi::TextRecord* relativeFolder(RPCapi::TextRecord* out) override;  // ".\"
   void operation6() override {}
   void operation9(void* unread, int32_t* a, int64_t* b, int64_t* c, int64_t* d) override;  // 0s
   bool operation10() override { return false; }
 
  private:
-  void* mModule = nullptr;       // the library, null when not loaded
+  void* mModule = nullptr;      // the library, null when not loaded
   RPCapi::API* mApi = nullptr;  // the API object, null when there is none
 };
 

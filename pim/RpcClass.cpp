@@ -98,12 +98,11 @@ VALUE tarnExportRpc(VALUE, VALUE rpc, VALUE x, VALUE y, VALUE z) {
     vector.y = numberOf(y);
     vector.z = numberOf(z);
     Tarn::TarnRenderer& renderer = liveRendererOrCreate();
-    const std::string name =
-        "/RPC-" + record.id + "-" + TarnCef::vectorToText(TarnCefVector{vector.x, vector.y, vector.z});
-    const int64_t present = renderer.handle()
-                                ? TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer.handle(),
-                                                                           name.c_str())
-                                : -1;
+    const std::string name = "/RPC-" + record.id + "-" +
+                             TarnCef::vectorToText(TarnCefVector{vector.x, vector.y, vector.z});
+    const int64_t present = renderer.handle() ? TarnSdkApi.Tarn_TarnRenderer_getPluginID(
+                                                    renderer.handle(), name.c_str())
+                                              : -1;
     if (present == -1 || present == 0) {
       if (!record.object.ExportToRenderer(&renderer, &name, &vector)) return Qnil;
     }

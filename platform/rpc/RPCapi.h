@@ -93,7 +93,7 @@ class RPCAPI_VISIBLE Mesh {
   RPCAPI_RESERVED(8)
   RPCAPI_RESERVED(9)
   RPCAPI_RESERVED(10)
-  virtual const MeshFace* faces() = 0;  // 11 (null: none)
+  virtual const MeshFace* faces() = 0;    // 11 (null: none)
   virtual const double* positions() = 0;  // 12: x, y, z of each vertex (null: none)
   virtual int faceCount() = 0;            // 13: records answered by faces()
   RPCAPI_RESERVED(14)
@@ -112,10 +112,10 @@ class RPCAPI_VISIBLE TextureMesh {
   RPCAPI_RESERVED(6)
   RPCAPI_RESERVED(7)
   RPCAPI_RESERVED(8)
-  virtual const TextureFace* faces() = 0;     // 9 (null: none)
-  virtual const double* coordinates() = 0;    // 10: u, v of each coordinate (null: none)
-  virtual int coordinateCount() = 0;          // 11: pairs answered by coordinates()
-  virtual int faceCount() = 0;                // 12: records answered by faces()
+  virtual const TextureFace* faces() = 0;   // 9 (null: none)
+  virtual const double* coordinates() = 0;  // 10: u, v of each coordinate (null: none)
+  virtual int coordinateCount() = 0;        // 11: pairs answered by coordinates()
+  virtual int faceCount() = 0;              // 12: records answered by faces()
 };
 
 // One texture of a piece of content, with a colour and/or an opacity layer.
@@ -174,7 +174,7 @@ class RPCAPI_VISIBLE Instance : public BaseObject {
   RPCAPI_RESERVED(27)
   RPCAPI_RESERVED(28)
   RPCAPI_RESERVED(29)
-  virtual bool setContent(BaseObject* idObject) = 0;       // 30: the content the id object names
+  virtual bool setContent(BaseObject* idObject) = 0;        // 30: the content the id object names
   virtual bool setContentFile(const TextRecord& path) = 0;  // 31: the content of a file
 };
 

@@ -64,7 +64,8 @@ void readRows(const picojson::value& v, size_t width, const std::string& what, R
   if (v.is<picojson::null>()) return;
   for (const picojson::value& row : asArray(v, what)) {
     const picojson::array& items = asArray(row, what + " entry");
-    if (items.size() != width) throw Bad{what + " entries hold " + std::to_string(width) + " numbers"};
+    if (items.size() != width)
+      throw Bad{what + " entries hold " + std::to_string(width) + " numbers"};
     for (const picojson::value& item : items) out.push_back(read(item, what));
   }
 }
@@ -111,7 +112,8 @@ Content readContent(const picojson::value& v) {
     std::vector<int32_t> flat;
     readRows(member(t, "faces"), 4, "texture_mesh.faces", asInt, flat);
     for (size_t i = 0; i + 3 < flat.size(); i += 4) {
-      c.textureFaces.push_back(RPCapi::TextureFace{{flat[i], flat[i + 1], flat[i + 2]}, flat[i + 3]});
+      c.textureFaces.push_back(
+          RPCapi::TextureFace{{flat[i], flat[i + 1], flat[i + 2]}, flat[i + 3]});
     }
   }
   c.texturesFail = asFlag(member(o, "textures_fail"), "textures_fail");
