@@ -2,7 +2,8 @@
 // mixed files: text, binaries and already-compressed data), each beside its reference measured in
 // the same run:
 //   - packing (the packing tool as a process: a product payload of 8 stripes at level 6, made by N
-//     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8;
+//     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8, in elapsed
+//     time and in processor time (all threads), which a busy machine disturbs far less;
 //   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
 //     stripe after stripe, index) beside a plain single-threaded zlib uncompress loop over the same
 //     stripes (read and inflate only, into blocks with the same large-page advice);
@@ -65,6 +66,9 @@ std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<size_t, Corpus> g_corpora;
 std::map<std::string, double> g_seconds;  // per benchmark name: the mean of its runs
 std::map<std::string, long> g_peakKb;
+// Per packing benchmark: the processor time (user and system, all threads) of its runs, summed, and
+// the number of runs; a figure that a busy machine disturbs far less than the elapsed time.
+std::map<std::string, std::pair<double, int>> g_cpuSeconds;
 bool g_havePigz = false;
 
 struct Random {
@@ -108,6 +112,7 @@ void fill(std::vector<unsigned char>& bytes, int kind, Random& random) {
 struct ChildRun {
   double seconds = 0;
   long peakKb = 0;
+  double cpuSeconds = 0;
   int status = -1;
 };
 
@@ -131,6 +136,8 @@ ChildRun runChild(std::vector<std::string> args, const std::string& outPath = ""
     if (wait4(pid, &status, 0, &usage) == pid) {
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       run.peakKb = usage.ru_maxrss;
+      run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -273,15 +280,21 @@ void registerAll() {
     const std::string size = sizeName(bytes);
     for (int workers : kWorkers) {
       const std::string n = std::to_string(workers);
-      add("pack/" + size + "/" + n, bytes, [&corpus, n] {
+      add("pack/" + size + "/" + n, bytes, [&corpus, n, size] {
         ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
                                  "--level=6", "--out=" + corpus.payload + ".bench", corpus.script},
                                 "/dev/null");
+        auto& cpu = g_cpuSeconds["pack/" + size + "/" + n];
+        cpu.first += run.cpuSeconds;
+        ++cpu.second;
         return run.status == 0 ? run.seconds : -1.0;
       });
       if (g_havePigz) {
-        add("pigz/" + size + "/" + n, bytes, [&corpus, n] {
+        add("pigz/" + size + "/" + n, bytes, [&corpus, n, size] {
           ChildRun run = runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, "/dev/null");
+          auto& cpu = g_cpuSeconds["pigz/" + size + "/" + n];
+          cpu.first += run.cpuSeconds;
+          ++cpu.second;
           return run.status == 0 ? run.seconds : -1.0;
         });
       }
@@ -331,6 +344,12 @@ void printSummary() {
     return it == g_seconds.end() ? 0.0 : it->second;
   };
   auto ratio = [](double ours, double reference) { return ours > 0 ? reference / ours : 0.0; };
+  auto cpuSeconds = [](const std::string& name) {
+    auto it = g_cpuSeconds.find(name);
+    return it == g_cpuSeconds.end() || it->second.second == 0
+               ? 0.0
+               : it->second.first / it->second.second;
+  };
   for (size_t bytes : kSizes) {
     const Corpus& c = g_corpora[bytes];
     const std::string size = sizeName(bytes);
@@ -344,6 +363,11 @@ void printSummary() {
           "  pack 8 stripes, level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
           "   ratio %.2f (goal >= 1.0)\n",
           workers, ours, mb(bytes) / ours, workers, pigz, ratio(ours, pigz));
+      const double oursCpu = cpuSeconds("pack/" + size + "/" + n);
+      const double pigzCpu = cpuSeconds("pigz/" + size + "/" + n);
+      std::printf(
+          "      processor time: %8.3f s                        pigz: %8.3f s   ratio %.2f\n",
+          oursCpu, pigzCpu, ratio(oursCpu, pigzCpu));
     }
     const double load = seconds("load/" + size);
     const double zlib = seconds("zlib/" + size);

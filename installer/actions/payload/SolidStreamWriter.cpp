@@ -25,7 +25,7 @@ const size_t kWindow = 32768;
 const int kWindowBits = 15;
 const int kMemoryLevel = 8;
 const size_t kMinBlock = size_t(128) << 10;
-const size_t kMaxBlock = size_t(1) << 20;
+const size_t kMaxBlock = size_t(256) << 10;
 // A blob is cut into about this many blocks (before the bounds above apply).
 const int64_t kBlocksPerBlob = 64;
 
@@ -142,7 +142,8 @@ class StreamJob : public TUtils::MultiThreaded {
     return slots_.back().get();
   }
 
-  // Part 0: the blob in block order, each block behind the window of bytes before it.
+  // Part 0: the blob in block order, each block behind the window of bytes before it, with the
+  // block's Adler-32 taken while its bytes are fresh.
   void readBlocks() {
     std::unique_ptr<unsigned char[]> tail(new unsigned char[kWindow]);
     size_t tailLength = 0;
@@ -162,6 +163,7 @@ class StreamJob : public TUtils::MultiThreaded {
         failLocked(error);
         return;
       }
+      slot->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
       tailLength = std::min(kWindow, slot->dictLength + block.length);
       std::memcpy(tail.get() + kWindow - tailLength, data + block.length - tailLength, tailLength);
       {
@@ -232,7 +234,6 @@ class StreamJob : public TUtils::MultiThreaded {
       if (block.last ? result == Z_STREAM_END : z->avail_out != 0) break;
     }
     slot->outLength = used;
-    slot->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
     return Z_OK;
   }
 

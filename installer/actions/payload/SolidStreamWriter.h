@@ -50,6 +50,7 @@ const int kSolidMaxWorkers = 256;
 bool writeSolidStream(std::FILE* file, int64_t blobSize, SolidBlobSource* source,
                       const SolidStreamOptions& options, std::string* error);
 
-// The bytes of the blocks a blob of blobSize bytes is cut into within each stripe (128 KiB to
-// 1 MiB, growing with the blob).
+// The bytes of the blocks a blob of blobSize bytes is cut into within each stripe: 128 KiB, growing
+// with the blob from 8 MiB on up to 256 KiB (small enough for the blocks in flight to stay in the
+// processors' caches, large enough for the window primed before each to cost little).
 size_t solidStreamBlockSize(int64_t blobSize);
