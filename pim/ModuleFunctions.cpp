@@ -6,6 +6,8 @@
 #include "pim/FrameBuffer.h"
 #include "pim/IntTable.h"
 #include "pim/MaterialTable.h"
+#include "pim/PreviewHdr.h"
+#include "pim/PreviewIes.h"
 #include "pim/ModelTraversal.h"
 #include "pim/RenderControl.h"
 #include "pim/RenderPluginFunctions.h"
@@ -68,8 +70,8 @@ const ModuleFunction kModuleFunctions[] = {
     {"set_render_size", PIM_FN(tarnSetRenderSize), 2},
     {"animation_enabled=", PIM_FN(tarnSetAnimationEnabled), 1},
     {"set_time", PIM_FN(tarnSetTime), 1},
-    {"preview_ies", PIM_LATER, -1},
-    {"preview_hdr", PIM_LATER, -1},
+    {"preview_ies", PIM_FN(tarnPreviewIes), -1},
+    {"preview_hdr", PIM_FN(tarnPreviewHdr), -1},
     {"set_display_tfb", PIM_FN(tarnSetDisplayTfb), 1},
     {"show_tfb", PIM_FN(tarnShowTfb), 1},
     {"tfb_visible?", PIM_FN(tarnIsTfbVisible), 0},

@@ -206,7 +206,10 @@ int Tarn_TarnRenderer_setPropertyValueByID(TarnSdkRenderer* r, int64_t id, const
                                            const char* text, int autoCommit) {
   COUNT_CALL();
   if (!r || !property || !text) return -1;
-  return r->setText(id, property, text, autoCommit);
+  const int result = r->setText(id, property, text, autoCommit);
+  logCall("setPropertyValueByID",
+          CallArgs().text(r->pluginName(id)).text(property).text(text).integer(result));
+  return result;
 }
 
 char* Tarn_TarnRenderer_getPropertyValueByID(TarnSdkRenderer* r, int64_t id, const char* property) {
@@ -274,7 +277,9 @@ int Tarn_TarnRenderer_newPlugin(TarnSdkRenderer* r, const char* name, const char
   COUNT_CALL();
   if (id) *id = -1;
   if (!r) return -1;
-  return r->newPlugin(name, className, id);
+  const int result = r->newPlugin(name, className, id);
+  logCall("newPlugin", CallArgs().text(name).text(className).integer(result));
+  return result;
 }
 
 int Tarn_TarnRenderer_deletePluginByID(TarnSdkRenderer* r, int64_t id, int) {
@@ -318,8 +323,12 @@ int Tarn_TarnRenderer_setPropertyBytesValueByID(TarnSdkRenderer* r, int64_t id,
   if (!r || !property || !words || (!words->data && words->count)) return -1;
   size_t pos = 0;
   SdkValue value;
-  if (!decodeWords(words->data, words->count, pos, value) || pos != words->count) return 3;
-  return r->setValue(id, property, std::move(value), autoCommit);
+  int result = 3;
+  if (decodeWords(words->data, words->count, pos, value) && pos == words->count)
+    result = r->setValue(id, property, std::move(value), autoCommit);
+  logCall("setPropertyBytesValueByID",
+          CallArgs().text(r->pluginName(id)).text(property).integer(result));
+  return result;
 }
 
 int Tarn_TarnRenderer_setPropertyBytesValueRawByID(TarnSdkRenderer* r, int64_t id,

@@ -1,5 +1,7 @@
-// Pictures of the stand-in SDK: RGBA, 8 bits a channel, rows top to bottom, in one allocated
-// block (header then pixels) so that C_memory_free frees a whole picture.
+// Pictures of the stand-in SDK: four float32 a pixel (red, green, blue, alpha; the colours already
+// in display form, 0..1), rows top to bottom, in one allocated block (header then pixels) so that
+// C_memory_free frees a whole picture. PNG files and buffers take each channel times 255, rounded
+// and clamped to 0..255.
 #pragma once
 
 #include "TarnSdkTypes.h"
@@ -20,10 +22,16 @@ constexpr int kImageHeight = 72;
 // A picture of a shaded ball in the colour (linear 0..1) on a grey backdrop; `pass` of `passes`
 // makes the early passes of a render darker. Null when memory runs out.
 TarnSdkImage* renderBall(const float colour[3], int pass, int passes);
-uint8_t* pixelsOf(TarnSdkImage* image);
-const uint8_t* pixelsOf(const TarnSdkImage* image);
+float* pixelsOf(TarnSdkImage* image);
+const float* pixelsOf(const TarnSdkImage* image);
+
+// How a PNG takes the picture: red, green, blue and alpha, or red, green and blue only.
+enum class PngChannels { Rgba, Rgb };
 
 // The picture as PNG bytes in an allocated block; the byte count, 0 on failure (*out null).
-size_t compressPng(const TarnSdkImage* image, void** out);
+size_t compressPng(const TarnSdkImage* image, void** out, PngChannels channels = PngChannels::Rgba);
+
+// The picture as a PNG file (replaced when it exists); false when it cannot be written.
+bool writePngFile(const TarnSdkImage* image, const char* path, PngChannels channels);
 
 }  // namespace tarnsdk

@@ -1,5 +1,7 @@
 #include "SdkRenderer.h"
 
+#include "PropertyRefusal.h"
+
 #include "SceneFile.h"
 #include "SdkImage.h"
 #include "SdkMemory.h"
@@ -162,6 +164,11 @@ const TarnSdkPropertyDefinition* TarnSdkRenderer::definitionLocked(int64_t id,
   return p ? findProperty(p->cls, property) : nullptr;
 }
 
+bool TarnSdkRenderer::refusedLocked(int64_t id, const std::string& property) {
+  PluginEntry* p = findLocked(id);
+  return p && isRefusedProperty(p->cls->name, property);
+}
+
 int TarnSdkRenderer::storeLocked(int64_t id, const std::string& property, SdkValue value,
                                  int autoCommit) {
   if (autoCommit) {
@@ -177,7 +184,7 @@ int TarnSdkRenderer::setValue(int64_t id, const std::string& property, SdkValue 
   std::lock_guard<std::mutex> lock(mutex_);
   const TarnSdkPropertyDefinition* def = definitionLocked(id, property);
   if (!def) return -1;
-  if (!accepts(def->type, def->elements, value)) return 3;
+  if (refusedLocked(id, property) || !accepts(def->type, def->elements, value)) return 3;
   if (value.code == kPlugin && !value.outputRef && value.ref != -1 && !findLocked(value.ref))
     return 4;  // a reference to a plugin that does not exist
   return storeLocked(id, property, std::move(value), autoCommit);
@@ -189,6 +196,7 @@ int TarnSdkRenderer::setText(int64_t id, const std::string& property, const std:
   const TarnSdkPropertyDefinition* def = definitionLocked(id, property);
   if (!def) return -1;
   SdkValue value;
+  if (refusedLocked(id, property)) return 3;
   if (!parseText(text, def->type, def->elements, resolverLocked(), value)) return 3;
   return storeLocked(id, property, std::move(value), autoCommit);
 }

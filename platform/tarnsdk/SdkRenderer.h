@@ -155,6 +155,8 @@ struct TarnSdkRenderer {
   tarnsdk::NameResolver resolverLocked();
   const TarnSdkPropertyDefinition* definitionLocked(int64_t id, const std::string& property);
   int64_t addPluginLocked(const std::string& name, const tarnsdk::SchemaClass* cls);
+  // True when the tests made the stand-in refuse writes of the property on the plugin's class.
+  bool refusedLocked(int64_t id, const std::string& property);
   int storeLocked(int64_t id, const std::string& property, tarnsdk::SdkValue value, int autoCommit);
   Callback callback(tarnsdk::Event event);
   void renderLoop(bool sequence);

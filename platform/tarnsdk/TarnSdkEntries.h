@@ -194,7 +194,7 @@
   T(TarnImage_compressToPng) \
   U(TarnImage_convertToBmp) \
   U(TarnImage_compressToJpegFile) \
-  U(TarnImage_compressToPngFile) \
+  T(TarnImage_compressToPngFile) \
   U(TarnImage_SaveToBmpFile) \
   U(TarnImage_toBitmapData) \
   U(TarnImage_crop) \
@@ -205,9 +205,9 @@
   U(TarnImage_crop_downscale) \
   U(TarnImage_clone) \
   U(TarnImage_create) \
-  U(TarnImage_getSize) \
+  T(TarnImage_getSize) \
   U(TarnImage_getMemorySize) \
-  U(TarnImage_getPixelDataPointerAndPixelCount) \
+  T(TarnImage_getPixelDataPointerAndPixelCount) \
   U(TarnImage_drawImage) \
   U(TarnImage_addColor) \
   U(TarnImage_changeExposure) \

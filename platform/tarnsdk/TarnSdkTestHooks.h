@@ -17,7 +17,8 @@
   X(TarnSdkTest_refuseRenderElementType) \
   X(TarnSdkTest_frameBufferEnabled) \
   X(TarnSdkTest_createdRenderers) \
-  X(TarnSdkTest_folderAtLoad)
+  X(TarnSdkTest_folderAtLoad) \
+  X(TarnSdkTest_refuseProperty)
 // clang-format on
 
 // The renderer's plugins as JSON text, one plugin a line in name order, then its hosts (F).
@@ -40,3 +41,6 @@ using TarnSdkTest_frameBufferEnabled_fn = int();
 using TarnSdkTest_createdRenderers_fn = int();
 // The process's current folder when the library was loaded (F).
 using TarnSdkTest_folderAtLoad_fn = char*();
+// From now on every renderer refuses (3) writes of the property on plugins of the class through
+// setPropertyValueByID and setPropertyBytesValueByID; a null class forgets every refusal.
+using TarnSdkTest_refuseProperty_fn = void(const char* className, const char* property);

@@ -277,6 +277,18 @@ using Tarn_PluginUtils_getPropertyElementsCount_fn = int(const TarnSdkPropertyDe
 using TarnImage_compressToPng_fn = size_t(const TarnSdkImage* image, int flags, void** buffer,
                                           int reserved);
 
+// The picture as a PNG file at the path (replaced when it exists); with keepAlpha 0 the file has
+// red, green and blue only, else also the alpha channel. The last argument is reserved (0).
+// Non-zero when the file was written.
+using TarnImage_compressToPngFile_fn = int(const TarnSdkImage* image, int keepAlpha,
+                                           const char* path, int reserved);
+// The width and height of the picture into the outputs that are not null; non-zero for a picture.
+using TarnImage_getSize_fn = int(const TarnSdkImage* image, int* width, int* height);
+// The picture's pixels, four float32 a pixel (red, green, blue, alpha), row after row, writable in
+// place; the pixel count into *pixelCount when that is not null. Null without a picture.
+using TarnImage_getPixelDataPointerAndPixelCount_fn = float*(TarnSdkImage* image,
+                                                             int64_t* pixelCount);
+
 using getVectorElement_fn = const char*(const TarnSdkStringVector*, size_t index);  // kept
 using getVectorSize_fn = size_t(const TarnSdkStringVector*);
 using releaseVector_fn = void(TarnSdkStringVector*);

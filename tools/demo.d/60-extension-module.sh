@@ -1,16 +1,18 @@
-# The extension module in a Ruby host: Pim2017.so is staged as the product installs it, with the
-# tarncefapi library, its plugin metadata and the stand-in UI program beside it and the stand-in
-# renderer SDK in tarnrigkit/bin. Debian's ruby plays the host: it loads the SketchUp stand-in's
-# classes, defines Tarn and requires the module; Tarn.init starts the renderer SDK and the UI
-# program and runs the product's main script, which registers a UI event and shows a window; the
-# host then fills and shows the about window and pumps its messages for a moment, while the UI
-# program sends the registered event (its scenario), which reaches the script's block.
+# The extension module in a Ruby host: Pim2017.so is staged as the product installs it, with its
+# data files (scenes/), the tarncefapi library, its plugin metadata and the stand-in UI program
+# beside it and the stand-in renderer SDK in tarnrigkit/bin. Debian's ruby plays the host: it loads
+# the SketchUp stand-in's classes, defines Tarn and requires the module; Tarn.init starts the
+# renderer SDK and the UI program and runs the product's main script, which registers a UI event
+# and shows a window; the host then fills and shows the about window and pumps its messages for a
+# moment, while the UI program sends the registered event (its scenario), which reaches the
+# script's block.
 build=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
 folder="$PLAT_ROOT/extension-demo/Plugins/tarn"
 mkdir -p "$folder/tarnrigkit/bin" "$folder/tarnkesto-win32-x64" "$folder/scripts"
 cp "$build/pim/Pim2017.so" "$build/tarncefapi/tarncefapi.so" "$here/samples/scene/TarnPlugins.json" \
   "$folder/"
+cp -r "$here/pim/data/." "$folder/"
 cp "$build/tarncefapi/tarnkesto-win32-x64/tarnkesto.exe" "$folder/tarnkesto-win32-x64/"
 cp "$build/platform/tarnsdk/TarnSDKLibrary.so" "$build/platform/tarnsdk/TarnSDKClasses.json" \
   "$folder/tarnrigkit/bin/"

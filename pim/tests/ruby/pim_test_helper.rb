@@ -21,12 +21,13 @@ module PimPaths
   def self.sketchup_dir = env("PIM_SKETCHUP_DIR")
   def self.support_dir = env("PIM_TEST_SUPPORT_DIR")
   def self.scrambler = env("PIM_SCRAMBLER")
+  def self.data_dir = env("PIM_DATA_DIR")
   def self.ruby = RbConfig.ruby
 end
 
-# A tree as the product installs it: the module in its folder with tarncefapi beside it, the
-# renderer SDK in tarnrigkit/bin and the product's scripts in scripts/; and a machine root of its
-# own (PLAT_ROOT), where the per-user application data lies.
+# A tree as the product installs it: the module in its folder with its data files (scenes/) and
+# tarncefapi beside it, the renderer SDK in tarnrigkit/bin and the product's scripts in scripts/;
+# and a machine root of its own (PLAT_ROOT), where the per-user application data lies.
 class PimStage
   attr_reader :dir, :folder, :scripts, :root, :log, :module_name
 
@@ -41,6 +42,7 @@ class PimStage
     @log = File.join(@dir, "standin.jsonl")
     FileUtils.mkdir_p([@scripts, @root])
     FileUtils.cp(PimPaths.module_file(module_name), @folder)
+    FileUtils.cp_r(File.join(PimPaths.data_dir, "."), @folder)
     stage_exports(exports)
     stage_sdk(sdk)
   end
