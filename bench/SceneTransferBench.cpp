@@ -1,8 +1,9 @@
 // The whole-scene transfer into a renderer of the stand-in SDK, for scenes of 50, 500 and 5000
 // plugins of 20 parameters each (integers, reals, colors, references, integer lists, a text): the
 // SDK calls it makes per second beside the stand-in's own per-call floor (the cheapest entry,
-// called in a loop), measured in the same run. Prints the time per plugin at each size, the ratio
-// to the floor, the per-item growth and the peak memory.
+// called in a loop), measured in the same run, and that floor again on a renderer holding each
+// scene. Prints the time per plugin at each size, the ratio to the floor, the per-item growth
+// beside the floor's own and the peak memory.
 #include "bridge/SceneToRenderer.h"
 #include "plat/DynLib.h"
 #include "rendersdk/SdkText.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,7 @@ TarnSdkTest_callCount_fn* g_callCount = nullptr;
 std::map<int, double> g_callsPerSecond;  // by scene size
 std::map<int, double> g_nsPerPlugin;
 double g_floorNs = 0;
+std::map<int, double> g_floorNsAt;  // by scene size
 
 bool loadStandIn() {
   static TarnSdkLoader loader;
@@ -117,8 +120,37 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 }
 
+// The floor at each scene size: the same cheapest entry on a renderer holding the transferred
+// scene, asked for every plugin's id in turn, so that the lookups range over as much of the
+// renderer's memory as the transfer does.
+void BM_StandInCallFloorAtSize(benchmark::State& state) {
+  const int count = int(state.range(0));
+  TarnCef::SceneRef scene = makeScene(count);
+  TarnRendererOptions options = TarnRendererOptions::startupTest();
+  Tarn::TarnRenderer renderer(options);
+  TarnCef::setupRendererFromScene(scene.get(), &renderer);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(pluginName((i * 7919) % count));
+  size_t next = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer.handle(), names[next].c_str()));
+    if (++next == names.size()) next = 0;
+  }
+  g_floorNsAt[count] =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e9 /
+      double(state.iterations());
+  renderer.release();
+}
+
 BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
 BENCHMARK(BM_StandInCallFloor)->Iterations(1000000);
+BENCHMARK(BM_StandInCallFloorAtSize)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(1000000);
 
 }  // namespace
 
@@ -138,9 +170,20 @@ int main(int argc, char** argv) {
                 perSecond / 1e6, g_floorNs > 0 ? perSecond * g_floorNs / 1e9 : 0.0,
                 g_nsPerPlugin[n] / 1e3);
   }
-  if (g_nsPerPlugin.count(kSizes[0]) && g_nsPerPlugin.count(kSizes[2]))
-    std::printf("per-item growth x%.2f from %d to %d plugins\n",
+  for (int n : kSizes) {
+    if (g_floorNsAt.count(n))
+      std::printf("  the floor on a renderer holding %5d plugins: %.1f ns a call\n", n,
+                  g_floorNsAt[n]);
+  }
+  if (g_nsPerPlugin.count(kSizes[0]) && g_nsPerPlugin.count(kSizes[2])) {
+    std::printf("per-item growth x%.2f from %d to %d plugins",
                 g_nsPerPlugin[kSizes[2]] / g_nsPerPlugin[kSizes[0]], kSizes[0], kSizes[2]);
+    // What the machine's caches and memory add to one call as the renderer grows, same run.
+    if (g_floorNsAt.count(kSizes[0]) && g_floorNsAt.count(kSizes[2]))
+      std::printf(" (reference: the floor grows x%.2f)",
+                  g_floorNsAt[kSizes[2]] / g_floorNsAt[kSizes[0]]);
+    std::printf("\n");
+  }
   struct rusage usage;
   if (::getrusage(RUSAGE_SELF, &usage) == 0)
     std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);

@@ -23,9 +23,11 @@ bool foldBefore(const std::unique_ptr<RegistryKey>& a, const std::unique_ptr<Reg
 }  // namespace
 
 void RegistryKey::sortSubkeys() const {
-  if (sorted_) return;
-  std::sort(subkeys_.begin(), subkeys_.end(), foldBefore);
-  sorted_ = true;
+  if (sortedCount_ == subkeys_.size()) return;
+  const auto middle = subkeys_.begin() + std::ptrdiff_t(sortedCount_);
+  std::sort(middle, subkeys_.end(), foldBefore);
+  std::inplace_merge(subkeys_.begin(), middle, subkeys_.end(), foldBefore);
+  sortedCount_ = subkeys_.size();
 }
 
 const std::vector<std::unique_ptr<RegistryKey>>& RegistryKey::subkeys() const {
@@ -39,14 +41,18 @@ RegistryKey* RegistryKey::subkeyByFold(const std::u16string& fold) const {
       if (k->fold_ == fold) return k.get();
     return nullptr;
   }
-  if (sorted_ && byFold_.empty()) {
-    auto it = std::lower_bound(subkeys_.begin(), subkeys_.end(), fold,
+  if (byFold_.empty()) {
+    const auto middle = subkeys_.begin() + std::ptrdiff_t(sortedCount_);
+    auto it = std::lower_bound(subkeys_.begin(), middle, fold,
                                [](const std::unique_ptr<RegistryKey>& k, const std::u16string& f) {
                                  return k->fold_ < f;
                                });
-    return it != subkeys_.end() && (*it)->fold_ == fold ? it->get() : nullptr;
-  }
-  if (byFold_.empty()) {
+    if (it != middle && (*it)->fold_ == fold) return it->get();
+    if (subkeys_.size() - sortedCount_ <= kSearchedSubkeys) {
+      for (auto k = middle; k != subkeys_.end(); ++k)
+        if ((*k)->fold_ == fold) return k->get();
+      return nullptr;
+    }
     byFold_.reserve(subkeys_.size() * 2);
     for (const auto& k : subkeys_) byFold_.emplace(k->fold_, k.get());
   }
@@ -60,17 +66,18 @@ RegistryKey* RegistryKey::findSubkey(std::string_view name) const {
 
 RegistryKey& RegistryKey::subkey(std::string_view name, bool* created) {
   std::u16string fold = registryNameFold(name);
+  const bool sorted = sortedCount_ == subkeys_.size();
   // Files list subkeys in order, so a new one usually goes last: one comparison tells it is new.
-  const bool last = subkeys_.empty() || subkeys_.back()->fold_ < fold;
-  if (!last || !sorted_) {
+  const bool last = sorted && (subkeys_.empty() || subkeys_.back()->fold_ < fold);
+  if (!last) {
     if (RegistryKey* found = subkeyByFold(fold)) {
       if (created) *created = false;
       return *found;
     }
   }
-  if (!last) sorted_ = false;
   subkeys_.push_back(std::make_unique<RegistryKey>(std::string(name)));
   RegistryKey& added = *subkeys_.back();
+  if (last) ++sortedCount_;
   if (!byFold_.empty()) byFold_.emplace(added.fold_, &added);
   if (created) *created = true;
   return added;
@@ -80,9 +87,11 @@ bool RegistryKey::removeSubkey(std::string_view name) {
   const RegistryKey* doomed = findSubkey(name);
   if (!doomed) return false;
   byFold_.erase(doomed->fold_);
-  subkeys_.erase(
+  const auto at =
       std::find_if(subkeys_.begin(), subkeys_.end(),
-                   [doomed](const std::unique_ptr<RegistryKey>& k) { return k.get() == doomed; }));
+                   [doomed](const std::unique_ptr<RegistryKey>& k) { return k.get() == doomed; });
+  if (at - subkeys_.begin() < std::ptrdiff_t(sortedCount_)) --sortedCount_;
+  subkeys_.erase(at);
   return true;
 }
 

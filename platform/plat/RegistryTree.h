@@ -48,19 +48,20 @@ class RegistryKey {
   RegistryKey* find(const std::vector<std::string>& path);
 
  private:
-  // Puts the subkeys added out of order in their places (one sort for many additions).
+  // Puts the subkeys added out of order in their places: the added ones are sorted among
+  // themselves and merged into the rest (one sort for many additions, no full sort for a few).
   void sortSubkeys() const;
   // The subkey of that fold, or null.
   RegistryKey* subkeyByFold(const std::u16string& fold) const;
 
   std::string name_;
   std::u16string fold_;
-  // The subkeys, in order when sorted_ is set; new ones are appended and sorted when the order is
-  // next asked for. A few subkeys are searched in place and many sorted ones by halving; byFold_
-  // (keys viewing each subkey's own fold) is built only once a key with many subkeys is searched
-  // while out of order, and kept up to date from then on.
+  // The subkeys: the first sortedCount_ in order, those added out of order after them until the
+  // order is next asked for. A few subkeys are searched in place, the ordered ones by halving and
+  // a few added out of order one by one; byFold_ (keys viewing each subkey's own fold) is built
+  // only once many were added out of order, and kept up to date from then on.
   mutable std::vector<std::unique_ptr<RegistryKey>> subkeys_;
-  mutable bool sorted_ = true;
+  mutable size_t sortedCount_ = 0;
   mutable std::unordered_map<std::u16string_view, RegistryKey*> byFold_;
   std::vector<RegistryValue> values_;
   // The position of each value by its fold, kept once a key holds many values (empty before).
