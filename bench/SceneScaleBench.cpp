@@ -4,11 +4,13 @@
 // beside
 //   the JSON library parsing the same text;
 // - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
-//   same textures where half are referred to, beside creating the same plugins;
+//   same textures where half are referred to, beside creating the same plugins and beside one walk
+//   over the records they visit;
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
 // Prints the per-plugin growth from the smallest size to the largest and the peak memory.
 #include "Scaling.h"
+#include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
@@ -141,6 +143,27 @@ void BM_CreateReference(benchmark::State& state) {
   });
 }
 
+// One walk over the scene a deletion visits: each plugin found again by its name and every value
+// of its parameters and user data read. It touches the same records as the deletion, so it grows
+// with the machine's caches and memory alone.
+void BM_WalkReference(benchmark::State& state) {
+  runWarm(state, [&]() -> double {
+    SceneRef scene = texturesWithUsers(state.range(0), true, false);
+    TarnCef::CriticalSectionLock lock(scene->criticalSection());
+    const auto& plugins = scene->plugins(lock);
+    size_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [name, plugin] : plugins) {
+      if (plugins.find(name) == plugins.end()) continue;
+      for (const auto& [key, value] : plugin->params(lock)) bytes += key.size() + value.size();
+      for (const auto& [key, value] : plugin->userData(lock)) bytes += key.size() + value.size();
+    }
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(bytes);
+    return seconds;
+  });
+}
+
 void createMany(benchmark::State& state, bool named) {
   runWarm(state, [&]() -> double {
     SceneRef scene(new Scene("names"));
@@ -170,6 +193,7 @@ BENCHMARK(BM_JsonParseReference)->Apply([](auto* b) { sizes(b, kJsonSizes); });
 BENCHMARK(BM_DeleteByType)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_PurgeByNames)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_CreateReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
+BENCHMARK(BM_WalkReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_UnnamedPlugins)->Apply([](auto* b) { sizes(b, kNameSizes); });
 BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); });
 
@@ -187,6 +211,10 @@ int main(int argc, char** argv) {
                "BM_DeleteByType", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
   printScaling(reporter, "purgeByNames of every texture, half referred to", "texture",
                "BM_PurgeByNames", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
+  printScaling(reporter, "deleteByType again", "texture", "BM_DeleteByType", "BM_WalkReference",
+               "one walk over the records it visits", kDeleteSizes);
+  printScaling(reporter, "purgeByNames again", "texture", "BM_PurgeByNames", "BM_WalkReference",
+               "one walk over the records it visits", kDeleteSizes);
   printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",
                "BM_UnnamedPlugins", "BM_NamedPluginsReference",
                "the same plugins under names of their own", kNameSizes);

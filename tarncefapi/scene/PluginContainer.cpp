@@ -207,11 +207,11 @@ void PluginContainer::shareRecord(const PluginRef& record) {
 
 // ---- deletion ----------------------------------------------------------------------------------
 
-void PluginContainer::eraseEntry(PluginMap::iterator entry) {
+PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iterator entry) {
   Plugin* record = entry->second.get();
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
-  plugins_.erase(entry);
+  return plugins_.erase(entry);
 }
 
 void PluginContainer::noteNameFreed(const std::string& name) {
@@ -240,20 +240,32 @@ std::string PluginContainer::firstFreeNumberedName(const std::string& base) {
   return name;
 }
 
-bool PluginContainer::eraseLocked(const std::string& nameArg, bool withChildren,
+bool PluginContainer::eraseLocked(const std::string& name, bool withChildren,
                                   std::vector<std::string>& erased) {
-  // A copy: the caller's text may be the name of the record that is freed here.
-  const std::string name = nameArg;
   const auto entry = plugins_.find(name);
   if (entry == plugins_.end()) return false;
-  const size_t first = erased.size();
-  if (withChildren) {
-    for (Plugin* child : getChildren(name)) erased.push_back(child->name());
-  }
-  for (size_t i = first; i < erased.size(); ++i) eraseEntry(plugins_.find(erased[i]));
-  eraseEntry(plugins_.find(name));
-  erased.push_back(name);
+  eraseWithChildren(entry, withChildren, erased);
   return true;
+}
+
+PluginContainer::PluginMap::iterator PluginContainer::eraseWithChildren(
+    PluginMap::iterator entry, bool withChildren, std::vector<std::string>& erased) {
+  auto next = std::next(entry);
+  if (withChildren) {
+    // The children are the names that start with the name and "/": one run of the map, which
+    // usually starts right after the name itself.
+    const std::string prefix = entry->first + "/";
+    const bool runFollows = next == plugins_.end() || !(next->first < prefix);
+    auto child = runFollows ? next : plugins_.lower_bound(prefix);
+    while (child != plugins_.end() && child->first.compare(0, prefix.size(), prefix) == 0) {
+      erased.push_back(child->first);
+      child = eraseEntry(child);
+    }
+    if (runFollows) next = child;
+  }
+  erased.push_back(entry->first);
+  eraseEntry(entry);
+  return next;
 }
 
 void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
@@ -317,17 +329,19 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
 
 bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type,
                                          bool notify, std::vector<PendingEvent>& events) {
-  std::vector<std::string> names;
-  for (const auto& [name, plugin] : plugins_) {
-    if (plugin->type() == type) names.push_back(name);
-  }
+  // In the map's order; a record of the type below an earlier one goes with it, unlisted.
   std::vector<std::string> args{type};
   std::vector<std::string> erased;
-  for (const auto& name : names) {
-    if (eraseLocked(name, true, erased)) args.push_back(name);
+  for (auto entry = plugins_.begin(); entry != plugins_.end();) {
+    if (entry->second->type() != type) {
+      ++entry;
+      continue;
+    }
+    args.push_back(entry->first);
+    entry = eraseWithChildren(entry, true, erased);
   }
   clearReferencesTo(held, erased);
-  if (notify && !names.empty()) events.push_back({"assetsPurged", std::move(args)});
+  if (notify && args.size() > 1) events.push_back({"assetsPurged", std::move(args)});
   return true;
 }
 

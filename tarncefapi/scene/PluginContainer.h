@@ -196,6 +196,9 @@ class PluginContainer {
   // Erases the record (and its children when asked) and appends the erased names; references to
   // them are left for clearReferencesTo, so that deleting many records walks the others once.
   bool eraseLocked(const std::string& name, bool withChildren, std::vector<std::string>& erased);
+  // eraseLocked on an entry in hand; answers the entry that follows it and its erased children.
+  PluginMap::iterator eraseWithChildren(PluginMap::iterator entry, bool withChildren,
+                                        std::vector<std::string>& erased);
   // Clears, in every remaining record, the references to the erased names and to their children.
   void clearReferencesTo(const CriticalSectionLock& held, const std::vector<std::string>& erased);
   bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
@@ -203,7 +206,7 @@ class PluginContainer {
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.
-  void eraseEntry(PluginMap::iterator entry);
+  PluginMap::iterator eraseEntry(PluginMap::iterator entry);
   // A name left the map (erased or renamed away): a numbered name it frees lowers the hint of
   // firstFreeNumberedName. The caller holds the lock.
   void noteNameFreed(const std::string& name);

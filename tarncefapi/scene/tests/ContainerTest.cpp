@@ -258,7 +258,11 @@ TEST_F(SceneContainerTest, PurgeListsACandidateRemovedWithItsParent) {
 
 TEST_F(SceneContainerTest, DeleteByType) {
   add("TexBitmap", "/t1", "texture");
+  // Names that sort between "/t1" and its children: one of the type, one of another.
+  add("TexBitmap", "/t1-x", "texture");
+  add("UVWGenChannel", "/t1.y", "uvwgen");
   add("TexBitmap", "/t1/sub", "texture");
+  add("UVWGenChannel", "/t1/uvw", "uvwgen");  // a child of another type goes with its parent
   add("TexBitmap", "/t2", "texture");
   putParam(*add("MtlSingleBRDF", "/m", "material"), "brdf", "/t2");
 
@@ -266,9 +270,10 @@ TEST_F(SceneContainerTest, DeleteByType) {
   EXPECT_TRUE(events.sink.events().empty()) << "no plugin of the type, no event";
 
   EXPECT_TRUE(scene->deleteByType("texture", true));
-  EXPECT_EQ(allNames(*scene), (std::vector<std::string>{"/m"}));
-  EXPECT_EQ(events.sink.events(),
-            (std::vector<RecordedEvent>{{"assetsPurged", {"texture", "/t1", "/t2"}, false}}));
+  EXPECT_EQ(allNames(*scene), (std::vector<std::string>{"/m", "/t1.y"}));
+  EXPECT_EQ(
+      events.sink.events(),
+      (std::vector<RecordedEvent>{{"assetsPurged", {"texture", "/t1", "/t1-x", "/t2"}, false}}));
   std::string value;
   ASSERT_TRUE(scene->getParam("/m", "brdf", value));
   EXPECT_EQ(value, "") << "references are cleared";
