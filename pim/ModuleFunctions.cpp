@@ -14,6 +14,7 @@
 #include "pim/RequireCrypt.h"
 #include "pim/RpcClass.h"
 #include "pim/SceneClass.h"
+#include "pim/TNMeshFile.h"
 #include "pim/TarnCallback.h"
 #include "pim/TarnImage.h"
 #include "pim/UiFunctions.h"
@@ -114,7 +115,7 @@ struct ModuleClass {
 const ModuleClass kModuleClasses[] = {
     {"IntTable", defineIntTableClass},
     {"VectorTable", defineVectorTableClass},
-    {"TNMeshFile", nullptr},
+    {"TNMeshFile", defineTNMeshFileClass},
     {"TarnImage", defineTarnImageClass},
     {"Callback", defineCallbackClass},
     {"MaterialTable", defineMaterialTableClass},

@@ -1,5 +1,6 @@
 // The typed entries of the stand-in SDK library: each checks its handle and forwards to the
 // renderer. Null handles and null required texts answer failure.
+#include "AddressedValue.h"
 #include "CallLog.h"
 #include "ClassSchema.h"
 #include "SdkExports.h"
@@ -324,8 +325,12 @@ int Tarn_TarnRenderer_setPropertyBytesValueByID(TarnSdkRenderer* r, int64_t id,
   size_t pos = 0;
   SdkValue value;
   int result = 3;
-  if (decodeWords(words->data, words->count, pos, value) && pos == words->count)
+  if (isAddressedKind(words->data, words->count)) {
+    if (readAddressedValue(words->data, words->count, value))
+      result = r->setValue(id, property, std::move(value), autoCommit);
+  } else if (decodeWords(words->data, words->count, pos, value) && pos == words->count) {
     result = r->setValue(id, property, std::move(value), autoCommit);
+  }
   logCall("setPropertyBytesValueByID",
           CallArgs().text(r->pluginName(id)).text(property).integer(result));
   return result;

@@ -170,10 +170,10 @@
   U(Tarn_TarnRenderer_setPropertyBytesValueRawAtTimeByID) \
   U(Tarn_TarnRenderer_pickPluginByXY) \
   U(Tarn_TarnRenderer_pickPluginsByXY) \
-  U(Tarn_TarnRenderer_readProxyPreview) \
-  U(Tarn_TarnRenderer_readProxyFullPrepare) \
-  U(Tarn_TarnRenderer_readProxyFullFinalize) \
-  U(Tarn_TarnRenderer_createProxyFile) \
+  T(Tarn_TarnRenderer_readProxyPreview) \
+  T(Tarn_TarnRenderer_readProxyFullPrepare) \
+  T(Tarn_TarnRenderer_readProxyFullFinalize) \
+  T(Tarn_TarnRenderer_createProxyFile) \
   U(Tarn_TarnRenderer_getIrradianceMapSize) \
   U(Tarn_TarnRenderer_getLightCacheSize) \
   U(Tarn_TarnRenderer_getPhotonMapSize) \

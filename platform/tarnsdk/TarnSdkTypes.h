@@ -268,6 +268,60 @@ using Tarn_TarnRenderer_saveIrradianceMapFile_fn = int(TarnSdkRenderer*, const c
 using Tarn_TarnRenderer_saveLightCacheFile_fn = int(TarnSdkRenderer*, const char* path);
 using Tarn_TarnRenderer_saveCausticsFile_fn = int(TarnSdkRenderer*, const char* path);
 
+// Proxy mesh files (the stand-in's format: ProxyFile.h).
+// What Tarn_TarnRenderer_createProxyFile is given besides the meshes: 40 bytes, zero but for the
+// destination path and the preview's face budget.
+struct TarnSdkProxyCreateParams {
+  uint8_t reserved0[8];
+  const char* path;
+  uint8_t reserved1[4];
+  int32_t previewFaces;
+  uint8_t reserved2[16];
+};
+static_assert(offsetof(TarnSdkProxyCreateParams, path) == 8 &&
+                  offsetof(TarnSdkProxyCreateParams, previewFaces) == 20 &&
+                  sizeof(TarnSdkProxyCreateParams) == 40,
+              "the SDK's proxy creation parameters layout");
+// The record of a full proxy read, 1760 bytes, zeroed by the caller. The caller sets the request
+// flags; the prepare step fills the counts of what was requested; the caller puts a buffer of that
+// many elements at each requested address; the finalize step fills the buffers. Of the requests
+// this system uses only the per-face material ids (kTarnSdkProxyMaterialIds): their count is a
+// 64-bit number at bytes 88-95 and the address of 32-bit integers at bytes 80-87. The other bytes
+// are the SDK's.
+constexpr uint64_t kTarnSdkProxyMaterialIds = 64;
+struct TarnSdkProxyData {
+  uint8_t reserved0[8];
+  uint64_t requestFlags;
+  uint8_t reserved1[64];
+  int32_t* materialIds;
+  uint64_t materialIdCount;
+  uint8_t reserved2[1664];
+};
+static_assert(offsetof(TarnSdkProxyData, requestFlags) == 8 &&
+                  offsetof(TarnSdkProxyData, materialIds) == 80 &&
+                  offsetof(TarnSdkProxyData, materialIdCount) == 88 &&
+                  sizeof(TarnSdkProxyData) == 1760,
+              "the SDK's proxy read record layout");
+// Writes the plugins (GeomStaticMesh ids; transforms: twelve floats per plugin, matrix columns then
+// offset, or null) into one proxy file; the second argument is reserved (0). 0 when written.
+using Tarn_TarnRenderer_createProxyFile_fn = int(TarnSdkRenderer*, int reserved, size_t count,
+                                                 const int64_t* ids, const float* transforms,
+                                                 const TarnSdkProxyCreateParams* params);
+// The preview mesh of a GeomMeshFile plugin's file: vertices (three floats each, F) and triangles
+// (three 32-bit indices each, F) with their counts; the last argument is reserved (0). Non-zero on
+// success; on failure both buffers are null.
+using Tarn_TarnRenderer_readProxyPreview_fn = int(TarnSdkRenderer*, int reserved, int64_t id,
+                                                  float** vertices, int32_t** triangles,
+                                                  int64_t* vertexCount, int64_t* triangleCount,
+                                                  int flags);
+// The two steps of a full read of a GeomMeshFile plugin's file: prepare fills the record's counts
+// and hands out a read state; finalize fills the caller's buffers and ends the state (also when it
+// fails). Non-zero on success; a failed prepare hands out no state.
+using Tarn_TarnRenderer_readProxyFullPrepare_fn = int(TarnSdkRenderer*, int64_t id,
+                                                      TarnSdkProxyData* record, void** state);
+using Tarn_TarnRenderer_readProxyFullFinalize_fn = int(TarnSdkRenderer*, TarnSdkProxyData* record,
+                                                       void* state);
+
 // Type code of a definition, -1 for none; element count, -1 for a single value.
 using Tarn_PluginUtils_getPropertyType_fn = int(const TarnSdkPropertyDefinition*);
 using Tarn_PluginUtils_getPropertyElementsCount_fn = int(const TarnSdkPropertyDefinition*);

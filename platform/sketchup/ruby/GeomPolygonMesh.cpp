@@ -112,7 +112,60 @@ VALUE polygonAt(VALUE self, VALUE index) {
   return rb_ary_new_from_args(3, LONG2NUM(p[0]), LONG2NUM(p[1]), LONG2NUM(p[2]));
 }
 
+// new, new(points), new(points, polygons): the counts are room hints only.
+VALUE meshInitialize(int argc, VALUE* argv, VALUE self) {
+  if (argc > 2) rb_raise(rb_eArgError, "expected at most 2 counts");
+  for (int i = 0; i < argc; ++i) NUM2LONG(argv[i]);
+  meshOf(self);
+  return self;
+}
+
+// The three coordinates of a Geom::Point3d or an Array of three numbers.
+void coordinatesOf(VALUE point, double out[3]) {
+  if (rb_typeddata_is_kind_of(point, &kTripleType)) {
+    for (int i = 0; i < 3; ++i) out[i] = tripleOf(point).v[i];
+    return;
+  }
+  if (!RB_TYPE_P(point, T_ARRAY) || RARRAY_LEN(point) != 3) {
+    rb_raise(rb_eArgError, "expected a Geom::Point3d or an Array of 3 numbers");
+  }
+  for (int i = 0; i < 3; ++i) out[i] = NUM2DBL(rb_ary_entry(point, i));
+}
+
+// The 1-based index of the point: an equal point already in the mesh is not added again.
+VALUE addPoint(VALUE self, VALUE point) {
+  PolygonMeshData& mesh = meshOf(self);
+  double v[3];
+  coordinatesOf(point, v);
+  for (size_t i = 0; i < mesh.points.size() / 3; ++i) {
+    const double* p = &mesh.points[3 * i];
+    if (p[0] == v[0] && p[1] == v[1] && p[2] == v[2]) return SIZET2NUM(i + 1);
+  }
+  mesh.points.insert(mesh.points.end(), v, v + 3);
+  for (std::vector<double>* list : {&mesh.normals, &mesh.front, &mesh.back}) {
+    list->insert(list->end(), 3, 0.0);
+  }
+  return SIZET2NUM(mesh.points.size() / 3);
+}
+
+// A triangle of three 1-based point indices; its 1-based polygon index.
+VALUE addPolygon(int argc, VALUE* argv, VALUE self) {
+  PolygonMeshData& mesh = meshOf(self);
+  if (argc != 3) rb_raise(rb_eArgError, "the stand-in takes triangles: 3 point indices");
+  long corners[3];
+  for (int i = 0; i < 3; ++i) {
+    corners[i] = NUM2LONG(argv[i]);
+    if (corners[i] < 1 || size_t(corners[i]) > mesh.points.size() / 3) {
+      rb_raise(rb_eArgError, "point index %ld outside the mesh", corners[i]);
+    }
+  }
+  mesh.polygons.insert(mesh.polygons.end(), corners, corners + 3);
+  return SIZET2NUM(mesh.polygons.size() / 3);
+}
+
 }  // namespace
+
+bool isPolygonMesh(VALUE value) { return rb_typeddata_is_kind_of(value, &kMeshType); }
 
 void defineGeomPolygonMesh(VALUE geom) {
   g_point = rb_define_class_under(geom, "Point3d", rb_cObject);
@@ -124,6 +177,9 @@ void defineGeomPolygonMesh(VALUE geom) {
   g_mesh = rb_define_class_under(geom, "PolygonMesh", rb_cObject);
   rb_gc_register_address(&g_mesh);
   rb_define_alloc_func(g_mesh, allocateMesh);
+  rb_define_method(g_mesh, "initialize", RUBY_METHOD_FUNC(meshInitialize), -1);
+  rb_define_method(g_mesh, "add_point", RUBY_METHOD_FUNC(addPoint), 1);
+  rb_define_method(g_mesh, "add_polygon", RUBY_METHOD_FUNC(addPolygon), -1);
   rb_define_method(g_mesh, "count_points", RUBY_METHOD_FUNC(countPoints), 0);
   rb_define_method(g_mesh, "count_polygons", RUBY_METHOD_FUNC(countPolygons), 0);
   rb_define_method(g_mesh, "point_at", RUBY_METHOD_FUNC(pointAt), 1);

@@ -4,7 +4,10 @@
 // front and back texture coordinates (s, t, q) per point and triangles whose entries are 1-based
 // point indices, negative where the edge from that corner to the next is not a visible edge; it
 // answers count_points, count_polygons, point_at(i), normal_at(i), uv_at(i, front) and
-// polygon_at(i) for i from 1 (nil outside).
+// polygon_at(i) for i from 1 (nil outside). Built from Ruby: new(points, polygons) (counts as
+// hints), add_point(point or [x, y, z]) answers the point's index (an equal point is not added
+// twice, as SketchUp does), add_polygon(i0, i1, i2) adds a triangle of existing point indices and
+// answers its index (the stand-in takes triangles only).
 #pragma once
 
 #include <ruby.h>
@@ -24,5 +27,7 @@ struct PolygonMeshData {
 void defineGeomPolygonMesh(VALUE geom);
 
 VALUE newPolygonMesh(PolygonMeshData data);
+
+bool isPolygonMesh(VALUE value);
 
 }  // namespace sketchup

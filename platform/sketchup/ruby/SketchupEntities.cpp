@@ -36,8 +36,14 @@ std::map<std::pair<const void*, int>, VALUE>* g_objects = nullptr;
 // How many times Face#mesh was called on each face (Face#mesh_calls).
 std::map<const Face*, long>* g_meshCalls = nullptr;
 
+// The meshes given to Entities#fill_from_mesh, per entities record (Entities#filled_meshes).
+std::map<const Entities*, std::vector<VALUE>>* g_filled = nullptr;
+
 void markObjects(void*) {
   for (const auto& entry : *g_objects) rb_gc_mark(entry.second);
+  for (const auto& entry : *g_filled) {
+    for (VALUE mesh : entry.second) rb_gc_mark(mesh);
+  }
   rb_gc_mark(g_activeModel);
 }
 
@@ -132,6 +138,25 @@ VALUE entitiesEach(VALUE self) {
 VALUE entitiesLength(VALUE self) {
   const Entities* e = unwrap<Entities>(self, kEntities);
   return SIZET2NUM(e->faces.size() + e->instances.size() + e->images.size());
+}
+
+// The stand-in keeps the mesh whole instead of making faces of it; true.
+VALUE entitiesFillFromMesh(int argc, VALUE* argv, VALUE self) {
+  const Entities* entities = unwrap<Entities>(self, kEntities);
+  if (argc < 1 || argc > 5) rb_raise(rb_eArgError, "expected a mesh and up to 4 options");
+  if (!isPolygonMesh(argv[0])) rb_raise(rb_eTypeError, "expected a Geom::PolygonMesh");
+  (*g_filled)[entities].push_back(argv[0]);
+  return Qtrue;
+}
+
+VALUE entitiesFilledMeshes(VALUE self) {
+  const Entities* entities = unwrap<Entities>(self, kEntities);
+  VALUE out = rb_ary_new();
+  auto it = g_filled->find(entities);
+  if (it != g_filled->end()) {
+    for (VALUE mesh : it->second) rb_ary_push(out, mesh);
+  }
+  return out;
 }
 
 // entityID of any entity kind: the record begins with its Entity base.
@@ -314,6 +339,7 @@ VALUE defineClass(VALUE under, const char* name, Kind kind) {
 void defineSketchupEntities(VALUE su) {
   g_objects = new std::map<std::pair<const void*, int>, VALUE>;
   g_meshCalls = new std::map<const Face*, long>;
+  g_filled = new std::map<const Entities*, std::vector<VALUE>>;
   g_holder = TypedData_Wrap_Struct(rb_cObject, &kHolderType, g_objects);
   rb_gc_register_address(&g_holder);
   rb_define_module_function(su, "open_file", RUBY_METHOD_FUNC(openFile), 1);
@@ -333,6 +359,8 @@ void defineSketchupEntities(VALUE su) {
   rb_include_module(entities, rb_mEnumerable);
   SU_METHOD(entities, "each", entitiesEach, 0);
   SU_METHOD(entities, "length", entitiesLength, 0);
+  rb_define_method(entities, "fill_from_mesh", RUBY_METHOD_FUNC(entitiesFillFromMesh), -1);
+  SU_METHOD(entities, "filled_meshes", entitiesFilledMeshes, 0);
 
   VALUE definition = defineClass(su, "ComponentDefinition", kDefinition);
   SU_METHOD(definition, "entities", definitionEntities, 0);
