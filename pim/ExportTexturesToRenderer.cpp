@@ -57,7 +57,7 @@ pim::RpcPlugin bitmapPlugins(Tarn::TarnRenderer& renderer, const std::string& ba
     pim::fillBitmapBuffer(buffer.plugin, layer.width, layer.height, layer.pixels.get(),
                           layer.byteCount, opacity);
   }
-  pim::RpcPlugin bitmap = pim::newRpcPlugin(renderer, base + bitmapSuffix, "TexBitmap");
+  const pim::RpcPlugin bitmap = pim::newRpcPlugin(renderer, base + bitmapSuffix, "TexBitmap");
   bitmap.set("bitmap", buffer.reference());
   bitmap.set("uvwgen", uvwgen.reference());
   return bitmap;
@@ -69,7 +69,8 @@ Tarn::Value textureMaterial(Tarn::TarnRenderer& renderer, const std::string& bas
   const LayerPixels colour(texture, RPCapi::kColourLayer);
   const LayerPixels opacity(texture, RPCapi::kOpacityLayer);
 
-  pim::RpcPlugin uvwgen = pim::newRpcPlugin(renderer, base + "/UVWGenChannel", "UVWGenChannel");
+  const pim::RpcPlugin uvwgen =
+      pim::newRpcPlugin(renderer, base + "/UVWGenChannel", "UVWGenChannel");
   uvwgen.set("use_double_sided_mode", Tarn::Value::integer(1));
   const pim::RpcPlugin brdf = pim::newRpcPlugin(renderer, base + "/BRDFTarnMtl", "BRDFTarnMtl");
   const pim::RpcPlugin material = pim::newRpcPlugin(renderer, base, "MtlSingleBRDF");
@@ -81,8 +82,9 @@ Tarn::Value textureMaterial(Tarn::TarnRenderer& renderer, const std::string& bas
     const pim::RpcPlugin op = pim::newRpcPlugin(renderer, base + "/TexAColorOp", "TexAColorOp");
     op.set("color_a", bitmap.reference());
     const char* opName =
-        TarnSdkApi.Tarn_TarnRenderer_getPluginName(renderer.handle(), op.plugin.id);
-    if (brdf.made && opName && *opName) {
+        brdf.made ? TarnSdkApi.Tarn_TarnRenderer_getPluginName(renderer.handle(), op.plugin.id)
+                  : nullptr;
+    if (opName && *opName) {
       const std::string output = std::string(opName) + "::intensity";
       TarnSdkApi.Tarn_TarnRenderer_setPropertyValueByID(
           renderer.handle(), brdf.plugin.id, "opacity", output.c_str(), renderer.autoCommitFlag());

@@ -67,16 +67,14 @@ VALUE apiEnabled(VALUE) {
   return toRubyBool(!client || client->api() == nullptr);
 }
 
+// Any Ruby number as a double (Ruby's TypeError for anything else), kept in single precision.
 float numberOf(VALUE value) {
-  const double d = [&] {
-    double out = 0;
-    protect([&] {
-      out = rb_num2dbl(value);
-      return Qnil;
-    });
-    return out;
-  }();
-  return float(d);
+  double out = 0;
+  protect([&] {
+    out = rb_num2dbl(value);
+    return Qnil;
+  });
+  return float(out);
 }
 
 }  // namespace
