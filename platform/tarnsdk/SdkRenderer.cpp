@@ -5,6 +5,7 @@
 #include "SceneFile.h"
 #include "SdkImage.h"
 #include "SdkMemory.h"
+#include "SdkRayCast.h"
 
 #include <algorithm>
 #include <chrono>
@@ -435,8 +436,12 @@ int TarnSdkRenderer::state() {
 
 TarnSdkImage* TarnSdkRenderer::makeImage() {
   float colour[3] = {0.8f, 0.8f, 0.8f};
+  tarnsdk::RayScene scene;
+  bool meshes = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Nodes with meshes are ray cast; a scene without any (a material preview) gets the ball.
+    meshes = tarnsdk::collectRayScene(plugins_, scene);
     // The ball takes the diffuse colour of the first material that has one.
     for (const auto& [id, p] : plugins_) {
       if (p->cls->name != "BRDFTarnMtl") continue;
@@ -449,6 +454,7 @@ TarnSdkImage* TarnSdkRenderer::makeImage() {
       }
     }
   }
+  if (meshes) return tarnsdk::rayCast(scene);
   return renderBall(colour, kRenderPasses - 1, kRenderPasses);
 }
 
