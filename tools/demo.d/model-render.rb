@@ -261,5 +261,5 @@ free.(image)
 release.(renderer)
 puts "picture: a second renderer of the stand-in SDK loaded #{File.basename(scene_file)} " \
      "(#{plugins.size} plugins), rendered it and wrote #{File.basename(picture)} (#{size} bytes)"
-puts "  (the stand-in SDK draws a shaded ball in the diffuse colour of the scene's first material, " \
-     "here #{model.materials.first.name}; it does not trace the meshes)"
+puts "  (the stand-in SDK ray casts the #{nodes.size} nodes' meshes from the render view, each face " \
+     "in the diffuse colour of its material, lit by one light)"
