@@ -37,6 +37,7 @@
 
 class BackupFile;
 class InstallLogWriter;
+class FirewallOperations;
 namespace TUtils {
 class ThreadManager;
 }
@@ -258,6 +259,10 @@ class Wini : public Installer {
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);
+  // Runs `work` on a firewall session of its own and releases it: 0 when it returns, 1 (a
+  // warning) when the firewall service cannot be reached, 2 when it fails; what it threw goes to
+  // the debug log under `what` ("Firewall App", "Firewall Port").
+  int runFirewallOperation(const char* what, const std::function<void(FirewallOperations&)>& work);
 
   int debugLevel_;
   int graphical_;

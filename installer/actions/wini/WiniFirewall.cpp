@@ -21,37 +21,34 @@ constexpr int kFailed = 2;
 
 }  // namespace
 
-int Wini::addFirewallApp(const char* imagePath, const char* name, bool* added) {
-  if (added) *added = false;
-  if (!imagePath || !name) return kFailed;
+int Wini::runFirewallOperation(const char* what,
+                               const std::function<void(FirewallOperations&)>& work) {
   try {
     FirewallOperations firewall;
-    firewall.addApplication(imagePath, name, added);
+    work(firewall);
     firewall.release();
     return kDone;
   } catch (const NonFatalError& e) {
-    logDebug("WARNING: (Firewall App) %s", e.getMessage());
+    logDebug("WARNING: (%s) %s", what, e.getMessage());
     return kServiceOff;
   } catch (const GenericError& e) {
-    logDebug("ERROR: (Firewall App) %s", e.getMessage());
+    logDebug("ERROR: (%s) %s", what, e.getMessage());
     return kFailed;
   }
 }
 
+int Wini::addFirewallApp(const char* imagePath, const char* name, bool* added) {
+  if (added) *added = false;
+  if (!imagePath || !name) return kFailed;
+  return runFirewallOperation("Firewall App", [&](FirewallOperations& firewall) {
+    firewall.addApplication(imagePath, name, added);
+  });
+}
+
 int Wini::removeFirewallApp(const char* imagePath) {
   if (!imagePath) return kFailed;
-  try {
-    FirewallOperations firewall;
-    firewall.removeApplication(imagePath);
-    firewall.release();
-    return kDone;
-  } catch (const NonFatalError& e) {
-    logDebug("WARNING: (Firewall App) %s", e.getMessage());
-    return kServiceOff;
-  } catch (const GenericError& e) {
-    logDebug("ERROR: (Firewall App) %s", e.getMessage());
-    return kFailed;
-  }
+  return runFirewallOperation(
+      "Firewall App", [&](FirewallOperations& firewall) { firewall.removeApplication(imagePath); });
 }
 
 int Wini::addFirewallPort(FirewallPortRecord* rule) {
@@ -60,8 +57,7 @@ int Wini::addFirewallPort(FirewallPortRecord* rule) {
   if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) return kFailed;
   const bool both = (rule->protocols & kFirewallTcp) && (rule->protocols & kFirewallUdp);
   const std::string name = rule->name.str();
-  try {
-    FirewallOperations firewall;
+  return runFirewallOperation("Firewall Port", [&](FirewallOperations& firewall) {
     bool added = false;
     if (rule->protocols & kFirewallTcp) {
       firewall.addPort(rule->port, kFirewallTcp, (both ? name + " TCP" : name).c_str(), &added);
@@ -71,15 +67,7 @@ int Wini::addFirewallPort(FirewallPortRecord* rule) {
       firewall.addPort(rule->port, kFirewallUdp, (both ? name + " UDP" : name).c_str(), &added);
       if (added) rule->added |= kFirewallUdp;
     }
-    firewall.release();
-    return kDone;
-  } catch (const NonFatalError& e) {
-    logDebug("WARNING: (Firewall Port) %s", e.getMessage());
-    return kServiceOff;
-  } catch (const GenericError& e) {
-    logDebug("ERROR: (Firewall Port) %s", e.getMessage());
-    return kFailed;
-  }
+  });
 }
 
 int Wini::undoFirewallAction(const char* fields) {
@@ -112,24 +100,17 @@ int Wini::undoFirewallAction(const char* fields) {
     from = semi + 1;
   }
   const int port = std::atoi(portText.c_str());
-  int code = kFailed;
-  try {
-    FirewallOperations firewall;
+  // A line naming neither protocol removes nothing and fails.
+  bool removed = false;
+  const int code = runFirewallOperation("Firewall Port", [&](FirewallOperations& firewall) {
     if (bits & kFirewallTcp) {
       firewall.removePort(port, kFirewallTcp);
-      code = kDone;
+      removed = true;
     }
     if (bits & kFirewallUdp) {
       firewall.removePort(port, kFirewallUdp);
-      code = kDone;
+      removed = true;
     }
-    firewall.release();
-  } catch (const NonFatalError& e) {
-    logDebug("WARNING: (Firewall Port) %s", e.getMessage());
-    return kServiceOff;
-  } catch (const GenericError& e) {
-    logDebug("ERROR: (Firewall Port) %s", e.getMessage());
-    return kFailed;
-  }
-  return code;
+  });
+  return code == kDone && !removed ? kFailed : code;
 }
