@@ -57,20 +57,7 @@ bool isFinishedState(int state) { return state == 1 || state == 2 || state == 4;
 Tarn::TarnRenderer* liveRenderer() { return moduleState().liveRenderer; }
 
 TarnRendererOptions liveRendererCreationOptions() {
-  TarnRendererOptions o;
-  o.firstNumber = 0;
-  o.secondNumber = 0;
-  o.thirdNumber = 0;
-  o.fourthNumber = -1;
-  o.realNumber = -1.0f;
-  o.fifthNumber = -1;
-  o.processorCount = 0;
-  o.spareNumber = 0;
-  o.flagsA = 7;
-  o.flagsB = 2;
-  o.reservedBytes[0] = 0;
-  o.reservedBytes[1] = 0;
-  return o;
+  return TarnRendererOptions::withFlags(0, 7, 2);
 }
 
 void ensureLiveRenderer() {

@@ -7,20 +7,7 @@
 namespace pim {
 
 TarnRendererOptions proxyRendererCreationOptions() {
-  TarnRendererOptions o;
-  o.firstNumber = 0;
-  o.secondNumber = 0;
-  o.thirdNumber = 0;
-  o.fourthNumber = -1;
-  o.realNumber = -1.0f;
-  o.fifthNumber = -1;
-  o.processorCount = 0;
-  o.spareNumber = 0;
-  o.flagsA = 5;
-  o.flagsB = 3;
-  o.reservedBytes[0] = 0;
-  o.reservedBytes[1] = 0;
-  return o;
+  return TarnRendererOptions::withFlags(0, 5, 3);
 }
 
 Tarn::TarnRenderer* newProxyRenderer() {

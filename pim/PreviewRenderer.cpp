@@ -52,22 +52,7 @@ std::unique_ptr<PreviewItem> PreviewRenderer::takePending() {
   return std::unique_ptr<PreviewItem>(pending_.exchange(nullptr, std::memory_order_acq_rel));
 }
 
-TarnRendererOptions previewRendererOptions() {
-  TarnRendererOptions o;
-  o.firstNumber = 0;
-  o.secondNumber = 0;
-  o.thirdNumber = -1;
-  o.fourthNumber = -1;
-  o.realNumber = -1.0f;
-  o.fifthNumber = -1;
-  o.processorCount = 0;
-  o.spareNumber = 0;
-  o.flagsA = 5;
-  o.flagsB = 3;
-  o.reservedBytes[0] = 0;
-  o.reservedBytes[1] = 0;
-  return o;
-}
+TarnRendererOptions previewRendererOptions() { return TarnRendererOptions::withFlags(-1, 5, 3); }
 
 bool deliverPreview(PreviewRenderer& preview, Tarn::SdkBuffer<TarnSdkImage> image, int keepAlpha) {
   std::unique_ptr<PreviewItem> item = preview.takePending();

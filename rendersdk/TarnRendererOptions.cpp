@@ -23,17 +23,22 @@ void TarnRendererOptions::pointAtOwnTexts() {
   secondTextPointer = secondText.c_str();
 }
 
-TarnRendererOptions TarnRendererOptions::startupTest() {
+TarnRendererOptions TarnRendererOptions::withFlags(int32_t thirdNumber, uint8_t flagsA,
+                                                   uint8_t flagsB) {
   TarnRendererOptions o;
   o.firstNumber = 0;
   o.secondNumber = 0;
-  o.thirdNumber = 0;
+  o.thirdNumber = thirdNumber;
   o.fourthNumber = -1;
   o.realNumber = -1.0f;
   o.fifthNumber = -1;
   o.processorCount = 0;
   o.spareNumber = 0;
-  o.flagsA = 7;
-  o.flagsB = 3;
+  o.flagsA = flagsA;
+  o.flagsB = flagsB;
+  o.reservedBytes[0] = 0;
+  o.reservedBytes[1] = 0;
   return o;
 }
+
+TarnRendererOptions TarnRendererOptions::startupTest() { return withFlags(0, 7, 3); }

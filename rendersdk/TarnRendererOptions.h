@@ -20,7 +20,10 @@ struct TarnRendererOptions : TarnSdkRendererOptions {
   // Aims the two text pointers at this record's own texts.
   void pointAtOwnTexts();
 
-  // The values of the renderer that startSdk makes to test the SDK: numbers 0, 0, 0, -1, real
-  // -1.0, -1, processor count 0, spare 0, flag bytes 7 and 3, texts empty.
+  // The values every renderer of ours starts from: numbers 0, 0, thirdNumber, -1, real -1.0, -1,
+  // processor count 0, spare 0, the two flag bytes given, reserved bytes 0, texts empty.
+  static TarnRendererOptions withFlags(int32_t thirdNumber, uint8_t flagsA, uint8_t flagsB);
+
+  // The values of the renderer that startSdk makes to test the SDK: withFlags(0, 7, 3).
   static TarnRendererOptions startupTest();
 };
