@@ -27,27 +27,6 @@ module PimEvents
                                  [Fiddle::TYPE_VOIDP, Fiddle::TYPE_VOIDP], Fiddle::TYPE_VOID,
                                  need_gvl: true)
 
-    # Waits without pumping until the block is true; false after the time-out.
-    def wait_until(timeout = 20)
-      deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-      until yield
-        return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-        Thread.pass
-      end
-      true
-    end
-
-    # Waits, pumping this thread's messages (the poller's timer fires then), until the block is true.
-    def pump_until(timeout = 20)
-      deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-      until yield
-        return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-        Tarn.pump_message
-        Thread.pass
-      end
-      true
-    end
-
     # Fires a UI event from a thread of the stand-in and waits until it is queued (or, when it is
     # not synchronous, until the firing thread has returned).
     def fire(name, argument, synchronous: false)
@@ -218,7 +197,7 @@ class EventsTest < Minitest::Test
   end
 
   def run_child(body)
-    Open3.capture3(ENV.to_h, RbConfig.ruby, "-e", PimEvents::PRELUDE + body)
+    Open3.capture3(ENV.to_h, RbConfig.ruby, "-e", WAIT_HELPERS + PimEvents::PRELUDE + body)
   end
 
   # exit or an Exception outside StandardError in a callback: the item is destroyed (a synchronous

@@ -126,13 +126,30 @@ class PimStage
   end
 end
 
-# Waits (pumping the Ruby thread's messages) until the block is true; false after the time-out.
-def pump_until(timeout = 20)
-  deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-  until yield
-    return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-    Tarn.pump_message
-    Thread.pass
+# Bounded waits, as Ruby text for the interpreters the tests start and for this one. pump_until
+# pumps the thread's messages while it waits (the thread's timers fire then), wait_until does not;
+# both give false after the time-out, their "!" forms raise instead.
+WAIT_HELPERS = <<~'RUBY'
+  def pump_until(timeout = 30)
+    deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
+    until yield
+      return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
+      Tarn.pump_message
+      sleep 0.001 # other threads work meanwhile; the condition is checked again
+    end
+    true
   end
-  true
-end
+
+  def wait_until(timeout = 30)
+    deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
+    until yield
+      return false if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
+      sleep 0.001 # without pumping: no timer of this thread fires meanwhile
+    end
+    true
+  end
+
+  def pump_until!(timeout = 30, &condition) = pump_until(timeout, &condition) || raise("timed out")
+  def wait_until!(timeout = 30, &condition) = wait_until(timeout, &condition) || raise("timed out")
+RUBY
+eval(WAIT_HELPERS, TOPLEVEL_BINDING, "wait helpers")

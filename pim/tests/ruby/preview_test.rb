@@ -5,17 +5,8 @@
 require_relative "pim_test_helper"
 
 class PreviewTest < Minitest::Test
-  CHILD_HELPERS = <<~RUBY
+  CHILD_HELPERS = WAIT_HELPERS + <<~RUBY
     require "fiddle"
-
-    def pump_until(timeout = 30)
-      deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-      until yield
-        raise "timed out" if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-        Tarn.pump_message
-        sleep 0.005 # the renderer thread works meanwhile; the condition is checked again
-      end
-    end
 
     # A test hook of the stand-in SDK the module loaded.
     def sdk_hook(name, args, result = Fiddle::TYPE_VOID)
@@ -85,9 +76,9 @@ class PreviewTest < Minitest::Test
     lines = run_child(<<~RUBY)
       allocations = live_allocations
       p Tarn.preview_ies("/lights/a.ies", #{first.dump}, "tag-1")
-      pump_until { $ready.size == 1 }
+      pump_until! { $ready.size == 1 }
       p Tarn.preview_ies("/lights/b.ies", #{second.dump})
-      pump_until { $ready.size == 2 }
+      pump_until! { $ready.size == 2 }
       p $ready
       p Tarn::GC_PROTECT.size, live_allocations - allocations
     RUBY
@@ -122,7 +113,7 @@ class PreviewTest < Minitest::Test
       p Tarn.preview_hdr("/env/refused.hdr", "spherical", 64, 32, #{png.dump}, :refused)
       refuse_property(nil, nil)
       p Tarn.preview_hdr("/env/sky.hdr", :angular, 128.9, 2**32 + 48, #{png.dump}, "sky")
-      pump_until { $ready.size == 1 }
+      pump_until! { $ready.size == 1 }
       p $ready, Tarn::GC_PROTECT.size
     RUBY
     assert_equal ["false", "true"], lines[0, 2]
@@ -183,7 +174,7 @@ class PreviewTest < Minitest::Test
       p Tarn::GC_PROTECT.size
       fail_create(false)
       p Tarn.preview_ies("b.ies", #{png.dump})
-      pump_until { $ready.size == 1 }
+      pump_until! { $ready.size == 1 }
     RUBY
     assert_equal [[StandardError, "Could not get instance of TarnRenderer"].inspect] * 2, lines[0, 2]
     assert_equal ["0", "true"], lines[2, 2]
@@ -202,9 +193,9 @@ class PreviewTest < Minitest::Test
       p Tarn.preview_ies("a.ies", #{good.dump}, "refused")
       refuse_property(nil, nil)
       p Tarn.preview_ies("a.ies", #{path('no/such/folder/x.png').dump}, "unwritten")
-      pump_until { File.readlines(ENV["TARNSDK_CALL_LOG"]).grep(/compressToPngFile/).size == 1 }
+      pump_until! { File.readlines(ENV["TARNSDK_CALL_LOG"]).grep(/compressToPngFile/).size == 1 }
       p Tarn.preview_ies("b.ies", #{good.dump}, "written")
-      pump_until { $ready.size == 1 }
+      pump_until! { $ready.size == 1 }
       p $ready, Tarn::GC_PROTECT.size
     RUBY
     assert_equal %w[false true true], lines[0, 3]
@@ -234,10 +225,10 @@ class PreviewTest < Minitest::Test
       p Tarn.preview_ies("b.ies", #{second.dump}, "second")
       p Tarn::GC_PROTECT.keys
       File.write(#{go.dump}, "")
-      pump_until { $ready.size == 1 }
+      pump_until! { $ready.size == 1 }
       # A later render starts only after the held one ended: anything it posted arrives first.
       p Tarn.preview_ies("c.ies", #{third.dump}, "third")
-      pump_until { $ready.size >= 2 }
+      pump_until! { $ready.size >= 2 }
       p $ready, Tarn::GC_PROTECT.size
     RUBY
     assert_equal %w[true true], lines[0, 2]

@@ -6,24 +6,7 @@ require_relative "pim_test_helper"
 
 class RenderControlTest < Minitest::Test
   # Helpers the child interpreters share: pumping, waiting and the logs.
-  CHILD_HELPERS = <<~RUBY
-    def pump_until(timeout = 30)
-      deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-      until yield
-        raise "timed out" if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-        Tarn.pump_message
-        sleep 0.005 # the renderer thread works meanwhile; the condition is checked again
-      end
-    end
-
-    def wait_until(timeout = 30)
-      deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + timeout
-      until yield
-        raise "timed out" if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
-        sleep 0.005 # without pumping: no timer of this thread fires meanwhile
-      end
-    end
-
+  CHILD_HELPERS = WAIT_HELPERS + <<~RUBY
     def sdk_log
       path = ENV.fetch("TARNSDK_CALL_LOG")
       File.exist?(path) ? File.readlines(path).map { |l| JSON.parse(l) } : []
@@ -94,11 +77,11 @@ class RenderControlTest < Minitest::Test
       end
       Tarn.start_render({})
       # A tick sends the queued line with the first report's percentage.
-      pump_until { ui_texts.any? { |t| t.include?('"message"') } }
+      pump_until! { ui_texts.any? { |t| t.include?('"message"') } }
       File.write(#{go.dump}, "")
       # No pumping until the render has ended: no tick of the timer comes between.
-      wait_until { ui_texts.any? { |t| t.include?("Finished") } }
-      pump_until { events.include?("renderLast") }
+      wait_until! { ui_texts.any? { |t| t.include?("Finished") } }
+      pump_until! { events.include?("renderLast") }
       puts events.join(",")
     RUBY
     assert_equal "beforeRenderStarted,renderStarted,imageReady,renderLast", lines.last
@@ -126,7 +109,7 @@ class RenderControlTest < Minitest::Test
     lines = run_child(<<~RUBY, "DEV_EXPORT_PATH" => export)
       Tarn.on(:beforeRenderStarted) { puts "before: " + sdk_log.map { |c| c["call"] }.join(",") }
       Tarn.start_render({})
-      pump_until { finished }
+      pump_until! { finished }
       puts Tarn.render_mode
     RUBY
     assert_equal "before: ", lines[0], "the callbacks ran before the renderer was configured"
@@ -156,7 +139,7 @@ class RenderControlTest < Minitest::Test
       ["{keepRTRunning: 0}",                   -1,   0b1111,      0,       true],
     ]
     export = File.join(@stage.dir, "export.tnscene")
-    run_child(cases.map { |c| "Tarn.start_render(#{c[0]}); pump_until { finished }\n" }.join,
+    run_child(cases.map { |c| "Tarn.start_render(#{c[0]}); pump_until! { finished }\n" }.join,
               "DEV_EXPORT_PATH" => export)
     # The calls of each render, from its options to the next render's options.
     renders = sdk_calls.slice_before { |c| c["call"] == "setRenderOptions" }.to_a
@@ -225,14 +208,14 @@ class RenderControlTest < Minitest::Test
       Tarn.on(:sequenceDone) { $sequence_done = true }
       Tarn.new_render_plugin("SettingsOutput", "out")
       Tarn.start_render_sequence(101, [{start: 1, end: 10, step: 1}, {start: 20, end: 30, step: 2}])
-      pump_until { $sequence_done }
+      pump_until! { $sequence_done }
       puts "sequence done"
       p Tarn.get_render_param("out", "img_file_needFrameNumber")
       p Tarn.set_render_size(800, 600), Tarn.set_render_size(800, 600)
       Tarn.clear_renderer
-      Tarn.start_render({renderMode: 0}); pump_until { finished }
+      Tarn.start_render({renderMode: 0}); pump_until! { finished }
       Tarn.set_render_size(640, 480)
-      Tarn.start_render({renderMode: 0}); pump_until { finished }
+      Tarn.start_render({renderMode: 0}); pump_until! { finished }
       p Tarn.export_scene(#{target.dump}), Tarn.render_mode
       p Tarn.export_scene(#{File.join(@stage.dir, 'no', 'such', 'folder', 'x').dump})
       Tarn.export_scene_path = #{target.dump}
