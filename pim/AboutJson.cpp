@@ -1,9 +1,11 @@
 #include "pim/AboutJson.h"
 
 #include "pim/BuildStamp.h"
-#include "pim/JsonEscape.h"
+#include "tarncefapi/scene/JsonEscape.h"
 
 namespace pim {
+
+using TarnCef::jsonEscape;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pim/ProgressInfo.h"
 
-#include "pim/JsonEscape.h"
+#include "tarncefapi/scene/JsonEscape.h"
 #include "pim/TarnCefApi.h"
 #include "pim/TextTrim.h"
 
@@ -42,7 +42,7 @@ void ProgressInfo::tickLocked() {
   std::string text = "{\"percentage\":" + streamNumber(current_ * 100.0 / total_);
   if (!lines_.empty()) {
     std::string joined;
-    for (const std::string& line : lines_) joined += pim::jsonEscape(line);
+    for (const std::string& line : lines_) joined += TarnCef::jsonEscape(line);
     lines_.clear();
     text += ",\"message\":\"" + joined + "\"";
   }
@@ -62,8 +62,8 @@ void ProgressInfo::onProgress(Tarn::TarnRenderer*, const char* message, int curr
   plat::outputDebugString(self->status_ + "\r\n");
   double percentage = total == 0 ? 0.0 : double(current) * 100.0 / double(total);
   if (percentage > 100.0) percentage = 100.0;
-  send("{\"status\":\"" + pim::jsonEscape(text) + "\",\"percentage\":" + streamNumber(percentage) +
-       "}");
+  send("{\"status\":\"" + TarnCef::jsonEscape(text) +
+       "\",\"percentage\":" + streamNumber(percentage) + "}");
   self->status_ = text;
 }
 
@@ -77,7 +77,7 @@ void ProgressInfo::onLogMessage(Tarn::TarnRenderer*, const char* message, int le
   if (line.rfind(kDroppedLogPrefix, 0) == 0) return;
   std::lock_guard<std::mutex> guard(self->lock_);
   self->lines_.push_back("{\"level\":" + std::to_string(level) + ",\"message\":\"" +
-                         pim::jsonEscape(line) + "\"}\n");
+                         TarnCef::jsonEscape(line) + "\"}\n");
 }
 
 void ProgressInfo::finish(Tarn::TarnRenderer* renderer) {

@@ -37,7 +37,7 @@ tarncefapi/scene         | platform/plat
 tarncefapi/scene/exports | tarncefapi/scene tarncefapi/TarnCef.h platform/plat
 tarncefapi/bridge        | tarncefapi/scene/exports tarncefapi/scene tarncefapi/TarnCef.h rendersdk platform/*
 tarncefapi               | tarncefapi/bridge tarncefapi/scene/exports tarncefapi/scene rendersdk platform/*
-pim                      | tarncefapi/bridge tarncefapi/TarnCef.h tarncefapi/scene/Scene.h tarncefapi/scene/ValueText.h rendersdk platform/*
+pim                      | tarncefapi/bridge tarncefapi/TarnCef.h tarncefapi/scene/Scene.h tarncefapi/scene/ValueText.h tarncefapi/scene/JsonEscape.h rendersdk platform/*
 tools                    | *
 EOF
 

@@ -2,7 +2,7 @@
 // paths, the about text and the script scrambling.
 #include "pim/AboutJson.h"
 #include "pim/BuildStamp.h"
-#include "pim/JsonEscape.h"
+#include "tarncefapi/scene/JsonEscape.h"
 #include "pim/LibraryPath.h"
 #include "pim/ScriptScramble.h"
 #include "pim/Srgb.h"
@@ -37,7 +37,7 @@ TEST(PimJsonEscapeTest, EscapesTheSevenAndOtherControlBytes) {
        "\x7f\xc3\xa4\xe2\x82\xac"},
       {"slash stays", "a/b", "a/b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pim::jsonEscape(c.in), c.out) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TarnCef::jsonEscape(c.in), c.out) << c.name;
 }
 
 // Random valid UTF-8 texts, control characters included, escaped here and by Python's json module.
@@ -105,7 +105,7 @@ TEST(PimJsonEscapeTest, AgreesWithPythonOnRandomUtf8) {
   std::string line;
   for (const std::string& text : texts) {
     ASSERT_TRUE(std::getline(answers, line));
-    EXPECT_EQ(pim::jsonEscape(text), line);
+    EXPECT_EQ(TarnCef::jsonEscape(text), line);
   }
 }
 

@@ -6,6 +6,8 @@
 // string.
 #pragma once
 
+#include "JsonEscape.h"
+
 #include <map>
 #include <string>
 #include <string_view>

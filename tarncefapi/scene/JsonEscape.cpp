@@ -1,14 +1,14 @@
-#include "pim/JsonEscape.h"
+#include "JsonEscape.h"
 
-namespace pim {
+namespace TarnCef {
 
 std::string jsonEscape(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
+  static const char hexDigits[] = "0123456789abcdef";
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  out.reserve(text.size());
   for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    switch (c) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
       case '\b':
         out += "\\b";
         break;
@@ -33,8 +33,8 @@ std::string jsonEscape(std::string_view text) {
       default:
         if (byte < 0x20) {
           out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
+          out += hexDigits[byte >> 4];
+          out += hexDigits[byte & 0xf];
         } else {
           out += c;
         }
@@ -43,4 +43,4 @@ std::string jsonEscape(std::string_view text) {
   return out;
 }
 
-}  // namespace pim
+}  // namespace TarnCef
