@@ -1,6 +1,6 @@
 #include "bridge/Message.h"
 
-#include "bridge/JsonDepth.h"
+#include "scene/SceneJsonParse.h"
 
 #include <picojson.h>
 
@@ -81,7 +81,7 @@ std::string encodeMessage(const Message& message) {
 Message decodeMessage(std::string_view text) {
   Message message;
   try {
-    if (!jsonNestingWithin(text)) return message;
+    if (!jsonNestingWithin(text, kMaxSceneJsonNesting)) return message;
     picojson::value root;
     std::string error;
     auto end = picojson::parse(root, text.begin(), text.end(), &error);

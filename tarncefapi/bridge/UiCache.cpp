@@ -1,6 +1,6 @@
 #include "bridge/UiCache.h"
 
-#include "bridge/JsonDepth.h"
+#include "scene/SceneJsonParse.h"
 
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -67,8 +67,7 @@ bool UiCache::load() {
   std::string text = path_.empty() ? std::string() : readWholeFile(path_);
   if (text.empty()) text = "{}";
   picojson::value parsed;
-  std::string error =
-      jsonNestingWithin(text) ? picojson::parse(parsed, text) : std::string("nested too deeply");
+  const std::string error = parseSceneJson(parsed, text);
   // A failed parse replaces the document too: no stale content survives an unreadable file.
   document_ = error.empty() ? std::move(parsed) : picojson::value();
   return error.empty() && document_.is<picojson::object>();

@@ -4,11 +4,7 @@
 
 namespace TarnCef {
 
-namespace {
-
-// True when no point of the text lies inside more than maxDepth arrays and objects together
-// (brackets inside strings do not count).
-bool nestingWithin(const std::string& text, size_t maxDepth) {
+bool jsonNestingWithin(std::string_view text, size_t maxDepth) {
   size_t depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -34,11 +30,9 @@ bool nestingWithin(const std::string& text, size_t maxDepth) {
   return true;
 }
 
-}  // namespace
-
 std::string parseSceneJson(picojson::value& out, const std::string& text) {
   out = picojson::value();
-  if (!nestingWithin(text, kMaxSceneJsonNesting)) return "nested too deeply";
+  if (!jsonNestingWithin(text, kMaxSceneJsonNesting)) return "nested too deeply";
   try {
     return picojson::parse(out, text);
   } catch (const std::exception&) {

@@ -96,7 +96,7 @@ TEST_F(BridgeUiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
   for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
   deep += "1" + std::string(100000, '}');
   const std::vector<std::string> unreadable = {
-      "[1,2]", "\"text\"", "{\"a\":", "not json", "null", deep};
+      "[1,2]", "\"text\"", "{\"a\":", "not json", "null", "{\"a\":1e999}", deep};
   for (const auto& text : unreadable) {
     writeFileText(path_, text);
     picojson::value value;
