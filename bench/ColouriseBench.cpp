@@ -5,13 +5,12 @@
 #include "pim/Colourise.h"
 #include "pim/PackPixels.h"
 
-#include <benchmark/benchmark.h>
+#include "Scaling.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -73,35 +72,22 @@ BENCHMARK(BM_Colourise)->Apply(sides);
 BENCHMARK(BM_PackPixels)->Apply(sides);
 BENCHMARK(BM_MemcpyReference)->Apply(sides);
 
-class SizedRunTimes : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      ns_[r.benchmark_name()] =
-          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double perPixel(const std::string& function, int side) const {
-    auto it = ns_.find(function + "/" + std::to_string(side));
-    return it == ns_.end() ? 0.0 : it->second / (double(side) * side);
-  }
-
- private:
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SizedRunTimes times;
+  ScalingReporter times;
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
+  // Nanoseconds per pixel of the run "function/n"; 0 when it did not run.
+  auto perPixel = [&times](const char* function, int n) {
+    return times.seconds(function, n) * 1e9 / (double(n) * n);
+  };
   std::printf("\n24-bit textures: megapixels per second; time against memcpy of the same bytes:\n");
   for (int side : kSides) {
-    const double colour = times.perPixel("BM_Colourise", side);
-    const double pack = times.perPixel("BM_PackPixels", side);
-    const double ref = times.perPixel("BM_MemcpyReference", side);
+    const double colour = perPixel("BM_Colourise", side);
+    const double pack = perPixel("BM_PackPixels", side);
+    const double ref = perPixel("BM_MemcpyReference", side);
     if (colour <= 0 || pack <= 0 || ref <= 0) continue;
     std::printf(
         "  %4d x %-4d: colourise %.1f Mpixel/s (%.1fx the time of memcpy), pack %.1f Mpixel/s "
@@ -110,12 +96,10 @@ int main(int argc, char** argv) {
   }
   const int small = kSides[0], large = kSides[2];
   for (const char* f : {"BM_Colourise", "BM_PackPixels", "BM_MemcpyReference"}) {
-    const double a = times.perPixel(f, small), b = times.perPixel(f, large);
+    const double a = perPixel(f, small), b = perPixel(f, large);
     if (a > 0 && b > 0)
       std::printf("%s: per-item growth x%.2f from %d^2 to %d^2 pixels\n", f, b / a, small, large);
   }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0)
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
   return 0;
 }

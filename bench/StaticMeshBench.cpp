@@ -8,13 +8,12 @@
 #include "rendersdk/TarnRendererOptions.h"
 #include "rendersdk/TarnSdkLoader.h"
 
-#include <benchmark/benchmark.h>
+#include "Scaling.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,47 +102,32 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BuildStaticMesh)->Apply(sizes);
 BENCHMARK(BM_MemcpyReference)->Apply(sizes);
 
-class SizedRunTimes : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      ns_[r.benchmark_name()] =
-          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double perItem(const std::string& function, int size) const {
-    auto it = ns_.find(function + "/" + std::to_string(size));
-    return it == ns_.end() ? 0.0 : it->second / size;
-  }
-
- private:
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!loadStandIn()) return 1;
   benchmark::Initialize(&argc, argv);
-  SizedRunTimes times;
+  ScalingReporter times;
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
+  // Nanoseconds per item of the run "function/n"; 0 when it did not run.
+  auto perItem = [&times](const char* function, int n) {
+    return times.seconds(function, n) * 1e9 / n;
+  };
   std::printf("\nstatic meshes, time per vertex; against memcpy of the tables it passes on:\n");
   for (int n : kSizes) {
-    const double mesh = times.perItem("BM_BuildStaticMesh", n);
-    const double ref = times.perItem("BM_MemcpyReference", n);
+    const double mesh = perItem("BM_BuildStaticMesh", n);
+    const double ref = perItem("BM_MemcpyReference", n);
     if (mesh <= 0 || ref <= 0) continue;
     std::printf("  %8d vertices: create_mesh %.1f ns, memcpy %.1f ns (x%.1f)\n", n, mesh, ref,
                 mesh / ref);
   }
   const int small = kSizes[0], large = kSizes[2];
   for (const char* f : {"BM_BuildStaticMesh", "BM_MemcpyReference"}) {
-    const double a = times.perItem(f, small), b = times.perItem(f, large);
+    const double a = perItem(f, small), b = perItem(f, large);
     if (a > 0 && b > 0)
       std::printf("%s: per-item growth x%.2f from %d to %d vertices\n", f, b / a, small, large);
   }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0)
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
   return 0;
 }

@@ -5,13 +5,12 @@
 // memory.
 #include "rendersdk/Value.h"
 
-#include <benchmark/benchmark.h>
+#include "Scaling.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -70,38 +69,24 @@ BENCHMARK(BM_EncodeVectorList)->Apply(sizes);
 BENCHMARK(BM_DecodeVectorList)->Apply(sizes);
 BENCHMARK(BM_MemcpyReference)->Apply(sizes);
 
-// Keeps each run's time by function and size.
-class SizedRunTimes : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      ns_[r.benchmark_name()] =
-          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double perItem(const std::string& function, int size) const {
-    auto it = ns_.find(function + "/" + std::to_string(size));
-    return it == ns_.end() ? 0.0 : it->second / size;
-  }
-
- private:
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SizedRunTimes times;
+  ScalingReporter times;
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
+  // Nanoseconds per item of the run "function/n"; 0 when it did not run.
+  auto perItem = [&times](const char* function, int n) {
+    return times.seconds(function, n) * 1e9 / n;
+  };
   std::printf(
       "\nvector lists (code 104), time per vector; speed against memcpy of the same bytes "
       "(goal: at least 0.3x):\n");
   for (int n : kSizes) {
-    const double enc = times.perItem("BM_EncodeVectorList", n);
-    const double dec = times.perItem("BM_DecodeVectorList", n);
-    const double ref = times.perItem("BM_MemcpyReference", n);
+    const double enc = perItem("BM_EncodeVectorList", n);
+    const double dec = perItem("BM_DecodeVectorList", n);
+    const double ref = perItem("BM_MemcpyReference", n);
     if (enc <= 0 || dec <= 0 || ref <= 0) continue;
     std::printf(
         "  %8d vectors: encode %.3f ns (%.2fx memcpy), decode %.3f ns (%.2fx memcpy), "
@@ -110,12 +95,10 @@ int main(int argc, char** argv) {
   }
   const int small = kSizes[0], large = kSizes[2];
   for (const char* f : {"BM_EncodeVectorList", "BM_DecodeVectorList", "BM_MemcpyReference"}) {
-    const double a = times.perItem(f, small), b = times.perItem(f, large);
+    const double a = perItem(f, small), b = perItem(f, large);
     if (a > 0 && b > 0)
       std::printf("%s: per-item growth x%.2f from %d to %d vectors\n", f, b / a, small, large);
   }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0)
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
   return 0;
 }

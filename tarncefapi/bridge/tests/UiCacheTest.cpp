@@ -95,8 +95,8 @@ TEST_F(BridgeUiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
   deep += "1" + std::string(100000, '}');
-  const std::vector<std::string> unreadable = {
-      "[1,2]", "\"text\"", "{\"a\":", "not json", "null", "{\"a\":1e999}", deep};
+  const std::vector<std::string> unreadable = {"[1,2]", "\"text\"",      "{\"a\":", "not json",
+                                               "null",  "{\"a\":1e999}", deep};
   for (const auto& text : unreadable) {
     writeFileText(path_, text);
     picojson::value value;
