@@ -1,9 +1,7 @@
 // Pictures of scenes with meshes: the stand-in SDK ray casts its nodes instead of drawing the
 // ball.
-#include "plat/DynLib.h"
+#include "BoundSdk.h"
 #include "tarnsdk/SdkImage.h"
-#include "tarnsdk/TarnSdkEntries.h"
-#include "tarnsdk/TarnSdkTestHooks.h"
 #include "tarnsdk/TarnSdkTypes.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +15,7 @@
 
 namespace {
 
-struct Sdk {
-#define MEMBER(name) name##_fn* name = nullptr;
-#define UNTYPED(name)
-  TARN_SDK_ENTRIES(MEMBER, UNTYPED)
-  TARN_SDK_TEST_HOOKS(MEMBER)
-#undef MEMBER
-#undef UNTYPED
-};
-
-const Sdk& sdk() {
-  static const Sdk bound = [] {
-    Sdk s;
-    void* lib = plat::loadLibrary(TARNSDK_LIBRARY);
-    EXPECT_NE(lib, nullptr) << plat::libraryErrorText();
-#define BIND(name) s.name = reinterpret_cast<name##_fn*>(plat::getSymbol(lib, #name));
-#define UNTYPED(name)
-    TARN_SDK_ENTRIES(BIND, UNTYPED)
-    TARN_SDK_TEST_HOOKS(BIND)
-#undef BIND
-#undef UNTYPED
-    return s;
-  }();
-  return bound;
-}
+using tarnsdk_tests::sdk;
 
 using Rgb = std::array<int, 3>;
 

@@ -1,8 +1,6 @@
 // The stand-in renderer SDK on its own: its text forms, word checks, scene files and pictures.
-#include "plat/DynLib.h"
+#include "BoundSdk.h"
 #include "plat/testing/ScopedTempFolder.h"
-#include "tarnsdk/TarnSdkEntries.h"
-#include "tarnsdk/TarnSdkTestHooks.h"
 #include "tarnsdk/TarnSdkTypes.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +12,7 @@
 
 namespace {
 
-// The library's entries and hooks, bound by name.
-struct Sdk {
-#define MEMBER(name) name##_fn* name = nullptr;
-#define UNTYPED(name)
-  TARN_SDK_ENTRIES(MEMBER, UNTYPED)
-  TARN_SDK_TEST_HOOKS(MEMBER)
-#undef MEMBER
-#undef UNTYPED
-};
-
-const Sdk& sdk() {
-  static const Sdk bound = [] {
-    Sdk s;
-    void* lib = plat::loadLibrary(TARNSDK_LIBRARY);
-    EXPECT_NE(lib, nullptr) << plat::libraryErrorText();
-#define BIND(name) s.name = reinterpret_cast<name##_fn*>(plat::getSymbol(lib, #name));
-#define UNTYPED(name)
-    TARN_SDK_ENTRIES(BIND, UNTYPED)
-    TARN_SDK_TEST_HOOKS(BIND)
-#undef BIND
-#undef UNTYPED
-    return s;
-  }();
-  return bound;
-}
+using tarnsdk_tests::sdk;
 
 std::string take(char* text) {
   std::string s = text ? text : "";
