@@ -1,11 +1,12 @@
 # Shared part of the installer's graphical tests on a virtual X server (sourced by gui-walk.sh and
-# gui-close.sh, which run under xvfb-run): packing the sample, starting the packed installer in a
+# gui-close.sh, and by the field pages' walk of the toolkit's tests, which run under xvfb-run): packing the sample, starting the packed installer in a
 # machine root of its own, finding its pages and windows, pressing keys, taking pictures, and
 # looking at the machine afterwards.
 #
 # The scripts take the same arguments:
 #   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>
 #   <registry_probe> <close_window>
+# (the last two only where the script uses them).
 # shellcheck shell=sh
 
 installer=$1
@@ -13,8 +14,8 @@ pack=$2
 sample=$3
 out=$4
 suppressions=$5
-registry_probe=$6
-close_window=$7
+registry_probe=${6:-}
+close_window=${7:-}
 pid=
 
 fail() {
@@ -105,9 +106,9 @@ page_entered() {
   debug_log | grep -q "Setting dialog \"$1\""
 }
 
-# The window's area of the screen, as a picture.
+# The area of the screen of a window (the installer's unless another is given), as a picture.
 snapshot() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  eval "$(xdotool getwindowgeometry --shell "${2:-$window}")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
 }
 

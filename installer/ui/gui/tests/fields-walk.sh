@@ -16,49 +16,11 @@ if [ -z "${FIELDS_WALK_ON_XVFB:-}" ]; then
   FIELDS_WALK_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
-installer=$1
-pack=$2
-sample=$3
-out=$4
-suppressions=$5
+. "$(dirname "$0")/../../../main/tests/gui-session.sh"
 
 password='S3cret-Pa55'
 
-fail() {
-  echo "fields-walk: $*" >&2
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
-
-rm -rf "$out"
-mkdir -p "$out/root"
-export PLAT_ROOT="$out/root"
-export LSAN_OPTIONS="suppressions=$suppressions"
-"$pack" --installer="$installer" --out="$out/setup" "$sample/install.xml" >"$out/pack.txt" 2>&1 ||
-  fail "packing failed: $(cat "$out/pack.txt")"
-
-"$out/setup" -debug=2 >"$out/installer.txt" 2>&1 &
-pid=$!
-
-# Waits (up to about 90 seconds) until the command succeeds.
-wait_for() {
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 900 ] || return 1
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-}
-
-debug_log() {
-  cat "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log 2>/dev/null | tr -d '\r'
-}
-
-find_window() {
-  window=$(xdotool search --onlyvisible --name '^Tarn for SketchUp$' 2>/dev/null | head -n 1)
-  [ -n "$window" ]
-}
+start_installer
 
 # How often the page has been entered.
 entries() {
@@ -67,19 +29,6 @@ entries() {
 
 entered() {
   [ "$(entries "$1")" -ge "$2" ]
-}
-
-snapshot() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
-}
-
-# True once two pictures of the window taken a moment apart are the same.
-settled() {
-  snapshot "$window" "$out/a.png"
-  sleep 0.3
-  snapshot "$window" "$out/b.png"
-  cmp -s "$out/a.png" "$out/b.png"
 }
 
 photo() {
@@ -168,12 +117,12 @@ sleep 1
 xdotool windowmove --sync "$chooser" 112 84 windowsize --sync "$chooser" 800 600
 xdotool windowfocus --sync "$chooser"
 sleep 1
-snapshot "$chooser" "$out/chooser-start.png"
+snapshot "$out/chooser-start.png" "$chooser"
 xdotool key ctrl+l
 sleep 0.3
 xdotool type --delay 20 "$PLAT_ROOT/drive_d/Tarn Studio"
 sleep 1
-snapshot "$chooser" "$out/chooser-typed.png"
+snapshot "$out/chooser-typed.png" "$chooser"
 # The first Enter opens the typed folder in the chooser, the second one picks it.
 chooser_gone() {
   ! xdotool search --onlyvisible --name '^Select a directory$' >/dev/null 2>&1
