@@ -12,16 +12,7 @@ class GeometryRenderTest < Minitest::Test
     @stage.remove
   end
 
-  PRELUDE = <<~'RUBY'
-    require "json"
-    def numbers(text) = text.to_s.scan(/-?\d+(?:\.\d+)?(?:e-?\d+)?/i).map { |n| n.include?(".") || n =~ /e/i ? n.to_f : n.to_i }
-    def out(value) = puts(JSON.generate(value))
-    def errors
-      yield
-      "none"
-    rescue StandardError => e
-      "#{e.class}: #{e.message}"
-    end
+  PRELUDE = OUTPUT_HELPERS + <<~'RUBY'
     HOUSE = Sketchup.open_file(File.join(ENV.fetch("PIM_MODELS"), "house.json"))
     module Tarn
       class MaterialSync

@@ -153,3 +153,18 @@ WAIT_HELPERS = <<~'RUBY'
   def wait_until!(timeout = 30, &condition) = wait_until(timeout, &condition) || raise("timed out")
 RUBY
 eval(WAIT_HELPERS, TOPLEVEL_BINDING, "wait helpers")
+
+# Output helpers, as Ruby text for the interpreters the tests start: out prints a value as one JSON
+# line, errors gives "none" or the class and message of what the block raised, numbers the numbers
+# written in a text.
+OUTPUT_HELPERS = <<~'RUBY'
+  require "json"
+  def numbers(text) = text.to_s.scan(/-?\d+(?:\.\d+)?(?:e-?\d+)?/i).map { |n| n.include?(".") || n =~ /e/i ? n.to_f : n.to_i }
+  def out(value) = puts(JSON.generate(value))
+  def errors
+    yield
+    "none"
+  rescue StandardError => e
+    "#{e.class}: #{e.message}"
+  end
+RUBY

@@ -6,16 +6,8 @@
 require_relative "pim_test_helper"
 
 class ProxyMeshTest < Minitest::Test
-  CHILD = <<~'RUBY'
+  CHILD = OUTPUT_HELPERS + <<~'RUBY'
     require "fiddle"
-    require "json"
-    def out(value) = puts(JSON.generate(value))
-    def error_of
-      yield
-      "none"
-    rescue StandardError => e
-      "#{e.class}: #{e.message}"
-    end
     def vectors(*list) = Tarn::VectorTable.new.tap { |t| list.each { |v| t.appendVector(*v) } }
     def ints(*list) = Tarn::IntTable.new.tap { |t| list.each { |i| t.appendInt(i) } }
     # The arguments of add_mesh after the name, before the transformation: the unit square of z = 0
@@ -174,16 +166,16 @@ class ProxyMeshTest < Minitest::Test
       m = Tarn::TNMeshFile.new
       args = square([0, 0])
       [[1] * 14, [1] * 14 + ["x"], { a: 1 }, "1" * 15, 7].each do |t|
-        out error_of { m.add_mesh("/t", *args, t) }
+        out errors { m.add_mesh("/t", *args, t) }
       end
-      out error_of { m.add_mesh("/f", *args, false) }
-      out error_of { m.add_mesh(7, *args, nil) }
-      out error_of { m.add_mesh("/x", args[1], *args.drop(1), nil) }
-      out error_of { m.add_mesh("/x", *args.take(5), args[0], nil) }
-      out error_of { m.save(5) }
-      out error_of { m.load(nil) }
-      out error_of { m.load("a\0b") }
-      out error_of { m.add_preview_to_entities(MODEL) }
+      out errors { m.add_mesh("/f", *args, false) }
+      out errors { m.add_mesh(7, *args, nil) }
+      out errors { m.add_mesh("/x", args[1], *args.drop(1), nil) }
+      out errors { m.add_mesh("/x", *args.take(5), args[0], nil) }
+      out errors { m.save(5) }
+      out errors { m.load(nil) }
+      out errors { m.load("a\0b") }
+      out errors { m.add_preview_to_entities(MODEL) }
     RUBY
     message = "ArgumentError: transformation must be nil or an Array of at least 15 numbers"
     assert_equal [message] * 5, lines[0, 5]

@@ -24,16 +24,7 @@ class RpcExportTest < Minitest::Test
     File.write(File.join(folder, "RPCapi.json"), content)
   end
 
-  PRELUDE = <<~'RUBY'
-    require "json"
-    def numbers(text) = text.to_s.scan(/-?\d+(?:\.\d+)?(?:e-?\d+)?/i).map { |n| n.include?(".") || n =~ /e/i ? n.to_f : n.to_i }
-    def out(value) = puts(JSON.generate(value))
-    def errors
-      yield
-      "none"
-    rescue StandardError => e
-      "#{e.class}: #{e.message}"
-    end
+  PRELUDE = OUTPUT_HELPERS + <<~'RUBY'
     RPC = Tarn::ThirdParty::RPC
   RUBY
 
