@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,9 @@ class ScalingReporter : public benchmark::ConsoleReporter {
       seconds_[r.run_name.function_name] = seconds;
       if (!r.run_name.args.empty())
         seconds_[r.run_name.function_name + "/" + r.run_name.args] = seconds;
+      const auto faults = r.counters.find("faults");
+      if (faults != r.counters.end() && !r.run_name.args.empty())
+        faults_[r.run_name.function_name + "/" + r.run_name.args] = faults->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -37,6 +41,12 @@ class ScalingReporter : public benchmark::ConsoleReporter {
     return it == seconds_.end() ? 0.0 : it->second;
   }
 
+  // Page faults of the run "function/size" (see runWarmMedian); -1 when it counted none.
+  double faults(const std::string& function, long size) const {
+    auto it = faults_.find(function + "/" + std::to_string(size));
+    return it == faults_.end() ? -1.0 : it->second;
+  }
+
   // Mean seconds of the run "function/size"; 0 when it did not run.
   double seconds(const std::string& function, long size) const {
     auto it = seconds_.find(function + "/" + std::to_string(size));
@@ -45,6 +55,7 @@ class ScalingReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> seconds_;
+  std::map<std::string, double> faults_;
 };
 
 // Seconds since a start.
@@ -67,6 +78,69 @@ void runWarm(benchmark::State& state, Body body) {
   for (auto _ : state) {
     body();
     state.SetIterationTime(body());
+  }
+}
+
+// Writes and reads a buffer larger than the processor's caches, so that the timed part that
+// follows finds none of its data in them whatever its size: the smallest size, whose data would
+// otherwise stay in the caches from its setup, pays the same trips to memory as the largest.
+inline void evictCaches() {
+  static std::vector<char> buffer(64u << 20);
+  unsigned sum = 0;
+  for (size_t i = 0; i < buffer.size(); i += 64) {
+    buffer[i] = static_cast<char>(buffer[i] + 1);
+    sum += static_cast<unsigned char>(buffer[i]);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+// The page faults the process has taken so far.
+inline long pageFaults() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The measured part of one run: started after the caches are emptied; stop() returns its seconds
+// and keeps the page faults taken in it.
+class TimedPart {
+ public:
+  TimedPart() {
+    evictCaches();
+    faults_ = pageFaults();
+    start_ = std::chrono::steady_clock::now();
+  }
+  double stop() {
+    const double seconds = secondsSince(start_);
+    lastFaults() = pageFaults() - faults_;
+    return seconds;
+  }
+  static long& lastFaults() {
+    static long faults = 0;
+    return faults;
+  }
+
+ private:
+  long faults_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Runs the body (which times its measured part with a TimedPart and returns its seconds) once
+// untimed, then `runs` times, and reports the median run's seconds and its page faults (counter
+// "faults"); ours and the reference alike.
+template <typename Body>
+void runWarmMedian(benchmark::State& state, int runs, Body body) {
+  for (auto _ : state) {
+    body();
+    std::vector<std::pair<double, long>> timed;
+    for (int i = 0; i < runs; ++i) {
+      const double seconds = body();
+      timed.emplace_back(seconds, TimedPart::lastFaults());
+    }
+    std::sort(timed.begin(), timed.end());
+    const auto& median = timed[timed.size() / 2];
+    state.SetIterationTime(median.first);
+    state.counters["faults"] = static_cast<double>(median.second);
   }
 }
 
@@ -103,8 +177,15 @@ inline void printScaling(const ScalingReporter& reporter, const char* title, con
       if (refFirst == 0) refFirst = ref;
       refLast = ref;
     }
-    std::printf("  %8ld %-10s ours %10.3f us/%s   reference %10.3f us/%s   ratio %.2f\n", n, item,
+    std::printf("  %8ld %-10s ours %10.3f us/%s   reference %10.3f us/%s   ratio %.2f", n, item,
                 our, item, ref, item, our > 0 && ref > 0 ? ref / our : 0.0);
+    const double ourFaults = reporter.faults(ours, n);
+    const double refFaults = reporter.faults(reference, n);
+    if (ourFaults >= 0 && refFaults >= 0) {
+      std::printf("   page faults/%s ours %.3f, reference %.3f", item,
+                  ourFaults / static_cast<double>(n), refFaults / static_cast<double>(n));
+    }
+    std::printf("\n");
   }
   if (first > 0) {
     std::printf("  per-item growth x%.2f from smallest to largest", last / first);

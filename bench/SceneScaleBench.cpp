@@ -5,7 +5,10 @@
 //   the JSON library parsing the same text;
 // - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
 //   same textures where half are referred to, beside creating the same plugins and beside one walk
-//   over the records they visit;
+//   over the records they visit, and beside releasing the whole scene (the same records freed);
+//   each of these runs starts with emptied caches and shows the median of 7 timed runs (3 at the
+//   largest size) after an untimed one, ours and the references alike, with the page faults of
+//   that run;
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
 // Prints the per-plugin growth from the smallest size to the largest and the peak memory.
@@ -109,25 +112,28 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
   return scene;
 }
 
+// Median of 7 timed runs (3 at the largest size), each after one untimed run.
+int runsAt(long size) { return size >= 100000 ? 3 : 7; }
+
 void BM_DeleteByType(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     scene->deleteByType("texture", false);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (scene->hasPlugin(numbered("tex", 0))) state.SkipWithError("a texture is left");
     return seconds;
   });
 }
 
 void BM_PurgeByNames(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     SceneRef scene = texturesWithUsers(state.range(0), true, true);
     std::set<std::string> names;
     for (long i = 0; i < state.range(0); ++i) names.insert(numbered("tex", i));
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     scene->purgeByNames(names, false);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1)))
       state.SkipWithError("the purge kept or removed the wrong textures");
     return seconds;
@@ -135,11 +141,10 @@ void BM_PurgeByNames(benchmark::State& state) {
 }
 
 void BM_CreateReference(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    const double seconds = secondsSince(start);
-    return seconds;
+    return timed.stop();
   });
 }
 
@@ -147,20 +152,31 @@ void BM_CreateReference(benchmark::State& state) {
 // of its parameters and user data read. It touches the same records as the deletion, so it grows
 // with the machine's caches and memory alone.
 void BM_WalkReference(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     SceneRef scene = texturesWithUsers(state.range(0), true, false);
     TarnCef::CriticalSectionLock lock(scene->criticalSection());
     const auto& plugins = scene->plugins(lock);
     size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     for (const auto& [name, plugin] : plugins) {
       if (plugins.find(name) == plugins.end()) continue;
       for (const auto& [key, value] : plugin->params(lock)) bytes += key.size() + value.size();
       for (const auto& [key, value] : plugin->userData(lock)) bytes += key.size() + value.size();
     }
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     benchmark::DoNotOptimize(bytes);
     return seconds;
+  });
+}
+
+// The same scene released whole: every record and value freed, as a deletion frees them, with no
+// search and no reference to clear. It grows with the allocator and the machine's memory alone.
+void BM_ReleaseReference(benchmark::State& state) {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    SceneRef scene = texturesWithUsers(state.range(0), true, false);
+    TimedPart timed;
+    scene = SceneRef();
+    return timed.stop();
   });
 }
 
@@ -194,6 +210,7 @@ BENCHMARK(BM_DeleteByType)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_PurgeByNames)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_CreateReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_WalkReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
+BENCHMARK(BM_ReleaseReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
 BENCHMARK(BM_UnnamedPlugins)->Apply([](auto* b) { sizes(b, kNameSizes); });
 BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); });
 
@@ -202,6 +219,9 @@ BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); }
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  std::printf(
+      "deletions and their references: caches emptied before each timed part; median of 7 runs "
+      "(3 at the largest size) after an untimed one\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -215,6 +235,10 @@ int main(int argc, char** argv) {
                "one walk over the records it visits", kDeleteSizes);
   printScaling(reporter, "purgeByNames again", "texture", "BM_PurgeByNames", "BM_WalkReference",
                "one walk over the records it visits", kDeleteSizes);
+  printScaling(reporter, "deleteByType a third time", "texture", "BM_DeleteByType",
+               "BM_ReleaseReference", "releasing the whole scene", kDeleteSizes);
+  printScaling(reporter, "purgeByNames a third time", "texture", "BM_PurgeByNames",
+               "BM_ReleaseReference", "releasing the whole scene", kDeleteSizes);
   printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",
                "BM_UnnamedPlugins", "BM_NamedPluginsReference",
                "the same plugins under names of their own", kNameSizes);

@@ -2,6 +2,7 @@
 
 #include "scene/AssetXmlReader.h"
 #include "scene/AssetXmlWriter.h"
+#include "scene/ErasedNames.h"
 #include "scene/FileHelpers.h"
 #include "scene/ParamValidation.h"
 #include "scene/PluginFactory.h"
@@ -271,21 +272,13 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseWithChildren(
 void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
                                         const std::vector<std::string>& erased) {
   if (erased.empty()) return;
-  const std::unordered_set<std::string> gone(erased.begin(), erased.end());
   // A value names an erased record when it or one of its parent paths is an erased name.
-  auto isGone = [&gone](const std::string& value) {
-    if (gone.count(value) != 0) return true;
-    for (size_t slash = value.rfind('/'); slash != std::string::npos && slash > 0;
-         slash = value.rfind('/', slash - 1)) {
-      if (gone.count(value.substr(0, slash)) != 0) return true;
-    }
-    return false;
-  };
+  const ErasedNames gone(erased);
   for (auto& [remainingName, remaining] : plugins_) {
     const std::string replacement =
         remaining->className() == "BRDFLayered" ? std::string("0") : std::string();
     auto rewrite = [&](std::string& value) {
-      if (value.empty() || value == replacement || !isGone(value)) return false;
+      if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
       value = replacement;
       return true;
     };
@@ -348,32 +341,50 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
 bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
                                   const std::vector<PluginRef>& candidates, bool notify,
                                   std::vector<PendingEvent>& events) {
+  // Ordered by identity for the events; hashed for the many membership tests.
   PluginSet candidateSet;
   for (const auto& candidate : candidates) candidateSet.insert(candidate.get());
+  const std::unordered_set<Plugin*> isCandidate(candidateSet.begin(), candidateSet.end());
 
-  PluginSet reachable;
+  // Everything the remaining plugins reach, in one walk of the map; a candidate held under its own
+  // name here had its dependencies collected when it was reached.
+  std::unordered_set<Plugin*> reachable;
+  std::unordered_set<Plugin*> heldHere;
+  reachable.reserve(plugins_.size());
   for (const auto& [name, plugin] : plugins_) {
-    if (candidateSet.count(plugin.get()) == 0) collectDepsByName(name, reachable);
+    if (isCandidate.count(plugin.get()) == 0) {
+      collectDepsInto(held, plugin.get(), reachable);
+    } else if (name == plugin->name()) {
+      heldHere.insert(plugin.get());
+    }
   }
   for (;;) {
     const size_t before = reachable.size();
     for (Plugin* candidate : candidateSet) {
-      if (reachable.count(candidate) != 0) collectDepsByName(candidate->name(), reachable);
+      if (heldHere.count(candidate) != 0 || reachable.count(candidate) == 0) continue;
+      const auto entry = plugins_.find(candidate->name());
+      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), reachable);
     }
     if (reachable.size() == before) break;
   }
   if (candidateSet.empty()) return false;
 
   std::map<std::string, std::vector<std::string>> purgedByType;
-  std::vector<std::string> erased;
+  std::unordered_set<Plugin*> doomed;
   for (Plugin* candidate : candidateSet) {
     if (reachable.count(candidate) != 0) continue;
-    const std::string name = candidate->name();
-    purgedByType[candidate->type()].push_back(name);
     // A candidate below another candidate may be gone already; it is listed all the same.
-    const auto entry = plugins_.find(name);
-    if (entry != plugins_.end() && entry->second.get() == candidate)
-      eraseLocked(name, true, erased);
+    purgedByType[candidate->type()].push_back(candidate->name());
+    if (heldHere.count(candidate) != 0) doomed.insert(candidate);
+  }
+  // The doomed records leave in the map's order, each with its children.
+  std::vector<std::string> erased;
+  for (auto entry = plugins_.begin(); entry != plugins_.end();) {
+    if (doomed.count(entry->second.get()) != 0 && entry->first == entry->second->name()) {
+      entry = eraseWithChildren(entry, true, erased);
+    } else {
+      ++entry;
+    }
   }
   clearReferencesTo(held, erased);
   if (notify) {
@@ -423,29 +434,37 @@ void PluginContainer::clear() {
 
 // ---- dependencies ------------------------------------------------------------------------------
 
-void PluginContainer::collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set) {
+template <typename Set>
+void PluginContainer::collectDepsFromMap(const CriticalSectionLock& held, Plugin& plugin,
+                                         const TextMap& map, Set& set) {
   for (const auto& [key, value] : map) {
     if (value.empty()) continue;
     const ParamInfo* meta = getPluginMeta(plugin.className(), key);
     if (!meta || !meta->isPluginReference) continue;
-    std::vector<std::string> names;
-    if (meta->isList) {
-      parseListValue(value, names);
-    } else {
-      names.push_back(value);
+    if (!meta->isList) {
+      const auto entry = plugins_.find(value);
+      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
+      continue;
     }
+    std::vector<std::string> names;
+    parseListValue(value, names);
     for (const auto& name : names) {
       const auto entry = plugins_.find(name);
-      if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
+      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
     }
   }
 }
 
+template <typename Set>
+void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set) {
+  if (!plugin || !set.insert(plugin).second) return;
+  collectDepsFromMap(held, *plugin, plugin->params(held), set);
+  collectDepsFromMap(held, *plugin, plugin->userData(held), set);
+}
+
 void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {
   CriticalSectionLock guard(lock_);
-  if (!plugin || !set.insert(plugin).second) return;
-  collectDepsFromMap(*plugin, plugin->params(guard), set);
-  collectDepsFromMap(*plugin, plugin->userData(guard), set);
+  collectDepsInto(guard, plugin, set);
 }
 
 void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set) {

@@ -218,7 +218,13 @@ class PluginContainer {
   bool storeValue(const std::string& pluginName, const std::string& key, const std::string& value,
                   bool toUserData);
 
-  void collectDepsFromMap(Plugin& plugin, const TextMap& map, PluginSet& set);
+  // collectDeps into any set of records with insert() (the ordered PluginSet, or the hash set of a
+  // purge, which marks every remaining plugin).
+  template <typename Set>
+  void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set);
+  template <typename Set>
+  void collectDepsFromMap(const CriticalSectionLock& held, Plugin& plugin, const TextMap& map,
+                          Set& set);
   void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
   PluginMap plugins_;

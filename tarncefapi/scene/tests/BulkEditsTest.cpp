@@ -1,6 +1,7 @@
 // Edits of many plugins at once: deleteByType and the purges clear the references to everything
 // they delete exactly as deleting the same plugins one after the other does, and the factory's
 // numbered names take the smallest free number again once a numbered plugin is gone.
+#include "scene/ErasedNames.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,37 @@ TEST(SceneBulkEdits, PurgeClearsReferencesToTheChildrenItTakes) {
   EXPECT_EQ(testing::pluginNames(*scene), (std::vector<std::string>{"/keeper", "/t1"}));
   EXPECT_EQ(testing::paramOf(*scene, "/keeper", "brdfs"), "List(0,/t1,0)");
   EXPECT_EQ(everything(*scene), everything(*expected));
+}
+
+TEST(SceneBulkEdits, PurgeTakesOnlyTheCandidatesThisSceneHolds) {
+  // A record of another scene under a name this scene also holds is listed, but this scene's own
+  // record of that name stays; a candidate reached through a remaining plugin stays too.
+  SceneRef other(new Scene("other"));
+  Plugin* foreign = other->newPlugin("TexBitmap", "/shared", "texture", false);
+  SceneRef scene(new Scene("purge"));
+  scene->newPlugin("TexBitmap", "/shared", "texture", false);
+  Plugin* lone = scene->newPlugin("TexBitmap", "/lone", "texture", false);
+  Plugin* used = scene->newPlugin("TexBitmap", "/used", "texture", false);
+  putParam(*scene->newPlugin("MtlSingleBRDF", "/m", "material", false), "brdf", "/used");
+  ASSERT_TRUE(scene->purgeUnreferenced({foreign, lone, used}, false));
+  EXPECT_EQ(testing::pluginNames(*scene), (std::vector<std::string>{"/m", "/shared", "/used"}));
+  EXPECT_TRUE(other->hasPlugin("/shared"));
+}
+
+TEST(SceneBulkEdits, ErasedNamesCoverTheNamesAndWhatLiesBelowThem) {
+  // Enough names that the table's probes run into one another, one of them twice.
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("/n" + std::to_string(i));
+  names.push_back("/n7");
+  const ErasedNames erased(names);
+  for (const auto& name : names) EXPECT_TRUE(erased.contains(name)) << name;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/n0", true},       {"/n2999", true}, {"/n3000", false}, {"/n", false},
+      {"", false},         {"/n1/x", true},  {"/n1/x/y", true}, {"/n10x", false},
+      {"/nope/n1", false}, {"n1", false},    {"/n1/", true},    {"/x/n1", false}};
+  for (const auto& [value, covered] : cases) EXPECT_EQ(erased.coversValue(value), covered) << value;
+  const std::vector<std::string> none;
+  EXPECT_FALSE(ErasedNames(none).coversValue("/n1"));
 }
 
 TEST(SceneBulkEdits, NumberedNamesTakeTheSmallestFreeNumber) {

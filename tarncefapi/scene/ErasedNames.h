@@ -1,0 +1,34 @@
+// The names a deletion removed, asked for every reference value of the plugins that remain: one
+// flat table of positions in the caller's list (no node per name, no copy of the names), so that
+// the many lookups of a large deletion touch few cache lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TarnCef {
+
+class ErasedNames {
+ public:
+  // Refers to the names; they must outlive this object and stay unchanged.
+  explicit ErasedNames(const std::vector<std::string>& names);
+
+  bool contains(std::string_view name) const;
+  // True when the value is an erased name or lies below one ("/a/b" below "/a").
+  bool coversValue(std::string_view value) const;
+
+ private:
+  const std::vector<std::string>& names_;
+  // The name's position + 1 (0 for an empty slot) beside the top bits of its hash: a probe reads
+  // one cache line and compares a name only when the bits agree.
+  struct Slot {
+    uint32_t position = 0;
+    uint32_t tag = 0;
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
+
+}  // namespace TarnCef
