@@ -45,15 +45,18 @@ std::string configText(long count) {
 
 std::map<long, std::string> g_configs;
 
+// Median of 7 timed runs (3 at the largest size of a path), each after one untimed run.
+int runsAt(long size) { return size >= 100000 ? 3 : 7; }
+
 void BM_SavedAnswers(benchmark::State& state) {
   const std::string& text = g_configs[state.range(0)];
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     auto engine = std::make_unique<FakeOsInstaller>();
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     PXML config;
     config.parse(text.c_str());
     const int result = engine->readDefValues(config);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (result != 0 || engine->variables.count() < state.range(0))
       state.SkipWithError("the answers were not read");
     return seconds;
@@ -62,14 +65,14 @@ void BM_SavedAnswers(benchmark::State& state) {
 
 void BM_SavedAnswersPugixmlReference(benchmark::State& state) {
   const std::string& text = g_configs[state.range(0)];
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     pugi::xml_document document;
     document.load_buffer(text.data(), text.size());
     std::unordered_map<std::string, std::string> values;
     for (pugi::xml_node value : document.child("QuillGroupInstallation").child("DefValues"))
       values[value.attribute("Name").value()] = value.child_value();
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (static_cast<long>(values.size()) != state.range(0)) state.SkipWithError("pugixml failed");
     return seconds;
   });
@@ -96,9 +99,9 @@ void BM_VariablesBlock(benchmark::State& state) {
     const std::string n = std::to_string(i);
     source->setVariable(("LOGGED_" + n).c_str(), ("value of variable " + n).c_str());
   }
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     auto target = std::make_unique<FakeOsInstaller>();
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     CapturingConsole console;
     source->writeVariablesToLog(&console);
     plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
@@ -106,7 +109,7 @@ void BM_VariablesBlock(benchmark::State& state) {
       std::fprintf(file.get(), "%s\r\n", line.c_str());
     const int result = target->readVariablesFromLog(file.get());
     file.reset();
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (result != 0 || target->variables.count() < count)
       state.SkipWithError("the block did not read back");
     return seconds;
@@ -115,8 +118,8 @@ void BM_VariablesBlock(benchmark::State& state) {
 
 void BM_VariablesBlockStdioReference(benchmark::State& state) {
   const std::vector<std::string> lines = blockLines(state.range(0));
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
     for (const std::string& line : lines) std::fprintf(file.get(), "%s\r\n", line.c_str());
     std::rewind(file.get());
@@ -127,7 +130,7 @@ void BM_VariablesBlockStdioReference(benchmark::State& state) {
       if (tab) values[std::string(buffer, static_cast<size_t>(tab - buffer))] = tab + 1;
     }
     file.reset();
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     benchmark::DoNotOptimize(values.size());
     return seconds;
   });
@@ -141,22 +144,22 @@ CabinetEntry entryOf(long i) {
 }
 
 void BM_PayloadIndex(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     decltype(FakeOsInstaller::payloadEntries) index{100};  // as the engine holds its index
     for (long i = 0; i < state.range(0); ++i) index.appendSlot() = entryOf(i);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     benchmark::DoNotOptimize(index.at(index.count() - 1).header.size);
     return seconds;
   });
 }
 
 void BM_PayloadIndexVectorReference(benchmark::State& state) {
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     std::vector<CabinetEntry> index;
     for (long i = 0; i < state.range(0); ++i) index.push_back(entryOf(i));
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     benchmark::DoNotOptimize(index.back().header.size);
     return seconds;
   });

@@ -123,18 +123,19 @@ std::string importText(long count, bool shuffled) {
 
 void importKeys(benchmark::State& state, bool shuffled) {
   const std::string text = importText(state.range(0), shuffled);
-  for (auto _ : state) {
+  runWarmMedian(state, state.range(0) >= 100000 ? 3 : 7, [&]() -> double {
     plat::testing::ScopedMachineRoot root;
     // A fresh machine writes its registry files on first use: that happens before the timing,
     // as it does once per machine whatever is imported later.
     plat::HKEY software = nullptr;
     if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &software) == 0)
       plat::regCloseKey(software);
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     const unsigned result = plat::importRegistryText(text);
-    state.SetIterationTime(secondsSince(start));
+    const double seconds = timed.stop();
     if (result != 0) state.SkipWithError("import failed");
-  }
+    return seconds;
+  });
 }
 
 void BM_ImportShuffled(benchmark::State& state) { importKeys(state, true); }

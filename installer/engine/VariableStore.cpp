@@ -42,7 +42,11 @@ void setEnvironment(const char* name, const char* value) {
 
 int Installer::appendVariable(const char* name, const char* value, const char* templateText,
                               const char* defaultValue, uint8_t recalculate) {
+  // A table that grows here keeps its records in place of order: an index of the old storage
+  // still holds for the new one, and is not built again.
+  const bool indexCurrent = variables.data() == variablesStorage_;
   VariableRecord& record = variables.appendSlot();
+  if (indexCurrent) variablesStorage_ = variables.data();
   record.name = name;
   storeText(record.value, value);
   storeText(record.templateText, templateText);

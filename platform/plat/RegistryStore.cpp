@@ -301,6 +301,13 @@ MachineRegistry& machineFor(const std::string& root) {
 
 std::string registryFolder() { return machineRoot() + "/registry"; }
 
+void forgetMachineRegistry(const std::string& machineRoot) {
+  std::lock_guard<std::mutex> guard(registryMutex());
+  machines().remove_if([&machineRoot](const std::unique_ptr<MachineRegistry>& machine) {
+    return machine->machineRoot() == machineRoot;
+  });
+}
+
 unsigned withRegistry(const std::string& machineRoot, bool write,
                       const std::function<unsigned(RegistryTransaction&)>& fn) {
   std::lock_guard<std::mutex> guard(registryMutex());

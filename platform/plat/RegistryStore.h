@@ -44,6 +44,10 @@ class RegistryTransaction {
 unsigned withRegistry(const std::string& machineRoot, bool write,
                       const std::function<unsigned(RegistryTransaction&)>& fn);
 
+// Drops what this process holds of a machine root's registry (the roots as last read, the lock
+// file); a later call reads the files again. For a machine root that is going away.
+void forgetMachineRegistry(const std::string& machineRoot);
+
 // Fills the tree of a root of a fresh machine.
 void seedRegistryHive(RegistryRoot root, RegistryKey& tree);
 

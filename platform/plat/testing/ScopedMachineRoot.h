@@ -1,5 +1,6 @@
 // A fresh machine root for one test: PLAT_ROOT points at a new private folder while the object
-// lives; afterwards the previous value comes back and the folder is removed.
+// lives; afterwards the previous value comes back, what this process holds of the machine's
+// registry is dropped and the folder is removed.
 #pragma once
 
 #include "plat/testing/ScopedTempFolder.h"

@@ -6,6 +6,7 @@
 #include "plat/RegistryAccess.h"
 #include "plat/RegistryData.h"
 #include "plat/RegistryIo.h"
+#include "plat/RegistryStore.h"
 #include "plat/RegistryText.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
@@ -471,3 +472,17 @@ TEST_F(PlatRegistryTest, FreshMachineHasWhatWindowsWouldHave) {
 }
 
 }  // namespace
+
+TEST_F(PlatRegistryTest, AForgottenMachineIsReadAgainFromItsFiles) {
+  // Open handles name their keys by path, so they keep working once the process has dropped what
+  // it held of the machine; the value comes back from the file, and a new write lands there too.
+  HKEY k = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Quill\\Forget");
+  ASSERT_EQ(setString(k, "Kept", "on disk"), 0u);
+  plat::forgetMachineRegistry(root.path());
+  EXPECT_EQ(getString(k, "Kept"), "on disk");
+  ASSERT_EQ(setString(k, "Later", "also"), 0u);
+  plat::forgetMachineRegistry(root.path());
+  plat::forgetMachineRegistry("/no/such/machine");
+  EXPECT_EQ(getString(k, "Later"), "also");
+  EXPECT_EQ(getString(k, "Kept"), "on disk");
+}
