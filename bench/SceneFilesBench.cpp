@@ -4,11 +4,14 @@
 // plugin created with its defaults in the helper scene, its parameters checked and stored, its
 // frames refreshed, and the merge into the scene. Prints the time per plugin at each size, the
 // ratio of our rate to pugixml's (goal: at least 0.8), the per-item growth and the peak memory.
+// The bare rapidxml parse the load starts with (a copy of the text, parsed in place) is printed
+// as well: the part of the load that no work on the plugins can take away.
 #include "plat/FileHandle.h"
 #include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
+#include <rapidxml/rapidxml.hpp>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -68,7 +71,7 @@ std::string generatedTnopt(int count) {
 }
 
 std::map<int, std::string> g_texts;
-std::map<int, double> g_loadNs, g_pugiNs;
+std::map<int, double> g_loadNs, g_pugiNs, g_rapidNs;
 
 void BM_LoadTnopt(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -108,6 +111,22 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.counters["plugins"] = count;
 }
 
+void BM_RapidxmlParse(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string& text = g_texts[count];
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string copy = text;
+    rapidxml::xml_document<char> document;
+    document.parse<rapidxml::parse_default>(copy.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(document.first_node());
+  }
+  g_rapidNs[count] = 1e9 * seconds / static_cast<double>(state.iterations());
+  state.counters["plugins"] = count;
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
   b->Unit(benchmark::kMillisecond);
@@ -115,6 +134,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LoadTnopt)->Apply(sizes);
 BENCHMARK(BM_PugixmlParse)->Apply(sizes);
+BENCHMARK(BM_RapidxmlParse)->Apply(sizes);
 
 }  // namespace
 
@@ -135,12 +155,13 @@ int main(int argc, char** argv) {
 
   std::printf("\ntnopt load (whole load) beside pugixml parsing the same text:\n");
   for (int size : kSizes) {
-    const double ours = g_loadNs[size], pugi = g_pugiNs[size];
+    const double ours = g_loadNs[size], pugi = g_pugiNs[size], rapid = g_rapidNs[size];
     if (ours <= 0 || pugi <= 0) continue;
     std::printf(
         "  %5d plugins, %8zu bytes: load %8.2f us/plugin, pugixml %6.3f us/plugin; "
-        "rate ratio %.2f (goal >= 0.8)\n",
-        size, g_texts[size].size(), ours / size / 1000, pugi / size / 1000, pugi / ours);
+        "rate ratio %.2f (goal >= 0.8); bare rapidxml parse %6.3f us/plugin\n",
+        size, g_texts[size].size(), ours / size / 1000, pugi / size / 1000, pugi / ours,
+        rapid / size / 1000);
   }
   const double first = g_loadNs[kSizes[0]] / kSizes[0];
   const double last = g_loadNs[kSizes[2]] / kSizes[2];

@@ -21,7 +21,7 @@ std::string pluginNameText(const std::string& text) {
 
 // The texts of the first elements of the names below the element; false when one is missing.
 template <size_t N>
-bool childTexts(const XmlNode* element, const char* const (&names)[N], std::string (&out)[N]) {
+bool childTexts(const XmlNode* element, const char* const (&names)[N], std::string* out) {
   for (size_t i = 0; i < N; ++i) {
     const XmlNode* child = firstElementBelow(element, names[i]);
     if (!child) return false;
@@ -30,23 +30,39 @@ bool childTexts(const XmlNode* element, const char* const (&names)[N], std::stri
   return true;
 }
 
+// "<word>(a, b, c[, d])" of the texts, built in one string.
+template <size_t N>
+std::string joinedForm(const char* word, const std::string (&texts)[N], size_t count) {
+  size_t size = std::char_traits<char>::length(word) + 2 + 2 * count;
+  for (size_t i = 0; i < count; ++i) size += texts[i].size();
+  std::string form;
+  form.reserve(size);
+  form.append(word).push_back('(');
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) form.append(", ");
+    form.append(texts[i]);
+  }
+  form.push_back(')');
+  return form;
+}
+
 bool vectorForm(const XmlNode* element, std::string& out) {
   static const char* const names[] = {"x", "y", "z"};
   std::string texts[3];
   if (!childTexts(element, names, texts)) return false;
-  out = "Vector(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ")";
+  out = joinedForm("Vector", texts, 3);
   return true;
 }
 
 bool colorForm(const XmlNode* element, std::string& out) {
   static const char* const names[] = {"r", "g", "b"};
-  std::string texts[3];
+  std::string texts[4];
   if (!childTexts(element, names, texts)) return false;
   if (const XmlNode* alpha = firstElementBelow(element, "a")) {
-    out =
-        "AColor(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ", " + elementText(alpha) + ")";
+    texts[3] = elementText(alpha);
+    out = joinedForm("AColor", texts, 4);
   } else {
-    out = "Color(" + texts[0] + ", " + texts[1] + ", " + texts[2] + ")";
+    out = joinedForm("Color", texts, 3);
   }
   return true;
 }
@@ -141,29 +157,31 @@ bool readComponentTransform(const XmlNode* value, const std::string& type, std::
 
 bool valueTextByType(const XmlNode* value, const std::string& type, const std::string& listType,
                      std::string& out) {
-  if (listType != "none") return listText(value, listType, out);
-  if (type == "texture" || type == "acolor texture" || type == "color texture") {
+  // Views: each comparison checks the length before the bytes.
+  const std::string_view kind = type;
+  if (std::string_view(listType) != "none") return listText(value, listType, out);
+  if (kind == "texture" || kind == "acolor texture" || kind == "color texture") {
     if (hasColorChildren(value)) return colorForm(value, out);
     out = pluginNameText(elementText(value));
     return true;
   }
-  if (type == "float texture") {
+  if (kind == "float texture") {
     const std::string text = elementText(value);
     float number;
     out = textToFloat(text, number) ? text : pluginNameText(text);
     return true;
   }
-  if (type == "plugin") {
+  if (kind == "plugin") {
     out = pluginNameText(elementText(value));
     return true;
   }
-  if (type == "vector") return vectorForm(value, out);
-  if (type == "color" || type == "acolor") return colorForm(value, out);
-  if (type == "componentTransform" || type == "componentMatrix") {
+  if (kind == "vector") return vectorForm(value, out);
+  if (kind == "color" || kind == "acolor") return colorForm(value, out);
+  if (kind == "componentTransform" || kind == "componentMatrix") {
     // The writer stores these as vectors; older files hold the components.
     return readComponentTransform(value, type, out) || matrixForm(value, out);
   }
-  if (type == "matrix" || type == "transform") return matrixForm(value, out);
+  if (kind == "matrix" || kind == "transform") return matrixForm(value, out);
   out = elementText(value);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "scene/HelperScene.h"
 #include "scene/LegacyAssetTranslation.h"
 #include "scene/ModuleFolder.h"
+#include "scene/ParamValidation.h"
 #include "scene/PluginMeta.h"
 #include "scene/TNmatConverter.h"
 #include "scene/TexFrames.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace TarnCef {
 
@@ -47,21 +49,25 @@ std::string attributeText(const rapidxml::xml_attribute<char>* attribute) {
 
 std::string currentFolder() { return plat::toWindowsPath(currentDirectory()); }
 
-// Stores one parameter of the file in the plugin; false when it is skipped or refused.
-bool readParameter(const XmlNode* parameter, Plugin& plugin, const ReadContext& context) {
+// Stores one parameter of the file in the plugin, a record of the helper scene whose lock is
+// held; false when it is skipped or refused. The value is checked once, against the metadata
+// looked up for it, as the helper's setParam and setUserData would check it.
+bool readParameter(const XmlNode* parameter, Plugin& plugin, const CriticalSectionLock& held,
+                   const ReadContext& context) {
   ParameterValue read;
   if (!readParameterValue(parameter, read)) return false;
   bool isUserData = read.isUserData;
-  if (const ParamInfo* meta = getPluginMeta(plugin.className(), read.name)) {
+  const ParamInfo* meta = getPluginMeta(plugin.className(), read.name);
+  if (meta) {
     isUserData = meta->isUserData;
-    if (meta->handler == "FileBrowserHandler")
+    if (std::string_view(meta->handler) == "FileBrowserHandler")
       read.text = fullPathName(read.text, context.baseFolder);
   }
-  PluginContainer* container = plugin.owner();
-  if (!container) return false;
-  const std::string name = plugin.name();
-  return isUserData ? container->setUserData(name, read.name, read.text)
-                    : container->setParam(name, read.name, read.text);
+  // Keys the metadata does not list are refused as parameters and accepted as user data.
+  if (!validateParamValue(meta, read.text, isUserData)) return false;
+  TextMap& map = isUserData ? plugin.userData(held) : plugin.params(held);
+  map[read.name] = std::move(read.text);
+  return true;
 }
 
 bool readAsset(const XmlNode* asset, const ReadContext& context) {
@@ -97,12 +103,14 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   const PluginRef plugin = context.helper.findPluginRef(created);
   if (!plugin) return false;
   if (const XmlNode* parameters = firstElementBelow(tarnplugin, "parameters")) {
+    CriticalSectionLock held(context.helper.criticalSection());
     for (const XmlNode* parameter = firstChildNamed(parameters, "parameter"); parameter;
          parameter = nextSiblingNamed(parameter, "parameter"))
-      readParameter(parameter, *plugin, context);
+      readParameter(parameter, *plugin, held, context);
   }
   translateLegacyAsset(*plugin, version, tarnplugin);
-  refreshTexFrames(context.helper, created);
+  // The upgrade may have taken the record out of the helper.
+  if (plugin->owner() == &context.helper) refreshTexFrames(context.helper, *plugin);
   context.mainName = created;
   return true;
 }

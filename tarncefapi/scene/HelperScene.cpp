@@ -1,5 +1,6 @@
 #include "scene/HelperScene.h"
 
+#include "scene/PluginMeta.h"
 #include "scene/PluginReferences.h"
 #include "scene/UniqueNames.h"
 
@@ -38,27 +39,34 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
   CriticalSectionLock targetGuard(target.criticalSection());
   CriticalSectionLock helperGuard(helper.criticalSection());
 
-  // Walk a snapshot: renames in the helper re-key its map.
-  std::vector<std::string> names;
-  for (const auto& [name, plugin] : helper.plugins(helperGuard)) names.push_back(name);
-
-  for (const auto& name : names) {
-    if (!isTopLevelName(name)) continue;
-    std::string finalName = name;
-    if (!updateMode && target.hasPlugin(name)) {
-      if (!getUniqueName(target, name, finalName)) return false;
-      if (!helper.renamePlugin(name, finalName, false)) return false;
-      // The main name follows the plugin, or its parent when it names a child.
-      swapNamePrefix(mainName, name, finalName);
+  if (updateMode) {
+    // Names stay as read: the helper's map, in name order, gives the top-level names in order.
+    if (topLevelNames) {
+      for (const auto& [name, plugin] : helper.plugins(helperGuard)) {
+        if (isTopLevelName(name)) topLevelNames->emplace_hint(topLevelNames->end(), name);
+      }
     }
-    if (topLevelNames) topLevelNames->insert(finalName);
+  } else {
+    // Walk a snapshot: renames in the helper re-key its map.
+    std::vector<std::string> names;
+    names.reserve(helper.plugins(helperGuard).size());
+    for (const auto& [name, plugin] : helper.plugins(helperGuard)) names.push_back(name);
+    for (const auto& name : names) {
+      if (!isTopLevelName(name)) continue;
+      std::string finalName = name;
+      if (target.hasPlugin(name)) {
+        if (!getUniqueName(target, name, finalName)) return false;
+        if (!helper.renamePlugin(name, finalName, false)) return false;
+        // The main name follows the plugin, or its parent when it names a child.
+        swapNamePrefix(mainName, name, finalName);
+      }
+      if (topLevelNames) topLevelNames->insert(finalName);
+    }
   }
 
-  // Counted references: the helper's map is the records' only holder until the target takes them.
-  std::vector<PluginRef> records;
-  for (const auto& [name, plugin] : helper.plugins(helperGuard)) records.push_back(plugin);
-  for (const auto& record : records) {
-    const std::string& name = record->name();
+  // The helper's map holds every record until the helper is cleared below, after the target took
+  // them; it does not change while the target adopts them.
+  for (const auto& [name, record] : helper.plugins(helperGuard)) {
     const PluginRef existing = target.findPluginRef(name);
     if (existing && existing->className() == record->className()) {
       mergeValues(targetGuard, *existing, helperGuard, *record, updateMode);
@@ -78,17 +86,29 @@ bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& to
     mainName = *topLevelNames.begin();
     return true;
   }
-  std::set<std::string> candidates = topLevelNames;
+  CriticalSectionLock guard(target.criticalSection());
+  // The names that another name of the set depends on, in the order they drop out; the others
+  // are the candidates. A plugin of a class without reference keys depends on nothing else.
+  std::set<std::string> dependedOn;
+  size_t candidates = topLevelNames.size();
   for (const auto& name : topLevelNames) {
+    const Plugin* record = target.getPlugin(name);
+    const ClassSummary* summary = record ? getClassSummary(record->className()) : nullptr;
+    if (record && (!summary || !summary->hasReferenceKeys)) continue;
     std::map<std::string, PluginRef> dependencies;
     target.collectDependencyMap(name, dependencies);
     // What the plugin depends on, not every name of the set: linear in the plugins merged.
-    for (const auto& [other, record] : dependencies) {
-      if (other != name && topLevelNames.count(other) != 0) candidates.erase(other);
+    for (const auto& [other, dependency] : dependencies) {
+      if (other != name && topLevelNames.count(other) != 0 && dependedOn.insert(other).second)
+        --candidates;
     }
-    if (candidates.size() == 1) {
-      mainName = *candidates.begin();
-      return true;
+    if (candidates == 1) {
+      for (const auto& candidate : topLevelNames) {
+        if (dependedOn.count(candidate) == 0) {
+          mainName = candidate;
+          return true;
+        }
+      }
     }
   }
   return false;

@@ -4,20 +4,24 @@
 #include "scene/PluginMeta.h"
 #include "scene/ValueText.h"
 
+#include <string_view>
+
 namespace TarnCef {
 
 bool validateParamValue(const Plugin& plugin, const std::string& key, const std::string& value,
                         bool answerWithoutMeta) {
-  const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+  return validateParamValue(getPluginMeta(plugin.className(), key), value, answerWithoutMeta);
+}
+
+bool validateParamValue(const ParamInfo* meta, const std::string& value, bool answerWithoutMeta) {
   if (!meta) return answerWithoutMeta;
-  if (value.empty() && !meta->isPluginReference) return meta->type == "string";
-  if (meta->type == "float" || meta->type == "double") {
-    double number = 0.0;
-    return textToDouble(value, number);
+  const std::string_view type = meta->type;
+  if (value.empty() && !meta->isPluginReference) return type == "string";
+  if (type == "float" || type == "double") {
+    return readsAsDouble(value);
   }
-  if (meta->type == "integer" || meta->type == "bool") {
-    int number = 0;
-    return textToInt(value, number);
+  if (type == "integer" || type == "bool") {
+    return readsAsInt(value);
   }
   return true;
 }

@@ -147,11 +147,13 @@ Plugin* PluginContainer::newPlugin(const std::string& className, const std::stri
                                    const std::string& type, bool noExport) {
   CriticalSectionLock guard(lock_);
   const auto sanitized = sanitizePluginName(name);
-  if (!sanitized || !isAcceptablePluginName(*sanitized) || plugins_.count(*sanitized) != 0)
-    return nullptr;
+  if (!sanitized || !isAcceptablePluginName(*sanitized)) return nullptr;
+  // One search finds both whether the name is taken and where it goes.
+  const auto at = plugins_.lower_bound(*sanitized);
+  if (at != plugins_.end() && at->first == *sanitized) return nullptr;
   PluginRef record(new Plugin(className, *sanitized, type, noExport, this));
   Plugin* raw = record.get();
-  plugins_.emplace(*sanitized, std::move(record));
+  plugins_.emplace_hint(at, *sanitized, std::move(record));
   return raw;
 }
 
@@ -163,7 +165,9 @@ bool PluginContainer::createPlugin(const std::string& className, const std::stri
   if (!sanitized) return false;
   if (!createPluginOfClass(className, *sanitized, noExport, *this, outName, withoutChildren))
     return false;
-  refreshTexFrames(*this, outName);
+  // The plugin of the out name has the class: one without frame parameters needs no refresh.
+  const ClassSummary* summary = getClassSummary(className);
+  if (summary && summary->hasFrameKeys) refreshTexFrames(*this, outName);
   if (notify) {
     const std::string created = outName;
     guard.unlock();
@@ -187,13 +191,14 @@ bool PluginContainer::getPluginPrototype(const std::string& className, std::stri
 
 void PluginContainer::adoptRecord(const PluginRef& record) {
   CriticalSectionLock guard(lock_);
-  const auto entry = plugins_.find(record->name());
-  if (entry != plugins_.end()) {
+  // One search finds both a record held under the name and where the new one goes.
+  auto entry = plugins_.lower_bound(record->name());
+  if (entry != plugins_.end() && entry->first == record->name()) {
     if (entry->second == record) return;
-    eraseEntry(entry);
+    entry = eraseEntry(entry);
   }
   record->setOwner(this);
-  plugins_.emplace(record->name(), record);
+  plugins_.emplace_hint(entry, record->name(), record);
 }
 
 void PluginContainer::shareRecord(const PluginRef& record) {

@@ -1,6 +1,7 @@
 #include "scene/PluginFactory.h"
 
 #include "scene/DebugOutput.h"
+#include "scene/ParamValidation.h"
 #include "scene/PluginContainer.h"
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
@@ -9,7 +10,10 @@
 
 #include "plat/CrtRand.h"
 
+#include <memory>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace TarnCef {
@@ -34,22 +38,68 @@ std::string invalidDescriptionLine(const std::string& key, bool userData) {
          key + "\"";
 }
 
+// What every new plugin of a class starts with: its type, the default texts that pass the value
+// check, the lines its creation reports, and whether a default is a texture frame's parameter.
+// Built once per class from the registry, which never changes, and copied into each new record.
+struct ClassPrototype {
+  std::string type;
+  TextMap params;
+  TextMap userData;
+  std::vector<std::string> reports;
+  bool hasFrames = false;
+};
+
 // Sets every described key of a section to its default text; a default the value check refuses
-// leaves the key absent, a member that is no object is reported and skipped.
-void applyDefaults(PluginContainer& container, const std::string& pluginName,
-                   const picojson::object& section, bool userData) {
+// leaves the key absent, a member that is no object is reported (at every creation) and skipped.
+void applyDefaults(const std::string& className, const picojson::object& section, bool userData,
+                   ClassPrototype& prototype) {
+  TextMap& map = userData ? prototype.userData : prototype.params;
   for (const auto& [key, description] : section) {
     std::string value;
     if (!defaultText(description, value)) {
-      debugOutput(invalidDescriptionLine(key, userData));
+      prototype.reports.push_back(invalidDescriptionLine(key, userData));
       continue;
     }
-    if (userData) {
-      container.setUserData(pluginName, key, value);
-    } else {
-      container.setParam(pluginName, key, value);
-    }
+    // Parameters the metadata does not list are refused, user data is accepted.
+    if (validateParamValue(getPluginMeta(className, key), value, userData))
+      map[key] = std::move(value);
   }
+}
+
+std::unique_ptr<ClassPrototype> buildClassPrototype(const PluginMeta& meta,
+                                                    const std::string& className) {
+  const picojson::object* params = meta.findSection(className, "params");
+  const picojson::object* classObject = meta.findClass(className);
+  if (!params || !classObject) return nullptr;
+  auto prototype = std::make_unique<ClassPrototype>();
+  const auto type = classObject->find("type");
+  if (type != classObject->end() && type->second.is<std::string>())
+    prototype->type = type->second.get<std::string>();
+  applyDefaults(className, *params, false, *prototype);
+  if (const picojson::object* userData = meta.findSection(className, "userData"))
+    applyDefaults(className, *userData, true, *prototype);
+  for (const auto& [key, value] : prototype->params) {
+    const ParamInfo* info = getPluginMeta(className, key);
+    if (info &&
+        (info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler"))
+      prototype->hasFrames = true;
+  }
+  return prototype;
+}
+
+// The prototype of the class, or null when the registry has no "params" object for it. Only
+// classes that have one are kept, so names read from files cannot grow the table.
+const ClassPrototype* classPrototype(const std::string& className) {
+  static std::mutex* const mutex = new std::mutex;
+  static auto* const prototypes =
+      new std::unordered_map<std::string, std::unique_ptr<ClassPrototype>>;
+  const PluginMeta& meta = loadedPluginMeta();
+  std::lock_guard<std::mutex> guard(*mutex);
+  const auto found = prototypes->find(className);
+  if (found != prototypes->end()) return found->second.get();
+  std::unique_ptr<ClassPrototype> built = buildClassPrototype(meta, className);
+  if (!built) return nullptr;
+  return prototypes->emplace(className, std::move(built)).first->second.get();
 }
 
 // The parent made by createPluginWithDefaults and its child linked through the parent's parameter.
@@ -112,16 +162,16 @@ bool newPluginFromMeta(const std::string& className, const std::string& wantedNa
 
 bool createPluginWithDefaults(const std::string& className, const std::string& wantedName,
                               bool noExport, PluginContainer& container, std::string& outName) {
-  const PluginMeta& meta = loadedPluginMeta();
-  const picojson::object* params = meta.findSection(className, "params");
-  if (!params) return false;
+  const ClassPrototype* prototype = classPrototype(className);
+  if (!prototype) return false;
   CriticalSectionLock guard(container.criticalSection());
-  if (!newPluginFromMeta(className, wantedName, noExport, container, outName)) return false;
-
-  applyDefaults(container, outName, *params, false);
-  if (const picojson::object* userData = meta.findSection(className, "userData"))
-    applyDefaults(container, outName, *userData, true);
-  refreshTexFrames(container, outName);
+  uniqueFactoryName(className, wantedName, container, outName);
+  Plugin* record = container.newPlugin(className, outName, prototype->type, noExport);
+  if (!record) return false;
+  for (const auto& line : prototype->reports) debugOutput(line);
+  record->params(guard) = prototype->params;
+  record->userData(guard) = prototype->userData;
+  if (prototype->hasFrames) refreshTexFrames(container, outName);
   return true;
 }
 

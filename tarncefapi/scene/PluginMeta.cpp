@@ -14,17 +14,6 @@
 
 namespace TarnCef {
 
-namespace {
-
-std::string composedKey(std::string_view className, std::string_view key) {
-  std::string composed;
-  composed.reserve(className.size() + 2 + key.size());
-  composed.append(className).append("::").append(key);
-  return composed;
-}
-
-}  // namespace
-
 bool isValueTypeName(std::string_view type) {
   static const char* const valueTypes[] = {
       "color", "acolor", "string",    "vector", "integer",         "bool",
@@ -39,7 +28,9 @@ bool isValueTypeName(std::string_view type) {
 void PluginMeta::clear() {
   document_ = picojson::value();
   version_ = -1;
-  keys_.clear();
+  classes_.clear();
+  infos_.clear();
+  keyCount_ = 0;
 }
 
 void PluginMeta::load(const std::string& path) {
@@ -91,6 +82,7 @@ void PluginMeta::parse(const picojson::object& root) {
     if (userData != classObject.end() && userData->second.is<picojson::object>())
       parseParamSection(className, userData->second.get<picojson::object>(), true);
   }
+  summarize();
 }
 
 void PluginMeta::parseParamSection(const std::string& className, const picojson::object& section,
@@ -125,17 +117,37 @@ void PluginMeta::parseParamSection(const std::string& className, const picojson:
     if (handler != keyObject.end() && handler->second.is<std::string>())
       info->handler = handler->second.get<std::string>();
     info->isUserData = isUserData;
-    keys_[composedKey(className, keyName)] = std::move(info);
+    // The class's member name in the document: the view stays valid as long as the document.
+    ClassKeys& keys = classes_[std::string_view(className)];
+    const ParamInfo*& slot = keys.keys[std::string_view(info->name)];
+    if (!slot) ++keyCount_;
+    // A key described in both sections keeps the later description.
+    slot = info.get();
+    infos_.push_back(std::move(info));
+  }
+}
+
+void PluginMeta::summarize() {
+  for (auto& [className, keys] : classes_) {
+    for (const auto& [key, info] : keys.keys) {
+      if (info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler")
+        keys.summary.hasFrameKeys = true;
+      if (info->isPluginReference) keys.summary.hasReferenceKeys = true;
+    }
   }
 }
 
 const ParamInfo* PluginMeta::lookupParamInfo(std::string_view className,
                                              std::string_view key) const {
-  // The composed key is built in a buffer of the thread's own, so a lookup allocates nothing.
-  thread_local std::string composed;
-  composed.assign(className).append("::").append(key);
-  const auto found = keys_.find(composed);
-  return found == keys_.end() ? nullptr : found->second.get();
+  const auto keys = classes_.find(className);
+  if (keys == classes_.end()) return nullptr;
+  const auto found = keys->second.keys.find(key);
+  return found == keys->second.keys.end() ? nullptr : found->second;
+}
+
+const ClassSummary* PluginMeta::classSummary(std::string_view className) const {
+  const auto keys = classes_.find(className);
+  return keys == classes_.end() ? nullptr : &keys->second.summary;
 }
 
 const picojson::object* PluginMeta::findClass(const std::string& className) const {
@@ -212,6 +224,10 @@ const PluginMeta& loadedPluginMeta() {
 
 const ParamInfo* getPluginMeta(std::string_view className, std::string_view key) {
   return loadedPluginMeta().lookupParamInfo(className, key);
+}
+
+const ClassSummary* getClassSummary(std::string_view className) {
+  return loadedPluginMeta().classSummary(className);
 }
 
 const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) {

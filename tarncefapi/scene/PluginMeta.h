@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace TarnCef {
 
@@ -22,6 +23,14 @@ struct ParamInfo {
   bool isList = false;
   bool isPluginReference = false;  // the type (for a list: the list type) is not a value type
   bool isUserData = false;
+};
+
+// What a plugin class's described keys amount to, for code that asks once per plugin instead of
+// once per key.
+struct ClassSummary {
+  bool hasFrameKeys = false;      // a key has the handler "ColorTexFrameHandler" or
+                                  // "FloatTexFrameHandler"
+  bool hasReferenceKeys = false;  // a key names plugins (isPluginReference)
 };
 
 // True for the empty text and for the value types "color", "acolor", "string", "vector",
@@ -40,6 +49,8 @@ class PluginMeta {
 
   // The key of a class, or null. The pointer stays valid as long as the registry.
   const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) const;
+  // The summary of a class's described keys, or null for a class without any.
+  const ClassSummary* classSummary(std::string_view className) const;
   // The "version" of the document, -1 when none was read.
   int version() const { return version_; }
 
@@ -56,7 +67,7 @@ class PluginMeta {
   bool getClassUserData(const std::string& className, picojson::object& out) const;
 
   // The number of described keys.
-  size_t keyCount() const { return keys_.size(); }
+  size_t keyCount() const { return keyCount_; }
 
  private:
   void clear();
@@ -64,13 +75,25 @@ class PluginMeta {
   void parse(const picojson::object& root);
   void parseParamSection(const std::string& className, const picojson::object& section,
                          bool isUserData);
+  // Fills the class summaries once every key is read.
+  void summarize();
   bool getSection(const std::string& className, const char* section, picojson::object& out) const;
+
+  // The described keys of one class: key -> description, the views pointing into the
+  // descriptions' names.
+  struct ClassKeys {
+    std::unordered_map<std::string_view, const ParamInfo*> keys;
+    ClassSummary summary;
+  };
 
   picojson::value document_;
   int version_ = -1;
-  // "<class>::<key>" -> description; hashed, since every typed access and every value check
-  // looks a key up.
-  std::unordered_map<std::string, std::unique_ptr<ParamInfo>> keys_;
+  // Class -> its keys; hashed on both levels, since every typed access and every value check
+  // looks a key up. The class views point into the document's own member names, which stay as
+  // long as the document; the descriptions are owned by infos_.
+  std::unordered_map<std::string_view, ClassKeys> classes_;
+  std::vector<std::unique_ptr<ParamInfo>> infos_;
+  size_t keyCount_ = 0;
 };
 
 // The process-wide registry, read from moduleFolder() + "/TarnPlugins.json" on first use, exactly
@@ -79,6 +102,9 @@ const PluginMeta& loadedPluginMeta();
 
 // The metadata of '<class>::<key>' from the process-wide registry (loaded on first use), or null.
 const ParamInfo* getPluginMeta(std::string_view className, std::string_view key);
+
+// The summary of a class from the process-wide registry (loaded on first use), or null.
+const ClassSummary* getClassSummary(std::string_view className);
 
 // The same without loading: null while the registry has not been loaded.
 const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key);

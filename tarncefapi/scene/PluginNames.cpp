@@ -34,7 +34,21 @@ std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints) {
   return out;
 }
 
+namespace {
+
+// True when every byte is ASCII that a name may hold: such a name is its own sanitised form.
+bool isPlainAsciiName(std::string_view name) {
+  for (const char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 127 || !isValidNameChar(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> sanitizePluginName(std::string_view name) {
+  if (isPlainAsciiName(name)) return std::string(name);
   auto codePoints = utf8ToCodePoints(name);
   if (!codePoints) return std::nullopt;
   for (char32_t& c : *codePoints) {

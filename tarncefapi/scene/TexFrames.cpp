@@ -202,6 +202,17 @@ bool refreshTexFrames(PluginContainer& container, const std::string& pluginName)
   CriticalSectionLock guard(container.criticalSection());
   const PluginRef plugin = container.findPluginRef(pluginName);
   if (!plugin) return false;
+  return refreshTexFrames(container, *plugin);
+}
+
+bool refreshTexFrames(PluginContainer& container, Plugin& record) {
+  CriticalSectionLock guard(container.criticalSection());
+  // A class without frame parameters has nothing to refresh.
+  const ClassSummary* summary = getClassSummary(record.className());
+  if (!summary || !summary->hasFrameKeys) return true;
+  // Counted, so that the record outlives anything the frame plugins' replacement does.
+  const PluginRef plugin(&record);
+  const std::string pluginName = plugin->name();
   std::vector<std::string> frameParams;
   for (const auto& [key, value] : plugin->params(guard)) {
     const ParamInfo* meta = getPluginMeta(plugin->className(), key);

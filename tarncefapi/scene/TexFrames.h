@@ -19,6 +19,8 @@ class PluginContainer;
 // container has no plugin of that name. Single frames that cannot be refreshed are reported on the
 // debugger output and do not change the result.
 bool refreshTexFrames(PluginContainer& container, const std::string& pluginName);
+// The same for a record of the container in hand (no look-up by name).
+bool refreshTexFrames(PluginContainer& container, Plugin& record);
 
 // One frame parameter; false (nothing changed) when the plugin or its parameter is missing or the
 // frame's user-data keys are incomplete.

@@ -63,11 +63,58 @@ bool compositeNumbers(const std::string& text, const char* word, const char* oth
   return true;
 }
 
+// The plain forms that the stream reads the same way, without the stream: "-"? digits, with
+// at most nine digits (an int), or with at most fifteen digits before an optional "." and at
+// most fifteen after it (a double; no exponent, so never out of range). Anything else goes to
+// the stream.
+size_t leadingDigits(const std::string& text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at;
+}
+
+bool isPlainInt(const std::string& text) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t digits = leadingDigits(text, sign);
+  return digits >= 1 && digits <= 9 && sign + digits == text.size();
+}
+
+bool isPlainDecimal(const std::string& text) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t whole = leadingDigits(text, sign);
+  if (whole < 1 || whole > 15) return false;
+  size_t at = sign + whole;
+  if (at == text.size()) return true;
+  if (text[at] != '.') return false;
+  const size_t fraction = leadingDigits(text, at + 1);
+  return fraction <= 15 && at + 1 + fraction == text.size();
+}
+
 }  // namespace
 
-bool textToInt(const std::string& text, int& out) { return readScalar(text, out); }
+bool textToInt(const std::string& text, int& out) {
+  if (isPlainInt(text)) {
+    int value = 0;
+    for (const char c : text) {
+      if (c != '-') value = value * 10 + (c - '0');
+    }
+    out = text[0] == '-' ? -value : value;
+    return true;
+  }
+  return readScalar(text, out);
+}
 bool textToFloat(const std::string& text, float& out) { return readScalar(text, out); }
 bool textToDouble(const std::string& text, double& out) { return readScalar(text, out); }
+
+bool readsAsInt(const std::string& text) {
+  int value = 0;
+  return isPlainInt(text) || readScalar(text, value);
+}
+
+bool readsAsDouble(const std::string& text) {
+  double value = 0;
+  return isPlainDecimal(text) || readScalar(text, value);
+}
 
 bool textToBool(const std::string& text, bool& out) {
   unsigned int value = 0;

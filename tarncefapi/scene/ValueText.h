@@ -19,6 +19,9 @@ namespace TarnCef {
 bool textToInt(const std::string& text, int& out);
 bool textToFloat(const std::string& text, float& out);
 bool textToDouble(const std::string& text, double& out);
+// Whether textToDouble and textToInt would succeed, without the value.
+bool readsAsDouble(const std::string& text);
+bool readsAsInt(const std::string& text);
 // Reads an unsigned number; only 0 (false) and 1 (true) succeed.
 bool textToBool(const std::string& text, bool& out);
 

@@ -1,10 +1,21 @@
 #include "scene/XmlSearch.h"
 
+#include <cstring>
+
 namespace TarnCef {
 
+namespace {
+
+// The first byte settles most comparisons of names of the same length without a call.
+bool sameText(const char* text, size_t size, std::string_view other) {
+  return size == other.size() &&
+         (size == 0 || (text[0] == other[0] && std::memcmp(text, other.data(), size) == 0));
+}
+
+}  // namespace
+
 bool hasName(const XmlNode* node, std::string_view name) {
-  return node->type() == rapidxml::node_element &&
-         std::string_view(node->name(), node->name_size()) == name;
+  return node->type() == rapidxml::node_element && sameText(node->name(), node->name_size(), name);
 }
 
 const XmlNode* firstElementBelow(const XmlNode* node, std::string_view name) {
@@ -46,7 +57,7 @@ const XmlNode* firstChildNamed(const XmlNode* node, std::string_view name) {
 
 const rapidxml::xml_attribute<char>* findAttribute(const XmlNode* node, std::string_view name) {
   for (const auto* at = node->first_attribute(); at; at = at->next_attribute()) {
-    if (std::string_view(at->name(), at->name_size()) == name) return at;
+    if (sameText(at->name(), at->name_size(), name)) return at;
   }
   return nullptr;
 }
@@ -79,12 +90,17 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
       skipPast(">");
     } else {
       // An opening tag: find its end, passing over quoted attribute values.
-      char quote = 0;
-      while (at < text.size() && (quote || text[at] != '>')) {
-        if (quote) {
-          if (text[at] == quote) quote = 0;
-        } else if (text[at] == '"' || text[at] == '\'') {
-          quote = text[at];
+      while (at < text.size()) {
+        const char c = text[at];
+        if (c == '>') break;
+        if (c == '"' || c == '\'') {
+          // To the closing quote, or to the end of a text that has none.
+          const size_t close = text.find(c, at + 1);
+          if (close == std::string_view::npos) {
+            at = text.size();
+            break;
+          }
+          at = close;
         }
         ++at;
       }

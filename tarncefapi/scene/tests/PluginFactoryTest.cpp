@@ -80,6 +80,12 @@ TEST_F(ScenePluginFactoryTest, DefaultsTypeAndNoExport) {
                                         {"transparency_tex", "/r/TexFresnel"}}))
       << "a numeric default reads as the empty text, which an integer refuses";
   EXPECT_EQ(output.count("invalid param info in json \"legacy_note\"\r\n"), 1u);
+  std::string again;
+  ASSERT_TRUE(scene->createPlugin("BRDFReflection", "/r", again, false, false, true));
+  EXPECT_EQ(again, "/r1");
+  EXPECT_EQ(paramsOf(*scene->getPlugin(again)).at("glossiness"), "1");
+  EXPECT_EQ(output.count("invalid param info in json \"legacy_note\"\r\n"), 2u)
+      << "every creation reports the description again";
 
   const Plugin* child = scene->getPlugin("/r/TexFresnel");
   ASSERT_NE(child, nullptr);

@@ -63,6 +63,42 @@ TEST(ScenePluginMetaFixture, KeysDescribeTypeListHandlerAndReference) {
       << "class names compare case-sensitively";
 }
 
+TEST(ScenePluginMetaFixture, ClassSummaries) {
+  struct Case {
+    const char* className;
+    bool frames;
+    bool references;
+  };
+  const Case cases[] = {
+      {"BRDFTarnMtl", true, true},           // frame colours, textures named by plugin
+      {"MtlSingleBRDF", false, true},        // "brdf" names a plugin
+      {"CameraPhysical", false, false},      // numbers, a colour and a vector
+      {"SettingsEnvironment", true, false},  // frame colours only
+  };
+  for (const auto& c : cases) {
+    const ClassSummary* summary = getClassSummary(c.className);
+    ASSERT_NE(summary, nullptr) << c.className;
+    EXPECT_EQ(summary->hasFrameKeys, c.frames) << c.className;
+    EXPECT_EQ(summary->hasReferenceKeys, c.references) << c.className;
+  }
+  EXPECT_EQ(getClassSummary("NoSuchClass"), nullptr);
+}
+
+TEST(ScenePluginMetaFile, ClassAndKeyAreLookedUpApart) {
+  // A class name holding "::" does not reach the keys of another class.
+  PluginMeta meta;
+  meta.loadText(
+      "{\"version\": 1, \"plugins\": {"
+      "\"A\": {\"params\": {\"B::k\": {\"type\": \"float\"}}},"
+      "\"A::B\": {\"params\": {\"k\": {\"type\": \"string\"}}}}}");
+  ASSERT_NE(meta.lookupParamInfo("A", "B::k"), nullptr);
+  EXPECT_EQ(meta.lookupParamInfo("A", "B::k")->type, "float");
+  ASSERT_NE(meta.lookupParamInfo("A::B", "k"), nullptr);
+  EXPECT_EQ(meta.lookupParamInfo("A::B", "k")->type, "string");
+  EXPECT_EQ(meta.lookupParamInfo("A", "k"), nullptr);
+  EXPECT_EQ(meta.keyCount(), 2u);
+}
+
 TEST(ScenePluginMetaFixture, ClassSections) {
   const PluginMeta& meta = loadedPluginMeta();
   picojson::object object;

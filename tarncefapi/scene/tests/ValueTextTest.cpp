@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,65 @@ TEST(SceneValueTextScalars, FloatAndDoubleRead) {
   d = 4;
   EXPECT_FALSE(textToDouble("x1", d));
   EXPECT_DOUBLE_EQ(d, 4);
+}
+
+// The answers of a classic-locale stream, the reference every scalar read must give.
+template <class T>
+bool streamReads(const std::string& text, T& out) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  T value{};
+  in >> value;
+  if (in.fail() || in.bad()) return false;
+  out = value;
+  return true;
+}
+
+TEST(SceneValueTextScalars, ShortcutsForPlainNumbersAnswerAsTheStream) {
+  // Plain forms (read without a stream) beside their neighbours that need one.
+  const char* const texts[] = {
+      "0",
+      "-0",
+      "7",
+      "-7",
+      "123456789",
+      "-123456789",
+      "1234567890",
+      "01",
+      "0012",
+      "-",
+      "--1",
+      "1-",
+      "2147483647",
+      "2147483648",
+      "1.5",
+      "-1.25",
+      "1.",
+      ".5",
+      "-.5",
+      "1.2.3",
+      "1e5",
+      "1e",
+      "1ex",
+      "+3",
+      " 4",
+      "4 ",
+      "",
+      "abc",
+      "999999999999999.999999999999999",
+      "1234567890123456",
+      "1.0000000000000001",
+      "12345678901234567890123456789012345678901234567890",
+  };
+  for (const std::string text : texts) {
+    int expectedInt = 55, readInt = 55;
+    const bool intOk = streamReads(text, expectedInt);
+    EXPECT_EQ(textToInt(text, readInt), intOk) << text;
+    EXPECT_EQ(readInt, expectedInt) << text;
+    EXPECT_EQ(readsAsInt(text), intOk) << text;
+    double expectedDouble = 0;
+    EXPECT_EQ(readsAsDouble(text), streamReads(text, expectedDouble)) << text;
+  }
 }
 
 // ---- writers -----------------------------------------------------------------------------------
