@@ -128,8 +128,17 @@ std::u16string registryNameFold(std::u16string_view name) {
 }
 
 std::u16string registryNameFold(std::string_view utf8Name) {
-  std::u16string out = utf16FromUtf8(utf8Name);
-  for (auto& c : out) c = registryUpperCase(c);
+  // Names are nearly always ASCII: folded byte by byte, without the conversion.
+  std::u16string out(utf8Name.size(), u'\0');
+  for (size_t i = 0; i < utf8Name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8Name[i]);
+    if (byte >= 0x80) {
+      out = utf16FromUtf8(utf8Name);
+      for (auto& c : out) c = registryUpperCase(c);
+      return out;
+    }
+    out[i] = registryUpperCase(static_cast<char16_t>(byte));
+  }
   return out;
 }
 

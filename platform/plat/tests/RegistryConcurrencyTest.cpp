@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,12 +66,17 @@ class PlatRegistryConcurrencyTest : public ::testing::Test {
 };
 
 TEST_F(PlatRegistryConcurrencyTest, TwoProcessesWritingDifferentKeysLoseNothing) {
-  const int kWrites = 1000;
+  // Both writers wait for the start file, so that their writes interleave from the first; each
+  // write of one reads the other's last change back from the file and writes the whole root.
+  const int kWrites = 400;
+  const std::string go = root.path() + "/go";
   std::vector<plat::ChildProcess> children(2);
   const char* prefixes[] = {"first", "second"};
   for (int i = 0; i < 2; ++i)
-    ASSERT_TRUE(plat::spawnProcess({REGISTRY_PROBE, "write", prefixes[i], std::to_string(kWrites)},
-                                   plat::SpawnOptions{}, children[i]));
+    ASSERT_TRUE(
+        plat::spawnProcess({REGISTRY_PROBE, "write", prefixes[i], std::to_string(kWrites), go},
+                           plat::SpawnOptions{}, children[i]));
+  std::ofstream(go).put('\n');
   for (auto& c : children) {
     int code = -1;
     ASSERT_TRUE(plat::waitProcess(c, 240000, &code));

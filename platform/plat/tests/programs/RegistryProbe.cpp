@@ -1,5 +1,7 @@
 // A second process for the registry tests. Commands (keys below HKEY_LOCAL_MACHINE):
-//   write PREFIX COUNT      create the keys "SOFTWARE\Race\PREFIX-<i>", i < COUNT, one write each
+//   write PREFIX COUNT [GO] create the keys "SOFTWARE\Race\PREFIX-<i>", i < COUNT, one write each;
+//                           with GO, only once the file GO exists (so that two writers start
+//                           together)
 //   get KEY NAME            print the REG_SZ value NAME of KEY ("<missing>" when there is none)
 //   set KEY NAME TEXT       set the REG_SZ value NAME of KEY, creating the key
 // Exit code 0 on success, 1 on a registry failure (printed), 2 for bad arguments.
@@ -7,9 +9,12 @@
 #include "plat/RegistryData.h"
 #include "plat/RegistryText.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -25,7 +30,14 @@ int fail(const char* what, unsigned code) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string cmd = argv[1];
-  if (cmd == "write" && argc == 4) {
+  if (cmd == "write" && (argc == 4 || argc == 5)) {
+    if (argc == 5) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (!std::filesystem::exists(argv[4])) {
+        if (std::chrono::steady_clock::now() > until) return fail("wait for the start", 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
     int count = std::atoi(argv[3]);
     for (int i = 0; i < count; ++i) {
       std::string path = "SOFTWARE\\Race\\" + std::string(argv[2]) + "-" + std::to_string(i);
