@@ -3,7 +3,10 @@
 // the same run:
 //   - packing (the packing tool as a process: a product payload of 8 stripes at level 6, made by N
 //     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8, in elapsed
-//     time and in processor time (all threads), which a busy machine disturbs far less;
+//     time and in processor time (all threads), which a busy machine disturbs far less. Both
+//     sides write a real output file in the same folder (removed after each run, untimed): ours
+//     reads the product's files, takes the MD5 of each and writes the cabinet's stream; pigz
+//     reads one file of the same bytes laid end to end and writes its gzip;
 //   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
 //     stripe after stripe, index) beside a plain single-threaded zlib uncompress loop over the same
 //     stripes (read and inflate only, into blocks with the same large-page advice);
@@ -275,15 +278,18 @@ void add(const std::string& name, size_t bytes, const std::function<double()>& b
 }
 
 void registerAll() {
-  for (size_t bytes : kSizes) {
-    const Corpus& corpus = g_corpora[bytes];
+  for (const auto& entry : g_corpora) {
+    const size_t bytes = entry.first;
+    const Corpus& corpus = entry.second;
     const std::string size = sizeName(bytes);
     for (int workers : kWorkers) {
       const std::string n = std::to_string(workers);
       add("pack/" + size + "/" + n, bytes, [&corpus, n, size] {
+        const std::string out = corpus.payload + ".bench";
         ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
-                                 "--level=6", "--out=" + corpus.payload + ".bench", corpus.script},
+                                 "--level=6", "--out=" + out, corpus.script},
                                 "/dev/null");
+        ::unlink(out.c_str());
         auto& cpu = g_cpuSeconds["pack/" + size + "/" + n];
         cpu.first += run.cpuSeconds;
         ++cpu.second;
@@ -291,7 +297,9 @@ void registerAll() {
       });
       if (g_havePigz) {
         add("pigz/" + size + "/" + n, bytes, [&corpus, n, size] {
-          ChildRun run = runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, "/dev/null");
+          const std::string out = corpus.payload + ".bench.gz";
+          ChildRun run = runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, out);
+          ::unlink(out.c_str());
           auto& cpu = g_cpuSeconds["pigz/" + size + "/" + n];
           cpu.first += run.cpuSeconds;
           ++cpu.second;
@@ -339,6 +347,10 @@ double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 void printSummary() {
   std::printf("\nPayload figures (ratio = reference time / our time; above 1 we are faster):\n");
+  std::printf(
+      "  pack: ours reads the product's files, takes each one's MD5 and writes the payload to a\n"
+      "        file; pigz -c reads the same bytes from one file and writes its gzip to a file in\n"
+      "        the same folder (each output removed after its run, untimed)\n");
   auto seconds = [](const std::string& name) {
     auto it = g_seconds.find(name);
     return it == g_seconds.end() ? 0.0 : it->second;
@@ -350,8 +362,7 @@ void printSummary() {
                ? 0.0
                : it->second.first / it->second.second;
   };
-  for (size_t bytes : kSizes) {
-    const Corpus& c = g_corpora[bytes];
+  for (const auto& [bytes, c] : g_corpora) {
     const std::string size = sizeName(bytes);
     std::printf("corpus %s: %d files, payload of %d stripes %.1f MB\n", size.c_str(), c.files,
                 kLoadStripes, mb(c.payloadBytes));
@@ -359,6 +370,7 @@ void printSummary() {
       const std::string n = std::to_string(workers);
       const double ours = seconds("pack/" + size + "/" + n);
       const double pigz = seconds("pigz/" + size + "/" + n);
+      if (ours <= 0) continue;
       std::printf(
           "  pack 8 stripes, level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
           "   ratio %.2f (goal >= 1.0)\n",
@@ -370,6 +382,7 @@ void printSummary() {
           oursCpu, pigzCpu, ratio(oursCpu, pigzCpu));
     }
     const double load = seconds("load/" + size);
+    if (load <= 0) continue;
     const double zlib = seconds("zlib/" + size);
     std::printf(
         "  load in process:  %8.3f s (%6.1f MB/s)   zlib uncompress loop: %8.3f s"
@@ -388,6 +401,7 @@ void printSummary() {
         "%.1f MB (payload + cabinet + largest stripe)\n",
         static_cast<double>(g_peakKb["load/" + size]) * 1024 / 1e6, implied);
   }
+  if (g_corpora.size() != std::size(kSizes)) return;
   const std::string small = sizeName(kSizes[0]);
   const std::string large = sizeName(kSizes[2]);
   auto growth = [&](const std::string& prefix, const std::string& suffix) {
@@ -407,11 +421,22 @@ int main(int argc, char** argv) {
   // Large blocks are mapped on their own, as in the packing tool, so that every measurement in
   // this process starts from fresh memory rather than from blocks another one freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // A filter naming corpus sizes ("54MB") makes only those corpora.
+  std::string filter;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_filter=", 0) == 0) filter = arg.substr(19);
+  }
+  std::vector<size_t> sizes;
+  for (size_t bytes : kSizes) {
+    if (filter.find(sizeName(bytes)) != std::string::npos) sizes.push_back(bytes);
+  }
+  if (sizes.empty()) sizes.assign(std::begin(kSizes), std::end(kSizes));
   benchmark::Initialize(&argc, argv);
   g_havePigz = runChild({"pigz", "--version"}, "/dev/null").status == 0;
   if (!g_havePigz) std::printf("bench_payload: pigz not found; its references are left out\n");
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-payload");
-  for (size_t bytes : kSizes) {
+  for (size_t bytes : sizes) {
     if (!makeCorpus(bytes, &g_corpora[bytes])) {
       std::fprintf(stderr, "bench_payload: cannot make the corpus of %zu bytes\n", bytes);
       return 1;
@@ -422,6 +447,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   printSummary();
+  // PAYLOAD_BENCH_KEEP=1 leaves the corpora behind for profiling the packing tool by hand.
+  const char* keep = std::getenv("PAYLOAD_BENCH_KEEP");
+  if (keep && *keep) {
+    std::printf("bench_payload: corpora kept in %s\n", g_temp->path().c_str());
+    g_temp.release();
+  }
   g_temp.reset();
   return 0;
 }

@@ -22,7 +22,7 @@ bool buildPayload(const std::vector<PackEntry>& entries, const PackOptions& opti
                   BuiltPayload* payload, std::string* error);
 
 // Writes the solid payload (its 64-byte header, then the stripe stream of the cabinet) at the
-// file's position; each file is read twice, once for the MD5 its cabinet header carries and once
-// for its bytes, and must keep its size meanwhile. True, or false with *error.
+// file's position, reading the files as CabinetStreamSource does: each must keep the size and
+// bytes it had when the payload was planned. True, or false with *error.
 bool writeSolidPayload(std::FILE* file, const std::vector<PackEntry>& entries,
                        const PackOptions& options, std::string* error);

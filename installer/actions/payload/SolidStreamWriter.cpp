@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "actions/payload/CommonSolidCompressor.h"
@@ -42,24 +43,40 @@ struct Block {
   bool last = false;   // the stripe's last block: the final block, the Adler-32 after it
 };
 
-// A block's buffers: its dictionary and bytes (in), and its deflated bytes (out). Neither is
+// A block's input: its dictionary and bytes, held from its reading until it is compressed. Not
 // cleared: every use writes what it reads.
 struct Slot {
   std::unique_ptr<unsigned char[]> in;  // kWindow bytes of room for the dictionary, then the block
   size_t dictLength = 0;
+  size_t block = 0;
+  int waiting = 0;  // late bytes in the block or its window not computed yet
+  unsigned char* data() const { return in.get() + kWindow; }
+};
+
+// A block's deflated bytes and the Adler-32 of its bytes, held until the block's turn to be
+// written. Not cleared either.
+struct Output {
   std::unique_ptr<unsigned char[]> out;
-  size_t outCapacity = 0;
-  size_t outLength = 0;
+  size_t capacity = 0;
+  size_t length = 0;
   uLong adler = 0;
   size_t block = 0;
-  unsigned char* data() const { return in.get() + kWindow; }
   // Doubles the room for deflated bytes, keeping those already there.
   void grow() {
-    std::unique_ptr<unsigned char[]> larger(new unsigned char[2 * outCapacity]);
-    std::memcpy(larger.get(), out.get(), outCapacity);
+    std::unique_ptr<unsigned char[]> larger(new unsigned char[2 * capacity]);
+    std::memcpy(larger.get(), out.get(), capacity);
     out = std::move(larger);
-    outCapacity *= 2;
+    capacity *= 2;
   }
+};
+
+// Late bytes of the source, and the blocks waiting for them.
+struct Late {
+  explicit Late(std::unique_ptr<SolidLateBytes> late) : bytes(std::move(late)) {}
+  int64_t end() const { return bytes->at + static_cast<int64_t>(bytes->bytes.size()); }
+  std::unique_ptr<SolidLateBytes> bytes;
+  bool ready = false;
+  std::vector<Slot*> waiters;
 };
 
 // The two bytes of a zlib stream's header for a level (RFC 1950: deflate, 32 KiB window, the
@@ -85,6 +102,7 @@ class StreamJob : public TUtils::MultiThreaded {
         blocks_(std::move(blocks)),
         blockSize_(blockSize),
         maxSlots_(static_cast<size_t>(2 * options.workers + 4)),
+        maxAhead_(static_cast<size_t>(8 * options.workers + 16)),
         done_(blocks_.size(), nullptr),
         offset_(headerSize) {
     zlibHeader(level_, zlibHeader_);
@@ -123,11 +141,27 @@ class StreamJob : public TUtils::MultiThreaded {
     workReady_.notify_all();
   }
 
-  // A free slot, a new one while fewer than maxSlots_ exist, or null once the job has failed.
-  Slot* takeSlot() {
+  // A free slot for block k (a new one while fewer than maxSlots_ exist), once block k is fewer
+  // than maxAhead_ blocks past the next one to write; null once the job has failed. Slots come
+  // back when their blocks are compressed, so that a block that takes long, or waits for late
+  // bytes, holds up the writing but neither the reading nor the compressing. While it waits, the
+  // reading part computes late bytes.
+  Slot* takeSlot(size_t k) {
     std::unique_lock<std::mutex> lock(mutex_);
-    slotFreed_.wait(lock, [&] { return failed_ || !free_.empty() || slots_.size() < maxSlots_; });
-    if (failed_) return nullptr;
+    for (;;) {
+      if (failed_) return nullptr;
+      if ((!free_.empty() || slots_.size() < maxSlots_) && k < nextWrite_ + maxAhead_) break;
+      if (lateWork_.empty()) {
+        slotFreed_.wait(lock);
+        continue;
+      }
+      Late* late = lateWork_.front();
+      lateWork_.pop_front();
+      ++lateRunning_;
+      lock.unlock();
+      computeLate(late);
+      lock.lock();
+    }
     if (!free_.empty()) {
       Slot* slot = free_.back();
       free_.pop_back();
@@ -135,20 +169,36 @@ class StreamJob : public TUtils::MultiThreaded {
     }
     auto slot = std::make_unique<Slot>();
     slot->in.reset(new unsigned char[kWindow + blockSize_]);
-    // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
-    slot->outCapacity = blockSize_ + (blockSize_ >> 8) + 256;
-    slot->out.reset(new unsigned char[slot->outCapacity]);
     slots_.push_back(std::move(slot));
     return slots_.back().get();
   }
 
-  // Part 0: the blob in block order, each block behind the window of bytes before it, with the
-  // block's Adler-32 taken while its bytes are fresh.
+  // Room for a block's deflated bytes: a free one, or a new one.
+  Output* takeOutput() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!freeOutputs_.empty()) {
+        Output* output = freeOutputs_.back();
+        freeOutputs_.pop_back();
+        return output;
+      }
+    }
+    auto output = std::make_unique<Output>();
+    // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
+    output->capacity = blockSize_ + (blockSize_ >> 8) + 256;
+    output->out.reset(new unsigned char[output->capacity]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    outputs_.push_back(std::move(output));
+    return outputs_.back().get();
+  }
+
+  // Part 0: the blob in block order, each block behind the window of bytes before it, and the late
+  // bytes the source announces on the way.
   void readBlocks() {
     std::unique_ptr<unsigned char[]> tail(new unsigned char[kWindow]);
     size_t tailLength = 0;
     for (size_t k = 0; k < blocks_.size(); ++k) {
-      Slot* slot = takeSlot();
+      Slot* slot = takeSlot(k);
       if (!slot) return;
       const Block& block = blocks_[k];
       slot->block = k;
@@ -163,21 +213,90 @@ class StreamJob : public TUtils::MultiThreaded {
         failLocked(error);
         return;
       }
-      slot->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
       tailLength = std::min(kWindow, slot->dictLength + block.length);
       std::memcpy(tail.get() + kWindow - tailLength, data + block.length - tailLength, tailLength);
+      std::vector<std::unique_ptr<SolidLateBytes>> lates = source_->takeLateBytes();
+      bool queued = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        work_.push_back(slot);
+        for (auto& late : lates) {
+          active_.push_back(std::make_unique<Late>(std::move(late)));
+          lateWork_.push_back(active_.back().get());
+        }
+        queued = queueLocked(slot);
       }
-      workReady_.notify_one();
+      if (!lates.empty()) {
+        workReady_.notify_all();
+      } else if (queued) {
+        workReady_.notify_one();
+      }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     readingDone_ = true;
     workReady_.notify_all();
   }
 
-  // The other parts: blocks from the queue until it is empty and the reading has ended.
+  // The window of a block: its dictionary and its bytes, as blob offsets [first, second).
+  std::pair<int64_t, int64_t> windowOf(const Slot* slot) const {
+    const Block& block = blocks_[slot->block];
+    return {block.begin - static_cast<int64_t>(slot->dictLength),
+            block.begin + static_cast<int64_t>(block.length)};
+  }
+
+  // Copies the computed bytes of late into the part of slot's window they cover.
+  void patch(Slot* slot, const Late& late) const {
+    const auto window = windowOf(slot);
+    const int64_t from = std::max(window.first, late.bytes->at);
+    const int64_t to = std::min(window.second, late.end());
+    if (from >= to) return;
+    std::memcpy(slot->data() + (from - blocks_[slot->block].begin),
+                late.bytes->bytes.data() + (from - late.bytes->at), static_cast<size_t>(to - from));
+  }
+
+  // A block just read: the late bytes already computed are copied in, the block waits for the
+  // others; true when it is queued for compressing now. Late bytes that end before its window
+  // concern no later block either and are dropped once computed.
+  bool queueLocked(Slot* slot) {
+    const auto window = windowOf(slot);
+    while (!active_.empty() && active_.front()->ready && active_.front()->end() <= window.first) {
+      active_.pop_front();
+    }
+    for (const auto& late : active_) {
+      if (late->end() <= window.first || late->bytes->at >= window.second) continue;
+      if (late->ready) {
+        patch(slot, *late);
+      } else {
+        late->waiters.push_back(slot);
+        ++slot->waiting;
+      }
+    }
+    if (slot->waiting > 0) return false;
+    work_.push_back(slot);
+    return true;
+  }
+
+  // Computes late bytes and queues the blocks that waited only for them: false on failure.
+  bool computeLate(Late* late) {
+    std::string error;
+    const bool computed = late->bytes->compute(&error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    --lateRunning_;
+    if (!computed) {
+      failLocked(error);
+      return false;
+    }
+    late->ready = true;
+    for (Slot* slot : late->waiters) {
+      patch(slot, *late);
+      if (--slot->waiting == 0) work_.push_back(slot);
+    }
+    late->waiters.clear();
+    workReady_.notify_all();
+    return true;
+  }
+
+  // The other parts: blocks from the queue, or late bytes when no block is queued, until both
+  // are empty, the reading has ended and no late bytes are being computed.
   void compressBlocks() {
     z_stream z;
     std::memset(&z, 0, sizeof z);
@@ -190,30 +309,49 @@ class StreamJob : public TUtils::MultiThreaded {
     }
     for (;;) {
       Slot* slot = nullptr;
+      Late* late = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        workReady_.wait(lock, [&] { return failed_ || !work_.empty() || readingDone_; });
-        if (failed_ || work_.empty()) break;
-        slot = work_.front();
-        work_.pop_front();
+        workReady_.wait(lock, [&] {
+          return failed_ || !lateWork_.empty() || !work_.empty() ||
+                 (readingDone_ && lateRunning_ == 0);
+        });
+        if (failed_) break;
+        if (!work_.empty()) {
+          slot = work_.front();
+          work_.pop_front();
+        } else if (!lateWork_.empty()) {
+          late = lateWork_.front();
+          lateWork_.pop_front();
+          ++lateRunning_;
+        } else {
+          break;
+        }
       }
-      const int result = compressSlot(&z, slot);
+      if (late) {
+        if (!computeLate(late)) break;
+        continue;
+      }
+      Output* output = takeOutput();
+      const int result = compressSlot(&z, slot, output);
       if (result != Z_OK) {
         fail("zlib failed on stripe " + std::to_string(blocks_[slot->block].stripe) + " (error " +
              std::to_string(result) + ")");
         break;
       }
-      finishSlot(slot);
+      finishBlock(slot, output);
     }
     deflateEnd(&z);
   }
 
   // Deflates one block as a raw deflate piece ending on a byte boundary (or with the final block).
-  int compressSlot(z_stream* z, Slot* slot) {
+  int compressSlot(z_stream* z, const Slot* slot, Output* output) {
     const Block& block = blocks_[slot->block];
+    unsigned char* data = slot->data();
+    output->block = slot->block;
+    output->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
     int result = deflateReset(z);
     if (result != Z_OK) return result;
-    unsigned char* data = slot->data();
     if (slot->dictLength > 0) {
       result =
           deflateSetDictionary(z, data - slot->dictLength, static_cast<uInt>(slot->dictLength));
@@ -224,36 +362,38 @@ class StreamJob : public TUtils::MultiThreaded {
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     size_t used = 0;
     for (;;) {
-      if (used == slot->outCapacity) slot->grow();
-      z->next_out = slot->out.get() + used;
-      z->avail_out = static_cast<uInt>(slot->outCapacity - used);
+      if (used == output->capacity) output->grow();
+      z->next_out = output->out.get() + used;
+      z->avail_out = static_cast<uInt>(output->capacity - used);
       result = deflate(z, flush);
-      used = slot->outCapacity - z->avail_out;
+      used = output->capacity - z->avail_out;
       if (result == Z_STREAM_ERROR) return result;
       // A sync flush is complete when it leaves room; a finish when the stream has ended.
       if (block.last ? result == Z_STREAM_END : z->avail_out != 0) break;
     }
-    slot->outLength = used;
+    output->length = used;
     return Z_OK;
   }
 
-  // Hands a compressed block to the writing: the part that finds no other one writing writes
-  // every finished block due next, in order, and frees their slots.
-  void finishSlot(Slot* slot) {
+  // Frees a compressed block's slot and hands its output to the writing: the part that finds no
+  // other one writing writes every finished block due next, in order, and frees their outputs.
+  void finishBlock(Slot* slot, Output* output) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_[slot->block] = slot;
+    free_.push_back(slot);
+    slotFreed_.notify_one();
+    done_[output->block] = output;
     if (writing_) return;
     writing_ = true;
     while (!failed_ && nextWrite_ < done_.size() && done_[nextWrite_]) {
-      Slot* next = done_[nextWrite_];
+      Output* next = done_[nextWrite_];
       done_[nextWrite_] = nullptr;
       lock.unlock();
       std::string error;
-      const bool written = writeSlot(next, &error);
+      const bool written = writeOutput(next, &error);
       lock.lock();
-      free_.push_back(next);
-      slotFreed_.notify_one();
+      freeOutputs_.push_back(next);
       ++nextWrite_;
+      slotFreed_.notify_one();
       if (!written) failLocked(error);
     }
     writing_ = false;
@@ -268,16 +408,16 @@ class StreamJob : public TUtils::MultiThreaded {
   }
 
   // Called by one part at a time (the one that set writing_), in block order.
-  bool writeSlot(const Slot* slot, std::string* error) {
-    const Block& block = blocks_[slot->block];
+  bool writeOutput(const Output* output, std::string* error) {
+    const Block& block = blocks_[output->block];
     if (block.first) {
       if (!put(zlibHeader_, sizeof zlibHeader_, error)) return false;
       stripeBytes_ = sizeof zlibHeader_;
       stripeAdler_ = adler32(0, nullptr, 0);
     }
-    if (!put(slot->out.get(), slot->outLength, error)) return false;
-    stripeBytes_ += static_cast<int64_t>(slot->outLength);
-    stripeAdler_ = adler32_combine(stripeAdler_, slot->adler, static_cast<z_off_t>(block.length));
+    if (!put(output->out.get(), output->length, error)) return false;
+    stripeBytes_ += static_cast<int64_t>(output->length);
+    stripeAdler_ = adler32_combine(stripeAdler_, output->adler, static_cast<z_off_t>(block.length));
     if (block.last) {
       const unsigned char check[4] = {static_cast<unsigned char>(stripeAdler_ >> 24),
                                       static_cast<unsigned char>(stripeAdler_ >> 16),
@@ -306,6 +446,7 @@ class StreamJob : public TUtils::MultiThreaded {
   const std::vector<Block> blocks_;
   const size_t blockSize_;
   const size_t maxSlots_;
+  const size_t maxAhead_;  // blocks read past the next one to write, at most
   unsigned char zlibHeader_[2] = {};
 
   std::mutex mutex_;
@@ -314,8 +455,13 @@ class StreamJob : public TUtils::MultiThreaded {
   // Guarded by mutex_:
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> free_;
+  std::vector<std::unique_ptr<Output>> outputs_;
+  std::vector<Output*> freeOutputs_;
   std::deque<Slot*> work_;
-  std::vector<Slot*> done_;  // per block: compressed and waiting for its turn to be written
+  std::deque<std::unique_ptr<Late>> active_;  // late bytes that may lie in blocks still to read
+  std::deque<Late*> lateWork_;                // late bytes to compute
+  int lateRunning_ = 0;                       // late bytes being computed
+  std::vector<Output*> done_;  // per block: compressed and waiting for its turn to be written
   size_t nextWrite_ = 0;
   bool writing_ = false;
   bool readingDone_ = false;

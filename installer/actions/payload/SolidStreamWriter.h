@@ -13,17 +13,39 @@
 // call over the stripe, but they inflate to the same bytes, and they depend only on the blob, the
 // stripe count and the level, never on the number of workers.
 //
+// A source may hand out some bytes late (SolidLateBytes): placeholders first, and a task that a
+// worker runs to compute the real ones; the blocks holding them, or holding them in their window,
+// wait for that task, and every other block goes on meanwhile.
+//
 // Threads: writeSolidStream runs one job on the utility library's thread pool: part 0 reads the
-// source in blob order into a bounded set of block buffers, the other parts compress blocks, and
-// whichever part finishes the next block due in the file writes it and every finished block after
-// it. The source is called from the reading part only; the file is written by one part at a time,
-// under the job's lock. writeSolidStream returns once every part has ended.
+// source in blob order into a bounded set of block buffers and computes late bytes while it waits
+// for a free one, the other parts compress blocks (and compute late bytes when no block is
+// queued), and whichever part finishes the next block due in
+// the file writes it and every finished block after it. The source is called from the reading part
+// only, a late task from one part; the file is written by one part at a time, under
+// the job's lock. writeSolidStream returns once every part has ended.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+// Bytes of the blob at [at, at + bytes.size()) that are known only after some work: the source
+// hands out placeholders for them, and compute() fills `bytes` in, once, on one of the job's
+// threads.
+class SolidLateBytes {
+ public:
+  SolidLateBytes(int64_t at, size_t length) : at(at), bytes(length) {}
+  virtual ~SolidLateBytes() = default;
+  // Fills `bytes`: true, or false with *error.
+  virtual bool compute(std::string* error) = 0;
+
+  const int64_t at;
+  std::vector<unsigned char> bytes;
+};
 
 // The bytes of the blob, handed out in order.
 class SolidBlobSource {
@@ -31,6 +53,9 @@ class SolidBlobSource {
   virtual ~SolidBlobSource() = default;
   // Writes the next `length` bytes of the blob to dst: true, or false with *error.
   virtual bool read(unsigned char* dst, size_t length, std::string* error) = 0;
+  // The late bytes announced since the last call, in blob order; each lies at or after the first
+  // byte of the last read. None by default.
+  virtual std::vector<std::unique_ptr<SolidLateBytes>> takeLateBytes() { return {}; }
 };
 
 struct SolidStreamOptions {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PayloadTestSupport.h"
@@ -43,21 +44,77 @@ class MemorySource : public SolidBlobSource {
   size_t at_ = 0;
 };
 
+// The blob with some ranges handed out as zeros and announced as late bytes, computed on the
+// writer's threads; a late range at failAt fails instead.
+class LateSource : public SolidBlobSource {
+ public:
+  LateSource(const Bytes& blob, std::vector<std::pair<size_t, size_t>> ranges,
+             size_t failAt = SIZE_MAX)
+      : blob_(blob), ranges_(std::move(ranges)), failAt_(failAt) {}
+  bool read(unsigned char* dst, size_t length, std::string* error) override {
+    if (at_ + length > blob_.size()) {
+      *error = "the source broke";
+      return false;
+    }
+    std::memcpy(dst, blob_.data() + at_, length);
+    for (const auto& range : ranges_) {
+      if (range.first >= at_ + length || range.first + range.second <= at_) continue;
+      const size_t from = std::max(range.first, at_);
+      const size_t to = std::min(range.first + range.second, at_ + length);
+      std::memset(dst + (from - at_), 0, to - from);
+      if (range.first >= at_) {
+        late_.push_back(
+            std::make_unique<Late>(blob_, range.first, range.second, range.first == failAt_));
+      }
+    }
+    at_ += length;
+    return true;
+  }
+  std::vector<std::unique_ptr<SolidLateBytes>> takeLateBytes() override {
+    return std::exchange(late_, {});
+  }
+
+ private:
+  class Late : public SolidLateBytes {
+   public:
+    Late(const Bytes& blob, size_t at, size_t length, bool fails)
+        : SolidLateBytes(static_cast<int64_t>(at), length), blob_(blob), fails_(fails) {}
+    bool compute(std::string* error) override {
+      if (fails_) {
+        *error = "the late bytes broke";
+        return false;
+      }
+      std::memcpy(bytes.data(), blob_.data() + at, bytes.size());
+      return true;
+    }
+
+   private:
+    const Bytes& blob_;
+    const bool fails_;
+  };
+
+  const Bytes& blob_;
+  const std::vector<std::pair<size_t, size_t>> ranges_;
+  const size_t failAt_;
+  size_t at_ = 0;
+  std::vector<std::unique_ptr<SolidLateBytes>> late_;
+};
+
 struct Written {
   bool done = false;
   std::string error;
   Bytes stream;  // the bytes after the prefix
 };
 
-// Writes the blob's stream into a temporary file behind a 10-byte prefix and reads it back.
-Written writeStream(const Bytes& blob, const SolidStreamOptions& options) {
+// Writes the stream of a blob from source into a temporary file behind a 10-byte prefix and reads
+// it back.
+Written writeStream(SolidBlobSource* source, size_t blobSize, const SolidStreamOptions& options) {
   Written written;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
   EXPECT_TRUE(file);
   EXPECT_EQ(std::fwrite("0123456789", 1, 10, file.get()), 10u);
-  MemorySource source(blob);
-  written.done = writeSolidStream(file.get(), static_cast<int64_t>(blob.size()), &source, options,
-                                  &written.error);
+  written.done =
+      writeSolidStream(file.get(), static_cast<int64_t>(blobSize), source, options, &written.error);
   const long end = std::ftell(file.get());
   EXPECT_EQ(std::fseek(file.get(), 0, SEEK_END), 0);
   EXPECT_EQ(std::ftell(file.get()), end) << "the position is left at the stream's end";
@@ -66,6 +123,11 @@ Written writeStream(const Bytes& blob, const SolidStreamOptions& options) {
   EXPECT_EQ(std::fread(written.stream.data(), 1, written.stream.size(), file.get()),
             written.stream.size());
   return written;
+}
+
+Written writeStream(const Bytes& blob, const SolidStreamOptions& options) {
+  MemorySource source(blob);
+  return writeStream(&source, blob.size(), options);
 }
 
 Bytes compress2At(const unsigned char* data, size_t size, int level) {
@@ -181,6 +243,44 @@ TEST(ActionsSolidStreamWriter, EveryLevelGivesTheZlibHeaderOfThatLevel) {
     ASSERT_TRUE(written.done) << written.error;
     expectStreamOf(written.stream, blob, 2, level);
   }
+}
+
+// Late bytes reach every block that holds them or holds them in its window, wherever they fall:
+// the stream is that of the final blob, for any worker count.
+TEST(ActionsSolidStreamWriter, LateBytesEndUpInTheStreamAsIfTheyHadBeenThereFromTheStart) {
+  const Bytes blob = mixedBytes(3000000, 21);
+  const size_t block = solidStreamBlockSize(static_cast<int64_t>(blob.size()));
+  ASSERT_LT(3 * block, blob.size() / 4);
+  std::vector<std::pair<size_t, size_t>> ranges = {
+      {0, 16},                   // at the very start
+      {block - 8, 16},           // across two blocks of a stripe
+      {2 * block - 100, 16},     // in the window of the next block
+      {3 * block + 5, 16},       // inside a block
+      {blob.size() / 4 - 3, 6},  // across two stripes
+      {blob.size() - 16, 16},    // at the very end
+  };
+  // And many small ones close together, each in several windows.
+  for (size_t at = 1000000; at < 1400000; at += 2000) ranges.push_back({at, 16});
+  MemorySource plain(blob);
+  SolidStreamOptions options;
+  options.stripes = 4;
+  options.workers = 1;
+  const Written expected = writeStream(&plain, blob.size(), options);
+  ASSERT_TRUE(expected.done) << expected.error;
+  for (int workers : {1, 2, 8}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    LateSource source(blob, ranges);
+    options.workers = workers;
+    const Written written = writeStream(&source, blob.size(), options);
+    ASSERT_TRUE(written.done) << written.error;
+    EXPECT_TRUE(written.stream == expected.stream);
+  }
+  // Late bytes that cannot be computed fail the stream.
+  LateSource failing(blob, ranges, 3 * block + 5);
+  options.workers = 4;
+  const Written failed = writeStream(&failing, blob.size(), options);
+  EXPECT_FALSE(failed.done);
+  EXPECT_EQ(failed.error, "the late bytes broke");
 }
 
 TEST(ActionsSolidStreamWriter, RefusalsAndFailuresAreReportedWithoutAStream) {
