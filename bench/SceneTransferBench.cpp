@@ -4,6 +4,11 @@
 // called in a loop), measured in the same run, and that floor again on a renderer holding each
 // scene. Prints the time per plugin at each size, the ratio to the floor, the per-item growth
 // beside the floor's own and the peak memory.
+// Also reference chains of 50, 500 and 5000 materials, each referring to the next, whose names run
+// with the references (each plugin's references come after it) or against them: the whole scene
+// transferred, and the first plugin with its references into an empty renderer; time per plugin,
+// beside the floor on a renderer holding the chain.
+#include "bridge/RendererTransferCalls.h"
 #include "bridge/SceneToRenderer.h"
 #include "plat/DynLib.h"
 #include "rendersdk/SdkText.h"
@@ -144,7 +149,54 @@ void BM_StandInCallFloorAtSize(benchmark::State& state) {
   renderer.release();
 }
 
+// A chain of `count` materials, each referring to the next; `against`: the names run the other way.
+TarnCef::SceneRef makeChain(int count, bool against) {
+  TarnCef::SceneRef scene(new TarnCef::Scene("chain"));
+  TarnCef::CriticalSectionLock lock(scene->criticalSection());
+  auto nameOf = [count, against](int i) { return pluginName(against ? count - 1 - i : i); };
+  for (int i = 0; i < count; ++i) {
+    TarnCef::Plugin* p = scene->newPlugin("MtlMulti", nameOf(i), "material", false);
+    if (i + 1 < count) p->params(lock)["mtls_list"] = "List(" + nameOf(i + 1) + ")";
+  }
+  return scene;
+}
+
+std::map<std::string, double> g_chainNsPerPlugin;  // by "whole|one with|against/size"
+
+// range(0): links; range(1): 1 names against the references; range(2): 1 the first plugin alone.
+void BM_ChainTransfer(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const bool against = state.range(1) != 0;
+  const bool one = state.range(2) != 0;
+  TarnCef::SceneRef scene = makeChain(count, against);
+  const std::string head = pluginName(against ? count - 1 : 0);
+  double seconds = 0;
+  for (auto _ : state) {
+    TarnRendererOptions options = TarnRendererOptions::startupTest();
+    Tarn::TarnRenderer renderer(options);
+    const auto start = std::chrono::steady_clock::now();
+    if (one) {
+      if (!TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()))
+        state.SkipWithError("the chain did not transfer");
+    } else {
+      TarnCef::setupRendererFromScene(scene.get(), &renderer);
+    }
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += s;
+    state.SetIterationTime(s);
+    renderer.release();
+  }
+  g_chainNsPerPlugin[std::string(one ? "one" : "whole") + (against ? " against" : " with") + "/" +
+                     std::to_string(count)] = seconds * 1e9 / double(state.iterations()) / count;
+}
+
 BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
+BENCHMARK(BM_ChainTransfer)
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandInCallFloor)->Iterations(1000000);
 BENCHMARK(BM_StandInCallFloorAtSize)
     ->Arg(kSizes[0])
@@ -182,6 +234,19 @@ int main(int argc, char** argv) {
     if (g_floorNsAt.count(kSizes[0]) && g_floorNsAt.count(kSizes[2]))
       std::printf(" (reference: the floor grows x%.2f)",
                   g_floorNsAt[kSizes[2]] / g_floorNsAt[kSizes[0]]);
+    std::printf("\n");
+  }
+  std::printf("\nreference chains, time per plugin (names with / against the references):\n");
+  for (const char* what : {"whole with", "whole against", "one with", "one against"}) {
+    std::printf("  %-14s", what);
+    for (int n : kSizes) {
+      const auto it = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(n));
+      if (it != g_chainNsPerPlugin.end()) std::printf("  %5d: %8.2f us", n, it->second / 1e3);
+    }
+    const auto first = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(kSizes[0]));
+    const auto last = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(kSizes[2]));
+    if (first != g_chainNsPerPlugin.end() && last != g_chainNsPerPlugin.end())
+      std::printf("   per-item growth x%.2f", last->second / first->second);
     std::printf("\n");
   }
   struct rusage usage;

@@ -31,8 +31,9 @@ bool sceneSetRenderPlugin(Scene* scene, Tarn::TarnRenderer* renderer, const char
   scene->getDependencies(name, dependencies);
   if (dependencies.empty()) return false;
   bool all = true;
+  TransferMemo memo;
   for (Plugin* plugin : dependencies) {
-    if (!transferPluginToRenderer(plugin, scene, renderer).namesPlugin()) all = false;
+    if (!transferPluginToRenderer(plugin, scene, renderer, memo).namesPlugin()) all = false;
   }
   return all;
 }

@@ -143,12 +143,19 @@ void transferPluginMap(const std::map<std::string, PluginRef>& plugins, Scene* s
                                            plugin->className().c_str(), renderer->autoCommitFlag(),
                                            &id);
   }
+  TransferMemo memo;
   for (const auto& [name, plugin] : plugins) {
-    if (!plugin->noExport()) transferPluginToRenderer(plugin.get(), scene, renderer);
+    if (!plugin->noExport()) transferPluginToRenderer(plugin.get(), scene, renderer, memo);
   }
 }
 
 RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer) {
+  TransferMemo memo;
+  return transferPluginToRenderer(plugin, scene, renderer, memo);
+}
+
+RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
+                                      TransferMemo& memo) {
   if (!plugin || !scene || !renderer || !renderer->handle() || plugin->noExport())
     return RenderPlugin();
   // Taken again by the whole-scene and one-plugin transfers that hold it already.
@@ -159,17 +166,24 @@ RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRe
     id = -1;
     if (TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), name.c_str(),
                                                plugin->className().c_str(),
-                                               renderer->autoCommitFlag(), &id) != 0)
+                                               renderer->autoCommitFlag(), &id) != 0) {
+      memo.refused = true;
       return RenderPlugin();
+    }
   }
   const RenderPlugin handle(renderer, id);
 
+  // What the plugin reaches, in name order, each the renderer lacks transferred first. Once that is
+  // done, the renderer holds everything the plugin reaches, and so everything each of them reaches:
+  // later walks stop at them (without a refused creation, which each later walk tries again).
   PluginContainer::PluginList dependencies;
-  scene->getDependencies(name, dependencies);
+  const std::unordered_set<const Plugin*> none;
+  scene->getDependenciesBeyond(lock, name, memo.refused ? none : memo.complete, dependencies);
   for (Plugin* dependency : dependencies) {
     if (dependency->name() != name && !isValidPluginId(pluginIdOf(renderer, dependency->name())))
-      transferPluginToRenderer(dependency, scene, renderer);
+      transferPluginToRenderer(dependency, scene, renderer, memo);
   }
+  if (!memo.refused) memo.complete.insert(dependencies.begin(), dependencies.end());
   for (const auto& [key, text] : plugin->params(lock))
     setRendererParam(*scene, renderer, handle, key, text);
   return handle;

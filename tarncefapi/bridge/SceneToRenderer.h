@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 
 namespace Tarn {
 class TarnRenderer;
@@ -42,6 +43,19 @@ void transferPluginMap(const std::map<std::string, PluginRef>& plugins, Scene* s
 // argument, a no-export plugin or a refused creation.
 Tarn::RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene,
                                             Tarn::TarnRenderer* renderer);
+
+// What the transfers of one operation learn: the plugins whose references (directly or through
+// others) the renderer holds already, so that the next transfer does not walk them again; and
+// whether a creation was refused, after which every transfer walks everything again.
+struct TransferMemo {
+  std::unordered_set<const Plugin*> complete;
+  bool refused = false;
+};
+
+// transferPluginToRenderer within an operation of several transfers sharing the memo; the calls
+// the renderer sees are the same.
+Tarn::RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene,
+                                            Tarn::TarnRenderer* renderer, TransferMemo& memo);
 
 // For each switch of the table, in its order, that reads true from the plugin's user data, a
 // render element of its type unless the renderer has one. Nothing for a null plugin.

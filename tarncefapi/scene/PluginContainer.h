@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace TarnCef {
@@ -184,6 +185,11 @@ class PluginContainer {
   // The plugin map, for code that holds the lock (iterators, readers, writers); the guard is the
   // proof.
   const PluginMap& plugins(const CriticalSectionLock& /*held*/) const { return plugins_; }
+  // The dependency set of the named plugin as getDependencies finds it (sorted by name), except
+  // that the walk does not go on through the plugins of `beyond`, which are left out with
+  // everything reached only through them.
+  void getDependenciesBeyond(const CriticalSectionLock& held, const std::string& name,
+                             const std::unordered_set<const Plugin*>& beyond, PluginList& list);
   CriticalSection& criticalSection() { return lock_; }
 
  protected:
