@@ -8,6 +8,7 @@
 #include "scene/PluginFactory.h"
 #include "scene/PluginJsonReader.h"
 #include "scene/PluginJsonWriter.h"
+#include "scene/PluginMarks.h"
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
@@ -346,16 +347,18 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
 bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
                                   const std::vector<PluginRef>& candidates, bool notify,
                                   std::vector<PendingEvent>& events) {
-  // Ordered by identity for the events; hashed for the many membership tests.
-  PluginSet candidateSet;
-  for (const auto& candidate : candidates) candidateSet.insert(candidate.get());
-  const std::unordered_set<Plugin*> isCandidate(candidateSet.begin(), candidateSet.end());
+  // Ordered by identity for the events; marked in flat tables for the many membership tests.
+  std::vector<Plugin*> candidateSet;
+  for (const auto& candidate : candidates) candidateSet.push_back(candidate.get());
+  std::sort(candidateSet.begin(), candidateSet.end(), std::less<Plugin*>());
+  candidateSet.erase(std::unique(candidateSet.begin(), candidateSet.end()), candidateSet.end());
+  PluginMarks isCandidate(candidateSet.size());
+  for (Plugin* candidate : candidateSet) isCandidate.insert(candidate);
 
   // Everything the remaining plugins reach, in one walk of the map; a candidate held under its own
   // name here had its dependencies collected when it was reached.
-  std::unordered_set<Plugin*> reachable;
-  std::unordered_set<Plugin*> heldHere;
-  reachable.reserve(plugins_.size());
+  PluginMarks reachable(plugins_.size());
+  PluginMarks heldHere(candidateSet.size());
   for (const auto& [name, plugin] : plugins_) {
     if (isCandidate.count(plugin.get()) == 0) {
       collectDepsInto(held, plugin.get(), reachable);
@@ -375,7 +378,7 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
   if (candidateSet.empty()) return false;
 
   std::map<std::string, std::vector<std::string>> purgedByType;
-  std::unordered_set<Plugin*> doomed;
+  PluginMarks doomed(candidateSet.size());
   for (Plugin* candidate : candidateSet) {
     if (reachable.count(candidate) != 0) continue;
     // A candidate below another candidate may be gone already; it is listed all the same.

@@ -2,10 +2,12 @@
 // they delete exactly as deleting the same plugins one after the other does, and the factory's
 // numbered names take the smallest free number again once a numbered plugin is gone.
 #include "scene/ErasedNames.h"
+#include "scene/PluginMarks.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +111,18 @@ TEST(SceneBulkEdits, ErasedNamesCoverTheNamesAndWhatLiesBelowThem) {
   for (const auto& [value, covered] : cases) EXPECT_EQ(erased.coversValue(value), covered) << value;
   const std::vector<std::string> none;
   EXPECT_FALSE(ErasedNames(none).coversValue("/n1"));
+}
+
+TEST(SceneBulkEdits, PluginMarksHoldEachRecordOnceAsTheyGrow) {
+  std::deque<Plugin> records;
+  for (int i = 0; i < 5000; ++i)
+    records.emplace_back("TexBitmap", "/t" + std::to_string(i), "texture", false, nullptr);
+  PluginMarks marks(4);
+  for (size_t i = 0; i < records.size(); i += 2) EXPECT_TRUE(marks.insert(&records[i]).second);
+  EXPECT_FALSE(marks.insert(&records[10]).second);
+  EXPECT_EQ(marks.size(), 2500u);
+  for (size_t i = 0; i < records.size(); ++i)
+    ASSERT_EQ(marks.count(&records[i]), i % 2 == 0 ? 1u : 0u) << i;
 }
 
 TEST(SceneBulkEdits, NumberedNamesTakeTheSmallestFreeNumber) {

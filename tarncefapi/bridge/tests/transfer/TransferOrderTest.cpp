@@ -18,7 +18,8 @@ namespace {
 
 class BridgeTransferOrderTest : public BridgeTransferTest {
  protected:
-  BridgeTransferOrderTest() : previous_(plat::getEnv("TARNSDK_CALL_LOG")), log_(folder_.path() + "/calls.log") {
+  BridgeTransferOrderTest()
+      : previous_(plat::getEnv("TARNSDK_CALL_LOG")), log_(folder_.path() + "/calls.log") {
     plat::setEnv("TARNSDK_CALL_LOG", log_);
   }
   ~BridgeTransferOrderTest() override { plat::setEnv("TARNSDK_CALL_LOG", previous_.value_or("")); }
@@ -85,16 +86,16 @@ TEST_F(BridgeTransferOrderTest, ChainsAndADiamondKeepTheirOrder) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"new /D0", "new /D1", "/D1 mtls_list", "new /D2",
                                                "/D2 mtls_list", "new /D3", "/D3 mtls_list"}));
   // One plugin: what it reaches, directly or not, visited in name order.
-  ASSERT_TRUE(TarnCef::transferPluginToRenderer(scene_->getPlugin("/Left"), scene_.get(),
-                                                renderer_.get())
-                  .namesPlugin());
+  ASSERT_TRUE(
+      TarnCef::transferPluginToRenderer(scene_->getPlugin("/Left"), scene_.get(), renderer_.get())
+          .namesPlugin());
   EXPECT_EQ(calls(), (std::vector<std::string>{"new /Left", "new /Bottom", "new /Right", "new /Top",
                                                "/Top mtls_list", "/Right mtls_list",
                                                "/Bottom mtls_list", "/Left mtls_list"}));
   // Everything there already: only the plugin's own values.
-  ASSERT_TRUE(TarnCef::transferPluginToRenderer(scene_->getPlugin("/Top"), scene_.get(),
-                                                renderer_.get())
-                  .namesPlugin());
+  ASSERT_TRUE(
+      TarnCef::transferPluginToRenderer(scene_->getPlugin("/Top"), scene_.get(), renderer_.get())
+          .namesPlugin());
   EXPECT_EQ(calls(), (std::vector<std::string>{"/Top mtls_list"}));
 }
 
@@ -109,9 +110,9 @@ TEST_F(BridgeTransferOrderTest, AWholeSceneCreatesAllThenWritesEachInNameOrder) 
   for (const std::string& call : calls())
     if (call.find("mtls_list") != std::string::npos || call.rfind("new /", 0) == 0)
       materials.push_back(call);
-  EXPECT_EQ(materials, (std::vector<std::string>{"new /A", "new /B", "new /C", "new /D",
-                                                 "/A mtls_list", "/B mtls_list", "/C mtls_list",
-                                                 "/D mtls_list"}));
+  EXPECT_EQ(materials,
+            (std::vector<std::string>{"new /A", "new /B", "new /C", "new /D", "/A mtls_list",
+                                      "/B mtls_list", "/C mtls_list", "/D mtls_list"}));
 }
 
 }  // namespace
