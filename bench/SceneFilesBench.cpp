@@ -127,14 +127,21 @@ void BM_RapidxmlParse(benchmark::State& state) {
   state.counters["plugins"] = count;
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  for (int size : kSizes) b->Arg(size);
-  b->Unit(benchmark::kMillisecond);
+// Each size's load right beside its references, so that a machine whose speed drifts during the
+// run compares figures taken close together.
+void registerBenchmarks() {
+  for (int size : kSizes) {
+    benchmark::RegisterBenchmark("BM_LoadTnopt", BM_LoadTnopt)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PugixmlParse", BM_PugixmlParse)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RapidxmlParse", BM_RapidxmlParse)
+        ->Arg(size)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
-
-BENCHMARK(BM_LoadTnopt)->Apply(sizes);
-BENCHMARK(BM_PugixmlParse)->Apply(sizes);
-BENCHMARK(BM_RapidxmlParse)->Apply(sizes);
 
 }  // namespace
 
@@ -150,6 +157,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  registerBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

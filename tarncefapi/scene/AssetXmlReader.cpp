@@ -78,10 +78,11 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   if (!classAttribute) return false;
   std::string name = attributeText(url);
   std::string className = attributeText(classAttribute);
-  if (className == "SettingsRenderChannels") {
+  if (std::string_view(className) == "SettingsRenderChannels") {
     className = "SettingsTFBChannels";
     name = "/SettingsTFBChannels";
-  } else if (className == "TexFresnel" && findParameterElement(tarnplugin, "invert", false)) {
+  } else if (std::string_view(className) == "TexFresnel" &&
+             findParameterElement(tarnplugin, "invert", false)) {
     className = "TexFresnelZEMKOR";
   }
 

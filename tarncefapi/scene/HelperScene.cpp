@@ -64,16 +64,16 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
     }
   }
 
-  // The helper's map holds every record until the helper is cleared below, after the target took
-  // them; it does not change while the target adopts them.
-  for (const auto& [name, record] : helper.plugins(helperGuard)) {
-    const PluginRef existing = target.findPluginRef(name);
-    if (existing && existing->className() == record->className()) {
-      mergeValues(targetGuard, *existing, helperGuard, *record, updateMode);
+  // The entries move, in name order, from the helper into the target: no name is copied.
+  while (PluginContainer::PluginMap::node_type entry = helper.takeFirstEntry()) {
+    const Plugin& record = *entry.mapped();
+    const PluginRef existing = target.findPluginRef(entry.key());
+    if (existing && existing->className() == record.className()) {
+      mergeValues(targetGuard, *existing, helperGuard, record, updateMode);
       continue;
     }
-    if (existing && updateMode) target.deletePlugin(name, false, false, true);
-    target.adoptRecord(record);
+    if (existing && updateMode) target.deletePlugin(entry.key(), false, false, true);
+    target.adoptEntry(std::move(entry));
   }
 
   helper.clear();
@@ -91,8 +91,14 @@ bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& to
   // are the candidates. A plugin of a class without reference keys depends on nothing else.
   std::set<std::string> dependedOn;
   size_t candidates = topLevelNames.size();
+  // The names ascend, and so does the map: each record is looked for right after the previous
+  // one before it is searched for.
+  const PluginContainer::PluginMap& plugins = target.plugins(guard);
+  auto cursor = plugins.begin();
   for (const auto& name : topLevelNames) {
-    const Plugin* record = target.getPlugin(name);
+    if (cursor == plugins.end() || cursor->first != name) cursor = plugins.lower_bound(name);
+    const Plugin* record = nullptr;
+    if (cursor != plugins.end() && cursor->first == name) record = (cursor++)->second.get();
     const ClassSummary* summary = record ? getClassSummary(record->className()) : nullptr;
     if (record && (!summary || !summary->hasReferenceKeys)) continue;
     std::map<std::string, PluginRef> dependencies;

@@ -20,6 +20,8 @@
 #include "scene/ValueText.h"
 #include "scene/upgrade/UpgradeLegacyPlugin.h"
 
+#include <string_view>
+
 namespace TarnCef {
 
 namespace {
@@ -146,7 +148,8 @@ void translateSettingsOutput(LegacyEdit& edit) {
 }
 
 void translateRows(LegacyEdit& edit, int version, const XmlNode* tarnplugin) {
-  const std::string& className = edit.plugin.className();
+  // A view: each comparison checks the length before the bytes.
+  const std::string_view className = edit.plugin.className();
   if (className == "BRDFLight") {
     if (version < 7) translateBRDFLight(edit);
   } else if (className == "CameraPhysical") {

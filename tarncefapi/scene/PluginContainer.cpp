@@ -147,14 +147,17 @@ bool PluginContainer::setUserData(const std::string& pluginName, const std::stri
 Plugin* PluginContainer::newPlugin(const std::string& className, const std::string& name,
                                    const std::string& type, bool noExport) {
   CriticalSectionLock guard(lock_);
-  const auto sanitized = sanitizePluginName(name);
-  if (!sanitized || !isAcceptablePluginName(*sanitized)) return nullptr;
+  // A plain name is its own sanitised form: no copy is made to find that out.
+  std::optional<std::string> sanitized;
+  if (!isPlainPluginName(name) && !(sanitized = sanitizePluginName(name))) return nullptr;
+  const std::string& key = sanitized ? *sanitized : name;
+  if (!isAcceptablePluginName(key)) return nullptr;
   // One search finds both whether the name is taken and where it goes.
-  const auto at = plugins_.lower_bound(*sanitized);
-  if (at != plugins_.end() && at->first == *sanitized) return nullptr;
-  PluginRef record(new Plugin(className, *sanitized, type, noExport, this));
+  const auto at = plugins_.lower_bound(key);
+  if (at != plugins_.end() && at->first == key) return nullptr;
+  PluginRef record(new Plugin(className, key, type, noExport, this));
   Plugin* raw = record.get();
-  plugins_.emplace_hint(at, *sanitized, std::move(record));
+  plugins_.emplace_hint(at, key, std::move(record));
   return raw;
 }
 
@@ -162,9 +165,10 @@ bool PluginContainer::createPlugin(const std::string& className, const std::stri
                                    std::string& outName, bool noExport, bool notify,
                                    bool withoutChildren) {
   CriticalSectionLock guard(lock_);
-  const auto sanitized = sanitizePluginName(wantedName);
-  if (!sanitized) return false;
-  if (!createPluginOfClass(className, *sanitized, noExport, *this, outName, withoutChildren))
+  std::optional<std::string> sanitized;
+  if (!isPlainPluginName(wantedName) && !(sanitized = sanitizePluginName(wantedName))) return false;
+  if (!createPluginOfClass(className, sanitized ? *sanitized : wantedName, noExport, *this, outName,
+                           withoutChildren))
     return false;
   // The plugin of the out name has the class: one without frame parameters needs no refresh.
   const ClassSummary* summary = getClassSummary(className);
@@ -200,6 +204,27 @@ void PluginContainer::adoptRecord(const PluginRef& record) {
   }
   record->setOwner(this);
   plugins_.emplace_hint(entry, record->name(), record);
+}
+
+void PluginContainer::adoptEntry(PluginMap::node_type node) {
+  CriticalSectionLock guard(lock_);
+  auto entry = plugins_.lower_bound(node.key());
+  if (entry != plugins_.end() && entry->first == node.key()) {
+    if (entry->second == node.mapped()) return;
+    entry = eraseEntry(entry);
+  }
+  node.mapped()->setOwner(this);
+  plugins_.insert(entry, std::move(node));
+}
+
+PluginContainer::PluginMap::node_type PluginContainer::takeFirstEntry() {
+  CriticalSectionLock guard(lock_);
+  if (plugins_.empty()) return PluginMap::node_type();
+  const auto entry = plugins_.begin();
+  Plugin* record = entry->second.get();
+  if (record && record->owner() == this) record->setOwner(nullptr);
+  noteNameFreed(entry->first);
+  return plugins_.extract(entry);
 }
 
 void PluginContainer::shareRecord(const PluginRef& record) {

@@ -176,6 +176,15 @@ class PluginContainer {
   // holds the lock.
   void adoptRecord(const PluginRef& record);
 
+  // The same for an entry taken out of another container (takeFirstEntry): the entry itself, name
+  // and reference, moves into the map without a copy.
+  void adoptEntry(PluginMap::node_type entry);
+
+  // Takes the first entry (in name order) out of the map, the record leaving the container (its
+  // owner is reset); an empty entry when the map is empty. For the readers' merge, which holds
+  // the lock and hands the entries on to adoptEntry.
+  PluginMap::node_type takeFirstEntry();
+
   // Stores the record under its name with a reference of its own, without becoming its owner: the
   // record stays its owner's (whose lock guards its values) and is shared with this container, as
   // a preview scene shares the plugins it shows. A different record held under that name leaves

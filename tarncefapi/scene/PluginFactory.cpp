@@ -11,7 +11,6 @@
 #include "plat/CrtRand.h"
 
 #include <memory>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -87,19 +86,23 @@ std::unique_ptr<ClassPrototype> buildClassPrototype(const PluginMeta& meta,
   return prototype;
 }
 
-// The prototype of the class, or null when the registry has no "params" object for it. Only
-// classes that have one are kept, so names read from files cannot grow the table.
+using PrototypeTable = std::unordered_map<std::string, std::unique_ptr<ClassPrototype>>;
+
+// The prototype of the class, or null when the registry has no "params" object for it. The
+// registry never changes: every class's prototype is built once, on first use, and read without
+// a lock from then on.
 const ClassPrototype* classPrototype(const std::string& className) {
-  static std::mutex* const mutex = new std::mutex;
-  static auto* const prototypes =
-      new std::unordered_map<std::string, std::unique_ptr<ClassPrototype>>;
-  const PluginMeta& meta = loadedPluginMeta();
-  std::lock_guard<std::mutex> guard(*mutex);
+  static const PrototypeTable* const prototypes = [] {
+    const PluginMeta& meta = loadedPluginMeta();
+    auto* table = new PrototypeTable;
+    for (const auto& name : meta.classNames()) {
+      if (auto prototype = buildClassPrototype(meta, name))
+        table->emplace(name, std::move(prototype));
+    }
+    return table;
+  }();
   const auto found = prototypes->find(className);
-  if (found != prototypes->end()) return found->second.get();
-  std::unique_ptr<ClassPrototype> built = buildClassPrototype(meta, className);
-  if (!built) return nullptr;
-  return prototypes->emplace(className, std::move(built)).first->second.get();
+  return found == prototypes->end() ? nullptr : found->second.get();
 }
 
 // The parent made by createPluginWithDefaults and its child linked through the parent's parameter.
@@ -142,7 +145,9 @@ void uniqueFactoryName(const std::string& className, const std::string& wantedNa
   std::string base = wantedName.empty() ? "/" + className : wantedName;
   if (base.front() != '/') base.insert(0, "/");
   // The container stores names sanitised; the free name is looked for in the same form.
-  if (auto sanitized = sanitizePluginName(base)) base = std::move(*sanitized);
+  if (!isPlainPluginName(base)) {
+    if (auto sanitized = sanitizePluginName(base)) base = std::move(*sanitized);
+  }
   outName = container.firstFreeNumberedName(base);
 }
 
@@ -207,11 +212,12 @@ bool createBRDFReflection(const std::string& wantedName, bool noExport, PluginCo
 
 bool createPluginOfClass(const std::string& className, const std::string& wantedName, bool noExport,
                          PluginContainer& container, std::string& outName, bool withoutChildren) {
-  if (className == "MtlZEMKOR")
+  const std::string_view kind = className;
+  if (kind == "MtlZEMKOR")
     return createMtlZEMKOR(wantedName, noExport, container, outName, withoutChildren);
-  if (className == "MtlSingleBRDF")
+  if (kind == "MtlSingleBRDF")
     return createMtlSingleBRDF(wantedName, noExport, container, outName, withoutChildren);
-  if (className == "BRDFReflection")
+  if (kind == "BRDFReflection")
     return createBRDFReflection(wantedName, noExport, container, outName, withoutChildren);
   return createPluginWithDefaults(className, wantedName, noExport, container, outName);
 }

@@ -161,6 +161,18 @@ const picojson::object* PluginMeta::findClass(const std::string& className) cons
   return &found->second.get<picojson::object>();
 }
 
+std::vector<std::string> PluginMeta::classNames() const {
+  std::vector<std::string> names;
+  if (!document_.is<picojson::object>()) return names;
+  const auto& root = document_.get<picojson::object>();
+  const auto plugins = root.find("plugins");
+  if (plugins == root.end() || !plugins->second.is<picojson::object>()) return names;
+  for (const auto& [className, classValue] : plugins->second.get<picojson::object>()) {
+    if (classValue.is<picojson::object>()) names.push_back(className);
+  }
+  return names;
+}
+
 const picojson::object* PluginMeta::findSection(const std::string& className,
                                                 const char* section) const {
   const picojson::object* classObject = findClass(className);

@@ -60,6 +60,9 @@ class PluginMeta {
   const picojson::object* findClass(const std::string& className) const;
   const picojson::object* findSection(const std::string& className, const char* section) const;
 
+  // The names of the document's classes whose member is an object, in name order.
+  std::vector<std::string> classNames() const;
+
   // Copies of the class member and of its "params" and "userData" objects; false when the
   // document, the class or the section is missing or not an object.
   bool getClass(const std::string& className, picojson::object& out) const;

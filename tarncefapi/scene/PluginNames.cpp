@@ -2,6 +2,8 @@
 
 #include "scene/Utf8.h"
 
+#include <array>
+
 namespace TarnCef {
 
 bool isValidNameChar(char32_t c) {
@@ -34,21 +36,22 @@ std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints) {
   return out;
 }
 
-namespace {
-
-// True when every byte is ASCII that a name may hold: such a name is its own sanitised form.
-bool isPlainAsciiName(std::string_view name) {
+bool isPlainPluginName(std::string_view name) {
+  // isValidNameChar of every ASCII code point, asked once.
+  static const std::array<bool, 128> valid = [] {
+    std::array<bool, 128> table{};
+    for (char32_t c = 0; c < table.size(); ++c) table[c] = isValidNameChar(c);
+    return table;
+  }();
   for (const char byte : name) {
     const auto c = static_cast<unsigned char>(byte);
-    if (c >= 127 || !isValidNameChar(c)) return false;
+    if (c >= valid.size() || !valid[c]) return false;
   }
   return true;
 }
 
-}  // namespace
-
 std::optional<std::string> sanitizePluginName(std::string_view name) {
-  if (isPlainAsciiName(name)) return std::string(name);
+  if (isPlainPluginName(name)) return std::string(name);
   auto codePoints = utf8ToCodePoints(name);
   if (!codePoints) return std::nullopt;
   for (char32_t& c : *codePoints) {

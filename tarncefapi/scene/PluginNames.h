@@ -17,6 +17,10 @@ std::optional<std::u32string> utf8ToCodePoints(std::string_view text);
 // Code points to UTF-8. Code points that cannot be encoded give nothing.
 std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints);
 
+// True when every byte is ASCII that isValidNameChar accepts: such a name is its own sanitised
+// form, which callers may then use without making it.
+bool isPlainPluginName(std::string_view name);
+
 // Every code point for which isValidNameChar is false becomes one '_'; nothing else changes. A
 // leading "/" is neither added nor required. Nothing for text that is not well-formed UTF-8.
 std::optional<std::string> sanitizePluginName(std::string_view name);

@@ -1,6 +1,11 @@
 #include "scene/XmlSearch.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TarnCef {
 
@@ -66,6 +71,53 @@ std::string elementText(const XmlNode* node) {
   return std::string(node->value(), node->value_size());
 }
 
+namespace {
+
+// The position of the first `c` at or after `at`, or the text's size. Sixteen bytes are tested
+// at a time where the processor can: the gaps in these texts (indentation, attribute values) are
+// mostly shorter than that.
+size_t positionOf(std::string_view text, char c, size_t at) {
+  const char* const data = text.data();
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (data[at] == c) return at;
+  }
+  return text.size();
+}
+
+// The position of the first '>', '"' or '\'' at or after `at`, or the text's size: the bytes that
+// end a stretch of an opening tag. Sixteen bytes are tested at a time where the processor can.
+size_t tagStopAt(std::string_view text, size_t at) {
+  const char* const data = text.data();
+#if defined(__SSE2__)
+  const __m128i close = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, quote)),
+                     _mm_cmpeq_epi8(bytes, apostrophe));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    const char c = data[at];
+    if (c == '>' || c == '"' || c == '\'') return at;
+  }
+  return text.size();
+}
+
+}  // namespace
+
 bool xmlNestsDeeperThan(std::string_view text, int limit) {
   int depth = 0;
   size_t at = 0;
@@ -73,36 +125,31 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
     const size_t found = text.find(end, at);
     at = found == std::string_view::npos ? text.size() : found + end.size();
   };
-  while ((at = text.find('<', at)) != std::string_view::npos) {
+  while ((at = positionOf(text, '<', at)) < text.size()) {
     ++at;
     if (at >= text.size()) break;
     const char next = text[at];
     if (next == '/') {
       --depth;
-      skipPast(">");
+      at = positionOf(text, '>', at) + 1;
     } else if (next == '?') {
       skipPast("?>");
-    } else if (text.compare(at, 3, "!--") == 0) {
-      skipPast("-->");
-    } else if (text.compare(at, 8, "![CDATA[") == 0) {
-      skipPast("]]>");
     } else if (next == '!') {
-      skipPast(">");
+      if (text.compare(at, 3, "!--") == 0) {
+        skipPast("-->");
+      } else if (text.compare(at, 8, "![CDATA[") == 0) {
+        skipPast("]]>");
+      } else {
+        skipPast(">");
+      }
     } else {
-      // An opening tag: find its end, passing over quoted attribute values.
-      while (at < text.size()) {
+      // An opening tag: find its end, passing over quoted attribute values (to the closing
+      // quote, or to the end of a text that has none).
+      while ((at = tagStopAt(text, at)) < text.size()) {
         const char c = text[at];
         if (c == '>') break;
-        if (c == '"' || c == '\'') {
-          // To the closing quote, or to the end of a text that has none.
-          const size_t close = text.find(c, at + 1);
-          if (close == std::string_view::npos) {
-            at = text.size();
-            break;
-          }
-          at = close;
-        }
-        ++at;
+        at = positionOf(text, c, at + 1);
+        if (at < text.size()) ++at;
       }
       if (at < text.size() && text[at - 1] != '/' && ++depth > limit) return true;
       ++at;
