@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
   // Blocks of a megabyte and more are mapped on their own, always: the growing cabinet is then
   // moved by remapping instead of being copied, and every large block can have large pages.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // The workers allocate little beyond their deflate state: they share the main arena instead of
+  // each mapping one of its own, and freed memory stays with the process, which is short-lived,
+  // rather than being handed back page by page (each return interrupts every running thread).
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Arguments args;
   if (!parseArguments(argc, argv, &args)) {
     std::fputs(kUsage, stderr);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "actions/payload/PayloadHeader.h"
 #include "engine/TextCut.h"
 #include "plat/FileHandle.h"
+#include "plat/LargeBlock.h"
 #include "tutils/MD5.h"
 
 namespace {
@@ -39,12 +41,20 @@ class Md5Late : public SolidLateBytes {
 
 // Buffers for the files read once: a buffer goes back to the pool when the last of the source and
 // the file's MD5 task lets it go, so that the memory of one file is used again for the next ones
-// instead of being mapped and faulted in anew.
+// instead of being mapped and faulted in anew. Buffers are whole large pages, advised to use them:
+// the first touch of a fresh small page costs a fault, and a file of megabytes takes hundreds.
 class CabinetStreamSource::BufferPool : public std::enable_shared_from_this<BufferPool> {
+  struct Release {
+    void operator()(unsigned char* bytes) const {
+      ::operator delete[](bytes, std::align_val_t(kRound));
+    }
+  };
+  using Memory = std::unique_ptr<unsigned char[], Release>;
+
  public:
   // A buffer of at least size bytes.
   std::shared_ptr<unsigned char[]> take(size_t size) {
-    std::unique_ptr<unsigned char[]> memory;
+    Memory memory;
     size_t capacity = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -52,6 +62,7 @@ class CabinetStreamSource::BufferPool : public std::enable_shared_from_this<Buff
         if (it->second >= size) {
           memory = std::move(it->first);
           capacity = it->second;
+          keptBytes_ -= capacity;
           free_.erase(it);
           break;
         }
@@ -59,27 +70,36 @@ class CabinetStreamSource::BufferPool : public std::enable_shared_from_this<Buff
     }
     if (!memory) {
       capacity = (std::max<size_t>(size, 1) + kRound - 1) / kRound * kRound;
-      memory.reset(new unsigned char[capacity]);
+      memory.reset(
+          static_cast<unsigned char*>(::operator new[](capacity, std::align_val_t(kRound))));
+      plat::adviseLargeBlock(memory.get(), capacity);
     }
     std::weak_ptr<BufferPool> pool = shared_from_this();
-    return std::shared_ptr<unsigned char[]>(
-        memory.release(), [pool, capacity](unsigned char* bytes) {
-          std::unique_ptr<unsigned char[]> owned(bytes);
-          if (auto alive = pool.lock()) alive->give(std::move(owned), capacity);
-        });
+    return std::shared_ptr<unsigned char[]>(memory.release(),
+                                            [pool, capacity](unsigned char* bytes) {
+                                              Memory owned(bytes);
+                                              if (auto alive = pool.lock())
+                                                alive->give(std::move(owned), capacity);
+                                            });
   }
 
  private:
-  static constexpr size_t kRound = size_t(1) << 20;
-  static constexpr size_t kKept = 8;
+  static constexpr size_t kRound = size_t(2) << 20;  // a large page
+  // Free buffers kept, at most: as many, and as many bytes.
+  static constexpr size_t kKept = 4;
+  static constexpr size_t kKeptBytes = size_t(128) << 20;
 
-  void give(std::unique_ptr<unsigned char[]> memory, size_t capacity) {
+  void give(Memory memory, size_t capacity) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.size() < kKept) free_.emplace_back(std::move(memory), capacity);
+    if (free_.size() < kKept && keptBytes_ + capacity <= kKeptBytes) {
+      free_.emplace_back(std::move(memory), capacity);
+      keptBytes_ += capacity;
+    }
   }
 
   std::mutex mutex_;
-  std::vector<std::pair<std::unique_ptr<unsigned char[]>, size_t>> free_;
+  size_t keptBytes_ = 0;
+  std::vector<std::pair<Memory, size_t>> free_;
 };
 
 // A large file being handed out: its stream and the MD5 of the bytes read so far.
@@ -142,8 +162,8 @@ bool CabinetStreamSource::copyData(unsigned char* dst, size_t n, std::string* er
   if (dataLeft_ > 0) return true;
   unsigned char digest[16];
   TUtils::md5Final(digest, &streamed_->md5);
-  const bool same = std::fgetc(file) == EOF &&
-                    std::memcmp(digest, streamed_->expected, sizeof digest) == 0;
+  const bool same =
+      std::fgetc(file) == EOF && std::memcmp(digest, streamed_->expected, sizeof digest) == 0;
   streamed_.reset();
   return same || changed(error);
 }

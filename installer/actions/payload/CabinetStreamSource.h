@@ -57,12 +57,12 @@ class CabinetStreamSource : public SolidBlobSource {
   const std::vector<CabinetSourceEntry> entries_;
   const Opener opener_;
   const size_t readOnceLimit_;
-  size_t entry_ = 0;  // the entry whose header comes next; entries_.size() for the end header
+  size_t entry_ = 0;      // the entry whose header comes next; entries_.size() for the end header
   int64_t position_ = 0;  // blob bytes handed out so far
   unsigned char header_[608] = {};
   size_t headerLeft_ = 0;
   size_t dataLeft_ = 0;
-  std::shared_ptr<BufferPool> buffers_;      // memory for files read once, used again
+  std::shared_ptr<BufferPool> buffers_;     // memory for files read once, used again
   std::shared_ptr<unsigned char[]> bytes_;  // the current file, read once
   std::unique_ptr<Streamed> streamed_;      // the current file, read in pieces
   std::vector<std::unique_ptr<SolidLateBytes>> late_;

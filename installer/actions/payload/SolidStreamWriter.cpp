@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,7 @@
 
 #include "actions/payload/CommonSolidCompressor.h"
 #include "actions/payload/SolidChunk.h"
+#include "plat/LargeBlock.h"
 #include "tutils/ThreadManager.h"
 
 namespace {
@@ -29,6 +31,54 @@ const size_t kMinBlock = size_t(128) << 10;
 const size_t kMaxBlock = size_t(256) << 10;
 // A blob is cut into about this many blocks (before the bounds above apply).
 const int64_t kBlocksPerBlob = 64;
+
+// The job's buffers (block inputs and outputs, the workers' deflate state) lie in one block aligned
+// to large pages and advised to use them: a fresh small page costs a fault on first touch, and
+// a small input would otherwise spend much of its time taking them.
+const size_t kLargePage = size_t(2) << 20;
+// The room of one worker's deflate state (about 270 KiB at memory level 8).
+const size_t kDeflateRoom = size_t(384) << 10;
+
+class JobMemory {
+ public:
+  explicit JobMemory(size_t bytes) : bytes_((bytes + kLargePage - 1) / kLargePage * kLargePage) {
+    block_ = static_cast<unsigned char*>(::operator new[](bytes_, std::align_val_t(kLargePage)));
+    plat::adviseLargeBlock(block_, bytes_);
+  }
+  ~JobMemory() { ::operator delete[](block_, std::align_val_t(kLargePage)); }
+  JobMemory(const JobMemory&) = delete;
+  JobMemory& operator=(const JobMemory&) = delete;
+  unsigned char* at(size_t offset) const { return block_ + offset; }
+
+ private:
+  const size_t bytes_;
+  unsigned char* block_ = nullptr;
+};
+
+// One worker's room for its deflate state, handed to zlib; anything beyond it comes from malloc.
+struct DeflateRoom {
+  unsigned char* begin = nullptr;
+  unsigned char* next = nullptr;
+  unsigned char* end = nullptr;
+};
+
+voidpf deflateAlloc(voidpf opaque, uInt items, uInt size) {
+  DeflateRoom* room = static_cast<DeflateRoom*>(opaque);
+  const size_t bytes = static_cast<size_t>(items) * size;
+  const size_t rounded = (bytes + 63) & ~size_t(63);
+  if (rounded <= static_cast<size_t>(room->end - room->next)) {
+    void* memory = room->next;
+    room->next += rounded;
+    return memory;
+  }
+  return std::malloc(bytes);
+}
+
+void deflateFree(voidpf opaque, voidpf memory) {
+  const DeflateRoom* room = static_cast<const DeflateRoom*>(opaque);
+  const unsigned char* p = static_cast<const unsigned char*>(memory);
+  if (p < room->begin || p >= room->end) std::free(memory);
+}
 
 struct ManagerDeleter {
   void operator()(TUtils::ThreadManager* manager) const { TUtils::deleteThreadManager(manager); }
@@ -46,26 +96,28 @@ struct Block {
 // A block's input: its dictionary and bytes, held from its reading until it is compressed. Not
 // cleared: every use writes what it reads.
 struct Slot {
-  std::unique_ptr<unsigned char[]> in;  // kWindow bytes of room for the dictionary, then the block
+  unsigned char* in = nullptr;  // kWindow bytes of room for the dictionary, then the block
   size_t dictLength = 0;
   size_t block = 0;
   int waiting = 0;  // late bytes in the block or its window not computed yet
-  unsigned char* data() const { return in.get() + kWindow; }
+  unsigned char* data() const { return in + kWindow; }
 };
 
 // A block's deflated bytes and the Adler-32 of its bytes, held until the block's turn to be
 // written. Not cleared either.
 struct Output {
-  std::unique_ptr<unsigned char[]> out;
+  unsigned char* out = nullptr;
   size_t capacity = 0;
   size_t length = 0;
   uLong adler = 0;
   size_t block = 0;
+  std::unique_ptr<unsigned char[]> grown;  // the room once it outgrew its place in the job's block
   // Doubles the room for deflated bytes, keeping those already there.
   void grow() {
     std::unique_ptr<unsigned char[]> larger(new unsigned char[2 * capacity]);
-    std::memcpy(larger.get(), out.get(), capacity);
-    out = std::move(larger);
+    std::memcpy(larger.get(), out, capacity);
+    grown = std::move(larger);
+    out = grown.get();
     capacity *= 2;
   }
 };
@@ -103,6 +155,11 @@ class StreamJob : public TUtils::MultiThreaded {
         blockSize_(blockSize),
         maxSlots_(static_cast<size_t>(2 * options.workers + 4)),
         maxAhead_(static_cast<size_t>(8 * options.workers + 16)),
+        slotBytes_(kWindow + blockSize),
+        // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
+        outputBytes_((blockSize + (blockSize >> 8) + 256 + 63) & ~size_t(63)),
+        memory_(maxSlots_ * slotBytes_ + maxAhead_ * outputBytes_ +
+                static_cast<size_t>(options.workers) * kDeflateRoom),
         done_(blocks_.size(), nullptr),
         offset_(headerSize) {
     zlibHeader(level_, zlibHeader_);
@@ -113,7 +170,7 @@ class StreamJob : public TUtils::MultiThreaded {
       if (index == 0) {
         readBlocks();
       } else {
-        compressBlocks();
+        compressBlocks(index - 1);
       }
     } catch (const std::bad_alloc&) {
       fail("out of memory");
@@ -168,26 +225,28 @@ class StreamJob : public TUtils::MultiThreaded {
       return slot;
     }
     auto slot = std::make_unique<Slot>();
-    slot->in.reset(new unsigned char[kWindow + blockSize_]);
+    slot->in = memory_.at(slots_.size() * slotBytes_);
     slots_.push_back(std::move(slot));
     return slots_.back().get();
   }
 
-  // Room for a block's deflated bytes: a free one, or a new one.
+  // Room for a block's deflated bytes: a free one, or a new one (fewer than maxAhead_ are ever in
+  // use: each holds a block between the next one to write and the reading).
   Output* takeOutput() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!freeOutputs_.empty()) {
-        Output* output = freeOutputs_.back();
-        freeOutputs_.pop_back();
-        return output;
-      }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!freeOutputs_.empty()) {
+      Output* output = freeOutputs_.back();
+      freeOutputs_.pop_back();
+      return output;
     }
     auto output = std::make_unique<Output>();
-    // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
-    output->capacity = blockSize_ + (blockSize_ >> 8) + 256;
-    output->out.reset(new unsigned char[output->capacity]);
-    std::lock_guard<std::mutex> lock(mutex_);
+    output->capacity = outputBytes_;
+    if (outputs_.size() < maxAhead_) {
+      output->out = memory_.at(maxSlots_ * slotBytes_ + outputs_.size() * outputBytes_);
+    } else {
+      output->grown.reset(new unsigned char[outputBytes_]);
+      output->out = output->grown.get();
+    }
     outputs_.push_back(std::move(output));
     return outputs_.back().get();
   }
@@ -295,11 +354,19 @@ class StreamJob : public TUtils::MultiThreaded {
     return true;
   }
 
-  // The other parts: blocks from the queue, or late bytes when no block is queued, until both
-  // are empty, the reading has ended and no late bytes are being computed.
-  void compressBlocks() {
+  // The other parts: blocks from the queue, and once the reading has ended the late bytes left,
+  // until both are empty, the reading has ended and no late bytes are being computed. (The
+  // reading part computes late bytes whenever it waits, which keeps them off the compressing.)
+  void compressBlocks(int worker) {
+    DeflateRoom room;
+    room.begin = room.next = memory_.at(maxSlots_ * slotBytes_ + maxAhead_ * outputBytes_ +
+                                        static_cast<size_t>(worker) * kDeflateRoom);
+    room.end = room.begin + kDeflateRoom;
     z_stream z;
     std::memset(&z, 0, sizeof z);
+    z.zalloc = deflateAlloc;
+    z.zfree = deflateFree;
+    z.opaque = &room;
     const int init =
         deflateInit2(&z, level_, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
     if (init != Z_OK) {
@@ -313,14 +380,14 @@ class StreamJob : public TUtils::MultiThreaded {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         workReady_.wait(lock, [&] {
-          return failed_ || !lateWork_.empty() || !work_.empty() ||
-                 (readingDone_ && lateRunning_ == 0);
+          return failed_ || !work_.empty() ||
+                 (readingDone_ && (!lateWork_.empty() || lateRunning_ == 0));
         });
         if (failed_) break;
         if (!work_.empty()) {
           slot = work_.front();
           work_.pop_front();
-        } else if (!lateWork_.empty()) {
+        } else if (readingDone_ && !lateWork_.empty()) {
           late = lateWork_.front();
           lateWork_.pop_front();
           ++lateRunning_;
@@ -363,7 +430,7 @@ class StreamJob : public TUtils::MultiThreaded {
     size_t used = 0;
     for (;;) {
       if (used == output->capacity) output->grow();
-      z->next_out = output->out.get() + used;
+      z->next_out = output->out + used;
       z->avail_out = static_cast<uInt>(output->capacity - used);
       result = deflate(z, flush);
       used = output->capacity - z->avail_out;
@@ -415,7 +482,7 @@ class StreamJob : public TUtils::MultiThreaded {
       stripeBytes_ = sizeof zlibHeader_;
       stripeAdler_ = adler32(0, nullptr, 0);
     }
-    if (!put(output->out.get(), output->length, error)) return false;
+    if (!put(output->out, output->length, error)) return false;
     stripeBytes_ += static_cast<int64_t>(output->length);
     stripeAdler_ = adler32_combine(stripeAdler_, output->adler, static_cast<z_off_t>(block.length));
     if (block.last) {
@@ -447,6 +514,9 @@ class StreamJob : public TUtils::MultiThreaded {
   const size_t blockSize_;
   const size_t maxSlots_;
   const size_t maxAhead_;  // blocks read past the next one to write, at most
+  const size_t slotBytes_;
+  const size_t outputBytes_;
+  const JobMemory memory_;  // slots, then outputs, then each worker's deflate room
   unsigned char zlibHeader_[2] = {};
 
   std::mutex mutex_;

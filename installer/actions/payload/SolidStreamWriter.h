@@ -13,17 +13,18 @@
 // call over the stripe, but they inflate to the same bytes, and they depend only on the blob, the
 // stripe count and the level, never on the number of workers.
 //
-// A source may hand out some bytes late (SolidLateBytes): placeholders first, and a task that a
-// worker runs to compute the real ones; the blocks holding them, or holding them in their window,
-// wait for that task, and every other block goes on meanwhile.
+// A source may hand out some bytes late (SolidLateBytes): placeholders first, and a task that one
+// of the job's threads runs to compute the real ones; the blocks holding them, or holding them in
+// their window, wait for that task, and every other block goes on meanwhile.
 //
 // Threads: writeSolidStream runs one job on the utility library's thread pool: part 0 reads the
 // source in blob order into a bounded set of block buffers and computes late bytes while it waits
-// for a free one, the other parts compress blocks (and compute late bytes when no block is
-// queued), and whichever part finishes the next block due in
-// the file writes it and every finished block after it. The source is called from the reading part
-// only, a late task from one part; the file is written by one part at a time, under
-// the job's lock. writeSolidStream returns once every part has ended.
+// for a free one, the other parts compress blocks (and compute the late bytes left once the
+// reading has ended), and whichever part finishes the next block due in the file writes it and
+// every finished block after it. A block's buffer is free again once it is compressed; its output
+// waits for its turn, at most a bounded number of blocks ahead of the writing. The source is
+// called from the reading part only, a late task from one part; the file is written by one part
+// at a time. writeSolidStream returns once every part has ended.
 #pragma once
 
 #include <cstddef>

@@ -32,9 +32,9 @@ struct File {
 // Files of sizes around the limits: empty, hashed by the reading thread, hashed late, larger.
 std::vector<File> productFiles() {
   return {
-      {"install.xml", mixedBytes(700, 1)},      {"empty.txt", {}},
-      {"small.bin", mixedBytes(65535, 2)},      {"edge.bin", mixedBytes(65536, 3)},
-      {"medium.dat", mixedBytes(300001, 4)},    {"large.dat", mixedBytes(2100000, 5)},
+      {"install.xml", mixedBytes(700, 1)},   {"empty.txt", {}},
+      {"small.bin", mixedBytes(65535, 2)},   {"edge.bin", mixedBytes(65536, 3)},
+      {"medium.dat", mixedBytes(300001, 4)}, {"large.dat", mixedBytes(2100000, 5)},
       {"after.txt", mixedBytes(5000, 6)},
   };
 }
@@ -140,7 +140,7 @@ TEST_F(ActionsCabinetStreamSource, FilesMissingOrChangedWhileTheyArePackedAreRef
   struct Case {
     const char* name;
     size_t readOnceLimit;
-    std::string opened;  // what the second opening of medium.dat opens instead ("": itself)
+    std::string opened;       // what the second opening of medium.dat opens instead ("": itself)
     std::string firstOpened;  // what the first opening opens instead ("": itself)
     std::string error;
   } cases[] = {
