@@ -99,7 +99,9 @@ struct Slot {
   unsigned char* in = nullptr;  // kWindow bytes of room for the dictionary, then the block
   size_t dictLength = 0;
   size_t block = 0;
-  int waiting = 0;  // late bytes in the block or its window not computed yet
+  int waiting = 0;          // late bytes in the block or its window not computed yet
+  bool adlerTaken = false;  // the reading part took the Adler-32 of the block's bytes
+  uLong adler = 0;
   unsigned char* data() const { return in + kWindow; }
 };
 
@@ -153,6 +155,7 @@ class StreamJob : public TUtils::MultiThreaded {
         table_(table),
         blocks_(std::move(blocks)),
         blockSize_(blockSize),
+        workers_(static_cast<size_t>(options.workers)),
         maxSlots_(static_cast<size_t>(2 * options.workers + 4)),
         maxAhead_(static_cast<size_t>(8 * options.workers + 16)),
         slotBytes_(kWindow + blockSize),
@@ -276,12 +279,23 @@ class StreamJob : public TUtils::MultiThreaded {
       std::memcpy(tail.get() + kWindow - tailLength, data + block.length - tailLength, tailLength);
       std::vector<std::unique_ptr<SolidLateBytes>> lates = source_->takeLateBytes();
       bool queued = false;
+      bool takeAdler = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& late : lates) {
           active_.push_back(std::make_unique<Late>(std::move(late)));
           lateWork_.push_back(active_.back().get());
         }
+        // With every worker busy and more queued, the reading has time to spare: it takes the
+        // block's Adler-32 itself, unless late bytes are still to come into the block's bytes.
+        takeAdler = work_.size() >= workers_ && !lateInBytesLocked(block);
+      }
+      slot->adlerTaken = takeAdler;
+      if (takeAdler) {
+        slot->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
         queued = queueLocked(slot);
       }
       if (!lates.empty()) {
@@ -310,6 +324,15 @@ class StreamJob : public TUtils::MultiThreaded {
     if (from >= to) return;
     std::memcpy(slot->data() + (from - blocks_[slot->block].begin),
                 late.bytes->bytes.data() + (from - late.bytes->at), static_cast<size_t>(to - from));
+  }
+
+  // True when late bytes lie in the block's own bytes (not only in its window).
+  bool lateInBytesLocked(const Block& block) const {
+    const int64_t end = block.begin + static_cast<int64_t>(block.length);
+    for (const auto& late : active_) {
+      if (late->end() > block.begin && late->bytes->at < end) return true;
+    }
+    return false;
   }
 
   // A block just read: the late bytes already computed are copied in, the block waits for the
@@ -416,7 +439,9 @@ class StreamJob : public TUtils::MultiThreaded {
     const Block& block = blocks_[slot->block];
     unsigned char* data = slot->data();
     output->block = slot->block;
-    output->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
+    output->adler = slot->adlerTaken
+                        ? slot->adler
+                        : adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
     int result = deflateReset(z);
     if (result != Z_OK) return result;
     if (slot->dictLength > 0) {
@@ -512,6 +537,7 @@ class StreamJob : public TUtils::MultiThreaded {
   std::vector<SolidChunk>* const table_;
   const std::vector<Block> blocks_;
   const size_t blockSize_;
+  const size_t workers_;
   const size_t maxSlots_;
   const size_t maxAhead_;  // blocks read past the next one to write, at most
   const size_t slotBytes_;
