@@ -6,7 +6,9 @@
 //   a fresh engine, beside writing and reading the same lines with stdio;
 // - a payload index of 3 000, 30 000 and 300 000 entries appended to the engine's array, beside a
 //   std::vector of the same records.
-// Prints the per-item growth from the smallest size to the largest and the peak memory.
+// Each timed part starts from emptied caches; the figure is the median of several runs after an
+// untimed one, with its page faults. Prints the per-item growth from the smallest size to the
+// largest and the peak memory.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -186,6 +188,9 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   g_blockPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_engine_block_" +
                 std::to_string(::getpid()) + ".log";
+  std::printf(
+      "every path and its reference: caches emptied before each timed part; median of 7 runs (3 "
+      "at the largest size) after an untimed one; page faults of that run\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

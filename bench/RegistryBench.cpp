@@ -1,7 +1,8 @@
 // Registry queries: 100 000 reads (open key, query value, close) against a root of 10 000 keys,
 // with the mean latency beside the same lookups in an in-memory std::map, measured in the same run.
 // Registry import: 1 000, 10 000 and 100 000 keys in shuffled order beside the same keys sorted,
-// with the time per key, its growth and the peak memory.
+// with the time per key, its growth and the peak memory. Each import starts from emptied caches;
+// the figure is the median of several runs after an untimed one, with its page faults.
 #include "plat/Registry.h"
 #include "plat/RegistryData.h"
 #include "plat/RegistryIo.h"
@@ -158,6 +159,9 @@ BENCHMARK(BM_ImportSortedReference)->Apply(importSizes);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  std::printf(
+      "registry import: caches emptied before each timed import; median of 7 runs (3 at the "
+      "largest size) after an untimed one, shuffled and sorted alike; page faults of that run\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
