@@ -1,7 +1,7 @@
-# Shared part of the installer's graphical tests on a virtual X server (sourced by gui-walk.sh and
-# gui-close.sh, and by the field pages' walk of the toolkit's tests, which run under xvfb-run): packing the sample, starting the packed installer in a
-# machine root of its own, finding its pages and windows, pressing keys, taking pictures, and
-# looking at the machine afterwards.
+# Shared part of the installer's graphical tests on a virtual X server (sourced by gui-walk.sh,
+# gui-close.sh and the toolkit tests' fields-walk.sh, which run under xvfb-run): packing the sample,
+# starting the packed installer in a machine root of its own, finding its pages and windows,
+# pressing keys, taking pictures, and looking at the machine afterwards.
 #
 # The scripts take the same arguments:
 #   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>
