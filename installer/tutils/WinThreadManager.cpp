@@ -357,8 +357,9 @@ void WinThreadManager::terminateAll(bool force) {
     while (PoolThread** p = workers_.nextElement()) list.push_back(*p);
   }
   debugPrint("[WinThreadManager] Terminating %i threads\n", static_cast<int>(list.size()));
+  // Every thread is asked first, so that they end together rather than one after another.
+  for (PoolThread* t : list) post(t, kMessageTerminate);
   for (PoolThread* t : list) {
-    post(t, kMessageTerminate);
     debugPrint("[WinThreadManager] Waiting for thread %i to end\n", t->index);
     uint64_t start = plat::tickCount();
     while (t->state.load() != kThreadEnded && plat::tickCount() - start < kThreadTerminateWaitMs)
