@@ -78,18 +78,21 @@ void fillPayload(FakeOsInstaller& engine, long files) {
   }
 }
 
+// Median of 7 timed runs (3 at the largest size), each after one untimed run.
+int runsAt(long size) { return size >= 500000 ? 3 : 7; }
+
 void BM_ScriptStartUp(benchmark::State& state) {
   const Script& script = g_scripts[state.range(0)];
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     auto engine = std::make_unique<FakeOsInstaller>();
     fillPayload(*engine, script.files);
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     engine->script.parse(script.text.c_str());
     const bool read = engine->readProductDesc() == 0 && engine->readFileSets() >= 0 &&
                       engine->readDialogs(false) == 0;
     engine->readControlVariables();
     engine->readExcludedVariables();
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (!read || engine->script.elementCount() < state.range(0) * 9 / 10)
       state.SkipWithError("the script did not read as generated");
     return seconds;
@@ -98,8 +101,8 @@ void BM_ScriptStartUp(benchmark::State& state) {
 
 void BM_PugixmlReference(benchmark::State& state) {
   const Script& script = g_scripts[state.range(0)];
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+    TimedPart timed;
     pugi::xml_document document;
     const auto parsed = document.load_buffer(script.text.data(), script.text.size());
     long visited = 0;
@@ -113,7 +116,7 @@ void BM_PugixmlReference(benchmark::State& state) {
     } walker;
     walker.count = &visited;
     document.traverse(walker);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (!parsed) state.SkipWithError("pugixml failed");
     benchmark::DoNotOptimize(visited);
     return seconds;
@@ -137,6 +140,9 @@ int main(int argc, char** argv) {
     Script& script = g_scripts[n];
     script.text = generatedScript(n, script.files);
   }
+  std::printf(
+      "script start-up and its reference: caches emptied before each timed part; median of 7 runs "
+      "(3 at the largest size) after an untimed one; page faults of that run\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
