@@ -3,14 +3,7 @@
 require_relative "pim_test_helper"
 
 class GeometryRenderTest < Minitest::Test
-  def setup
-    @stage = PimStage.new
-    @stage.write_script("main.rb", "")
-  end
-
-  def teardown
-    @stage.remove
-  end
+  include StagedModule
 
   PRELUDE = OUTPUT_HELPERS + <<~'RUBY'
     HOUSE = Sketchup.open_file(File.join(ENV.fetch("PIM_MODELS"), "house.json"))

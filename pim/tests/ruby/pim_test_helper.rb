@@ -168,3 +168,14 @@ OUTPUT_HELPERS = <<~'RUBY'
     "#{e.class}: #{e.message}"
   end
 RUBY
+
+# Set-up and clean-up of a test class whose cases run the module on a staged tree (in @stage) with
+# an empty main script.
+module StagedModule
+  def setup
+    @stage = PimStage.new
+    @stage.write_script("main.rb", "")
+  end
+
+  def teardown = @stage.remove
+end

@@ -5,6 +5,8 @@
 require_relative "pim_test_helper"
 
 class PreviewTest < Minitest::Test
+  include StagedModule
+
   CHILD_HELPERS = WAIT_HELPERS + <<~RUBY
     require "fiddle"
 
@@ -31,12 +33,9 @@ class PreviewTest < Minitest::Test
   RUBY
 
   def setup
-    @stage = PimStage.new
-    @stage.write_script("main.rb", "")
+    super
     @sdk_log = File.join(@stage.dir, "sdk-calls.jsonl")
   end
-
-  def teardown = @stage.remove
 
   def path(name) = File.join(@stage.dir, name)
 

@@ -5,6 +5,8 @@
 require_relative "pim_test_helper"
 
 class RenderControlTest < Minitest::Test
+  include StagedModule
+
   # Helpers the child interpreters share: pumping, waiting and the logs.
   CHILD_HELPERS = WAIT_HELPERS + <<~RUBY
     def sdk_log
@@ -23,12 +25,9 @@ class RenderControlTest < Minitest::Test
   RUBY
 
   def setup
-    @stage = PimStage.new
-    @stage.write_script("main.rb", "")
+    super
     @sdk_log = File.join(@stage.dir, "sdk-calls.jsonl")
   end
-
-  def teardown = @stage.remove
 
   def run_child(code, env = {})
     env = { "TARNSDK_CALL_LOG" => @sdk_log }.merge(env)

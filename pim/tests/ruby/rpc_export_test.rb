@@ -5,14 +5,7 @@
 require_relative "pim_test_helper"
 
 class RpcExportTest < Minitest::Test
-  def setup
-    @stage = PimStage.new
-    @stage.write_script("main.rb", "")
-  end
-
-  def teardown
-    @stage.remove
-  end
+  include StagedModule
 
   # Puts a build of the library (:complete, :noentry) with the description for that year's host.
   def stage_rpc(year: 2017, library: :complete, content: File.read(PimPaths.env("PIM_RPC_CONTENT")))

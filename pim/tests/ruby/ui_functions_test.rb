@@ -3,14 +3,7 @@
 require_relative "pim_test_helper"
 
 class UiFunctionsTest < Minitest::Test
-  def setup
-    @stage = PimStage.new
-    @stage.write_script("main.rb", "")
-  end
-
-  def teardown
-    @stage.remove
-  end
+  include StagedModule
 
   # Runs the code after Tarn.init; each line of the code's output is one inspected value.
   def run_after_init(code, env: {})
