@@ -112,11 +112,12 @@ snapshot() {
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
 }
 
-# True once two pictures taken a moment apart are the same.
+# True once two pictures taken a moment apart are the same (of the installer's window, or of the
+# window given).
 settled() {
-  snapshot "$out/a.png"
+  snapshot "$out/a.png" "${1:-$window}"
   sleep 0.3
-  snapshot "$out/b.png"
+  snapshot "$out/b.png" "${1:-$window}"
   cmp -s "$out/a.png" "$out/b.png"
 }
 

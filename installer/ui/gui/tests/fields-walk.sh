@@ -83,11 +83,15 @@ photo options-1-loaded
 # The studio name emptied: the page is invalid and Next does nothing.
 click_at "$text_box_x" "$(row 96)"
 xdotool key ctrl+a BackSpace
-sleep 0.5
 photo options-2-invalid
 click_at "$next_x" "$next_y"
-sleep 1
-entered Summary 1 && fail "Next went on although the studio name is empty"
+# Nothing to wait for when Next rightly does nothing: the page is watched for a second.
+tries=0
+while [ "$tries" -lt 10 ]; do
+  entered Summary 1 && fail "Next went on although the studio name is empty"
+  tries=$((tries + 1))
+  sleep 0.1
+done
 click_at "$text_box_x" "$(row 96)"
 xdotool type --delay 30 'Studio Nord'
 
@@ -111,17 +115,17 @@ find_chooser() {
   [ -n "$chooser" ]
 }
 wait_for find_chooser || fail "the folder chooser never came"
-sleep 1
+wait_for settled "$chooser" || fail "the folder chooser never settled"
 # Without a window manager the chooser keeps the size it asks for: it is brought onto the screen
 # and given the keyboard.
 xdotool windowmove --sync "$chooser" 112 84 windowsize --sync "$chooser" 800 600
 xdotool windowfocus --sync "$chooser"
-sleep 1
+wait_for settled "$chooser" || fail "the folder chooser never settled after its move"
 snapshot "$out/chooser-start.png" "$chooser"
 xdotool key ctrl+l
-sleep 0.3
+wait_for settled "$chooser" || fail "the chooser's location field never settled"
 xdotool type --delay 20 "$PLAT_ROOT/drive_d/Tarn Studio"
-sleep 1
+wait_for settled "$chooser" || fail "the typed folder never settled in the chooser"
 snapshot "$out/chooser-typed.png" "$chooser"
 # The first Enter opens the typed folder in the chooser, the second one picks it.
 chooser_gone() {
