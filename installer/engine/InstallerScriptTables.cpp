@@ -2,10 +2,12 @@
 // types, file sets with their files, and the names of the control-variable roles.
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "engine/Installer.h"
 #include "engine/LogTargets.h"
+#include "engine/PayloadAliasIndex.h"
 #include "engine/ScriptWords.h"
 
 namespace {
@@ -58,17 +60,7 @@ int Installer::readFileSets() {
     record.defaultFlag = editFileSets ? readScriptInt(defaultFlag) : 0;
   }
 
-  // The payload index by alias, built once: comparing every FN with every payload entry would cost
-  // seconds for a product of some ten thousand files. The last entry of an alias wins, as a search
-  // from the last entry to the first finds it.
-  std::unordered_map<std::string, int> payloadSizes;
-  payloadSizes.reserve(static_cast<size_t>(payloadEntries.count()));
-  for (const CabinetEntry& entry : payloadEntries) {
-    const char* alias = entry.header.alias;
-    size_t length = strnlen(alias, sizeof entry.header.alias);
-    payloadSizes[std::string(alias, length)] = static_cast<int>(entry.header.size);
-  }
-
+  const int firstFile = files.count();
   for (int e = script.findNext("FileSet", -1); e >= 0; e = script.findNext("FileSet", e)) {
     const char* name = script.getAttribute(e, "Name");
     if (!name) continue;
@@ -101,8 +93,6 @@ int Installer::readFileSets() {
       }
       file.condition = script.getAttribute(f, "Condition");
       file.fileSetIndex = setIndex;
-      auto found = payloadSizes.find(file.alias.str());
-      file.size = found == payloadSizes.end() ? 0 : found->second;
       file.expandVarsInFile = script.getAttribute(f, "ExpandVarsInFile") ? 1 : 0;
       const bool executable = script.getAttribute(f, "Executable") != nullptr;
       file.executable = executable ? 1 : 0;
@@ -111,6 +101,25 @@ int Installer::readFileSets() {
       file.stripExeExt = (executable && stripExeExt && evaluateCondition(stripExeExt) != 0) ? 1 : 0;
       file.backupExisting = script.getAttribute(f, "BackupExisting") ? 1 : 0;
       file.logTargets = static_cast<uint8_t>(parseLogTargets(script.getAttribute(f, "Log")));
+    }
+  }
+
+  // Each file's size is that of its payload entry, found through an index built once: comparing
+  // every FN with every payload entry would cost seconds for a product of some ten thousand files.
+  const int added = files.count() - firstFile;
+  if (added > 0) {
+    const PayloadAliasIndex payload(payloadEntries);
+    std::vector<int> entries(static_cast<size_t>(added));
+    payload.findAll(
+        entries.size(),
+        [this, firstFile](size_t i) -> std::string_view {
+          return files.at(firstFile + static_cast<int>(i)).alias.str();
+        },
+        entries.data());
+    for (int i = 0; i < added; ++i) {
+      const int entry = entries[static_cast<size_t>(i)];
+      files.at(firstFile + i).size =
+          entry < 0 ? 0 : static_cast<int>(payloadEntries.at(entry).header.size);
     }
   }
   return 0;
