@@ -37,8 +37,18 @@ PXMLElement& PXMLElement::operator=(PXMLElement&& other) noexcept {
 }
 
 void PXMLElement::setName(const char* bytes, int n) {
+  if (n < 0) n = 0;
+  if (n < kInlineName) {
+    char kept[kInlineName];  // the bytes may be the current name
+    if (n > 0) std::memcpy(kept, bytes, static_cast<size_t>(n));
+    if (!nameInline()) delete[] name;
+    if (n > 0) std::memcpy(inlineName_, kept, static_cast<size_t>(n));
+    inlineName_[n] = '\0';
+    name = inlineName_;
+    return;
+  }
   char* fresh = copyBytes(bytes, n);
-  delete[] name;
+  if (!nameInline()) delete[] name;
   name = fresh;
 }
 
@@ -56,7 +66,7 @@ void PXMLElement::setText(const char* value) {
 void PXMLElement::release() {
   delete attributes;
   delete[] text;
-  delete[] name;
+  if (!nameInline()) delete[] name;
   attributes = nullptr;
   text = nullptr;
   name = nullptr;
@@ -66,7 +76,8 @@ void PXMLElement::release() {
 void PXMLElement::copyFrom(const PXMLElement& other) {
   attributes = other.attributes ? new PXMLAttributes(*other.attributes) : nullptr;
   text = other.text ? copyBytes(other.text, other.textLength) : nullptr;
-  name = other.name ? copyBytes(other.name, static_cast<int>(std::strlen(other.name))) : nullptr;
+  name = nullptr;
+  if (other.name) setName(other.name, static_cast<int>(std::strlen(other.name)));
   index = other.index;
   parent = other.parent;
   textLength = other.text ? other.textLength : 0;
@@ -75,7 +86,12 @@ void PXMLElement::copyFrom(const PXMLElement& other) {
 void PXMLElement::takeFrom(PXMLElement& other) {
   attributes = other.attributes;
   text = other.text;
-  name = other.name;
+  if (other.nameInline()) {
+    std::memcpy(inlineName_, other.inlineName_, sizeof inlineName_);
+    name = inlineName_;
+  } else {
+    name = other.name;
+  }
   index = other.index;
   parent = other.parent;
   textLength = other.textLength;

@@ -3,6 +3,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MachineFixture.h"
 #include "tutils/PBufStream.h"
@@ -189,6 +191,40 @@ TEST(TUtilsXmlParseAttributes, ElementCopiesAreDeep) {
   PXMLElement moved(std::move(copy));
   EXPECT_EQ(copy.name, nullptr);
   EXPECT_STREQ(moved.text, "text");
+}
+
+TEST(TUtilsXmlParseAttributes, NamesOfEveryLengthSurviveCopiesMovesAndGrowth) {
+  // Short names live in the record and long ones in a block of their own: both must follow the
+  // record through copies, moves and the growth of the document's array.
+  PXML x;
+  std::string text;
+  std::vector<std::string> names;
+  for (int n = 1; n <= 40; ++n) names.push_back(std::string(static_cast<size_t>(n), 'a') + "z");
+  for (const std::string& name : names) text += "<" + name + ">";
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += "</" + *it + ">";
+  x.parse(text.c_str());
+  ASSERT_EQ(x.elementCount(), static_cast<int>(names.size()));
+  for (int i = 0; i < x.elementCount(); ++i) {
+    const std::string& name = names[static_cast<size_t>(i)];
+    EXPECT_STREQ(x.elementAt(i).name, name.c_str());
+    EXPECT_EQ(x.findNext(name.c_str(), -1), i);
+    PXMLElement copy(x.elementAt(i));
+    PXMLElement assigned;
+    assigned = copy;
+    PXMLElement moved(std::move(copy));
+    PXMLElement moveAssigned;
+    moveAssigned = std::move(moved);
+    EXPECT_STREQ(assigned.name, name.c_str());
+    EXPECT_STREQ(moveAssigned.name, name.c_str());
+    EXPECT_EQ(moved.name, nullptr);
+    // Renamed to a part of its own name, and then to a longer or a shorter name.
+    moveAssigned.setName(moveAssigned.name + 1, static_cast<int>(name.size()) - 1);
+    EXPECT_EQ(std::string(moveAssigned.name), name.substr(1));
+    moveAssigned.setName(names.back().c_str(), static_cast<int>(names.back().size()));
+    EXPECT_STREQ(moveAssigned.name, names.back().c_str());
+    moveAssigned.setName("b", 1);
+    EXPECT_STREQ(moveAssigned.name, "b");
+  }
 }
 
 TEST(TUtilsXmlParse, LoadingAppendsBehindWhatIsThere) {
