@@ -78,12 +78,13 @@ void fillPayload(FakeOsInstaller& engine, long files) {
   }
 }
 
-// Median of 7 timed runs (3 at the largest size), each after one untimed run.
-int runsAt(long size) { return size >= 500000 ? 3 : 7; }
+// Median of 7 timed runs at every size, after one untimed run: with fewer runs at the largest
+// size one burst of load on a shared machine moved its median, and with it the growth.
+constexpr int kRuns = 7;
 
 void BM_ScriptStartUp(benchmark::State& state) {
   const Script& script = g_scripts[state.range(0)];
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+  runWarmMedian(state, kRuns, [&]() -> double {
     auto engine = std::make_unique<FakeOsInstaller>();
     fillPayload(*engine, script.files);
     TimedPart timed;
@@ -101,7 +102,7 @@ void BM_ScriptStartUp(benchmark::State& state) {
 
 void BM_PugixmlReference(benchmark::State& state) {
   const Script& script = g_scripts[state.range(0)];
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
+  runWarmMedian(state, kRuns, [&]() -> double {
     TimedPart timed;
     pugi::xml_document document;
     const auto parsed = document.load_buffer(script.text.data(), script.text.size());
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "script start-up and its reference: caches emptied before each timed part; median of 7 runs "
-      "(3 at the largest size) after an untimed one; page faults of that run\n");
+      "at every size after an untimed one; page faults of that run\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
