@@ -1,6 +1,7 @@
 #include "scene/ErasedNames.h"
 
 #include <functional>
+#include <utility>
 
 namespace TarnCef {
 
@@ -12,7 +13,17 @@ uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1u; }
 
 }  // namespace
 
-ErasedNames::ErasedNames(const std::vector<std::string>& names) : names_(names) {
+ErasedNames::ErasedNames(std::vector<std::string_view> names) : names_(std::move(names)) {
+  build();
+}
+
+ErasedNames::ErasedNames(const std::vector<std::string>& names)
+    : names_(names.begin(), names.end()) {
+  build();
+}
+
+void ErasedNames::build() {
+  const std::vector<std::string_view>& names = names_;
   size_t size = 16;
   while (size < names.size() * 2) size *= 2;
   mask_ = size - 1;

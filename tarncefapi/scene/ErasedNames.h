@@ -1,6 +1,6 @@
 // The names a deletion removed, asked for every reference value of the plugins that remain: one
-// flat table of positions in the caller's list (no node per name, no copy of the names), so that
-// the many lookups of a large deletion touch few cache lines.
+// flat table of positions in a list of views (no node per name, no copy of the names), so that the
+// many lookups of a large deletion touch few cache lines.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@ namespace TarnCef {
 
 class ErasedNames {
  public:
-  // Refers to the names; they must outlive this object and stay unchanged.
+  // Views of the names: their texts must outlive this object and stay unchanged.
+  explicit ErasedNames(std::vector<std::string_view> names);
   explicit ErasedNames(const std::vector<std::string>& names);
 
   bool contains(std::string_view name) const;
@@ -20,7 +21,9 @@ class ErasedNames {
   bool coversValue(std::string_view value) const;
 
  private:
-  const std::vector<std::string>& names_;
+  void build();
+
+  std::vector<std::string_view> names_;
   // The name's position + 1 (0 for an empty slot) beside the top bits of its hash: a probe reads
   // one cache line and compares a name only when the bits agree.
   struct Slot {

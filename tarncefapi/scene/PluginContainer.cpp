@@ -39,25 +39,25 @@ void PluginContainer::unlock() { lock_.unlock(); }
 
 Plugin* PluginContainer::getPlugin(const std::string& name) {
   CriticalSectionLock guard(lock_);
-  const auto found = plugins_.find(name);
+  const auto found = findEntry(name);
   return found == plugins_.end() ? nullptr : found->second.get();
 }
 
 PluginRef PluginContainer::findPluginRef(const std::string& name) {
   CriticalSectionLock guard(lock_);
-  const auto found = plugins_.find(name);
+  const auto found = findEntry(name);
   return found == plugins_.end() ? PluginRef() : found->second;
 }
 
 bool PluginContainer::hasPlugin(const std::string& name) {
   CriticalSectionLock guard(lock_);
-  return plugins_.count(name) != 0;
+  return (findEntry(name) != plugins_.end());
 }
 
 bool PluginContainer::lookupValue(const std::string& pluginName, const std::string& key,
                                   bool fromUserData, std::string& out) {
   CriticalSectionLock guard(lock_);
-  const auto plugin = plugins_.find(pluginName);
+  const auto plugin = findEntry(pluginName);
   if (plugin == plugins_.end()) return false;
   const TextMap& map =
       fromUserData ? plugin->second->userData(guard) : plugin->second->params(guard);
@@ -79,7 +79,7 @@ bool PluginContainer::getUserData(const std::string& pluginName, const std::stri
 
 bool PluginContainer::getNoExport(const std::string& name, bool& out) {
   CriticalSectionLock guard(lock_);
-  const auto plugin = plugins_.find(name);
+  const auto plugin = findEntry(name);
   if (plugin == plugins_.end()) return false;
   out = plugin->second->noExport();
   return true;
@@ -87,7 +87,7 @@ bool PluginContainer::getNoExport(const std::string& name, bool& out) {
 
 bool PluginContainer::setNoExport(const std::string& name, bool value) {
   CriticalSectionLock guard(lock_);
-  const auto plugin = plugins_.find(name);
+  const auto plugin = findEntry(name);
   if (plugin == plugins_.end()) return false;
   plugin->second->setNoExport(value);
   return true;
@@ -124,7 +124,7 @@ void PluginContainer::findByClass(const std::string& className, PluginList& list
 bool PluginContainer::storeValue(const std::string& pluginName, const std::string& key,
                                  const std::string& value, bool toUserData) {
   CriticalSectionLock guard(lock_);
-  const auto plugin = plugins_.find(pluginName);
+  const auto plugin = findEntry(pluginName);
   if (plugin == plugins_.end()) return false;
   // Keys the metadata does not list are refused as parameters and accepted as user data.
   if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
@@ -157,7 +157,7 @@ Plugin* PluginContainer::newPlugin(const std::string& className, const std::stri
   if (at != plugins_.end() && at->first == key) return nullptr;
   PluginRef record(new Plugin(className, key, type, noExport, this));
   Plugin* raw = record.get();
-  plugins_.emplace_hint(at, key, std::move(record));
+  insertEntry(at, key, std::move(record));
   return raw;
 }
 
@@ -203,7 +203,7 @@ void PluginContainer::adoptRecord(const PluginRef& record) {
     entry = eraseEntry(entry);
   }
   record->setOwner(this);
-  plugins_.emplace_hint(entry, record->name(), record);
+  insertEntry(entry, record->name(), record);
 }
 
 void PluginContainer::adoptEntry(PluginMap::node_type node) {
@@ -214,7 +214,7 @@ void PluginContainer::adoptEntry(PluginMap::node_type node) {
     entry = eraseEntry(entry);
   }
   node.mapped()->setOwner(this);
-  plugins_.insert(entry, std::move(node));
+  insertNode(node, entry);
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::takeFirstEntry() {
@@ -224,17 +224,17 @@ PluginContainer::PluginMap::node_type PluginContainer::takeFirstEntry() {
   Plugin* record = entry->second.get();
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
-  return plugins_.extract(entry);
+  return extractEntry(entry);
 }
 
 void PluginContainer::shareRecord(const PluginRef& record) {
   CriticalSectionLock guard(lock_);
-  const auto entry = plugins_.find(record->name());
+  const auto entry = findEntry(record->name());
   if (entry != plugins_.end()) {
     if (entry->second == record) return;
     eraseEntry(entry);
   }
-  plugins_.emplace(record->name(), record);
+  insertEntry(plugins_.lower_bound(record->name()), record->name(), record);
 }
 
 // ---- deletion ----------------------------------------------------------------------------------
@@ -243,7 +243,27 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   Plugin* record = entry->second.get();
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
+  index_.erase(entry->first);
   return plugins_.erase(entry);
+}
+
+PluginContainer::PluginMap::iterator PluginContainer::insertEntry(PluginMap::const_iterator hint,
+                                                                  std::string name,
+                                                                  PluginRef record) {
+  const auto entry = plugins_.emplace_hint(hint, std::move(name), std::move(record));
+  index_.insert(entry);
+  return entry;
+}
+
+bool PluginContainer::insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
+  if (findEntry(node.key()) != plugins_.end()) return false;
+  index_.insert(plugins_.insert(hint, std::move(node)));
+  return true;
+}
+
+PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
+  index_.erase(entry->first);
+  return plugins_.extract(entry);
 }
 
 void PluginContainer::noteNameFreed(const std::string& name) {
@@ -265,23 +285,33 @@ void PluginContainer::noteNameFreed(const std::string& name) {
 
 std::string PluginContainer::firstFreeNumberedName(const std::string& base) {
   CriticalSectionLock guard(lock_);
-  if (plugins_.count(base) == 0) return base;
+  if ((findEntry(base) == plugins_.end())) return base;
   long long& hint = numberHints_.try_emplace(base, 1).first->second;
   std::string name = base + std::to_string(hint);
-  while (plugins_.count(name) != 0) name = base + std::to_string(++hint);
+  while ((findEntry(name) != plugins_.end())) name = base + std::to_string(++hint);
   return name;
 }
 
 bool PluginContainer::eraseLocked(const std::string& name, bool withChildren,
-                                  std::vector<std::string>& erased) {
-  const auto entry = plugins_.find(name);
+                                  std::vector<PluginMap::node_type>& taken) {
+  const auto entry = findEntry(name);
   if (entry == plugins_.end()) return false;
-  eraseWithChildren(entry, withChildren, erased);
+  eraseWithChildren(entry, withChildren, taken);
   return true;
 }
 
+PluginContainer::PluginMap::iterator PluginContainer::takeEntry(
+    PluginMap::iterator entry, std::vector<PluginMap::node_type>& taken) {
+  Plugin* record = entry->second.get();
+  if (record && record->owner() == this) record->setOwner(nullptr);
+  noteNameFreed(entry->first);
+  const auto next = std::next(entry);
+  taken.push_back(extractEntry(entry));
+  return next;
+}
+
 PluginContainer::PluginMap::iterator PluginContainer::eraseWithChildren(
-    PluginMap::iterator entry, bool withChildren, std::vector<std::string>& erased) {
+    PluginMap::iterator entry, bool withChildren, std::vector<PluginMap::node_type>& taken) {
   auto next = std::next(entry);
   if (withChildren) {
     // The children are the names that start with the name and "/": one run of the map, which
@@ -289,23 +319,25 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseWithChildren(
     const std::string prefix = entry->first + "/";
     const bool runFollows = next == plugins_.end() || !(next->first < prefix);
     auto child = runFollows ? next : plugins_.lower_bound(prefix);
-    while (child != plugins_.end() && child->first.compare(0, prefix.size(), prefix) == 0) {
-      erased.push_back(child->first);
-      child = eraseEntry(child);
-    }
+    while (child != plugins_.end() && child->first.compare(0, prefix.size(), prefix) == 0)
+      child = takeEntry(child, taken);
     if (runFollows) next = child;
   }
-  erased.push_back(entry->first);
-  eraseEntry(entry);
+  takeEntry(entry, taken);
   return next;
 }
 
 void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
-                                        const std::vector<std::string>& erased) {
-  if (erased.empty()) return;
+                                        const std::vector<PluginMap::node_type>& taken) {
+  if (taken.empty()) return;
   // A value names an erased record when it or one of its parent paths is an erased name.
-  const ErasedNames gone(erased);
+  std::vector<std::string_view> names;
+  names.reserve(taken.size());
+  for (const auto& node : taken) names.emplace_back(node.key());
+  const ErasedNames gone(std::move(names));
   for (auto& [remainingName, remaining] : plugins_) {
+    const ClassSummary* summary = getClassSummary(remaining->className());
+    if (!summary || !summary->hasReferenceKeys) continue;
     const std::string replacement =
         remaining->className() == "BRDFLayered" ? std::string("0") : std::string();
     auto rewrite = [&](std::string& value) {
@@ -321,13 +353,14 @@ void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
 bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
                                    bool notify, bool clearReferences, bool withChildren,
                                    std::vector<PendingEvent>& events) {
-  const auto entry = plugins_.find(nameArg);
+  const auto entry = findEntry(nameArg);
   if (entry == plugins_.end()) return false;
   const Plugin& plugin = *entry->second;
   std::vector<std::string> args{nameArg, plugin.type(), plugin.className()};
-  std::vector<std::string> erased;
-  eraseLocked(args[0], withChildren, erased);
-  if (clearReferences) clearReferencesTo(held, erased);
+  // The records leave the map first and are released once the references are cleared.
+  std::vector<PluginMap::node_type> taken;
+  eraseLocked(args[0], withChildren, taken);
+  if (clearReferences) clearReferencesTo(held, taken);
   if (notify) events.push_back({"pluginDeleted", std::move(args)});
   return true;
 }
@@ -353,19 +386,22 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
 
 bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type,
                                          bool notify, std::vector<PendingEvent>& events) {
-  // In the map's order; a record of the type below an earlier one goes with it, unlisted.
+  // In the map's order; a record of the type below an earlier one goes with it, unlisted. The
+  // records leave the map first and are released once the references are cleared.
   std::vector<std::string> args{type};
-  std::vector<std::string> erased;
+  std::vector<PluginMap::node_type> taken;
+  bool any = false;
   for (auto entry = plugins_.begin(); entry != plugins_.end();) {
     if (entry->second->type() != type) {
       ++entry;
       continue;
     }
-    args.push_back(entry->first);
-    entry = eraseWithChildren(entry, true, erased);
+    any = true;
+    if (notify) args.push_back(entry->first);
+    entry = eraseWithChildren(entry, true, taken);
   }
-  clearReferencesTo(held, erased);
-  if (notify && args.size() > 1) events.push_back({"assetsPurged", std::move(args)});
+  clearReferencesTo(held, taken);
+  if (notify && any) events.push_back({"assetsPurged", std::move(args)});
   return true;
 }
 
@@ -395,7 +431,7 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
     const size_t before = reachable.size();
     for (Plugin* candidate : candidateSet) {
       if (heldHere.count(candidate) != 0 || reachable.count(candidate) == 0) continue;
-      const auto entry = plugins_.find(candidate->name());
+      const auto entry = findEntry(candidate->name());
       if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), reachable);
     }
     if (reachable.size() == before) break;
@@ -411,15 +447,15 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
     if (heldHere.count(candidate) != 0) doomed.insert(candidate);
   }
   // The doomed records leave in the map's order, each with its children.
-  std::vector<std::string> erased;
+  std::vector<PluginMap::node_type> taken;
   for (auto entry = plugins_.begin(); entry != plugins_.end();) {
     if (doomed.count(entry->second.get()) != 0 && entry->first == entry->second->name()) {
-      entry = eraseWithChildren(entry, true, erased);
+      entry = eraseWithChildren(entry, true, taken);
     } else {
       ++entry;
     }
   }
-  clearReferencesTo(held, erased);
+  clearReferencesTo(held, taken);
   if (notify) {
     for (auto& [type, names] : purgedByType) {
       std::vector<std::string> args{type};
@@ -446,7 +482,7 @@ bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool noti
   CriticalSectionLock guard(lock_);
   std::vector<PluginRef> candidates;
   for (const auto& name : names) {
-    const auto entry = plugins_.find(name);
+    const auto entry = findEntry(name);
     if (entry != plugins_.end()) candidates.push_back(entry->second);
   }
   if (candidates.empty()) return false;
@@ -462,6 +498,7 @@ void PluginContainer::clear() {
     if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
   }
   plugins_.clear();
+  index_.clear();
   numberHints_.clear();
 }
 
@@ -470,22 +507,20 @@ void PluginContainer::clear() {
 template <typename Set>
 void PluginContainer::collectDepsFromMap(const CriticalSectionLock& held, Plugin& plugin,
                                          const TextMap& map, Set& set) {
-  for (const auto& [key, value] : map) {
-    if (value.empty()) continue;
-    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
-    if (!meta || !meta->isPluginReference) continue;
-    if (!meta->isList) {
-      const auto entry = plugins_.find(value);
+  forEachReferenceEntry(plugin, map, [&](const std::string& value, const ParamInfo& meta) {
+    if (value.empty()) return;
+    if (!meta.isList) {
+      const auto entry = findEntry(value);
       if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
-      continue;
+      return;
     }
     std::vector<std::string> names;
     parseListValue(value, names);
     for (const auto& name : names) {
-      const auto entry = plugins_.find(name);
+      const auto entry = findEntry(name);
       if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
     }
-  }
+  });
 }
 
 template <typename Set>
@@ -502,7 +537,7 @@ void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {
 
 void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set) {
   CriticalSectionLock guard(lock_);
-  const auto entry = plugins_.find(name);
+  const auto entry = findEntry(name);
   if (entry != plugins_.end()) collectDeps(entry->second.get(), set);
 }
 
@@ -528,7 +563,7 @@ void PluginContainer::getDependenciesBeyond(const CriticalSectionLock& held,
       return {plugin, seen.insert(plugin).second};
     }
   } walked{beyond, {}};
-  const auto entry = plugins_.find(name);
+  const auto entry = findEntry(name);
   if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), walked);
   const size_t first = list.size();
   list.insert(list.end(), walked.seen.begin(), walked.seen.end());
@@ -548,7 +583,7 @@ void PluginContainer::collectDependencyMap(const std::string& name,
 
 bool PluginContainer::getPluginJson(const std::string& name, std::string& out) {
   CriticalSectionLock guard(lock_);
-  const auto entry = plugins_.find(name);
+  const auto entry = findEntry(name);
   if (entry == plugins_.end()) return false;
   entry->second->toJson(out);
   return true;
@@ -633,7 +668,7 @@ bool PluginContainer::saveTNmat(const std::string& pluginName, const std::string
                                 const std::optional<std::string>& preview,
                                 const std::optional<std::string>& mapsPrefix) {
   CriticalSectionLock guard(lock_);
-  const auto entry = plugins_.find(pluginName);
+  const auto entry = findEntry(pluginName);
   if (entry == plugins_.end()) return false;
   return saveAssetXml(*this, {entry->second.get()}, path, "tnmat", preview, mapsPrefix);
 }

@@ -8,6 +8,7 @@
 #include "scene/CriticalSectionLock.h"
 #include "scene/HostEvents.h"
 #include "scene/Plugin.h"
+#include "scene/PluginNameIndex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,7 +31,7 @@ class PluginContainer {
   // Records ordered by identity.
   using PluginSet = std::set<Plugin*>;
   // Plugin name -> counted reference, names in byte-wise order.
-  using PluginMap = std::map<std::string, PluginRef>;
+  using PluginMap = PluginNameIndex::Map;
 
   PluginContainer(const PluginContainer&) = delete;
   PluginContainer& operator=(const PluginContainer&) = delete;
@@ -194,6 +196,12 @@ class PluginContainer {
   // The plugin map, for code that holds the lock (iterators, readers, writers); the guard is the
   // proof.
   const PluginMap& plugins(const CriticalSectionLock& /*held*/) const { return plugins_; }
+  // The entry of the name in that map, or its end; found through the name index.
+  PluginMap::const_iterator findEntry(const CriticalSectionLock& /*held*/,
+                                      std::string_view name) const {
+    const PluginMap::iterator* entry = index_.find(name);
+    return entry ? PluginMap::const_iterator(*entry) : plugins_.end();
+  }
   // The dependency set of the named plugin as getDependencies finds it (sorted by name), except
   // that the walk does not go on through the plugins of `beyond`, which are left out with
   // everything reached only through them.
@@ -208,16 +216,36 @@ class PluginContainer {
   // appended for the caller to fire once the lock is left.
   bool deleteLocked(const CriticalSectionLock& held, const std::string& name, bool notify,
                     bool clearReferences, bool withChildren, std::vector<PendingEvent>& events);
-  // Erases the record (and its children when asked) and appends the erased names; references to
-  // them are left for clearReferencesTo, so that deleting many records walks the others once.
-  bool eraseLocked(const std::string& name, bool withChildren, std::vector<std::string>& erased);
-  // eraseLocked on an entry in hand; answers the entry that follows it and its erased children.
+  // Takes the record's entry (and its children's when asked) out of the map into `taken`; the
+  // records leave the container, and are released when the caller drops the entries. References
+  // to them are left for clearReferencesTo, so that deleting many records walks the others once
+  // (and frees nothing before that walk).
+  bool eraseLocked(const std::string& name, bool withChildren,
+                   std::vector<PluginMap::node_type>& taken);
+  // eraseLocked on an entry in hand; answers the entry that follows it and its children.
   PluginMap::iterator eraseWithChildren(PluginMap::iterator entry, bool withChildren,
-                                        std::vector<std::string>& erased);
-  // Clears, in every remaining record, the references to the erased names and to their children.
-  void clearReferencesTo(const CriticalSectionLock& held, const std::vector<std::string>& erased);
+                                        std::vector<PluginMap::node_type>& taken);
+  // One entry out of the map into `taken`, the record leaving the container; answers the next.
+  PluginMap::iterator takeEntry(PluginMap::iterator entry,
+                                std::vector<PluginMap::node_type>& taken);
+  // Clears, in every remaining record, the references to the taken names and to their children.
+  void clearReferencesTo(const CriticalSectionLock& held,
+                         const std::vector<PluginMap::node_type>& taken);
   bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
                    bool notify, std::vector<PendingEvent>& events);
+
+  // The map's entries enter and leave through these alone, which keep the name index in step.
+  // The entry of the name, or the map's end.
+  PluginMap::iterator findEntry(std::string_view name) {
+    const PluginMap::iterator* entry = index_.find(name);
+    return entry ? *entry : plugins_.end();
+  }
+  // Inserts a new name's entry before the hint (where it belongs in name order).
+  PluginMap::iterator insertEntry(PluginMap::const_iterator hint, std::string name,
+                                  PluginRef record);
+  // Inserts an entry taken out of a map; false (the node left untouched) when its name is held.
+  bool insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
+  PluginMap::node_type extractEntry(PluginMap::iterator entry);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.
@@ -243,6 +271,8 @@ class PluginContainer {
   void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
   PluginMap plugins_;
+  // Every entry of plugins_ by its name.
+  PluginNameIndex index_;
   CriticalSection lock_;
   // Per base of firstFreeNumberedName: every number below the hint is held by a plugin.
   std::unordered_map<std::string, long long> numberHints_;

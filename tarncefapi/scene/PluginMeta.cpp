@@ -6,6 +6,7 @@
 #include "scene/SceneJsonParse.h"
 #include "scene/ValueMath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
@@ -132,8 +133,13 @@ void PluginMeta::summarize() {
     for (const auto& [key, info] : keys.keys) {
       if (info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler")
         keys.summary.hasFrameKeys = true;
-      if (info->isPluginReference) keys.summary.hasReferenceKeys = true;
+      if (info->isPluginReference) {
+        keys.summary.hasReferenceKeys = true;
+        keys.summary.referenceKeys.emplace_back(std::string(key), info);
+      }
     }
+    std::sort(keys.summary.referenceKeys.begin(), keys.summary.referenceKeys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace TarnCef {
@@ -31,6 +32,8 @@ struct ClassSummary {
   bool hasFrameKeys = false;      // a key has the handler "ColorTexFrameHandler" or
                                   // "FloatTexFrameHandler"
   bool hasReferenceKeys = false;  // a key names plugins (isPluginReference)
+  // Those keys with their descriptions, in byte-wise key order.
+  std::vector<std::pair<std::string, const ParamInfo*>> referenceKeys;
 };
 
 // True for the empty text and for the value types "color", "acolor", "string", "vector",

@@ -47,10 +47,8 @@ bool swapNamePrefix(std::string& value, const std::string& oldName, const std::s
 
 void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
                              const std::function<bool(std::string&)>& rewrite) {
-  for (auto& [key, value] : map) {
-    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
-    if (!meta || !meta->isPluginReference) continue;
-    if (meta->isList) {
+  forEachReferenceEntry(plugin, map, [&](std::string& value, const ParamInfo& meta) {
+    if (meta.isList) {
       std::vector<std::string> items;
       parseListValue(value, items);
       bool changed = false;
@@ -59,7 +57,7 @@ void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
     } else {
       rewrite(value);
     }
-  }
+  });
 }
 
 void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map,

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "scene/Plugin.h"
+#include "scene/PluginMeta.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -16,6 +18,30 @@ class PluginContainer;
 // an empty new name (a deletion) both forms are cleared. False, unchanged, for an empty value or
 // one already equal to the new name; true when the value changed.
 bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName);
+
+// Calls visit(value, description) for every entry of one of the plugin's maps (a TextMap, const
+// or not) whose metadata names plugins, in key order. The class's few reference keys are looked up
+// in a large map; a small map is walked with each key looked up among them.
+template <typename Map, typename Visit>
+void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
+  if (map.empty()) return;
+  const ClassSummary* summary = getClassSummary(plugin.className());
+  if (!summary || summary->referenceKeys.empty()) return;
+  const auto& keys = summary->referenceKeys;
+  if (keys.size() * 4 < map.size()) {
+    for (const auto& [key, info] : keys) {
+      const auto entry = map.find(key);
+      if (entry != map.end()) visit(entry->second, *info);
+    }
+    return;
+  }
+  for (auto& [key, value] : map) {
+    const auto found = std::lower_bound(keys.begin(), keys.end(), key,
+                                        [](const std::pair<std::string, const ParamInfo*>& a,
+                                           const std::string& b) { return a.first < b; });
+    if (found != keys.end() && found->first == key) visit(value, *found->second);
+  }
+}
 
 // Runs the rewrite on every plugin-reference entry of one of the plugin's maps: on each item of a
 // list value (the list is written anew with listToText, which drops empty items, when an item

@@ -186,7 +186,7 @@ bool PluginContainer::saveTNmatWithMaps(const std::string& pluginName, const std
       }
     }
   }
-  const auto entry = plugins_.find(pluginName);
+  const auto entry = findEntry(pluginName);
   if (entry == plugins_.end()) return false;
   return saveAssetXml(*this, {entry->second.get()}, path, "tnmat", preview, std::string("./maps"),
                       &copyNames);

@@ -68,7 +68,7 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   const auto sanitized = sanitizePluginName(newName);
   if (!sanitized || !isAcceptablePluginName(*sanitized)) return false;
   const std::string& target = *sanitized;
-  if (target == oldName || plugins_.count(target) != 0) return false;
+  if (target == oldName || (findEntry(target) != plugins_.end())) return false;
   if (target.compare(0, oldName.size() + 1, oldName + "/") == 0) return false;
 
   // The records to re-key, taken from one snapshot of the names before anything changes.
@@ -82,7 +82,8 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   std::set<std::string> moving;
   for (const auto& rename : renames) moving.insert(rename.first);
   for (const auto& rename : renames) {
-    if (plugins_.count(rename.second) != 0 && moving.count(rename.second) == 0) return false;
+    if ((findEntry(rename.second) != plugins_.end()) && moving.count(rename.second) == 0)
+      return false;
   }
 
   for (auto& [name, plugin] : plugins_) {
@@ -93,12 +94,12 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   moved.reserve(renames.size());
   for (const auto& [from, to] : renames) {
     noteNameFreed(from);
-    moved.push_back(plugins_.extract(from));
+    moved.push_back(extractEntry(findEntry(from)));
   }
   for (size_t i = 0; i < moved.size(); ++i) {
     moved[i].key() = renames[i].second;
     moved[i].mapped()->setName(renames[i].second);
-    plugins_.insert(std::move(moved[i]));
+    insertNode(moved[i], plugins_.lower_bound(moved[i].key()));
   }
 
   guard.unlock();
@@ -113,7 +114,7 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
 bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wantedName,
                             std::string& outName, bool notify) {
   CriticalSectionLock guard(lock_);
-  if (plugins_.count(sourceName) == 0) return false;
+  if ((findEntry(sourceName) == plugins_.end())) return false;
   std::string newName;
   if (!getUniqueName(*this, wantedName.empty() ? sourceName : wantedName, newName)) return false;
 
@@ -132,7 +133,7 @@ bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wa
   if (!copied) {
     // No partial copy stays behind.
     for (const auto& copy : copies) {
-      const auto entry = plugins_.find(copy);
+      const auto entry = findEntry(copy);
       if (entry != plugins_.end()) eraseEntry(entry);
     }
     return false;

@@ -1,0 +1,48 @@
+// The entries of a plugin map by name in one flat hash table: a lookup reads one slot and the
+// entry's own key, where the map's search compares names down the whole depth of its tree. The
+// table views the map's keys and holds its iterators; the container keeps it in step with every
+// entry that enters or leaves the map (a node keeps its key's address while it stays there).
+#pragma once
+
+#include "scene/CountedRef.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TarnCef {
+
+class Plugin;
+
+class PluginNameIndex {
+ public:
+  using Map = std::map<std::string, CountedRef<Plugin>>;
+
+  // The entry of the name, or null when none is indexed.
+  const Map::iterator* find(std::string_view name) const;
+  // Indexes an entry of the map; its name must not be indexed yet.
+  void insert(Map::iterator entry);
+  // Forgets the entry of the name (nothing when none is indexed).
+  void erase(std::string_view name);
+  void clear();
+  size_t size() const { return size_; }
+
+ private:
+  // An empty slot has the hash 0; stored hashes have their lowest bit set.
+  struct Slot {
+    uint64_t hash = 0;
+    Map::iterator entry;
+  };
+  static uint64_t hashOf(std::string_view name);
+  // The slot holding the name, or the empty slot that ends its probe.
+  size_t slotOf(std::string_view name, uint64_t hash) const;
+  void grow();
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
+}  // namespace TarnCef
