@@ -2,119 +2,59 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <new>
 #include <utility>
 
 #include "actions/payload/PayloadHeader.h"
 #include "engine/TextCut.h"
 #include "plat/FileHandle.h"
-#include "plat/LargeBlock.h"
 #include "tutils/MD5.h"
 
 namespace {
 
-// Files under this size are hashed by the reading thread: a task would cost more than the hash.
+// Files under this size are read and hashed before their header is handed out: late bytes would
+// cost more than the wait.
 const size_t kHashAtOnce = size_t(64) << 10;
-// Pieces in which a large file is read.
+// Pieces in which a file is read for its digest alone.
 const size_t kPiece = size_t(1) << 20;
 // Where the MD5 lies in a cabinet header.
 const int64_t kMd5Offset = 16;
 
-// The MD5 of a file read into memory, computed over those very bytes; the bytes are let go then.
+// The digest of a file read once, final once the reading has handed out the file's last byte.
+struct FileDigest {
+  unsigned char md5[16] = {};
+};
+
+// A header's MD5 of a file read once: the reading resolves it at the file's end.
 class Md5Late : public SolidLateBytes {
  public:
-  Md5Late(int64_t at, std::shared_ptr<unsigned char[]> bytes, uint32_t size)
-      : SolidLateBytes(at, 16), data_(std::move(bytes)), size_(size) {}
+  Md5Late(int64_t at, int64_t resolvedAt, std::shared_ptr<const FileDigest> digest)
+      : SolidLateBytes(at, sizeof digest->md5, resolvedAt), digest_(std::move(digest)) {}
   bool compute(std::string*) override {
-    TUtils::md5Digest(data_.get(), size_, bytes.data());
-    data_.reset();
+    std::memcpy(bytes.data(), digest_->md5, bytes.size());
     return true;
   }
 
  private:
-  std::shared_ptr<unsigned char[]> data_;
-  const uint32_t size_;
+  const std::shared_ptr<const FileDigest> digest_;
 };
 
 }  // namespace
 
-// Buffers for the files read once: a buffer goes back to the pool when the last of the source and
-// the file's MD5 task lets it go, so that the memory of one file is used again for the next ones
-// instead of being mapped and faulted in anew. Buffers are whole large pages, advised to use them:
-// the first touch of a fresh small page costs a fault, and a file of megabytes takes hundreds.
-class CabinetStreamSource::BufferPool : public std::enable_shared_from_this<BufferPool> {
-  struct Release {
-    void operator()(unsigned char* bytes) const {
-      ::operator delete[](bytes, std::align_val_t(kRound));
-    }
-  };
-  using Memory = std::unique_ptr<unsigned char[], Release>;
-
- public:
-  // A buffer of at least size bytes.
-  std::shared_ptr<unsigned char[]> take(size_t size) {
-    Memory memory;
-    size_t capacity = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (auto it = free_.begin(); it != free_.end(); ++it) {
-        if (it->second >= size) {
-          memory = std::move(it->first);
-          capacity = it->second;
-          keptBytes_ -= capacity;
-          free_.erase(it);
-          break;
-        }
-      }
-    }
-    if (!memory) {
-      capacity = (std::max<size_t>(size, 1) + kRound - 1) / kRound * kRound;
-      memory.reset(
-          static_cast<unsigned char*>(::operator new[](capacity, std::align_val_t(kRound))));
-      plat::adviseLargeBlock(memory.get(), capacity);
-    }
-    std::weak_ptr<BufferPool> pool = shared_from_this();
-    return std::shared_ptr<unsigned char[]>(memory.release(),
-                                            [pool, capacity](unsigned char* bytes) {
-                                              Memory owned(bytes);
-                                              if (auto alive = pool.lock())
-                                                alive->give(std::move(owned), capacity);
-                                            });
-  }
-
- private:
-  static constexpr size_t kRound = size_t(2) << 20;  // a large page
-  // Free buffers kept, at most: as many, and as many bytes.
-  static constexpr size_t kKept = 4;
-  static constexpr size_t kKeptBytes = size_t(128) << 20;
-
-  void give(Memory memory, size_t capacity) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.size() < kKept && keptBytes_ + capacity <= kKeptBytes) {
-      free_.emplace_back(std::move(memory), capacity);
-      keptBytes_ += capacity;
-    }
-  }
-
-  std::mutex mutex_;
-  size_t keptBytes_ = 0;
-  std::vector<std::pair<Memory, size_t>> free_;
-};
-
-// A large file being handed out: its stream and the MD5 of the bytes read so far.
+// A file being handed out in pieces: its stream, the MD5 of the bytes read so far, and either the
+// digest its first reading gave (read twice) or where its digest goes (read once).
 struct CabinetStreamSource::Streamed {
   plat::FileHandle file;
   TUtils::MD5 md5;
+  bool readTwice = false;
   unsigned char expected[16] = {};
+  std::shared_ptr<FileDigest> digest;
 };
 
 CabinetStreamSource::CabinetStreamSource(std::vector<CabinetSourceEntry> entries, Opener opener,
                                          size_t readOnceLimit)
     : entries_(std::move(entries)),
       opener_(std::move(opener)),
-      readOnceLimit_(readOnceLimit),
-      buffers_(std::make_shared<BufferPool>()) {}
+      readOnceLimit_(std::min(readOnceLimit, kDefaultReadOnceLimit)) {}
 
 CabinetStreamSource::~CabinetStreamSource() = default;
 
@@ -149,10 +89,9 @@ bool CabinetStreamSource::read(unsigned char* dst, size_t length, std::string* e
 
 bool CabinetStreamSource::copyData(unsigned char* dst, size_t n, std::string* error) {
   const CabinetSourceEntry& entry = entries_[entry_ - 1];
-  if (bytes_) {
-    std::memcpy(dst, bytes_.get() + (entry.size - dataLeft_), n);
+  if (!streamed_) {
+    std::memcpy(dst, small_.data() + (entry.size - dataLeft_), n);
     dataLeft_ -= n;
-    if (dataLeft_ == 0) bytes_.reset();
     return true;
   }
   std::FILE* file = streamed_->file.get();
@@ -162,8 +101,12 @@ bool CabinetStreamSource::copyData(unsigned char* dst, size_t n, std::string* er
   if (dataLeft_ > 0) return true;
   unsigned char digest[16];
   TUtils::md5Final(digest, &streamed_->md5);
-  const bool same =
-      std::fgetc(file) == EOF && std::memcmp(digest, streamed_->expected, sizeof digest) == 0;
+  bool same = std::fgetc(file) == EOF;
+  if (streamed_->readTwice) {
+    same = same && std::memcmp(digest, streamed_->expected, sizeof digest) == 0;
+  } else {
+    std::memcpy(streamed_->digest->md5, digest, sizeof digest);
+  }
   streamed_.reset();
   return same || changed(error);
 }
@@ -217,28 +160,32 @@ bool CabinetStreamSource::nextHeader(std::string* error) {
     std::FILE* opened = nullptr;
     if (!openEntry(&opened, error)) return false;
     plat::FileHandle file(opened);
-    if (entry.size <= readOnceLimit_) {
-      bytes_ = buffers_->take(entry.size);
-      if (std::fread(bytes_.get(), 1, entry.size, file.get()) != entry.size ||
-          std::fgetc(file.get()) != EOF) {
-        bytes_.reset();
-        return changed(error);
-      }
-      if (entry.size < kHashAtOnce) {
-        TUtils::md5Digest(bytes_.get(), entry.size, header.md5);
-      } else {
-        late_.push_back(std::make_unique<Md5Late>(position_ + kMd5Offset, bytes_, entry.size));
-      }
-      if (entry.size == 0) bytes_.reset();
-    } else {
-      auto streamed = std::make_unique<Streamed>();
+    auto streamed = std::make_unique<Streamed>();
+    if (entry.size > readOnceLimit_) {
+      // Read twice: the digest now, the bytes anew from the start, hashed again on the way.
+      streamed->readTwice = true;
       if (!hashInPieces(file.get(), streamed->expected)) return changed(error);
       std::memcpy(header.md5, streamed->expected, sizeof header.md5);
-      // The bytes are read anew, from the start.
       file.reset();
       if (!openEntry(&opened, error)) return false;
-      streamed->file.reset(opened);
+      file.reset(opened);
+    } else if (entry.size < kHashAtOnce) {
+      small_.resize(entry.size);
+      if (std::fread(small_.data(), 1, entry.size, file.get()) != entry.size ||
+          std::fgetc(file.get()) != EOF) {
+        return changed(error);
+      }
+      TUtils::md5Digest(small_.data(), entry.size, header.md5);
+      streamed.reset();
+    } else {
+      streamed->digest = std::make_shared<FileDigest>();
+      late_.push_back(std::make_unique<Md5Late>(position_ + kMd5Offset,
+                                                position_ + CabinetFileHeader::kSize + entry.size,
+                                                streamed->digest));
+    }
+    if (streamed) {
       TUtils::md5Init(&streamed->md5);
+      streamed->file = std::move(file);
       streamed_ = std::move(streamed);
     }
     dataLeft_ = entry.size;

@@ -2,12 +2,13 @@
 // the stream is written: each file's 608-byte header with its MD5, the file's bytes, and the end
 // header (PayloadHeader.h).
 //
-// A file of up to readOnceLimit bytes is read once, into memory; its bytes are handed out from
-// there and its MD5 is taken over exactly those bytes, as late bytes of its header that a
-// compressing worker computes (a file under 64 KiB is hashed at once by the reading thread). A
-// larger file is read twice, in pieces: first for the MD5 its header carries, then for its bytes,
-// which are hashed again on the way; a file whose two digests differ, or whose size is not the
-// size given, "changed while it was packed".
+// Each file is read straight into the writer's blocks and hashed on the way, while its bytes are
+// still in the processor's cache, so that its MD5 is taken over exactly the bytes compressed. A
+// file of up to readOnceLimit bytes is read once: its header's MD5 is left as late bytes that
+// the reading resolves when it reaches the file's end (a file under 64 KiB is read and hashed
+// before its header instead). A larger file is read twice: first for the MD5 its header carries,
+// then for its bytes, which are hashed again; a file whose two digests differ, or whose size is
+// not the size given, "changed while it was packed".
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,10 @@ class CabinetStreamSource : public SolidBlobSource {
   // Opens a file for reading in binary mode: the stream (which the source closes), or null.
   using Opener = std::function<std::FILE*(const std::string& path)>;
 
-  static constexpr size_t kDefaultReadOnceLimit = size_t(64) << 20;
+  // The largest file read once: its header lies within the writer's reach of its end.
+  static constexpr size_t kDefaultReadOnceLimit = size_t(kSolidLateReach) - 608;
 
+  // readOnceLimit is taken at most kDefaultReadOnceLimit.
   CabinetStreamSource(std::vector<CabinetSourceEntry> entries, Opener opener,
                       size_t readOnceLimit = kDefaultReadOnceLimit);
   ~CabinetStreamSource() override;
@@ -52,7 +55,6 @@ class CabinetStreamSource : public SolidBlobSource {
   bool changed(std::string* error);
 
   struct Streamed;
-  class BufferPool;
 
   const std::vector<CabinetSourceEntry> entries_;
   const Opener opener_;
@@ -62,8 +64,7 @@ class CabinetStreamSource : public SolidBlobSource {
   unsigned char header_[608] = {};
   size_t headerLeft_ = 0;
   size_t dataLeft_ = 0;
-  std::shared_ptr<BufferPool> buffers_;     // memory for files read once, used again
-  std::shared_ptr<unsigned char[]> bytes_;  // the current file, read once
-  std::unique_ptr<Streamed> streamed_;      // the current file, read in pieces
+  std::vector<unsigned char> small_;    // the current file, when read before its header
+  std::unique_ptr<Streamed> streamed_;  // the current file, when read while it is handed out
   std::vector<std::unique_ptr<SolidLateBytes>> late_;
 };

@@ -157,7 +157,12 @@ class StreamJob : public TUtils::MultiThreaded {
         blockSize_(blockSize),
         workers_(static_cast<size_t>(options.workers)),
         maxSlots_(static_cast<size_t>(2 * options.workers + 4)),
-        maxAhead_(static_cast<size_t>(8 * options.workers + 16)),
+        // Bytes that late bytes wait for lie in at most this many blocks from the one holding
+        // them: the reach's worth, and two partial blocks per stripe it crosses.
+        maxAhead_(
+            std::min(blocks_.size(), std::max(static_cast<size_t>(8 * options.workers + 16),
+                                              static_cast<size_t>(kSolidLateReach) / blockSize +
+                                                  2 * static_cast<size_t>(options.stripes) + 2))),
         slotBytes_(kWindow + blockSize),
         // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
         outputBytes_((blockSize + (blockSize >> 8) + 256 + 63) & ~size_t(63)),
@@ -234,7 +239,8 @@ class StreamJob : public TUtils::MultiThreaded {
   }
 
   // Room for a block's deflated bytes: a free one, or a new one (fewer than maxAhead_ are ever in
-  // use: each holds a block between the next one to write and the reading).
+  // use: each holds a block between the next one to write and the reading). They lie in the
+  // job's block, whose pages are touched only as far as outputs are taken.
   Output* takeOutput() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!freeOutputs_.empty()) {
@@ -255,10 +261,12 @@ class StreamJob : public TUtils::MultiThreaded {
   }
 
   // Part 0: the blob in block order, each block behind the window of bytes before it, and the late
-  // bytes the source announces on the way.
+  // bytes the source announces on the way; those the reading resolves are computed here as soon
+  // as it has gone far enough.
   void readBlocks() {
     std::unique_ptr<unsigned char[]> tail(new unsigned char[kWindow]);
     size_t tailLength = 0;
+    std::deque<Late*> resolving;  // late bytes waiting for the reading, in blob order
     for (size_t k = 0; k < blocks_.size(); ++k) {
       Slot* slot = takeSlot(k);
       if (!slot) return;
@@ -278,13 +286,25 @@ class StreamJob : public TUtils::MultiThreaded {
       tailLength = std::min(kWindow, slot->dictLength + block.length);
       std::memcpy(tail.get() + kWindow - tailLength, data + block.length - tailLength, tailLength);
       std::vector<std::unique_ptr<SolidLateBytes>> lates = source_->takeLateBytes();
+      for (const auto& late : lates) {
+        if (late->resolvedAt != 0 &&
+            (late->resolvedAt <= late->at || late->resolvedAt - late->at > kSolidLateReach)) {
+          fail("late bytes are resolved too far from where they lie");
+          return;
+        }
+      }
       bool queued = false;
       bool takeAdler = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& late : lates) {
+          const bool byReading = late->resolvedAt != 0;
           active_.push_back(std::make_unique<Late>(std::move(late)));
-          lateWork_.push_back(active_.back().get());
+          if (byReading) {
+            resolving.push_back(active_.back().get());
+          } else {
+            lateWork_.push_back(active_.back().get());
+          }
         }
         // With every worker busy and more queued, the reading has time to spare: it takes the
         // block's Adler-32 itself, unless late bytes are still to come into the block's bytes.
@@ -303,6 +323,26 @@ class StreamJob : public TUtils::MultiThreaded {
       } else if (queued) {
         workReady_.notify_one();
       }
+      // The late bytes this read resolved; at most one may wait for more reads, so that the blocks
+      // waiting for them never take every slot.
+      const int64_t position = block.begin + static_cast<int64_t>(block.length);
+      while (!resolving.empty() && resolving.front()->bytes->resolvedAt <= position) {
+        Late* late = resolving.front();
+        resolving.pop_front();
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++lateRunning_;
+        }
+        if (!computeLate(late)) return;
+      }
+      if (resolving.size() > 1) {
+        fail("late bytes wait for the reading while earlier ones still do");
+        return;
+      }
+    }
+    if (!resolving.empty()) {
+      fail("late bytes wait for bytes beyond the blob");
+      return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     readingDone_ = true;
@@ -368,9 +408,11 @@ class StreamJob : public TUtils::MultiThreaded {
       return false;
     }
     late->ready = true;
-    for (Slot* slot : late->waiters) {
+    // Blocks that waited hold up the writing: they go before those queued since.
+    for (auto it = late->waiters.rbegin(); it != late->waiters.rend(); ++it) {
+      Slot* slot = *it;
       patch(slot, *late);
-      if (--slot->waiting == 0) work_.push_back(slot);
+      if (--slot->waiting == 0) work_.push_front(slot);
     }
     late->waiters.clear();
     workReady_.notify_all();

@@ -14,8 +14,10 @@
 // stripe count and the level, never on the number of workers.
 //
 // A source may hand out some bytes late (SolidLateBytes): placeholders first, and a task that one
-// of the job's threads runs to compute the real ones; the blocks holding them, or holding them in
-// their window, wait for that task, and every other block goes on meanwhile.
+// of the job's threads runs to compute the real ones, or that the reading runs once it has gone
+// far enough; the blocks holding them, or holding them in their window, wait for that task, and
+// every other block goes on meanwhile (the writing waits for them; the reading goes on up to
+// kSolidLateReach past them).
 //
 // Threads: writeSolidStream runs one job on the utility library's thread pool: part 0 reads the
 // source in blob order into a bounded set of block buffers and computes late bytes while it waits
@@ -34,17 +36,27 @@
 #include <string>
 #include <vector>
 
+// How far past late bytes the reading may have to go before they are resolved (SolidLateBytes).
+const int64_t kSolidLateReach = int64_t(64) << 20;
+
 // Bytes of the blob at [at, at + bytes.size()) that are known only after some work: the source
-// hands out placeholders for them, and compute() fills `bytes` in, once, on one of the job's
-// threads.
+// hands out placeholders for them, and compute() fills `bytes` in, once.
+//
+// With resolvedAt 0, compute() does the work and may run at once, on any of the job's threads.
+// Otherwise the reading itself resolves them (a digest of the bytes that follow, say): compute()
+// runs on the reading thread once the source has handed out every byte before resolvedAt, which
+// lies after `at` and at most kSolidLateReach past it. Such bytes are resolved one after the
+// other: once a read has been handed out, at most one of them may still wait for later reads.
 class SolidLateBytes {
  public:
-  SolidLateBytes(int64_t at, size_t length) : at(at), bytes(length) {}
+  SolidLateBytes(int64_t at, size_t length, int64_t resolvedAt = 0)
+      : at(at), resolvedAt(resolvedAt), bytes(length) {}
   virtual ~SolidLateBytes() = default;
   // Fills `bytes`: true, or false with *error.
   virtual bool compute(std::string* error) = 0;
 
   const int64_t at;
+  const int64_t resolvedAt;
   std::vector<unsigned char> bytes;
 };
 

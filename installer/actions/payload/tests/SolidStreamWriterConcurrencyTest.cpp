@@ -45,12 +45,14 @@ class MemorySource : public SolidBlobSource {
 };
 
 // The blob with some ranges handed out as zeros and announced as late bytes, computed on the
-// writer's threads; a late range at failAt fails instead.
+// writer's threads; a late range at failAt fails instead. With resolvedAfter, each range is
+// resolved by the reading that many bytes after its start instead, and its computing fails when
+// the reading has not got there yet.
 class LateSource : public SolidBlobSource {
  public:
   LateSource(const Bytes& blob, std::vector<std::pair<size_t, size_t>> ranges,
-             size_t failAt = SIZE_MAX)
-      : blob_(blob), ranges_(std::move(ranges)), failAt_(failAt) {}
+             size_t failAt = SIZE_MAX, int64_t resolvedAfter = 0)
+      : blob_(blob), ranges_(std::move(ranges)), failAt_(failAt), resolvedAfter_(resolvedAfter) {}
   bool read(unsigned char* dst, size_t length, std::string* error) override {
     if (at_ + length > blob_.size()) {
       *error = "the source broke";
@@ -63,8 +65,8 @@ class LateSource : public SolidBlobSource {
       const size_t to = std::min(range.first + range.second, at_ + length);
       std::memset(dst + (from - at_), 0, to - from);
       if (range.first >= at_) {
-        late_.push_back(
-            std::make_unique<Late>(blob_, range.first, range.second, range.first == failAt_));
+        late_.push_back(std::make_unique<Late>(*this, range.first, range.second,
+                                               range.first == failAt_, resolvedAfter_));
       }
     }
     at_ += length;
@@ -77,25 +79,34 @@ class LateSource : public SolidBlobSource {
  private:
   class Late : public SolidLateBytes {
    public:
-    Late(const Bytes& blob, size_t at, size_t length, bool fails)
-        : SolidLateBytes(static_cast<int64_t>(at), length), blob_(blob), fails_(fails) {}
+    Late(const LateSource& source, size_t at, size_t length, bool fails, int64_t resolvedAfter)
+        : SolidLateBytes(static_cast<int64_t>(at), length,
+                         resolvedAfter == 0 ? 0 : static_cast<int64_t>(at) + resolvedAfter),
+          source_(source),
+          fails_(fails) {}
     bool compute(std::string* error) override {
       if (fails_) {
         *error = "the late bytes broke";
         return false;
       }
-      std::memcpy(bytes.data(), blob_.data() + at, bytes.size());
+      // Only the reading thread reads the source's position, once the reading has got here.
+      if (resolvedAt != 0 && static_cast<int64_t>(source_.at_) < resolvedAt) {
+        *error = "resolved before the reading got there";
+        return false;
+      }
+      std::memcpy(bytes.data(), source_.blob_.data() + at, bytes.size());
       return true;
     }
 
    private:
-    const Bytes& blob_;
+    const LateSource& source_;
     const bool fails_;
   };
 
   const Bytes& blob_;
   const std::vector<std::pair<size_t, size_t>> ranges_;
   const size_t failAt_;
+  const int64_t resolvedAfter_;
   size_t at_ = 0;
   std::vector<std::unique_ptr<SolidLateBytes>> late_;
 };
@@ -281,6 +292,70 @@ TEST(ActionsSolidStreamWriter, LateBytesEndUpInTheStreamAsIfTheyHadBeenThereFrom
   const Written failed = writeStream(&failing, blob.size(), options);
   EXPECT_FALSE(failed.done);
   EXPECT_EQ(failed.error, "the late bytes broke");
+}
+
+// Late bytes the reading resolves, each some way past where it lies (a digest of the bytes that
+// follow it): the blocks holding them wait while the reading goes on, up to the writer's reach.
+TEST(ActionsSolidStreamWriter, LateBytesResolvedByTheReadingWaitForIt) {
+  const Bytes blob = mixedBytes(6000000, 23);
+  const size_t block = solidStreamBlockSize(static_cast<int64_t>(blob.size()));
+  MemorySource plain(blob);
+  SolidStreamOptions options;
+  options.stripes = 3;
+  options.workers = 1;
+  const Written expected = writeStream(&plain, blob.size(), options);
+  ASSERT_TRUE(expected.done) << expected.error;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    int64_t resolvedAfter;
+    int workers;
+  } cases[] = {
+      {"within the block", {{100, 16}, {block + 40, 16}}, 5000, 1},
+      {"across blocks and a stripe's end, one after the other",
+       {{0, 16}, {1900000, 16}, {4100000, 16}},
+       1500000,
+       1},
+      {"many workers", {{0, 16}, {1900000, 16}, {4100000, 16}}, 1500000, 8},
+      {"the last byte of the blob", {{blob.size() - 3000000, 16}}, 3000000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateSource source(blob, c.ranges, SIZE_MAX, c.resolvedAfter);
+    options.workers = c.workers;
+    const Written written = writeStream(&source, blob.size(), options);
+    ASSERT_TRUE(written.done) << written.error;
+    EXPECT_TRUE(written.stream == expected.stream);
+  }
+
+  // Refused: resolved beyond the writer's reach, or beyond the blob; two waiting at once.
+  struct Refusal {
+    const char* name;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    int64_t resolvedAfter;
+    const char* error;
+  } refusals[] = {
+      {"beyond the reach",
+       {{0, 16}},
+       kSolidLateReach + 1,
+       "late bytes are resolved too far from where they lie"},
+      {"beyond the blob",
+       {{blob.size() - 100, 16}},
+       1000,
+       "late bytes wait for bytes beyond the blob"},
+      {"two waiting",
+       {{1000, 16}, {500000, 16}},
+       3000000,
+       "late bytes wait for the reading while earlier ones still do"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    LateSource source(blob, r.ranges, SIZE_MAX, r.resolvedAfter);
+    options.workers = 2;
+    const Written written = writeStream(&source, blob.size(), options);
+    EXPECT_FALSE(written.done);
+    EXPECT_EQ(written.error, r.error);
+  }
 }
 
 TEST(ActionsSolidStreamWriter, RefusalsAndFailuresAreReportedWithoutAStream) {
