@@ -31,6 +31,8 @@ const size_t kMinBlock = size_t(128) << 10;
 const size_t kMaxBlock = size_t(256) << 10;
 // A blob is cut into about this many blocks (before the bounds above apply).
 const int64_t kBlocksPerBlob = 64;
+// Blocks of a quarter of the size at each edge of the blob (cutBlocks).
+const int64_t kEdgeBlocks = 16;
 
 // The job's buffers (block inputs and outputs, the workers' deflate state) lie in one block aligned
 // to large pages and advised to use them: a fresh small page costs a fault on first touch, and
@@ -158,11 +160,13 @@ class StreamJob : public TUtils::MultiThreaded {
         workers_(static_cast<size_t>(options.workers)),
         maxSlots_(static_cast<size_t>(2 * options.workers + 4)),
         // Bytes that late bytes wait for lie in at most this many blocks from the one holding
-        // them: the reach's worth, and two partial blocks per stripe it crosses.
+        // them: the reach's worth, two partial blocks per stripe it crosses, the smaller blocks
+        // at the blob's edges.
         maxAhead_(
             std::min(blocks_.size(), std::max(static_cast<size_t>(8 * options.workers + 16),
                                               static_cast<size_t>(kSolidLateReach) / blockSize +
-                                                  2 * static_cast<size_t>(options.stripes) + 2))),
+                                                  2 * static_cast<size_t>(options.stripes) + 2 +
+                                                  static_cast<size_t>(2 * kEdgeBlocks)))),
         slotBytes_(kWindow + blockSize),
         // Deflate's worst case for a block is a few bytes per stored block of 64 KiB beyond it.
         outputBytes_((blockSize + (blockSize >> 8) + 256 + 63) & ~size_t(63)),
@@ -611,22 +615,30 @@ class StreamJob : public TUtils::MultiThreaded {
   uLong stripeAdler_ = 0;
 };
 
+// Blocks of blockSize, but for the blob's first and last kEdgeBlocks quarter blocks: the workers
+// start sooner, since the first blocks are read sooner, and end closer together, since the last
+// blocks take less time. The cut depends only on the blob's size and the stripe count.
 std::vector<Block> cutBlocks(int64_t blobSize, int stripes, size_t blockSize) {
   std::vector<Block> blocks;
   const int64_t step = static_cast<int64_t>(blockSize);
+  const int64_t edge = kEdgeBlocks * (step / 4);
   for (int i = 0; i < stripes; ++i) {
     const int64_t begin = i * blobSize / stripes;
     const int64_t end = (i + 1) * blobSize / stripes;
+    const int64_t headEnd = i == 0 ? std::min(end, begin + edge) : begin;
+    const int64_t tailBegin = i == stripes - 1 ? std::max(headEnd, end - edge) : end;
     int64_t at = begin;
     do {
+      const int64_t stop = at < headEnd ? headEnd : (at < tailBegin ? tailBegin : end);
+      const int64_t length = std::min(at < headEnd || at >= tailBegin ? step / 4 : step, stop - at);
       Block block;
       block.stripe = i;
       block.begin = at;
-      block.length = static_cast<size_t>(std::min(step, end - at));
+      block.length = static_cast<size_t>(length);
       block.first = at == begin;
-      block.last = at + step >= end;
+      block.last = at + length >= end;
       blocks.push_back(block);
-      at += step;
+      at += length;
     } while (at < end);
   }
   return blocks;

@@ -90,5 +90,7 @@ bool writeSolidStream(std::FILE* file, int64_t blobSize, SolidBlobSource* source
 
 // The bytes of the blocks a blob of blobSize bytes is cut into within each stripe: 128 KiB, growing
 // with the blob from 8 MiB on up to 256 KiB (small enough for the blocks in flight to stay in the
-// processors' caches, large enough for the window primed before each to cost little).
+// processors' caches, large enough for the window primed before each to cost little). The first
+// and the last 16 blocks of the blob are a quarter of that, so that the workers start and end
+// together.
 size_t solidStreamBlockSize(int64_t blobSize);
