@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "actions/payload/CommonSolidCompressor.h"
+#include "actions/payload/FastAdler32.h"
 #include "actions/payload/SolidChunk.h"
 #include "plat/LargeBlock.h"
 #include "tutils/ThreadManager.h"
@@ -316,7 +317,7 @@ class StreamJob : public TUtils::MultiThreaded {
       }
       slot->adlerTaken = takeAdler;
       if (takeAdler) {
-        slot->adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
+        slot->adler = fastAdler32(1, data, block.length);
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -485,9 +486,7 @@ class StreamJob : public TUtils::MultiThreaded {
     const Block& block = blocks_[slot->block];
     unsigned char* data = slot->data();
     output->block = slot->block;
-    output->adler = slot->adlerTaken
-                        ? slot->adler
-                        : adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(block.length));
+    output->adler = slot->adlerTaken ? slot->adler : fastAdler32(1, data, block.length);
     int result = deflateReset(z);
     if (result != Z_OK) return result;
     if (slot->dictLength > 0) {
