@@ -2,6 +2,7 @@
 
 #include "bridge/SetRendererParam.h"
 #include "bridge/TransferHosts.h"
+#include "bridge/TransferReach.h"
 #include "rendersdk/RenderElement.h"
 #include "rendersdk/RendererQueries.h"
 #include "rendersdk/TarnRenderer.h"
@@ -154,38 +155,131 @@ RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRe
   return transferPluginToRenderer(plugin, scene, renderer, memo);
 }
 
+namespace {
+
+// Finds the plugin in the renderer or creates it there; false (the memo's refusal set) when the
+// renderer refuses the creation.
+bool findOrCreate(const Plugin& plugin, Tarn::TarnRenderer* renderer, TransferMemo& memo,
+                  int64_t& id) {
+  id = pluginIdOf(renderer, plugin.name());
+  if (isValidPluginId(id)) return true;
+  id = -1;
+  if (TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), plugin.name().c_str(),
+                                             plugin.className().c_str(), renderer->autoCommitFlag(),
+                                             &id) != 0) {
+    memo.refused = true;
+    return false;
+  }
+  return true;
+}
+
+void writeParams(const CriticalSectionLock& lock, Plugin& plugin, Scene& scene,
+                 Tarn::TarnRenderer* renderer, const RenderPlugin& handle) {
+  for (const auto& [key, text] : plugin.params(lock))
+    setRendererParam(scene, renderer, handle, key, text);
+}
+
+// After a refused creation: every later step walks what the plugin reaches again, in name order,
+// and tries each plugin the renderer lacks (the refused ones again).
+RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
+                             TransferMemo& memo);
+
+// The rest of a plugin's references once a creation was refused: those after `after` (all with
+// null) in name order, each the renderer lacks transferred.
+void transferRestWalking(const CriticalSectionLock& lock, Plugin& plugin, Scene* scene,
+                         Tarn::TarnRenderer* renderer, TransferMemo& memo,
+                         const std::string* after) {
+  PluginContainer::PluginList dependencies;
+  const std::unordered_set<const Plugin*> none;
+  scene->getDependenciesBeyond(lock, plugin.name(), none, dependencies);
+  for (Plugin* dependency : dependencies) {
+    if (dependency->name() == plugin.name() || (after && !(*after < dependency->name()))) continue;
+    if (!isValidPluginId(pluginIdOf(renderer, dependency->name())))
+      transferWalking(dependency, scene, renderer, memo);
+  }
+}
+
+RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
+                             TransferMemo& memo) {
+  if (plugin->noExport()) return RenderPlugin();
+  CriticalSectionLock lock(scene->criticalSection());
+  int64_t id = -1;
+  if (!findOrCreate(*plugin, renderer, memo, id)) return RenderPlugin();
+  const RenderPlugin handle(renderer, id);
+  transferRestWalking(lock, *plugin, scene, renderer, memo, nullptr);
+  writeParams(lock, *plugin, *scene, renderer, handle);
+  return handle;
+}
+
+// One plugin of the reach: created unless the renderer holds it; then, again and again, the plugin
+// of least name it reaches that the renderer lacks, with its own references first; then its
+// parameters. The same creations and writes in the same order as walking everything it reaches in
+// name order at each plugin, without walking it again for each: the reach answers the least open
+// plugin below this one. When those answers grow costlier than one walk of the whole reach (a long
+// run of plugins whose names run against their references), the plugin walks what it reaches once
+// and takes the open ones in name order, as the first plugin always does.
+RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& reach, uint32_t node,
+                             Scene* scene, Tarn::TarnRenderer* renderer, TransferMemo& memo,
+                             bool walkOnce) {
+  Plugin* plugin = reach.plugin(node);
+  reach.close(node);
+  int64_t id = -1;
+  if (!findOrCreate(*plugin, renderer, memo, id)) return RenderPlugin();
+  const RenderPlugin handle(renderer, id);
+  const std::string* lastPicked = nullptr;
+  // Transfers the open node unless the renderer holds it by now or it is never created.
+  auto visit = [&](uint32_t next) {
+    Plugin* dependency = reach.plugin(next);
+    if (dependency->noExport() || isValidPluginId(pluginIdOf(renderer, dependency->name()))) {
+      reach.close(next);
+      return;
+    }
+    transferReached(lock, reach, next, scene, renderer, memo, false);
+    lastPicked = &dependency->name();
+  };
+  uint64_t spent = 0;
+  while (!memo.refused && !walkOnce) {
+    const uint64_t before = reach.steps();
+    const uint32_t next = reach.leastOpenBelow(node);
+    if (next == TransferReach::kNone) break;
+    spent += reach.steps() - before;
+    if (spent > reach.size()) walkOnce = true;
+    visit(next);
+  }
+  if (walkOnce) {
+    for (uint32_t next : reach.openBelowByName(node)) {
+      if (memo.refused) break;
+      if (reach.isOpen(next)) visit(next);
+    }
+  }
+  if (memo.refused) {
+    transferRestWalking(lock, *plugin, scene, renderer, memo, lastPicked);
+  } else {
+    reach.finish(node);
+  }
+  writeParams(lock, *plugin, *scene, renderer, handle);
+  return handle;
+}
+
+}  // namespace
+
 RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
                                       TransferMemo& memo) {
   if (!plugin || !scene || !renderer || !renderer->handle() || plugin->noExport())
     return RenderPlugin();
   // Taken again by the whole-scene and one-plugin transfers that hold it already.
   CriticalSectionLock lock(scene->criticalSection());
-  const std::string& name = plugin->name();
-  int64_t id = pluginIdOf(renderer, name);
-  if (!isValidPluginId(id)) {
-    id = -1;
-    if (TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), name.c_str(),
-                                               plugin->className().c_str(),
-                                               renderer->autoCommitFlag(), &id) != 0) {
-      memo.refused = true;
-      return RenderPlugin();
-    }
+  if (memo.refused) return transferWalking(plugin, scene, renderer, memo);
+  // What the plugin reaches, walked once; the walk stops at the plugins whose references the
+  // renderer already holds. Once the transfer is done (without a refused creation, which each later
+  // step tries again), the renderer holds everything the plugin reaches.
+  TransferReach reach(*scene, lock, plugin, memo.complete, [renderer](const Plugin& reached) {
+    return reached.noExport() || isValidPluginId(pluginIdOf(renderer, reached.name()));
+  });
+  const RenderPlugin handle = transferReached(lock, reach, 0, scene, renderer, memo, true);
+  if (!memo.refused) {
+    for (uint32_t node = 0; node < reach.size(); ++node) memo.complete.insert(reach.plugin(node));
   }
-  const RenderPlugin handle(renderer, id);
-
-  // What the plugin reaches, in name order, each the renderer lacks transferred first. Once that is
-  // done, the renderer holds everything the plugin reaches, and so everything each of them reaches:
-  // later walks stop at them (without a refused creation, which each later walk tries again).
-  PluginContainer::PluginList dependencies;
-  const std::unordered_set<const Plugin*> none;
-  scene->getDependenciesBeyond(lock, name, memo.refused ? none : memo.complete, dependencies);
-  for (Plugin* dependency : dependencies) {
-    if (dependency->name() != name && !isValidPluginId(pluginIdOf(renderer, dependency->name())))
-      transferPluginToRenderer(dependency, scene, renderer, memo);
-  }
-  if (!memo.refused) memo.complete.insert(dependencies.begin(), dependencies.end());
-  for (const auto& [key, text] : plugin->params(lock))
-    setRendererParam(*scene, renderer, handle, key, text);
   return handle;
 }
 

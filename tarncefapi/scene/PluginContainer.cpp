@@ -571,6 +571,26 @@ void PluginContainer::getDependenciesBeyond(const CriticalSectionLock& held,
             [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
 }
 
+void PluginContainer::getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin,
+                                           PluginList& out) {
+  auto add = [&](const std::string& value, const ParamInfo& meta) {
+    if (value.empty()) return;
+    if (!meta.isList) {
+      const auto entry = findEntry(value);
+      if (entry != plugins_.end()) out.push_back(entry->second.get());
+      return;
+    }
+    std::vector<std::string> names;
+    parseListValue(value, names);
+    for (const auto& name : names) {
+      const auto entry = findEntry(name);
+      if (entry != plugins_.end()) out.push_back(entry->second.get());
+    }
+  };
+  forEachReferenceEntry(plugin, static_cast<const TextMap&>(plugin.params(held)), add);
+  forEachReferenceEntry(plugin, static_cast<const TextMap&>(plugin.userData(held)), add);
+}
+
 void PluginContainer::collectDependencyMap(const std::string& name,
                                            std::map<std::string, PluginRef>& map) {
   CriticalSectionLock guard(lock_);

@@ -207,6 +207,9 @@ class PluginContainer {
   // everything reached only through them.
   void getDependenciesBeyond(const CriticalSectionLock& held, const std::string& name,
                              const std::unordered_set<const Plugin*>& beyond, PluginList& list);
+  // Appends the plugins that the plugin's reference entries name (parameters, then user data, each
+  // in key order; a plugin named twice is appended twice); names without a plugin are left out.
+  void getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin, PluginList& out);
   CriticalSection& criticalSection() { return lock_; }
 
  protected:

@@ -1,6 +1,9 @@
 // The order in which a transfer creates renderer plugins and writes their properties, as the
 // stand-in SDK's call log records it: reference chains whose names run with and against the
-// references, and a diamond, transferred one plugin with its references and as a whole scene.
+// references, and a diamond, transferred one plugin with its references and as a whole scene; and
+// many small random reference graphs (cycles, plugins the renderer holds already, no-export
+// plugins, a plugin whose creation the renderer refuses) against a model that walks everything
+// each plugin reaches, in name order, at every plugin.
 #include "TransferFixture.h"
 
 #include "bridge/RendererTransferCalls.h"
@@ -8,8 +11,15 @@
 #include "plat/Env.h"
 #include "plat/testing/ScopedTempFolder.h"
 
+#include "rendersdk/TarnSdkApi.h"
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +123,91 @@ TEST_F(BridgeTransferOrderTest, AWholeSceneCreatesAllThenWritesEachInNameOrder) 
   EXPECT_EQ(materials,
             (std::vector<std::string>{"new /A", "new /B", "new /C", "new /D", "/A mtls_list",
                                       "/B mtls_list", "/C mtls_list", "/D mtls_list"}));
+}
+
+// The calls a transfer of one plugin makes, as a model: at every plugin, after creating it, each
+// plugin it reaches (directly or not) that the renderer lacks, in name order, transferred in turn;
+// then its list written when the renderer holds one of its items. A refused creation is tried
+// again wherever the plugin comes up.
+struct TransferModel {
+  std::map<std::string, std::vector<std::string>> references;
+  std::set<std::string> noExport, refused, held;
+  std::vector<std::string> calls;
+
+  std::set<std::string> reach(const std::string& from) const {
+    std::set<std::string> seen{from};
+    std::vector<std::string> next{from};
+    while (!next.empty()) {
+      const std::string name = next.back();
+      next.pop_back();
+      for (const auto& target : references.at(name))
+        if (seen.insert(target).second) next.push_back(target);
+    }
+    return seen;
+  }
+  void transfer(const std::string& name) {
+    if (noExport.count(name) != 0) return;
+    if (held.count(name) == 0) {
+      calls.push_back("new " + name);
+      if (refused.count(name) != 0) return;
+      held.insert(name);
+    }
+    for (const auto& dependency : reach(name))
+      if (dependency != name && held.count(dependency) == 0) transfer(dependency);
+    const auto& items = references.at(name);
+    if (std::any_of(items.begin(), items.end(), [&](const auto& i) { return held.count(i) != 0; }))
+      calls.push_back(name + " mtls_list");
+  }
+};
+
+TEST_F(BridgeTransferOrderTest, RandomReferenceGraphsFollowTheModel) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TarnCef::SceneRef scene(new TarnCef::Scene("random"));
+    rendersdk_testing::RendererHolder renderer;
+    TransferModel model;
+    const int count = 3 + static_cast<int>(random() % 10);
+    auto nameOf = [](int i) { return "/m" + std::string(1, static_cast<char>('a' + i)); };
+    for (int i = 0; i < count; ++i) model.references[nameOf(i)];
+    // One plugin of a class the renderer does not know in a third of the rounds.
+    const bool withRefused = round % 3 == 0;
+    if (withRefused) {
+      model.references["/mz"];
+      model.refused.insert("/mz");
+      scene->newPlugin("UnknownToTheRenderer", "/mz", "material", false);
+    }
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::string>& items = model.references[nameOf(i)];
+      const int links = static_cast<int>(random() % 4);
+      for (int l = 0; l < links; ++l) {
+        std::string target = nameOf(static_cast<int>(random() % count));
+        if (withRefused && random() % 6 == 0) target = "/mz";
+        if (std::find(items.begin(), items.end(), target) == items.end()) items.push_back(target);
+      }
+      std::string list;
+      for (const auto& item : items) list += (list.empty() ? "" : ",") + item;
+      TarnCef::Plugin* plugin = scene->newPlugin("MtlMulti", nameOf(i), "material", false);
+      if (!items.empty()) {
+        ASSERT_TRUE(scene->setParam(nameOf(i), "mtls_list", "List(" + list + ")"));
+      }
+      if (random() % 8 == 0) {
+        plugin->setNoExport(true);
+        model.noExport.insert(nameOf(i));
+      } else if (random() % 6 == 0) {
+        int64_t id = -1;
+        TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), nameOf(i).c_str(), "MtlMulti", 1,
+                                               &id);
+        model.held.insert(nameOf(i));
+      }
+    }
+    std::string root = nameOf(static_cast<int>(random() % count));
+    while (model.noExport.count(root) != 0) root = nameOf(static_cast<int>(random() % count));
+    calls();
+    TarnCef::transferPluginToRenderer(scene->getPlugin(root), scene.get(), renderer.get());
+    model.transfer(root);
+    ASSERT_EQ(calls(), model.calls) << "from " << root;
+  }
 }
 
 }  // namespace
