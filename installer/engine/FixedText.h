@@ -31,7 +31,9 @@ class FixedText {
     return *this;
   }
   FixedText& operator=(const std::string& text) {
-    text_ = cutText(text, kMaxLength);
+    text_.assign(
+        text, 0,
+        static_cast<size_t>(cutLength(text.c_str(), static_cast<int>(text.size()), kMaxLength)));
     return *this;
   }
   template <int Other>
@@ -40,7 +42,14 @@ class FixedText {
     return *this;
   }
 
-  void assign(const char* text) { text_ = cutText(text, kMaxLength); }
+  // Stores in place: the field's own storage is reused when the text fits it.
+  void assign(const char* text) {
+    if (!text) {
+      text_.clear();
+      return;
+    }
+    text_.assign(text, static_cast<size_t>(cutLength(text, kMaxLength)));
+  }
   void clear() { text_.clear(); }
 
   const char* c_str() const { return text_.c_str(); }

@@ -26,6 +26,7 @@
 #include "engine/InstallExchangeInfo.h"
 #include "engine/InstallFileRecord.h"
 #include "engine/InstallTypeRecord.h"
+#include "engine/VariableIndex.h"
 #include "engine/VariableRecord.h"
 #include "tutils/CharString.h"
 #include "tutils/FormatAttr.h"
@@ -518,9 +519,11 @@ class Installer : public InstallExchangeInfo {
   // Brings the name index of findVariable up to the table: the records appended since are added,
   // and a table replaced or cut short is indexed anew.
   void indexVariables() const;
-  // The index: each stored name with ASCII letters in lower case to its last record, for the
-  // first variablesIndexed_ records of the storage variablesStorage_.
-  mutable std::unordered_map<std::string, int> variableIndex_;
+  // Makes room for `extra` more records at once (the index keeps up with the move).
+  void reserveVariables(int extra);
+  // The index: each stored name to its last record, for the first variablesIndexed_ records of
+  // the storage variablesStorage_.
+  mutable VariableIndex variableIndex_;
   mutable int variablesIndexed_ = 0;
   mutable const VariableRecord* variablesStorage_ = nullptr;
   bool isBuiltInName(const char* name) const;

@@ -215,6 +215,22 @@ const DataType* dataTypeOf(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// The attributes of one child of a DefValues section, read from the document once for both
+// passes (null where absent; name null as well for a child that is no Value).
+struct DefValueAttributes {
+  int element;
+  bool isValue;
+  const char* name;
+  const char* typeText;
+  const char* defaultText;
+  const char* useOld;
+  const char* condition;
+};
+
+}  // namespace
+
 int Installer::readDefValues(PXML& document) {
   readingDefaults = 1;
   const int section = document.findNext("DefValues", -1);
@@ -224,36 +240,52 @@ int Installer::readDefValues(PXML& document) {
   }
   PList<int> children(64);
   document.getChildren(section, children);
-  auto isValue = [&document](int e) {
-    const char* tag = document.elementAt(e).name;
-    return tag && TUtils::equalsIgnoreCase(tag, "Value");
-  };
-
-  // Declaration.
+  std::vector<DefValueAttributes> entries;
+  entries.reserve(static_cast<size_t>(children.count()));
+  int named = 0;
   for (int i = 0; i < children.count(); ++i) {
     const int e = children.at(i);
-    if (!isValue(e)) continue;
-    const char* useOld = document.getAttribute(e, "UseOld");
-    if (useOld && evaluateCondition(useOld)) continue;
-    if (!evaluateCondition(document.getAttribute(e, "Condition"))) continue;
-    const char* text = document.elementAt(e).text;
-    const DataType* type = dataTypeOf(document.getAttribute(e, "DataType"));
-    const char* firstDefault =
-        type ? type->declared(text, document.getAttribute(e, "Default")) : text;
-    const char* name = document.getAttribute(e, "Name");
-    if (firstDefault && name) defineVariable(name, "", "", 0, firstDefault);
+    const char* tag = document.elementAt(e).name;
+    DefValueAttributes entry{
+        e,      tag && TUtils::equalsIgnoreCase(tag, "Value"), nullptr, nullptr, nullptr, nullptr,
+        nullptr};
+    if (entry.isValue) {
+      if (const PXMLAttributes* list = document.elementAt(e).attributes) {
+        entry.name = PXML::attributeValue(list, "Name");
+        entry.typeText = PXML::attributeValue(list, "DataType");
+        entry.defaultText = PXML::attributeValue(list, "Default");
+        entry.useOld = PXML::attributeValue(list, "UseOld");
+        entry.condition = PXML::attributeValue(list, "Condition");
+      }
+      if (entry.name) ++named;
+    }
+    entries.push_back(entry);
+  }
+  // Room for every name the section may add, so that the table is not grown value by value.
+  reserveVariables(named);
+
+  // Declaration.
+  for (const DefValueAttributes& entry : entries) {
+    if (!entry.isValue) continue;
+    if (entry.useOld && evaluateCondition(entry.useOld)) continue;
+    if (!evaluateCondition(entry.condition)) continue;
+    const char* text = document.elementAt(entry.element).text;
+    const DataType* type = dataTypeOf(entry.typeText);
+    const char* firstDefault = type ? type->declared(text, entry.defaultText) : text;
+    if (firstDefault && entry.name) defineVariable(entry.name, "", "", 0, firstDefault);
   }
 
   // Resolution.
-  for (int i = 0; i < children.count(); ++i) {
-    const int e = children.at(i);
-    if (!isValue(e)) {
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const DefValueAttributes& entry = entries[static_cast<size_t>(i)];
+    const int e = entry.element;
+    if (!entry.isValue) {
       logDebug("WARNING: Unrecognized tag type \"%s\" in <DefValues> tag!",
                document.elementAt(e).name);
       continue;
     }
-    const char* typeText = document.getAttribute(e, "DataType");
-    const char* name = document.getAttribute(e, "Name");
+    const char* typeText = entry.typeText;
+    const char* name = entry.name;
     if (!typeText || !name) {
       const std::string withName = name ? std::string(" with name: ") + name : std::string();
       logDebug(
@@ -262,20 +294,19 @@ int Installer::readDefValues(PXML& document) {
           i, withName.c_str());
       continue;
     }
-    if (!evaluateCondition(document.getAttribute(e, "Condition"))) continue;
+    if (!evaluateCondition(entry.condition)) continue;
 
     char current[1024] = {};
     const bool exists = getVariable(name, current, sizeof current) != -1;
-    const char* useOld = document.getAttribute(e, "UseOld");
     const DefValue value{document,
                          e,
                          name,
                          document.elementAt(e).text,
-                         document.getAttribute(e, "Default"),
-                         useOld,
+                         entry.defaultText,
+                         entry.useOld,
                          current,
                          exists,
-                         exists && useOld && evaluateCondition(useOld)};
+                         exists && entry.useOld && evaluateCondition(entry.useOld)};
     if (const DataType* type = dataTypeOf(typeText)) type->read(*this, value);
   }
   readingDefaults = 0;

@@ -11,41 +11,26 @@
 #include "plat/Env.h"
 #include "tutils/NumberText.h"
 
-namespace {
-
-// Names compare without regard to ASCII case, over at most 1024 bytes.
-bool sameName(const char* a, const char* b) {
-  for (int i = 0; i < LongText::kSize; ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-    if (ca == '\0') return true;
-  }
-  return true;
-}
-
-// The key of a name in the index: ASCII letters in lower case.
-std::string foldedName(const char* name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
-}  // namespace
-
 void Installer::indexVariables() const {
   if (variables.data() != variablesStorage_ || variables.count() < variablesIndexed_) {
     variableIndex_.clear();
+    variableIndex_.reserve(variables.count());
     variablesIndexed_ = 0;
     variablesStorage_ = variables.data();
   }
   for (; variablesIndexed_ < variables.count(); ++variablesIndexed_) {
-    variableIndex_[foldedName(variables.at(variablesIndexed_).name.c_str())] = variablesIndexed_;
+    variableIndex_.add(variables, variablesIndexed_);
   }
+}
+
+void Installer::reserveVariables(int extra) {
+  const int needed = variables.count() + extra;
+  if (extra <= 0 || needed <= variables.capacity()) return;
+  // The records keep their places: an index of the old storage still holds for the new one.
+  const bool indexCurrent = variables.data() == variablesStorage_;
+  variables.reserve(needed);
+  if (indexCurrent) variablesStorage_ = variables.data();
+  variableIndex_.reserve(needed);
 }
 
 int Installer::findVariable(const char* name) const {
@@ -53,14 +38,13 @@ int Installer::findVariable(const char* name) const {
   // under it is indexed anew, and the search over the table stays the last word.
   for (int attempt = 0; attempt < 2; ++attempt) {
     indexVariables();
-    const auto found = variableIndex_.find(foldedName(name));
-    if (found == variableIndex_.end()) return -1;
-    const int i = found->second;
-    if (i < variables.count() && sameName(variables.at(i).name.c_str(), name)) return i;
+    const VariableIndex::Found found = variableIndex_.find(variables, name);
+    if (found.position >= 0) return found.position;
+    if (!found.stale) return -1;
     variablesStorage_ = nullptr;
   }
   for (int i = variables.count() - 1; i >= 0; --i) {
-    if (sameName(variables.at(i).name.c_str(), name)) return i;
+    if (VariableIndex::sameName(variables.at(i).name.c_str(), name)) return i;
   }
   return -1;
 }
@@ -138,9 +122,11 @@ int Installer::getVariable(const char* reference, char* dest, int size) {
     result = -2;
   } else {
     result = findVariable(name.c_str());
-    if (result < 0) return -1;
-    value = variables.at(result).value.str();
-    if (haveDest) std::memset(dest, 0, static_cast<size_t>(size));
+    if (result < 0 || !haveDest) return result;
+    std::memset(dest, 0, static_cast<size_t>(size));
+    copyCut(dest, variables.at(result).value.c_str(), size);
+    if (!modifiers.empty()) applySubstring(reference, modifiers, dest);
+    return result;
   }
 
   if (!haveDest) return result;

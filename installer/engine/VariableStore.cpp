@@ -14,8 +14,25 @@
 
 namespace {
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// True when the first `length` bytes of text hold two separators in a row: only such a run can
+// be collapsed.
+bool hasSeparatorRun(const char* text, int length) {
+  for (int i = 1; i < length; ++i) {
+    if (isSeparator(text[i]) && isSeparator(text[i - 1])) return true;
+  }
+  return false;
+}
+
 void storeText(PathText& field, const char* text) {
-  field = TUtils::collapseSeparatorRuns(cutText(text, PathText::kMaxLength));
+  if (!text) text = "";
+  const int length = cutLength(text, PathText::kMaxLength);
+  if (!hasSeparatorRun(text, length)) {
+    field.assign(text);  // cut at the same length; stored without a copy in between
+    return;
+  }
+  field = TUtils::collapseSeparatorRuns(std::string_view(text, static_cast<size_t>(length)));
 }
 
 // The part of text after the first `open` (from the start without one) and before the last `close`

@@ -79,6 +79,12 @@ class PArray {
     count_ = n;
   }
 
+  // Grows the storage to at least n slots at once (the counted elements move over); the count
+  // stays.
+  void reserve(int n) {
+    if (n > capacity_) reallocate(n);
+  }
+
   // Adds one element at the end and returns it for the caller to fill.
   T& appendSlot() {
     resize(count_ + 1, false);

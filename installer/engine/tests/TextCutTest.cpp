@@ -53,4 +53,17 @@ TEST(EngineTextCut, CopyAndAppendStayTerminated) {
   EXPECT_EQ(smaller.str(), "a");
 }
 
+TEST(EngineTextCut, FixedTextsStoreTheirOwnTextOrAPartOfIt) {
+  FixedText<8> text("abcdefghij");
+  EXPECT_EQ(text.str(), "abcdefg");
+  text = text.c_str() + 2;  // a part of its own storage
+  EXPECT_EQ(text.str(), "cdefg");
+  text = text.str();  // the same text as a string
+  EXPECT_EQ(text.str(), "cdefg");
+  text = std::string("x\xC3\xA9\xC3\xA9\xC3\xA9yz");  // a string is cut as a C text is
+  EXPECT_EQ(text.str(), "x\xC3\xA9\xC3\xA9\xC3\xA9");
+  text = static_cast<const char*>(nullptr);
+  EXPECT_TRUE(text.empty());
+}
+
 }  // namespace

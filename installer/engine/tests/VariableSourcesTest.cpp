@@ -130,6 +130,40 @@ TEST(EngineVariableSources, ConditionsTagsAndMissingAttributes) {
   EXPECT_EQ(none.engine.readingDefaults, 0);
 }
 
+TEST(EngineVariableSources, ALargeSectionAddsEachNameOnceAndTheTableStaysSearchable) {
+  Sources s;
+  s.engine.setVariable("EARLY", "before");
+  const int before = s.engine.variables.count();
+  // Enough values to grow the table and its index several times over; a name repeated in other
+  // cases, one set before the section, and a value naming a variable declared after it.
+  std::string children = R"(<Value Name="USES" DataType="value">[$LATE]</Value>)";
+  for (int i = 0; i < 600; ++i) {
+    const std::string n = std::to_string(i);
+    children +=
+        "<Value Name=\"Answer" + n + "\" DataType=\"literal\">C:\\Answers\\" + n + "</Value>";
+  }
+  children += R"(<Value Name="ANSWER7" DataType="literal">again</Value>)";
+  children += R"(<Value Name="early" DataType="literal">after</Value>)";
+  children += R"(<Value Name="LATE" DataType="literal">late</Value>)";
+  s.load(defValues(children));
+  ASSERT_EQ(s.engine.readDefValues(s.engine.script), 0);
+
+  EXPECT_EQ(s.engine.variables.count(), before + 602);  // USES, 600 answers, LATE
+  EXPECT_EQ(s.value("answer0"), "C:\\Answers\\0");
+  EXPECT_EQ(s.value("Answer599"), "C:\\Answers\\599");
+  EXPECT_EQ(s.value("answer7"), "again");
+  EXPECT_EQ(s.value("EARLY"), "after");
+  EXPECT_EQ(s.value("USES"), "[]") << "declared empty before any value is resolved";
+  for (int i = 0; i < 600; i += 37) {
+    const std::string name = "ANSWER" + std::to_string(i);
+    EXPECT_EQ(s.engine.getVariable(name.c_str(), nullptr, 0), before + 1 + i) << name;
+  }
+  // Names added afterwards are found as well.
+  ASSERT_EQ(s.engine.setVariable("AFTERWARDS", "x"), 0);
+  EXPECT_EQ(s.engine.getVariable("afterwards", nullptr, 0), before + 602);
+  EXPECT_EQ(s.engine.getVariable("Answer600", nullptr, 0), -1);
+}
+
 TEST(EngineVariableSources, UseOldKeepsAnEarlierValueAndDecidesTheRecalculateFlag) {
   Sources s;
   s.engine.setVariable("DIR", "D:\\Old");
