@@ -16,7 +16,7 @@ class VariableIndex {
  public:
   // What a lookup found.
   struct Found {
-    int position = -1;  // the record holding the name, -1 when none
+    int position = -1;   // the record holding the name, -1 when none
     bool stale = false;  // a slot with the name's hash led to a record holding another name
   };
 

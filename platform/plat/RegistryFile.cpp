@@ -299,6 +299,17 @@ unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys, siz
   return r;
 }
 
+namespace {
+
+// Deletes the key at the path of a [-path] block with everything below it; a root stays.
+void removeRegFileKey(RegistryKey& rootKey, const std::vector<std::string>& path) {
+  if (path.empty()) return;
+  std::vector<std::string> parent(path.begin(), path.end() - 1);
+  if (RegistryKey* p = rootKey.find(parent)) p->removeSubkey(path.back());
+}
+
+}  // namespace
+
 unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tree,
                      size_t* errorLine) {
   // Blocks in export order share most of their path with the block before.
@@ -309,7 +320,7 @@ unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tre
       [&](const RegFileKey& block) {
         if (block.root != root) return false;
         if (block.remove) {
-          applyRegFileKey(tree, block);
+          removeRegFileKey(tree, block.path);
           chain.resize(1);
           names.clear();
           return true;
@@ -336,20 +347,18 @@ unsigned loadRegFile(std::string_view bytes, RegistryRoot root, RegistryKey& tre
       });
 }
 
-void applyRegFileKey(RegistryKey& rootKey, const RegFileKey& block) {
+void applyRegFileKey(RegistryKey& rootKey, RegFileKey& block) {
   if (block.remove) {
-    if (block.path.empty()) return;  // a root cannot be deleted
-    std::vector<std::string> parent(block.path.begin(), block.path.end() - 1);
-    if (RegistryKey* p = rootKey.find(parent)) p->removeSubkey(block.path.back());
+    removeRegFileKey(rootKey, block.path);
     return;
   }
   RegistryKey* k = &rootKey;
   for (const auto& name : block.path) k = &k->subkey(name);
-  for (const auto& v : block.values) {
+  for (auto& v : block.values) {
     if (v.remove) {
       k->removeValue(v.name);
     } else {
-      k->setValue(v.name, v.type, v.data);
+      k->setValue(v.name, v.type, std::move(v.data));
     }
   }
 }

@@ -42,8 +42,8 @@ extern const char kRegFileHeaderVersion4[];
 unsigned parseRegFile(std::string_view bytes, std::vector<RegFileKey>& keys,
                       size_t* errorLine = nullptr);
 
-// Applies one parsed block to the tree of its root.
-void applyRegFileKey(RegistryKey& rootKey, const RegFileKey& block);
+// Applies one parsed block to the tree of its root; the data of its values move into the tree.
+void applyRegFileKey(RegistryKey& rootKey, RegFileKey& block);
 
 // Reads .reg text of one root into its tree, as parseRegFile reads it; a block of another root is a
 // bad line. On failure the tree holds what was read before the bad line.

@@ -26,7 +26,7 @@ unsigned importRegistryText(std::string_view bytes, size_t* errorLine) {
       unsigned e = tx.hive(b.root, hive);
       if (e != ERROR_SUCCESS) return e;
     }
-    for (const auto& b : blocks) {
+    for (auto& b : blocks) {
       applyRegFileKey(*hives[int(b.root)], b);
       tx.changed(b.root);
     }

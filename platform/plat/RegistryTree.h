@@ -60,12 +60,13 @@ class RegistryKey {
   // order is next asked for. A few subkeys are searched in place, the ordered ones by halving and
   // a few added out of order one by one; byFold_ (keys viewing each subkey's own fold) is built
   // only once many were added out of order, and kept up to date from then on.
+  // The indexes are held apart from the key, so that the many keys without one stay small.
   mutable std::vector<std::unique_ptr<RegistryKey>> subkeys_;
   mutable size_t sortedCount_ = 0;
-  mutable std::unordered_map<std::u16string_view, RegistryKey*> byFold_;
+  mutable std::unique_ptr<std::unordered_map<std::u16string_view, RegistryKey*>> byFold_;
   std::vector<RegistryValue> values_;
-  // The position of each value by its fold, kept once a key holds many values (empty before).
-  mutable std::unordered_map<std::u16string, size_t> valueIndex_;
+  // The position of each value by its fold, kept once a key holds many values (null before).
+  mutable std::unique_ptr<std::unordered_map<std::u16string, size_t>> valueIndex_;
   // The position of a value by its fold; values_.size() when there is none.
   size_t valuePosition(const std::u16string& fold) const;
 };

@@ -1,6 +1,7 @@
 // The registry's tree in memory: subkeys added in any order enumerate in the order of their folded
 // names, and a key with many values keeps them in the order they were first set, as one with few.
 #include "plat/RegistryTree.h"
+#include "plat/RegistryText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,42 @@ TEST(PlatRegistryTree, SubkeysAddedInAnyOrderEnumerateSorted) {
   ASSERT_TRUE(at != now.end() && at + 1 != now.end());
   EXPECT_EQ(*(at + 1), "Key1150b");
   EXPECT_EQ(root.findSubkey("KEY1150B")->name(), "Key1150b");
+}
+
+// Many subkeys added out of order are sorted through their first code units: names that share
+// those units, names that are the start of others and names beyond ASCII and beyond U+7FFF
+// enumerate in the order of their folds all the same, after the ones added in order.
+TEST(PlatRegistryTree, ManySubkeysSortByTheirWholeFolds) {
+  std::vector<std::string> names = {
+      "Microsoft.VisualStudio.Component.B",  // the first twelve units shared
+      "microsoft.visualstudio.component.a",
+      "Microsoft.VisualStudio",
+      "Microsoft.VisualStudio.",
+      "Microsoft.VisualStudio.Component.A.Long",
+      "ab",
+      "Ab c",
+      "abc",
+      "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5",  // Cyrillic
+      "\xEF\xBC\xA1\xEF\xBC\xA2",                          // fullwidth letters
+      "\xF0\x9F\x94\x91 key",                              // a surrogate pair
+      "{0F4C1B0E-1111-2222-3333-444455556666}",
+      "{0F4C1B0E-1111-2222-3333-444455556667}",
+  };
+  for (int i = 0; i < 40; ++i) names.push_back("Product.Component." + std::to_string(i * 7));
+  RegistryKey root("root");
+  root.subkey("0 in order first");
+  root.subkey("1 in order first");
+  std::vector<std::string> shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  for (const auto& name : shuffled) root.subkey(name);
+
+  names.push_back("0 in order first");
+  names.push_back("1 in order first");
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return registryNameFold(a) < registryNameFold(b);
+  });
+  EXPECT_EQ(subkeyNames(root), names);
+  for (const auto& name : names) EXPECT_EQ(root.findSubkey(name)->name(), name);
 }
 
 // Subkeys read from a file come in order: they are found by name in any case, missing names
