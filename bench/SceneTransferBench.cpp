@@ -6,8 +6,10 @@
 // beside the floor's own and the peak memory.
 // Also reference chains of 50, 500 and 5000 materials, each referring to the next, whose names run
 // with the references (each plugin's references come after it) or against them: the whole scene
-// transferred, and the first plugin with its references into an empty renderer; time per plugin,
-// beside the floor on a renderer holding the chain.
+// transferred, the first plugin with its references into an empty renderer, and a plugin "/Top"
+// whose reference "/Above" (named before the chain) refers to the first (so that a plugin below the
+// one transferred walks the chain); time per plugin, beside the floor on a renderer holding the
+// chain.
 #include "bridge/RendererTransferCalls.h"
 #include "bridge/SceneToRenderer.h"
 #include "plat/DynLib.h"
@@ -161,15 +163,24 @@ TarnCef::SceneRef makeChain(int count, bool against) {
   return scene;
 }
 
-std::map<std::string, double> g_chainNsPerPlugin;  // by "whole|one with|against/size"
+std::map<std::string, double> g_chainNsPerPlugin;  // by "whole|one|below with|against/size"
 
-// range(0): links; range(1): 1 names against the references; range(2): 1 the first plugin alone.
+// range(0): links; range(1): 1 names against the references; range(2): 1 the first plugin alone,
+// 2 "/Top" above it.
 void BM_ChainTransfer(benchmark::State& state) {
   const int count = int(state.range(0));
   const bool against = state.range(1) != 0;
-  const bool one = state.range(2) != 0;
+  const bool one = state.range(2) == 1;
+  const bool below = state.range(2) == 2;
   TarnCef::SceneRef scene = makeChain(count, against);
   const std::string head = pluginName(against ? count - 1 : 0);
+  if (below) {
+    TarnCef::CriticalSectionLock lock(scene->criticalSection());
+    scene->newPlugin("MtlMulti", "/Top", "material", false)->params(lock)["mtls_list"] =
+        "List(/Above)";
+    scene->newPlugin("MtlMulti", "/Above", "material", false)->params(lock)["mtls_list"] =
+        "List(" + head + ")";
+  }
   double seconds = 0;
   for (auto _ : state) {
     TarnRendererOptions options = TarnRendererOptions::startupTest();
@@ -177,6 +188,10 @@ void BM_ChainTransfer(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     if (one) {
       if (!TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()))
+        state.SkipWithError("the chain did not transfer");
+    } else if (below) {
+      if (!TarnCef::transferPluginToRenderer(scene->getPlugin("/Top"), scene.get(), &renderer)
+               .namesPlugin())
         state.SkipWithError("the chain did not transfer");
     } else {
       TarnCef::setupRendererFromScene(scene.get(), &renderer);
@@ -187,13 +202,16 @@ void BM_ChainTransfer(benchmark::State& state) {
     state.SetIterationTime(s);
     renderer.release();
   }
-  g_chainNsPerPlugin[std::string(one ? "one" : "whole") + (against ? " against" : " with") + "/" +
-                     std::to_string(count)] = seconds * 1e9 / double(state.iterations()) / count;
+  g_chainNsPerPlugin[std::string(one     ? "one"
+                                 : below ? "below"
+                                         : "whole") +
+                     (against ? " against" : " with") + "/" + std::to_string(count)] =
+      seconds * 1e9 / double(state.iterations()) / count;
 }
 
 BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
 BENCHMARK(BM_ChainTransfer)
-    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1, 2}})
     ->UseManualTime()
     ->MinTime(0.5)
     ->Unit(benchmark::kMillisecond);
@@ -237,7 +255,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("\nreference chains, time per plugin (names with / against the references):\n");
-  for (const char* what : {"whole with", "whole against", "one with", "one against"}) {
+  for (const char* what :
+       {"whole with", "whole against", "one with", "one against", "below with", "below against"}) {
     std::printf("  %-14s", what);
     for (int n : kSizes) {
       const auto it = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(n));
