@@ -497,8 +497,9 @@ void PluginContainer::clear() {
   for (auto& [name, plugin] : plugins_) {
     if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
   }
-  plugins_.clear();
+  // The index's one large table goes before the many small records.
   index_.clear();
+  plugins_.clear();
   numberHints_.clear();
 }
 
