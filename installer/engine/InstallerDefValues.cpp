@@ -218,7 +218,8 @@ const DataType* dataTypeOf(const char* text) {
 namespace {
 
 // The attributes of one child of a DefValues section, read from the document once for both
-// passes (null where absent; name null as well for a child that is no Value).
+// passes (null where absent; name null as well for a child that is no Value), with its text and
+// its DataType, so that the second pass goes back to the document only for what a reader asks.
 struct DefValueAttributes {
   int element;
   bool isValue;
@@ -227,6 +228,8 @@ struct DefValueAttributes {
   const char* defaultText;
   const char* useOld;
   const char* condition;
+  const char* text;
+  const DataType* type;
 };
 
 }  // namespace
@@ -245,17 +248,20 @@ int Installer::readDefValues(PXML& document) {
   int named = 0;
   for (int i = 0; i < children.count(); ++i) {
     const int e = children.at(i);
-    const char* tag = document.elementAt(e).name;
-    DefValueAttributes entry{
-        e,      tag && TUtils::equalsIgnoreCase(tag, "Value"), nullptr, nullptr, nullptr, nullptr,
-        nullptr};
+    const PXMLElement& element = document.elementAt(e);
+    const char* tag = element.name;
+    DefValueAttributes entry{};
+    entry.element = e;
+    entry.isValue = tag && TUtils::equalsIgnoreCase(tag, "Value");
+    entry.text = element.text;
     if (entry.isValue) {
-      if (const PXMLAttributes* list = document.elementAt(e).attributes) {
+      if (const PXMLAttributes* list = element.attributes) {
         entry.name = PXML::attributeValue(list, "Name");
         entry.typeText = PXML::attributeValue(list, "DataType");
         entry.defaultText = PXML::attributeValue(list, "Default");
         entry.useOld = PXML::attributeValue(list, "UseOld");
         entry.condition = PXML::attributeValue(list, "Condition");
+        entry.type = dataTypeOf(entry.typeText);
       }
       if (entry.name) ++named;
     }
@@ -269,9 +275,8 @@ int Installer::readDefValues(PXML& document) {
     if (!entry.isValue) continue;
     if (entry.useOld && evaluateCondition(entry.useOld)) continue;
     if (!evaluateCondition(entry.condition)) continue;
-    const char* text = document.elementAt(entry.element).text;
-    const DataType* type = dataTypeOf(entry.typeText);
-    const char* firstDefault = type ? type->declared(text, entry.defaultText) : text;
+    const DataType* type = entry.type;
+    const char* firstDefault = type ? type->declared(entry.text, entry.defaultText) : entry.text;
     if (firstDefault && entry.name) defineVariable(entry.name, "", "", 0, firstDefault);
   }
 
@@ -301,13 +306,13 @@ int Installer::readDefValues(PXML& document) {
     const DefValue value{document,
                          e,
                          name,
-                         document.elementAt(e).text,
+                         entry.text,
                          entry.defaultText,
                          entry.useOld,
                          current,
                          exists,
                          exists && entry.useOld && evaluateCondition(entry.useOld)};
-    if (const DataType* type = dataTypeOf(typeText)) type->read(*this, value);
+    if (entry.type) entry.type->read(*this, value);
   }
   readingDefaults = 0;
   return 0;

@@ -97,6 +97,38 @@ int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
   return n;
 }
 
+namespace {
+
+// One name="value" pair of a tag: the name and the value's raw bytes between its quotes.
+struct TagPair {
+  const char* name;
+  int nameLength;
+  const char* value;
+  int valueLength;
+};
+
+// Reads the pair that starts at or after p (blanks and slashes passed over): 1 with the pair and p
+// past its closing quote, 0 at the end of the tag, -1 for a malformed pair.
+int nextTagPair(const char*& p, const char* end, TagPair& pair) {
+  while (p < end && (isBlank(*p) || *p == '/')) ++p;
+  if (p >= end) return 0;
+  pair.name = p;
+  while (p < end && !isBlank(*p) && *p != '=') ++p;
+  if (p >= end) return -1;  // a trailing name without a value
+  pair.nameLength = static_cast<int>(p - pair.name);
+  while (p < end && *p != '"' && *p != '\'') ++p;
+  if (p >= end) return -1;
+  const char quote = *p++;
+  pair.value = p;
+  while (p < end && *p != quote) ++p;
+  if (p >= end) return -1;
+  pair.valueLength = static_cast<int>(p - pair.value);
+  ++p;  // past the closing quote
+  return 1;
+}
+
+}  // namespace
+
 int PXML::parseTag(PXMLElement& element, const char* content, int length) {
   const char* p = content;
   const char* end = content + length;
@@ -104,29 +136,25 @@ int PXML::parseTag(PXMLElement& element, const char* content, int length) {
   while (nameEnd < end && !isBlank(*nameEnd) && *nameEnd != '/') ++nameEnd;
   element.setName(p, static_cast<int>(nameEnd - p));
   if (!element.attributes) element.attributes = new PXMLAttributes();
-  p = nameEnd;
+  PXMLAttributes& list = *element.attributes;
+  // Counted first, so that the list gets its pairs' room at once: a list grown pair by pair leaves
+  // its smaller blocks behind, and the document's lists spread over more memory.
+  int pairs = 0;
+  TagPair pair{};
+  for (const char* q = nameEnd; nextTagPair(q, end, pair) == 1;) ++pairs;
+  list.pairs.reserve(list.pairs.count() + pairs);
   // The attributes' names and values with their terminators take no more bytes than the rest of
   // the tag: each pair spends at least "=" and two quotes on what the terminators need.
-  element.attributes->pool.reserve(static_cast<int>(end - p));
+  list.pool.reserve(static_cast<int>(end - nameEnd));
+  p = nameEnd;
   std::vector<char> value;
   for (;;) {
-    while (p < end && (isBlank(*p) || *p == '/')) ++p;
-    if (p >= end) return 0;
-    const char* attrName = p;
-    while (p < end && !isBlank(*p) && *p != '=') ++p;
-    if (p >= end) return -1;  // a trailing name without a value
-    int attrNameLength = static_cast<int>(p - attrName);
-    while (p < end && *p != '"' && *p != '\'') ++p;
-    if (p >= end) return -1;
-    char quote = *p++;
-    const char* valueStart = p;
-    while (p < end && *p != quote) ++p;
-    if (p >= end) return -1;
-    int rawLength = static_cast<int>(p - valueStart);
-    value.resize(static_cast<size_t>(rawLength) + 1);
-    int valueLength = decodeEntities(valueStart, rawLength, value.data(), rawLength + 1);
-    element.attributes->appendBytes(attrName, attrNameLength, value.data(), valueLength);
-    ++p;  // past the closing quote
+    const int read = nextTagPair(p, end, pair);
+    if (read <= 0) return read;
+    value.resize(static_cast<size_t>(pair.valueLength) + 1);
+    const int valueLength =
+        decodeEntities(pair.value, pair.valueLength, value.data(), pair.valueLength + 1);
+    list.appendBytes(pair.name, pair.nameLength, value.data(), valueLength);
   }
 }
 

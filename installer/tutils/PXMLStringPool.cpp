@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-PXMLStringPool::PXMLStringPool() : pages(-1) {}
+PXMLStringPool::PXMLStringPool() : older(-1) {}
 
 PXMLStringPool::~PXMLStringPool() {
-  for (char* p : pages) delete[] p;
-  pages.clear();
+  delete[] page;
+  for (char* p : older) delete[] p;
+  older.clear();
 }
 
 const char* PXMLStringPool::store(const char* text) {
@@ -15,34 +16,28 @@ const char* PXMLStringPool::store(const char* text) {
 }
 
 void PXMLStringPool::reserve(int bytes) {
-  if (pages.count() != 0 || bytes <= 0) return;
+  if (page || older.count() != 0 || bytes <= 0) return;
   pageSize = bytes < kXmlPoolPage ? bytes : kXmlPoolPage;
-  pages.appendSlot() = new char[pageSize];
+  page = new char[pageSize];
   used = 0;
 }
 
 const char* PXMLStringPool::storeBytes(const char* bytes, int n) {
   if (n < 0) n = 0;
   const int need = n + 1;
-  if (pages.count() == 0) {
-    pages.appendSlot() = new char[kXmlPoolPage];
-    pageSize = kXmlPoolPage;
-    used = 0;
-  }
   char* out;
   if (need > kXmlPoolPage) {
-    // A block of its own, kept ahead of the current page so that the page stays last.
+    // A block of its own; the current page stays current.
     out = new char[need];
-    int last = pages.count() - 1;
-    pages.appendSlot() = pages.at(last);
-    pages.at(last) = out;
-  } else if (need <= pageSize - used) {
-    out = pages.at(pages.count() - 1) + used;
+    older.appendSlot() = out;
+  } else if (page && need <= pageSize - used) {
+    out = page + used;
     used += need;
   } else {
-    out = new char[kXmlPoolPage];
-    pages.appendSlot() = out;
+    if (page) older.appendSlot() = page;
+    page = new char[kXmlPoolPage];
     pageSize = kXmlPoolPage;
+    out = page;
     used = need;
   }
   if (n > 0) std::memcpy(out, bytes, static_cast<size_t>(n));

@@ -2,7 +2,8 @@
 // 256 bytes, a longer one gets a block of its own. Strings are never freed one by one; everything
 // goes when the pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
 // A reader that knows how many bytes an element's attributes take reserves a first page of that
-// size, so that a document of many small elements does not hold a full page for each.
+// size, so that a document of many small elements does not hold a full page for each; the current
+// page is held in the pool itself, so that a pool of one page is one block.
 #pragma once
 
 #include "tutils/PArray.h"
@@ -24,7 +25,9 @@ struct PXMLStringPool {
   // Makes the first page `bytes` long (at most a full page) when nothing is stored yet.
   void reserve(int bytes);
 
-  int used = 0;         // bytes used in the current page (the last entry of pages)
-  int pageSize = 0;     // bytes of the current page
-  PArray<char*> pages;  // owned pages and blocks
+  char* page = nullptr;  // owned; the current page, null before the first string
+  int used = 0;          // bytes used in the current page
+  int pageSize = 0;      // bytes of the current page
+  PArray<char*>
+      older;  // owned: the pages filled before the current one, and the long strings' blocks
 };

@@ -302,3 +302,23 @@ TEST_F(TUtilsXmlLoad, FilesAndStreams) {
 }
 
 }  // namespace
+
+TEST(TUtilsXmlParseAttributes, BuiltListStartingWithALongValueKeepsEveryValue) {
+  // An element made by the writer's side has no room reserved: a first value longer than a pool
+  // page, then short ones filling more than a page, must all stay readable.
+  PXML x;
+  const int e = x.setPathText(-1, "root/made", "t", false);
+  ASSERT_GE(e, 0);
+  const std::string longValue(300, 'L');
+  ASSERT_EQ(x.setAttribute(e, "long", longValue.c_str()), 0);
+  std::vector<const char*> kept;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    ASSERT_EQ(x.setAttribute(e, name.c_str(), name.c_str()), 0);
+    kept.push_back(x.getAttribute(e, name.c_str()));
+  }
+  EXPECT_EQ(std::string(x.getAttribute(e, "LONG")), longValue);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(std::string(kept[static_cast<size_t>(i)]), "s" + std::to_string(i));
+  EXPECT_EQ(x.elementAt(e).attributes->count(), 41);
+}
