@@ -15,6 +15,8 @@
 #include "rendersdk/TarnSdkApi.h"
 #include "rendersdk/Value.h"
 
+#include <picojson.h>
+
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -304,13 +306,24 @@ TEST_F(BridgeWholeSceneTest, ARefusedRenderElementTypeStopsTheTransferAndLeavesT
 }
 
 TEST_F(BridgeWholeSceneTest, DistributedRenderingHostsReplaceTheRenderersHosts) {
-  plat::testing::ScopedTempFolder cache("transfer-cache");
-  std::ofstream(cache.file("kesto-cache.json"))
-      << R"({"drManagerState":{"hosts":{)"
-         R"("Host0":{"enabled":"1","ip":"10.0.0.5","name":"a"},)"
-         R"("Host1":{"enabled":"0","ip":"10.0.0.6","name":"b"},)"
-         R"("Host2":{"enabled":"1","ip":"10.0.0.7","name":"c"}},"mode":1}})";
+  // The cache's path is set once for the process and the manager reads its state once, which an
+  // earlier transfer of this process may have done: the cache's folder lives as long as the
+  // process, and the hosts are set through the manager, after those it holds are removed.
+  static const plat::testing::ScopedTempFolder cache("transfer-cache");
   ASSERT_TRUE(TarnCef::uiCache().setPath(cache.file("kesto-cache.json")));
+  TarnCef::DRManager& manager = TarnCef::drManager();
+  std::string held;
+  ASSERT_TRUE(manager.getHostsJson(held));
+  picojson::value heldHosts;
+  ASSERT_EQ(picojson::parse(heldHosts, held), "");
+  for (const auto& host : heldHosts.get<picojson::object>()) {
+    ASSERT_TRUE(manager.removeHost(host.first));
+  }
+  std::string id;
+  ASSERT_TRUE(manager.addHost("a", "10.0.0.5", true, id));
+  ASSERT_TRUE(manager.addHost("b", "10.0.0.6", false, id));
+  ASSERT_TRUE(manager.addHost("c", "10.0.0.7", true, id));
+  ASSERT_TRUE(manager.setMode(1));
   add("MtlSingleBRDF", "/Mtl", "material");
   ASSERT_EQ(TarnSdkApi.Tarn_TarnRenderer_clientAddHosts(renderer_->handle(), "old1;10.0.0.7"), 0);
 
@@ -318,7 +331,7 @@ TEST_F(BridgeWholeSceneTest, DistributedRenderingHostsReplaceTheRenderersHosts) 
   EXPECT_EQ(renderer_->getAllHosts(), "10.0.0.5;10.0.0.7");
 
   // With distributed rendering off the renderer keeps no host.
-  ASSERT_TRUE(TarnCef::drManager().setMode(0));
+  ASSERT_TRUE(manager.setMode(0));
   TarnCef::setupRendererFromScene(scene_.get(), renderer_.get());
   EXPECT_EQ(renderer_->getAllHosts(), "");
 }
