@@ -232,6 +232,34 @@ struct DefValueAttributes {
   const DataType* type;
 };
 
+// Reads the five attributes a Value uses in one walk of its pairs; as in a search by name, of two
+// pairs with one name (ASCII case ignored) the later one counts.
+void gatherDefValueAttributes(const PXMLAttributes& list, DefValueAttributes& entry) {
+  for (const PXMLAttribute& pair : list.pairs) {
+    const char* n = pair.name;
+    switch (TUtils::asciiLower(n[0])) {
+      case 'n':
+        if (TUtils::equalsIgnoreCase(n, "Name")) entry.name = pair.value;
+        break;
+      case 'd':
+        if (TUtils::equalsIgnoreCase(n, "DataType")) {
+          entry.typeText = pair.value;
+        } else if (TUtils::equalsIgnoreCase(n, "Default")) {
+          entry.defaultText = pair.value;
+        }
+        break;
+      case 'u':
+        if (TUtils::equalsIgnoreCase(n, "UseOld")) entry.useOld = pair.value;
+        break;
+      case 'c':
+        if (TUtils::equalsIgnoreCase(n, "Condition")) entry.condition = pair.value;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int Installer::readDefValues(PXML& document) {
@@ -245,7 +273,11 @@ int Installer::readDefValues(PXML& document) {
   document.getChildren(section, children);
   std::vector<DefValueAttributes> entries;
   entries.reserve(static_cast<size_t>(children.count()));
-  int named = 0;
+  // Room for every name the section may add, so that the table is not grown value by value.
+  reserveVariables(children.count());
+
+  // Declaration, in the walk that reads each child's attributes for both passes: a child is
+  // declared while what it holds was just read.
   for (int i = 0; i < children.count(); ++i) {
     const int e = children.at(i);
     const PXMLElement& element = document.elementAt(e);
@@ -254,24 +286,11 @@ int Installer::readDefValues(PXML& document) {
     entry.element = e;
     entry.isValue = tag && TUtils::equalsIgnoreCase(tag, "Value");
     entry.text = element.text;
-    if (entry.isValue) {
-      if (const PXMLAttributes* list = element.attributes) {
-        entry.name = PXML::attributeValue(list, "Name");
-        entry.typeText = PXML::attributeValue(list, "DataType");
-        entry.defaultText = PXML::attributeValue(list, "Default");
-        entry.useOld = PXML::attributeValue(list, "UseOld");
-        entry.condition = PXML::attributeValue(list, "Condition");
-        entry.type = dataTypeOf(entry.typeText);
-      }
-      if (entry.name) ++named;
+    if (entry.isValue && element.attributes) {
+      gatherDefValueAttributes(*element.attributes, entry);
+      entry.type = dataTypeOf(entry.typeText);
     }
     entries.push_back(entry);
-  }
-  // Room for every name the section may add, so that the table is not grown value by value.
-  reserveVariables(named);
-
-  // Declaration.
-  for (const DefValueAttributes& entry : entries) {
     if (!entry.isValue) continue;
     if (entry.useOld && evaluateCondition(entry.useOld)) continue;
     if (!evaluateCondition(entry.condition)) continue;

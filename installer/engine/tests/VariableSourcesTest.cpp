@@ -88,7 +88,8 @@ TEST(EngineVariableSources, DataTypesAreKnownByTheirBeginning) {
     <Value Name="C" DataType="valueX">$A-more</Value>
     <Value Name="D" DataType="registryX" RegPlace="HKEY_LOCAL_MACHINE" RegKey="SOFTWARE\None" Default="dflt">v</Value>
     <value name="E" datatype="envvarSomething" default="fallback">TARN_TEST_UNSET_VARIABLE</value>
-    <Value Name="F" DataType="unknown">kept empty</Value>)"));
+    <Value Name="F" DataType="unknown">kept empty</Value>
+    <Value Name="G" NAME="H" DataType="unknown" datatype="value" Condition="1==0" CONDITION="1==1">later pairs</Value>)"));
   ASSERT_EQ(s.engine.readDefValues(s.engine.script), 0);
   EXPECT_EQ(s.value("A"), "plain");
   EXPECT_EQ(s.value("B"), "upper");
@@ -98,6 +99,9 @@ TEST(EngineVariableSources, DataTypesAreKnownByTheirBeginning) {
   // An unknown type is declared (its default is the text) but never resolved.
   EXPECT_EQ(s.value("F"), "");
   EXPECT_EQ(s.defaultOf("F"), "kept empty");
+  // Of two pairs with one name (case ignored) the later one counts.
+  EXPECT_EQ(s.value("H"), "later pairs");
+  EXPECT_EQ(s.value("G"), "<undefined>");
   EXPECT_EQ(s.engine.readingDefaults, 0);
 }
 
