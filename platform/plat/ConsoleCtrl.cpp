@@ -10,8 +10,17 @@ namespace plat {
 
 namespace {
 
-std::mutex g_handlerLock;
-std::shared_ptr<ConsoleCtrlHandler> g_handler;
+// The registered handler. The receiving thread may take a signal while the process ends, after the
+// static objects are destroyed: the slot is made once and never destroyed.
+struct HandlerSlot {
+  std::mutex lock;
+  std::shared_ptr<ConsoleCtrlHandler> handler;
+};
+
+HandlerSlot& handlerSlot() {
+  static HandlerSlot* const slot = new HandlerSlot();
+  return *slot;
+}
 
 sigset_t consoleSignals() {
   sigset_t set;
@@ -48,8 +57,9 @@ void receiveSignals() {
           (info.si_code == SI_USER && info.si_pid == 1) ? CTRL_SHUTDOWN_EVENT : CTRL_LOGOFF_EVENT;
     std::shared_ptr<ConsoleCtrlHandler> handler;
     {
-      std::lock_guard<std::mutex> g(g_handlerLock);
-      handler = g_handler;
+      HandlerSlot& slot = handlerSlot();
+      std::lock_guard<std::mutex> g(slot.lock);
+      handler = slot.handler;
     }
     if (!handler || !(*handler)(type)) takeDefaultAction(sig);
   }
@@ -59,8 +69,9 @@ void receiveSignals() {
 
 void setConsoleCtrlHandler(ConsoleCtrlHandler handler) {
   {
-    std::lock_guard<std::mutex> g(g_handlerLock);
-    g_handler = handler ? std::make_shared<ConsoleCtrlHandler>(std::move(handler)) : nullptr;
+    HandlerSlot& slot = handlerSlot();
+    std::lock_guard<std::mutex> g(slot.lock);
+    slot.handler = handler ? std::make_shared<ConsoleCtrlHandler>(std::move(handler)) : nullptr;
   }
   static std::once_flag started;
   std::call_once(started, [] {

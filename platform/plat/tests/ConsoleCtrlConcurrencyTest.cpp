@@ -86,4 +86,22 @@ TEST(PlatConsoleCtrlTest, UnhandledEventsAndQuitTakeTheDefaultAction) {
   EXPECT_EQ(out, "ready\n");
 }
 
+// The receiving thread may take a signal while the process ends and its static objects are
+// destroyed: the handler's registration must still be there to read.
+TEST(PlatConsoleCtrlTest, SignalsWhileTheProcessEndsLeaveItsExitAlone) {
+  for (int run = 0; run < 5; ++run) {
+    plat::ChildProcess child;
+    ASSERT_TRUE(plat::spawnProcess(std::vector<std::string>{PLAT_PROBE, "--hup-while-exiting"},
+                                   {"", true}, child));
+    int code = -1;
+    if (!plat::waitProcess(child, 30000, &code)) {
+      plat::terminateProcess(child.pid());
+      plat::waitProcess(child, 30000, &code);
+      FAIL() << "run " << run << ": the probe never ended: " << child.output();
+    }
+    EXPECT_EQ(code, 0) << "run " << run << ": " << child.output();
+    EXPECT_EQ(child.output(), "exiting\n") << "run " << run;
+  }
+}
+
 }  // namespace

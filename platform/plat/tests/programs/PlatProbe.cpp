@@ -5,6 +5,9 @@
 //   --set-event=NAME  open the named event and set it
 //   --ctrl=true|false register a console-control handler that prints "ctrl <type>" and returns
 //                     the given value; then print "ready" and wait for up to 30 s
+//   --hup-while-exiting  register a console-control handler, send SIGHUP to this process again and
+//                     again from another thread, and return from main once the handler has
+//                     taken one: the process ends while signals keep arriving
 //   --sleep=MS        sleep before exiting
 //   --exit=N          exit code
 //   --record=FILE     write the arguments after the options to FILE (a host path), one a line,
@@ -16,11 +19,14 @@
 #include "plat/Events.h"
 #include "plat/Time.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +80,22 @@ int main(int argc, char** argv) {
       std::printf("ready\n");
       std::fflush(stdout);
       plat::sleepMs(30000);
+    } else if (std::strcmp(a, "--hup-while-exiting") == 0) {
+      static std::atomic<int> taken{0};
+      plat::setConsoleCtrlHandler([](unsigned) {
+        ++taken;
+        return true;
+      });
+      std::thread([] {
+        for (;;) {
+          ::kill(::getpid(), SIGHUP);
+          ::usleep(100);
+        }
+      }).detach();
+      for (int wait = 0; wait < 30000 && taken.load() == 0; ++wait) plat::sleepMs(1);
+      std::printf("exiting\n");
+      std::fflush(stdout);
+      return 0;
     } else if (startsWith(a, "--sleep=")) {
       sleepMs = unsigned(std::atoi(a + 8));
     } else if (startsWith(a, "--exit=")) {
