@@ -6,11 +6,11 @@
 // - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
 //   same textures where half are referred to, beside creating the same plugins and beside one walk
 //   over the records they visit, and beside releasing the whole scene (the same records freed);
-//   each of these runs starts with emptied caches and shows the median of 7 timed runs (3 at the
-//   largest size) after an untimed one, ours and the references alike, with the page faults of
-//   that run;
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
+// The JSON read-back, the deletions and their references start each timed run with emptied caches
+// and show the median of 7 timed runs (3 at the largest size) after an untimed one, with the page
+// faults of that run.
 // Prints the per-plugin growth from the smallest size to the largest and the peak memory.
 #include "Scaling.h"
 #include "scene/CriticalSectionLock.h"
@@ -69,18 +69,21 @@ const std::string& jsonOf(long count) {
   return it->second;
 }
 
+// Median of 7 timed runs (3 at the largest size), each after one untimed run.
+int runsAt(long size) { return size >= 100000 ? 3 : 7; }
+
 void BM_JsonReadBack(benchmark::State& state) {
   const std::string& text = jsonOf(state.range(0));
   if (text.empty()) {
     state.SkipWithError("no plugins made (is TarnPlugins.json beside the program?)");
     return;
   }
-  runWarm(state, [&]() -> double {
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     SceneRef scene(new Scene("load"));
     std::string mainName;
-    const auto start = std::chrono::steady_clock::now();
+    TimedPart timed;
     const bool loaded = scene->loadJson(text, mainName, false, false);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (!loaded) state.SkipWithError("the JSON did not load");
     return seconds;
   });
@@ -88,11 +91,11 @@ void BM_JsonReadBack(benchmark::State& state) {
 
 void BM_JsonParseReference(benchmark::State& state) {
   const std::string& text = jsonOf(state.range(0));
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
+  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     picojson::value root;
+    TimedPart timed;
     const std::string error = picojson::parse(root, text);
-    const double seconds = secondsSince(start);
+    const double seconds = timed.stop();
     if (!error.empty()) state.SkipWithError("the JSON did not parse");
     return seconds;
   });
@@ -111,9 +114,6 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
   }
   return scene;
 }
-
-// Median of 7 timed runs (3 at the largest size), each after one untimed run.
-int runsAt(long size) { return size >= 100000 ? 3 : 7; }
 
 void BM_DeleteByType(benchmark::State& state) {
   runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
   std::printf(
-      "deletions and their references: caches emptied before each timed part; median of 7 runs "
-      "(3 at the largest size) after an untimed one\n");
+      "JSON read-back, deletions and their references: caches emptied before each timed part; "
+      "median of 7 runs (3 at the largest size) after an untimed one\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
