@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       std::thread([] {
         for (;;) {
           ::kill(::getpid(), SIGHUP);
-          ::usleep(100);
+          std::this_thread::yield();
         }
       }).detach();
       for (int wait = 0; wait < 30000 && taken.load() == 0; ++wait) plat::sleepMs(1);
