@@ -3,7 +3,9 @@
 // the same run:
 //   - packing (the packing tool as a process: a product payload of 8 stripes at level 6, made by N
 //     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8, in elapsed
-//     time and in processor time (all threads), which a busy machine disturbs far less. Both
+//     time and in processor time (all threads), which a busy machine disturbs far less; ours and
+//     pigz run in pairs back to back, the first of a pair alternating, and each side shows the
+//     median of its runs. Both
 //     sides write a real output file in the same folder (removed after each run, untimed): ours
 //     reads the product's files, takes the MD5 of each and writes the cabinet's stream; pigz
 //     reads one file of the same bytes laid end to end and writes its gzip;
@@ -69,9 +71,9 @@ std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<size_t, Corpus> g_corpora;
 std::map<std::string, double> g_seconds;  // per benchmark name: the mean of its runs
 std::map<std::string, long> g_peakKb;
-// Per packing benchmark: the processor time (user and system, all threads) of its runs, summed, and
-// the number of runs; a figure that a busy machine disturbs far less than the elapsed time.
-std::map<std::string, std::pair<double, int>> g_cpuSeconds;
+// Per packing benchmark: the median processor time (user and system, all threads) of its runs; a
+// figure that a busy machine disturbs far less than the elapsed time.
+std::map<std::string, double> g_cpuSeconds;
 bool g_havePigz = false;
 
 struct Random {
@@ -277,6 +279,67 @@ void add(const std::string& name, size_t bytes, const std::function<double()>& b
       ->Unit(benchmark::kMillisecond);
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One packing run of ours (first) or of pigz: its elapsed and processor seconds, negative on
+// failure. Each writes a real file in the corpus's folder, removed after the run, untimed.
+ChildRun packOnce(const Corpus& corpus, const std::string& n, bool ours) {
+  const std::string out = corpus.payload + (ours ? ".bench" : ".bench.gz");
+  ChildRun run = ours ? runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
+                                  "--level=6", "--out=" + out, corpus.script},
+                                 "/dev/null")
+                      : runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, out);
+  ::unlink(out.c_str());
+  if (run.status != 0) run.seconds = -1.0;
+  return run;
+}
+
+// Packing with n workers, ours and pigz in pairs run back to back, the first of a pair alternating
+// between the two, after one untimed pair (but for the largest corpus, whose files the making of
+// its payload has just read): a machine that grows busier or quieter during the measurement then
+// weighs on both sides alike. Each side's figure is the median of its runs (elapsed and processor
+// time apart); the benchmark's own line shows ours.
+void addPackPairs(const Corpus& corpus, const std::string& size, size_t bytes,
+                  const std::string& n) {
+  const int pairs = bytes >= kSizes[2] ? 3 : (bytes >= kSizes[1] ? 5 : 7);
+  const std::string name = "pack/" + size + "/" + n;
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&corpus, size, bytes, n, pairs, name](benchmark::State& state) {
+        std::vector<double> ours, oursCpu, pigz, pigzCpu;
+        for (auto _ : state) {
+          for (int pair = bytes >= kSizes[2] ? 0 : -1; pair < pairs; ++pair) {
+            const bool oursFirst = pair % 2 == 0;
+            for (int side = 0; side < (g_havePigz ? 2 : 1); ++side) {
+              const bool isOurs = (side == 0) == (oursFirst || !g_havePigz);
+              const ChildRun run = packOnce(corpus, n, isOurs);
+              if (run.seconds < 0) {
+                state.SkipWithError(isOurs ? "the packing tool failed" : "pigz failed");
+                return;
+              }
+              if (pair < 0) continue;
+              (isOurs ? ours : pigz).push_back(run.seconds);
+              (isOurs ? oursCpu : pigzCpu).push_back(run.cpuSeconds);
+            }
+          }
+          state.SetIterationTime(median(ours));
+        }
+        g_seconds[name] = median(ours);
+        g_cpuSeconds[name] = median(oursCpu);
+        if (g_havePigz) {
+          g_seconds["pigz/" + size + "/" + n] = median(pigz);
+          g_cpuSeconds["pigz/" + size + "/" + n] = median(pigzCpu);
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(bytes));
+      })
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
 void registerAll() {
   for (const auto& entry : g_corpora) {
     const size_t bytes = entry.first;
@@ -284,28 +347,7 @@ void registerAll() {
     const std::string size = sizeName(bytes);
     for (int workers : kWorkers) {
       const std::string n = std::to_string(workers);
-      add("pack/" + size + "/" + n, bytes, [&corpus, n, size] {
-        const std::string out = corpus.payload + ".bench";
-        ChildRun run = runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
-                                 "--level=6", "--out=" + out, corpus.script},
-                                "/dev/null");
-        ::unlink(out.c_str());
-        auto& cpu = g_cpuSeconds["pack/" + size + "/" + n];
-        cpu.first += run.cpuSeconds;
-        ++cpu.second;
-        return run.status == 0 ? run.seconds : -1.0;
-      });
-      if (g_havePigz) {
-        add("pigz/" + size + "/" + n, bytes, [&corpus, n, size] {
-          const std::string out = corpus.payload + ".bench.gz";
-          ChildRun run = runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, out);
-          ::unlink(out.c_str());
-          auto& cpu = g_cpuSeconds["pigz/" + size + "/" + n];
-          cpu.first += run.cpuSeconds;
-          ++cpu.second;
-          return run.status == 0 ? run.seconds : -1.0;
-        });
-      }
+      addPackPairs(corpus, size, bytes, n);
     }
     add(
         "load/" + size, bytes,
@@ -350,7 +392,11 @@ void printSummary() {
   std::printf(
       "  pack: ours reads the product's files, takes each one's MD5 and writes the payload to a\n"
       "        file; pigz -c reads the same bytes from one file and writes its gzip to a file in\n"
-      "        the same folder (each output removed after its run, untimed)\n");
+      "        the same folder (each output removed after its run, untimed); the two run in "
+      "pairs,\n"
+      "        back to back, the first of a pair alternating: medians of 7, 5 and 3 pairs from "
+      "the\n"
+      "        smallest corpus to the largest, the two smaller after one untimed pair\n");
   auto seconds = [](const std::string& name) {
     auto it = g_seconds.find(name);
     return it == g_seconds.end() ? 0.0 : it->second;
@@ -358,9 +404,7 @@ void printSummary() {
   auto ratio = [](double ours, double reference) { return ours > 0 ? reference / ours : 0.0; };
   auto cpuSeconds = [](const std::string& name) {
     auto it = g_cpuSeconds.find(name);
-    return it == g_cpuSeconds.end() || it->second.second == 0
-               ? 0.0
-               : it->second.first / it->second.second;
+    return it == g_cpuSeconds.end() ? 0.0 : it->second;
   };
   for (const auto& [bytes, c] : g_corpora) {
     const std::string size = sizeName(bytes);
