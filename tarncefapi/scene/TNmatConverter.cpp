@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace TarnCef {
 
@@ -53,8 +54,11 @@ bool convertLegacyMaterial(const std::string& bytes, std::string& xml) {
   const auto count = static_cast<int32_t>(bytes.size());
   const int32_t size = c.convert(bytes.data(), count, nullptr, 0);
   if (size <= 0) return false;
-  xml.assign(static_cast<size_t>(size), '\0');
-  c.convert(bytes.data(), count, xml.data(), size);
+  std::string text(static_cast<size_t>(size), '\0');
+  // A converter that cannot give the text it announced leaves part of the buffer unfilled: that
+  // text is no material.
+  if (c.convert(bytes.data(), count, text.data(), size) != size) return false;
+  xml = std::move(text);
   return true;
 }
 

@@ -22,7 +22,7 @@ void loadTNmatConverter();
 void unloadTNmatConverter();
 
 // Converts the bytes of a legacy file into the out text. False without the export, or when the
-// export reports a size of 0 or less; the filled text is taken as it is.
+// export reports a size of 0 or less, or when filling the text does not give that size.
 bool convertLegacyMaterial(const std::string& bytes, std::string& xml);
 
 }  // namespace TarnCef

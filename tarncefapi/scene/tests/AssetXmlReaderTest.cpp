@@ -350,6 +350,38 @@ TEST_F(SceneAssetXmlReaderTest, LegacyFilesGoThroughTheConverter) {
   EXPECT_FALSE(scene->loadXmlFile(folder.file("missing.tnmat"), mainName, false));
 }
 
+// Bytes the converter announces a size for but then cannot turn into that much text: its second
+// answer is a failure, and the half-filled text must not be read as the material.
+TEST_F(SceneAssetXmlReaderTest, LegacyBytesTheConverterFailsOnAreNotLoaded) {
+  const std::string xml = readBytes(xmlFixturePath("wood.tnmat"));
+  const std::string packed = matconvert::packLegacyMaterial(xml);
+  auto announcing = [&packed](uint32_t length) {
+    std::string bytes = packed;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a longer text announced than the data holds", announcing(xml.size() + 64)},
+      {"a shorter text announced than the data holds", announcing(xml.size() / 2)},
+      {"the compressed data cut short", packed.substr(0, packed.size() - 16)},
+  };
+  loadTNmatConverter();
+  for (const auto& c : cases) {
+    writeBytes(folder.file("damaged.tnmat"), c.bytes);
+    scene->clear();
+    std::string mainName;
+    EXPECT_FALSE(scene->loadXmlFile(folder.file("damaged.tnmat"), mainName, false)) << c.name;
+    EXPECT_TRUE(pluginNames(*scene).empty()) << c.name;
+  }
+  writeBytes(folder.file("whole.tnmat"), packed);
+  std::string mainName;
+  EXPECT_TRUE(scene->loadXmlFile(folder.file("whole.tnmat"), mainName, false));
+  unloadTNmatConverter();
+}
+
 // Render settings as a tnopt file names them.
 std::string settingsXml(const std::string& subdivs) {
   return "<tnopt>" +
