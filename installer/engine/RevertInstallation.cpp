@@ -1,6 +1,7 @@
 // Reverting: a failed installation is undone by replaying a copy of its own action log, and the
 // earlier installations that this run uninstalled are brought back from their backups. Every step
-// is tried whatever failed before it; the failures make up the result. An installation cancelled
+// is tried whatever failed before it (an error the undo throws included); the failures make up the
+// result. An installation cancelled
 // after its copy step began is reverted the same way when the run ends.
 #include <cstdio>
 #include <string>
@@ -38,7 +39,12 @@ int Installer::revertInstallation(InstallerUI* ui) {
           ~Restore() { plat::closeFile(log); }
         } restore{actionLog};
         logDebug("Uninstalling current installation (Revert)");
-        result = uninstall(ui, backupPath[0] ? backupPath : nullptr);
+        // An undo cut short by an error has failed; the copy still goes and the earlier
+        // installations are still restored.
+        if (runGuarded(ui,
+                       [&]() { result = uninstall(ui, backupPath[0] ? backupPath : nullptr); })) {
+          result = -1;
+        }
       }
     }
     if (copy[0]) TUtils::deleteFile(copy);

@@ -62,6 +62,32 @@ TEST(EngineRevert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
   }
 }
 
+TEST(EngineRevert, AnUndoThatThrowsFailsButTheCopyGoesAndEarlierInstallationsAreRestored) {
+  for (bool standardError : {false, true}) {
+    SCOPED_TRACE(standardError);
+    ScriptedEngine s;
+    s.load(revertScript());
+    plat::createDirectory("C:\\Tarn");
+    s.writeFile("C:\\Tarn\\install.log", "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak\r\n");
+    s.writeFile("C:\\Tarn\\dirs.txt", "");
+    s.engine.previousInstallState = 1;
+    s.engine.uninstallBackups.append(
+        TUtils::StringTriple("Old", "C:\\Tarn\\old.bak", "C:\\Tarn\\dirs.txt"));
+    s.engine.throwIn = "uninstall";
+    s.engine.throwStd = standardError;
+    s.engine.throwMessage = "ERROR: Undo broke";
+    int result = 0;
+    EXPECT_NO_THROW(result = s.engine.revertInstallation(&s.ui));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(s.osCalled("restoreBackupFile(\"C:\\Tarn\\old.bak\")"));
+    EXPECT_EQ(s.engine.actionLog, nullptr);
+    EXPECT_TRUE(tempLeftovers().empty());
+    EXPECT_TRUE(s.log.hasLineContaining("Undo broke"));
+    ASSERT_EQ(s.engine.reportList->count(), 1);
+    EXPECT_NE(reportLines(s.engine)[0].find("Undo broke"), std::string::npos);
+  }
+}
+
 TEST(EngineRevert, AnUndoThatCannotRunFailsButEarlierInstallationsAreStillRestored) {
   struct Case {
     const char* what;
