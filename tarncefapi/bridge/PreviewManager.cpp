@@ -86,6 +86,9 @@ std::unique_lock<plat::RecursiveLock> PreviewManager::lockPumping() {
 
 void PreviewManager::setActionsClient(ActionsClient* client) {
   client_.store(client, std::memory_order_release);
+  // Renderers made before a UI announced itself again send their pictures to the new client too.
+  materialImageTarget().client.store(client, std::memory_order_release);
+  textureImageTarget().client.store(client, std::memory_order_release);
 }
 
 bool PreviewManager::initHandler(const std::string& kind, int first, int second, int third,

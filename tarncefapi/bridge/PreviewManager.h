@@ -52,7 +52,7 @@ class PreviewManager : public PluginRenameObserver {
   PreviewManager(const PreviewManager&) = delete;
   PreviewManager& operator=(const PreviewManager&) = delete;
 
-  // The UI's action client, given to the image targets of renderers made from now on.
+  // The UI's action client, given to the image targets (of the renderers made already too).
   void setActionsClient(ActionsClient* client);
   ActionsClient* actionsClient() const { return client_.load(std::memory_order_acquire); }
 

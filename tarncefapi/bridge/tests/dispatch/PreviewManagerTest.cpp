@@ -76,14 +76,17 @@ class BridgePreviewTest : public BridgeDispatchTest {
   // Waits until the UI's queue holds a finished picture of the action (its Base64 text, then the
   // same action without arguments); the queue is emptied.
   bool waitForFinishedPicture(const std::string& action) {
+    return waitForFinishedPicture(action, ui_);
+  }
+  bool waitForFinishedPicture(const std::string& action, TarnCef::testing::HeldUiClient& ui) {
     const uint64_t deadline = plat::tickCount() + kWaitMs;
     while (plat::tickCount() < deadline) {
-      std::vector<Message> queued = ui_.queued();
+      std::vector<Message> queued = ui.queued();
       for (size_t i = 0; i + 1 < queued.size(); ++i) {
         if (queued[i].name == action && queued[i].args.size() == 1 &&
             queued[i + 1] == Message{action, {}}) {
           EXPECT_EQ(queued[i].args[0].substr(0, kPngBase64Start.size()), kPngBase64Start);
-          ui_.drain();
+          ui.drain();
           return true;
         }
       }
@@ -146,6 +149,38 @@ TEST_F(BridgePreviewTest, TexturePreviewShowsTheTextureOnTheFixedPlane) {
   EXPECT_EQ(commits("texture"), 1u);
   EXPECT_TRUE(waitForFinishedPicture("updateTexturePreviewImage"));
   EXPECT_EQ(manager().currentSwatchPath(), "") << "textures have no swatch";
+}
+
+// A UI that announces itself again (a new actions client) gets the pictures of the renderers
+// made before; the earlier client gets none of them.
+TEST_F(BridgePreviewTest, PicturesFollowAUiThatAnnouncesItselfAgain) {
+  TarnCef_previewStartup();
+  ASSERT_EQ(request("initMaterialPreviewHandler", kSixNumbers), Message({":resp", {}}));
+  ASSERT_EQ(request("initTexturePreviewHandler", kSixNumbers), Message({":resp", {}}));
+  ASSERT_EQ(request("assetSelected", {"/Mat"}), Message({":resp", {}}));
+  ASSERT_TRUE(waitForFinishedPicture("updatePreviewImage"));
+
+  TarnCef::testing::HeldUiClient later;
+  manager().setActionsClient(TarnCef::currentActionsClient());
+  struct Case {
+    const char* kind;
+    std::vector<std::string> select;
+    const char* action;
+  };
+  const Case cases[] = {
+      {"material", {"/Mat/Brdf", "fresnel", "0"}, "updatePreviewImage"},
+      {"texture", {}, "updateTexturePreviewImage"},
+  };
+  for (const Case& c : cases) {
+    if (c.select.empty()) {
+      ASSERT_EQ(request("assetSelected", {"/Tex"}), Message({":resp", {}})) << c.kind;
+    } else {
+      ASSERT_EQ(request("setParam", c.select), Message({":resp", {}})) << c.kind;
+    }
+    EXPECT_TRUE(waitForFinishedPicture(c.action, later)) << c.kind;
+    for (const Message& action : ui_.queued())
+      EXPECT_NE(action.name, c.action) << c.kind << ": a picture went to the earlier UI";
+  }
 }
 
 TEST_F(BridgePreviewTest, HandlersKeepTheirFirstOptions) {
