@@ -139,6 +139,19 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
         skipPast("-->");
       } else if (text.compare(at, 8, "![CDATA[") == 0) {
         skipPast("]]>");
+      } else if (text.compare(at, 8, "!DOCTYPE") == 0 && at + 8 < text.size() &&
+                 std::string_view(" \t\r\n").find(text[at + 8]) != std::string_view::npos) {
+        // As the parser passes over it: to the first '>' outside brackets, each '[' running to
+        // its matching ']' whatever lies between (tags of the internal subset included).
+        int brackets = 0;
+        for (; at < text.size() && (brackets > 0 || text[at] != '>'); ++at) {
+          if (text[at] == '[') {
+            ++brackets;
+          } else if (text[at] == ']' && brackets > 0) {
+            --brackets;
+          }
+        }
+        ++at;
       } else {
         skipPast(">");
       }

@@ -293,7 +293,11 @@ TEST_F(SceneAssetXmlReaderTest, LoadsInCreateAndUpdateMode) {
 TEST_F(SceneAssetXmlReaderTest, AFailedLoadLeavesTheTargetAsItWas) {
   const std::string good = readBytes(xmlFixturePath("wood.tnmat"));
   std::string deep;
-  for (int i = 0; i < kMaxAssetXmlDepth + 1; ++i) deep += "<a>";
+  std::string closers;
+  for (int i = 0; i < kMaxAssetXmlDepth + 1; ++i) {
+    deep += "<a>";
+    closers += "</a>";
+  }
   const struct {
     const char* name;
     std::string text;
@@ -310,6 +314,8 @@ TEST_F(SceneAssetXmlReaderTest, AFailedLoadLeavesTheTargetAsItWas) {
       {"a bad asset after a good one",
        tnmatXml(assetXml("BRDFDiffuse", "/ok", "") + assetXml("NoSuchClass", "/x", "")), false},
       {"nested too deep", "<tnmat>" + deep, true},
+      {"nested too deep behind closing tags in a document type",
+       "<!DOCTYPE tnmat [" + closers + "]><tnmat>" + deep + closers + "</tnmat>", true},
   };
   std::string mainName;
   ASSERT_TRUE(scene->newPlugin("BRDFDiffuse", "/kept", "brdf", false));

@@ -31,6 +31,12 @@ TEST(SceneXmlSearch, NestingDepthFollowsTheParsersWalk) {
       {"comment holding tags", "<a><!-- <b><c><d> --></a>", 1},
       {"CDATA holding tags", "<a><![CDATA[<b><c>]]></a>", 1},
       {"declaration and instruction", "<?xml version=\"1.0\"?><!DOCTYPE a><a><?pi <b>?></a>", 1},
+      // The parser passes over a document type's internal subset to the "]>" that ends it.
+      {"document type with an internal subset",
+       "<!DOCTYPE a [<!ELEMENT a ANY><!ATTLIST a x CDATA \"<b>\">]><a><b></b></a>", 2},
+      {"closing tags inside a document type's subset",
+       "<!DOCTYPE a [<!ENTITY e \"x\"></b></b></b>]><a><b><c></c></b></a>", 3},
+      {"nested brackets in a document type", "<!DOCTYPE a [[</b>]</b>]><a><b></b></a>", 2},
       {"unclosed quote", "<a><b x=\"<c><d>", 1},
       {"text ends in '<'", "<a><", 1},
   };
