@@ -127,10 +127,20 @@ void RadioButtonsField::create(int x, int& y, int& id, bool show) {
       n < optionCount_ && optionEnabled_[static_cast<size_t>(n)]) {
     buttons_[static_cast<size_t>(n)]->SetValue(true);
   } else {
-    for (int i = 0; i < optionCount_; ++i) {
+    bool chosen = false;
+    for (int i = 0; i < optionCount_ && !chosen; ++i) {
       if (!optionEnabled_[static_cast<size_t>(i)]) continue;
       buttons_[static_cast<size_t>(i)]->SetValue(true);
-      break;
+      chosen = true;
+    }
+    if (!chosen && optionCount_ > 0) {
+      // Created right after the options, it joins their group and takes the selection from the
+      // first option, which the toolkit selected when the group was made.
+      noChoice_ = new wxRadioButton(panel, wxID_ANY, wxString(), wxPoint(x, y), wxSize(0, 0), 0,
+                                    wxDefaultValidator, "radioButton");
+      noChoice_->Hide();
+      noChoice_->Disable();
+      noChoice_->SetValue(true);
     }
     onCommand(0);
   }
@@ -239,6 +249,8 @@ void RadioButtonsField::destroy() {
     wxTheApp->ScheduleForDestruction(button);
     button = nullptr;
   }
+  if (noChoice_) wxTheApp->ScheduleForDestruction(noChoice_);
+  noChoice_ = nullptr;
 }
 
 void RadioButtonsField::enable(bool on) {

@@ -45,6 +45,9 @@ class RadioButtonsField : public DialogField {
 
   wxStaticText* label_ = nullptr;
   std::array<wxRadioButton*, kMaxRadioOptions> buttons_{};
+  // A hidden button of the options' group, selected when no option may be chosen: the toolkit
+  // keeps one button of a group selected, and it must not be a disabled option.
+  wxRadioButton* noChoice_ = nullptr;
   bool optionToolTips_ = false;
   std::array<bool, kMaxRadioOptions> optionEnabled_{};
   int optionCount_ = 0;

@@ -138,12 +138,22 @@ TEST(GuiRadioButtonsField, DisabledOptionsAreNeverChosenByTheField) {
   EXPECT_TRUE(f->button(0)->IsEnabled());
   EXPECT_FALSE(f->button(1)->IsEnabled());
 
-  // Every option disabled: the label too.
-  GuiPage none;
-  RadioButtonsField* g = openField(none, "Content=\"A;B\" Enable=\"0|0\"", "1");
-  ASSERT_NE(g, nullptr);
-  EXPECT_FALSE(g->label()->IsEnabled());
-  EXPECT_FALSE(g->button(0)->IsEnabled());
+  // Every option disabled: the label too; no option is selected (the toolkit would keep the
+  // first one of the group selected) and the choice is written as none, plain or themed.
+  for (const char* theme :
+       {"", "<ColourTheme><DialogBackground>F4F6F8</DialogBackground></ColourTheme>"}) {
+    SCOPED_TRACE(theme);
+    GuiPage none;
+    RadioButtonsField* g = openField(none, "Content=\"A;B\" Enable=\"0|0\"", "1", theme);
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->label()->IsEnabled());
+    EXPECT_FALSE(g->button(0)->IsEnabled());
+    EXPECT_FALSE(g->button(0)->GetValue());
+    EXPECT_FALSE(g->button(1)->GetValue());
+    EXPECT_EQ(variable(none), "");
+    none.gui.storeDialogFields(0);
+    EXPECT_EQ(variable(none), "-1");
+  }
 }
 
 TEST(GuiRadioButtonsField, ClicksWriteOnlyAChangedChoice) {
