@@ -5,6 +5,8 @@
 // A page has the main dialog's part and, for dialogs with sub-dialogs, the current sub-dialog's
 // part; sub < 0 addresses the main part. Without a window (before it is built, or after it went)
 // the operations do nothing.
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
@@ -343,7 +345,15 @@ int WxGUI::closeSubDialog() {
     wxTheApp->ScheduleForDestruction(button.window);
   }
   frame_->buttons(true).clear();
-  for (auto& field : frame_->fields(true)) field->destroy();
+  // The commands of the fields go with them: a command of their id must reach no deleted field.
+  auto& commands = frame_->fieldCommands();
+  for (auto& field : frame_->fields(true)) {
+    field->destroy();
+    DialogField* gone = field.get();
+    commands.erase(std::remove_if(commands.begin(), commands.end(),
+                                  [gone](const auto& entry) { return entry.second == gone; }),
+                   commands.end());
+  }
   frame_->fields(true).clear();
   return 0;
 }

@@ -239,6 +239,29 @@ TEST(GuiDialogFields, CheckBoxesReadTheirVariableAndWriteOnlyChanges) {
   EXPECT_EQ(variable(page, "EXTRAS"), "0");
 }
 
+TEST(GuiDialogFields, ClosingTheSubDialogForgetsTheCommandsOfItsFields) {
+  GuiPage page;
+  page.load(
+      "<Steps Special=\"HasSubDialogs\" w=\"500\" h=\"390\">" + std::string(kNext) +
+          "<TaskList><One/></TaskList><SubDialogs><One>"
+          "<Field Type=\"CheckBox\" Label=\"Extras\">EXTRAS</Field></One></SubDialogs></Steps>",
+      "", value("EXTRAS", "0"));
+  MainFrame* frame = page.open();
+  page.s.engine.goToSubDialog(0, 0, &page.gui);
+  ASSERT_EQ(frame->fields(true).size(), 1u);
+  ASSERT_EQ(frame->fieldCommands().size(), 1u);
+  const int id = frame->fieldCommands()[0].first;
+
+  // The fields are deleted with the sub-dialog's part; a command of their id that arrives before
+  // the next page is built (the main dialog's fields use the same ids) reaches no deleted field.
+  page.gui.closeSubDialog();
+  EXPECT_TRUE(frame->fieldCommands().empty());
+  wxCommandEvent command(wxEVT_CHECKBOX, id);
+  command.SetInt(1);
+  frame->GetEventHandler()->ProcessEvent(command);
+  EXPECT_EQ(variable(page, "EXTRAS"), "0");
+}
+
 TEST(GuiDialogFields, AFieldAtABottomRowKeepsItWhateverTheRunningRow) {
   GuiPage page;
   page.load(dialog("<Field Type=\"EditBox\" Label=\"Name\">NAME</Field>"
