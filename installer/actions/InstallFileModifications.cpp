@@ -7,7 +7,8 @@
 //
 // adds the lines of the specification file (the element's text) after their anchors in the target
 // (Path). Each edit done is recorded as a MODIFYFILE record, which the uninstallation undoes before
-// it deletes any file. A failed edit fails the stage and passes over the rest of its element.
+// it deletes any file. A failed edit fails the stage and passes over the rest of its element; so
+// does an edit whose record cannot be written, which is undone at once.
 #include <string>
 #include <vector>
 
@@ -63,10 +64,16 @@ int Wini::installFileModifications(InstallerUI* ui) {
         break;
       }
       auto write = [&](PConsole& sink) { return writeModifyFileRecord(sink, record); };
-      if (installLog) {
-        installLog->record(write);
-      } else if (actionLogSink.isOpen()) {
-        write(actionLogSink);
+      const bool recorded = installLog               ? installLog->record(write)
+                            : actionLogSink.isOpen() ? write(actionLogSink).isEmpty()
+                                                     : true;
+      if (!recorded) {
+        // Lines the log does not name would outlive the revert: they are removed again.
+        undoFileModification(record, nullptr);
+        result = 1;
+        logDebug("ERROR: Could not record the modification of \"%s\"; it is undone",
+                 target.c_str());
+        break;
       }
     }
     if (ui) ui->addLogLine(nullptr, true);

@@ -6,7 +6,8 @@
 // that keeps a network path's leading pair and an address's "scheme://"). IsPath makes Append and
 // Insert skip a directory already listed; Log names where the change is recorded (the action log
 // by default, the installs clean-up log). A failed action is logged and the next one runs; the
-// stage then fails. When something changed and nothing failed, running programs are told.
+// stage then fails. A change whose record cannot be written is taken back at once: the revert
+// would not know it. When something changed and nothing failed, running programs are told.
 #include <string>
 
 #include "actions/InstallLogWriter.h"
@@ -74,7 +75,11 @@ int Wini::installEnvironmentActions(InstallerUI* ui) {
       if ((targets & kLogToActionLog) && kind != 4 && !writeInstallRecord([&](PConsole& sink) {
             return writeEnvRecord(sink, record.c_str());
           })) {
+        // A change the log does not name would outlive the revert (a replaced value for good).
+        undoEnvironmentAction(record.c_str(), nullptr);
+        logDebug("ERROR: Could not record ENV %s; the change is taken back", name);
         result = 1;
+        continue;
       }
       if (targets & kLogToCleanup) cleanupLog.addEnv(name);
       changed = true;

@@ -6,7 +6,7 @@
 // Application child authorizes the program of its Target. A rule is recorded in the action log only
 // as far as this installation added it: a rule that was there before is left to its owner. A
 // firewall whose service is off is shown and reported but fails nothing; any other failure fails
-// the stage (-1).
+// the stage (-1). A rule whose record cannot be written is removed again.
 #include <cstdlib>
 #include <string>
 
@@ -47,6 +47,11 @@ int Wini::installFirewallRules(InstallerUI* ui) {
     const std::string line = cutText(code == kServiceOff ? kServiceOffLine : text, kStatusMax);
     ui->addLogLine(line.c_str(), false);
     if (code != 0 && reportList) reportList->addLine(line.c_str());
+  };
+  // A rule the log does not name would outlive the revert: it is removed again.
+  auto takeBack = [&](const std::string& record) {
+    undoFirewallLine(record.c_str(), nullptr);
+    logDebug("ERROR: Could not record the firewall rule (%s); it is removed", record.c_str());
   };
   PList<int> children(16);
   script.getChildren(element, children);
@@ -94,6 +99,8 @@ int Wini::installFirewallRules(InstallerUI* ui) {
         if (!writeInstallRecord([&](PConsole& sink) {
               return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
             })) {
+          takeBack(std::string("PORT\t") + std::to_string(rule.port) + "\t" + protocols + "\t" +
+                   rule.name.c_str());
           result = -1;
         }
       } else if (code == kFailed) {
@@ -111,6 +118,7 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       if (code == 0 && added) {
         if (!writeInstallRecord(
                 [&](PConsole& sink) { return writeFirewallAppRecord(sink, path); })) {
+          takeBack(std::string("APP\t") + path);
           result = -1;
         }
       } else if (code == kFailed) {

@@ -6,7 +6,8 @@
 // rule (a network path's leading pair and an address's "scheme://" stay); Section, Key and
 // BeforeKey are expanded (BeforeKey is the empty text when absent). A failed key stops the rest of
 // its element and fails the stage, unless IgnoreErrors is present: then it is recorded as if it had
-// been written, so the uninstallation tries to undo it.
+// been written, so the uninstallation tries to undo it. A change whose record cannot be written
+// is taken back at once: the revert would not know it.
 #include <string>
 
 #include "actions/InstallLogWriter.h"
@@ -77,6 +78,9 @@ int Wini::installIniActions(InstallerUI* ui) {
       if (!record.empty() && !writeInstallRecord([&](PConsole& sink) {
             return writeIniRecord(sink, record.c_str());
           })) {
+        // A change the log does not name would outlive the revert (a replaced value for good).
+        undoIniAction(record.c_str(), nullptr);
+        logDebug("ERROR: Could not record INI \"%s\"; the change is taken back", file.c_str());
         result = 1;
       }
     }

@@ -4,7 +4,8 @@
 // ignored) whose Condition holds, with a Type of the table (exact case), a Dest, a text (the link's
 // file name, used as written) and, but for "Uninstall", a Target makes one shortcut. The link's
 // folder is made when missing, with a DIR record of the folders made before the SHORTCUT record. A
-// failure stops the rest of its element and fails the stage.
+// failure stops the rest of its element and fails the stage; a link whose record cannot be written
+// is removed again, since the revert would not know it.
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ int Wini::installShortcuts(InstallerUI* ui) {
       }
       if (!writeInstallRecord(
               [&](PConsole& sink) { return writeShortcutRecord(sink, link.c_str()); })) {
+        // A link the log does not name would outlive the revert.
+        removeShortcut(record, nullptr);
+        logDebug("ERROR: Could not record the shortcut \"%s\"; it is removed", link.c_str());
         result = 1;
       }
     }
