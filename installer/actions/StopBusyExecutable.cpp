@@ -1,5 +1,6 @@
 // Replacing a program file while its program runs: a running executable cannot be written (on this
-// system the open fails with ETXTBSY), so its program is stopped and the file deleted first.
+// system the open fails with ETXTBSY), so its program is stopped and the file deleted first. The
+// program is looked for in the file's folder only.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -37,12 +38,15 @@ bool Wini::stopBusyExecutable(InstallerUI* ui, const char* path, int timeoutMs) 
   }
   const std::string program = cutText(name, kProgramNameMax);
   if (!holdsExeSuffix(path)) return false;
+  // Only a program started from this file's folder can hold the file: one of the same name that
+  // runs elsewhere is left alone.
+  const std::string folder(path, static_cast<size_t>(name - path));
+  const char* where = folder.empty() ? nullptr : folder.c_str();
 
-  if (isAppRunning(program.c_str(), nullptr) &&
-      (stopApp(program.c_str(), false, nullptr) || stopApp(program.c_str(), true, nullptr))) {
+  if (isAppRunning(program.c_str(), where) &&
+      (stopApp(program.c_str(), false, where) || stopApp(program.c_str(), true, where))) {
     const int step = std::max(1, std::min(timeoutMs / kPollSteps, kLongestPollMs));
-    for (int slept = 0; isAppRunning(program.c_str(), nullptr) && slept <= timeoutMs;
-         slept += step) {
+    for (int slept = 0; isAppRunning(program.c_str(), where) && slept <= timeoutMs; slept += step) {
       std::this_thread::sleep_for(std::chrono::milliseconds(step));
       if (ui) ui->pumpEvents();
     }

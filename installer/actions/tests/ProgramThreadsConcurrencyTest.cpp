@@ -95,6 +95,29 @@ TEST(ActionsProgramThreads, FindsAndStopsRunningProgramsByNameAndFolder) {
   EXPECT_FALSE(wini.isAppRunning(name.c_str(), nullptr));
 }
 
+// A program file that cannot be replaced (here a folder holds its place) is no reason to stop a
+// program of the same name that runs from another folder: only the file's own program can hold it.
+TEST(ActionsProgramThreads, AProgramOfTheSameNameElsewhereIsNotStopped) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string name = "elsewhere-" + std::to_string(::getpid()) + ".exe";
+  const std::string other = "C:\\Other Tools\\" + name;
+  ASSERT_TRUE(std::filesystem::create_directories(plat::toHostPath("C:\\Other Tools")));
+  ASSERT_TRUE(plat::copyFile(plat::toWindowsPath("/bin/sleep"), other));
+  plat::ChildProcess child;
+  ASSERT_TRUE(plat::spawnProcess({other, "600"}, plat::SpawnOptions(), child));
+  const std::string blocked = std::string(kAppDir) + "\\bin\\" + name;
+  ASSERT_TRUE(std::filesystem::create_directories(plat::toHostPath(blocked + "\\inside")));
+
+  TestWini engine;
+  EXPECT_FALSE(engine.stopBusyExecutable(nullptr, blocked.c_str(), 200));
+  EXPECT_TRUE(engine.isAppRunning(name.c_str(), "C:\\Other Tools"));
+  // Its own program is stopped as before.
+  EXPECT_TRUE(engine.stopApp(name.c_str(), false, "C:\\Other Tools"));
+  int exitCode = 0;
+  ASSERT_TRUE(plat::waitProcess(child, 30000, &exitCode));
+  EXPECT_EQ(exitCode, 128 + 9);
+}
+
 // A program file whose program runs (a copy of sleep under a name of this test) is replaced: the
 // program is stopped, the file deleted and written anew.
 TEST(ActionsProgramThreads, ARunningProgramIsStoppedAndItsFileReplaced) {

@@ -201,8 +201,8 @@ class Wini : public Installer {
   // Restores a backup file: 0, or -1 when it cannot be opened or read to its end marker.
   int restoreBackupFile(const char* backupPath, InstallerUI* ui) override;
   // Stops the program of a file that cannot be written because it runs (its name holds ".exe",
-  // ASCII case ignored), waits up to timeoutMs for it to end, and deletes the file: true when the
-  // file was deleted.
+  // ASCII case ignored; only a program of that name started from the file's folder), waits up to
+  // timeoutMs for it to end, and deletes the file: true when the file was deleted.
   bool stopBusyExecutable(InstallerUI* ui, const char* path, int timeoutMs);
   // Undoes one FIREWALL record (the text after its kind): false when the firewall operation failed
   // or the record is neither "APP" nor "PORT".
