@@ -117,6 +117,8 @@ void WxGUI::buildElements(int dialog, int sub) {
     if (element.window) element.window->Destroy();
   }
   table.clear();
+  // The progress controls may have been among the destroyed windows.
+  bindProgressPage();
   if (sub < 0) {
     int id = kFirstMainElementId;
     const int count = engine_->getControlCount(dialog, -1);
@@ -339,6 +341,8 @@ int WxGUI::closeSubDialog() {
     if (element.window) element.window->Destroy();
   }
   frame_->elements(true).clear();
+  // The End triggers that follow may report: the progress controls may have been destroyed.
+  bindProgressPage();
   for (const PageButton& button : frame_->buttons(true)) {
     if (!button.window) continue;
     button.window->Hide();

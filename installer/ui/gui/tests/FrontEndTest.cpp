@@ -122,6 +122,33 @@ TEST(GuiFrontEnd, ProgressPageShowsStatusAndBothGauges) {
   EXPECT_EQ(overall->GetValue(), 7);
 }
 
+TEST(GuiFrontEnd, ProgressElementsOfAClosedSubDialogAreWrittenNoMore) {
+  GuiPage p;
+  p.load(
+      "<Steps Special=\"HasSubDialogs\" w=\"500\" h=\"390\">"
+      "<TaskList><Copy/></TaskList><SubDialogs><Copy>"
+      "<List Name=\"Destfilelist\" x=\"10\" y=\"10\" w=\"300\" h=\"200\"/>"
+      "<Text Name=\"Destination\" x=\"10\" y=\"220\" w=\"300\" h=\"20\"/>"
+      "<Progress Name=\"Current\" x=\"10\" y=\"250\" w=\"300\" h=\"20\"/>"
+      "<Progress Name=\"Overall\" x=\"10\" y=\"280\" w=\"300\" h=\"20\"/>"
+      "</Copy></SubDialogs></Steps>");
+  p.open();
+  p.s.engine.goToSubDialog(0, 0, &p.gui);
+  auto* list = dynamic_cast<wxTextCtrl*>(p.element("Destfilelist"));
+  ASSERT_NE(list, nullptr);
+  p.gui.addLogLine("copied", true);
+  EXPECT_EQ(list->GetValue().utf8_string(), "copied\n");
+
+  // Leaving the dialog closes the sub-dialog's part before the End triggers run, and those may
+  // report: the destroyed elements take nothing more.
+  p.gui.closeSubDialog();
+  p.gui.addLogLine("after", true);
+  p.gui.setStatusText("after");
+  p.gui.setCurrentProgress(50);
+  p.gui.setOverallProgress(50);
+  p.gui.clearLog();
+}
+
 TEST(GuiFrontEnd, MessageBoxKindsAndTheirAnswers) {
   struct Case {
     int kind;
