@@ -11,13 +11,14 @@
 #include "plat/DiskSpace.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "tutils/PFileConsole.h"
 
 namespace {
 
 // What the machine holds before each stage: a variable, an INI key, a text file with an anchor and
-// its specification, a folder for links and a program for the firewall.
+// its specification, a folder for links, a program for the firewall and a registry key.
 void prepareMachine() {
   ASSERT_TRUE(setSystemEnvironmentVariable("TARN_KEEP", "C:\\Original", plat::REG_SZ));
   writeMachineFile("C:\\Host App\\host.ini", "[General]\r\nSite=old\r\n");
@@ -25,6 +26,10 @@ void prepareMachine() {
   writeMachineFile("C:\\Specs\\add.mod", "1\nanchor\n1\nadded\n");
   writeMachineFile("C:\\Menu\\readme.txt", "the folder exists");
   writeMachineFile("C:\\Tarn\\tarn.exe", "program");
+  ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Kept]\r\n"
+                                     "\"Old\"=\"kept\"\r\n"),
+            0u);
 }
 
 TEST(ActionsUnrecordedChange, AChangeWhoseRecordIsLostIsTakenBack) {
@@ -32,6 +37,7 @@ TEST(ActionsUnrecordedChange, AChangeWhoseRecordIsLostIsTakenBack) {
     const char* what;
     int stage;
     const char* script;
+    bool stageFails = true;  // the script's actions report no failure of a registry entry
   } cases[] = {
       {"environment", Wini::kStageEnvironment,
        "<Environment><Replace VarName=\"TARN_KEEP\">C:\\New</Replace>"
@@ -51,6 +57,14 @@ TEST(ActionsUnrecordedChange, AChangeWhoseRecordIsLostIsTakenBack) {
       {"firewall", Wini::kStageFirewall,
        "<Firewall><Port Port=\"5000\">Tarn render</Port>"
        "<Application Target=\"C:\\Tarn\\tarn.exe\">Tarn</Application></Firewall>"},
+      {"registry", Wini::kStageAdditionalInstall,
+       "<AdditionalInstall><Registry>"
+       "<AddValue Place=\"HKEY_CURRENT_USER\" Path=\"Software/Tarn/New\" Value=\"Level\""
+       " Type=\"REG_DWORD\">10</AddValue>"
+       "<AddKey Place=\"HKEY_CURRENT_USER\" Path=\"Software\\Tarn\\Cache\"/>"
+       "<AddValue Place=\"HKEY_CURRENT_USER\" Path=\"Software\\Kept\" Value=\"Added\">x"
+       "</AddValue></Registry></AdditionalInstall>",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,7 +89,7 @@ TEST(ActionsUnrecordedChange, AChangeWhoseRecordIsLostIsTakenBack) {
     const MachineSnapshot before = takeSnapshot();
 
     engine.installLog = &log;
-    EXPECT_NE(engine.runOwnStage(c.stage, nullptr), 0);
+    EXPECT_EQ(engine.runOwnStage(c.stage, nullptr) != 0, c.stageFails);
     engine.installLog = nullptr;
     log.close();
     EXPECT_EQ(snapshotDifference(before, takeSnapshot()), "");

@@ -11,7 +11,8 @@
 // the key levels it created, a REGVAL record for a value it set (unless ActionLog is false). During
 // the copy step the records go into the installation's action log; outside it (post-install
 // actions, buttons, triggers) they are appended to the script's install log file. Removals record
-// nothing. Failed entries leave no record and only the error lines named below.
+// nothing. Failed entries leave no record and only the error lines named below; an entry whose
+// record cannot be written is taken back.
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -58,13 +59,23 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
       opened = openActionLogSink(actionLogSink, logPath, 1) == 0;
     }
   }
+  // Writes a record: false when it did not reach the log (true when there is no log to write to).
   auto record = [this](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
-    if (installLog) {
-      installLog->record(write);
-    } else if (actionLogSink.isOpen()) {
-      const TUtils::ErrorChain refused = write(actionLogSink);
-      if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
-    }
+    if (installLog) return installLog->record(write);
+    if (!actionLogSink.isOpen()) return true;
+    actionLogSink.clearWriteError();
+    const TUtils::ErrorChain refused = write(actionLogSink);
+    if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
+    return refused.isEmpty() && !actionLogSink.hasWriteError();
+  };
+  // What the log does not name would outlive the uninstallation and the revert: a value or key
+  // levels whose record is lost are taken back at once.
+  auto takeBack = [&](const char* place, const std::string& path, const std::string* valueName,
+                      int levels) {
+    if (valueName) deleteRegistryValue(place, path.c_str(), valueName->c_str());
+    if (levels > 0) removeRegistryKeyLevels(place, path.c_str(), levels);
+    logDebug("ERROR: Could not record the registry entry %s\\%s; it is taken back", place,
+             path.c_str());
   };
   auto expanded = [this](const char* text, int max) {
     return cutText(expandedContent(*this, text).c_str(), max);
@@ -104,20 +115,22 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
             !logged) {
           break;
         }
-        if (levels > 0) {
-          record(
-              [&](PConsole& sink) { return writeRegKeyRecord(sink, levels, place, path.c_str()); });
-        }
-        record([&](PConsole& sink) {
-          return writeRegValRecord(sink, place, path.c_str(), valueName.c_str());
-        });
+        const bool keyRecorded = levels == 0 || record([&](PConsole& sink) {
+                                   return writeRegKeyRecord(sink, levels, place, path.c_str());
+                                 });
+        const bool valueRecorded =
+            keyRecorded && record([&](PConsole& sink) {
+              return writeRegValRecord(sink, place, path.c_str(), valueName.c_str());
+            });
+        if (!valueRecorded) takeBack(place, path, &valueName, keyRecorded ? 0 : levels);
         break;
       }
       case kAddKey: {
         const int levels = createRegistryKeyLevels(place, path.c_str());
-        if (levels > 0 && logged) {
-          record(
-              [&](PConsole& sink) { return writeRegKeyRecord(sink, levels, place, path.c_str()); });
+        if (levels > 0 && logged && !record([&](PConsole& sink) {
+              return writeRegKeyRecord(sink, levels, place, path.c_str());
+            })) {
+          takeBack(place, path, nullptr, levels);
         }
         break;
       }
