@@ -12,6 +12,8 @@
 #include "scene/Scene.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace TarnCef {
 
@@ -218,46 +220,86 @@ RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* r
 // plugin below this one. When those answers grow costlier than one walk of the whole reach (a long
 // run of plugins whose names run against their references), the plugin walks what it reaches once
 // and takes the open ones in name order, as the first plugin always does.
-RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& reach, uint32_t node,
+//
+// The plugins being transferred wait on a stack of their own rather than the thread's, so that a
+// reference chain of any length fits.
+RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& reach, uint32_t root,
                              Scene* scene, Tarn::TarnRenderer* renderer, TransferMemo& memo,
                              bool walkOnce) {
-  Plugin* plugin = reach.plugin(node);
-  reach.close(node);
-  int64_t id = -1;
-  if (!findOrCreate(*plugin, renderer, memo, id)) return RenderPlugin();
-  const RenderPlugin handle(renderer, id);
-  const std::string* lastPicked = nullptr;
-  // Transfers the open node unless the renderer holds it by now or it is never created.
-  auto visit = [&](uint32_t next) {
-    Plugin* dependency = reach.plugin(next);
-    if (dependency->noExport() || isValidPluginId(pluginIdOf(renderer, dependency->name()))) {
-      reach.close(next);
-      return;
-    }
-    transferReached(lock, reach, next, scene, renderer, memo, false);
-    lastPicked = &dependency->name();
+  enum class Step { Least, ByName, Done };
+  struct Pending {
+    uint32_t node = 0;
+    Plugin* plugin = nullptr;
+    RenderPlugin handle;
+    bool walkOnce = false;
+    Step step = Step::Least;
+    const std::string* lastPicked = nullptr;
+    uint64_t spent = 0;
+    std::vector<uint32_t> byName;
+    size_t nextByName = 0;
   };
-  uint64_t spent = 0;
-  while (!memo.refused && !walkOnce) {
-    const uint64_t before = reach.steps();
-    const uint32_t next = reach.leastOpenBelow(node);
-    if (next == TransferReach::kNone) break;
-    spent += reach.steps() - before;
-    if (spent > reach.size()) walkOnce = true;
-    visit(next);
-  }
-  if (walkOnce) {
-    for (uint32_t next : reach.openBelowByName(node)) {
-      if (memo.refused) break;
-      if (reach.isOpen(next)) visit(next);
+  std::vector<Pending> pending;
+  // Closes the node and creates its plugin unless the renderer holds it; false (nothing waits)
+  // when the renderer refuses the creation.
+  auto begin = [&](uint32_t node, bool once) {
+    Plugin* plugin = reach.plugin(node);
+    reach.close(node);
+    int64_t id = -1;
+    if (!findOrCreate(*plugin, renderer, memo, id)) return false;
+    Pending waiting;
+    waiting.node = node;
+    waiting.plugin = plugin;
+    waiting.handle = RenderPlugin(renderer, id);
+    waiting.walkOnce = once;
+    pending.push_back(std::move(waiting));
+    return true;
+  };
+  if (!begin(root, walkOnce)) return RenderPlugin();
+  RenderPlugin handle;
+  while (!pending.empty()) {
+    Pending& at = pending.back();
+    uint32_t next = TransferReach::kNone;
+    if (at.step == Step::Least) {
+      if (!memo.refused && !at.walkOnce) {
+        const uint64_t before = reach.steps();
+        next = reach.leastOpenBelow(at.node);
+        if (next != TransferReach::kNone) {
+          at.spent += reach.steps() - before;
+          if (at.spent > reach.size()) at.walkOnce = true;
+        }
+      }
+      if (next == TransferReach::kNone) {
+        at.step = at.walkOnce ? Step::ByName : Step::Done;
+        if (at.walkOnce) at.byName = reach.openBelowByName(at.node);
+      }
     }
+    if (at.step == Step::ByName) {
+      while (next == TransferReach::kNone && at.nextByName < at.byName.size() && !memo.refused) {
+        const uint32_t candidate = at.byName[at.nextByName++];
+        if (reach.isOpen(candidate)) next = candidate;
+      }
+      if (next == TransferReach::kNone) at.step = Step::Done;
+    }
+    if (next != TransferReach::kNone) {
+      // Transfers the open node unless the renderer holds it by now or it is never created.
+      Plugin* dependency = reach.plugin(next);
+      if (dependency->noExport() || isValidPluginId(pluginIdOf(renderer, dependency->name()))) {
+        reach.close(next);
+      } else {
+        at.lastPicked = &dependency->name();
+        begin(next, false);  // `at` is not used again before it is back on top
+      }
+      continue;
+    }
+    if (memo.refused) {
+      transferRestWalking(lock, *at.plugin, scene, renderer, memo, at.lastPicked);
+    } else {
+      reach.finish(at.node);
+    }
+    writeParams(lock, *at.plugin, *scene, renderer, at.handle);
+    handle = at.handle;
+    pending.pop_back();
   }
-  if (memo.refused) {
-    transferRestWalking(lock, *plugin, scene, renderer, memo, lastPicked);
-  } else {
-    reach.finish(node);
-  }
-  writeParams(lock, *plugin, *scene, renderer, handle);
   return handle;
 }
 

@@ -8,6 +8,8 @@
 #include "bridge/SetRendererParam.h"
 #include "bridge/UiCache.h"
 #include "plat/DebugOutput.h"
+#include "plat/Threads.h"
+#include "scene/CriticalSectionLock.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "rendersdk/RenderElement.h"
 #include "rendersdk/TarnException.h"
@@ -17,6 +19,7 @@
 
 #include <picojson.h>
 
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -276,6 +279,47 @@ TEST_F(BridgeOnePluginTest, AReferenceCycleEnds) {
           .namesPlugin());
   EXPECT_EQ(rendered("/A", "mtls_list"), "List(/B)");
   EXPECT_EQ(rendered("/B", "mtls_list"), "List(/A)");
+}
+
+// A reference chain far longer than a thread's stack could hold one call per plugin for: the first
+// plugin with everything it reaches lands in the renderer on a thread with the 1 MB stack a
+// Windows host thread has.
+TEST_F(BridgeOnePluginTest, ALongReferenceChainNeedsNoDeepStack) {
+  constexpr int kChain = 20000;
+  constexpr size_t kHostThreadStack = 1 << 20;
+  auto nameOf = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/M%05d", i);
+    return std::string(name);
+  };
+  {
+    TarnCef::CriticalSectionLock lock(scene_->criticalSection());
+    for (int i = 0; i < kChain; ++i) {
+      TarnCef::Plugin* p = scene_->newPlugin("MtlMulti", nameOf(i), "material", false);
+      ASSERT_NE(p, nullptr);
+      if (i + 1 < kChain) p->params(lock)["mtls_list"] = "List(" + nameOf(i + 1) + ")";
+    }
+  }
+  struct Run {
+    TarnCef::Scene* scene;
+    Tarn::TarnRenderer* renderer;
+    bool transferred = false;
+  } run{scene_.get(), renderer_.get()};
+  uint64_t thread = 0;
+  ASSERT_TRUE(plat::startThread(
+      [](void* arg) -> void* {
+        auto* r = static_cast<Run*>(arg);
+        r->transferred =
+            TarnCef::transferPluginToRenderer(r->scene->getPlugin("/M00000"), r->scene, r->renderer)
+                .namesPlugin();
+        return nullptr;
+      },
+      &run, kHostThreadStack, &thread, nullptr));
+  plat::joinThread(thread);
+  EXPECT_TRUE(run.transferred);
+  EXPECT_EQ(rendered(nameOf(kChain - 2), "mtls_list"), "List(" + nameOf(kChain - 1) + ")");
+  EXPECT_TRUE(TarnCef::isValidPluginId(
+      TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer_->handle(), nameOf(kChain - 1).c_str())));
 }
 
 TEST_F(BridgeOnePluginTest, TheParamCallRefusesNulls) {
