@@ -272,7 +272,7 @@ void MainFrame::onIdle(wxIdleEvent& event) {
 }
 
 void MainFrame::onButton(wxCommandEvent& event) {
-  if (!engine_ || destroyRequested_) return;
+  if (!engine_ || destroyRequested_ || pageChanging_) return;
   EngineScope scope(this);
   int id = event.GetId();
   if (id == kEnterCommandId) {

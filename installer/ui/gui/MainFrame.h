@@ -90,6 +90,11 @@ class MainFrame : public wxFrame {
   void setFocusTarget(wxWindow* window) { focusTarget_ = window; }
   // After a page change: no focus target, no text focus, mnemonics off, default button 100.
   void resetPageState();
+  // Set from the moment the page is left until the next one is shown: a button command that
+  // arrives meanwhile (a queued click of a themed button) belonged to the page being left and is
+  // dropped, so that it does not start a second page change inside the first.
+  void setPageChanging(bool on) { pageChanging_ = on; }
+  bool pageChanging() const { return pageChanging_; }
 
   // --- Building a page ---
   // The client size to lay out on: the measured one; while the window has none (minimised), the
@@ -219,6 +224,7 @@ class MainFrame : public wxFrame {
   wxTimer timer_;
 
   int engineDepth_ = 0;
+  bool pageChanging_ = false;
   bool destroyRequested_ = false;
   bool destroyed_ = false;
 };

@@ -64,6 +64,7 @@ int WxGUI::showDialog(int dialog) {
   engine_->setRunState(state);
   updateButtonsFromState(dialog, -1);
   bindProgressPage();
+  frame_->setPageChanging(false);
   return 0;
 }
 
@@ -84,6 +85,7 @@ int WxGUI::showSubDialog(int dialog, int subDialog) {
   engine_->setRunState(state);
   updateButtonsFromState(dialog, subDialog);
   bindProgressPage();
+  frame_->setPageChanging(false);
   return 0;
 }
 
@@ -305,6 +307,7 @@ int WxGUI::leaveDialog(int) {
   if (!frame_) return 0;
   for (auto& field : frame_->fields(false)) field->storeValue();
   frame_->fieldCommands().clear();
+  frame_->setPageChanging(true);
   wxTheApp->ProcessPendingEvents();
   if (frame_) frame_->resetPageState();
   return 0;
@@ -315,6 +318,7 @@ int WxGUI::leaveSubDialog(int, int) {
   if (!frame_) return 0;
   for (auto& field : frame_->fields(true)) field->storeValue();
   frame_->fieldCommands().clear();
+  frame_->setPageChanging(true);
   wxTheApp->ProcessPendingEvents();
   if (frame_) frame_->resetPageState();
   return 0;

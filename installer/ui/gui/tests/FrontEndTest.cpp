@@ -149,6 +149,34 @@ TEST(GuiFrontEnd, ProgressElementsOfAClosedSubDialogAreWrittenNoMore) {
   p.gui.clearLog();
 }
 
+TEST(GuiFrontEnd, AClickQueuedForAPageBeingLeftIsDropped) {
+  GuiPage p;
+  p.load(page("A", "<Border Name=\"OnA\" x=\"10\" y=\"10\" w=\"30\" h=\"20\"/>") +
+             page("B", "<Border Name=\"OnB\" x=\"10\" y=\"10\" w=\"30\" h=\"20\"/>") +
+             page("C", "<Border Name=\"OnC\" x=\"10\" y=\"10\" w=\"30\" h=\"20\"/>") + page("D"),
+         "<ColourTheme><DialogBackground>F4F6F8</DialogBackground></ColourTheme>");
+  MainFrame* frame = p.open();
+  // A double click on the themed Next button queues both clicks before the first is taken; the
+  // page change of the first takes up the queue while it leaves the page. The second click was
+  // on the page being left: it must not start a second page change inside the first, which left
+  // the engine on C while the window showed B.
+  for (int i = 0; i < 2; ++i) {
+    wxCommandEvent click(wxEVT_BUTTON, kFirstMainButtonId);
+    click.SetEventObject(frame->findButton(kFirstMainButtonId)->window);
+    frame->panel()->GetEventHandler()->AddPendingEvent(click);
+  }
+  p.settle();
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+  EXPECT_EQ(p.element("OnA"), nullptr);
+  EXPECT_NE(p.element("OnB"), nullptr);
+  EXPECT_EQ(p.element("OnC"), nullptr);
+  // The new page takes clicks again.
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 2);
+  EXPECT_NE(p.element("OnC"), nullptr);
+}
+
 TEST(GuiFrontEnd, MessageBoxKindsAndTheirAnswers) {
   struct Case {
     int kind;
