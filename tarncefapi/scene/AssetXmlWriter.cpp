@@ -51,12 +51,36 @@ class AssetWriter {
     node->append_attribute(document_.allocate_attribute(name, copy(value), 0, value.size()));
   }
 
+  // The plugin after everything it depends on, each dependency written the same way first. The
+  // pending plugins wait on a list of their own, so a long chain of references takes no deeper
+  // calls than a short one.
   void writePlugin(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
-    if (!written_.insert(plugin.name()).second) return;
-    PluginContainer::PluginList dependencies;
-    container_.getDependencies(plugin.name(), dependencies);
-    for (Plugin* dependency : dependencies) writePlugin(*dependency, parent, std::nullopt);
+    struct Pending {
+      Plugin* plugin;
+      PluginContainer::PluginList dependencies;  // in name order, the plugin itself among them
+      size_t next;
+    };
+    std::vector<Pending> pending;
+    const auto begin = [&](Plugin& next) {
+      if (!written_.insert(next.name()).second) return;
+      pending.push_back({&next, {}, 0});
+      container_.getDependencies(next.name(), pending.back().dependencies);
+    };
+    begin(plugin);
+    while (!pending.empty()) {
+      Pending& top = pending.back();
+      if (top.next < top.dependencies.size()) {
+        begin(*top.dependencies[top.next++]);
+        continue;
+      }
+      Plugin& done = *top.plugin;
+      pending.pop_back();
+      writeAsset(done, parent, &done == &plugin ? preview : std::nullopt);
+    }
+  }
 
+ private:
+  void writeAsset(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
     Node* asset = element(parent, "Asset");
     attribute(asset, "renderer", "tarn");
     attribute(asset, "url", plugin.name());
@@ -74,7 +98,6 @@ class AssetWriter {
     if (preview) element(asset, "preview", &*preview);
   }
 
- private:
   // The document keeps pointers to its texts: they are copied into its pool.
   const char* copy(const std::string& text) {
     return text.empty() ? "" : document_.allocate_string(text.data(), text.size());

@@ -505,30 +505,39 @@ void PluginContainer::clear() {
 
 // ---- dependencies ------------------------------------------------------------------------------
 
-template <typename Set>
-void PluginContainer::collectDepsFromMap(const CriticalSectionLock& held, Plugin& plugin,
-                                         const TextMap& map, Set& set) {
+void PluginContainer::collectReferencedFromMap(Plugin& plugin, const TextMap& map,
+                                               std::vector<Plugin*>& out) {
   forEachReferenceEntry(plugin, map, [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {
       const auto entry = findEntry(value);
-      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
+      if (entry != plugins_.end()) out.push_back(entry->second.get());
       return;
     }
     std::vector<std::string> names;
     parseListValue(value, names);
     for (const auto& name : names) {
       const auto entry = findEntry(name);
-      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), set);
+      if (entry != plugins_.end()) out.push_back(entry->second.get());
     }
   });
 }
 
 template <typename Set>
 void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set) {
-  if (!plugin || !set.insert(plugin).second) return;
-  collectDepsFromMap(held, *plugin, plugin->params(held), set);
-  collectDepsFromMap(held, *plugin, plugin->userData(held), set);
+  // Depth first; the set decides which plugins are new, so the result does not depend on the
+  // order of the visits.
+  std::vector<Plugin*> pending{plugin};
+  while (!pending.empty()) {
+    Plugin* next = pending.back();
+    pending.pop_back();
+    if (!next || !set.insert(next).second) continue;
+    const size_t first = pending.size();
+    collectReferencedFromMap(*next, next->params(held), pending);
+    collectReferencedFromMap(*next, next->userData(held), pending);
+    // Visited in the order the entries name them, as nested calls would have.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+  }
 }
 
 void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {

@@ -265,12 +265,12 @@ class PluginContainer {
                   bool toUserData);
 
   // collectDeps into any set of records with insert() (the ordered PluginSet, or the hash set of a
-  // purge, which marks every remaining plugin).
+  // purge, which marks every remaining plugin). The walk keeps its own list of plugins still to
+  // visit, so a long chain of references takes no deeper calls than a short one.
   template <typename Set>
   void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set);
-  template <typename Set>
-  void collectDepsFromMap(const CriticalSectionLock& held, Plugin& plugin, const TextMap& map,
-                          Set& set);
+  // Appends the plugins that the map's reference entries name to the list.
+  void collectReferencedFromMap(Plugin& plugin, const TextMap& map, std::vector<Plugin*>& out);
   void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
   PluginMap plugins_;

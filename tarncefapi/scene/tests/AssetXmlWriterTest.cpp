@@ -9,6 +9,7 @@
 #include "AssetTestFiles.h"
 #include "SceneTestHelpers.h"
 
+#include "plat/Threads.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedTempFolder.h"
 
@@ -216,6 +217,43 @@ TEST_F(SceneAssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"folder.tnmat", "kept.tnmat"}))
       << "no new file left behind";
+}
+
+// A chain of plugins, each naming the next, saved on a thread with a small stack (a quarter of a
+// Windows host thread's 1 MiB): every plugin is written once, the end of the chain first, without
+// a nested call per link.
+TEST_F(SceneAssetXmlWriterTest, ALongChainOfReferencesIsSavedOnASmallStack) {
+  const int length = 1000;
+  auto nameOf = [](int i) {
+    std::string digits = std::to_string(i);
+    return "/c" + std::string(5 - digits.size(), '0') + digits;
+  };
+  for (int i = 0; i < length; ++i) {
+    Plugin* plugin = scene->newPlugin("TexMix", nameOf(i), "texture", false);
+    ASSERT_NE(plugin, nullptr);
+    putParam(*plugin, "mix_map", i + 1 < length ? nameOf(i + 1) : std::string());
+  }
+  struct Save {
+    Scene* scene;
+    std::string path;
+    bool saved = false;
+  } save{scene.get(), folder.file("chain.tnmat")};
+  uint64_t thread = 0;
+  ASSERT_TRUE(plat::startThread(
+      [](void* arg) -> void* {
+        auto* s = static_cast<Save*>(arg);
+        s->saved = s->scene->saveTNmat("/c00000", s->path, std::string("preview"), std::nullopt);
+        return nullptr;
+      },
+      &save, 256 << 10, &thread, nullptr));
+  plat::joinThread(thread);
+  ASSERT_TRUE(save.saved);
+  const std::string bytes = readBytes(save.path);
+  EXPECT_EQ(occurrences(bytes, "<Asset "), static_cast<size_t>(length));
+  EXPECT_LT(bytes.find("url=\"" + nameOf(length - 1) + "\""),
+            bytes.find("url=\"" + nameOf(1) + "\""));
+  EXPECT_LT(bytes.find("url=\"" + nameOf(1) + "\""), bytes.find("url=\"" + nameOf(0) + "\""));
+  EXPECT_EQ(occurrences(bytes, "<preview>"), 1u);
 }
 
 TEST_F(SceneAssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "SceneTestHelpers.h"
 
 namespace TarnCef {
@@ -105,6 +108,28 @@ TEST_F(SceneReferencesTest, CopyPluginRenamed) {
   EXPECT_EQ(param("/c/b", "bump_map"), "/shared");
   EXPECT_FALSE(copyPluginRenamed(held, *scene, *source, "/a", "/c", made))
       << "the copy's name is taken";
+}
+
+// Each plugin names the next one, as a crafted file can make them: the walks follow the chain to
+// its end without a nested call per link, which would run out of stack long before.
+TEST_F(SceneReferencesTest, ALongChainOfReferencesIsWalkedToItsEnd) {
+  const size_t length = 100000;
+  for (size_t i = 0; i < length; ++i) {
+    const std::string next = i + 1 < length ? "/c" + std::to_string(i + 1) : std::string();
+    add("TexMix", "/c" + std::to_string(i), {{"mix_map", next}});
+  }
+  PluginContainer::PluginList dependencies;
+  scene->getDependencies("/c0", dependencies);
+  EXPECT_EQ(dependencies.size(), length);
+  std::map<std::string, PluginRef> map;
+  scene->collectDependencyMap("/c1", map);
+  EXPECT_EQ(map.size(), length - 1);
+  EXPECT_EQ(map.count("/c0"), 0u);
+  // Every other link still reaches the end of the chain: only the head is unreferenced.
+  EXPECT_TRUE(scene->purgeByNames({"/c0", "/c5"}, false));
+  EXPECT_FALSE(scene->hasPlugin("/c0"));
+  EXPECT_TRUE(scene->hasPlugin("/c5"));
+  EXPECT_EQ(names().size(), length - 1);
 }
 
 TEST(SceneSplitTrailingNumber, Table) {
