@@ -4,13 +4,10 @@
 
 #include "actions/logs/ActionLogFields.h"
 #include "actions/wini/Wini.h"
-#include "engine/TextCut.h"
 #include "ui/InstallerUI.h"
 
 namespace {
 
-// A record is looked at up to this many bytes.
-constexpr int kRecordMax = 2602;
 // Firewall results.
 constexpr int kFirewallServiceOff = 1;
 constexpr int kFirewallFailed = 2;
@@ -18,7 +15,8 @@ constexpr int kFirewallFailed = 2;
 }  // namespace
 
 bool Wini::undoFirewallLine(const char* record, InstallerUI* ui) {
-  const std::string copy = cutText(record, kRecordMax);
+  // The record is taken whole: a program path cut short would name another program.
+  const std::string copy = record ? record : "";
   int result = kFirewallFailed;
   std::string text;
   if (std::strncmp(copy.c_str(), "APP", 3) == 0) {

@@ -198,6 +198,19 @@ TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
   EXPECT_EQ(engine.undoFirewallAction("5000\tFTP\tname"), 2);
 }
 
+// A record is undone whole: a program path cut at a record limit would name another program,
+// whose rule would go instead.
+TEST(ActionsFirewall, TheUndoOfALongProgramPathRemovesThatProgramsRuleOnly) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string program = "C:\\Tarn\\" + std::string(2700, 'a') + ".exe";
+  const std::string prefix = program.substr(0, 2598);
+  ASSERT_EQ(plat::firewallAddApplication(prefix, "Other program", nullptr), plat::FW_S_OK);
+  ASSERT_EQ(plat::firewallAddApplication(program, "Tarn", nullptr), plat::FW_S_OK);
+  TestWini engine;
+  EXPECT_TRUE(engine.undoFirewallLine(("APP\t" + program).c_str(), nullptr));
+  EXPECT_EQ(readHostFile(plat::firewallStorePath()), "APP\t1\t" + prefix + "\tOther program\n");
+}
+
 TEST(ActionsFirewall, ServiceOffIsShownAndReportedButFailsNothing) {
   plat::testing::ScopedMachineRoot root;
   writeHostFile(plat::firewallSwitchPath(), "");
