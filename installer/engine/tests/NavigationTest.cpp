@@ -344,13 +344,15 @@ TEST(EngineNavigation, TriggersRunByMomentAndConditionAndWarnWithoutStopping) {
       "<Value Name=\"DERIVED\" DataType=\"value\" Recalculate=\"1\">$BASE-x</Value>"));
   plat::createDirectory("C:\\Program Files\\Tarn");
   s.engine.setVariable("LOST", "changed");
+  // A default that differs from what the template gives: the missing file brings the default back.
+  s.engine.setVariableDefault("LOST", "lost default");
   s.engine.runTriggers(&s.ui, kTriggerStart, 0, -1);
   EXPECT_TRUE(s.log.hasLineContaining("WARNING: Trying to reset non-existent variable: NOPE"));
   EXPECT_EQ(s.value("COPY"), "src-[MISSING]");
   EXPECT_EQ(s.value("SKIPPED"), "<undefined>");
   EXPECT_EQ(s.value("LATE"), "<undefined>");
   EXPECT_EQ(s.value("FOUND"), "C:\\Program Files\\Tarn");
-  EXPECT_EQ(s.value("LOST"), "default");
+  EXPECT_EQ(s.value("LOST"), "lost default");
   EXPECT_TRUE(s.log.hasLineContaining("WARNING: Empty debug trigger in dialog (0, -1)"));
   EXPECT_TRUE(s.log.hasLineContaining("DEBUG: Dlg (0, -1) trigger expanded value: src=src"));
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"[SOURCE]"});

@@ -224,6 +224,7 @@ TEST(EngineVariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
   s.engine.installedProducts.push_back({"Other Product", "", 0});
   s.engine.runningApps.push_back({"app.exe", "C:\\Apps\\Tarn"});
   s.engine.setVariable("HOME", "C:\\Apps");
+  s.engine.setVariable("KEPTFILE", "from before");
   s.writeFile("C:\\other.log",
               "C:\\other.xml\r\nC:\\b.bak\r\nNUMVARS\t2\r\nVAR\tDIR\tD:\\Other\r\n"
               "VAR\tEMPTY\t\r\nFILE\tx\r\n");
@@ -236,6 +237,7 @@ TEST(EngineVariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
     <Value Name="RUNELSEWHERE" DataType="checkproc" Directory="C:\Elsewhere">app.exe</Value>
     <Value Name="FILE" DataType="checkfile">$HOME/../other.log</Value>
     <Value Name="NOFILE" DataType="checkfile" Default="none">$HOME\missing.txt</Value>
+    <Value Name="KEPTFILE" DataType="checkfile" UseOld="1" Default="kept">$HOME/../other.log</Value>
     <Value Name="ENV" DataType="envvar" Default="d">TARN_TEST_VALUE</Value>
     <Value Name="NOENV" DataType="envvar">TARN_TEST_UNSET_VARIABLE</Value>
     <Value Name="OTHERDIR" DataType="installvar" AppName="Other" Default="d">DIR</Value>
@@ -249,6 +251,10 @@ TEST(EngineVariableSources, ProductsProgramsFilesEnvironmentAndOtherLogs) {
   EXPECT_EQ(s.value("FILE"), "C:\\Apps\\..\\other.log");
   EXPECT_EQ(s.defaultOf("FILE"), "0");
   EXPECT_EQ(s.value("NOFILE"), "none");
+  // A file that exists replaces even a value that UseOld keeps, and its Default becomes the
+  // default.
+  EXPECT_EQ(s.value("KEPTFILE"), "C:\\Apps\\..\\other.log");
+  EXPECT_EQ(s.defaultOf("KEPTFILE"), "kept");
   EXPECT_EQ(s.value("ENV"), "from env");
   EXPECT_EQ(s.value("NOENV"), "");
   EXPECT_EQ(s.value("OTHERDIR"), "D:\\Other");
