@@ -244,6 +244,32 @@ TEST(ActionsScriptActions, DocumentsAndAddressesAreOpenedWithTheShell) {
 
 // Groups run directly: removals behind the guard against roots and the machine's own folders, the
 // result of CreateFile failures, and subjects taken as written or changed in case.
+// A subject longer than its limit is cut; cut, it would name another folder (here one of the user's
+// that the cut ends at), so it is not removed.
+TEST(ActionsScriptActions, ARemovalWhoseSubjectWasCutIsRefused) {
+  plat::testing::ScopedMachineRoot root;
+  std::string folder = "C:\\Data";
+  while (folder.size() + 201 <= 1559) folder += "\\" + std::string(200, 'k');
+  folder += "\\" + std::string(1559 - folder.size() - 1, 'k');
+  ASSERT_EQ(folder.size(), 1559u);
+  writeMachineFile(folder + "\\user.txt", "keep");
+  TestWini engine;
+  CapturingConsole debug;
+  engine.setDebugLog(&debug, 3);
+  // Two variables, each within its limit, make the subject folder + "\\sub".
+  const size_t split = folder.rfind('\\', 1100);
+  engine.defineVariable("HEAD", folder.substr(0, split).c_str(), nullptr, 0, nullptr);
+  engine.defineVariable("TAIL", (folder.substr(split + 1) + "\\sub").c_str(), nullptr, 0, nullptr);
+  ASSERT_EQ(engine.script.parse("<S><Removals><RemoveDir>[HEAD]\\[TAIL]</RemoveDir>"
+                                "<RemoveFile>[HEAD]\\[TAIL]</RemoveFile></Removals></S>"),
+            0);
+  EXPECT_EQ(engine.runActions(nullptr, "Removals"), 0);
+  EXPECT_EQ(readMachineFile(folder + "\\user.txt"), "keep");
+  // The debug log's lines are cut long before the path ends.
+  EXPECT_TRUE(debug.hasLineContaining("ERROR: Refusing to remove dir \"C:\\Data\\kkk"));
+  EXPECT_TRUE(debug.hasLineContaining("ERROR: Refusing to remove file \"C:\\Data\\kkk"));
+}
+
 TEST(ActionsScriptActions, RemovalsAreGuardedAndOnlyCreateFileFailuresCount) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("actions");

@@ -13,8 +13,8 @@
 // The subject is expanded (unless Details has NoExpansion), cleaned as a path (unless
 // NoPathCorrection; never for OpenURL) and changed to lower or upper case on request. Deletes are
 // refused on roots, short paths and the machine's own folders, as the uninstallation's are: the
-// subject comes from variables the user typed. Failures are logged; only a failed CreateFile
-// changes the result.
+// subject comes from variables the user typed; and on a subject cut to its limit, which would name
+// another path. Failures are logged; only a failed CreateFile changes the result.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -192,8 +192,11 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
       if (!text || !*text) continue;
       if (action == kOpenUrl) details |= kNoPathCorrection;
 
-      std::string subject =
-          (details & kNoExpansion) ? cutText(text, kSubjectMax) : expanded(text, kSubjectMax);
+      const std::string whole =
+          (details & kNoExpansion) ? std::string(text) : expandedContent(*this, text);
+      // A subject cut to its limit names another path: it is never removed.
+      const bool cut = whole.size() > static_cast<size_t>(kSubjectMax);
+      std::string subject = cutText(whole.c_str(), kSubjectMax);
       if (!(details & kNoPathCorrection)) subject = cleanedPath(subject);
       const bool lower = details & kLowercase;
       const bool upper = details & kUppercase;
@@ -251,7 +254,10 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
         }
         case kRemoveFile: {
           std::string why;
-          if (!recursiveDeleteAllowed(subject.c_str(), &why)) {
+          if (cut) {
+            logDebug("ERROR: Refusing to remove file \"%s\": a path longer than %d bytes",
+                     subject.c_str(), kSubjectMax);
+          } else if (!recursiveDeleteAllowed(subject.c_str(), &why)) {
             logDebug("ERROR: Refusing to remove file \"%s\": %s", subject.c_str(), why.c_str());
           } else if (TUtils::deleteFile(subject.c_str()) == 0) {
             logDebug("Additionally removed file : \"%s\"", subject.c_str());
@@ -265,7 +271,10 @@ int Wini::runActions(InstallerUI* ui, const char* tag) {
         case kRemoveDir: {
           std::string why;
           const bool existed = TUtils::fileExists(subject.c_str());
-          if (!recursiveDeleteAllowed(subject.c_str(), &why)) {
+          if (cut) {
+            logDebug("ERROR: Refusing to remove dir \"%s\": a path longer than %d bytes",
+                     subject.c_str(), kSubjectMax);
+          } else if (!recursiveDeleteAllowed(subject.c_str(), &why)) {
             logDebug("ERROR: Refusing to remove dir \"%s\": %s", subject.c_str(), why.c_str());
           } else if (existed && removeDirectoryTree(subject.c_str()) > 0) {
             logDebug("Additionally removed dir : \"%s\"", subject.c_str());
