@@ -354,6 +354,20 @@ TEST(EngineCleanupLog, DetailsListWhatIsStillThere) {
   c.engine.showCleanupGroup(&c.ui, "Title", items, 9);
   EXPECT_TRUE(c.ui.calls.empty());
   EXPECT_TRUE(c.log.hasLineContaining("WARNING: Invalid show group type: 9"));
+
+  // Every 32nd item, counted over all items of the list (shown or not), flushes.
+  PArray<TUtils::CharString> many;
+  for (int i = 0; i < 66; ++i) many.append(TUtils::CharString(std::to_string(i).c_str()));
+  c.forgetCalls();
+  c.engine.showCleanupGroup(&c.ui, "Many", many, CleanupLog::kUnknown);
+  const std::vector<std::string> shown = c.lines();
+  ASSERT_EQ(shown.size(), 68u);  // the title, 66 items, the empty line
+  std::vector<std::string> flushed;
+  for (const std::string& call : shown) {
+    if (call.size() > 3 && call.compare(call.size() - 3, 3, " 1)") == 0) flushed.push_back(call);
+  }
+  EXPECT_EQ(flushed, (Calls{"addLogLine(\"Many\", 1)", "addLogLine(\"31\", 1)",
+                            "addLogLine(\"63\", 1)", "addLogLine(\"\", 1)"}));
 }
 
 }  // namespace

@@ -118,6 +118,16 @@ TEST(EngineNavigation, FinishDialogEndsTheRunWithoutMoving) {
   EXPECT_TRUE(s.ui.calls.empty());
   EXPECT_EQ(s.engine.hasErrors(), 0);
 
+  // A walk of several steps that reaches the Finish dialog ends there: it is not left.
+  ScriptedEngine w;
+  w.load(ScriptedEngine::script(plain("A", "", kNext) + plain("Done", "Special=\"Finish\"") +
+                                plain("After")));
+  w.engine.goToDialog(0, &w.ui);
+  EXPECT_EQ(w.engine.goNext(&w.ui, 3), 0);
+  EXPECT_EQ(w.engine.isFinished(), 1);
+  EXPECT_EQ(position(w.engine), "1.-1");
+  EXPECT_EQ(w.engine.hasErrors(), 0);
+
   // A Finish sub-dialog ends it too.
   ScriptedEngine t;
   t.load(ScriptedEngine::script("<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +

@@ -215,6 +215,8 @@ TEST(EngineVariableSources, RegistryValuesWithWildcardsPreferredKeysAndDefaults)
   EXPECT_EQ(s.value("NUM"), "FF");
   EXPECT_EQ(s.value("MISSING"), "dflt");
   EXPECT_EQ(s.value("KEPT"), "already");
+  // The Default stands in only for an empty value: a kept value keeps its default as well.
+  EXPECT_EQ(s.defaultOf("KEPT"), "");
   // Without RegPlace nothing is read: the declaration's empty value stays.
   EXPECT_EQ(s.value("NOPLACE"), "");
 }

@@ -150,6 +150,11 @@ TEST(EngineVariables, EnvironmentNames) {
   ScopedEnv path("ENGINE_TEST_PATH", "/usr/bin:/bin");
   EXPECT_EQ(t.value("$ENGINE_TEST_PATH"), "/usr/bin:/bin");
   EXPECT_EQ(t.value("$ENGINE_TEST_PATH:0:3"), "/us");
+  // A "$" after "[" opens a reference as a name character does.
+  char expanded[64] = {};
+  EXPECT_EQ(t.engine.expandVariables("<[$ENGINE_TEST_PATH:0:4]>", expanded, sizeof expanded, true),
+            7);
+  EXPECT_STREQ(expanded, "</usr>");
   EXPECT_EQ(t.engine.getVariable("$ENGINE_TEST_PATH", nullptr, 0), -2);
 
   char buffer[16] = "untouched";
