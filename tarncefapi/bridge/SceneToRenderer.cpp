@@ -11,6 +11,7 @@
 #include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -181,26 +182,53 @@ void writeParams(const CriticalSectionLock& lock, Plugin& plugin, Scene& scene,
     setRendererParam(scene, renderer, handle, key, text);
 }
 
-// After a refused creation: every later step walks what the plugin reaches again, in name order,
-// and tries each plugin the renderer lacks (the refused ones again).
-RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
-                             TransferMemo& memo);
-
 // The rest of a plugin's references once a creation was refused: those after `after` (all with
-// null) in name order, each the renderer lacks transferred.
+// null) in name order, each the renderer lacks transferred as transferWalking does, its own
+// references first. The plugins whose references are being walked wait on a list, not the stack.
 void transferRestWalking(const CriticalSectionLock& lock, Plugin& plugin, Scene* scene,
                          Tarn::TarnRenderer* renderer, TransferMemo& memo,
                          const std::string* after) {
-  PluginContainer::PluginList dependencies;
+  struct Walk {
+    Plugin* plugin = nullptr;
+    RenderPlugin handle;
+    PluginContainer::PluginList dependencies;
+    size_t next = 0;
+  };
+  std::vector<Walk> walks;
   const std::unordered_set<const Plugin*> none;
-  scene->getDependenciesBeyond(lock, plugin.name(), none, dependencies);
-  for (Plugin* dependency : dependencies) {
-    if (dependency->name() == plugin.name() || (after && !(*after < dependency->name()))) continue;
-    if (!isValidPluginId(pluginIdOf(renderer, dependency->name())))
-      transferWalking(dependency, scene, renderer, memo);
+  auto begin = [&](Plugin* walked, const RenderPlugin& handle, const std::string* from) {
+    Walk walk;
+    walk.plugin = walked;
+    walk.handle = handle;
+    scene->getDependenciesBeyond(lock, walked->name(), none, walk.dependencies);
+    auto skipped = [&](const Plugin* dependency) {
+      return dependency->name() == walked->name() || (from && !(*from < dependency->name()));
+    };
+    walk.dependencies.erase(
+        std::remove_if(walk.dependencies.begin(), walk.dependencies.end(), skipped),
+        walk.dependencies.end());
+    walks.push_back(std::move(walk));
+  };
+  begin(&plugin, RenderPlugin(), after);
+  while (!walks.empty()) {
+    Walk& walk = walks.back();
+    if (walk.next < walk.dependencies.size()) {
+      Plugin* dependency = walk.dependencies[walk.next++];
+      if (isValidPluginId(pluginIdOf(renderer, dependency->name())) || dependency->noExport())
+        continue;
+      int64_t id = -1;
+      if (findOrCreate(*dependency, renderer, memo, id))
+        begin(dependency, RenderPlugin(renderer, id), nullptr);  // `walk` is not used again
+      continue;
+    }
+    // The plugin the caller gave writes its own parameters.
+    if (walks.size() > 1) writeParams(lock, *walk.plugin, *scene, renderer, walk.handle);
+    walks.pop_back();
   }
 }
 
+// After a refused creation: every later step walks what the plugin reaches again, in name order,
+// and tries each plugin the renderer lacks (the refused ones again).
 RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
                              TransferMemo& memo) {
   if (plugin->noExport()) return RenderPlugin();

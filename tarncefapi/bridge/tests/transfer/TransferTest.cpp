@@ -283,43 +283,63 @@ TEST_F(BridgeOnePluginTest, AReferenceCycleEnds) {
 
 // A reference chain far longer than a thread's stack could hold one call per plugin for: the first
 // plugin with everything it reaches lands in the renderer on a thread with the 1 MB stack a
-// Windows host thread has.
+// Windows host thread has; also when an earlier creation of the operation was refused (each
+// plugin then walks what it reaches again, so that chain is shorter and the stack smaller).
 TEST_F(BridgeOnePluginTest, ALongReferenceChainNeedsNoDeepStack) {
-  constexpr int kChain = 20000;
-  constexpr size_t kHostThreadStack = 1 << 20;
-  auto nameOf = [](int i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/M%05d", i);
-    return std::string(name);
+  struct Case {
+    const char* name;
+    int chain;
+    bool refusedBefore;
+    size_t stack;
   };
-  {
-    TarnCef::CriticalSectionLock lock(scene_->criticalSection());
-    for (int i = 0; i < kChain; ++i) {
-      TarnCef::Plugin* p = scene_->newPlugin("MtlMulti", nameOf(i), "material", false);
-      ASSERT_NE(p, nullptr);
-      if (i + 1 < kChain) p->params(lock)["mtls_list"] = "List(" + nameOf(i + 1) + ")";
+  const Case cases[] = {{"first transfer", 20000, false, 1 << 20},
+                        {"after a refusal", 800, true, 128 << 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarnCef::SceneRef scene(new TarnCef::Scene(c.name));
+    rendersdk_testing::RendererHolder renderer;
+    auto nameOf = [](int i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/M%05d", i);
+      return std::string(name);
+    };
+    {
+      TarnCef::CriticalSectionLock lock(scene->criticalSection());
+      for (int i = 0; i < c.chain; ++i) {
+        TarnCef::Plugin* p = scene->newPlugin("MtlMulti", nameOf(i), "material", false);
+        ASSERT_NE(p, nullptr);
+        if (i + 1 < c.chain) p->params(lock)["mtls_list"] = "List(" + nameOf(i + 1) + ")";
+      }
     }
+    struct Run {
+      TarnCef::Scene* scene;
+      Tarn::TarnRenderer* renderer;
+      bool refusedBefore;
+      bool transferred = false;
+    } run{scene.get(), renderer.get(), c.refusedBefore};
+    uint64_t thread = 0;
+    ASSERT_TRUE(plat::startThread(
+        [](void* arg) -> void* {
+          auto* r = static_cast<Run*>(arg);
+          TarnCef::TransferMemo memo;
+          memo.refused = r->refusedBefore;
+          r->transferred = TarnCef::transferPluginToRenderer(r->scene->getPlugin("/M00000"),
+                                                             r->scene, r->renderer, memo)
+                               .namesPlugin();
+          return nullptr;
+        },
+        &run, c.stack, &thread, nullptr));
+    plat::joinThread(thread);
+    EXPECT_TRUE(run.transferred);
+    const int64_t last =
+        TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer->handle(), nameOf(c.chain - 1).c_str());
+    EXPECT_TRUE(TarnCef::isValidPluginId(last));
+    const int64_t before =
+        TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer->handle(), nameOf(c.chain - 2).c_str());
+    bool found = false;
+    EXPECT_EQ(Tarn::RenderPlugin(renderer.get(), before).getPropertyText("mtls_list", &found),
+              "List(" + nameOf(c.chain - 1) + ")");
   }
-  struct Run {
-    TarnCef::Scene* scene;
-    Tarn::TarnRenderer* renderer;
-    bool transferred = false;
-  } run{scene_.get(), renderer_.get()};
-  uint64_t thread = 0;
-  ASSERT_TRUE(plat::startThread(
-      [](void* arg) -> void* {
-        auto* r = static_cast<Run*>(arg);
-        r->transferred =
-            TarnCef::transferPluginToRenderer(r->scene->getPlugin("/M00000"), r->scene, r->renderer)
-                .namesPlugin();
-        return nullptr;
-      },
-      &run, kHostThreadStack, &thread, nullptr));
-  plat::joinThread(thread);
-  EXPECT_TRUE(run.transferred);
-  EXPECT_EQ(rendered(nameOf(kChain - 2), "mtls_list"), "List(" + nameOf(kChain - 1) + ")");
-  EXPECT_TRUE(TarnCef::isValidPluginId(
-      TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer_->handle(), nameOf(kChain - 1).c_str())));
 }
 
 TEST_F(BridgeOnePluginTest, TheParamCallRefusesNulls) {
