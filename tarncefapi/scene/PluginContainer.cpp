@@ -526,17 +526,21 @@ void PluginContainer::collectReferencedFromMap(Plugin& plugin, const TextMap& ma
 template <typename Set>
 void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set) {
   // Depth first; the set decides which plugins are new, so the result does not depend on the
-  // order of the visits.
-  std::vector<Plugin*> pending{plugin};
-  while (!pending.empty()) {
-    Plugin* next = pending.back();
-    pending.pop_back();
-    if (!next || !set.insert(next).second) continue;
+  // order of the visits. A plugin already in the set, or one that names no other, costs no list.
+  if (!plugin || !set.insert(plugin).second) return;
+  std::vector<Plugin*> pending;
+  for (Plugin* next = plugin; next;) {
     const size_t first = pending.size();
     collectReferencedFromMap(*next, next->params(held), pending);
     collectReferencedFromMap(*next, next->userData(held), pending);
     // Visited in the order the entries name them, as nested calls would have.
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    next = nullptr;
+    while (!next && !pending.empty()) {
+      Plugin* candidate = pending.back();
+      pending.pop_back();
+      if (set.insert(candidate).second) next = candidate;
+    }
   }
 }
 
