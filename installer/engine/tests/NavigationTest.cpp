@@ -155,6 +155,18 @@ TEST(EngineNavigation, FalseConditionsArePassedOverBothWays) {
   EXPECT_EQ(position(s.engine), "4.-1");
   EXPECT_FALSE(s.log.hasLineContaining("Setting dialog \"Hidden\""));
   EXPECT_FALSE(s.log.hasLineContaining("Setting dialog \"AlsoHidden\""));
+
+  // Stepping back into a dialog with sub-dialogs passes over its last sub-dialog when that one's
+  // condition is false.
+  ScriptedEngine t;
+  t.load(ScriptedEngine::script("<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
+                                "<TaskList><One/><Two/></TaskList><SubDialogs><One/>"
+                                "<Two Condition=\"0\"/></SubDialogs></Steps>" +
+                                plain("After", "", kNext)));
+  t.engine.goToDialog(1, &t.ui);
+  EXPECT_EQ(t.engine.goBack(&t.ui, 1), 0);
+  EXPECT_EQ(position(t.engine), "0.0");
+  EXPECT_EQ(t.engine.hasErrors(), 0);
 }
 
 TEST(EngineNavigation, AutoNextAndPostInstallArePassedInTheSameStep) {
