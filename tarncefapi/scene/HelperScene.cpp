@@ -4,6 +4,9 @@
 #include "scene/PluginReferences.h"
 #include "scene/UniqueNames.h"
 
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace TarnCef {
@@ -80,6 +83,101 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
   return true;
 }
 
+namespace {
+
+// The names the walks from the names of a set, taken in ascending order, have found depended on:
+// those of the set that occur in what a name references, directly or through others, other than
+// the name itself. Each plugin is walked once for all names: a walk stops at a plugin an earlier
+// walk went through, since everything that plugin reaches was found then; the one thing such a
+// plugin can reach that was not found depended on is the plugin an earlier walk started from, and
+// only when the two lie on one cycle, which each walk marks as it ends.
+class DependedOnNames {
+ public:
+  DependedOnNames(PluginContainer& target, const CriticalSectionLock& held,
+                  const std::set<std::string>& names)
+      : target_(target), held_(held), names_(names) {}
+
+  // Walks from the plugin of the name (none when the target lacks it); the number of names that
+  // became depended on.
+  size_t walkFrom(const std::string& name, Plugin* root) {
+    size_t found = 0;
+    auto reach = [&](Plugin* plugin) {
+      if (plugin->name() != name && names_.count(plugin->name()) != 0 &&
+          dependedOn_.insert(plugin->name()).second) {
+        ++found;
+      }
+      Walked& walked = walked_[plugin];
+      // An earlier walk's start, on a cycle with this plugin, is reached through it as well.
+      if (walked.onStartCycle && walked.start != root) {
+        const std::string& start = walked.start->name();
+        if (start != name && names_.count(start) != 0 && dependedOn_.insert(start).second) ++found;
+      }
+    };
+    if (!root) return 0;
+    const auto seen = walked_.find(root);
+    if (seen != walked_.end()) {
+      reach(root);
+      return found;
+    }
+    // Depth first over the plugins no walk went through, each remembering what it references.
+    std::vector<Plugin*> fresh{root};
+    std::vector<std::pair<Plugin*, Plugin*>> links;  // plugin -> a plugin it references, both fresh
+    walked_[root] = Walked{root, false};
+    std::vector<Plugin*> pending{root};
+    PluginContainer::PluginList referenced;
+    while (!pending.empty()) {
+      Plugin* plugin = pending.back();
+      pending.pop_back();
+      referenced.clear();
+      target_.getReferencedPlugins(held_, *plugin, referenced);
+      for (Plugin* next : referenced) {
+        const auto known = walked_.find(next);
+        if (known != walked_.end()) {
+          reach(next);
+          if (known->second.start == root) links.emplace_back(plugin, next);
+          continue;
+        }
+        walked_[next] = Walked{root, false};
+        fresh.push_back(next);
+        links.emplace_back(plugin, next);
+        reach(next);
+        pending.push_back(next);
+      }
+    }
+    // The plugins of this walk from which its start can be reached: backwards from the start.
+    std::unordered_map<Plugin*, std::vector<Plugin*>> referrers;
+    for (const auto& [from, to] : links) referrers[to].push_back(from);
+    std::vector<Plugin*> back{root};
+    while (!back.empty()) {
+      Plugin* plugin = back.back();
+      back.pop_back();
+      for (Plugin* from : referrers[plugin]) {
+        Walked& walked = walked_[from];
+        if (walked.onStartCycle) continue;
+        walked.onStartCycle = true;
+        back.push_back(from);
+      }
+    }
+    return found;
+  }
+
+  bool dependedOn(const std::string& name) const { return dependedOn_.count(name) != 0; }
+
+ private:
+  struct Walked {
+    Plugin* start = nullptr;    // the plugin whose walk went through it first
+    bool onStartCycle = false;  // that start can be reached from it
+  };
+
+  PluginContainer& target_;
+  const CriticalSectionLock& held_;
+  const std::set<std::string>& names_;
+  std::unordered_map<Plugin*, Walked> walked_;
+  std::unordered_set<std::string> dependedOn_;
+};
+
+}  // namespace
+
 bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& topLevelNames,
                         std::string& mainName) {
   if (topLevelNames.size() == 1) {
@@ -87,9 +185,10 @@ bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& to
     return true;
   }
   CriticalSectionLock guard(target.criticalSection());
-  // The names that another name of the set depends on, in the order they drop out; the others
-  // are the candidates. A plugin of a class without reference keys depends on nothing else.
-  std::set<std::string> dependedOn;
+  // The names that another name of the set depends on drop out; the others are the candidates,
+  // and the first time one alone is left it is the main name. A plugin of a class without
+  // reference keys depends on nothing else.
+  DependedOnNames dependedOn(target, guard, topLevelNames);
   size_t candidates = topLevelNames.size();
   // The names ascend, and so does the map: each record is looked for right after the previous
   // one before it is searched for.
@@ -97,20 +196,14 @@ bool pickMainPluginName(PluginContainer& target, const std::set<std::string>& to
   auto cursor = plugins.begin();
   for (const auto& name : topLevelNames) {
     if (cursor == plugins.end() || cursor->first != name) cursor = plugins.lower_bound(name);
-    const Plugin* record = nullptr;
+    Plugin* record = nullptr;
     if (cursor != plugins.end() && cursor->first == name) record = (cursor++)->second.get();
     const ClassSummary* summary = record ? getClassSummary(record->className()) : nullptr;
     if (record && (!summary || !summary->hasReferenceKeys)) continue;
-    std::map<std::string, PluginRef> dependencies;
-    target.collectDependencyMap(name, dependencies);
-    // What the plugin depends on, not every name of the set: linear in the plugins merged.
-    for (const auto& [other, dependency] : dependencies) {
-      if (other != name && topLevelNames.count(other) != 0 && dependedOn.insert(other).second)
-        --candidates;
-    }
+    candidates -= dependedOn.walkFrom(name, record);
     if (candidates == 1) {
       for (const auto& candidate : topLevelNames) {
-        if (dependedOn.count(candidate) == 0) {
+        if (!dependedOn.dependedOn(candidate)) {
           mainName = candidate;
           return true;
         }

@@ -1,12 +1,15 @@
 // The merge of a reader's helper scene into its target: unique top-level names in create mode,
 // records kept or replaced in update mode, and the choice of the main plugin.
 #include "scene/HelperScene.h"
+#include "scene/PluginMeta.h"
 
 #include "SceneTestHelpers.h"
 
 #include "RecordingHostEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace TarnCef {
 namespace {
@@ -157,6 +160,84 @@ TEST_F(SceneHelperSceneTest, PickMainPluginName) {
     EXPECT_EQ(pickMainPluginName(*target, c.names, mainName), !c.main.empty());
     EXPECT_EQ(mainName, c.main.empty() ? "kept" : c.main);
   }
+}
+
+// The main name as the names' dependency maps give it, one map per name in ascending order.
+bool mainNameByDependencyMaps(PluginContainer& target, const std::set<std::string>& names,
+                              std::string& mainName) {
+  if (names.size() == 1) {
+    mainName = *names.begin();
+    return true;
+  }
+  std::set<std::string> candidates = names;
+  for (const auto& name : names) {
+    Plugin* record = target.getPlugin(name);
+    const ClassSummary* summary = record ? getClassSummary(record->className()) : nullptr;
+    if (record && (!summary || !summary->hasReferenceKeys)) continue;
+    std::map<std::string, PluginRef> dependencies;
+    target.collectDependencyMap(name, dependencies);
+    for (const auto& entry : dependencies) {
+      if (entry.first != name) candidates.erase(entry.first);
+    }
+    if (candidates.size() == 1) {
+      mainName = *candidates.begin();
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(SceneHelperSceneTest, PickMainPluginNameAgreesWithTheDependencyMapsOnRandomScenes) {
+  // Plugins referring to others at random (cycles, plugins outside the set, plugins without
+  // reference keys, names of the set the target lacks), and sets of names drawn from them.
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 300; ++round) {
+    SceneRef scene(new Scene("random"));
+    const int count = 2 + static_cast<int>(random() % 12);
+    auto nameOf = [](int i) { return "/p" + std::to_string(i); };
+    for (int i = 0; i < count; ++i) {
+      if (random() % 6 == 0) {
+        add(*scene, "TexBitmap", nameOf(i), {});
+        continue;
+      }
+      std::string list;
+      for (int links = static_cast<int>(random() % 3); links > 0; --links) {
+        list += (list.empty() ? "" : ",") + nameOf(static_cast<int>(random() % (count + 1)));
+      }
+      add(*scene, "MtlZEMKOR", nameOf(i), {{"coat_mtls", "List(" + list + ")"}});
+    }
+    for (int draw = 0; draw < 4; ++draw) {
+      std::set<std::string> names;
+      for (int i = 0; i <= count; ++i) {
+        if (random() % 2 == 0) names.insert(nameOf(i));
+      }
+      std::string expected = "kept", actual = "kept";
+      const bool expectedFound = mainNameByDependencyMaps(*scene, names, expected);
+      const bool found = pickMainPluginName(*scene, names, actual);
+      ASSERT_EQ(found, expectedFound) << "round " << round << " draw " << draw;
+      ASSERT_EQ(actual, expected) << "round " << round << " draw " << draw;
+    }
+  }
+}
+
+TEST_F(SceneHelperSceneTest, PickMainPluginNameFollowsALongChainOnce) {
+  // Each plugin refers to the next, the names running against the references: every name's
+  // dependency map holds the rest of the chain.
+  const int count = 5000;
+  auto nameOf = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "/c%05d", i);
+    return std::string(text);
+  };
+  std::set<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::string next = i > 0 ? nameOf(i - 1) : std::string();
+    add(*target, "MtlSingleBRDF", nameOf(i), {{"brdf", next}});
+    names.insert(nameOf(i));
+  }
+  std::string mainName = "kept";
+  EXPECT_TRUE(pickMainPluginName(*target, names, mainName));
+  EXPECT_EQ(mainName, nameOf(count - 1));
 }
 
 }  // namespace
