@@ -21,8 +21,8 @@ bool opensReference(char next) {
 // Characters of a "$NAME" reference's name.
 bool isDollarNameChar(char c) { return isAsciiAlnum(c) || c == '_' || c == '$'; }
 
-// A reference's text (name and modifiers) holds at most 1023 bytes; a longer one is reported only
-// from this length on.
+// A reference's text (name and modifiers) is looked up cut to 1023 bytes; a longer one is reported
+// only from this length on.
 constexpr int kReferenceMax = 1023;
 constexpr int kReferenceWarnAbove = 1024;
 // Values looked up for a "$NAME" reference hold at most 1023 bytes.
@@ -67,8 +67,6 @@ bool Installer::expandReferences(const char* text, bool stopOnMissing, std::stri
     bool complete = close != nullptr && reference.find('\'') == std::string::npos;
     char value[PathText::kSize] = {};
     if (getVariable(reference.c_str(), value, sizeof value) == -1) {
-      complete = false;  // the reference's own text comes back: its apostrophes keep their role
-      copyCut(value, ("[" + reference + "]").c_str(), sizeof value);
       logDebug("WARNING: Variable [%s] is not initialized in the expression: \"%s\"",
                reference.c_str(), text);
       if (stopOnMissing) {
@@ -76,6 +74,11 @@ bool Installer::expandReferences(const char* text, bool stopOnMissing, std::stri
         if (literalMask) literalMask->clear();
         return false;
       }
+      // The reference's own text comes back whole, with a "]" when it lacked one (its apostrophes
+      // keep their role): a long bracketed run of a file whose variables are expanded, such as a
+      // list of numbers, is no variable and stays as it was, not cut to a reference's length.
+      put("[" + std::string(start, length) + "]", false);
+      continue;
     }
     put(value, inQuotes && complete);
   }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/testing/TestEngine.h"
 #include "plat/Env.h"
@@ -244,16 +245,34 @@ TEST(EngineVariables, ExpansionCountsTheWholeLengthWhateverTheDestination) {
   EXPECT_EQ(t.engine.expandVariables("x[NAME]y", nullptr, 0, false), 6);
 }
 
-TEST(EngineVariables, TooLongReferenceIsCutAndReported) {
+TEST(EngineVariables, TooLongReferenceIsLookedUpCutReportedAndKeptWhole) {
   TestEngine t;
   std::string reference(1100, 'R');
   std::string text = "[" + reference + "]";
   char buffer[2048];
-  EXPECT_EQ(t.engine.expandVariables(text.c_str(), buffer, sizeof buffer, false), 1023 + 2 + 1);
-  EXPECT_EQ(std::string(buffer), "[" + std::string(1023, 'R') + "]");
+  EXPECT_EQ(t.engine.expandVariables(text.c_str(), buffer, sizeof buffer, false), 1100 + 2 + 1);
+  EXPECT_EQ(std::string(buffer), text);
   // The log line itself is cut at 1023 bytes, inside the reference.
   ASSERT_EQ(t.log.lines().size(), 2u);
   EXPECT_EQ(t.log.lines()[0].rfind("WARNING: Variable [" + std::string(1000, 'R'), 0), 0u);
+
+  // A file's long bracketed run (no variable) comes back as it was, beyond the lookup's 1023 bytes
+  // and the 1560 bytes of a value, closed or not.
+  std::string numbers = "[1";
+  while (numbers.size() < 3000) numbers += ", " + std::to_string(numbers.size());
+  for (const std::string& content :
+       {"values = " + numbers + "]\nnext [NAME]\n", "tail " + numbers}) {
+    t.engine.setVariable("NAME", "abc");
+    std::string expected = content;
+    const size_t name = expected.find("[NAME]");
+    if (name != std::string::npos) expected.replace(name, 6, "abc");
+    if (content.back() != '\n') expected += "]";
+    std::vector<char> out(8192);
+    EXPECT_EQ(
+        t.engine.expandVariables(content.c_str(), out.data(), static_cast<int>(out.size()), false),
+        static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(std::string(out.data()), expected);
+  }
 }
 
 TEST(EngineVariables, DollarTemplates) {
