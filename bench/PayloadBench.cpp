@@ -16,6 +16,8 @@
 //   blob;
 //   - the loading process's peak memory beside what the reader's buffers imply (the compressed
 //     payload, the cabinet and the largest compressed stripe).
+// Each loading figure is the median of 5 runs (3 for the two larger corpora), ours and the
+// references alike.
 // Ratios are reference time / our time: above 1 we are faster.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -69,7 +71,7 @@ struct Corpus {
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<size_t, Corpus> g_corpora;
-std::map<std::string, double> g_seconds;  // per benchmark name: the mean of its runs
+std::map<std::string, double> g_seconds;  // per benchmark name: the median of its runs
 std::map<std::string, long> g_peakKb;
 // Per packing benchmark: the median processor time (user and system, all threads) of its runs; a
 // figure that a busy machine disturbs far less than the elapsed time.
@@ -242,17 +244,21 @@ std::string sizeName(size_t bytes) {
   return text;
 }
 
-// One measurement: body returns its seconds (negative on failure). With warmUp, one untimed run
-// comes first, so that the measured runs of an in-process loader do not pay for the memory the
-// runs before them left behind.
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One measurement: body returns its seconds (negative on failure); the figure is the median of the
+// runs. With warmUp, one untimed run comes first, so that the measured runs of an in-process loader
+// do not pay for the memory the runs before them left behind.
 void measure(benchmark::State& state, const std::string& name, size_t bytes,
              const std::function<double()>& body, bool warmUp) {
   if (warmUp && body() < 0) {
     state.SkipWithError("failed");
     return;
   }
-  double sum = 0;
-  int runs = 0;
+  std::vector<double> runs;
   for (auto _ : state) {
     const double seconds = body();
     if (seconds < 0) {
@@ -260,16 +266,15 @@ void measure(benchmark::State& state, const std::string& name, size_t bytes,
       return;
     }
     state.SetIterationTime(seconds);
-    sum += seconds;
-    ++runs;
+    runs.push_back(seconds);
   }
-  g_seconds[name] = sum / runs;
+  g_seconds[name] = median(runs);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
 void add(const std::string& name, size_t bytes, const std::function<double()>& body,
          bool warmUp = false) {
-  const int iterations = bytes >= kSizes[2] ? 1 : (bytes >= kSizes[1] ? 2 : 3);
+  const int iterations = bytes >= kSizes[1] ? 3 : 5;
   benchmark::RegisterBenchmark(name.c_str(),
                                [name, bytes, body, warmUp](benchmark::State& state) {
                                  measure(state, name, bytes, body, warmUp);
@@ -277,11 +282,6 @@ void add(const std::string& name, size_t bytes, const std::function<double()>& b
       ->Iterations(iterations)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // One packing run of ours (first) or of pigz: its elapsed and processor seconds, negative on
