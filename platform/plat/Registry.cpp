@@ -168,6 +168,7 @@ unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result
   std::vector<std::string> path;
   unsigned r = startKeyCall(key, subKey, sam, base, opened, path);
   if (r != ERROR_SUCCESS) return r;
+  if (path.size() > kMaxRegistryKeyDepth) return ERROR_INVALID_PARAMETER;
   bool created = false;
   r = withRegistry(base.machineRoot, true, [&](RegistryTransaction& tx) {
     RegistryKey* hive = nullptr;

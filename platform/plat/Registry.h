@@ -69,7 +69,8 @@ constexpr unsigned ERROR_KEY_DELETED = 1018;  // the key of a handle has been de
 unsigned regOpenKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result);
 
 // Opens a key, creating it and any missing keys above it. disposition (may be null) receives
-// REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Creating needs KEY_CREATE_SUB_KEY on `key`.
+// REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Creating needs KEY_CREATE_SUB_KEY on `key`. A
+// key more than 512 levels below its root cannot be made: ERROR_INVALID_PARAMETER.
 unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result,
                       uint32_t* disposition);
 

@@ -54,7 +54,7 @@ bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root,
   if (!registryRootFromName(rootName, root)) return false;
   std::string_view rest =
       sep == std::string_view::npos ? std::string_view() : fullPath.substr(sep + 1);
-  return splitRegistryPath(rest, names) == ERROR_SUCCESS;
+  return splitRegistryPath(rest, names) == ERROR_SUCCESS && names.size() <= kMaxRegistryKeyDepth;
 }
 
 std::string registryKeyPathText(RegistryRoot root, const std::vector<std::string>& names) {

@@ -1,6 +1,7 @@
 // Roots and key paths of the registry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,9 @@ namespace plat {
 
 enum class RegistryRoot { ClassesRoot = 0, CurrentUser = 1, LocalMachine = 2, Users = 3 };
 constexpr int kRegistryRootCount = 4;
+
+// The deepest a key may lie below its root (its number of names), as on Windows.
+constexpr size_t kMaxRegistryKeyDepth = 512;
 
 // "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS".
 const char* registryRootName(RegistryRoot root);
@@ -24,7 +28,7 @@ bool registryRootFromName(std::string_view name, RegistryRoot& root);
 unsigned splitRegistryPath(std::string_view subKey, std::vector<std::string>& names);
 
 // Splits "ROOT\a\b" (root by long or short name) into root and key names; false when the root is
-// unknown or the names are not valid.
+// unknown, the names are not valid or there are more than kMaxRegistryKeyDepth of them.
 bool parseRegistryKeyPath(std::string_view fullPath, RegistryRoot& root,
                           std::vector<std::string>& names);
 

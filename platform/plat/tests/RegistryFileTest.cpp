@@ -5,6 +5,7 @@
 #include "plat/Paths.h"
 #include "plat/RegistryData.h"
 #include "plat/RegistryIo.h"
+#include "plat/RegistryStore.h"
 #include "plat/RegistryText.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
@@ -335,3 +336,54 @@ TEST_F(PlatRegistryFileTest, UnreadableRootFileIsReportedAndNeverOverwritten) {
 }
 
 }  // namespace
+
+// Keys lie at most 512 levels below their root, as on Windows: a text or a call that names a
+// deeper key is refused, so that no deep chain of keys is kept, written or freed level by level.
+TEST_F(PlatRegistryFileTest, KeysDeeperThanTheRegistryAllowsAreRefused) {
+  auto chain = [](size_t levels) {
+    std::string path;
+    for (size_t i = 0; i < levels; ++i) path += i ? "\\k" : "k";
+    return path;
+  };
+  const std::string deepest = chain(512);
+  ASSERT_EQ(plat::importRegistryText(
+                joinLines({"Windows Registry Editor Version 5.00", "",
+                           "[HKEY_CURRENT_USER\\" + deepest + "]", "\"v\"=\"deepest\"", ""})),
+            0u);
+  std::string out;
+  ASSERT_EQ(plat::exportRegistryText("HKEY_CURRENT_USER\\" + deepest, out), 0u);
+  EXPECT_NE(out.find("\"v\"=\"deepest\""), std::string::npos);
+
+  for (size_t levels : {size_t(513), size_t(200000)}) {
+    size_t line = 0;
+    EXPECT_EQ(
+        plat::importRegistryText(joinLines({"Windows Registry Editor Version 5.00", "",
+                                            "[HKEY_CURRENT_USER\\Software\\Fine]", "",
+                                            "[HKEY_CURRENT_USER\\" + chain(levels) + "]", ""}),
+                                 &line),
+        plat::ERROR_BAD_FORMAT)
+        << levels;
+    EXPECT_EQ(line, 5u) << levels;
+    HKEY k = nullptr;
+    EXPECT_EQ(
+        plat::regCreateKey(plat::HKEY_CURRENT_USER, plat::utf16FromUtf8(chain(levels)).c_str(),
+                           plat::KEY_WRITE, &k, nullptr),
+        plat::ERROR_INVALID_PARAMETER)
+        << levels;
+  }
+  // One level more below the deepest key, through a handle of it, is refused the same way.
+  HKEY deep = nullptr;
+  ASSERT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, plat::utf16FromUtf8(deepest).c_str(),
+                             plat::KEY_ALL_ACCESS, &deep),
+            0u);
+  HKEY k = nullptr;
+  EXPECT_EQ(plat::regCreateKey(deep, u"more", plat::KEY_WRITE, &k, nullptr),
+            plat::ERROR_INVALID_PARAMETER);
+  plat::regCloseKey(deep);
+  EXPECT_EQ(plat::regOpenKey(plat::HKEY_CURRENT_USER, u"Software\\Fine", plat::KEY_READ, &k),
+            plat::ERROR_FILE_NOT_FOUND);
+  // The registry as written is read again whole.
+  plat::forgetMachineRegistry(root.path());
+  ASSERT_EQ(plat::exportRegistryText("HKEY_CURRENT_USER\\" + deepest, out), 0u);
+  EXPECT_NE(out.find("\"v\"=\"deepest\""), std::string::npos);
+}
