@@ -68,17 +68,25 @@ std::vector<std::pair<VALUE, VALUE>> hashPairs(VALUE hash) {
 
 // Yields the plugin object of every plugin (of the class, when one is given), in name order. The
 // two iterators hold the scene's lock while the block runs; they are deleted on every way out.
+// The block may change the scene (delete a plugin, clear it), which would leave an iterator on a
+// freed entry: the names are listed before the first yield, and each is looked up again when its
+// turn comes (a plugin gone by then is skipped).
 void walkPlugins(VALUE self, TarnCefScene* scene, const std::string* onlyClass) {
   SceneIteratorHolder it(TarnCefApi.TarnCef_sceneBegin(scene));
   SceneIteratorHolder end(TarnCefApi.TarnCef_sceneEnd(scene));
+  std::vector<std::string> names;
   while (!TarnCefApi.TarnCef_sceneIteratorIsEqual(it.get(), end.get())) {
-    TarnCefPlugin* plugin = TarnCefApi.TarnCef_sceneIteratorDeref(it.get());
+    names.push_back(pluginName(TarnCefApi.TarnCef_sceneIteratorDeref(it.get())));
+    TarnCefApi.TarnCef_sceneIteratorNext(it.get());
+  }
+  for (const std::string& name : names) {
+    TarnCefPlugin* plugin = pluginOf(scene, name);
+    if (!plugin) continue;
     const std::string cls = pluginClass(plugin);
     if (!onlyClass || cls == *onlyClass) {
-      VALUE object = makePluginObject(self, cls, pluginName(plugin));
+      VALUE object = makePluginObject(self, cls, name);
       protect([&] { return rb_yield(object); });
     }
-    TarnCefApi.TarnCef_sceneIteratorNext(it.get());
   }
 }
 

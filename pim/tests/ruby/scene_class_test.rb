@@ -120,6 +120,31 @@ class SceneClassTest < Minitest::Test
     assert_equal "true", lines[10], "a throw released the scene's lock"
   end
 
+  # A block that changes the scene it walks (deleting the plugin it was given, one further on, or
+  # every plugin) still sees each plugin that is there when its turn comes, exactly once.
+  def test_walks_survive_blocks_that_change_the_scene
+    lines = run_child(<<~RUBY)
+      s = Tarn::Scene.new("changing")
+      fill = -> { %w[/A /B /C /D].each { |n| s.send(:create_default_plugin, "BRDFDiffuse", n, false) } }
+      fill.call
+      seen = []
+      s.each { |pl| seen << pl.instance_variable_get(:@name); s.delete_plugin(pl.instance_variable_get(:@name)) }
+      p [seen, s.has_plugin?("/A"), s.has_plugin?("/D")]
+      fill.call
+      seen = []
+      s.grep("BRDFDiffuse") { |pl| seen << pl.instance_variable_get(:@name); s.delete_plugin("/C") }
+      p seen
+      seen = []
+      s.each { |pl| seen << pl.instance_variable_get(:@name); s.clear! }
+      p seen
+      p lock_free?("changing")
+    RUBY
+    assert_equal '[["/A", "/B", "/C", "/D"], false, false]', lines[0], "the yielded plugin deleted"
+    assert_equal '["/A", "/B", "/D"]', lines[1], "a later plugin deleted"
+    assert_equal '["/A"]', lines[2], "the scene cleared"
+    assert_equal "true", lines[3]
+  end
+
   def test_methods_and_their_error_texts
     cases = [
       ['Tarn::Scene.new', "ArgumentError: Expected (1..2) arguments"],
