@@ -78,8 +78,10 @@ void runCallbacksNow(const char* eventName) {
 VALUE tarnStartRender(VALUE, VALUE hash) {
   return rubyEntry([&] {
     checkRubyType(hash, kRubyHash, nullptr, rb_eStandardError);
-    Tarn::TarnRenderer& r = liveRendererOrCreate();
+    liveRendererOrCreate();
     runCallbacksNow("beforeRenderStarted");
+    // Looked up again: a callback may have released the renderer (app_quit).
+    Tarn::TarnRenderer& r = liveRendererOrCreate();
     const VALUE threads = optionOf(hash, "numThreads");
     const int32_t numThreads = NIL_P(threads) ? 0 : toInt32(threads);
     const VALUE keep = optionOf(hash, "keepRTRunning");
@@ -110,8 +112,10 @@ VALUE tarnStartRenderSequence(VALUE, VALUE modeValue, VALUE frames) {
       raiseRuby(rb_eTypeError,
                 std::string("Expected Array but got ") + rubyTypeName(rubyTypeCode(frames)));
     }
-    Tarn::TarnRenderer& r = liveRendererOrCreate();
+    liveRendererOrCreate();
     runCallbacksNow("beforeRenderStarted");
+    // Looked up again: a callback may have released the renderer (app_quit).
+    Tarn::TarnRenderer& r = liveRendererOrCreate();
     const VALUE number = protect([&] { return LONG2NUM(NUM2LONG(modeValue)); });
     const int32_t mode = normalisedMode(int32_t(NUM2LONG(number)));
 
@@ -177,11 +181,16 @@ VALUE tarnRenderTnscene(VALUE, VALUE path) {
 
 VALUE tarnInitRender(VALUE, VALUE sceneObject) {
   return rubyEntry([&] {
+    cefSceneOf(sceneObject);
+    ensureLiveRenderer();
+    if (!liveRenderer()) return Qfalse;
+    runCallbacksNow("beforeRenderInitialized");
+    // Both looked up again: a callback may have deleted the scene (delete!) or released the
+    // renderer (app_quit).
     TarnCefScene* scene = cefSceneOf(sceneObject);
     ensureLiveRenderer();
     Tarn::TarnRenderer* r = liveRenderer();
     if (!r) return Qfalse;
-    runCallbacksNow("beforeRenderInitialized");
     if (TarnCefApi.TarnCef_sceneGetActive()) {
       TarnCefApi.TarnCef_sceneSetupRigkitRender(scene, r);
       progressInfo().attach(r, false);

@@ -241,6 +241,24 @@ class RenderControlTest < Minitest::Test
                  sdk_calls("exportScene").map { |a| a[0, 2] }.select { |a| a[0] == target }
   end
 
+  # A "before" callback that ends the live renderer (app_quit) leaves the render functions a new
+  # renderer to configure and start, not the one it released.
+  def test_before_callbacks_that_release_the_renderer
+    lines = run_child(<<~RUBY)
+      quits = 0
+      Tarn.on(:beforeRenderStarted) { quits += 1; Tarn.app_quit }
+      Tarn.on(:sequenceDone) { $sequence_done = true }
+      p Tarn.start_render({})
+      pump_until! { finished }
+      p Tarn.start_render_sequence(-1, [{start: 1, end: 2, step: 1}])
+      pump_until! { $sequence_done }
+      p quits
+    RUBY
+    assert_equal %w[nil nil 2], lines, "each callback released the renderer of its call"
+    assert_equal 1, sdk_calls("render").size
+    assert_equal 1, sdk_calls("renderSequence").size
+  end
+
   # The frame buffer's state: written by app_quit, handed back byte for byte by the next process's
   # first show, once.
   def test_frame_buffer_state_survives_the_process

@@ -327,4 +327,22 @@ class SceneClassTest < Minitest::Test
     assert_equal ["false", 'StandardError: Scene referenced by id "___deleted___gone" is NULL!',
                   "0", "before: false", "true", "true", '"BRDFDiffuse"'], lines
   end
+
+  # A "before" callback that deletes the scene, or ends the live renderer, leaves init_render the
+  # lookup's error or a new renderer, not what it freed.
+  def test_init_render_after_callbacks_that_free_what_it_uses
+    lines = run_child(<<~RUBY)
+      t = Tarn::Scene.new("kept")
+      t.send(:create_default_plugin, "BRDFDiffuse", "/Kept", false)
+      s = Tarn::Scene.new("doomed", false) # "kept" stays the active scene
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      action = :delete
+      Tarn.on(:beforeRenderInitialized) { action == :delete ? s.delete! : Tarn.app_quit }
+      puts error_of { Tarn.init_render(s) }
+      action = :quit
+      p Tarn.init_render(t), Tarn.has_render_plugin?("/Kept")
+    RUBY
+    assert_equal ['StandardError: Scene referenced by id "___deleted___doomed" is NULL!', "true",
+                  "true"], lines
+  end
 end
