@@ -102,14 +102,13 @@ VALUE tarnSetRenderPlugin(VALUE, VALUE plugin, VALUE values) {
     if (rubyTypeCode(values) != kRubyHash) {
       raiseRuby(rb_eStandardError, "Expected 2nd argument to be a Hash");
     }
-    VALUE pairs = protect([&] { return rb_funcall(values, rb_intern("to_a"), 0); });
-    for (long i = 0; i < RARRAY_LEN(pairs); ++i) {
-      VALUE pair = RARRAY_AREF(pairs, i);
-      const std::string key = toStdString(RARRAY_AREF(pair, 0), true);
-      const std::string value = toStdString(RARRAY_AREF(pair, 1), true);
+    VALUE entries = hashEntries(values);
+    for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
+      const std::string key = toStdString(RARRAY_AREF(entries, i), true);
+      const std::string value = toStdString(RARRAY_AREF(entries, i + 1), true);
       setRenderParam(r, found, key, value);
     }
-    RB_GC_GUARD(pairs);
+    RB_GC_GUARD(entries);
     return Qtrue;
   });
 }

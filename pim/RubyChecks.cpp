@@ -5,6 +5,16 @@
 
 namespace pim {
 
+namespace {
+
+int appendEntry(VALUE key, VALUE value, VALUE entries) {
+  rb_ary_push(entries, key);
+  rb_ary_push(entries, value);
+  return ST_CONTINUE;
+}
+
+}  // namespace
+
 void raiseUnless(bool condition, const std::string& message, VALUE exceptionClass) {
   if (!condition) raiseRuby(exceptionClass, message);
 }
@@ -32,6 +42,15 @@ void checkRubyClass(VALUE value, VALUE expectedClass, const char* message, VALUE
 
 void requireBlock() {
   if (!rb_block_given_p()) raiseRuby(rb_eArgError, "Block expected");
+}
+
+VALUE hashEntries(VALUE hash) {
+  VALUE entries = rb_ary_new();
+  protect([&] {
+    rb_hash_foreach(hash, appendEntry, entries);
+    return Qnil;
+  });
+  return entries;
 }
 
 }  // namespace pim

@@ -34,4 +34,9 @@ bool isExactly(VALUE value, VALUE expectedClass);
 // ArgumentError "Block expected" unless the running method was given a block.
 void requireBlock();
 
+// The pairs of a Hash (a kind of Hash) as a new Array: key, value, key, value, ... in the Hash's
+// order. The pairs are read from the Hash itself (a subclass's `to_a` plays no part), and the
+// Array, which no Ruby code can reach, keeps them alive while the caller converts them.
+VALUE hashEntries(VALUE hash);
+
 }  // namespace pim

@@ -11,7 +11,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace pim {
@@ -51,18 +50,6 @@ VALUE pluginObjectOf(VALUE self, TarnCefPlugin* plugin) {
 }
 
 VALUE nameOrNil(TarnCefPlugin* plugin) { return plugin ? newUtf8String(pluginName(plugin)) : Qnil; }
-
-// The pairs of a Hash in its order.
-std::vector<std::pair<VALUE, VALUE>> hashPairs(VALUE hash) {
-  VALUE pairs = protect([&] { return rb_funcall(hash, rb_intern("to_a"), 0); });
-  std::vector<std::pair<VALUE, VALUE>> out;
-  for (long i = 0; i < RARRAY_LEN(pairs); ++i) {
-    VALUE pair = RARRAY_AREF(pairs, i);
-    out.emplace_back(RARRAY_AREF(pair, 0), RARRAY_AREF(pair, 1));
-  }
-  RB_GC_GUARD(pairs);
-  return out;
-}
 
 // ---- the walks ----
 
@@ -349,12 +336,14 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
     const std::string name = nameArg(plugin);
     TarnCefPlugin* p = pluginOf(scene, name);
     if (!p) raiseRuby(rb_eStandardError, name + " not found in scene!");
-    for (const auto& [key, value] : hashPairs(values)) {
-      const std::string k = textArg(key);
-      const std::string v = textArg(value);
+    VALUE entries = hashEntries(values);
+    for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
+      const std::string k = textArg(RARRAY_AREF(entries, i));
+      const std::string v = textArg(RARRAY_AREF(entries, i + 1));
       TarnCefApi.TarnCef_pluginSetParam(scene, p, k.c_str(), v.c_str());
     }
     TarnCefApi.TarnCef_handlerCall1("pluginUpdated", pluginName(p).c_str());
+    RB_GC_GUARD(entries);
     RB_GC_GUARD(values);
     return Qtrue;
   });

@@ -145,6 +145,26 @@ class SceneClassTest < Minitest::Test
     assert_equal "true", lines[3]
   end
 
+  # Hash arguments are read pair by pair from the Hash itself: a subclass whose to_a answers
+  # something else than an Array of pairs sets what the Hash holds.
+  def test_hash_arguments_are_read_from_the_hash_itself
+    lines = run_child(<<~RUBY)
+      odd = [Class.new(Hash) { def to_a = 5 }, Class.new(Hash) { def to_a = [7, [1]] }]
+      s = Tarn::Scene.new("hashes")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Diffuse", false)
+      Tarn.new_render_plugin("SettingsOutput", "out")
+      odd.each_with_index do |klass, i|
+        values = klass.new
+        values["roughness"] = "0.\#{i + 1}"
+        p s.set_plugin_structure("/Diffuse", values), s.get_param("/Diffuse", "roughness")
+        sizes = klass.new
+        sizes[:img_width] = 320 + i
+        p Tarn.set_render_plugin("out", sizes), Tarn.get_render_param("out", "img_width")
+      end
+    RUBY
+    assert_equal ["true", '"0.1"', "true", '"320"', "true", '"0.2"', "true", '"321"'], lines
+  end
+
   def test_methods_and_their_error_texts
     cases = [
       ['Tarn::Scene.new', "ArgumentError: Expected (1..2) arguments"],
