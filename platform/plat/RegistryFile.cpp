@@ -156,13 +156,18 @@ bool parseValueData(std::string_view data, RegFileValue& v, NextLine more) {
   }
   if (data.empty() || data.front() != ':') return false;
   data.remove_prefix(1);
+  // The continued lines are appended in place: the text is never copied whole again.
   std::string joined(data);
-  while (!trim(joined).empty() && trim(joined).back() == '\\') {
-    joined = std::string(trim(joined));
+  auto trimEnd = [&joined] {
+    while (!joined.empty() && isBlank(joined.back())) joined.pop_back();
+  };
+  trimEnd();
+  while (!joined.empty() && joined.back() == '\\') {
     joined.pop_back();
     std::string_view next;
     if (!more(next)) return false;
     joined += trim(next);
+    trimEnd();
   }
   v.type = type;
   return parseHexBytes(joined, v.data);

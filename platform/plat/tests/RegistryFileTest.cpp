@@ -387,3 +387,26 @@ TEST_F(PlatRegistryFileTest, KeysDeeperThanTheRegistryAllowsAreRefused) {
   ASSERT_EQ(plat::exportRegistryText("HKEY_CURRENT_USER\\" + deepest, out), 0u);
   EXPECT_NE(out.find("\"v\"=\"deepest\""), std::string::npos);
 }
+
+// A large binary value takes many continued hex lines in its root's file; reading the file back
+// (another process, or this one after forgetting it) joins them in time that grows with the value,
+// not with its square (8 MiB took well over the test's time limit).
+TEST_F(PlatRegistryFileTest, ALargeBinaryValueIsReadBackWholeFromItsFile) {
+  std::vector<uint8_t> blob(size_t(8) << 20);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = uint8_t(i * 7 + (i >> 11));
+  HKEY k = nullptr;
+  ASSERT_EQ(plat::regCreateKey(plat::HKEY_CURRENT_USER, u"Software\\Large", plat::KEY_ALL_ACCESS,
+                               &k, nullptr),
+            0u);
+  ASSERT_EQ(plat::regSetValue(k, u"Blob", plat::REG_BINARY, blob.data(), uint32_t(blob.size())),
+            0u);
+  plat::forgetMachineRegistry(root.path());
+  std::vector<uint8_t> back(blob.size() + 1);
+  uint32_t size = uint32_t(back.size());
+  uint32_t type = 0;
+  ASSERT_EQ(plat::regQueryValue(k, u"Blob", &type, back.data(), &size), 0u);
+  plat::regCloseKey(k);
+  EXPECT_EQ(type, plat::REG_BINARY);
+  back.resize(size);
+  EXPECT_TRUE(back == blob);
+}
