@@ -25,12 +25,13 @@ namespace TUtils {
 namespace {
 
 // Converts a path through its UTF-16 form into size bytes, as a wide system call would hand it on.
+// The conversion gets one byte less than the buffer, so that it ends before a character that would
+// not fit together with the terminator, rather than leaving part of that character behind.
 void copyThroughWide(const std::string& path, char* buffer, int size) {
   std::vector<char16_t> wide(static_cast<size_t>(size) + 1);
   utf8ToWide(path.c_str(), wide.data(), size);
   wide[static_cast<size_t>(size)] = 0;
-  int n = wideToUtf8(wide.data(), buffer, size);
-  if (n >= size) n = size - 1;
+  int n = wideToUtf8(wide.data(), buffer, size - 1);
   buffer[n] = '\0';
 }
 

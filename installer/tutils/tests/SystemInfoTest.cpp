@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -61,6 +63,48 @@ TEST(TUtilsSystemInfo, ProcessPathAndFolder) {
 
   ASSERT_EQ(getProcessDirectory(buf, sizeof buf), 1);
   EXPECT_EQ(std::string(buf), exe.substr(0, exe.rfind('\\') + 1));
+}
+
+// A path cut to a small buffer ends before the first character whose bytes and the terminator no
+// longer fit: never inside a multi-byte character. The program runs from a copy whose folder and
+// file names hold a two-byte character, so some buffer sizes end exactly after its first byte.
+TEST(TUtilsSystemInfo, ProcessPathCutToABufferEndsOnAWholeCharacter) {
+  plat::testing::ScopedTempFolder tmp("tutils-imagepath");
+  const std::string folder = tmp.file("d\xc3\xa9");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string copy = folder + "/prob\xc3\xa9";
+  {
+    std::ifstream in(testProgram("ImagePathProbe"), std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(::chmod(copy.c_str(), 0700), 0);
+
+  FILE* f = openCommandPipe(std::vector<std::string>{windowsPathOf(copy)}, "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  ASSERT_EQ(closeCommandPipe(f), 0);
+
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(out.substr(start, end - start));
+  ASSERT_FALSE(lines.empty());
+  const std::string full = lines[0];
+  const std::string tail = "\\d\xc3\xa9\\prob\xc3\xa9";
+  ASSERT_GT(full.size(), tail.size());
+  ASSERT_EQ(full.substr(full.size() - tail.size()), tail);
+  ASSERT_EQ(lines.size(), full.size() + 2);
+  for (size_t size = 1; size <= full.size() + 1; ++size) {
+    // The longest start of the path that ends on a character boundary and leaves room for the NUL.
+    size_t keep = size - 1 < full.size() ? size - 1 : full.size();
+    while (keep > 0 && keep < full.size() &&
+           (static_cast<unsigned char>(full[keep]) & 0xC0) == 0x80)
+      --keep;
+    EXPECT_EQ(lines[size], full.substr(0, keep)) << "buffer of " << size << " bytes";
+  }
 }
 
 TEST(TUtilsSystemInfo, CommandLineQuotesArgumentsTheWindowsWay) {
