@@ -69,7 +69,9 @@ int writeTextLines(const char* path, const PArray<TUtils::CharString>& lines, bo
   int written = 0;
   for (int i = 0; i < lines.count(); ++i) {
     const char* t = lines.at(i).text();
-    if (std::fprintf(f, "%s\n", t ? t : "") < 0) break;
+    // Each line is handed to the file before it counts: a line left in the stream's buffer has
+    // not been written, and its write fails only later, when nobody looks.
+    if (std::fprintf(f, "%s\n", t ? t : "") < 0 || std::fflush(f) != 0) break;
     ++written;
   }
   return written;

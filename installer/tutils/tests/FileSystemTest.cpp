@@ -177,6 +177,8 @@ TEST_F(TUtilsFiles, TextFilesAndLines) {
   EXPECT_EQ(get("C:\\out.txt").size(), 2 * (4 + 5 + 9000 + 4 + 4 * 2));
   PArray<TUtils::CharString> none;
   EXPECT_EQ(writeTextLines("C:\\out.txt", none, false), -1);
+  // Lines that never reached the file are not counted as written.
+  EXPECT_EQ(writeTextLines("Z:\\dev\\full", lines, false), 0);
 }
 
 TEST_F(TUtilsFiles, OpenFileModesAndCommit) {
