@@ -5,11 +5,13 @@
 
 #include "scene/SceneManager.h"
 #include "scene/UniqueNames.h"
+#include "scene/exports/SceneKeeper.h"
 
 using TarnCef::cBool;
 using TarnCef::ContainerLockHolder;
 using TarnCef::exportCall;
 using TarnCef::getSceneManager;
+using TarnCef::SceneKeeper;
 
 namespace {
 
@@ -81,8 +83,10 @@ TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name, con
                                       TarnCefBool noExport) noexcept {
   if (!scene || !name || !className) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&]() -> TarnCefPlugin* {
+    const SceneKeeper keeper(*scene);
     std::string created;
     if (!scene->createPlugin(className, name, created, noExport != 0, true, false)) return nullptr;
+    if (keeper.lastHolder()) return nullptr;
     return scene->getPlugin(created);
   });
 }
@@ -102,8 +106,10 @@ TarnCefBool TarnCef_sceneDeletePlugin(TarnCefScene* scene, const char* name) noe
 TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
                                       const char* newName) noexcept {
   if (!scene || !oldName || !newName) return 0;
-  return exportCall(__func__, TarnCefBool{0},
-                    [&] { return cBool(scene->renamePlugin(oldName, newName, true)); });
+  return exportCall(__func__, TarnCefBool{0}, [&] {
+    const SceneKeeper keeper(*scene);
+    return cBool(scene->renamePlugin(oldName, newName, true));
+  });
 }
 
 TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,

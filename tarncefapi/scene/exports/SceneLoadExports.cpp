@@ -4,6 +4,7 @@
 #include "scene/exports/HandleObjects.h"
 
 #include "scene/Scene.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include <functional>
 
@@ -12,11 +13,12 @@ using TarnCef::exportCall;
 namespace {
 
 // Runs one read that names its main plugin and gives that plugin as the scene holds it afterwards,
-// or null when the read failed.
+// or null when the read failed or a host handler of its events deleted the scene.
 TarnCefPlugin* mainPluginOf(TarnCefScene* scene,
                             const std::function<bool(std::string& mainName)>& read) {
+  const TarnCef::SceneKeeper keeper(*scene);
   std::string mainName;
-  if (!read(mainName)) return nullptr;
+  if (!read(mainName) || keeper.lastHolder()) return nullptr;
   return scene->getPlugin(mainName);
 }
 
@@ -24,8 +26,9 @@ TarnCefPlugin* mainPluginOf(TarnCefScene* scene,
 // when one is given.
 TarnCefPlugin* jsonMainPluginOf(TarnCefScene* scene, TarnCefString error,
                                 const std::function<bool(std::string& mainName)>& read) {
+  const TarnCef::SceneKeeper keeper(*scene);
   std::string mainName;
-  if (read(mainName)) return scene->getPlugin(mainName);
+  if (read(mainName)) return keeper.lastHolder() ? nullptr : scene->getPlugin(mainName);
   if (error) error->text = std::move(mainName);
   return nullptr;
 }
