@@ -103,6 +103,17 @@ std::vector<char*> cStrings(std::vector<std::string>& texts) {
   return out;
 }
 
+// The file of a running program as /proc shows it, without the mark the system adds once that
+// file has been removed or replaced ("/a/app.exe (deleted)").
+std::string programFileOf(const std::string& procExeLink) {
+  static const std::string kDeleted = " (deleted)";
+  std::string exe = readHostLink(procExeLink);
+  if (exe.size() > kDeleted.size() &&
+      exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    exe.resize(exe.size() - kDeleted.size());
+  return exe;
+}
+
 int decodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -281,7 +292,7 @@ void ChildProcess::release() {
   output_.clear();
 }
 
-std::string programPath() { return toWindowsPath(readHostLink("/proc/self/exe")); }
+std::string programPath() { return toWindowsPath(programFileOf("/proc/self/exe")); }
 
 std::vector<std::string> processArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -318,12 +329,8 @@ std::vector<ProcessInfo> listProcesses() {
     char* end = nullptr;
     long pid = std::strtol(name, &end, 10);
     if (*end || pid <= 0 || pid > INT_MAX) continue;
-    std::string exe = readHostLink(std::string("/proc/") + name + "/exe");
+    const std::string exe = programFileOf(std::string("/proc/") + name + "/exe");
     if (exe.empty()) continue;  // gone, a kernel thread, or not ours to read
-    static const std::string kDeleted = " (deleted)";
-    if (exe.size() > kDeleted.size() &&
-        exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-      exe.resize(exe.size() - kDeleted.size());
     ProcessInfo info;
     info.pid = int(pid);
     info.name = exe.substr(exe.rfind('/') + 1);

@@ -9,7 +9,8 @@
 
 namespace plat {
 
-// Windows path of the running program's file.
+// Windows path of the running program's file (the one it was started from, also once that file
+// has been removed or replaced while the program runs).
 std::string programPath();
 
 // The running program's own command line as arguments, the program first; empty when it cannot be

@@ -183,4 +183,20 @@ TEST_F(PlatProcessTest, ProgramPathIsTheWindowsFormOfThisProgram) {
   EXPECT_TRUE(listed);
 }
 
+// A program whose file is removed or replaced while it runs (an update writing over it) still
+// names the file it was started from, without the mark the system adds to such a file's name.
+TEST_F(PlatProcessTest, ProgramPathOfARemovedProgramFileIsWhereItWasStartedFrom) {
+  const std::string app = "C:\\Apps\\Self Removing\\app.exe";
+  install(app);
+  plat::ChildProcess child;
+  plat::SpawnOptions options;
+  options.captureOutput = true;
+  ASSERT_TRUE(plat::spawnProcess(Args{app, "--remove-self"}, options, child));
+  int code = -1;
+  ASSERT_TRUE(plat::waitProcess(child, 30000, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(child.output(), app + "\n");
+  EXPECT_FALSE(plat::exists(app));
+}
+
 }  // namespace

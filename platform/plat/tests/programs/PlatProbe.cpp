@@ -8,6 +8,7 @@
 //   --hup-while-exiting  register a console-control handler, send SIGHUP to this process again and
 //                     again from another thread, and return from main once the handler has
 //                     taken one: the process ends while signals keep arriving
+//   --remove-self     remove its own program file, then print programPath()
 //   --sleep=MS        sleep before exiting
 //   --exit=N          exit code
 //   --record=FILE     write the arguments after the options to FILE (a host path), one a line,
@@ -17,6 +18,8 @@
 #include "plat/ConsoleCtrl.h"
 #include "plat/Env.h"
 #include "plat/Events.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/Time.h"
 
 #include <atomic>
@@ -96,6 +99,9 @@ int main(int argc, char** argv) {
       std::printf("exiting\n");
       std::fflush(stdout);
       return 0;
+    } else if (std::strcmp(a, "--remove-self") == 0) {
+      if (::unlink(plat::toHostPath(plat::programPath()).c_str()) != 0) return 4;
+      std::printf("%s\n", plat::programPath().c_str());
     } else if (startsWith(a, "--sleep=")) {
       sleepMs = unsigned(std::atoi(a + 8));
     } else if (startsWith(a, "--exit=")) {
