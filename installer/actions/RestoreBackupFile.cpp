@@ -1,6 +1,7 @@
 // Restoring a backup file of replaced files (Wini::restoreBackupFile).
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
+#include "engine/ReportList.h"
 
 int Wini::restoreBackupFile(const char* backupPath, InstallerUI* ui) {
   BackupFile backup;
@@ -10,6 +11,11 @@ int Wini::restoreBackupFile(const char* backupPath, InstallerUI* ui) {
   }
   // The restore's own lines go to a sink that is never opened.
   const int result = backup.restore(nullptr, ui);
+  // A saved file that could not be written back is a failed restore, though the rest came back.
+  for (const std::string& path : backup.failedPaths()) {
+    logDebug("ERROR: Could not restore \"%s\" from the backup file (%s)", path.c_str(), backupPath);
+    if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
+  }
   backup.close();
-  return result == 0 ? 0 : -1;
+  return result == 0 && backup.failedPaths().empty() ? 0 : -1;
 }

@@ -10,6 +10,8 @@
 // The uninstall copy of the script, which the log's first line names, is deleted after the other
 // files: the uninstallation starts from it, and one that was cut short can then run again.
 //
+// A saved file the restore cannot write back fails the uninstallation.
+//
 // A file logged as "OVER" was installed over a file marked BackupExisting: when the restore reached
 // its end, the saved file is back (or the user changed it, or it was never replaced) and the file
 // stays; when the restore stopped early, it is deleted unless the restore had put it back or left
@@ -75,6 +77,7 @@ long startOfRecords(FILE* log) {
 int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   PrepareUninstall(ui, backupPath);
 
+  bool failed = false;
   bool restored = false;
   std::unordered_set<std::string> putBack;
   {
@@ -82,12 +85,16 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (backup.openRead(backupFilePath) == 0) {
       restored = backup.restore(nullptr, ui) == 0;
       putBack = backup.restoredOrLeftPaths();
+      // A replaced file that could not be put back is lost to the user: the uninstallation failed.
+      for (const std::string& path : backup.failedPaths()) {
+        if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
+        failed = true;
+      }
       backup.close();
     }
   }
   if (ui) ui->setStatusText("Uninstalling");
 
-  bool failed = false;
   if (!actionLog) {
     logDebug("ERROR: Uninstallation action file is NOT opened!");
     failed = true;

@@ -149,6 +149,7 @@ int BackupFile::close() {
 int BackupFile::restore(PConsole* sink, InstallerUI* ui) {
   if (mode_ != kReading) return -1;
   handled_.clear();
+  failed_.clear();
   if (ui) ui->setOverallProgress(0);
   if (seek(kHeaderSize) != 0) return -1;
   const int64_t total = size();
@@ -193,9 +194,13 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
     if (blank.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
         blank.close() == 0) {
       handled_.insert(path);
+      if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
+      logTo(sink, "Zero saved size for %s; creating blank file", path);
+    } else {
+      failed_.push_back(path);
+      if (ui) ui->addLogLine(cutText("FAILED to restore " + path, kRestoreLineMax).c_str(), flush);
+      logTo(sink, "ERROR: Failed to restore %s", path);
     }
-    if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
-    logTo(sink, "Zero saved size for %s; creating blank file", path);
     return 1;
   }
 
@@ -219,6 +224,7 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
     } else {
       logTo(sink, "ERROR: Failed to restore %s", path);
       text = "FAILED to restore " + path;
+      failed_.push_back(path);
     }
   }
   if (seek(dataStart + size) != 0) return -1;

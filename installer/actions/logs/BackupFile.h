@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "tutils/ErrorChain.h"
 #include "tutils/PFileStream.h"
@@ -60,7 +61,8 @@ class BackupFile : public PFileStream {
   // a changed file is left ("Left " + path). Lines go to the sink (may be null or never opened)
   // and to the front end (may be null). 0 when the end marker was reached; -1 when the file is not
   // open for reading or an entry is damaged or cut short (entries before it are restored; the
-  // damaged one writes nothing).
+  // damaged one writes nothing). A saved file that cannot be written back ("FAILED to restore " +
+  // path) does not stop the restore; failedPaths lists it.
   int restore(PConsole* sink, InstallerUI* ui);
 
   // After restore: true for the paths the restore put back or left in place on purpose (a file
@@ -68,6 +70,9 @@ class BackupFile : public PFileStream {
   // installed over that lie outside this set are the ones left to delete.
   bool restoredOrLeft(const std::string& path) const { return handled_.count(path) != 0; }
   const std::unordered_set<std::string>& restoredOrLeftPaths() const { return handled_; }
+  // After restore: the saved files that could not be written back, in backup order. A restore
+  // that reached its end marker with any of them has not brought everything back.
+  const std::vector<std::string>& failedPaths() const { return failed_; }
 
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
@@ -80,6 +85,7 @@ class BackupFile : public PFileStream {
   int mode_ = kClosed;
   bool error_ = false;
   std::unordered_set<std::string> handled_;
+  std::vector<std::string> failed_;
 };
 
 // The 38 characters of the header line (with its LF); a NUL follows it in the file.

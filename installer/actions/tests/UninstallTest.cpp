@@ -9,6 +9,7 @@
 
 #include "ActionsTestSupport.h"
 #include "actions/RecursiveDeleteGuard.h"
+#include "actions/logs/BackupFile.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "engine/CreateRegistryKey.h"
 #include "engine/ReportList.h"
@@ -253,6 +254,43 @@ TEST(ActionsUninstall, ReplaysRecordsTheFixtureDoesNotMake) {
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CURRENT_USER\\Software\\Quill]\r\n\r\n"
             "[HKEY_CURRENT_USER\\Software\\Quill\\Tools]\r\n\"Keep\"=\"b\"\r\n\r\n");
+}
+
+// A replaced file whose saved copy cannot be written back (its folder is now a file): the
+// uninstallation and the restore of an earlier installation's backup report the failure instead of
+// success.
+TEST(ActionsUninstall, ASavedFileThatCannotBeRestoredFailsTheUninstallAndTheRestore) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string replaced = "C:\\Apps\\Hand\\Conf\\over.txt";
+  const std::string backupPath = "C:\\Scripts\\hand.bak";
+  writeMachineFile(replaced, "the user's original\n");
+  writeMachineFile("C:\\Scripts\\hand.xml", readHostFile(fixturePath("product/install.xml")));
+  {
+    BackupFile backup;
+    ASSERT_EQ(backup.openWrite(backupPath.c_str()), 0);
+    ASSERT_TRUE(backup.addFile(replaced.c_str(), TUtils::kPathBufferSize, 0, false).isEmpty());
+    ASSERT_EQ(backup.close(), 0);
+  }
+  ASSERT_TRUE(plat::removeFile(replaced));
+  ASSERT_TRUE(plat::removeDirectory("C:\\Apps\\Hand\\Conf"));
+  writeMachineFile("C:\\Apps\\Hand\\Conf", "in the way\n");
+
+  TestWini engine;
+  EXPECT_EQ(engine.restoreBackupFile(backupPath.c_str(), nullptr), -1);
+
+  writeMachineFile("C:\\Scripts\\hand.log", "C:\\Scripts\\hand.xml\r\n" + backupPath +
+                                                "\r\nNUMVARS\t0\r\nFILE\tOVER\t" + replaced +
+                                                "\r\n");
+  EngineRun run;
+  run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
+  EXPECT_TRUE(hasLine(run.logLines(), "FAILED to restore " + replaced));
+  ASSERT_EQ(run.engine.reportList->count(), 1);
+  char line[TUtils::kPathBufferSize];
+  int size = sizeof line;
+  ASSERT_EQ(run.engine.reportList->line(0, line, &size), 1);
+  EXPECT_EQ(std::string(line), "FAILED to restore " + replaced);
+  EXPECT_EQ(run.ui.callsStartingWith("setStatusText(\"There were errors during the uninstall."),
+            std::vector<std::string>{"setStatusText(\"There were errors during the uninstall.\")"});
 }
 
 TEST(ActionsUninstall, RecursiveDeletesStayOutOfRootsAndWellKnownFolders) {

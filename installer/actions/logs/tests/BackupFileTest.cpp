@@ -219,6 +219,43 @@ TEST(ActionsBackupFile, ATruncatedBackupRestoresWhatItCan) {
   }
 }
 
+// A saved file that cannot be written back (its folder is now a file) does not stop the restore,
+// but it is reported as failed, listed, and kept out of the set that uninstall keeps: an empty
+// saved file as well as one with bytes.
+TEST(ActionsBackupFile, ASavedFileThatCannotBeWrittenBackIsReportedAsFailed) {
+  Machine m;
+  plat::createDirectory("C:\\data");
+  plat::createDirectory("C:\\blocked");
+  const std::vector<std::string> paths = {"C:\\data\\first.txt", "C:\\blocked\\full.txt",
+                                          "C:\\blocked\\empty.txt", "C:\\data\\last.txt"};
+  for (const std::string& path : paths) m.write(path, "saved");
+  m.write("C:\\blocked\\empty.txt", "");
+  backUp(paths);
+  for (const std::string& path : paths) m.remove(path);
+  ASSERT_TRUE(plat::removeDirectory("C:\\blocked"));
+  m.write("C:\\blocked", "a file where the folder was");
+
+  BackupFile backup;
+  CapturingConsole sink;
+  RecordingUI ui;
+  ASSERT_EQ(restoreAll(&sink, &ui, &backup), 0);
+  EXPECT_EQ(m.read("C:\\data\\first.txt"), "saved");
+  EXPECT_EQ(m.read("C:\\data\\last.txt"), "saved");
+  EXPECT_EQ(backup.failedPaths(),
+            (std::vector<std::string>{"C:\\blocked\\full.txt", "C:\\blocked\\empty.txt"}));
+  EXPECT_EQ(ui.callsStartingWith("addLogLine("),
+            (std::vector<std::string>{"addLogLine(\"Restore C:\\data\\first.txt\", 0)",
+                                      "addLogLine(\"FAILED to restore C:\\blocked\\full.txt\", 0)",
+                                      "addLogLine(\"FAILED to restore C:\\blocked\\empty.txt\", 0)",
+                                      "addLogLine(\"Restore C:\\data\\last.txt\", 0)",
+                                      "addLogLine(null, 1)"}));
+  EXPECT_TRUE(sink.hasLineContaining("ERROR: Failed to restore C:\\blocked\\empty.txt"));
+  for (const std::string& path : paths) {
+    EXPECT_EQ(backup.restoredOrLeft(path), path.find("blocked") == std::string::npos) << path;
+  }
+  EXPECT_EQ(m.read("C:\\blocked"), "a file where the folder was");
+}
+
 // Paths longer than a path buffer (TUtils::kPathBufferSize) are written and read back whole.
 TEST(ActionsBackupFile, LongPathsAreWrittenAndReadBack) {
   Machine m;
