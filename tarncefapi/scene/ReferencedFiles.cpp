@@ -161,7 +161,13 @@ bool PluginContainer::saveTNmatWithMaps(const std::string& pluginName, const std
   collectExistingFiles(files, pluginName);
   MapsCopyNames copyNames;
   if (!files.empty()) {
-    const std::string maps = directoryOfPath(path) + "/maps";
+    // A bare file name is saved in the current folder, and its maps go beside it there (its
+    // empty folder would otherwise make the maps folder "/maps", at the root of the drive).
+    const bool bare = fileNameOfPath(path) == path;
+    const std::string folder =
+        bare ? plat::toWindowsPath(currentDirectory()) : directoryOfPath(path);
+    if (bare && folder.empty()) return false;
+    const std::string maps = folder + "/maps";
     if (!createDirectoryPath(maps)) return false;
     // Files already in the maps folder keep their names and are not copied onto themselves;
     // every other file takes the first name still free (ignoring case, as Windows does).

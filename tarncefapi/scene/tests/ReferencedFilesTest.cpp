@@ -1,6 +1,7 @@
 // The files a scene refers to: the existing ones listed, packed with the scene file into a zip
 // archive by the archiver program (Debian's 7z here, listed again with unzip), and copied into a
 // "maps" folder beside a saved material.
+#include "scene/FileHelpers.h"
 #include "scene/Scene.h"
 
 #include "AssetTestFiles.h"
@@ -171,6 +172,24 @@ TEST_F(SceneReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
   EXPECT_EQ(occurrences(again, "<value>./maps/diffuse_1.png</value>"), 1u);
   EXPECT_EQ(readBytes(folder.file("out/maps/diffuse.png")), "A");
   EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
+}
+
+// A material saved under a bare file name lands in the current folder: its maps go beside it
+// there, so that the file values pointing at "./maps" find their copies.
+TEST_F(SceneReferencedFilesTest, SavingWithMapsUnderABareFileNameKeepsTheMapsBesideIt) {
+  buildMaterial();
+  const std::string previous = pushCurrentDirectory(folder.file("out"));
+  const bool saved = scene->saveTNmatWithMaps("/mat", "bare.tnmat", std::nullopt);
+  popCurrentDirectory(previous);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse.png")), "A");
+  EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
+
+  SceneRef reread(new Scene("reread"));
+  std::string mainName;
+  ASSERT_TRUE(reread->loadXmlFile(folder.file("out/bare.tnmat"), mainName, false));
+  EXPECT_EQ(readBytes(plat::toHostPath(testing::paramOf(*reread, "/mat/t1", "file"))), "A");
+  EXPECT_EQ(readBytes(plat::toHostPath(testing::paramOf(*reread, "/mat/t2", "file"))), "B");
 }
 
 TEST_F(SceneReferencedFilesTest, SavingWithMapsFails) {
