@@ -3,6 +3,7 @@
 // product description, the file sets, and the variables the installation stored in its log.
 #include <string>
 
+#include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
@@ -22,6 +23,7 @@ void Installer::prepareLogUninstall(InstallerUI* ui, PConsole* log) {
     logDebug("Could not obtain installation file from action log");
     throw InstallerError("ERROR: Unable to obtain installation file from action log");
   }
+  trimRight(scriptPath);
 
   logDebug("Uninstall: Reading installation file");
   int size = 0;

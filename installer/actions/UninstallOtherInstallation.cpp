@@ -10,6 +10,7 @@
 // backup only skips the backup: the uninstallation still runs.
 #include <string>
 
+#include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
@@ -36,6 +37,7 @@ void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
     plat::FileHandle file(TUtils::fopenUtf8(logCopy, "rb"));
     std::string line;
     if (file && readActionLogLine(file.get(), &line)) readActionLogLine(file.get(), &backupPath);
+    trimRight(backupPath);
   }
   for (const std::string& path : {std::string(log), backupPath}) {
     if (path.empty() || !TUtils::fileExists(path.c_str()) || TUtils::isDirectory(path.c_str())) {

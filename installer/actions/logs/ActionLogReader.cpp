@@ -51,7 +51,7 @@ std::vector<std::string> tokens(const char* text) {
 
 bool readActionLogLine(FILE* file, std::string* line) {
   if (!readWholeLine(file, line)) return false;
-  trimRight(*line);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
 }
 

@@ -1,7 +1,9 @@
 // Reading the action log back, line by line, and splitting a line into the fields of its record.
 //
-// A line is read whole, whatever its length, and trimmed of trailing white space (which removes
-// the CR LF). Its kind is the first kind word the line begins with. The fields then follow the
+// A line is read whole, whatever its length, without its line end (CR LF, or LF alone). White
+// space before the line end belongs to the last field and stays: a previous value or a value name
+// that ends in blanks reads back as it was written (a value name " " is not the default value).
+// Its kind is the first kind word the line begins with. The fields then follow the
 // layouts of ActionLogWriter.h; a line of a known kind with missing fields is returned as far as
 // it reads, and its undo fails or does nothing for that line alone. Header lines and the
 // variables block are of kind kRecordOther (NUMVARS and VAR are named, the replay ignores them).
@@ -47,7 +49,7 @@ struct ActionLogRecord {
   int tokenCount = 0;
 };
 
-// The next line of the file, whole and trimmed: false at the end of the file.
+// The next line of the file, whole, without its line end: false at the end of the file.
 bool readActionLogLine(FILE* file, std::string* line);
 
 // The record of a (trimmed) line.

@@ -10,6 +10,7 @@
 #include "ActionsTestSupport.h"
 #include "actions/RecursiveDeleteGuard.h"
 #include "actions/logs/BackupFile.h"
+#include "actions/wini/SystemEnvironment.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "engine/CreateRegistryKey.h"
 #include "engine/ReportList.h"
@@ -291,6 +292,38 @@ TEST(ActionsUninstall, ASavedFileThatCannotBeRestoredFailsTheUninstallAndTheRest
   EXPECT_EQ(std::string(line), "FAILED to restore " + replaced);
   EXPECT_EQ(run.ui.callsStartingWith("setStatusText(\"There were errors during the uninstall."),
             std::vector<std::string>{"setStatusText(\"There were errors during the uninstall.\")"});
+}
+
+// Values whose last characters are blanks: the uninstallation deletes the value named "Set " that
+// the installation set, not the user's "Set" nor the key's default value, and writes back a
+// previous environment value with its trailing blank.
+TEST(ActionsUninstall, ValuesEndingInBlanksAreUndoneAsRecorded) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_EQ(
+      plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Quill]\r\n"
+                               "@=\"default\"\r\n\"Set\"=\"user\"\r\n\"Set \"=\"installed\"\r\n"
+                               "\" \"=\"installed\"\r\n"),
+      0u);
+  writeMachineFile("C:\\Scripts\\hand.xml", readHostFile(fixturePath("product/install.xml")));
+  writeMachineFile("C:\\Scripts\\hand.log",
+                   "C:\\Scripts\\hand.xml\r\n"
+                   "C:\\Scripts\\missing-backup.dat\r\n"
+                   "NUMVARS\t0\r\n"
+                   "ENV\tREPLACE\tQUILL_OPTS\t-fast \r\n"
+                   "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Quill\tSet \r\n"
+                   "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Quill\t \r\n");
+
+  EngineRun run;
+  run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
+  std::string text;
+  ASSERT_EQ(plat::exportRegistryText("HKCU\\Software\\Quill", text), 0u);
+  EXPECT_EQ(text,
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Quill]\r\n@=\"default\"\r\n\"Set\"=\"user\"\r\n\r\n");
+  std::string value;
+  ASSERT_TRUE(getSystemEnvironmentVariable("QUILL_OPTS", &value, nullptr));
+  EXPECT_EQ(value, "-fast ");
 }
 
 TEST(ActionsUninstall, RecursiveDeletesStayOutOfRootsAndWellKnownFolders) {

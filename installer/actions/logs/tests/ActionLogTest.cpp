@@ -223,6 +223,39 @@ TEST(ActionsActionLog, TheDefaultValuesRecordReadsBackWithAnEmptyValueName) {
   EXPECT_EQ(parseActionLogRecord("REGVAL\tHKEY_USERS").tokenCount, 1);
 }
 
+// White space at the end of a record's last field is part of the value: a previous value ending
+// in blanks is restored with them, and the value name "Name " or " " is not "Name" or the key's
+// default value (an uninstallation would delete a value the installation never set).
+TEST(ActionsActionLog, TrailingBlanksOfTheLastFieldReadBackAsWritten) {
+  plat::testing::ScopedMachineRoot root;
+  {
+    PFileConsole sink;
+    ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+    ASSERT_TRUE(writeEnvRecord(sink, "REPLACE\tOPTS\t-Xmx512m \t").isEmpty());
+    ASSERT_TRUE(writeIniRecord(sink, "REPLACE\tC:\\a.ini\tS\tK\tvalue  ").isEmpty());
+    ASSERT_TRUE(writeRegValRecord(sink, "HKEY_CURRENT_USER", "Software\\Tarn", "Name ").isEmpty());
+    ASSERT_TRUE(writeRegValRecord(sink, "HKEY_CURRENT_USER", "Software\\Tarn", " ").isEmpty());
+    ASSERT_TRUE(writeFileRecord(sink, false, "C:\\after.txt").isEmpty());
+  }
+  plat::FileHandle file(TUtils::fopenUtf8("C:\\install.log", "rb"));
+  ASSERT_TRUE(file);
+  std::vector<ActionLogRecord> records;
+  for (std::string line; readActionLogLine(file.get(), &line);) {
+    records.push_back(parseActionLogRecord(line));
+  }
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].rest, "REPLACE\tOPTS\t-Xmx512m \t");
+  EXPECT_EQ(records[1].rest, "REPLACE\tC:\\a.ini\tS\tK\tvalue  ");
+  for (int i : {2, 3}) {
+    EXPECT_EQ(records[i].kind, kRecordRegVal);
+    EXPECT_EQ(records[i].tokenCount, kRegistryRecordTokens);
+    EXPECT_EQ(records[i].keyPath, "Software\\Tarn");
+  }
+  EXPECT_EQ(records[2].valueName, "Name ");
+  EXPECT_EQ(records[3].valueName, " ");
+  EXPECT_EQ(records[4].path, "C:\\after.txt");
+}
+
 TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs) {
   struct Case {
     const char* line;
