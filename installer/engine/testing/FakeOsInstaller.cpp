@@ -262,6 +262,7 @@ int FakeOsInstaller::runActions(InstallerUI*, const char* tag) {
   actionTags.push_back(tag);
   actionRunStates.push_back(runState);
   if (trace) trace->add("os: runActions(" + q(tag) + ")");
+  if (duringActions) duringActions(tag);
   maybeThrow("runActions");
   return 0;
 }

@@ -104,6 +104,9 @@ class FakeOsInstaller : public Installer {
 
   // Called by install before it does anything else (a front end acting during the copy step).
   std::function<void()> duringInstall;
+  // Called by runActions with the tag after recording it (what the front end takes up while the
+  // actions' programs run and its events are pumped).
+  std::function<void(const std::string& tag)> duringActions;
 
   // requestCancel calls, with the thread each came on (recorded, then passed to the engine).
   std::vector<std::thread::id> cancelThreads;

@@ -128,6 +128,9 @@ void DirectoryField::onCommand(int) {
 void DirectoryField::onTextChanged(wxCommandEvent&) {
   InstallExchangeInfo* e = engine();
   if (!page_ || !e || !shown_ || !box_) return;
+  // The refresh runs the engine, which may take up a page change that drops this field: the field
+  // (and the window) stay until the handler has returned.
+  MainFrame::EngineScope scope(page_);
   inChange_ = true;
   const std::string now = cleanedBoxText();
   const bool wasTooLong = tooLong_;

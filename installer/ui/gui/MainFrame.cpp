@@ -35,21 +35,16 @@ bool shownAndEnabled(wxWindow* window) {
 
 }  // namespace
 
-class MainFrame::EngineScope {
- public:
-  explicit EngineScope(MainFrame* frame) : frame_(frame) { ++frame_->engineDepth_; }
-  ~EngineScope() {
-    if (--frame_->engineDepth_ == 0 && frame_->destroyRequested_ && !frame_->destroyed_) {
-      frame_->destroyed_ = true;
-      frame_->Destroy();
-    }
-  }
-  EngineScope(const EngineScope&) = delete;
-  EngineScope& operator=(const EngineScope&) = delete;
+MainFrame::EngineScope::EngineScope(MainFrame* frame) : frame_(frame) { ++frame_->engineDepth_; }
 
- private:
-  MainFrame* frame_;
-};
+MainFrame::EngineScope::~EngineScope() {
+  if (--frame_->engineDepth_ != 0) return;
+  frame_->droppedFields_.clear();
+  if (frame_->destroyRequested_ && !frame_->destroyed_) {
+    frame_->destroyed_ = true;
+    frame_->Destroy();
+  }
+}
 
 MainFrame::MainFrame(WxGUI* frontEnd, const wxString& title, const wxSize& clientSize)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
@@ -154,6 +149,15 @@ wxSize MainFrame::textExtent(const char* text) {
   wxClientDC dc(panel_);
   dc.SetFont(panel_->GetFont());
   return dc.GetTextExtent(wxString::FromUTF8(text));
+}
+
+void MainFrame::dropFields(bool sub) {
+  std::vector<std::unique_ptr<DialogField>>& table = fields(sub);
+  for (auto& field : table) {
+    field->destroy();
+    if (engineDepth_ > 0) droppedFields_.push_back(std::move(field));
+  }
+  table.clear();
 }
 
 void MainFrame::registerFieldCommand(int id, DialogField* field) {

@@ -19,8 +19,9 @@
 //                    the engine's run without asking again, then the window ends
 //
 // The engine runs synchronously inside these handlers and yields to wxWidgets from its loops, so
-// handlers can run nested. The window never goes while a handler that drives the engine is still
-// on the stack: it is hidden then, and destroyed when the outermost such handler returns.
+// handlers can run nested. The window never goes while a handler that drives the engine (or waits
+// for the user's answer in a modal loop) is still on the stack: it is hidden then, and destroyed
+// when the outermost such handler returns; fields dropped from a page meanwhile are freed then too.
 //
 // GUI thread only.
 #pragma once
@@ -77,6 +78,10 @@ class MainFrame : public wxFrame {
     return sub ? subFields_ : mainFields_;
   }
   std::vector<std::pair<int, DialogField*>>& fieldCommands() { return fieldCommands_; }
+  // Destroys the controls of a part's fields and empties its table. The field objects go at once,
+  // or, while a handler is counted (EngineScope; it may be one of the fields' own), when the
+  // outermost one returns.
+  void dropFields(bool sub);
   std::vector<TaskRow>& taskRows() { return taskRows_; }
 
   // --- Page state ---
@@ -160,6 +165,21 @@ class MainFrame : public wxFrame {
   wxColour taskTextColour(int state);
 
   // --- Lifetime ---
+  // Counts a handler that drives the engine or waits in a modal loop, for as long as it runs (the
+  // engine's loops and the message boxes run the window's events and its idle work, so other
+  // handlers run nested inside it). While one is counted, a window asked to end only hides and
+  // the fields dropped from a page are kept; the outermost one ends such a window and frees the
+  // fields. Handlers of the fields that drive the engine hold one too.
+  class EngineScope {
+   public:
+    explicit EngineScope(MainFrame* frame);
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+   private:
+    MainFrame* frame_;
+  };
   // Ends the window: at once, or, while a handler that drives the engine is on the stack, hidden
   // now and destroyed when the outermost one returns.
   void requestDestroy();
@@ -182,11 +202,6 @@ class MainFrame : public wxFrame {
   void swallowEvent(wxEvent& event);
 
  private:
-  // Counts the handlers that drive the engine; the outermost one ends a window whose end was
-  // requested meanwhile.
-  class EngineScope;
-  friend class EngineScope;
-
   // The element windows of the three text kinds, and the task list.
   wxWindow* createTextElement(const PageElement& element, const ControlSpec& control);
   wxWindow* createRichTextElement(const PageElement& element, const ControlSpec& control);
@@ -216,6 +231,7 @@ class MainFrame : public wxFrame {
   std::vector<PageButton> subButtons_;
   std::vector<std::unique_ptr<DialogField>> mainFields_;
   std::vector<std::unique_ptr<DialogField>> subFields_;
+  std::vector<std::unique_ptr<DialogField>> droppedFields_;  // see dropFields
   std::vector<std::pair<int, DialogField*>> fieldCommands_;
   std::vector<TaskRow> taskRows_;
 

@@ -159,10 +159,9 @@ void WxGUI::buildElements(int dialog, int sub) {
 
 void WxGUI::buildFields(int dialog, int sub) {
   if (!frame_ || !engine_) return;
-  auto& table = frame_->fields(sub >= 0);
-  for (auto& field : table) field->destroy();
-  table.clear();
+  frame_->dropFields(sub >= 0);
   frame_->fieldCommands().clear();
+  auto& table = frame_->fields(sub >= 0);
   int y = scaled(kFieldsTop);
   int id = kFirstFieldId;
   const wxSize client = frame_->pageClientSize();
@@ -356,13 +355,12 @@ int WxGUI::closeSubDialog() {
   // The commands of the fields go with them: a command of their id must reach no deleted field.
   auto& commands = frame_->fieldCommands();
   for (auto& field : frame_->fields(true)) {
-    field->destroy();
     DialogField* gone = field.get();
     commands.erase(std::remove_if(commands.begin(), commands.end(),
                                   [gone](const auto& entry) { return entry.second == gone; }),
                    commands.end());
   }
-  frame_->fields(true).clear();
+  frame_->dropFields(true);
   return 0;
 }
 

@@ -1,0 +1,89 @@
+// Handlers whose engine work yields (an action's program runs while the window's events are
+// pumped): a page change or the end of the window taken up meanwhile, inside that work, must leave
+// the handler that started it nothing freed to come back to.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiPageFixture.h"
+#include "GuiTestTools.h"
+#include "engine/ActivePointers.h"
+#include "engine/CancelRequest.h"
+#include "engine/Installer.h"
+#include "ui/gui/DirectoryField.h"
+#include "ui/gui/EditBoxField.h"
+#include "ui/gui/GuiMessageBox.h"
+#include "ui/gui/PageIds.h"
+
+namespace {
+
+using gui_test::GuiPage;
+
+const char kNext[] = "<Button x=\"400\" y=\"350\" Name=\"Next\" DialogShift=\"1\">Next</Button>";
+
+std::string page(const std::string& name, const std::string& inside = "") {
+  return "<" + name + " w=\"500\" h=\"390\">" + kNext + inside + "</" + name + ">";
+}
+
+std::string border(const std::string& name, const std::string& condition = "") {
+  return "<Border Name=\"" + name + "\" x=\"10\" y=\"10\" w=\"30\" h=\"20\"" +
+         (condition.empty() ? "" : " Condition=\"" + condition + "\"") + "/>";
+}
+
+// Presses a button of the page as a click would.
+void press(MainFrame* frame, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(frame);
+  frame->GetEventHandler()->ProcessEvent(click);
+}
+
+// What the engine's yield does while an action's program runs: the user's click on Next is taken
+// up, and then the idle work (windows scheduled for destruction go).
+void clickNextDuringTheYield(MainFrame* frame) {
+  press(frame, kFirstMainButtonId);
+  wxTheApp->ProcessIdle();
+}
+
+TEST(GuiNestedWork, APageChangeTakenUpWhileATextFieldRefreshesThePageLeavesTheFieldWhole) {
+  struct Case {
+    const char* type;
+  };
+  for (const Case& c : {Case{"EditBox"}, Case{"Directory"}}) {
+    SCOPED_TRACE(c.type);
+    GuiPage p;
+    // The text feeds an element's condition, so a change refreshes the page, which runs the
+    // dialog's Dynamic trigger: actions whose program keeps the window alive.
+    p.load(page("A", std::string("<Field Type=\"") + c.type + "\" Label=\"Value\">VALUE</Field>" +
+                         border("Typed", "[VALUE]!=''") +
+                         "<Trigger EvaluateOn=\"Dynamic\" Type=\"RunActions\" Value=\"Check\"/>") +
+           page("B", border("OnB")) + page("C"));
+    MainFrame* frame = p.open();
+    int checks = 0;
+    p.s.engine.duringActions = [&](const std::string& tag) {
+      if (tag == "Check" && checks++ == 0) clickNextDuringTheYield(frame);
+    };
+    ASSERT_EQ(frame->fields(false).size(), 1u);
+    DialogField* field = frame->fields(false)[0].get();
+    wxTextCtrl* box = nullptr;
+    if (auto* edit = dynamic_cast<WxFields::EditBoxField*>(field)) box = edit->textBox();
+    if (auto* folder = dynamic_cast<WxFields::DirectoryField*>(field)) box = folder->textBox();
+    ASSERT_NE(box, nullptr);
+    // The user types: the box reports its new text. The field's handler is still running when
+    // the page it belongs to is replaced.
+    box->ChangeValue("typed");
+    wxCommandEvent changed(wxEVT_TEXT, box->GetId());
+    changed.SetEventObject(box);
+    changed.SetString("typed");
+    box->GetEventHandler()->ProcessEvent(changed);
+    p.settle();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+    EXPECT_NE(p.element("OnB"), nullptr);
+    EXPECT_TRUE(p.gui.frame()->fields(false).empty());
+  }
+}
+
+}  // namespace
