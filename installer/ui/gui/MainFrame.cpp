@@ -295,8 +295,12 @@ void MainFrame::onButton(wxCommandEvent& event) {
   const std::string action = button->action.str();
   const int shift = button->shift;
   wxWindow* window = button->window;
+  const unsigned page = pagesLeft_;
   if (flags & kButtonAction) {
     engine_->doButtonAction(frontEnd_, action.c_str());
+    // The action's programs keep the window alive: a page change taken up meanwhile took the
+    // button's page with it (its window may be gone), and the rest of the command belonged to it.
+    if (pagesLeft_ != page) return;
     if (!(flags & kButtonDialogShift) && !destroyRequested_) {
       focusTarget_ = window;
       frontEnd_->refreshDialog(engine_->getCurrentDialog(), engine_->getCurrentSubDialog(), 31,

@@ -22,6 +22,7 @@
 // handlers can run nested. The window never goes while a handler that drives the engine (or waits
 // for the user's answer in a modal loop) is still on the stack: it is hidden then, and destroyed
 // when the outermost such handler returns; fields dropped from a page meanwhile are freed then too.
+// A page change taken up inside a button's action ends that button's command.
 //
 // GUI thread only.
 #pragma once
@@ -98,7 +99,10 @@ class MainFrame : public wxFrame {
   // Set from the moment the page is left until the next one is shown: a button command that
   // arrives meanwhile (a queued click of a themed button) belonged to the page being left and is
   // dropped, so that it does not start a second page change inside the first.
-  void setPageChanging(bool on) { pageChanging_ = on; }
+  void setPageChanging(bool on) {
+    pageChanging_ = on;
+    if (on) ++pagesLeft_;
+  }
   bool pageChanging() const { return pageChanging_; }
 
   // --- Building a page ---
@@ -241,6 +245,7 @@ class MainFrame : public wxFrame {
 
   int engineDepth_ = 0;
   bool pageChanging_ = false;
+  unsigned pagesLeft_ = 0;  // how often a page was left (setPageChanging)
   bool destroyRequested_ = false;
   bool destroyed_ = false;
 };

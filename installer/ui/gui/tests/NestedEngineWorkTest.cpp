@@ -86,4 +86,42 @@ TEST(GuiNestedWork, APageChangeTakenUpWhileATextFieldRefreshesThePageLeavesTheFi
   }
 }
 
+TEST(GuiNestedWork, AButtonWhosePageChangedDuringItsActionDoesNoMoreForThatPage) {
+  struct Case {
+    const char* name;
+    const char* attributes;  // of the button pressed first
+  };
+  const Case cases[] = {
+      {"action", "Action=\"Run:Check\""},
+      {"action and shift", "Action=\"Run:Check\" DialogShift=\"1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuiPage p;
+    p.load(page("A", std::string("<Button x=\"300\" y=\"350\" Name=\"Check\" ") + c.attributes +
+                         ">Check</Button>" + border("OnA")) +
+           page("B", border("OnB")) + page("C", border("OnC")) + page("D"));
+    MainFrame* frame = p.open();
+    int checks = 0;
+    p.s.engine.duringActions = [&](const std::string& tag) {
+      if (tag == "Check" && checks++ == 0) clickNextDuringTheYield(frame);
+    };
+    press(frame, kFirstMainButtonId + 1);
+    p.settle();
+    EXPECT_EQ(checks, 1);
+    // The click taken up during the action moved to B; the page of the pressed button is gone,
+    // and with it the rest of its command (the focus on the button, its own shift).
+    EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+    EXPECT_NE(p.element("OnB"), nullptr);
+    EXPECT_EQ(p.element("OnC"), nullptr);
+    EXPECT_EQ(frame->focusTarget(), nullptr);
+    frame->restoreFocus(true);
+    // The new page works as usual.
+    press(frame, kFirstMainButtonId);
+    p.settle();
+    EXPECT_EQ(p.s.engine.getCurrentDialog(), 2);
+    EXPECT_NE(p.element("OnC"), nullptr);
+  }
+}
+
 }  // namespace
