@@ -333,6 +333,8 @@ void MainFrame::onCharHook(wxKeyEvent& event) {
 
 void MainFrame::onClose(wxCloseEvent& event) {
   if (destroyRequested_) return;
+  // The question's modal loop runs the timer and the idle work: the window stays until the answer.
+  EngineScope scope(this);
   if (event.CanVeto() && frontEnd_ && frontEnd_->confirmCancel() == 0) return;
   // A confirmed close ends the run as cancelled (the engine does not ask again); a run that has
   // already ended stays as it is.

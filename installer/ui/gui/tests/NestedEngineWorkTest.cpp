@@ -124,4 +124,34 @@ TEST(GuiNestedWork, AButtonWhosePageChangedDuringItsActionDoesNoMoreForThatPage)
   }
 }
 
+TEST(GuiNestedWork, TheWindowEndedWhileItsCloseQuestionIsOpenGoesOnlyAfterTheAnswer) {
+  GuiPage p;
+  p.load(page("Welcome") + page("Done"));
+  MainFrame* frame = p.open();
+  activeEngine = &p.s.engine;
+  activeFrontEnd = &p.gui;
+  // While the close question waits for the user, a cancel request of the console (CTRL-C) is
+  // taken up by the window's timer and confirmed: the run is aborted and the window asked to end.
+  // The question's modal loop does the idle work, where windows that were asked to end go.
+  std::vector<std::string> boxes;
+  setGuiMessageBoxHandler([&](const wxString& text, const wxString&, long) {
+    boxes.push_back(text.utf8_string());
+    if (boxes.size() == 1) {
+      postCancelRequest();
+      wxTimer timer(frame, kTimerId);
+      wxTimerEvent tick(timer);
+      frame->GetEventHandler()->ProcessEvent(tick);
+      wxTheApp->ProcessIdle();
+      EXPECT_NE(p.gui.frame(), nullptr);
+    }
+    return static_cast<int>(wxYES);
+  });
+  frame->Close();
+  activeEngine = nullptr;
+  activeFrontEnd = nullptr;
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(p.s.engine.isAborted(), 1);
+  EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
+}
+
 }  // namespace
