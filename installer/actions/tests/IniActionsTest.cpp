@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ActionsTestSupport.h"
 #include "actions/InstallLogWriter.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/ActionLogWriter.h"
+#include "plat/FileHandle.h"
+#include "tutils/FileOpen.h"
+#include "tutils/PFileConsole.h"
 #include "plat/Paths.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
@@ -89,6 +95,45 @@ TEST(ActionsIniFiles, KeysSetWithTheirRecordsAndUndone) {
   std::string record = "untouched";
   EXPECT_TRUE(engine.applyIniAction(kIni, "General", "K", "v", 2, &record, nullptr, false, ""));
   EXPECT_EQ(record, "untouched");  // only kind 1 sets a key
+}
+
+// A replaced value is recorded as the file holds it, so that the undo gives the user's line back
+// with its quotes and blanks, through the action log.
+TEST(ActionsIniFiles, AReplacedValueComesBackAsTheFileHeldIt) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string original =
+      "[Paths]\r\nQuoted=\"C:\\My Folder\"\r\nPadded=  spaced  \r\nSingle='x'\r\n";
+  writeMachineFile(kIni, original);
+  struct Case {
+    const char* key;
+    const char* previous;
+  } cases[] = {{"Quoted", "\"C:\\My Folder\""}, {"Padded", "  spaced  "}, {"Single", "'x'"}};
+  TestWini engine;
+  std::vector<std::string> records;
+  for (const Case& c : cases) {
+    std::string record;
+    ASSERT_TRUE(
+        engine.applyIniAction(kIni, "Paths", c.key, "new", 1, &record, nullptr, false, nullptr));
+    EXPECT_EQ(record,
+              std::string("REPLACE\tC:\\Host App\\host.ini\tPaths\t") + c.key + "\t" + c.previous);
+    records.push_back(record);
+  }
+  EXPECT_EQ(readMachineFile(kIni), "[Paths]\r\nQuoted=new\r\nPadded=new\r\nSingle=new\r\n");
+  {
+    PFileConsole sink;
+    ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+    for (const std::string& record : records) {
+      ASSERT_TRUE(writeIniRecord(sink, record.c_str()).isEmpty());
+    }
+  }
+  plat::FileHandle log(TUtils::fopenUtf8("C:\\install.log", "rb"));
+  ASSERT_TRUE(log);
+  for (std::string line; readActionLogLine(log.get(), &line);) {
+    const ActionLogRecord record = parseActionLogRecord(line);
+    ASSERT_EQ(record.kind, kRecordIni);
+    EXPECT_TRUE(engine.undoIniAction(record.rest.c_str(), nullptr)) << line;
+  }
+  EXPECT_EQ(readMachineFile(kIni), original);
 }
 
 TEST(ActionsIniFiles, IsPathSkipsADirectoryAnotherKeyNames) {

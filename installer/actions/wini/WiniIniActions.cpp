@@ -5,8 +5,9 @@
 // key, new value for a key that was absent; "REPLACE", file, section, key, previous value for a
 // key that was present, also with an empty value (its undo writes the empty value back instead of
 // deleting a key the installation did not make); "NONE" when the value names a directory another
-// key of the section already names. Previous values are kept whole. Key and section names match
-// ignoring ASCII case, in the reader and in the writer alike.
+// key of the section already names. Previous values are kept whole and as stored: the blanks
+// around them and enclosing quotes, which a reading of the value drops, are written back too. Key
+// and section names match ignoring ASCII case, in the reader and in the writer alike.
 //
 // Whether two directories are the same is decided from the file system (no probe file is written
 // into the folders of other programs).
@@ -95,8 +96,10 @@ bool Wini::applyIniAction(const char* file, const char* section, const char* key
     }
   }
   if (ui) ui->pumpEventsNow();
+  // The previous value as the file holds it (blanks and enclosing quotes included), so that the
+  // undo gives the user's line back unchanged.
   std::string previous;
-  const bool present = readIniValueIfPresent(file, section, key, &previous);
+  const bool present = TUtils::findIniValue(file, section, key, &previous);
   const std::string fields = std::string(present ? "REPLACE" : "CREATE") + "\t" + file + "\t" +
                              section + "\t" + key + "\t" + (present ? previous : value);
   if (record) *record = fields;
