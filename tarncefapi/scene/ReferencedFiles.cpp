@@ -73,6 +73,18 @@ class PrivateTempFolder {
   std::string path_;
 };
 
+// Copies the file into a new file beside the target, which then replaces the target in one step:
+// a copy that stops half way leaves the target as it was, and no copy behind.
+bool copyBesideAndReplace(const std::string& source, const std::string& target) {
+  std::string folder = directoryOfPath(target);
+  if (folder.empty()) folder = ".";
+  const std::string beside = plat::createTempFile(folder, "~tnpack", ".tmp");
+  if (beside.empty()) return false;
+  if (plat::copyFile(source, beside) && plat::replaceFile(beside, target)) return true;
+  plat::removeFile(beside);
+  return false;
+}
+
 }  // namespace
 
 void PluginContainer::collectStringValues(std::set<std::string>& out,
@@ -144,8 +156,9 @@ bool PluginContainer::packScene(const std::string& archiver, const std::string& 
     debugOutput(child.output());
     return false;
   }
-  // Replaced in one step on the same file system, copied across file systems.
-  if (!plat::replaceFile(temporaryZip, finalZip) && !plat::copyFile(temporaryZip, finalZip)) {
+  // Replaced in one step on the same file system, copied beside its place first across file
+  // systems.
+  if (!plat::replaceFile(temporaryZip, finalZip) && !copyBesideAndReplace(temporaryZip, finalZip)) {
     debugOutput("Packing " + finalZip + ": the archive cannot be moved there");
     return false;
   }

@@ -15,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -172,6 +178,57 @@ TEST_F(SceneReferencedFilesTest, SavingWithMapsKeepsFilesOfTheSameNameApart) {
   EXPECT_EQ(occurrences(again, "<value>./maps/diffuse_1.png</value>"), 1u);
   EXPECT_EQ(readBytes(folder.file("out/maps/diffuse.png")), "A");
   EXPECT_EQ(readBytes(folder.file("out/maps/diffuse_1.png")), "B");
+}
+
+// The archive is made on another file system than its place (a temporary folder on a memory file
+// system) and the copy there stops half way at the file-size limit: the older archive stays.
+TEST_F(SceneReferencedFilesTest, AnArchiveCopiedAcrossFileSystemsThatFailsKeepsTheOlderOne) {
+  struct stat shm {
+  }, out{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(folder.path().c_str(), &out) != 0 ||
+      shm.st_dev == out.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  char otherTmp[] = "/dev/shm/scene-files-XXXXXX";
+  ASSERT_NE(::mkdtemp(otherTmp), nullptr);
+  struct Removed {
+    const char* path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{otherTmp};
+  plat::setEnv("TMP", otherTmp);
+  // An archiver of 100 000 bytes that lifts the file-size limit for itself.
+  const std::string archiver = folder.file("archiver.sh");
+  writeBytes(archiver, "#!/bin/sh\nulimit -f unlimited\nhead -c 100000 /dev/zero > \"$3\"\n");
+  std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
+  writeBytes(folder.file("out/scene.zip"), "an older archive");
+
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
+    const std::vector<std::string> list{folder.file("b/bump.png")};
+    ::_exit(scene->packScene(archiver, folder.file("out/scene.zip"), "", &list) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed copy is reported";
+  EXPECT_TRUE(readBytes(folder.file("out/scene.zip")) == "an older archive");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.file("out")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"scene.zip"}) << "no partial copy left beside it";
+
+  // Without the limit the archive arrives in full.
+  const std::vector<std::string> list{folder.file("b/bump.png")};
+  ASSERT_TRUE(scene->packScene(archiver, folder.file("out/scene.zip"), "", &list));
+  EXPECT_EQ(readBytes(folder.file("out/scene.zip")).size(), 100000u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("out")),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // A material saved under a bare file name lands in the current folder: its maps go beside it
