@@ -173,21 +173,26 @@ bool WinThreadManager::startWorker(PoolThread* thread) {
 }
 
 PoolThread* WinThreadManager::takeThread(JobProgress* reporter) {
-  lock_.lock();
-  workers_.startIteration();
-  while (PoolThread** p = workers_.nextElement()) {
-    int expected = kThreadIdle;
-    if ((*p)->state.compare_exchange_strong(expected, kThreadAssigned)) {
-      lock_.unlock();
-      return *p;
+  PoolThread* t = nullptr;
+  {
+    // Held until the new thread is in the list; a failed allocation leaves through the guard.
+    std::lock_guard<CriticalSection> guard(lock_);
+    workers_.startIteration();
+    while (PoolThread** p = workers_.nextElement()) {
+      int expected = kThreadIdle;
+      if ((*p)->state.compare_exchange_strong(expected, kThreadAssigned)) return *p;
     }
+    t = newPoolThread();
+    try {
+      *workers_.alloc() = t;
+    } catch (...) {
+      releaseThread(t);  // not in the list: nobody else would free it
+      throw;
+    }
+    t->manager = this;
+    t->state.store(kThreadCreated);
+    t->refs.store(2);  // the manager's reference and the thread's own, taken before it runs
   }
-  PoolThread* t = newPoolThread();
-  t->manager = this;
-  *workers_.alloc() = t;
-  t->state.store(kThreadCreated);
-  t->refs.store(2);  // the manager's reference and the thread's own, taken before it runs
-  lock_.unlock();
   if (!startWorker(t)) {
     t->refs.fetch_sub(1);
     t->state.store(kThreadEnded);  // never taken again

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -18,6 +20,41 @@
 #include "tutils/WinThreadManager.h"
 
 using namespace TUtils;
+
+namespace {
+
+// Allocation failures on demand: while positive, each allocation through the global operator new
+// on this thread fails with std::bad_alloc and counts it down.
+thread_local int tFailingAllocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (tFailingAllocations > 0) {
+    --tFailingAllocations;
+    throw std::bad_alloc();
+  }
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
+  return operator new(n, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -202,6 +239,55 @@ TEST(TUtilsThreadPool, WhenNoThreadCanBeStartedTheCallerRunsTheParts) {
   Procedure proc(&pool);
   int data = 1;
   EXPECT_EQ(pool.startThread(&proc, &data), -1);
+}
+
+// The pool's list of threads holds ten in a block; the eleventh thread needs a new block. When that
+// allocation fails the failure reaches the caller, and the pool stays usable from other threads:
+// its lock is free again and the new thread's record is not lost.
+TEST(TUtilsThreadPool, AFailedAllocationForANewThreadLeavesThePoolUsable) {
+  class Hold : public ThreadProcedure {
+   public:
+    void run(void* release) override {
+      started.set();
+      static_cast<plat::Event*>(release)->wait(20000);
+    }
+    plat::Event started;
+  };
+  class Once : public ThreadProcedure {
+   public:
+    void run(void* data) override {
+      got = *static_cast<int*>(data);
+      done.set();
+    }
+    std::atomic<int> got{0};
+    plat::Event done;
+  };
+  // Everything the pool's threads touch outlives the pool, whose end joins them.
+  plat::Event release(true, false);
+  std::vector<std::unique_ptr<Hold>> holds;
+  Once extra;
+  int data = 7;
+  WinThreadManager pool;
+  for (int i = 0; i < 10; ++i) {
+    holds.push_back(std::make_unique<Hold>());
+    ASSERT_EQ(pool.startThread(holds.back().get(), &release), 0);
+    ASSERT_TRUE(holds.back()->started.wait(10000));
+  }
+  tFailingAllocations = 1;
+  EXPECT_THROW(pool.startThread(&extra, &data), std::bad_alloc);
+  tFailingAllocations = 0;
+  EXPECT_EQ(pool.workerCount(), 10);
+
+  std::thread other([&] { pool.startThread(&extra, &data); });
+  const bool ran = extra.done.wait(10000);
+  EXPECT_TRUE(ran) << "a second caller could not take a thread";
+  if (ran) {
+    other.join();
+  } else {
+    other.detach();  // it waits for the lock that the failed call kept
+  }
+  EXPECT_EQ(extra.got.load(), 7);
+  release.set();
 }
 
 TEST(TUtilsThreadPool, TerminateAllWritesItsLifeEvents) {
