@@ -6,6 +6,7 @@
 
 #include "ActionsTestSupport.h"
 #include "actions/InstallLogWriter.h"
+#include "actions/wini/FirewallOperations.h"
 #include "engine/ReportList.h"
 #include "engine/FirewallPortRecord.h"
 #include "plat/FileOps.h"
@@ -200,6 +201,56 @@ TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
 
 // A record is undone whole: a program path cut at a record limit would name another program,
 // whose rule would go instead.
+// An engine whose port rules of both protocols fail after their TCP rule was added, as when the
+// firewall refuses the UDP rule.
+class UdpRefusingWini : public TestWini {
+ public:
+  int addFirewallPort(FirewallPortRecord* rule) override {
+    if (rule->protocols != (kFirewallTcp | kFirewallUdp)) return TestWini::addFirewallPort(rule);
+    rule->added = 0;
+    if (plat::firewallFindPort(rule->port, plat::kFirewallProtocolTcp, nullptr) ==
+            plat::FW_E_NOT_FOUND &&
+        plat::firewallAddPort(rule->port, plat::kFirewallProtocolTcp,
+                              std::string(rule->name.c_str()) + " TCP", nullptr) == plat::FW_S_OK) {
+      rule->added = kFirewallTcp;
+    }
+    return 2;
+  }
+};
+
+// The part of a port rule added before the rest failed is removed again: no record names it, so
+// no uninstallation would ever close it. A rule another program had made stays.
+TEST(ActionsFirewall, APortRuleThatFailsHalfWayLeavesNothingOpen) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
+            plat::FW_S_OK);
+  CapturingConsole debug;
+  UdpRefusingWini engine;
+  engine.setDebugLog(&debug, 3);
+  ASSERT_EQ(engine.script.parse("<S><Firewall><Port Port=\"5000\">Tarn render</Port>"
+                                "<Port Port=\"6000\">Tarn both</Port>"
+                                "<Port Port=\"7000\" Protocol=\"UDP\">Tarn udp</Port>"
+                                "</Firewall></S>"),
+            0);
+  plat::testing::ScopedTempFolder temp("firewall");
+  PFileConsole sink;
+  InstallLogWriter log(sink);
+  ASSERT_EQ(log.open(plat::toWindowsPath(temp.file("install.log")).c_str()), 0);
+  engine.installLog = &log;
+  EXPECT_EQ(engine.runOwnStage(Wini::kStageFirewall, nullptr), -1);
+  engine.installLog = nullptr;
+  ASSERT_TRUE(log.close());
+  EXPECT_EQ(readHostFile(temp.file("install.log")), "FIREWALL\tPORT\t7000\tUDP\tTarn udp\r\n");
+  EXPECT_EQ(plat::firewallFindPort(5000, plat::kFirewallProtocolTcp, nullptr),
+            plat::FW_E_NOT_FOUND);
+  plat::FirewallPort port;
+  ASSERT_EQ(plat::firewallFindPort(6000, plat::kFirewallProtocolTcp, &port), plat::FW_S_OK);
+  EXPECT_EQ(port.name, "Other program");
+  EXPECT_TRUE(debug.hasLineContaining(
+      "ERROR: The firewall rule added before the failure is removed (PORT\t5000\tTCP\tTarn "
+      "render)"));
+}
+
 TEST(ActionsFirewall, TheUndoOfALongProgramPathRemovesThatProgramsRuleOnly) {
   plat::testing::ScopedMachineRoot root;
   const std::string program = "C:\\Tarn\\" + std::string(2700, 'a') + ".exe";

@@ -6,7 +6,8 @@
 // Application child authorizes the program of its Target. A rule is recorded in the action log only
 // as far as this installation added it: a rule that was there before is left to its owner. A
 // firewall whose service is off is shown and reported but fails nothing; any other failure fails
-// the stage (-1). A rule whose record cannot be written is removed again.
+// the stage (-1). A rule whose record cannot be written is removed again, and so is the part of a
+// port rule that was added before the rest of it failed.
 #include <cstdlib>
 #include <string>
 
@@ -106,6 +107,15 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       } else if (code == kFailed) {
         result = -1;
         logDebug("ERROR: Adding firewall port: %ld (%s)", static_cast<long>(rule.port), name);
+        // The TCP rule of a pair can be in place when the UDP one fails: no record names it, so it
+        // would stay open for good.
+        if (rule.added != 0) {
+          const std::string added = std::string("PORT\t") + std::to_string(rule.port) + "\t" +
+                                    protocolText(rule.added) + "\t" + rule.name.c_str();
+          undoFirewallLine(added.c_str(), nullptr);
+          logDebug("ERROR: The firewall rule added before the failure is removed (%s)",
+                   added.c_str());
+        }
       }
     } else if (childTag == "Application" && script.getAttribute(child, "Target")) {
       char path[kPathBuffer] = {};
