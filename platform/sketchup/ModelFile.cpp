@@ -52,6 +52,14 @@ size_t asCount(const value& v, const std::string& what) {
   return size_t(d);
 }
 
+// The id a reference names: ids are positive 32-bit integers, so any other number names none and
+// gives 0.
+int32_t asReferencedId(const value& v, const std::string& what) {
+  const double d = asNumber(v, what);
+  if (d != std::floor(d) || d < 1 || d > std::numeric_limits<int32_t>::max()) return 0;
+  return int32_t(d);
+}
+
 bool asFlag(const value& v, bool otherwise, const std::string& what) {
   if (v.is<picojson::null>()) return otherwise;
   if (!v.is<bool>()) throw Invalid(what + " must be true or false");
@@ -95,7 +103,7 @@ class Reader {
     }
     readEntities(model_.entities, member(root, "entities"), nullptr);
     for (const value& id : asArray(member(root, "activePath"), "activePath")) {
-      auto it = instancesById_.find(int32_t(asNumber(id, "an instance id")));
+      auto it = instancesById_.find(asReferencedId(id, "an instance id"));
       if (it == instancesById_.end()) throw Invalid("activePath names an unknown instance");
       model_.activePath.push_back(it->second);
     }
@@ -180,7 +188,12 @@ class Reader {
       if (byte > 255) throw Invalid("a pixel byte must be below 256");
       picture.pixels.push_back(uint8_t(byte));
     }
-    if (picture.pixels.size() != picture.width * picture.height * picture.bitsPerPixel / 8) {
+    // Counts of up to 10^9 each: their product may pass 64 bits, and a wrapped product could match
+    // a short list of bytes.
+    size_t pixelCount = 0;
+    if (__builtin_mul_overflow(picture.width, picture.height, &pixelCount) ||
+        pixelCount > std::numeric_limits<size_t>::max() / picture.bitsPerPixel ||
+        picture.pixels.size() != pixelCount * picture.bitsPerPixel / 8) {
       throw Invalid("pixels must hold width * height * bitsPerPixel / 8 bytes");
     }
   }
@@ -207,7 +220,7 @@ class Reader {
 
   Material* materialOf(const value& v) {
     if (v.is<picojson::null>()) return nullptr;
-    auto it = materialsById_.find(int32_t(asNumber(v, "a material id")));
+    auto it = materialsById_.find(asReferencedId(v, "a material id"));
     if (it == materialsById_.end()) throw Invalid("unknown material");
     return it->second;
   }
@@ -299,7 +312,7 @@ class Reader {
     const object& o = asObject(v, "an instance");
     auto instance = std::make_unique<ComponentInstance>();
     readDrawingElement(*instance, o);
-    auto it = definitionsById_.find(int32_t(asNumber(member(o, "definition"), "definition")));
+    auto it = definitionsById_.find(asReferencedId(member(o, "definition"), "definition"));
     if (it == definitionsById_.end()) throw Invalid("unknown definition");
     instance->definition = it->second;
     instance->parent = parent;

@@ -337,6 +337,16 @@ TEST(SketchupApiTest, InvalidModelFilesAreRefused) {
       {R"({"materials": [{"texture": {"width": 2, "height": 2, "pixels": [1,2,3]}}]})",
        "width * height"},
       {R"({"entities": {"instances": [{"definition": 9}]}})", "unknown definition"},
+      // Numbers that no id can be, and a picture whose byte count passes 64 bits (598738038 *
+      // 962792934 * 4 wraps round to 16).
+      {R"({"entities": {"instances": [{"definition": 1e300}]}})", "unknown definition"},
+      {R"({"materials": [{"id": 3}], "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]],
+          "front": 4294967299}]}})",
+       "unknown material"},
+      {R"({"activePath": [-1e300]})", "unknown instance"},
+      {R"({"materials": [{"texture": {"width": 598738038, "height": 962792934, "bitsPerPixel": 32,
+          "pixels": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}}]})",
+       "width * height"},
   };
   for (const auto& c : cases) {
     const std::string path = folder.file("model.json");
