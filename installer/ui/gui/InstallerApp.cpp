@@ -20,6 +20,8 @@ bool InstallerApp::OnInit() {
   calibratePageScale();
   frame_ = gui->createMainFrame();
   if (!frame_) return false;
+  // A run that ended while the first page was built: the window goes at the first idle time.
+  if (frame_->destroyRequested()) return true;
   frame_->Show();
   frame_->SetFocus();
   wxCommandEvent start(wxEVT_MENU, kStartCommandId);

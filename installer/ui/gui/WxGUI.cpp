@@ -299,7 +299,12 @@ MainFrame* WxGUI::createMainFrame() {
     std::lock_guard<std::mutex> lock(questionMutex_);
     questionFrame_ = frame_;
   }
-  engine_->goToDialog(dialog, this);
+  {
+    // Building the first page runs the engine, whose loops take up the window's events: the
+    // window ended meanwhile goes only when the page is built.
+    MainFrame::EngineScope scope(frame_);
+    engine_->goToDialog(dialog, this);
+  }
   return frame_;
 }
 

@@ -90,7 +90,9 @@ class WxGUI : public GenericUI {
 
   // --- The window ---
   // Builds the window for the current dialog (client size = the dialog's size × page scale) and
-  // lets the engine show that dialog; the window, or the existing one without an engine.
+  // lets the engine show that dialog; the window, or the existing one without an engine. A window
+  // whose end was requested while the first page was built is still returned: it goes at the next
+  // idle time.
   MainFrame* createMainFrame();
   MainFrame* frame() const { return frame_; }
   // Called by the window as it goes: forgets it and every control bound to it.

@@ -154,4 +154,42 @@ TEST(GuiNestedWork, TheWindowEndedWhileItsCloseQuestionIsOpenGoesOnlyAfterTheAns
   EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
 }
 
+TEST(GuiNestedWork, TheWindowEndedWhileItsFirstPageIsBuiltGoesAfterTheBuild) {
+  GuiPage p;
+  // The first page's choice field corrects its variable while it is built (the first option may
+  // not be chosen): the page refreshes, which runs the dialog's Dynamic trigger, whose actions'
+  // program keeps the window alive.
+  p.load(page("A",
+              "<Field Type=\"RadioButtons\" Label=\"Pick\" Content=\"one;two\" "
+              "Enable=\"0|1\">PICK</Field>" +
+                  border("Second", "[PICK]==1") +
+                  "<Trigger EvaluateOn=\"Dynamic\" Type=\"RunActions\" Value=\"Check\"/>") +
+             page("B"),
+         "", "<Value Name=\"PICK\" DataType=\"value\">0</Value>");
+  activeEngine = &p.s.engine;
+  activeFrontEnd = &p.gui;
+  p.answers.push_back(wxYES);
+  int checks = 0;
+  p.s.engine.duringActions = [&](const std::string& tag) {
+    if (tag != "Check" || checks++ > 0) return;
+    // A cancel request of the console, taken up by the window's timer and confirmed; then the
+    // idle work, where windows that were asked to end go.
+    postCancelRequest();
+    MainFrame* building = p.gui.frame();
+    wxTimer timer(building, kTimerId);
+    wxTimerEvent tick(timer);
+    building->GetEventHandler()->ProcessEvent(tick);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(p.gui.frame(), building);
+  };
+  MainFrame* frame = p.gui.createMainFrame();
+  activeEngine = nullptr;
+  activeFrontEnd = nullptr;
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(p.s.engine.isAborted(), 1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->destroyRequested());
+  EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
+}
+
 }  // namespace
