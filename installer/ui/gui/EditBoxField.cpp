@@ -67,7 +67,8 @@ std::string EditBoxField::boxText(bool trimmed) const {
 
 void EditBoxField::onTextChanged(wxCommandEvent&) {
   InstallExchangeInfo* e = engine();
-  if (!page_ || !e || !shown_ || !box_) return;
+  // A window that goes at the next idle time runs no more engine work (its yield would free it).
+  if (!page_ || !e || !shown_ || !box_ || page_->destroyRequested()) return;
   // The refresh runs the engine, which may take up a page change that drops this field: the field
   // (and the window) stay until the handler has returned.
   MainFrame::EngineScope scope(page_);

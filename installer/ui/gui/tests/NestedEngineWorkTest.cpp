@@ -192,4 +192,31 @@ TEST(GuiNestedWork, TheWindowEndedWhileItsFirstPageIsBuiltGoesAfterTheBuild) {
   EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
 }
 
+TEST(GuiNestedWork, ATextChangeAfterTheWindowWasAskedToEndRunsNothing) {
+  GuiPage p;
+  p.load(page("A", "<Field Type=\"EditBox\" Label=\"Value\">VALUE</Field>" +
+                       border("Typed", "[VALUE]!=''") +
+                       "<Trigger EvaluateOn=\"Dynamic\" Type=\"RunActions\" Value=\"Check\"/>") +
+         page("B"));
+  MainFrame* frame = p.open();
+  int checks = 0;
+  p.s.engine.duringActions = [&](const std::string& tag) {
+    if (tag == "Check") ++checks;
+    wxTheApp->ProcessIdle();
+  };
+  auto* edit = dynamic_cast<WxFields::EditBoxField*>(frame->fields(false)[0].get());
+  ASSERT_NE(edit, nullptr);
+  wxTextCtrl* box = edit->textBox();
+  // The run ended (the window goes at the next idle time), and a change of the box is taken up
+  // before that: it must not start the engine's work, whose yield would free the window under it.
+  frame->requestDestroy();
+  box->ChangeValue("typed");
+  wxCommandEvent changed(wxEVT_TEXT, box->GetId());
+  changed.SetEventObject(box);
+  changed.SetString("typed");
+  box->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(checks, 0);
+  EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
+}
+
 }  // namespace
