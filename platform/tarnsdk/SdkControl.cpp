@@ -49,10 +49,6 @@ std::vector<unsigned char> freshTfbState(int width, int height) {
   return block;
 }
 
-// The state blocks given back through setTfbState, per renderer.
-std::mutex g_stateLock;
-std::vector<std::pair<const TarnSdkRenderer*, std::vector<unsigned char>>> g_states;
-
 bool writeFile(const char* path, const std::string& bytes) {
   if (!path || !*path) return false;
   plat::FileHandle f(std::fopen(path, "wb"));
@@ -163,13 +159,9 @@ int64_t Tarn_TarnRenderer_getTfbState(TarnSdkRenderer* r, void** block, int sele
   if (!r || !block) return 0;
   std::vector<unsigned char> state;
   {
-    Guard g(g_stateLock);
-    for (const auto& [owner, bytes] : g_states)
-      if (owner == r) state = bytes;
-  }
-  if (state.empty()) {
     Guard g(r->control.lock);
-    state = freshTfbState(r->control.width, r->control.height);
+    state = r->control.tfbState.empty() ? freshTfbState(r->control.width, r->control.height)
+                                        : r->control.tfbState;
   }
   void* out = allocate(state.size());
   if (!out) return 0;
@@ -187,14 +179,8 @@ int Tarn_TarnRenderer_setTfbState(TarnSdkRenderer* r, const void* block, int64_t
   std::vector<unsigned char> state(bytes, bytes + length);
   // TARNSDK_TFB_DUMP: the block as it arrived, for tests that compare it with a file.
   writeFile(std::getenv("TARNSDK_TFB_DUMP"), std::string(state.begin(), state.end()));
-  Guard g(g_stateLock);
-  for (auto& [owner, kept] : g_states) {
-    if (owner == r) {
-      kept = std::move(state);
-      return 0;
-    }
-  }
-  g_states.emplace_back(r, std::move(state));
+  Guard g(r->control.lock);
+  r->control.tfbState = std::move(state);
   return 0;
 }
 

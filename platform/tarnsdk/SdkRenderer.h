@@ -70,6 +70,8 @@ struct ControlState {
   bool animate = false;
   double time = 0;
   std::vector<TarnSdkSequenceFrame> frames;
+  // The frame buffer's state block last given back (setTfbState); empty before any.
+  std::vector<unsigned char> tfbState;
 };
 
 // The class of render-element plugins.

@@ -48,6 +48,34 @@ class TarnSdkStandInTest : public ::testing::Test {
   long allocations_ = 0;
 };
 
+// The frame buffer's state block belongs to its renderer: given back, it is reported again; a
+// renderer made after another was released starts from the fresh block, whatever the other held.
+TEST_F(TarnSdkStandInTest, FrameBufferStateBelongsToItsRenderer) {
+  auto stateOf = [](TarnSdkRenderer* r) {
+    void* block = nullptr;
+    const int64_t length = sdk().Tarn_TarnRenderer_getTfbState(r, &block, 0);
+    std::string bytes(static_cast<const char*>(block),
+                      static_cast<size_t>(std::max<int64_t>(length, 0)));
+    sdk().C_memory_free(block);
+    return bytes;
+  };
+  const std::string fresh = stateOf(r_);
+  ASSERT_EQ(fresh.substr(0, 3), "TFB");
+  const std::string given = "given back";
+  for (int round = 0; round < 8; ++round) {
+    TarnSdkRendererOptions options{};
+    int64_t code = -1;
+    TarnSdkRenderer* other = sdk().Tarn_TarnRenderer_create(&options, &code);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(stateOf(other), fresh) << round;
+    EXPECT_EQ(sdk().Tarn_TarnRenderer_setTfbState(other, given.data(), int64_t(given.size()), 0),
+              0);
+    EXPECT_EQ(stateOf(other), given);
+    sdk().Tarn_TarnRenderer_release(other);
+  }
+  EXPECT_EQ(stateOf(r_), fresh);
+}
+
 TEST_F(TarnSdkStandInTest, TextsAreReadByThePropertyType) {
   int64_t mtl = make("/Mtl", "BRDFTarnMtl");
   int64_t tex = make("/Tex", "TexChecker");
