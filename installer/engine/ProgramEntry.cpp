@@ -129,6 +129,20 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
       cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
   const std::string programCopy =
       cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
+  // Unless the copy was started (it uses them), the copies and their folder go however the road
+  // is left: nothing else would ever remove them.
+  struct RemoveCopiesUnlessStarted {
+    const std::string& folder;
+    const std::string& logCopy;
+    const std::string& programCopy;
+    const SignalEndUnlessStarted& signal;
+    ~RemoveCopiesUnlessStarted() {
+      if (signal.started) return;
+      plat::removeFile(programCopy);
+      plat::removeFile(logCopy);
+      plat::removeDirectory(folder);
+    }
+  } removeCopies{folder, logCopy, programCopy, signalEnd};
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());

@@ -360,6 +360,33 @@ TEST(EngineProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalle
   EXPECT_TRUE(end.wait(0));
   EXPECT_TRUE(f.services.callsStartingWith("loadPayload(").empty());
   EXPECT_TRUE(f.services.callsStartingWith("createConsoleFrontEnd(").empty());
+  EXPECT_TRUE(f.names(plat::tempFolder(), "tarnuninst-*").empty());
+}
+
+// A relaunch that fails after its folder was made takes the folder and the copies in it away:
+// nothing is started that would use or remove them.
+TEST(EngineProgramEntry, AFailedRelaunchLeavesNoCopiesBehind) {
+  struct Case {
+    const char* name;
+    const char* module;  // the program to copy
+  } cases[] = {
+      {"the program cannot be copied", "C:\\Missing\\installer.exe"},
+      {"the copy cannot be started", "C:\\Product\\not-a-program.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryFixture f;
+    f.installProduct();
+    f.writeFile("C:\\Product\\not-a-program.exe", "text, not a program\n");
+    f.services.module = c.module;
+    plat::NamedEvent end;
+    ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.run({"-uninstall=C:\\Product\\install.log", "-gui=0", "-debug=1"}), -1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(end.wait(0));
+    EXPECT_TRUE(f.names(plat::tempFolder(), "tarnuninst-*").empty()) << f.debugLog();
+  }
 }
 
 // --- Uninstall road ---
