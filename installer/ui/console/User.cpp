@@ -82,10 +82,18 @@ bool User::readLine(std::string& line, size_t maxBytes) {
   line.clear();
   if (aborted()) return false;
   flushOut();
-  const plat::ConsoleRead r = plat::readConsoleLine(line, maxBytes, [this] {
+  const auto onWake = [this] {
     handleCancelRequest();
     return aborted();
-  });
+  };
+  plat::ConsoleRead r = plat::readConsoleLine(line, maxBytes, onWake);
+  if (lineFeedAfterCr_) {
+    lineFeedAfterCr_ = false;
+    // The empty line is the LF of the CR LF that ended the hidden answer before.
+    if (r == plat::ConsoleRead::kDone && line.empty()) {
+      r = plat::readConsoleLine(line, maxBytes, onWake);
+    }
+  }
   if (r == plat::ConsoleRead::kEndOfInput) {
     endOfInput();
     return false;
@@ -104,10 +112,16 @@ bool User::readHidden(std::string& text, size_t maxBytes) {
       return aborted();
     });
     if (r == plat::ConsoleRead::kEndOfInput) {
+      // Keys typed before the end are the answer, as a last line without a line feed is; the
+      // next question finds the end.
+      if (!text.empty()) break;
       endOfInput();
       return false;
     }
     if (r != plat::ConsoleRead::kDone || aborted()) return false;
+    const bool afterCr = lineFeedAfterCr_;
+    lineFeedAfterCr_ = false;
+    if (afterCr && key == 10) continue;
     if (key == 8) {
       // One character back (all the bytes of a UTF-8 character).
       while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
@@ -115,6 +129,7 @@ bool User::readHidden(std::string& text, size_t maxBytes) {
       }
       if (!text.empty()) text.pop_back();
     } else if (key == 3 || key == 10 || key == 13 || key == 26) {
+      lineFeedAfterCr_ = key == 13;
       break;
     } else if (key == 27) {
       // The rest of an escape sequence (a cursor key) must not answer the next question.

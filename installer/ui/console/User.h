@@ -46,4 +46,6 @@ class User : public InputProvider {
   int finished_ = 0;
   std::atomic<int> abortFlag_{0};
   bool inputEnded_ = false;
+  // A hidden answer ended with a CR: a LF right after it is the second half of a CR LF line end.
+  bool lineFeedAfterCr_ = false;
 };

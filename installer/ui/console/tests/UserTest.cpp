@@ -151,6 +151,28 @@ TEST(ConsoleUser, HiddenInputShowsAMaskAndReadsKeys) {
   EXPECT_EQ(out, "Password [********]:\nPassword:Password:\nPassword [********]:\n");
 }
 
+// Answers piped from a file written on Windows end their lines with CR LF: the CR ends a hidden
+// answer, and its LF must not answer the next question as an empty line. A last hidden answer
+// without a line end counts, as a last line does.
+TEST(ConsoleUser, HiddenAnswersEndedByCrLfOrByTheEndOfInput) {
+  ScopedConsoleIo io("se\r\nnext\r\npw\r\npw2\r\nlast");
+  User user(false);
+  char answer[16];
+  EXPECT_EQ(user.askString("Password", answer, sizeof answer, "", "", false), 1);
+  EXPECT_STREQ(answer, "se");
+  EXPECT_EQ(user.askString("Dir", answer, sizeof answer, "cur", "", true), 1);
+  EXPECT_STREQ(answer, "next");
+  EXPECT_EQ(user.askString("Password", answer, sizeof answer, "", "", false), 1);
+  EXPECT_STREQ(answer, "pw");
+  EXPECT_EQ(user.askString("Password", answer, sizeof answer, "cur", "", false), 1);
+  EXPECT_STREQ(answer, "pw2");
+  EXPECT_EQ(user.askString("Password", answer, sizeof answer, "cur", "", false), 1);
+  EXPECT_STREQ(answer, "last");
+  EXPECT_FALSE(user.inputEnded());
+  EXPECT_EQ(user.askString("Password", answer, sizeof answer, "cur", "", false), 0);
+  EXPECT_TRUE(user.inputEnded());
+}
+
 TEST(ConsoleUser, PauseAndPromptWaitForAWholeLine) {
   ScopedConsoleIo io("a long line that is read whole\nanswer\n\nlast\n");
   User user(false);
