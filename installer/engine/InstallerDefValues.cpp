@@ -115,7 +115,13 @@ struct DefValueTypes {
   }
 
   static void literal(Installer& engine, const DefValue& v) {
-    const char* value = v.text ? v.text : "";
+    // The saved answers are a text file, written with every line break of a value as CR LF; read
+    // back, each CR LF is the line break again.
+    std::string text = v.text ? v.text : "";
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1)) {
+      text.erase(at, 1);
+    }
+    const char* value = text.c_str();
     const bool store = !v.keep || v.current[0] == '\0';
     engine.defineVariable(v.name, store ? value : nullptr, nullptr, 0, value);
   }

@@ -118,6 +118,8 @@ TEST(EngineSavedAnswers, SavedValuesReadBackAsTheyWere) {
   s.engine.setVariable("PATHS", "$PROGRAMS\\Tarn");
   s.engine.setVariable("MISSING", "$UNDEFINED");
   s.engine.setVariable("TEXT", "<a href='x'>&amp;</a>");
+  // Line breaks inside a value: the file is text, where each one is written as CR LF.
+  s.engine.setVariable("LINES", "first\nsecond\r\nthird\rfourth");
   ASSERT_EQ(s.engine.writeConfigFile("C:\\Installer\\config.xml"), 0);
   const std::string saved = s.readFile("C:\\Installer\\config.xml");
 
@@ -129,6 +131,7 @@ TEST(EngineSavedAnswers, SavedValuesReadBackAsTheyWere) {
   EXPECT_EQ(r.value("PATHS"), "$PROGRAMS\\Tarn");
   EXPECT_EQ(r.value("MISSING"), "$UNDEFINED");
   EXPECT_EQ(r.value("TEXT"), "<a href='x'>&amp;</a>");
+  EXPECT_EQ(r.value("LINES"), "first\nsecond\r\nthird\rfourth");
 }
 
 // --- The action log's variables block ---
