@@ -1,6 +1,7 @@
 // The dialog texts of the console front end: the controls of a dialog in order, texts from the
 // payload as markup or RTF, and the pager.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/ControlSpec.h"
@@ -50,6 +51,54 @@ bool isMarkdownFormat(const char* details) {
     if (a == '\0') return true;
   }
   return true;
+}
+
+// Code points that a terminal shows two columns wide (the East Asian wide and full-width blocks).
+bool isWideCodePoint(unsigned c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Terminal rows that a line (without its line feed) fills on a terminal of the given columns: a
+// TAB goes to the next multiple of 8, a wide character takes two columns, any other character
+// one, control bytes none; an empty line takes one row.
+int rowsOfLine(const char* line, size_t length, int columns) {
+  long used = 0;
+  for (size_t i = 0; i < length;) {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    if (b == '\t') {
+      used = (used / 8 + 1) * 8;
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      ++i;
+      continue;
+    }
+    size_t n = 1;
+    unsigned c = b;
+    if (b >= 0xC0) {
+      n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      c = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+      for (size_t k = 1; k < n; ++k) {
+        if (i + k >= length || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
+          n = k;
+          c = 0;
+          break;
+        }
+        c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      }
+    }
+    used += isWideCodePoint(c) ? 2 : 1;
+    i += n;
+  }
+  if (used <= columns) return 1;
+  return static_cast<int>((used + columns - 1) / columns);
 }
 
 }  // namespace
@@ -165,31 +214,43 @@ void ConsoleUI::page(const char* text) {
     return;
   }
   int height = rows - 2;
-  int lines = 0;
+  int used = 0;  // terminal rows filled on this page
   pageBuilder_.clear();
-  auto pageBreak = [this]() {
+  // Prints the page and waits; false when the run was aborted meanwhile (the rest is dropped).
+  auto pageBreak = [&]() {
+    std::fputs(pageBuilder_.text() ? pageBuilder_.text() : "", stdout);
+    pageBuilder_.clear();
     if (inputProvider_) inputProvider_->promptAndWait(kNextPagePrompt);
     checkInputEnded();
     std::fputs("\n\n\n", stdout);
     std::fflush(stdout);
-  };
-  for (const char* p = text; *p; ++p) {
-    pageBuilder_.appendChar(*p);
-    if (*p != '\n' || !paging || ++lines < height) continue;
-    std::fputs(pageBuilder_.text(), stdout);
-    pageBuilder_.clear();
-    pageBreak();
-    lines = 0;
-    if (engine_->isAborted()) return;
+    used = 0;
+    if (engine_->isAborted()) return false;
     // The terminal may have changed its size meanwhile.
     if (!consoleSize(&columns, &rows) || rows <= 2) {
       paging = false;
     } else {
       height = rows - 2;
     }
+    return true;
+  };
+  // Line by line: a line that would not fit on the page any more starts the next one, and a page
+  // ends when its rows are full. A last line without a line feed is printed without a count.
+  for (const char* p = text; *p;) {
+    const char* lineFeed = std::strchr(p, '\n');
+    if (!paging || !lineFeed) {
+      pageBuilder_.appendText(p);
+      break;
+    }
+    const int lineRows = rowsOfLine(p, static_cast<size_t>(lineFeed - p), columns);
+    if (used > 0 && used + lineRows > height && !pageBreak()) return;
+    pageBuilder_.appendChars(p, static_cast<int>(lineFeed + 1 - p));
+    p = lineFeed + 1;
+    if (paging) used += lineRows;
+    if (paging && used >= height && !pageBreak()) return;
   }
   if (pageBuilder_.text()) std::fputs(pageBuilder_.text(), stdout);
   pageBuilder_.clear();
-  if (paging && lines != 0) pageBreak();
+  if (paging && used != 0) pageBreak();
   std::fflush(stdout);
 }

@@ -145,4 +145,44 @@ TEST(ConsolePaging, NoPagesOnTinyTerminalsInQuietModeOrAfterAnAbort) {
   }
 }
 
+// A line wider than the terminal fills more than one of its rows: a page holds the rows of the
+// terminal's height, so the first lines of a page never scroll away before its prompt. Wide
+// (East Asian) characters take two columns each.
+TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
+  const std::string longWord(30, 'w');
+  std::string wide;
+  for (int i = 0; i < 12; ++i) wide += "\\u20013?";
+  std::string wideOut;
+  for (int i = 0; i < 12; ++i) wideOut += "\xE4\xB8\xAD";
+  struct Case {
+    const char* name;
+    std::string rtf;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a 30-column line ends a page of 4 rows",
+       "{\\rtf1 l1\\par l2\\par " + longWord + "\\par l4\\par l5}",
+       "l1\nl2\n" + longWord + "\n\n\n\nl4\nl5\n\n\n\n"},
+      {"24 columns of wide characters end a page of 4 rows",
+       "{\\rtf1 l1\\par l2\\par " + wide + "\\par l4\\par l5}",
+       "l1\nl2\n" + wideOut + "\n\n\n\nl4\nl5\n\n\n\n"},
+      {"a 30-column line that no longer fits starts the next page",
+       "{\\rtf1 l1\\par l2\\par l3\\par " + longWord + "\\par l5}",
+       "l1\nl2\nl3\n\n\n\n" + longWord + "\nl5\n\n\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagingFixture f(1);
+    f.engine.payload["text.rtf"] = c.rtf;
+    std::string out;
+    {
+      ScopedTerminalStdout terminal(20, 6);
+      ASSERT_TRUE(terminal.ok());
+      f.console->showSubDialog(0, -1);
+      out = terminal.output();
+    }
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
 }  // namespace
