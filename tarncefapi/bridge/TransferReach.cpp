@@ -101,21 +101,45 @@ void TransferReach::findGroups() {
 
 bool TransferReach::later(const Candidate& a, const Candidate& b) { return a.rank > b.rank; }
 
+// A closed candidate that a group below named is replaced by that group's least open node, which
+// may need the group below that one first, and so on down a long run of groups: the groups waiting
+// for the answer of the group below them are kept on a list, not the stack.
 uint32_t TransferReach::leastOpen(uint32_t group) {
-  auto& heap = candidates_[group];
-  while (!heap.empty()) {
-    const Candidate top = heap.front();
-    if (!closed_[top.node]) return top.node;
-    std::pop_heap(heap.begin(), heap.end(), later);
-    heap.pop_back();
-    ++steps_;
-    if (top.group == kNone) continue;
-    const uint32_t least = leastOpen(top.group);
+  struct Waiting {
+    uint32_t group;
+    uint32_t below;
+  };
+  std::vector<Waiting> waiting;
+  uint32_t at = group;
+  for (;;) {
+    auto& heap = candidates_[at];
+    uint32_t least = kNone;
+    bool asked = false;
+    while (!heap.empty()) {
+      const Candidate top = heap.front();
+      if (!closed_[top.node]) {
+        least = top.node;
+        break;
+      }
+      std::pop_heap(heap.begin(), heap.end(), later);
+      heap.pop_back();
+      ++steps_;
+      if (top.group == kNone) continue;
+      waiting.push_back({at, top.group});
+      at = top.group;
+      asked = true;
+      break;
+    }
+    if (asked) continue;
+    if (waiting.empty()) return least;
+    const Waiting answered = waiting.back();
+    waiting.pop_back();
+    at = answered.group;
     if (least == kNone) continue;
-    heap.push_back({rank_[least], least, top.group});
-    std::push_heap(heap.begin(), heap.end(), later);
+    auto& above = candidates_[at];
+    above.push_back({rank_[least], least, answered.below});
+    std::push_heap(above.begin(), above.end(), later);
   }
-  return kNone;
 }
 
 std::vector<uint32_t> TransferReach::openBelowByName(uint32_t node) const {

@@ -284,21 +284,26 @@ TEST_F(BridgeOnePluginTest, AReferenceCycleEnds) {
 // A reference chain far longer than a thread's stack could hold one call per plugin for: the first
 // plugin with everything it reaches lands in the renderer on a thread with the 1 MB stack a
 // Windows host thread has; also when an earlier creation of the operation was refused (each
-// plugin then walks what it reaches again, so that chain is shorter and the stack smaller).
+// plugin then walks what it reaches again, so that chain is shorter and the stack smaller). Also
+// when the plugin at the chain's end has the least name: it goes first, and every later plugin
+// then learns that the least plugin below it is done.
 TEST_F(BridgeOnePluginTest, ALongReferenceChainNeedsNoDeepStack) {
   struct Case {
     const char* name;
     int chain;
     bool refusedBefore;
+    bool leastNameLast;
     size_t stack;
   };
-  const Case cases[] = {{"first transfer", 20000, false, 1 << 20},
-                        {"after a refusal", 800, true, 128 << 10}};
+  const Case cases[] = {{"first transfer", 20000, false, false, 1 << 20},
+                        {"least name at the end", 20000, false, true, 1 << 20},
+                        {"after a refusal", 800, true, false, 128 << 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TarnCef::SceneRef scene(new TarnCef::Scene(c.name));
     rendersdk_testing::RendererHolder renderer;
-    auto nameOf = [](int i) {
+    auto nameOf = [&c](int i) {
+      if (c.leastNameLast && i == c.chain - 1) return std::string("/A");
       char name[16];
       std::snprintf(name, sizeof name, "/M%05d", i);
       return std::string(name);
