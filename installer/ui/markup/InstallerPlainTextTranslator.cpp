@@ -11,6 +11,15 @@ constexpr int64_t kCollectorBlockSize = 256;
 const char kAnsiBold[] = "\033[1m";
 const char kAnsiReset[] = "\033[0m";
 
+// Columns of UTF-8 text: one per character (the continuation bytes of a character take none).
+int columnsOf(const char* text, size_t length) {
+  int columns = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
 }  // namespace
 
 InstallerPlainTextTranslator::InstallerPlainTextTranslator(
@@ -112,12 +121,12 @@ void InstallerPlainTextTranslator::text(const char* text) {
   }
 }
 
-// Greedy lines: each word counts its length and one space; a word that would take the line past
-// the available width starts the next line. The spaces a line lacks ("extra") are spread over its
-// gaps: 1 + extra / words each, one more for the first extra % words gaps; the last line gets none.
-// A word longer than the width stands alone on its line.
+// Greedy lines: each word counts its length in columns and one space; a word that would take the
+// line past the available width starts the next line. The spaces a line lacks ("extra") are spread
+// over its gaps: 1 + extra / words each, one more for the first extra % words gaps; the last line
+// gets none. A word longer than the width stands alone on its line.
 void InstallerPlainTextTranslator::place(const char* text) {
-  const int length = static_cast<int>(std::strlen(text));
+  const int length = columnsOf(text, std::strlen(text));
   int indent = 0;
   if ((options_.flags & kPlainIndentItems) && lists_.depth() > 0) {
     indent = (lists_.depth() - 1) * options_.indentWidth + lists_.markerWidth();
@@ -148,7 +157,7 @@ void InstallerPlainTextTranslator::place(const char* text) {
   Line current{0, 0, 0};
   int running = 0;
   for (size_t i = 0; i < words.size(); ++i) {
-    const int width = static_cast<int>(words[i].size()) + 1;
+    const int width = columnsOf(words[i].data(), words[i].size()) + 1;
     if (current.count > 0 && running + width > available) {
       current.extra = available - running;
       lines.push_back(current);

@@ -6,7 +6,8 @@
 // the wrap width: a text that fits is written as one line, a longer one is cut at single spaces
 // greedily and each line but the last is spread with extra spaces; continuation lines are indented
 // to the item's text. With run collection (bit 8) the runs of a paragraph or composite are
-// gathered first and laid out together. Wrap widths of 0 or less leave texts unwrapped.
+// gathered first and laid out together. Wrap widths of 0 or less leave texts unwrapped. Widths
+// are counted in UTF-8 characters, one column each.
 #pragma once
 
 #include "tutils/TextBuilder.h"

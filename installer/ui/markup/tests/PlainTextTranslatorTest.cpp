@@ -56,6 +56,23 @@ TEST(MarkupPlainTextTranslator, WrappedLinesAreJustifiedExceptTheLast) {
             "a\nabcdefghijklmnopqrstuvwxyz\nb\n");
 }
 
+// Texts are UTF-8: a character of several bytes takes one column, so lines with accented letters
+// are filled and justified to the width as ASCII lines are.
+TEST(MarkupPlainTextTranslator, WrapWidthsCountCharactersNotBytes) {
+  PlainTextTranslatorOptions options;
+  options.flags = kPlainWordWrap;
+  options.wrapWidth = 20;
+  // Five words of four characters (five bytes each): four fill a line as "abcd" words would.
+  EXPECT_EQ(render("caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9", options),
+            "caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9\ncaf\xC3\xA9\n");
+  // The spaces a line lacks are counted in columns: 20 - (5 + 5 + 2 + 3) = 5, as in the ASCII
+  // case of the test above.
+  EXPECT_EQ(render("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4 bbbbb cc dddddddddd", options),
+            "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4   bbbbb   cc\ndddddddddd\n");
+  // A text of 20 characters fits although it has more bytes.
+  EXPECT_EQ(render("exactly twenty ch\xC3\xA4r", options), "exactly twenty ch\xC3\xA4r\n");
+}
+
 TEST(MarkupPlainTextTranslator, ListMarkersAndContinuationIndentation) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainIndentItems | kPlainWordWrap;
