@@ -76,6 +76,17 @@ void commandOverwriteAsset(RequestContext& c) {
     c.fail(source + kDoesNotExist);
     return;
   }
+  // The target goes with its children before the copy is made: a source that is the target or one
+  // of its children would go with it, and both would be lost.
+  if (source == target) {
+    c.answer(target);
+    return;
+  }
+  if (source.size() > target.size() && source.compare(0, target.size(), target) == 0 &&
+      source[target.size()] == '/') {
+    c.fail(source + " is part of " + target + ", can not overwrite " + target + " with it");
+    return;
+  }
   if (!c.scene->deletePlugin(target, false, false, true)) {
     c.fail("Unknown error when trying to delete plugin to overwrite it");
     return;

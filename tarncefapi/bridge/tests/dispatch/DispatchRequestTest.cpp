@@ -350,6 +350,27 @@ TEST_F(BridgeDispatchTest, FailedSavesAnswerThePathAndTheSystemText) {
   EXPECT_TRUE(std::ifstream(folder_.file("good.tnopt")).good());
 }
 
+TEST_F(BridgeDispatchTest, OverwritingAnAssetWithItselfOrWithItsOwnChildLosesNothing) {
+  struct Case {
+    const char* label;
+    std::string target;
+    std::string source;
+    Message reply;
+  };
+  const Case cases[] = {
+      {"itself", "/Mat", "/Mat", resp({"/Mat"})},
+      {"its child", "/Mat", "/Mat/Brdf",
+       error({"/Mat/Brdf is part of /Mat, can not overwrite /Mat with it"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    makeScene();
+    EXPECT_EQ(request("overwriteAsset", {c.target, c.source}), c.reply);
+    EXPECT_EQ(request("getPlugin", {"/Mat"}), resp({kMatJson}));
+    EXPECT_EQ(request("hasPlugin", {"/Mat/Brdf"}), resp({"true"}));
+  }
+}
+
 TEST_F(BridgeDispatchTest, NewSceneBecomesActive) {
   EXPECT_EQ(request("newScene", {"second"}), resp());
   EXPECT_EQ(request("getSceneId"), resp({"second"}));
