@@ -130,12 +130,17 @@ int CleanupLog::read() {
         break;
       }
     }
+    // The value follows the first TAB and any TABs after it. A line that goes on after the tag's
+    // letters without a TAB is no tagged line but an item for manual clean-up; a tag alone (its
+    // TABs trimmed) names nothing.
+    size_t at = item.find('\t');
+    if (tagged != kUnknown && at == std::string::npos && item.size() > std::strlen(kTags[tagged])) {
+      tagged = kUnknown;
+    }
     if (tagged == kUnknown) {
       add(kUnknown, item.c_str());
       continue;
     }
-    // The value follows the first TAB and any TABs after it.
-    size_t at = item.find('\t');
     if (at == std::string::npos) continue;
     while (at < item.size() && item[at] == '\t') ++at;
     if (at < item.size()) add(static_cast<List>(tagged), item.c_str() + at);

@@ -102,6 +102,28 @@ TEST(EngineCleanupLog, ReadsTaggedAndUntaggedLinesAndWritesThemSorted) {
   EXPECT_EQ(c.readFile(kLogPath), "DIR\tC:\\Only\n");
 }
 
+// A line that begins like a tag but has no TAB after it is an item for manual clean-up like any
+// other untagged line: it is listed, kept in the log, and keeps the log from being deleted.
+TEST(EngineCleanupLog, ALineThatOnlyBeginsLikeATagStaysForManualCleanup) {
+  Cleanup c;
+  plat::createDirectory("C:\\Tarn");
+  c.makeFile("C:\\Tarn\\a.txt");
+  c.writeLog(
+      "DIRECTX runtime: remove by hand\nENVIRONMENT settings of the licence server\n"
+      "FILE\tC:\\Tarn\\a.txt\n");
+  CleanupLog log;
+  ASSERT_EQ(log.read(), 0);
+  EXPECT_EQ(texts(log.list(CleanupLog::kUnknown)),
+            (std::vector<std::string>{"DIRECTX runtime: remove by hand",
+                                      "ENVIRONMENT settings of the licence server"}));
+  EXPECT_EQ(texts(log.list(CleanupLog::kFile)), std::vector<std::string>{"C:\\Tarn\\a.txt"});
+
+  c.engine.goToDialog(1, &c.ui);
+  EXPECT_FALSE(plat::exists("C:\\Tarn\\a.txt"));
+  EXPECT_EQ(c.readFile(kLogPath),
+            "DIRECTX runtime: remove by hand\nENVIRONMENT settings of the licence server\n");
+}
+
 // Sorting and merging share one order (unsigned bytes): a merge of lists holding paths with bytes
 // above 127 stays sorted and free of duplicates, as `LC_ALL=C sort -u` orders them.
 TEST(EngineCleanupLog, MergeKeepsTheUnsignedByteOrderOfTheSort) {
