@@ -36,6 +36,16 @@ const char* const kSkippedDestinations[] = {
     "bkmkend",
     "pgdsctbl",
     "pn",
+    // Page headers, footers and footnotes: text of the printed page, not of the body.
+    "header",
+    "headerl",
+    "headerr",
+    "headerf",
+    "footer",
+    "footerl",
+    "footerr",
+    "footerf",
+    "footnote",
 };
 
 const char kAnsiBold[] = "\033[1m";

@@ -4,7 +4,8 @@
 // The reader understands a small fixed subset of RTF:
 //   - groups "{...}"; a group that is a destination without body text (one that begins with
 //     "\*", or with a word such as the font and colour tables, the style sheet, the document
-//     information, pictures and objects) is skipped whole; body text is kept at any depth;
+//     information, pictures and objects, page headers, footers and footnotes) is skipped whole;
+//     body text is kept at any depth;
 //   - control words, matched by prefix against a fixed list (so "bullet" acts as "b"): "tab",
 //     "endash", "pard", "par", "qc"/"ql"/"qr"/"qj", "b0"/"b", "i0"/"i", "ulnone"/"ul", "line"
 //     (a line break, as "par"), "li" with its indentation in twips, "rquote", "ldblquote",

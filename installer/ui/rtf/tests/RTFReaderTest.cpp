@@ -47,6 +47,12 @@ const ConvertCase kConvertCases[] = {
      "{\\stylesheet{\\s0 Normal;}}{\\info{\\title Title}{\\author Me}}{\\*\\generator Gen;}"
      "\\pard body{\\*\\bkmkstart x}{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt link}}}",
      2, 0, "bodylink"},
+    {"HeadersFootersAndNotesSkipped",
+     "page headers and footers and footnotes are no body text: they stay out of it",
+     "{\\rtf1{\\header \\pard Top\\par}{\\headerl L}{\\headerr R}{\\headerf F}{\\footer \\pard "
+     "Page\\par}{\\footerl l}{\\footerr r}{\\footerf f}\\pard body{\\super\\chftn}"
+     "{\\footnote \\pard\\plain note}.\\par}",
+     2, 0, "body.\n"},
     {"StarLaterInAGroupIsNothing", "\\* after other content skips nothing", "{a{b\\*c}}", 2, 0,
      "abc"},
     {"Windows1252Codes", "\\'hh are Windows-1252 characters",
