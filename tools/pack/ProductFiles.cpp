@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -38,6 +39,15 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// True when both host paths name the same file (however they are spelled).
+bool isSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat first;
+  struct stat second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 uint32_t entryKindOf(const std::string& name) {
@@ -62,6 +72,9 @@ bool collectProductFiles(const std::string& scriptPath, std::vector<PackEntry>* 
     return false;
   }
   entries->push_back({"install.xml", "install.xml", scriptPath, 0});
+  // The installer finds a file by its alias alone, taking the last entry of that alias: a second
+  // file under an alias already packed would be installed in place of the first one everywhere.
+  std::map<std::string, std::string> sourceOfAlias{{"install.xml", scriptPath}};
 
   const std::string base = folderOf(scriptPath);
   std::set<std::pair<std::string, std::string>> packed;
@@ -100,6 +113,14 @@ bool collectProductFiles(const std::string& scriptPath, std::vector<PackEntry>* 
           continue;
         }
         *error = "missing file " + entry.source + " (alias " + entry.alias + ")";
+        return false;
+      }
+      const auto known = sourceOfAlias.emplace(entry.alias, entry.source);
+      if (!known.second) {
+        if (isSameFile(known.first->second, entry.source)) continue;
+        *error = "files " + known.first->second + " and " + entry.source +
+                 " would share the alias " + entry.alias +
+                 " and only the last could be installed; give one of them an Alias";
         return false;
       }
       entries->push_back(std::move(entry));

@@ -16,8 +16,10 @@ struct PackEntry {
 
 // The entries of the script at scriptPath (a host path). FN texts are paths relative to the
 // script's folder, with "/" or "\" between folders. An entry whose alias and source repeat an
-// earlier one is packed once; an FN marked OkIfMissing whose file is missing is left out (and
-// named in *notes). False with *error when the script cannot be read or a file is missing.
+// earlier one is packed once (also when the source is the same file spelled otherwise); an FN
+// marked OkIfMissing whose file is missing is left out (and named in *notes). False with *error
+// when the script cannot be read, a file is missing, or two different files would share an alias
+// (the script's own alias "install.xml" included).
 bool collectProductFiles(const std::string& scriptPath, std::vector<PackEntry>* entries,
                          std::vector<std::string>* notes, std::string* error);
 

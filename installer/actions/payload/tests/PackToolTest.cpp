@@ -4,6 +4,10 @@
 // Python that knows only the format.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "PayloadTestSupport.h"
+#include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 namespace {
@@ -169,6 +174,58 @@ TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) 
   const ProgramRun missing =
       runProgram(PACK_TOOL_PATH, {"--payload-only", "--out=" + temp.file("p"), script});
   EXPECT_EQ(missing.exitCode, 1);
+}
+
+// The installer finds a payload file by its alias alone, the last entry of that alias first: two
+// different files under one alias would install the second file's bytes in place of the first.
+// The same file named twice (also spelled otherwise) is packed once.
+TEST(ActionsPackTool, DifferentFilesThatWouldShareAnAliasAreRefused) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  const std::string base = temp.file("product");
+  for (const char* folder : {"", "/ab", "/a"}) {
+    ASSERT_EQ(::mkdir((base + folder).c_str(), 0755), 0);
+  }
+  std::ofstream(base + "/ab/c.txt") << "first";
+  std::ofstream(base + "/a/bc.txt") << "second";
+  std::ofstream(base + "/other.xml") << "<QuillGroupInstallation/>";
+  struct Case {
+    const char* name;
+    const char* entries;
+    int exitCode;
+    const char* alias;  // the alias named in the refusal, or the entry expected once
+  } cases[] = {
+      {"derived aliases", "<FN>ab/c.txt</FN><FN>a/bc.txt</FN>", 1, "abc.txt"},
+      {"explicit alias", "<FN>ab/c.txt</FN><FN Alias=\"abc.txt\">a\\bc.txt</FN>", 1, "abc.txt"},
+      {"another script", "<FN Alias=\"install.xml\">other.xml</FN>", 1, "install.xml"},
+      {"one file spelled twice", "<FN>ab/c.txt</FN><FN>ab//c.txt</FN>", 0, "abc.txt"},
+      {"the script itself", "<FN Alias=\"install.xml\">./install.xml</FN>", 0, "install.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(base + "/install.xml", std::ios::trunc)
+        << "<QuillGroupInstallation><FileSet Name=\"A\">" << c.entries
+        << "</FileSet></QuillGroupInstallation>";
+    const std::string out = temp.file("payload.bin");
+    std::remove(out.c_str());
+    const plat::testing::HostToolRun run = plat::testing::runHostTool(
+        {PACK_TOOL_PATH, "--payload-only", "--out=" + out, base + "/install.xml"}, "", 120000);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode != 0) {
+      EXPECT_NE(run.err.find("would share the alias " + std::string(c.alias) + " "),
+                std::string::npos)
+          << run.err;
+      continue;
+    }
+    const ProgramRun listed = runProgram(PACK_TOOL_PATH, {"--list=" + out});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    size_t count = 0;
+    for (size_t at = listed.output.find(std::string("  ") + c.alias + "\n");
+         at != std::string::npos;
+         at = listed.output.find(std::string("  ") + c.alias + "\n", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, 1u) << listed.output;
+  }
 }
 
 }  // namespace
