@@ -1,6 +1,7 @@
 // The requests that rename, copy, read and write whole assets of the active scene.
 #include "bridge/PreviewManager.h"
 #include "bridge/RequestCommands.h"
+#include "scene/PluginNames.h"
 #include "scene/PluginsJsonText.h"
 #include "scene/Scene.h"
 #include "scene/SystemErrorText.h"
@@ -46,7 +47,9 @@ void commandRenameAsset(RequestContext& c) {
     return;
   }
   if (c.scene->renamePlugin(oldName, newName, true)) {
-    c.answer(newName);
+    // The scene stores the name sanitised, and the host's handlers got it so: the UI gets the
+    // name it can address the asset by.
+    c.answer(sanitizePluginName(newName).value_or(newName));
   } else {
     c.fail("Unknown error when trying to rename asset");
   }

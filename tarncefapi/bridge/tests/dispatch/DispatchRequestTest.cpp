@@ -371,6 +371,33 @@ TEST_F(BridgeDispatchTest, OverwritingAnAssetWithItselfOrWithItsOwnChildLosesNot
   }
 }
 
+TEST_F(BridgeDispatchTest, ARenamedAssetIsAnsweredByTheNameItIsStoredUnder) {
+  // Characters a plugin name cannot hold become '_' in the scene; the UI must get the name it can
+  // address the asset by, the same one the host's handlers get.
+  struct Case {
+    const char* label;
+    std::string wanted;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"plain", "/Checker", "/Checker"},
+      {"apostrophe and comma", "/Mom's wood, oak", "/Mom_s wood_ oak"},
+      {"quote and backslash", "/A \"b\" c\\d", "/A _b_ c_d"},
+      {"control byte", std::string("/Tab\tNul\0x", 10), "/Tab_Nul_x"},
+  };
+  std::vector<std::string> renamedTo;
+  onEvent("pluginRenamed",
+          [&](const std::vector<std::string>& args, bool) { renamedTo.push_back(args.at(1)); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    makeScene();
+    renamedTo.clear();
+    EXPECT_EQ(request("renameAsset", {"/Tex", c.wanted}), resp({c.stored}));
+    EXPECT_EQ(request("hasPlugin", {c.stored}), resp({"true"}));
+    EXPECT_EQ(renamedTo, std::vector<std::string>{c.stored});
+  }
+}
+
 TEST_F(BridgeDispatchTest, NewSceneBecomesActive) {
   EXPECT_EQ(request("newScene", {"second"}), resp());
   EXPECT_EQ(request("getSceneId"), resp({"second"}));
