@@ -45,6 +45,60 @@ std::string pathOf(const PXML& x, int index, std::vector<int>& chain) {
   return path;
 }
 
+// True when every element and attribute name is a non-empty run of letters, digits and "_.:-",
+// which the writer puts out as it is and the reader reads back whole.
+bool plainNames(const PXML& x) {
+  auto plain = [](const char* name) {
+    if (!name || name[0] == '\0') return false;
+    for (const char* p = name; *p; ++p) {
+      const char c = *p;
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '.' || c == ':' || c == '-';
+      if (!ok) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < x.elementCount(); ++i) {
+    const PXMLElement& e = x.elementAt(i);
+    if (!plain(e.name)) return false;
+    for (int k = 0; k < e.attributes->count(); ++k) {
+      if (!plain(e.attributes->pairs.at(k).name)) return false;
+    }
+  }
+  return true;
+}
+
+// Same elements with the same names, parents and pairs; a leaf's text is the same (an absent text
+// is written as the empty one), an element with children has none that is kept.
+bool sameDocument(const PXML& a, const PXML& b) {
+  if (a.elementCount() != b.elementCount()) return false;
+  std::vector<bool> hasChildren(static_cast<size_t>(a.elementCount()), false);
+  for (int i = 0; i < a.elementCount(); ++i) {
+    if (a.elementAt(i).parent >= 0) hasChildren[static_cast<size_t>(a.elementAt(i).parent)] = true;
+  }
+  for (int i = 0; i < a.elementCount(); ++i) {
+    const PXMLElement& e = a.elementAt(i);
+    const PXMLElement& f = b.elementAt(i);
+    if (std::strcmp(e.name, f.name) != 0 || e.parent != f.parent) return false;
+    if (!hasChildren[static_cast<size_t>(i)]) {
+      const std::string before =
+          e.text ? std::string(e.text, static_cast<size_t>(e.textLength)) : "";
+      const std::string after =
+          f.text ? std::string(f.text, static_cast<size_t>(f.textLength)) : "";
+      if (before != after) return false;
+    }
+    if (e.attributes->count() != f.attributes->count()) return false;
+    for (int k = 0; k < e.attributes->count(); ++k) {
+      const PXMLAttribute& p = e.attributes->pairs.at(k);
+      const PXMLAttribute& q = f.attributes->pairs.at(k);
+      if (std::strcmp(p.name, q.name) != 0 ||
+          std::strcmp(p.value ? p.value : "", q.value ? q.value : "") != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,10 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(buffer[sizeof buffer - 1] == '\0');
   }
 
-  // Written out and read back.
+  // Written out and read back: a document whose names are plain names comes back the same.
   PMemStream out(4096);
   check(x.saveStream(&out) == 0);
   PXML back;
   check(back.loadStream(&out) == 0);
+  if (plainNames(x)) check(sameDocument(x, back));
   return 0;
 }
