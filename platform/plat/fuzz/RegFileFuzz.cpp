@@ -1,7 +1,7 @@
 // Fuzzer of the .reg text reader and writer: any bytes are read or refused (refused: no blocks and
 // the number of a line of the text); a text of one root loads into a tree that is the same as the
 // parsed blocks applied one by one; and that tree, written as the registry writes its files and
-// read again, gives the same keys and values.
+// read again, also in its UTF-16 form, gives the same keys and values.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "plat/Errors.h"
 #include "plat/RegistryFile.h"
 #include "plat/RegistryPath.h"
+#include "plat/RegistryText.h"
 #include "plat/RegistryTree.h"
 
 namespace {
@@ -24,15 +25,21 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Same names (with their case), same values (name, type, bytes), same subkeys in the same order.
-// The order of values is not compared: the writer puts the default value first.
+// Two names the same in UTF-16, with their case: the registry's callers see names in UTF-16, and
+// the UTF-16 form of an export joins the three-byte forms of a surrogate pair into one character.
+bool sameName(const std::string& a, const std::string& b) {
+  return plat::utf16FromUtf8(a) == plat::utf16FromUtf8(b);
+}
+
+// Same names, same values (name, type, bytes), same subkeys in the same order. The order of
+// values is not compared: the writer puts the default value first.
 bool sameTree(const plat::RegistryKey& a, const plat::RegistryKey& b) {
-  if (a.name() != b.name() || a.values().size() != b.values().size() ||
+  if (!sameName(a.name(), b.name()) || a.values().size() != b.values().size() ||
       a.subkeys().size() != b.subkeys().size())
     return false;
   for (const plat::RegistryValue& v : a.values()) {
     const plat::RegistryValue* w = b.findValue(v.name);
-    if (!w || w->name != v.name || w->type != v.type || w->data != v.data) return false;
+    if (!w || !sameName(w->name, v.name) || w->type != v.type || w->data != v.data) return false;
   }
   for (size_t i = 0; i < a.subkeys().size(); ++i) {
     if (!sameTree(*a.subkeys()[i], *b.subkeys()[i])) return false;
@@ -78,5 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::RegistryKey again(rootName);
   check(plat::loadRegFile(text, root, again, &line) == plat::ERROR_SUCCESS);
   check(sameTree(loaded, again));
+  // And in the UTF-16 form of an export.
+  plat::RegistryKey wide(rootName);
+  check(plat::loadRegFile(plat::regFileUtf16(text), root, wide, &line) == plat::ERROR_SUCCESS);
+  check(sameTree(loaded, wide));
   return 0;
 }
