@@ -5,11 +5,14 @@
 // program.
 #include "scene/Scene.h"
 
+#include "scene/PluginJsonWriter.h"
+
 #include <picojson.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -58,6 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::string loaded = checkedSceneJson(scene);
+  // The main plugin as the writer gives it with everything it references reads back into an empty
+  // scene as the same plugins.
+  std::map<std::string, std::string> objects;
+  TarnCef::getPluginFullJson(scene, mainName, objects);
+  std::string full;
+  if (TarnCef::getPluginFullJsonString(scene, mainName, full)) {
+    SceneRef copyHeld(new TarnCef::Scene("copy"));
+    std::string copyMain;
+    check(copyHeld.scene->loadJson(full, copyMain, false, false));
+    for (const auto& [name, object] : objects) {
+      std::string copied;
+      check(copyHeld.scene->getPluginJson(name, copied) && copied == object);
+    }
+  }
   // Read again over what is there: the update merge, without and then with creating.
   if (!scene.updateJson(text, mainName, false, true, false))
     check(checkedSceneJson(scene) == loaded);
