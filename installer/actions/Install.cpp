@@ -10,8 +10,9 @@
 // revert.
 //
 // Both files reach their final names also when the installation failed, since the revert replays
-// them. When one cannot be moved there, it stays where it is and the debug log names it: deleting
-// it would leave an installation that can never be undone.
+// them. When one cannot be moved there, it stays where it is, the debug log names it and the
+// engine remembers it, so that the revert replays it from there: deleting it would leave an
+// installation that can never be undone.
 #include <cmath>
 #include <string>
 
@@ -138,9 +139,12 @@ int Wini::install(InstallerUI* ui) {
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+  installLogLeftAt.clear();
+  installBackupLeftAt.clear();
   if (moveToFinalPlace(logTemp, logPath, "install log")) {
     TUtils::deleteFile(logTemp);
   } else {
+    installLogLeftAt = logTemp;
     failed = true;
   }
   if (!backupPath[0]) {
@@ -149,6 +153,7 @@ int Wini::install(InstallerUI* ui) {
   } else if (moveToFinalPlace(backupTemp, backupPath, "install backup file")) {
     TUtils::deleteFile(backupTemp);
   } else {
+    installBackupLeftAt = backupTemp;
     failed = true;
   }
 

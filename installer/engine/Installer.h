@@ -470,6 +470,10 @@ class Installer : public InstallExchangeInfo {
   PFileConsole actionLogSink;  // writer of an installation's action log
   FILE* actionLog = nullptr;   // the action log read when uninstalling
   PathText backupFilePath;
+  // Where the copy step left its action log and backup file when it could not move them to the
+  // places the script names (empty when they reached them); the revert replays them from there.
+  std::string installLogLeftAt;
+  std::string installBackupLeftAt;
   CleanupLog cleanupLog;
   std::unique_ptr<ReportList> ownedReportList;  // the engine's own list while it uses it
   ReportList* reportList =

@@ -25,6 +25,15 @@ int Installer::revertInstallation(InstallerUI* ui) {
   char logPath[TUtils::kPathBufferSize] = {};
   if (getInstallBackupFile(backupPath, sizeof backupPath) != 0) backupPath[0] = '\0';
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+  // A log or backup file the copy step could not move to its place is replayed where it stayed
+  // (whatever the named place holds is not this installation's).
+  const auto useLeftAt = [](char* path, size_t size, const std::string& leftAt) {
+    if (leftAt.empty() || leftAt.size() >= size || !TUtils::fileExists(leftAt.c_str())) return;
+    leftAt.copy(path, leftAt.size());
+    path[leftAt.size()] = '\0';
+  };
+  useLeftAt(logPath, sizeof logPath, installLogLeftAt);
+  useLeftAt(backupPath, sizeof backupPath, installBackupLeftAt);
 
   if (!actionLog && logPath[0] && TUtils::fileExists(logPath)) {
     char copy[TUtils::kPathBufferSize] = {};

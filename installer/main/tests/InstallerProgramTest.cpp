@@ -241,6 +241,32 @@ TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
   EXPECT_NE(log.find("ERROR: There were errors during the installation"), std::string::npos) << log;
 }
 
+// The copy step writes the product's files, one over a file of the user's (saved first), and then
+// cannot move its action log and backup file to the folder the script names (a regular file stands
+// where that folder would be). The installation fails and is reverted from the log and the backup
+// file where they stayed: the product's files go, the user's file comes back.
+TEST(InstallerProgram, AnInstallationWhoseLogCannotBePlacedIsRevertedFromWhereItStayed) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("installer-test");
+  plat::createDirectory("C:\\User Data");
+  writeHostFile(root.hostPath("C:\\User Data\\settings.txt"), "the user's own settings\n");
+  writeHostFile(root.hostPath("C:\\Blocked"), "a file where the log folder would be\n");
+
+  const std::string setup = temp.file("setup");
+  const ProgramRun packed =
+      runProgram(PACK_TOOL_PATH, {"--out=" + setup, "--installer=" + std::string(INSTALLER_PATH),
+                                  kFixtures + "/unplaced-log/install.xml"});
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  const ProgramRun run = runProgram(setup, {"-gui=0", "-auto", "-debug=1"});
+  EXPECT_EQ(run.exitCode, 255) << run.output;
+
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\User Data\\settings.txt")),
+            "the user's own settings\n");
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Unplaced\\bin\\app.txt")) << run.output;
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Unplaced")) << run.output;
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\Blocked")), "a file where the log folder would be\n");
+}
+
 TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
   plat::testing::ScopedMachineRoot root;
   ProgramRun own = runInstaller({"-gui=0"});
