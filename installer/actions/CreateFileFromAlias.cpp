@@ -1,11 +1,11 @@
 // The script's CreateFile action: one payload file written into an existing folder.
+#include <cstdio>
 #include <vector>
 
 #include "actions/ExpandedContent.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
-#include "plat/FileHandle.h"
-#include "tutils/FileOpen.h"
+#include "tutils/FileReplacement.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathClean.h"
 #include "engine/TextCut.h"
@@ -62,11 +62,14 @@ std::string Wini::createFileFromAlias(const char* alias, const char* folder, boo
   } else {
     content.assign(reinterpret_cast<const char*>(data.data), static_cast<size_t>(length));
   }
-  plat::FileHandle out(TUtils::fopenUtf8(path.data(), "wb"));
-  if (!out) throw InstallerError("ERROR: Could not create file (%s)!", path.data());
-  const bool written = std::fwrite(content.data(), 1, content.size(), out.get()) == content.size();
-  if (!out.close() || !written) {
-    TUtils::deleteFile(path.data());
+  // A file already there is replaced in one step once the new one is whole: a write that fails
+  // half way leaves it as it was.
+  TUtils::FileReplacement out;
+  if (!out.open(path.data(), "wb")) {
+    throw InstallerError("ERROR: Could not create file (%s)!", path.data());
+  }
+  if (std::fwrite(content.data(), 1, content.size(), out.stream()) != content.size() ||
+      out.commit() != TUtils::FileReplacement::kCommitted) {
     throw InstallerError("ERROR: Could not create file (%s)!", path.data());
   }
   return std::string(path.data());

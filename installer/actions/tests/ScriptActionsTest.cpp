@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ActionsTestSupport.h"
+#include "plat/DiskSpace.h"
 #include "plat/Env.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
@@ -348,6 +349,36 @@ TEST(ActionsScriptActions, RemovalsAreGuardedAndOnlyCreateFileFailuresCount) {
                                         std::string(kAppDir) + "\\Case.txt\""));
   EXPECT_TRUE(run.log.hasLineContaining("ERROR: Additional copy FAILED : \"" +
                                         std::string(kAppDir) + "\\upper.txt\""));
+}
+
+// A file made from an alias where one already is: a write that fails half way (a full disk) fails
+// the action and leaves the old file whole, with nothing beside it; the next run replaces it.
+TEST(ActionsScriptActions, ACreateFileThatCannotBeWrittenKeepsTheFileItWouldReplace) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("actions");
+  const std::string group =
+      "<Create><CreateFile Dest=\"[APPDIR]\\conf\">filesdocsreadme.txt</CreateFile></Create>";
+  const std::string payload = packProduct(
+      temp, copyFixtureProduct(
+                temp, {{"</QuillGroupInstallation>", group + "</QuillGroupInstallation>"}}));
+  const std::string conf = std::string(kAppDir) + "\\conf";
+  const std::string kept = "the user's own settings, longer than the disk has room for\n";
+  EngineRun run;
+  run.install(payload, [&] {
+    writeMachineFile(conf + "\\readme.txt", kept);
+    plat::setSimulatedDiskSpace(8);
+    EXPECT_EQ(run.engine.runActions(&run.ui, "Create"), 1);
+    plat::setSimulatedDiskSpace(-1);
+    EXPECT_EQ(readMachineFile(conf + "\\readme.txt"), kept);
+    std::vector<plat::DirEntry> entries;
+    EXPECT_TRUE(plat::listDirectory(conf, "*", entries));
+    EXPECT_EQ(entries.size(), 1u);
+
+    EXPECT_EQ(run.engine.runActions(&run.ui, "Create"), 0);
+    EXPECT_EQ(readMachineFile(conf + "\\readme.txt"),
+              readHostFile(fixturePath("product/files/docs/readme.txt")));
+    return 0;
+  });
 }
 
 }  // namespace
