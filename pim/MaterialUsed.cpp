@@ -1,5 +1,6 @@
 #include "pim/MaterialUsed.h"
 
+#include "pim/SceneIterators.h"
 #include "pim/TarnCefApi.h"
 #include "pim/TarnCefHandles.h"
 
@@ -29,6 +30,8 @@ std::string nameOf(Tarn::TarnRenderer& r, int64_t id) {
 void sceneSide(const std::string& name, std::set<std::string>& used) {
   SceneHolder scene;
   activeSceneHolder(scene);
+  // The plugin pointers are used under the scene's lock: the UI may delete plugins meanwhile.
+  SceneLock lock(scene.handle);
   std::vector<PluginInScene> materials;
   findPluginsOfType(scene, "material", materials);
   for (const PluginInScene& entry : materials) {

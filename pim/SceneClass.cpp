@@ -28,6 +28,8 @@ std::string textArg(VALUE value) { return toStdString(value, true); }
 
 TarnCefScene* sceneOf(VALUE self) { return sceneHandleOf(self).scene; }
 
+// The scene's plugin of that name, or null. The pointer is used only under the scene's lock taken
+// before the look-up (SceneLock), or while an iterator of the scene holds it.
 TarnCefPlugin* pluginOf(TarnCefScene* scene, const std::string& name) {
   return TarnCefApi.TarnCef_sceneGetPlugin(scene, name.c_str());
 }
@@ -44,9 +46,19 @@ std::string pluginType(TarnCefPlugin* plugin) {
   return text.text();
 }
 
-VALUE pluginObjectOf(VALUE self, TarnCefPlugin* plugin) {
-  if (!plugin) return Qnil;
-  return makePluginObject(self, pluginClass(plugin), pluginName(plugin));
+// The plugin object of the scene's plugin of that name, or nil. Its class and name are read under
+// the scene's lock; the object is made after the lock is left.
+VALUE pluginObjectOf(VALUE self, TarnCefScene* scene, const std::string& name) {
+  std::string cls;
+  std::string own;
+  {
+    SceneLock lock(scene);
+    TarnCefPlugin* plugin = pluginOf(scene, name);
+    if (!plugin) return Qnil;
+    cls = pluginClass(plugin);
+    own = pluginName(plugin);
+  }
+  return makePluginObject(self, cls, own);
 }
 
 VALUE nameOrNil(TarnCefPlugin* plugin) { return plugin ? newUtf8String(pluginName(plugin)) : Qnil; }
@@ -77,26 +89,34 @@ void walkPlugins(VALUE self, TarnCefScene* scene, const std::string* onlyClass) 
   }
 }
 
-// The plugin's parameters as a Hash, keys as Strings or Symbols; nil for a missing plugin.
+// The plugin's parameters as a Hash, keys as Strings or Symbols; nil for a missing plugin. The
+// parameters are read under the scene's lock, the Hash is made after it is left.
 VALUE paramsHash(TarnCefScene* scene, const std::string& name, bool symbolKeys) {
-  TarnCefPlugin* plugin = pluginOf(scene, name);
-  if (!plugin) return Qnil;
-  VALUE hash = rb_hash_new();
-  ParamIteratorHolder it(TarnCefApi.TarnCef_pluginBeginParams(scene, plugin));
-  for (;;) {
-    bool done;
-    {
-      ParamIteratorHolder end(TarnCefApi.TarnCef_pluginEndParams(scene, plugin));
-      done = TarnCefApi.TarnCef_paramIteratorIsEqual(it.get(), end.get()) != 0;
+  std::vector<std::pair<std::string, std::string>> params;  // in the iterator's order
+  {
+    SceneLock lock(scene);
+    TarnCefPlugin* plugin = pluginOf(scene, name);
+    if (!plugin) return Qnil;
+    ParamIteratorHolder it(TarnCefApi.TarnCef_pluginBeginParams(scene, plugin));
+    for (;;) {
+      bool done;
+      {
+        ParamIteratorHolder end(TarnCefApi.TarnCef_pluginEndParams(scene, plugin));
+        done = TarnCefApi.TarnCef_paramIteratorIsEqual(it.get(), end.get()) != 0;
+      }
+      if (done) break;
+      ScopedString value("");
+      ScopedString key("");
+      TarnCefApi.TarnCef_paramIteratorGetValue(it.get(), value.get());
+      TarnCefApi.TarnCef_paramIteratorGetName(it.get(), key.get());
+      params.emplace_back(key.text(), value.text());
+      TarnCefApi.TarnCef_paramIteratorNext(it.get());
     }
-    if (done) break;
-    ScopedString value("");
-    ScopedString key("");
-    TarnCefApi.TarnCef_paramIteratorGetValue(it.get(), value.get());
-    TarnCefApi.TarnCef_paramIteratorGetName(it.get(), key.get());
-    VALUE rubyKey = symbolKeys ? textToSymbol(key.text()) : newUtf8String(key.text());
-    rb_hash_aset(hash, rubyKey, newUtf8String(value.text()));
-    TarnCefApi.TarnCef_paramIteratorNext(it.get());
+  }
+  VALUE hash = rb_hash_new();
+  for (const auto& [key, value] : params) {
+    VALUE rubyKey = symbolKeys ? textToSymbol(key) : newUtf8String(key);
+    rb_hash_aset(hash, rubyKey, newUtf8String(value));
   }
   return hash;
 }
@@ -270,9 +290,14 @@ VALUE setPluginText(VALUE self, VALUE plugin, VALUE key, VALUE value, bool userD
     const std::string name = nameArg(plugin);
     const std::string k = textArg(key);
     const std::string v = textArg(value);
-    TarnCefPlugin* p = pluginOf(scene, name);
     auto set = userData ? TarnCefApi.TarnCef_pluginSetUserData : TarnCefApi.TarnCef_pluginSetParam;
-    if (p && set(scene, p, k.c_str(), v.c_str())) {
+    bool changed;
+    {
+      SceneLock lock(scene);
+      TarnCefPlugin* p = pluginOf(scene, name);
+      changed = p && set(scene, p, k.c_str(), v.c_str());
+    }
+    if (changed) {
       TarnCefApi.TarnCef_handlerCall3(userData ? "setUserData" : "setParam", name.c_str(),
                                       k.c_str(), v.c_str());
     }
@@ -285,12 +310,17 @@ VALUE getPluginText(VALUE self, VALUE plugin, VALUE key, bool userData) {
     TarnCefScene* scene = sceneOf(self);
     const std::string name = nameArg(plugin);
     const std::string k = textArg(key);
-    TarnCefPlugin* p = pluginOf(scene, name);
-    if (!p) return Qnil;
-    ScopedString out("");
     auto get = userData ? TarnCefApi.TarnCef_pluginGetUserData : TarnCefApi.TarnCef_pluginGetParam;
-    if (!get(p, k.c_str(), out.get())) return Qnil;
-    return newUtf8String(out.text());
+    std::string text;
+    {
+      SceneLock lock(scene);
+      TarnCefPlugin* p = pluginOf(scene, name);
+      if (!p) return Qnil;
+      ScopedString out("");
+      if (!get(p, k.c_str(), out.get())) return Qnil;
+      text = out.text();
+    }
+    return newUtf8String(text);
   });
 }
 
@@ -313,7 +343,7 @@ VALUE sceneGetUserdataParam(VALUE self, VALUE plugin, VALUE key) {
 VALUE sceneIndex(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
     TarnCefScene* scene = sceneOf(self);
-    return pluginObjectOf(self, pluginOf(scene, nameArg(plugin)));
+    return pluginObjectOf(self, scene, nameArg(plugin));
   });
 }
 
@@ -334,15 +364,27 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
                 std::string("Expected Hash but got ") + rubyTypeName(rubyTypeCode(values)));
     }
     const std::string name = nameArg(plugin);
-    TarnCefPlugin* p = pluginOf(scene, name);
-    if (!p) raiseRuby(rb_eStandardError, name + " not found in scene!");
-    VALUE entries = hashEntries(values);
-    for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
-      const std::string k = textArg(RARRAY_AREF(entries, i));
-      const std::string v = textArg(RARRAY_AREF(entries, i + 1));
-      TarnCefApi.TarnCef_pluginSetParam(scene, p, k.c_str(), v.c_str());
+    const std::string notFound = name + " not found in scene!";
+    VALUE entries = Qnil;
+    std::string updated;
+    {
+      // The values' to_s runs under the lock, between the look-up and the setting as always: on
+      // this thread the lock is taken again by any scene call it makes. One that deletes or renames
+      // the plugin ends the setting as a plugin not found.
+      SceneLock lock(scene);
+      TarnCefPlugin* p = pluginOf(scene, name);
+      if (!p) raiseRuby(rb_eStandardError, notFound);
+      entries = hashEntries(values);
+      for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
+        const std::string k = textArg(RARRAY_AREF(entries, i));
+        const std::string v = textArg(RARRAY_AREF(entries, i + 1));
+        p = pluginOf(scene, name);
+        if (!p) raiseRuby(rb_eStandardError, notFound);
+        TarnCefApi.TarnCef_pluginSetParam(scene, p, k.c_str(), v.c_str());
+      }
+      updated = pluginName(p);
     }
-    TarnCefApi.TarnCef_handlerCall1("pluginUpdated", pluginName(p).c_str());
+    TarnCefApi.TarnCef_handlerCall1("pluginUpdated", updated.c_str());
     RB_GC_GUARD(entries);
     RB_GC_GUARD(values);
     return Qtrue;
@@ -399,19 +441,27 @@ VALUE sceneUpdatePluginFromJson(int argc, VALUE* argv, VALUE self) {
   return pluginFromJson(self, argc, argv, true);
 }
 
-VALUE sceneGetPluginKlass(VALUE self, VALUE plugin) {
+// A text of the scene's plugin of that name (read under the scene's lock), or nil.
+VALUE pluginText(VALUE self, VALUE plugin, std::string (*read)(TarnCefPlugin*)) {
   return rubyEntry([&] {
-    TarnCefPlugin* p = pluginOf(sceneOf(self), nameArg(plugin));
-    return p ? newUtf8String(pluginClass(p)) : Qnil;
+    const std::string name = nameArg(plugin);
+    TarnCefScene* scene = sceneOf(self);
+    std::string text;
+    {
+      SceneLock lock(scene);
+      TarnCefPlugin* p = pluginOf(scene, name);
+      if (!p) return Qnil;
+      text = read(p);
+    }
+    return newUtf8String(text);
   });
 }
 
-VALUE sceneGetPluginType(VALUE self, VALUE plugin) {
-  return rubyEntry([&] {
-    TarnCefPlugin* p = pluginOf(sceneOf(self), nameArg(plugin));
-    return p ? newUtf8String(pluginType(p)) : Qnil;
-  });
+VALUE sceneGetPluginKlass(VALUE self, VALUE plugin) {
+  return pluginText(self, plugin, pluginClass);
 }
+
+VALUE sceneGetPluginType(VALUE self, VALUE plugin) { return pluginText(self, plugin, pluginType); }
 
 VALUE sceneRenamePlugin(VALUE self, VALUE oldName, VALUE newName) {
   return rubyEntry([&] {
@@ -433,7 +483,7 @@ VALUE sceneDuplicatePlugin(int argc, VALUE* argv, VALUE self) {
                                                  made.get())) {
       raiseRuby(rb_eStandardError, "Failed to duplicate plugin");
     }
-    VALUE object = pluginObjectOf(self, pluginOf(scene, made.text()));
+    VALUE object = pluginObjectOf(self, scene, made.text());
     if (!RB_TEST(object)) raiseRuby(rb_eStandardError, "Failed to recover plugin from scene");
     return object;
   });
@@ -472,14 +522,20 @@ VALUE sceneFindFile(VALUE self, VALUE path) {
 
 VALUE sceneSetNoExport(VALUE self, VALUE plugin, VALUE flag) {
   return rubyEntry([&] {
-    TarnCefPlugin* p = pluginOf(sceneOf(self), nameArg(plugin));
+    const std::string name = nameArg(plugin);
+    TarnCefScene* scene = sceneOf(self);
+    SceneLock lock(scene);
+    TarnCefPlugin* p = pluginOf(scene, name);
     return toRubyBool(TarnCefApi.TarnCef_pluginSetNoExport(p, isTruthy(flag) ? 1 : 0));
   });
 }
 
 VALUE sceneGetNoExport(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefPlugin* p = pluginOf(sceneOf(self), nameArg(plugin));
+    const std::string name = nameArg(plugin);
+    TarnCefScene* scene = sceneOf(self);
+    SceneLock lock(scene);
+    TarnCefPlugin* p = pluginOf(scene, name);
     return toRubyBool(p && TarnCefApi.TarnCef_pluginGetNoExport(p));
   });
 }

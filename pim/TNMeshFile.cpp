@@ -13,6 +13,7 @@
 #include "pim/RubyChecks.h"
 #include "pim/RubyText.h"
 #include "pim/RubyTypeName.h"
+#include "pim/SceneIterators.h"
 #include "pim/SketchupClasses.h"
 #include "pim/TarnCefHandles.h"
 #include "pim/VectorTable.h"
@@ -261,11 +262,15 @@ VALUE makeDefaultMultiMaterial(VALUE self, VALUE name) {
       if (!sub) return Qfalse;
       const std::string created = pluginName(sub);
       subMaterials[id] = created;
-      TarnCefPlugin* brdf =
-          TarnCefApi.TarnCef_sceneGetPlugin(scene.handle, (created + "/TarnBRDF").c_str());
-      if (!brdf) raiseRuby(rb_eStandardError, kNoBrdf);
-      TarnCefApi.TarnCef_pluginSetUserData(scene.handle, brdf, "diffuse_color",
-                                           colorText(randomColor()).c_str());
+      {
+        // The UI may delete plugins on its own thread: the pointer is used under the scene's lock.
+        SceneLock lock(scene.handle);
+        TarnCefPlugin* brdf =
+            TarnCefApi.TarnCef_sceneGetPlugin(scene.handle, (created + "/TarnBRDF").c_str());
+        if (!brdf) raiseRuby(rb_eStandardError, kNoBrdf);
+        TarnCefApi.TarnCef_pluginSetUserData(scene.handle, brdf, "diffuse_color",
+                                             colorText(randomColor()).c_str());
+      }
       TarnCefApi.TarnCef_handlerCall1("pluginUpdated", created.c_str());
     }
 
@@ -282,9 +287,17 @@ VALUE makeDefaultMultiMaterial(VALUE self, VALUE name) {
     const long multiIndex = subMaterials.empty() ? 0 : long(subMaterials.rbegin()->first) + 1;
     rb_ary_store(result, multiIndex, newUtf8String(multiName));
 
-    TarnCefApi.TarnCef_pluginSetParam(scene.handle, multi, "ids_list", listText(idTexts).c_str());
-    TarnCefApi.TarnCef_pluginSetParam(scene.handle, multi, "mtls_list",
-                                      listText(nameTexts).c_str());
+    {
+      // Looked up again under the scene's lock: the UI may have deleted it meanwhile.
+      SceneLock lock(scene.handle);
+      multi = TarnCefApi.TarnCef_sceneGetPlugin(scene.handle, multiName.c_str());
+      if (multi) {
+        TarnCefApi.TarnCef_pluginSetParam(scene.handle, multi, "ids_list",
+                                          listText(idTexts).c_str());
+        TarnCefApi.TarnCef_pluginSetParam(scene.handle, multi, "mtls_list",
+                                          listText(nameTexts).c_str());
+      }
+    }
     TarnCefApi.TarnCef_handlerCall1("pluginUpdated", multiName.c_str());
     TarnCefApi.TarnCef_refreshUI();
     return result;

@@ -145,6 +145,61 @@ class SceneClassTest < Minitest::Test
     assert_equal "true", lines[3]
   end
 
+  # The UI deletes a plugin and makes it again on its own thread (as the bridge's poll thread does)
+  # while Ruby reads and writes it through the class: each call answers for the plugin as it is
+  # there or as it is gone, never from a freed one (AddressSanitizer ends the child on such a read).
+  def test_plugin_calls_while_another_thread_deletes_and_remakes_the_plugin
+    lines = run_child(<<~RUBY)
+      $LOAD_PATH.unshift(ENV.fetch("PIM_TEST_SUPPORT_DIR"))
+      require "pim_test_support"
+      raise "binding failed" unless PimTest.bind_tarncefapi(File.join(ENV.fetch("PIM_STAGE_FOLDER"), "tarncefapi.so"))
+      s = Tarn::Scene.new("churn")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Churn", false)
+      text = ->(v) { v.nil? || v.is_a?(String) }
+      checks = {
+        "set_param" => -> { s.set_param("/Churn", "roughness", 0.5).nil? },
+        "get_param" => -> { text.(s.get_param("/Churn", "roughness")) },
+        "set_userdata_param" => -> { s.set_userdata_param("/Churn", "note", "n").nil? },
+        "get_userdata_param" => -> { [nil, "n"].include?(s.get_userdata_param("/Churn", "note")) },
+        "get_plugin_klass" => -> { [nil, "BRDFDiffuse"].include?(s.get_plugin_klass("/Churn")) },
+        "get_plugin_type" => -> { [nil, "brdf"].include?(s.get_plugin_type("/Churn")) },
+        "[]" => -> { (x = s["/Churn"]).nil? || x.instance_variable_get(:@name) == "/Churn" },
+        "get_plugin_params" => -> { (h = s.get_plugin_params("/Churn")).nil? || h.is_a?(Hash) },
+        "get_plugin_structure" => -> { (h = s.get_plugin_structure("/Churn")).nil? || h.is_a?(Hash) },
+        "set_plugin_structure" => lambda {
+          error_of { s.set_plugin_structure("/Churn", { "roughness" => 0.25 }) } =~
+            /\\A(no error|StandardError: \\/Churn not found in scene!)\\z/
+        },
+        "set_no_export" => -> { [true, false].include?(s.set_no_export("/Churn", false)) },
+        "get_no_export" => -> { [true, false].include?(s.get_no_export("/Churn")) },
+      }
+      wrong = Hash.new(0)
+      yields = PimTest.churn_plugin("churn", "/Churn", "BRDFDiffuse", 4000) do
+        checks.each { |name, check| wrong[name] += 1 unless check.call }
+      end
+      p yields.positive?, wrong, s.get_plugin_klass("/Churn"), lock_free?("churn")
+    RUBY
+    assert_equal ["true", "{}", '"BRDFDiffuse"', "true"], lines
+  end
+
+  # set_plugin_structure converts each value (to_s) between the look-up and the setting; a value
+  # whose to_s deletes the plugin ends the setting as a plugin not found, the values before it set.
+  def test_set_plugin_structure_with_a_value_that_deletes_the_plugin
+    lines = run_child(<<~RUBY)
+      s = Tarn::Scene.new("structure")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Gone", false)
+      s.send(:create_default_plugin, "BRDFDiffuse", "/Kept", false)
+      deleting = Object.new
+      deleting.define_singleton_method(:to_s) { s.delete_plugin("/Gone"); "0.75" }
+      puts error_of { s.set_plugin_structure("/Gone", { "roughness" => deleting, "x" => 1 }) }
+      touching = Object.new
+      touching.define_singleton_method(:to_s) { s.get_param("/Kept", "roughness") && "0.5" }
+      p s.set_plugin_structure("/Kept", { "roughness" => touching }), s.get_param("/Kept", "roughness")
+      p s.has_plugin?("/Gone"), lock_free?("structure")
+    RUBY
+    assert_equal ["StandardError: /Gone not found in scene!", "true", '"0.5"', "false", "true"], lines
+  end
+
   # Hash arguments are read pair by pair from the Hash itself: a subclass whose to_a answers
   # something else than an Array of pairs sets what the Hash holds.
   def test_hash_arguments_are_read_from_the_hash_itself

@@ -13,7 +13,10 @@
 //   post_symbol_event_from_thread(name, texts, extra), gc_protect(value), gc_unprotect(value),
 //   pending_events; start_geometry (defines the table and template classes under Tarn, GC_PROTECT
 //   when missing, Tarn.parse_model and Tarn.parse_definition), parse_model_with_workers(model, n),
-//   worker_count, int_entries(table), vector_entries(table) (the tables' contents as Arrays).
+//   worker_count, int_entries(table), vector_entries(table) (the tables' contents as Arrays),
+//   churn_plugin(scene, plugin, class, rounds) { } (after bind_tarncefapi: a native thread deletes
+//   the scene's plugin and makes it again, rounds times, as the UI bridge's poll thread does, while
+//   this thread yields to the block until the rounds are done; answers the number of yields).
 #include "pim/BaseMeshTemplate.h"
 #include "pim/GcProtect.h"
 #include "pim/IntTable.h"
@@ -36,6 +39,7 @@
 #include "pim/TarnModule.h"
 #include "pim/ToTarnTransform.h"
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -125,6 +129,43 @@ VALUE newUtf8StringTest(VALUE, VALUE text) {
 
 VALUE bindTarnCefApiTest(VALUE, VALUE path) {
   return rubyEntry([&] { return toRubyBool(bindTarnCefApi(toPathString(path))); });
+}
+
+// Joins the thread on every way out, so that a raising block still waits for the churn.
+class JoinedThread {
+ public:
+  explicit JoinedThread(std::thread thread) : thread_(std::move(thread)) {}
+  ~JoinedThread() { thread_.join(); }
+  JoinedThread(const JoinedThread&) = delete;
+  JoinedThread& operator=(const JoinedThread&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+VALUE churnPlugin(VALUE, VALUE sceneName, VALUE pluginName, VALUE className, VALUE rounds) {
+  return rubyEntry([&] {
+    requireBlock();
+    const std::string plugin = toStdString(pluginName, false);
+    const std::string cls = toStdString(className, false);
+    const int32_t count = toInt32(rounds);
+    TarnCefScene* scene = TarnCefApi.TarnCef_sceneGet(toStdString(sceneName, false).c_str());
+    if (!scene) raiseRuby(rb_eArgError, "no such scene");
+    std::atomic<bool> done{false};
+    long yields = 0;
+    JoinedThread churn(std::thread([&, scene] {
+      for (int32_t i = 0; i < count; ++i) {
+        TarnCefApi.TarnCef_sceneDeletePlugin(scene, plugin.c_str());
+        TarnCefApi.TarnCef_sceneNewPlugin(scene, plugin.c_str(), cls.c_str(), 0);
+      }
+      done = true;
+    }));
+    while (!done) {
+      protect([&] { return rb_yield(Qnil); });
+      ++yields;
+    }
+    return LONG2NUM(yields);
+  });
 }
 
 VALUE startEvents(VALUE) {
@@ -267,5 +308,6 @@ extern "C" __attribute__((visibility("default"))) void Init_pim_test_support() {
   PIM_DEFINE("worker_count", workerCountTest, 0);
   PIM_DEFINE("int_entries", intEntries, 1);
   PIM_DEFINE("vector_entries", vectorEntries, 1);
+  PIM_DEFINE("churn_plugin", churnPlugin, 4);
 #undef PIM_DEFINE
 }
