@@ -13,6 +13,8 @@
 
 #include "actions/payload/SolidChunk.h"
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
+#include "plat/Paths.h"
 #include "tutils/InstallerChecksum.h"
 
 extern char** environ;
@@ -48,9 +50,48 @@ bool stripProgram(const std::string& in, const std::string& out) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool writeParts(const std::string& out, const std::vector<unsigned char>* image,
-                const PayloadWriter& payload, std::string* error) {
-  plat::FileHandle file(std::fopen(out.c_str(), "wb"));
+// The output is written under a new name beside it and takes its place only when whole: a run
+// that fails half way leaves a file already at that name as it was, and nothing beside it.
+class OutputBeside {
+ public:
+  explicit OutputBeside(const std::string& out) : out_(out), temp_(out + ".XXXXXX") {
+    const int fd = ::mkstemp(temp_.data());
+    if (fd < 0) {
+      temp_.clear();
+      return;
+    }
+    ::close(fd);
+  }
+  OutputBeside(const OutputBeside&) = delete;
+  OutputBeside& operator=(const OutputBeside&) = delete;
+  ~OutputBeside() {
+    if (!temp_.empty()) std::remove(temp_.c_str());
+  }
+
+  // The file to write; "" when it could not be made.
+  const std::string& path() const { return temp_; }
+
+  // Moves the written file over the output (a file already there keeps its mode; through a
+  // symbolic link, the file it leads to is replaced).
+  bool commit() {
+    if (temp_.empty() ||
+        !plat::replaceFile(plat::toWindowsPath(temp_), plat::toWindowsPath(out_))) {
+      return false;
+    }
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  std::string out_;
+  std::string temp_;
+};
+
+// Writes to `path`; messages name `out`, the file it becomes.
+bool writeParts(const std::string& path, const std::string& out,
+                const std::vector<unsigned char>* image, const PayloadWriter& payload,
+                std::string* error) {
+  plat::FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file ||
       (image && std::fwrite(image->data(), 1, image->size(), file.get()) != image->size())) {
     *error = "cannot write " + out;
@@ -116,16 +157,35 @@ bool writeInstaller(const std::string& program, bool strip, const PayloadWriter&
     return false;
   }
   storeLe32(image.data() + markers[0] - 4, static_cast<uint32_t>(image.size()));
-  if (!writeParts(out, &image, payload, error)) return false;
-  ::chmod(out.c_str(), 0755);
-  const int checksum = TUtils::writeInstallerChecksum(out.c_str());
+  OutputBeside written(out);
+  if (written.path().empty()) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  if (!writeParts(written.path(), out, &image, payload, error)) return false;
+  const int checksum = TUtils::writeInstallerChecksum(written.path().c_str());
   if (checksum != 0) {
     *error = "cannot append the self-check to " + out + " (error " + std::to_string(checksum) + ")";
     return false;
   }
+  if (!written.commit()) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  ::chmod(out.c_str(), 0755);
   return true;
 }
 
 bool writePayloadFile(const PayloadWriter& payload, const std::string& out, std::string* error) {
-  return writeParts(out, nullptr, payload, error);
+  OutputBeside written(out);
+  if (written.path().empty()) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  if (!writeParts(written.path(), out, nullptr, payload, error)) return false;
+  if (!written.commit()) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  return true;
 }

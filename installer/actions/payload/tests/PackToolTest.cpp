@@ -4,10 +4,13 @@
 // Python that knows only the format.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <csignal>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -225,6 +228,58 @@ TEST(ActionsPackTool, DifferentFilesThatWouldShareAnAliasAreRefused) {
       ++count;
     }
     EXPECT_EQ(count, 1u) << listed.output;
+  }
+}
+
+// A packing run that stops half way (here its output may not grow past a few KiB, as on a full
+// disk) fails and leaves the file already at the output's name as it was, with nothing beside it.
+TEST(ActionsPackTool, AFailedRunKeepsTheFileItWouldReplace) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"payload file", {"--payload-only"}},
+      {"installer", {"--installer=" + std::string(INSTALLER_PATH), "--no-strip"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = temp.file(std::string("out-") + (c.options.size() == 1 ? "p" : "i"));
+    std::filesystem::create_directory(folder);
+    const std::string out = folder + "/setup";
+    std::ofstream(out, std::ios::binary) << "the previous build";
+
+    // The limit and the ignored SIGXFSZ pass on to the tool: its write fails with EFBIG.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<std::string> args = c.options;
+    args.push_back("--out=" + out);
+    const ProgramRun packed = pack(args);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(packed.exitCode, 1) << packed.output;
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(bytes.str() == "the previous build") << bytes.str().size() << " bytes";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 1u);
+
+    // Without the limit the same run replaces it.
+    const ProgramRun again = pack(args);
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    const ProgramRun listed = runProgram(
+        PACK_TOOL_PATH, {"--list=" + out, c.options.size() == 1 ? "--offset=0" : "--offset=image"});
+    EXPECT_EQ(listed.output, "payload: solid, 6 entries\n" + expectedListing());
   }
 }
 
