@@ -43,6 +43,7 @@ bool Installer::backupInstalledFiles(InstallerUI* ui, const char* fileBackup,
 
   // First pass: the number of files, and the folders list.
   int fileCount = 0;
+  bool listed = false;
   {
     plat::FileHandle folders(TUtils::fopenUtf8(foldersList, "wt"));
     std::string line;
@@ -53,11 +54,15 @@ bool Installer::backupInstalledFiles(InstallerUI* ui, const char* fileBackup,
         std::fprintf(folders.get(), "%s\n", record.path.c_str());
       }
     }
+    listed = folders && !std::ferror(folders.get());
+    listed = folders.close() && listed;
   }
   std::rewind(log.get());
 
   if (ui) ui->beginStatusLine();
-  bool failed = false;
+  // The revert makes the folders again from the list: without it the backup is not whole.
+  bool failed = !listed;
+  if (failed) logDebug("ERROR: Could not write the backup dirs file (%s)!", foldersList);
   int entry = 0;
   std::string line;
   while (!failed && readActionLogLine(log.get(), &line)) {

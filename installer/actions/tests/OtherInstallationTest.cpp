@@ -119,4 +119,32 @@ TEST(ActionsOtherInstallation, NoBackupWithoutTheModeAndNothingUninstalledWithou
   EXPECT_FALSE(plat::exists(std::string(kAppDir) + "\\readme.txt"));
 }
 
+// The revert makes the old installation's folders again from the folders list: a backup whose list
+// could not be written is a failed backup, not a good one without folders.
+TEST(ActionsOtherInstallation, ABackupWhoseFoldersListCannotBeWrittenFails) {
+  plat::testing::ScopedMachineRoot root;
+  writeMachineFile("C:\\Old\\a.txt", "a");
+  writeMachineFile("C:\\Work\\install.log",
+                   "DIR\t1\tC:\\Old\\Empty\r\nFILE\tCREATE\tC:\\Old\\a.txt\r\n");
+  writeMachineFile("C:\\Work\\blocker", "a file, not a folder");
+  struct Case {
+    const char* name;
+    const char* foldersList;
+    bool backedUp;
+  } cases[] = {
+      {"list written", "C:\\Work\\dirs.txt", true},
+      {"parent of the list is a file", "C:\\Work\\blocker\\dirs.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWini engine;
+    EXPECT_EQ(engine.backupInstalledFiles(nullptr, "C:\\Work\\files.bak", c.foldersList,
+                                          "C:\\Work\\install.log"),
+              c.backedUp);
+    if (c.backedUp) {
+      EXPECT_EQ(readMachineFile(c.foldersList), "C:\\Old\\Empty\r\n");
+    }
+  }
+}
+
 }  // namespace
