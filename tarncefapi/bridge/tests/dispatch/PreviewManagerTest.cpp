@@ -45,6 +45,9 @@ class BridgePreviewTest : public BridgeDispatchTest {
     rendersdk_testing::standIn();
     manager().setActionsClient(TarnCef::currentActionsClient());
   }
+  // As a host does before it goes: the renderers are released and their render threads joined,
+  // so that none is left behind when the process ends.
+  ~BridgePreviewTest() override { TarnCef_previewShutdown(); }
 
   static PreviewManager& manager() { return PreviewManager::instance(); }
 
