@@ -116,6 +116,9 @@ void DirectoryField::onCommand(int) {
   const std::string start = plat::toHostPath(cleanedBoxText());
   std::string chosen;
   if (!g_chooser(page_->panel(), start, &chosen)) return;
+  // The chooser's modal loop takes up the window's events: a page change meanwhile took this
+  // field's controls with its page, and the folder belongs to no page any more.
+  if (!box_) return;
   const std::string path = plat::toWindowsPath(chosen);
   // A path that does not fit is not stored: the box shows it and the field is invalid.
   InstallExchangeInfo* e = engine();

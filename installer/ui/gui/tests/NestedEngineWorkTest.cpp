@@ -219,4 +219,35 @@ TEST(GuiNestedWork, ATextChangeAfterTheWindowWasAskedToEndRunsNothing) {
   EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
 }
 
+// The folder chooser of the next test: its modal loop takes up the user's click on Next and the
+// idle work, and then the user picks a folder.
+MainFrame* g_chooserFrame = nullptr;
+bool chooseAfterAClickOnNext(wxWindow*, const std::string&, std::string* chosen) {
+  clickNextDuringTheYield(g_chooserFrame);
+  *chosen = "/opt/tarn";
+  return true;
+}
+
+TEST(GuiNestedWork, AFolderChosenAfterItsPageWasLeftGoesNowhere) {
+  GuiPage p;
+  p.load(page("A", "<Field Type=\"Directory\" Label=\"Folder\">DIR</Field>") +
+         page("B", border("OnB")) + page("C"));
+  p.s.engine.setVariable("DIR", "C:\\Apps");
+  MainFrame* frame = p.open();
+  auto* folder = dynamic_cast<WxFields::DirectoryField*>(frame->fields(false)[0].get());
+  ASSERT_NE(folder, nullptr);
+  g_chooserFrame = frame;
+  WxFields::DirectoryField::setFolderChooser(chooseAfterAClickOnNext);
+  // The browse button pressed: the chooser is open while the page is left, and its answer comes
+  // back to a field whose controls went with the page.
+  press(frame, folder->browseButton()->GetId());
+  WxFields::DirectoryField::setFolderChooser(nullptr);
+  p.settle();
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+  EXPECT_NE(p.element("OnB"), nullptr);
+  char value[256] = {};
+  ASSERT_NE(p.s.engine.getVariable("DIR", value, sizeof value), -1);
+  EXPECT_STREQ(value, "C:\\Apps");
+}
+
 }  // namespace
