@@ -130,7 +130,14 @@ int WxGUI::confirmCancelElsewhere() {
     MainFrame* frame = questionFrame_;
     frame->CallAfter([frame, question] {
       WxGUI* gui = frame->frontEnd();
-      question->answer(gui && !frame->destroyRequested() ? gui->confirmCancelHere() : 0);
+      if (!gui || frame->destroyRequested()) {
+        question->answer(0);
+        return;
+      }
+      // The question's modal loop runs the timer and the idle work: the window (the box's parent)
+      // stays until the answer.
+      MainFrame::EngineScope scope(frame);
+      question->answer(gui->confirmCancelHere());
     });
   }
   return question->wait();

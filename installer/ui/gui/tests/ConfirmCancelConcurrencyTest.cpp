@@ -128,4 +128,29 @@ TEST(GuiConfirmCancelFromAWorker, WithoutAWindowOrWhenItGoesFirstTheAnswerIsNo) 
   }
 }
 
+TEST(GuiConfirmCancelFromAWorker, TheWindowEndedWhileTheQuestionIsOpenGoesOnlyAfterTheAnswer) {
+  GuiPage p;
+  p.load(kDialogs);
+  MainFrame* frame = p.open();
+  int boxes = 0;
+  setGuiMessageBoxHandler([&](const wxString&, const wxString&, long) {
+    ++boxes;
+    // While the question waits for the user, the run ends (the user cancelled on the console, say)
+    // and the box's modal loop does the idle work, where the window is asked to end and windows
+    // asked to end go. The window is the box's parent: it must stay until the answer.
+    p.s.engine.cancelConfirmed();
+    // Two rounds: in the first the window is asked to end, in the second what was scheduled for
+    // destruction goes.
+    wxTheApp->ProcessIdle();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(p.gui.frame(), frame);
+    EXPECT_TRUE(frame->destroyRequested());
+    return static_cast<int>(wxYES);
+  });
+  EXPECT_EQ(confirmFromWorker(p), 1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(p.s.engine.isAborted(), 1);
+  EXPECT_TRUE(gui_test::pumpUntil([&] { return p.gui.frame() == nullptr; }));
+}
+
 }  // namespace
