@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,12 +89,20 @@ class BarrierJob : public RecordingJob {
  public:
   using RecordingJob::RecordingJob;
   void run(std::atomic<int>* abort, std::atomic<int>* progress, int index, int count) override {
-    begun.fetch_add(1);
-    for (int i = 0; i < 10000 && begun.load() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++begun_;
+      allBegun_.notify_all();
+      // The time-out only ends a hung test.
+      allBegun_.wait_for(lock, std::chrono::seconds(30), [&] { return begun_ >= count; });
+    }
     RecordingJob::run(abort, progress, index, count);
   }
-  std::atomic<int> begun{0};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable allBegun_;
+  int begun_ = 0;
 };
 
 // Stops the job at its first question; the job's threads wait for that.
