@@ -1,0 +1,106 @@
+# The demo's model session (tools/demo.d/model-render.rb) on a generated model of a real model's
+# size: 50 000 faces in 200 definitions, 2 000 instances of them on a grid over a ground face, five
+# textured materials. The session runs as the demo runs it, on the module staged with tarncefapi,
+# the UI program and the stand-in renderer SDK, with a small picture so that the ray caster's time
+# stays low under the sanitizers. A full collection, forced as the session writes its first
+# renderer plugin, shows that the session keeps the scene it writes through.
+require_relative "pim_test_helper"
+
+class ModelRenderTest < Minitest::Test
+  DEFINITIONS = 200
+  FACES_PER_DEFINITION = 250 # 25 x 5 cells of two triangles
+  INSTANCES = 2_000
+  COLUMNS = 50 # of the grid of instances, 1.5 apart
+  WIDTH = 32
+  HEIGHT = 24
+
+  # Loaded before the session: one full collection when the session makes its first renderer plugin.
+  GC_HOOK = <<~RUBY
+    TracePoint.new(:c_call) do |tp|
+      next unless tp.method_id == :new_render_plugin
+      tp.disable
+      GC.start(full_mark: true, immediate_sweep: true)
+      warn "gc hook: collected"
+    end.enable
+  RUBY
+
+  def setup
+    @stage = PimStage.new(exports: :real)
+    @stage.write_script("main.rb", "")
+  end
+
+  def teardown = @stage.remove
+
+  # A definition: a bumpy tile of 1 x 1, its triangles in the material of the definition.
+  def tile(index)
+    material = 1 + index % 4
+    faces = []
+    (0...25).each do |i|
+      (0...5).each do |j|
+        corner = ->(di, dj) { x = (i + di) / 25.0; y = (j + dj) / 5.0; [x, y, 0.2 * Math.sin(3 * x + 5 * y + index)] }
+        a, b, c, d = corner.(0, 0), corner.(1, 0), corner.(1, 1), corner.(0, 1)
+        faces << { "front" => material, "outer" => [a, b, c] } << { "front" => material, "outer" => [a, c, d] }
+      end
+    end
+    { "id" => 100 + index, "name" => "Tile #{index}", "entities" => { "faces" => faces } }
+  end
+
+  def generated_model
+    colours = [[200, 40, 30], [40, 160, 60], [30, 60, 200], [220, 180, 40], [90, 150, 70]]
+    materials = colours.each_with_index.map do |rgb, i|
+      { "id" => i + 1, "name" => "Paint #{i + 1}",
+        "texture" => { "width" => 2, "height" => 1, "bitsPerPixel" => 24, "pixels" => rgb + rgb.map { |v| v - 20 } } }
+    end
+    instances = (0...INSTANCES).map do |n|
+      x = 1.5 * (n % COLUMNS)
+      y = 1.5 * (n / COLUMNS)
+      { "definition" => 100 + n % DEFINITIONS, "transform" => [1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, 0] }
+    end
+    rows = INSTANCES / COLUMNS
+    ground = { "front" => 5, "outer" => [[-2, -2, -0.5], [1.5 * COLUMNS + 1, -2, -0.5],
+                                         [1.5 * COLUMNS + 1, 1.5 * rows + 1, -0.5], [-2, 1.5 * rows + 1, -0.5]] }
+    { "materials" => materials, "definitions" => (0...DEFINITIONS).map { |i| tile(i) },
+      "entities" => { "faces" => [ground], "instances" => instances } }
+  end
+
+  def tool(*command) = Open3.capture2e({ "LD_PRELOAD" => nil }, *command)
+
+  def test_the_session_renders_a_large_model
+    model = File.join(@stage.dir, "large.json")
+    File.write(model, JSON.generate(generated_model))
+    hook = File.join(@stage.dir, "gc-hook.rb")
+    File.write(hook, GC_HOOK)
+    work = File.join(@stage.dir, "work")
+    FileUtils.mkdir_p(work)
+    out, err, status = Open3.capture3(
+      @stage.env, PimPaths.ruby, "-r", hook, PimPaths.env("PIM_MODEL_RENDER"), PimPaths.sketchup_dir,
+      @stage.module_path, @stage.init_path, model, File.join(@stage.sdk_folder, "TarnSDKLibrary.so"),
+      work, "#{WIDTH}x#{HEIGHT}", chdir: work
+    )
+    assert status.success?, "stdout: #{out.lines.last(20).join}\nstderr: #{err}"
+    assert_includes err, "gc hook: collected", "the collection ran during the session"
+    lines = out.lines.map(&:chomp)
+    triangles = DEFINITIONS * FACES_PER_DEFINITION + 2
+    assert_includes lines, "Tarn.parse_model: #{DEFINITIONS + 1} templates, #{DEFINITIONS + 1} with faces, " \
+                           "#{triangles} triangles (materials: front | back where the sides differ)"
+    assert_includes lines, "Tarn.create_mesh: #{DEFINITIONS + 1} meshes in the renderer, " \
+                           "#{DEFINITIONS * 3 * FACES_PER_DEFINITION + 4} vertices, #{triangles} triangles"
+    assert_includes lines, "nodes: #{INSTANCES + 1} placed meshes"
+    assert(lines.any? { |l| l.start_with?("Tarn.start_render: events beforeRenderStarted, renderStarted") })
+    exported = lines.find { |l| l.start_with?("Tarn.export_scene:") }
+    assert_match(/ #{INSTANCES + 1} Node/, exported)
+
+    # The picture, read by other programs: valid, of the size asked for, and the scene's colours in
+    # a good part of it (the empty backdrop, here the sky above the grid, is grey).
+    picture = File.join(work, "model.png")
+    check, status = tool("pngcheck", picture)
+    assert status.success?, check
+    assert_includes check, "(#{WIDTH}x#{HEIGHT}, 32-bit RGB+alpha"
+    pixels, status = tool("convert", picture, "txt:-")
+    assert status.success?, pixels
+    colours = pixels.lines.grep(/\A\d+,\d+:/).map { |l| l[/\((\d+),(\d+),(\d+)/, 0].scan(/\d+/).map(&:to_i) }
+    assert_equal WIDTH * HEIGHT, colours.size
+    coloured = colours.count { |r, g, b| [r, g, b].uniq.size > 1 }
+    assert_operator coloured, :>, colours.size / 4, "the scene shows in the picture"
+  end
+end
