@@ -86,7 +86,7 @@ TEST(TUtilsTerminalColumns, CountsAsATerminalShowsTheText) {
       {"an emoji beyond the first plane", "\xF0\x9F\x98\x80", 2},
       {"CJK extension B", "\xF0\xA0\x80\x80", 2},
       {"a combining acute accent takes none", "e\xCC\x81", 1},
-      {"a zero-width space takes none", "a\xE2\x80\x8B" "b", 2},
+      {"a zero-width space takes none", "a\xE2\x80\x8Bz", 2},
       {"control characters take none", "a\x1B\x7F\xC2\x85z", 2},
       {"a byte that starts no character takes one", "a\xE9z", 3},
       {"an overlong form is three bytes of one column each", "\xE0\x80\xAF", 3},

@@ -217,4 +217,3 @@ bool isSkippedDestination(const char* word) {
   }();
   return std::binary_search(sorted.begin(), sorted.end(), std::string_view(word));
 }
-
