@@ -1,13 +1,14 @@
 # The demo's model session (tools/demo.d/model-render.rb) on a generated model of a real model's
 # size: 50 000 faces in 200 definitions, 2 000 instances of them on a grid over a ground face, five
-# textured materials. The session runs as the demo runs it, on the module staged with tarncefapi,
-# the UI program and the stand-in renderer SDK, with a small picture so that the ray caster's time
-# stays low under the sanitizers. A full collection, forced as the session writes its first
-# renderer plugin, shows that the session keeps the scene it writes through. And the session as the
-# demo runs it, on the sample house at the demo's picture size.
-require_relative "pim_test_helper"
+# textured materials, with a small picture so that the ray caster's time stays low under the
+# sanitizers. A full collection, forced as the session writes its first renderer plugin, shows that
+# the session keeps the scene it writes through. (The sample house at the demo's size:
+# sample_house_render_test.rb, run beside this one.)
+require_relative "model_session"
 
 class ModelRenderTest < Minitest::Test
+  include ModelSession
+
   DEFINITIONS = 200
   FACES_PER_DEFINITION = 250 # 25 x 5 cells of two triangles
   INSTANCES = 2_000
@@ -24,13 +25,6 @@ class ModelRenderTest < Minitest::Test
       warn "gc hook: collected"
     end.enable
   RUBY
-
-  def setup
-    @stage = PimStage.new(exports: :real)
-    @stage.write_script("main.rb", "")
-  end
-
-  def teardown = @stage.remove
 
   # A definition: a bumpy tile of 1 x 1, its triangles in the material of the definition.
   def tile(index)
@@ -64,31 +58,6 @@ class ModelRenderTest < Minitest::Test
       "entities" => { "faces" => [ground], "instances" => instances } }
   end
 
-  def tool(*command) = Open3.capture2e({ "LD_PRELOAD" => nil }, *command)
-
-  # Runs the session on the model (the extra arguments follow the work folder): its output lines,
-  # its standard error and its picture's pixels, [red, green, blue] row after row, as ImageMagick
-  # reads them, once pngcheck has found the picture valid and of the size given.
-  def run_session(model, width, height, *extra, ruby_options: [])
-    work = File.join(@stage.dir, "work")
-    FileUtils.mkdir_p(work)
-    out, err, status = Open3.capture3(
-      @stage.env, PimPaths.ruby, *ruby_options, PimPaths.env("PIM_MODEL_RENDER"), PimPaths.sketchup_dir,
-      @stage.module_path, @stage.init_path, model, File.join(@stage.sdk_folder, "TarnSDKLibrary.so"),
-      work, *extra, chdir: work
-    )
-    assert status.success?, "stdout: #{out.lines.last(20).join}\nstderr: #{err}"
-    picture = File.join(work, "model.png")
-    check, status = tool("pngcheck", picture)
-    assert status.success?, check
-    assert_includes check, "(#{width}x#{height}, 32-bit RGB+alpha"
-    raw, status = Open3.capture2({ "LD_PRELOAD" => nil }, "convert", picture, "-depth", "8", "rgb:-",
-                                 binmode: true)
-    assert status.success?, "convert could not read the picture"
-    assert_equal width * height * 3, raw.bytesize
-    [out.lines.map(&:chomp), err, raw.unpack("C*").each_slice(3).to_a]
-  end
-
   def test_the_session_renders_a_large_model
     model = File.join(@stage.dir, "large.json")
     File.write(model, JSON.generate(generated_model))
@@ -110,26 +79,5 @@ class ModelRenderTest < Minitest::Test
     # grid, is grey).
     coloured = pixels.count { |rgb| rgb.uniq.size > 1 }
     assert_operator coloured, :>, pixels.size / 4, "the scene shows in the picture"
-  end
-
-  # The demo's own session, on the sample house at the demo's size (640 x 480 when none is given).
-  # The windows and the door sit in openings of the wall they are glued to, so each shows as an
-  # area of its colour; lying on a wall without openings, each was a scatter of single pixels
-  # through the brick (two faces in one plane).
-  def test_the_sample_house_shows_its_windows_and_door
-    width = 640
-    lines, _, pixels = run_session(PimPaths.env("PIM_SAMPLE_MODEL"), width, 480)
-    assert_includes lines, "nodes: 11 placed meshes"
-    {
-      "the windows' glass" => ->(r, _g, b) { b > r + 20 },
-      "the door's wood" => ->(r, g, b) { r > b + 20 && g > 0.6 * r && g < r },
-    }.each do |what, colour|
-      area = pixels.each_index.select { |i| colour.(*pixels[i]) }
-      inner = area.count do |i|
-        [i - 1, i + 1, i - width, i + width].all? { |n| n >= 0 && pixels[n] && colour.(*pixels[n]) }
-      end
-      assert_operator area.size, :>=, 300, what
-      assert_operator inner, :>=, area.size / 2, "#{what} shows as an area, not as single pixels"
-    end
   end
 end
