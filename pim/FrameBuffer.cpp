@@ -4,6 +4,7 @@
 #include "pim/ModuleState.h"
 #include "pim/RubyBoundary.h"
 #include "pim/RubyChecks.h"
+#include "pim/RubyText.h"
 #include "pim/TarnModule.h"
 
 #include "plat/FileHandle.h"
@@ -28,14 +29,14 @@ namespace {
 // Whether the frame buffer was shown when the host last lost the focus.
 bool g_focusHidden = false;
 
-// The cache folder, when Tarn::QUILL_GROUP_CACHE is a String (its text up to a NUL byte).
+// The cache folder, when Tarn::QUILL_GROUP_CACHE is a String that names a folder (one with a NUL
+// byte names none: the state would go to another folder than the String says).
 std::optional<std::string> cacheFolder() {
   VALUE tarn = tarnModule();
   ID name = rb_intern("QUILL_GROUP_CACHE");
   if (!rb_const_defined(tarn, name)) return std::nullopt;
   VALUE folder = protect([&] { return rb_const_get(tarn, name); });
-  if (!RB_TYPE_P(folder, T_STRING)) return std::nullopt;
-  return std::string(std::string(RSTRING_PTR(folder), size_t(RSTRING_LEN(folder))).c_str());
+  return pathTextOf(folder);
 }
 
 bool writeWhole(const std::string& folder, const void* bytes, size_t count) {

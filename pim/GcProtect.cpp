@@ -53,16 +53,17 @@ void unpin(VALUE value) {
 
 void gcProtect(VALUE value) {
   if (!needsPin(value)) return;
-  VALUE table = tarnConstant("GC_PROTECT");
+  VALUE table = tarnHashConstant("GC_PROTECT");
   pin(value);
   protect([&] { return rb_hash_aset(table, value, value); });
 }
 
 void gcUnprotect(VALUE value) {
   if (!needsPin(value)) return;
-  VALUE table = tarnConstant("GC_PROTECT");
-  protect([&] { return rb_hash_delete(table, value); });
   unpin(value);
+  VALUE table = tarnConstant("GC_PROTECT");
+  // A table that a script rebound to something else than a Hash holds nothing of ours.
+  if (RB_TYPE_P(table, T_HASH)) protect([&] { return rb_hash_delete(table, value); });
 }
 
 VALUE newGcProtectTable() {

@@ -4,6 +4,8 @@
 // that neither a collection nor a compaction (GC.compact moves what only a Hash references)
 // invalidates the value native code keeps. gcUnprotect undoes both. Immediate values (nil, numbers
 // held inline) need no protection and are ignored. Ruby thread only; failures pass as RubyJump.
+// A Tarn::GC_PROTECT that a script rebound to something else than a Hash makes gcProtect raise
+// TypeError (RubyRaise) before anything is held; gcUnprotect then only lets the native hold go.
 #pragma once
 
 #include "pim/RubyApi.h"

@@ -129,6 +129,19 @@ CuttingHosts findCuttingHosts(VALUE definitions) {
   return hosts;
 }
 
+// The model's definitions as an Array (to_a), every element exactly a
+// Sketchup::ComponentDefinition: the workers take each element's native data for a definition of
+// the C API, so anything else a patched `definitions` answers is refused (TypeError) before any
+// work starts.
+VALUE definitionsOf(VALUE model) {
+  VALUE definitions = arrayOf(call0(model, "definitions"));
+  VALUE definitionClass = sketchupClass(SketchupClass::ComponentDefinition);
+  for (long i = 0; i < RARRAY_LEN(definitions); ++i) {
+    checkRubyClass(rb_ary_entry(definitions, i), definitionClass, nullptr, rb_eTypeError);
+  }
+  return definitions;
+}
+
 template <class Ref>
 Ref nativeRef(VALUE object) {
   Ref ref = SU_INVALID;
@@ -219,7 +232,7 @@ VALUE parseModelWithWorkers(VALUE model, size_t workers) {
   checkRubyClass(model, sketchupClass(SketchupClass::Model), "Expected Sketchup::Model",
                  rb_eStandardError);
   refreshEditTransforms();
-  VALUE definitions = arrayOf(call0(model, "definitions"));
+  VALUE definitions = definitionsOf(model);
   const CuttingHosts hosts = findCuttingHosts(definitions);
 
   std::vector<SUComponentDefinitionRef> workerDefinitions;
@@ -284,7 +297,7 @@ VALUE tarnParseDefinition(VALUE, VALUE entity) {
     } else {
       raiseRuby(rb_eArgError, "Expected Sketchup::ComponentDefinition or Sketchup::Model");
     }
-    VALUE definitions = arrayOf(call0(model, "definitions"));
+    VALUE definitions = definitionsOf(model);
     const CuttingHosts hosts = findCuttingHosts(definitions);
     const bool throughRuby = entity == model ? hosts.model : hosts.definitions.count(entity) > 0;
     VALUE built = buildTemplate(entity, throughRuby);

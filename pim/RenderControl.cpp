@@ -14,6 +14,7 @@
 #include "pim/RubyTypeName.h"
 #include "pim/SceneHandle.h"
 #include "pim/TarnCefApi.h"
+#include "pim/TarnModule.h"
 #include "pim/TfbRegion.h"
 
 #include "rendersdk/RenderPlugin.h"
@@ -67,6 +68,7 @@ int renderState(Tarn::TarnRenderer& r) { return TarnSdkApi.Tarn_TarnRenderer_get
 }  // namespace
 
 void runCallbacksNow(const char* eventName) {
+  tarnHashConstant("CALLBACKS");  // a rebound table is the caller's TypeError
   int state = 0;
   {
     RubySymbolCallback item(eventName, Qnil);
@@ -169,7 +171,7 @@ VALUE tarnContinueRenderSequence(VALUE) {
 VALUE tarnRenderTnscene(VALUE, VALUE path) {
   return rubyEntry([&] {
     Tarn::TarnRenderer& r = liveRendererOrCreate();
-    const std::string file = toStdString(path, false);
+    const std::string file = toPathString(path);
     const int loaded =
         TarnSdkApi.Tarn_TarnRenderer_load(r.handle(), file.c_str(), r.autoCommitFlag());
     armProgress();
@@ -206,7 +208,7 @@ VALUE tarnExportScene(int argc, VALUE* argv, VALUE) {
     TarnSdkApi.Tarn_TarnRenderer_setRenderMode(r.handle(), kProductionMode);
     std::string target;
     if (argc > 0 && isTruthy(argv[0])) {
-      target = toStdString(argv[0], false);
+      target = toPathString(argv[0]);
     } else {
       target = moduleState().sceneExportPath;
       if (target.empty()) raiseRuby(rb_eStandardError, "Export path has not been set");
@@ -218,7 +220,7 @@ VALUE tarnExportScene(int argc, VALUE* argv, VALUE) {
 
 VALUE tarnSetExportScenePath(VALUE, VALUE path) {
   return rubyEntry([&] {
-    moduleState().sceneExportPath = isTruthy(path) ? toStdString(path, false) : std::string();
+    moduleState().sceneExportPath = isTruthy(path) ? toPathString(path) : std::string();
     return Qtrue;
   });
 }

@@ -28,6 +28,7 @@ VALUE tarnRtCommit(VALUE self);
 
 // Runs the Tarn::Callback objects registered under the event on this thread at once (a
 // StandardError of one is printed and the next runs); another Ruby exit is resumed afterwards.
+// TypeError (RubyRaise), before anything runs, when Tarn::CALLBACKS is no longer a Hash.
 void runCallbacksNow(const char* eventName);
 
 }  // namespace pim

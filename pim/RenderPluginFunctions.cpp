@@ -197,7 +197,7 @@ VALUE tarnSaveGiMap(VALUE, VALUE kind, VALUE path) {
     Tarn::TarnRenderer* r = liveRenderer();
     if (!r) return Qfalse;
     const std::string k = toStdString(kind, false);
-    const std::string file = toStdString(path, false);
+    const std::string file = toPathString(path);
     int result = 0;
     if (k == "irradiancemap") {
       result = TarnSdkApi.Tarn_TarnRenderer_saveIrradianceMapFile(r->handle(), file.c_str());

@@ -31,10 +31,11 @@ void RubySymbolCallback::releaseExtra() {
 
 namespace {
 
-// The Array of Tarn::CALLBACKS under the Symbol of the name, or nil.
+// The Array of Tarn::CALLBACKS under the Symbol of the name, or nil. A table that a script rebound
+// to something else than a Hash calls nobody: its TypeError is printed as a callback's error is.
 VALUE callbacksFor(const char* eventName) {
   try {
-    VALUE table = pim::tarnConstant("CALLBACKS");
+    VALUE table = pim::tarnHashConstant("CALLBACKS");
     VALUE key = pim::textToSymbol(eventName ? eventName : "");
     VALUE entry = pim::protect([&] { return rb_hash_aref(table, key); });
     VALUE list = pim::protect([&] { return rb_check_array_type(entry); });
@@ -42,6 +43,11 @@ VALUE callbacksFor(const char* eventName) {
     return rb_ary_dup(list);  // the callbacks present now; ones added while they run wait
   } catch (const pim::RubyJump&) {
     pim::dropPendingRubyExit();
+    return Qnil;
+  } catch (const pim::RubyRaise& refused) {
+    VALUE error = rb_exc_new(refused.exceptionClass(), refused.message().data(),
+                             long(refused.message().size()));
+    pim::printCallbackError(pim::newUtf8String(eventName ? eventName : ""), error);
     return Qnil;
   }
 }

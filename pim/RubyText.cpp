@@ -3,6 +3,7 @@
 #include "pim/RubyBoundary.h"
 
 #include <cstring>
+#include <utility>
 
 namespace pim {
 
@@ -37,14 +38,18 @@ std::string toStdString(VALUE value, bool allowToS) {
 }
 
 std::string toPathString(VALUE value) {
-  VALUE text = stringBytesOf(value, false);
-  const char* bytes = RSTRING_PTR(text);
-  const long size = RSTRING_LEN(text);
-  if (std::memchr(bytes, '\0', size_t(size))) {
-    raiseRuby(rb_eArgError, "string contains null byte");
-  }
+  std::optional<std::string> path = pathTextOf(stringBytesOf(value, false));
+  if (!path) raiseRuby(rb_eArgError, "string contains null byte");
+  return std::move(*path);
+}
+
+std::optional<std::string> pathTextOf(VALUE value) {
+  if (!RB_TYPE_P(value, T_STRING)) return std::nullopt;
+  const char* bytes = RSTRING_PTR(value);
+  const long size = RSTRING_LEN(value);
+  if (std::memchr(bytes, '\0', size_t(size))) return std::nullopt;
   std::string out(bytes, size_t(size));
-  RB_GC_GUARD(text);
+  RB_GC_GUARD(value);
   return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "pim/RubyApi.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,12 @@ std::string toStdString(VALUE value, bool allowToS);
 
 // A path argument: the strict text, refused whole when it holds a NUL byte (the native side would
 // otherwise act on another file than the String names): ArgumentError "string contains null byte".
+// Every path the module hands to native code is read through it (or through pathTextOf).
 std::string toPathString(VALUE value);
+
+// The whole text of a String that holds no NUL byte; nothing for a String with one (it names no
+// file native code can reach) and for any other value. For paths that must not raise.
+std::optional<std::string> pathTextOf(VALUE value);
 
 // A new String of the bytes up to the first NUL, tagged UTF-8.
 VALUE newUtf8String(const char* text);

@@ -260,7 +260,7 @@ VALUE sceneClearSearchPaths(VALUE self) {
 VALUE sceneAddSearchPath(VALUE self, VALUE folder) {
   return rubyEntry([&] {
     TarnCefScene* scene = sceneOf(self);
-    TarnCefApi.TarnCef_sceneAddSearchPath(scene, nameArg(folder).c_str());
+    TarnCefApi.TarnCef_sceneAddSearchPath(scene, toPathString(folder).c_str());
     return Qnil;
   });
 }
@@ -279,7 +279,7 @@ VALUE sceneLoadDefaultOptions(VALUE self) {
 VALUE sceneLoadTnopt(VALUE self, VALUE path) {
   return rubyEntry([&] {
     TarnCefScene* scene = sceneOf(self);
-    return loadOptions(scene, nameArg(path));
+    return loadOptions(scene, toPathString(path));
   });
 }
 
@@ -394,7 +394,7 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
 VALUE sceneSetScenePath(VALUE self, VALUE path) {
   return rubyEntry([&] {
     TarnCefScene* scene = sceneOf(self);
-    TarnCefApi.TarnCef_sceneSetPath(scene, nameArg(path).c_str());
+    TarnCefApi.TarnCef_sceneSetPath(scene, toPathString(path).c_str());
     return Qnil;
   });
 }
@@ -513,7 +513,7 @@ VALUE sceneGetPluginParams(VALUE self, VALUE plugin) {
 VALUE sceneFindFile(VALUE self, VALUE path) {
   return rubyEntry([&] {
     TarnCefScene* scene = cefSceneOf(self);
-    const std::string wanted = nameArg(path);
+    const std::string wanted = toPathString(path);
     ScopedString found("");
     TarnCefApi.TarnCef_sceneFindFile(scene, wanted.c_str(), found.get());
     return newUtf8String(found.text());

@@ -139,12 +139,12 @@ void defineCallbackClass(VALUE tarn) {
 VALUE tarnOn(VALUE, VALUE name) {
   VALUE block = rb_block_proc();  // Ruby's own ArgumentError without a block
   return rubyEntry([&] {
+    VALUE table = tarnHashConstant("CALLBACKS");  // checked before anything is made
     VALUE arguments[2] = {name, block};
     VALUE callbackClass = g_callbackClass;
     VALUE callback = protect([&] { return rb_class_new_instance(2, arguments, callbackClass); });
     CallbackRecord& record = recordOf(callback);
 
-    VALUE table = tarnConstant("CALLBACKS");
     VALUE list = protect([&] { return rb_hash_aref(table, name); });
     if (!RB_TEST(list)) {
       list = rb_ary_new();

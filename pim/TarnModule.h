@@ -13,4 +13,9 @@ VALUE tarnModule();
 // is not defined.
 VALUE tarnConstant(const char* name);
 
+// A constant of Tarn that native code reads and writes as a Hash (Tarn::CALLBACKS,
+// Tarn::GC_PROTECT). Scripts may rebind it; anything but a Hash is refused with TypeError
+// "Tarn::<name> must be a Hash, not <class name>" (RubyRaise) before native code touches it.
+VALUE tarnHashConstant(const char* name);
+
 }  // namespace pim

@@ -3,7 +3,9 @@
 # table says so). Every `#include "..."` of a .c/.cpp/.h file outside tests/, testing/ and fuzz/
 # folders is resolved to a file of the tree (beside the including file first, then under the
 # include roots), the file's component is looked up in the table below (the longest folder that
-# matches), and the include must stay in the including component or go to one it may use.
+# matches), and the include must stay in the including component or go to one it may use. An
+# include that resolves to no file of the tree fails too: its layer cannot be checked (a library
+# header is written with angle brackets).
 #
 #   scripts/check-layering.sh          check the whole tree; exit 1 and list every wrong include
 #
@@ -116,7 +118,11 @@ done
         if (t in exists) target = t
       }
     }
-    if (target == "") next  # not a file of the tree (a library header written with quotes)
+    if (target == "") {
+      printf "%s:%s: \"%s\" is no file of the tree (a library header takes <...>)\n", file, line, inc
+      bad++
+      next
+    }
     to = component(target)
     if (!may(from, to, target)) {
       printf "%s:%s: %s may not include \"%s\" (%s)\n", file, line, from, inc, to
@@ -124,7 +130,7 @@ done
     }
   }
   END {
-    if (bad) { printf "check-layering: %d include(s) against the layering (table in scripts/check-layering.sh)\n", bad; exit 1 }
+    if (bad) { printf "check-layering: %d include(s) unresolved or against the layering (table in scripts/check-layering.sh)\n", bad; exit 1 }
     printf "check-layering: %d includes of production code follow the layering\n", checked
   }
 '

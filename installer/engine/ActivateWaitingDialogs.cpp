@@ -44,7 +44,11 @@ void Installer::activateRunningApps(int dialog, int subDialog, InstallerUI* ui, 
       const bool service = keywordIs(script.getAttribute(child, "Service"), "true");
       stopApp(text, service, directoryOf(child, &directory));
     } else if (tagIs(script, child, "TerminateSequence")) {
-      if (text && *text) runActions(ui, text);
+      // Its script actions fail as a trigger's do; the programs after it are still stopped and
+      // tested.
+      if (text && *text && runGuarded(ui, [&]() { runActions(ui, text); })) {
+        markStepFailed(ui, actionLog != nullptr);
+      }
     } else if (tagIs(script, child, "TestApp")) {
       condition->add(text, directoryOf(child, &directory));
     }

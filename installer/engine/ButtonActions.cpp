@@ -1,6 +1,8 @@
 // What the front ends hand to the engine from a button: its Action (doButtonAction), its
 // DialogShift (shiftDialog), a cancel request (requestCancel, which the console control handler's
 // request reaches as well), and a cancel the user has confirmed already (cancelConfirmed).
+// The script actions of a "Run:" action fail as a trigger's do: what they throw is caught as a
+// failed step (Installer::runGuarded), and never reaches the front end's button handler.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -22,7 +24,7 @@ void Installer::doButtonAction(InstallerUI* ui, const char* action) {
   if (beginsWithIgnoreCase(action, "Run:")) {
     const char* tag = std::strchr(action, ':') + 1;
     if (*tag) {
-      runActions(ui, tag);
+      if (runGuarded(ui, [&]() { runActions(ui, tag); })) markStepFailed(ui, actionLog != nullptr);
     } else {
       logDebug("WARNING: Empty action tag in a button!");
     }

@@ -37,8 +37,8 @@ class Event {
 
 // An auto-reset event known by name to every process of this user on the same machine root
 // (a POSIX named semaphore, mode 0600). It holds at most one pending signal: setting a signalled
-// event changes nothing (only two sets at the very same moment from different processes may
-// leave a second one; a set is never lost).
+// event changes nothing, and setters take turns (a lock on the semaphore's file), so sets at the
+// same moment from different threads or processes leave one signal; a set is never lost.
 class NamedEvent {
  public:
   NamedEvent() = default;

@@ -4,6 +4,7 @@
 // (CallLog.h).
 #include "CallLog.h"
 #include "SdkExports.h"
+#include "SdkImage.h"
 #include "SdkMemory.h"
 #include "plat/FileHandle.h"
 #include "SdkRenderer.h"
@@ -257,7 +258,8 @@ int Tarn_TarnRenderer_exportScene(TarnSdkRenderer* r, const char* path,
 int Tarn_TarnRenderer_setImageSizeEx(TarnSdkRenderer* r, int width, int height, int flags) {
   countCall();
   logCall("setImageSizeEx", CallArgs().integer(width).integer(height).integer(flags));
-  if (!r) return -1;
+  // A size the stand-in cannot draw is refused; the size set before stays.
+  if (!r || !isDrawableSize(width, height)) return -1;
   Guard g(r->control.lock);
   r->control.width = width;
   r->control.height = height;

@@ -39,21 +39,31 @@ const float* pixelsOf(const TarnSdkImage* image) {
   return reinterpret_cast<const float*>(image + 1);
 }
 
-TarnSdkImage* renderBall(const float colour[3], int pass, int passes) {
-  const size_t bytes =
-      sizeof(TarnSdkImage) + size_t(kImageWidth) * kImageHeight * 4 * sizeof(float);
+bool isDrawableSize(int width, int height) {
+  return width > 0 && height > 0 && int64_t(width) * height <= kMaxImagePixels;
+}
+
+TarnSdkImage* newImage(int width, int height) {
+  if (!isDrawableSize(width, height)) return nullptr;
+  const size_t bytes = sizeof(TarnSdkImage) + size_t(width) * size_t(height) * 4 * sizeof(float);
   auto* image = static_cast<TarnSdkImage*>(allocate(bytes));
   if (!image) return nullptr;
-  image->width = kImageWidth;
-  image->height = kImageHeight;
+  image->width = width;
+  image->height = height;
+  return image;
+}
+
+TarnSdkImage* renderBall(const float colour[3], int pass, int passes, int width, int height) {
+  TarnSdkImage* image = newImage(width, height);
+  if (!image) return nullptr;
   const float exposure = passes > 0 ? float(pass + 1) / float(passes) : 1.0f;
-  const float cx = kImageWidth / 2.0f, cy = kImageHeight / 2.0f;
-  const float radius = kImageHeight * 0.4f;
+  const float cx = width / 2.0f, cy = height / 2.0f;
+  const float radius = std::min(width, height) * 0.4f;
   // Light from the upper left, in front.
   const float lx = -0.5f, ly = -0.6f, lz = 0.62f;
   float* p = pixelsOf(image);
-  for (int y = 0; y < kImageHeight; ++y) {
-    for (int x = 0; x < kImageWidth; ++x, p += 4) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, p += 4) {
       float dx = (x + 0.5f - cx) / radius, dy = (y + 0.5f - cy) / radius;
       float d2 = dx * dx + dy * dy;
       float rgb[3];
@@ -63,7 +73,7 @@ TarnSdkImage* renderBall(const float colour[3], int pass, int passes) {
         float light = 0.1f + 0.9f * lambert;
         for (int c = 0; c < 3; ++c) rgb[c] = colour[c] * light;
       } else {
-        float shade = 0.25f + 0.2f * float(y) / float(kImageHeight);
+        float shade = 0.25f + 0.2f * float(y) / float(height);
         rgb[0] = rgb[1] = rgb[2] = shade;
       }
       for (int c = 0; c < 3; ++c) p[c] = toDisplay(rgb[c] * exposure);

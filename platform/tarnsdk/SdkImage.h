@@ -16,12 +16,21 @@ struct TarnSdkImage {
 
 namespace tarnsdk {
 
+// The size of a renderer's pictures until the host sets one (Tarn_TarnRenderer_setImageSizeEx),
+// and the most pixels a size may ask for.
 constexpr int kImageWidth = 96;
 constexpr int kImageHeight = 72;
+constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
 
-// A picture of a shaded ball in the colour (linear 0..1) on a grey backdrop; `pass` of `passes`
-// makes the early passes of a render darker. Null when memory runs out.
-TarnSdkImage* renderBall(const float colour[3], int pass, int passes);
+// True for a size the stand-in draws: both sides positive, at most kMaxImagePixels in all.
+bool isDrawableSize(int width, int height);
+
+// A new picture of that size (a drawable one), its pixels not yet set; null when memory runs out.
+TarnSdkImage* newImage(int width, int height);
+
+// A picture of that size of a shaded ball in the colour (linear 0..1) on a grey backdrop; `pass` of
+// `passes` makes the early passes of a render darker. Null when memory runs out.
+TarnSdkImage* renderBall(const float colour[3], int pass, int passes, int width, int height);
 float* pixelsOf(TarnSdkImage* image);
 const float* pixelsOf(const TarnSdkImage* image);
 

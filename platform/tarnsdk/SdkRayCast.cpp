@@ -1,7 +1,6 @@
 #include "SdkRayCast.h"
 
 #include "SdkImage.h"
-#include "SdkMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -259,7 +258,7 @@ void placeCamera(const Store& plugins, RayScene& scene) {
   }
   const float radius = std::max(std::sqrt(dot(half, half)), 1e-3f);
   const float vertical =
-      2 * std::atan(std::tan(cam.fov / 2) * float(kImageHeight) / float(kImageWidth));
+      2 * std::atan(std::tan(cam.fov / 2) * float(scene.height) / float(scene.width));
   const float distance = radius / std::sin(std::min(cam.fov, vertical) / 2);
   for (int i = 0; i < 3; ++i) cam.eye[i] = centre[i] + cam.back[i] * distance;
 }
@@ -299,8 +298,10 @@ float hitTriangle(const float* origin, const float* dir, const RayTriangle& tri)
 
 }  // namespace
 
-bool collectRayScene(const Store& plugins, RayScene& out) {
+bool collectRayScene(const Store& plugins, int width, int height, RayScene& out) {
   out = RayScene();
+  out.width = width;
+  out.height = height;
   bool drawn = false;
   for (const auto& [id, p] : plugins) {
     if (!isClass(p.get(), "Node")) continue;
@@ -318,12 +319,9 @@ bool collectRayScene(const Store& plugins, RayScene& out) {
 }
 
 TarnSdkImage* rayCast(const RayScene& scene) {
-  const size_t bytes =
-      sizeof(TarnSdkImage) + size_t(kImageWidth) * kImageHeight * 4 * sizeof(float);
-  auto* image = static_cast<TarnSdkImage*>(allocate(bytes));
+  const int width = scene.width, height = scene.height;
+  TarnSdkImage* image = newImage(width, height);
   if (!image) return nullptr;
-  image->width = kImageWidth;
-  image->height = kImageHeight;
   const RayCamera& cam = scene.camera;
   // One light from the upper left, behind the viewer.
   float light[3];
@@ -331,12 +329,12 @@ TarnSdkImage* rayCast(const RayScene& scene) {
     light[i] = -0.5f * cam.right[i] + 0.6f * cam.up[i] + 0.62f * cam.back[i];
   normalise(light);
   const float spanX = std::tan(cam.fov / 2);
-  const float spanY = spanX * float(kImageHeight) / float(kImageWidth);
+  const float spanY = spanX * float(height) / float(width);
   float* px = pixelsOf(image);
-  for (int y = 0; y < kImageHeight; ++y) {
-    for (int x = 0; x < kImageWidth; ++x, px += 4) {
-      const float sx = (2 * (x + 0.5f) / kImageWidth - 1) * spanX;
-      const float sy = (1 - 2 * (y + 0.5f) / kImageHeight) * spanY;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, px += 4) {
+      const float sx = (2 * (x + 0.5f) / float(width) - 1) * spanX;
+      const float sy = (1 - 2 * (y + 0.5f) / float(height)) * spanY;
       float dir[3], inverse[3];
       for (int i = 0; i < 3; ++i) dir[i] = sx * cam.right[i] + sy * cam.up[i] - cam.back[i];
       normalise(dir);
@@ -365,7 +363,7 @@ TarnSdkImage* rayCast(const RayScene& scene) {
         const float shade = kAmbient + (1 - kAmbient) * std::max(0.0f, dot(n, light));
         for (int c = 0; c < 3; ++c) rgb[c] = hit->colour[c] * shade;
       } else {
-        rgb[0] = rgb[1] = rgb[2] = 0.25f + 0.2f * float(y) / float(kImageHeight);
+        rgb[0] = rgb[1] = rgb[2] = 0.25f + 0.2f * float(y) / float(height);
       }
       for (int c = 0; c < 3; ++c) px[c] = toDisplay(rgb[c]);
       px[3] = 1.0f;

@@ -36,20 +36,22 @@ struct RayCamera {
 struct RayScene {
   std::vector<RayMesh> meshes;
   RayCamera camera;
+  int width = 0, height = 0;  // of the picture (a drawable size, SdkImage.h)
 };
 
 // The camera's defaults: the field of view without a "fov", and its range.
 constexpr float kDefaultFov = 0.785398f;
 constexpr float kMinFov = 0.01f, kMaxFov = 3.1f;
 
-// Fills `out` from the plugins; false when no node draws a mesh (the caller draws its ball then).
-// Nodes with "visible" off are left out; triangles with a corner index outside the vertices are
-// skipped. Without a RenderView transform the camera looks along -Z at the meshes' bounding box
-// from far enough in front of it to see all of it.
-bool collectRayScene(const std::map<int64_t, std::unique_ptr<PluginEntry>>& plugins, RayScene& out);
+// Fills `out` from the plugins for a picture of that size; false when no node draws a mesh (the
+// caller draws its ball then). Nodes with "visible" off are left out; triangles with a corner index
+// outside the vertices are skipped. Without a RenderView transform the camera looks along -Z at the
+// meshes' bounding box from far enough in front of it to see all of it.
+bool collectRayScene(const std::map<int64_t, std::unique_ptr<PluginEntry>>& plugins, int width,
+                     int height, RayScene& out);
 
-// The picture of the scene (kImageWidth x kImageHeight, allocated like renderBall's); the
-// background is the ball's backdrop. Null when memory runs out.
+// The picture of the scene (its size, allocated like renderBall's); the background is the ball's
+// backdrop. Null when memory runs out.
 TarnSdkImage* rayCast(const RayScene& scene);
 
 }  // namespace tarnsdk

@@ -435,13 +435,19 @@ int TarnSdkRenderer::state() {
 }
 
 TarnSdkImage* TarnSdkRenderer::makeImage() {
+  int width = 0, height = 0;
+  {
+    std::lock_guard<std::mutex> lock(control.lock);
+    width = control.width;
+    height = control.height;
+  }
   float colour[3] = {0.8f, 0.8f, 0.8f};
   tarnsdk::RayScene scene;
   bool meshes = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // Nodes with meshes are ray cast; a scene without any (a material preview) gets the ball.
-    meshes = tarnsdk::collectRayScene(plugins_, scene);
+    meshes = tarnsdk::collectRayScene(plugins_, width, height, scene);
     // The ball takes the diffuse colour of the first material that has one.
     for (const auto& [id, p] : plugins_) {
       if (p->cls->name != "BRDFTarnMtl") continue;
@@ -455,7 +461,7 @@ TarnSdkImage* TarnSdkRenderer::makeImage() {
     }
   }
   if (meshes) return tarnsdk::rayCast(scene);
-  return renderBall(colour, kRenderPasses - 1, kRenderPasses);
+  return renderBall(colour, kRenderPasses - 1, kRenderPasses, width, height);
 }
 
 void TarnSdkRenderer::defaultPasses() {

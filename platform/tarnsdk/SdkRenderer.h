@@ -10,6 +10,7 @@
 
 #include "ClassSchema.h"
 #include "RenderScript.h"
+#include "SdkImage.h"
 #include "SdkValue.h"
 #include "TarnSdkTypes.h"
 
@@ -59,8 +60,9 @@ struct ControlState {
   std::string firstText;
   std::string secondText;
   bool frameBufferShown = false;
-  int width = 640;
-  int height = 480;
+  // The size of the pictures (setImageSizeEx; the stand-in's small default until then).
+  int width = kImageWidth;
+  int height = kImageHeight;
   bool hasRenderRegion = false;
   TarnSdkRenderRegion renderRegion{};
   bool hasCropRegion = false;
@@ -132,7 +134,7 @@ struct TarnSdkRenderer {
   int startRender(bool sequence = false);
   int stopRender();
   int state();
-  // The current picture (allocated with the library's allocator).
+  // The current picture, of the size last set (allocated with the library's allocator).
   TarnSdkImage* makeImage();
   // Stops rendering, raises renderer-close and frees the renderer.
   void release();

@@ -2,8 +2,8 @@
 # ruby as the host with the SketchUp stand-in; the session opens the sample model
 # samples/model/house.json, parses it with Tarn.parse_model, writes its textures, materials,
 # meshes (Tarn.create_mesh) and placed instances into the live renderer with a camera and a light,
-# renders with the stand-in renderer SDK, exports the scene and writes the picture as a PNG
-# (tools/demo.d/model-render.rb says how). The picture is kept as <build>/demo/model.png.
+# renders with the stand-in renderer SDK, exports the scene and writes the picture (640 x 480) as a
+# PNG (tools/demo.d/model-render.rb says how). The picture is kept as <build>/demo/model.png.
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)

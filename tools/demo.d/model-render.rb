@@ -2,6 +2,7 @@
 # scripts do with a model, reduced to what the picture needs.
 #
 #   ruby model-render.rb <sketchup stand-in dir> <module> <loader> <model> <sdk library> <work dir>
+#                        [<width>x<height> of the picture, 640x480 when not given]
 #
 # 1. The SketchUp stand-in's classes, Tarn defined, the module required and started (Tarn.init).
 # 2. The model opened; Tarn.parse_model gives one mesh template per definition and "Model".
@@ -14,10 +15,15 @@
 # 6. The module keeps the live picture in the frame buffer and has no call that saves it, so the
 #    session reads the live renderer's scene back plugin by plugin (Tarn.get_render_param) into a
 #    scene file of the stand-in SDK, and a second renderer made through the SDK's C entries
-#    (Fiddle) loads it, renders it and compresses its picture to PNG: <work dir>/model.png.
+#    (Fiddle) loads it, renders it at the same size and compresses its picture to PNG:
+#    <work dir>/model.png.
 $stdout.sync = true
-sketchup_dir, module_path, loader, model_path, sdk_path, work = ARGV
-abort "usage: model-render.rb SKETCHUP_DIR MODULE LOADER MODEL SDK WORK" unless work
+sketchup_dir, module_path, loader, model_path, sdk_path, work, picture_size = ARGV
+abort "usage: model-render.rb SKETCHUP_DIR MODULE LOADER MODEL SDK WORK [WIDTHxHEIGHT]" unless work
+width, height = (picture_size || "640x480").split("x", 2).map { |n| Integer(n, 10, exception: false) }
+unless width&.positive? && height&.positive?
+  abort "model-render: the picture size is WIDTHxHEIGHT, not #{picture_size}"
+end
 
 $LOAD_PATH.unshift(sketchup_dir)
 require "sketchup"
@@ -31,8 +37,9 @@ def fail_with(text)
   exit 1
 end
 
-# Waits, pumping the host's messages, until the block is true.
-def pump_until(what, seconds = 30)
+# Waits, pumping the host's messages, until the block is true (a time-out that only ends a hung
+# session: a large model's render takes long under the sanitizers).
+def pump_until(what, seconds = 300)
   deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + seconds
   until yield
     fail_with("timed out waiting for #{what}") if Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
@@ -77,8 +84,10 @@ templates.each do |key, t|
 end
 
 # --- the live renderer's scene ---
-# Parameters given as texts go through the active scene of the bridge.
-Tarn::Scene.new("house").activate
+# Parameters given as texts go through the active scene of the bridge. The scene lives as long as
+# its Ruby object: the session keeps the object until it ends.
+scene = Tarn::Scene.new("house")
+scene.activate
 created = []
 make = lambda do |cls, name|
   made = Tarn.new_render_plugin(cls, name)
@@ -143,7 +152,8 @@ with_faces.each do |key, t|
     node_material[key] = multi
   end
 end
-vertices = meshes.values.sum { |m| Tarn.get_render_param(m, "vertices").to_s.scan("Vector(").size }
+# Each vertex is one "Vector(" of the list's text ("ListVector(...)", which is not one).
+vertices = meshes.values.sum { |m| Tarn.get_render_param(m, "vertices").to_s.scan(/\bVector\(/).size }
 triangles = meshes.values.sum { |m| Tarn.get_render_param(m, "faces").to_s.scan(/-?\d+/).size / 3 }
 puts "Tarn.create_mesh: #{meshes.size} meshes in the renderer, #{vertices} vertices, #{triangles} triangles"
 
@@ -189,7 +199,7 @@ dome = make.("LightDome", "/Light/Dome")
 set.(dome, "color", color.([1.0, 1.0, 1.0]))
 set.(dome, "intensity", "1.0")
 set.(dome, "enabled", "1")
-Tarn.set_render_size(640, 480)
+Tarn.set_render_size(width, height)
 
 # --- the render ---
 events = []
@@ -228,6 +238,7 @@ P = Fiddle::TYPE_VOIDP
 I = Fiddle::TYPE_INT
 create = entry.("Tarn_TarnRenderer_create", [P, P], P)
 load_scene = entry.("Tarn_TarnRenderer_load", [P, P, I], I)
+set_size = entry.("Tarn_TarnRenderer_setImageSizeEx", [P, I, I, I], I)
 render = entry.("Tarn_TarnRenderer_render", [P], I)
 state = entry.("Tarn_TarnRenderer_getState", [P], I)
 get_image = entry.("Tarn_TarnRenderer_getImage", [P], P)
@@ -243,23 +254,25 @@ renderer = create.(options, code)
 fail_with("the SDK made no renderer (#{code[0, 8].unpack1('q')})") if renderer.null?
 loaded = load_scene.(renderer, scene_file, 1)
 fail_with("the SDK refused the scene file (#{loaded})") unless loaded.zero?
+fail_with("the SDK refused the size #{width}x#{height}") unless set_size.(renderer, width, height, 3).zero?
 render.(renderer)
-deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + 30
+deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + 300
 sleep 0.01 while state.(renderer) >= 5 && Process.clock_gettime(Process::CLOCK_MONOTONIC) < deadline
 fail_with("the second render did not finish (state #{state.(renderer)})") unless state.(renderer) == 1
 image = get_image.(renderer)
 fail_with("no picture") if image.null?
 buffer = Fiddle::Pointer.malloc(8, Fiddle::RUBY_FREE)
 buffer[0, 8] = "\0" * 8
-size = to_png.(image, 0, buffer, 0)
+bytes = to_png.(image, 0, buffer, 0)
 png = Fiddle::Pointer.new(buffer[0, 8].unpack1("Q"))
-fail_with("no PNG bytes") if size.zero? || png.null?
+fail_with("no PNG bytes") if bytes.zero? || png.null?
 picture = File.join(work, "model.png")
-File.binwrite(picture, png[0, size])
+File.binwrite(picture, png[0, bytes])
 free.(png)
 free.(image)
 release.(renderer)
 puts "picture: a second renderer of the stand-in SDK loaded #{File.basename(scene_file)} " \
-     "(#{plugins.size} plugins), rendered it and wrote #{File.basename(picture)} (#{size} bytes)"
+     "(#{plugins.size} plugins), rendered it at #{width}x#{height} and wrote " \
+     "#{File.basename(picture)} (#{bytes} bytes)"
 puts "  (the stand-in SDK ray casts the #{nodes.size} nodes' meshes from the render view, each face " \
      "in the diffuse colour of its material, lit by one light)"

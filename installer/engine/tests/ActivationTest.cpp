@@ -199,6 +199,60 @@ TEST(EngineActivation, ATriggersActionsThatThrowFailTheRunLikeACopyStep) {
   }
 }
 
+// Script actions run by a "Run:" button action or by a RunningApps dialog's TerminateSequence fail
+// as a trigger's do: what they throw is caught (it never reaches the front end's button handler),
+// reported and marks the run as failed; the dialog's other work (the programs it tests after the
+// sequence) and the walk to the script's revert dialog go on.
+TEST(EngineActivation, ButtonAndTerminateSequenceActionsThatThrowFailTheRunLikeATriggers) {
+  const std::string dialogs =
+      plain("Welcome", "", kNext) +
+      plain("RunningApps", "",
+            std::string(kNext) +
+                "<TerminateSequence>StopAll</TerminateSequence><TestApp>tarn.exe</TestApp>") +
+      plain("RevertInstallation", "Condition=\"[INSTALL_ERROR]==1;[UNINSTALL_ERROR]==1\"", kNext) +
+      plain("Finish", "Special=\"Finish\"");
+  const std::string values =
+      "<Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>"
+      "<Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>";
+  for (bool button : {true, false}) {
+    for (bool uninstallRun : {false, true}) {
+      SCOPED_TRACE(std::string(button ? "Run: button" : "TerminateSequence") +
+                   (uninstallRun ? ", uninstall" : ", install"));
+      ScriptedEngine s;
+      s.load(ScriptedEngine::script(dialogs, values));
+      std::unique_ptr<UninstallRun> run;
+      if (uninstallRun) run.reset(new UninstallRun(s, "C:\\x.xml\r\n\r\n"));
+      ASSERT_EQ(s.engine.goToDialog(0, &s.ui), 0);
+      s.engine.throwIn = "runActions";
+      s.engine.throwMessage = "ERROR: disk full";
+      if (button) {
+        EXPECT_NO_THROW(s.engine.doButtonAction(&s.ui, "Run:Tools"));
+        EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"Tools"});
+      } else {
+        int result = -5;
+        EXPECT_NO_THROW(result = s.engine.goNext(&s.ui, 1));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"StopAll"});
+        EXPECT_EQ(s.engine.osCalls,
+                  (Calls{"isAppRunning(\"tarn.exe\", null)", "isAppRunning(\"tarn.exe\", null)"}));
+        // Nothing runs: the walk passed the dialog and reached the revert, as the run failed.
+        EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+      }
+      EXPECT_EQ(s.engine.hasErrors(), 1);
+      EXPECT_EQ(reportLines(s.engine), std::vector<std::string>{"ERROR: disk full"});
+      EXPECT_TRUE(s.called("addLogLine(\"ERROR: disk full\", 1)"));
+      EXPECT_EQ(s.value("INSTALL_ERROR"), uninstallRun ? "0" : "1");
+      EXPECT_EQ(s.value("UNINSTALL_ERROR"), uninstallRun ? "1" : "0");
+      if (button) {
+        // The walk from the button's dialog passes the RunningApps dialog and reaches the revert.
+        s.engine.throwIn.clear();
+        EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+        EXPECT_EQ(s.engine.getCurrentDialog(), 2);
+      }
+    }
+  }
+}
+
 TEST(EngineActivation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls) {
   const std::string dialogs =
       plain("Options", "",

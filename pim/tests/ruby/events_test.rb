@@ -196,6 +196,54 @@ class EventsTest < Minitest::Test
     assert_equal ["queued before", "fired after"], got
   end
 
+  # Tarn::CALLBACKS and Tarn::GC_PROTECT rebound by a script to something else than a Hash (a typo,
+  # a "reset" to []): Tarn.on and protecting a value raise TypeError, a renderer event prints the
+  # error and calls nobody, a queued event lets its value go; nothing treats the object as a Hash
+  # (each of these ended the process). With the tables back, events run as before.
+  def test_tables_rebound_to_other_than_a_hash
+    out, err, status = run_child(<<~RUBY)
+      def rebind(name, value)
+        Tarn.send(:remove_const, name)
+        Tarn.const_set(name, value)
+      end
+      def error_of
+        yield
+        "no error"
+      rescue => e
+        "\#{e.class}: \#{e.message}"
+      end
+      callbacks = Tarn::CALLBACKS
+      protected_values = Tarn::GC_PROTECT
+      got = []
+      Tarn.on(:renderKept) { |*args| got << args }
+      [[], "text", nil].each do |wrong|
+        queued = Object.new
+        PimTest.post_symbol_event_from_thread("renderKept", [], queued)
+        rebind(:CALLBACKS, wrong)
+        rebind(:GC_PROTECT, wrong)
+        puts error_of { Tarn.on("uiWrong") {} }
+        puts error_of { PimTest.gc_protect(Object.new) }
+        PimTest.post_renderer_event_from_thread("renderKept")
+        Tarn.send_pending_events
+        rebind(:CALLBACKS, callbacks)
+        rebind(:GC_PROTECT, protected_values)
+      end
+      PimTest.post_renderer_event_from_thread("renderKept")
+      Tarn.send_pending_events
+      puts "called: \#{got.inspect}, registered: \#{Tarn::CALLBACKS.keys.inspect}"
+    RUBY
+    assert status.success?, "stdout: #{out}\nstderr: #{err}"
+    lines = out.lines.map(&:chomp)
+    %w[Array String NilClass].each_with_index do |name, i|
+      block = lines[i * 8, 8]
+      assert_equal "TypeError: Tarn::CALLBACKS must be a Hash, not #{name}", block[0]
+      assert_equal "TypeError: Tarn::GC_PROTECT must be a Hash, not #{name}", block[1]
+      # Each of the two queued events prints its label, the error's message and no backtrace.
+      assert_equal ["renderKept", "Tarn::CALLBACKS must be a Hash, not #{name}", ""] * 2, block[2, 6]
+    end
+    assert_equal "called: [[nil]], registered: [:renderKept]", lines.last
+  end
+
   def run_child(body)
     Open3.capture3(ENV.to_h, RbConfig.ruby, "-e", WAIT_HELPERS + PimEvents::PRELUDE + body)
   end

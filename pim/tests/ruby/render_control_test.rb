@@ -176,6 +176,50 @@ class RenderControlTest < Minitest::Test
     assert_empty sdk_calls("renderSequence"), "a refused sequence never reached the renderer"
   end
 
+  # A path with a NUL byte names no file: cut at the byte, it would name another one. Each is
+  # refused whole, and nothing reaches the file it would have named.
+  def test_paths_with_a_nul_byte_are_refused_whole
+    dir = @stage.dir
+    scene = File.join(dir, "scene.tnscene")
+    File.write(scene, "plugin SettingsOutput /FromFile\n")
+    named = %w[a.tnscene b.tnscene c.map].to_h { |name| [name, File.join(dir, name)] }
+    calls = [
+      "Tarn.render_tnscene(#{(scene + "\0.x").dump})",
+      "Tarn.export_scene(#{(named['a.tnscene'] + "\0.x").dump})",
+      "Tarn.export_scene_path = #{(named['b.tnscene'] + "\0.x").dump}",
+      "Tarn.save_gi_map('caustics', #{(named['c.map'] + "\0.x").dump})",
+    ]
+    code = +"Tarn.new_render_plugin('SettingsOutput', 'out')\n"
+    calls.each do |call|
+      code << "begin; #{call}; puts 'no error'; rescue => e; puts \"\#{e.class}: \#{e.message}\"; end\n"
+    end
+    # A production render exports to the export path when one is set.
+    code << "p Tarn.has_render_plugin?('/FromFile'), Tarn.export_scene_path\n"
+    code << "Tarn.start_render({}); pump_until! { finished }\n"
+    lines = run_child(code)
+    calls.zip(lines).each { |call, line| assert_equal "ArgumentError: string contains null byte", line, call }
+    assert_equal %w[false nil], lines[calls.size, 2], "no scene loaded, no export path set"
+    named.each_value { |path| refute File.exist?(path), "#{path} was written" }
+    assert_empty sdk_calls("load") + sdk_calls("saveCausticsFile") + sdk_calls("exportScene")
+  end
+
+  # A script that rebinds Tarn::CALLBACKS to something else than a Hash: the render functions that
+  # run the "before" callbacks raise TypeError before the renderer is configured or started.
+  def test_render_functions_refuse_a_rebound_callback_table
+    lines = run_child(<<~RUBY)
+      Tarn.send(:remove_const, :CALLBACKS)
+      Tarn.const_set(:CALLBACKS, [])
+      ["Tarn.start_render({})", "Tarn.start_render_sequence(0, [{start: 1, end: 2, step: 1}])"].each do |call|
+        eval(call)
+        puts "no error"
+      rescue => e
+        puts "\#{e.class}: \#{e.message}"
+      end
+    RUBY
+    assert_equal ["TypeError: Tarn::CALLBACKS must be a Hash, not Array"] * 2, lines
+    assert_empty sdk_calls("setRenderOptions") + sdk_calls("render") + sdk_calls("renderSequence")
+  end
+
   def test_queries_before_the_renderer_exists_and_plugins
     lines = run_child(<<~RUBY)
       p [Tarn.was_render_cancelled, Tarn.render_status, Tarn.render_mode, Tarn.is_render_finished,
@@ -290,6 +334,23 @@ class RenderControlTest < Minitest::Test
     assert_equal [[File.size(state), 2]], sdk_calls("setTfbState"), "given back once"
     _, status = Open3.capture2e({ "LD_PRELOAD" => nil }, "cmp", state, dump)
     assert status.success?, "the renderer got the saved bytes back"
+  end
+
+  # A cache folder constant rebound to a text with a NUL byte names no folder: the state is neither
+  # saved into the folder the text would name when cut, nor looked for there.
+  def test_frame_buffer_state_needs_a_cache_folder_without_a_nul_byte
+    lines = run_child(<<~RUBY)
+      cache = Tarn::QUILL_GROUP_CACHE
+      Tarn.send(:remove_const, :QUILL_GROUP_CACHE)
+      Tarn.const_set(:QUILL_GROUP_CACHE, cache + "\\0elsewhere")
+      File.binwrite(File.join(cache, "FrameBufferState.fbs"), "saved before")
+      Tarn.show_tfb(true)
+      File.delete(File.join(cache, "FrameBufferState.fbs"))
+      Tarn.app_quit
+      puts cache
+    RUBY
+    assert_empty sdk_calls("setTfbState"), "nothing read from the folder the cut text names"
+    refute File.exist?(File.join(lines.last, "FrameBufferState.fbs")), "nothing saved there"
   end
 
   # A state file of an implausible size is refused; the next show tries again.

@@ -337,6 +337,31 @@ class SceneClassTest < Minitest::Test
     assert_equal ['"/Material"', '"0.125"', "true", '"1234"', "false"], lines[3, 5]
   end
 
+  # The path arguments of the class refuse a text with a NUL byte whole: cut at the byte, each
+  # would name a file or folder that the text does not (here ones that exist).
+  def test_paths_with_a_nul_byte_are_refused_whole
+    dir = @stage.dir
+    maps = File.join(dir, "maps")
+    FileUtils.mkdir_p(maps)
+    File.write(File.join(maps, "brick.png"), "")
+    lines = run_child(<<~RUBY)
+      w = Tarn::Scene.new("writer")
+      w.send(:create_default_plugin, "SettingsOutput", "/SettingsOutput", false)
+      SAVE_TNOPT.call(scene_ptr("writer"), #{File.join(dir, 'o.tnopt').dump})
+      s = Tarn::Scene.new("paths")
+      puts error_of { s.load_tnopt(#{File.join(dir, 'o.tnopt').dump} + "\\0.x") }
+      puts error_of { s.add_search_path(#{maps.dump} + "\\0.x") }
+      puts error_of { s.find_file(#{File.join(maps, 'brick.png').dump} + "\\0.x") }
+      puts error_of { s.set_scene_path(#{File.join(dir, 'scene.tnscene').dump} + "\\0.x") }
+      p s.has_plugin?("/SettingsOutput"), s.find_file("brick.png")
+      s.add_search_path(#{maps.dump})
+      p s.find_file("textures/brick.png") # another text: the search's answers are kept per text
+    RUBY
+    assert_equal ["ArgumentError: string contains null byte"] * 4, lines[0, 4]
+    assert_equal ["false", '"brick.png"'], lines[4, 2], "no options loaded, no search folder added"
+    assert_equal "#{maps}\\brick.png".dump, lines[6], "found in the folder added whole"
+  end
+
   # material_used?: a material of the active scene counts when it, or a scene material that refers
   # to it, is a Node's material, directly or through a two-sided material and a multi-material.
   def test_material_used_by_nodes_of_the_live_renderer

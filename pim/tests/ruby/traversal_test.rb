@@ -159,6 +159,53 @@ class TraversalTest < Minitest::Test
     assert_raises(StandardError) { Tarn.parse_model(Class.new(Sketchup::Model)) }
   end
 
+  # Model#definitions patched (by another plug-in) to answer also what is not a definition, here
+  # answering `behavior` as a definition does: the workers would take its native data for a
+  # definition's. Each element's class is checked before any work starts; with the patch gone the
+  # model parses as before.
+  def test_definitions_that_are_not_definitions_are_refused
+    definitions = HOUSE.definitions.to_a
+    cases = {
+      "Sketchup::Face" => HOUSE.entities.grep(Sketchup::Face).first,
+      "Sketchup::Material" => HOUSE.materials.first,
+      "String" => +"Window",
+    }
+    cases.each do |name, stranger|
+      HOUSE.define_singleton_method(:definitions) { definitions + [stranger] }
+      stranger.define_singleton_method(:behavior) { nil }
+      begin
+        message = "Expected Sketchup::ComponentDefinition but got #{name}"
+        error = assert_raises(TypeError, name) { PimTest.parse_model_with_workers(HOUSE, 7) }
+        assert_equal message, error.message
+        error = assert_raises(TypeError, name) { Tarn.parse_definition(definitions.first) }
+        assert_equal message, error.message
+        assert_empty Tarn::GC_PROTECT
+      ensure
+        HOUSE.singleton_class.send(:remove_method, :definitions)
+        stranger.singleton_class.send(:remove_method, :behavior)
+      end
+    end
+    assert_equal expected_house[200], dump(PimTest.parse_model_with_workers(HOUSE, 7)[200])
+  end
+
+  # Tarn::GC_PROTECT rebound by a script to something else than a Hash: the traversal refuses to
+  # start (TypeError); it used to write into the object as into a Hash.
+  def test_a_protection_table_that_is_no_hash_is_refused
+    saved = Tarn::GC_PROTECT
+    [[], nil].each do |wrong|
+      Tarn.send(:remove_const, :GC_PROTECT)
+      Tarn.const_set(:GC_PROTECT, wrong)
+      error = assert_raises(TypeError) { Tarn.parse_model(HOUSE) }
+      assert_equal "Tarn::GC_PROTECT must be a Hash, not #{wrong.class}", error.message
+      error = assert_raises(TypeError) { Tarn.parse_definition(HOUSE) }
+      assert_equal "Tarn::GC_PROTECT must be a Hash, not #{wrong.class}", error.message
+    ensure
+      Tarn.send(:remove_const, :GC_PROTECT)
+      Tarn.const_set(:GC_PROTECT, saved)
+    end
+    assert_equal expected_house["Model"], dump(Tarn.parse_model(HOUSE)["Model"])
+  end
+
   # The active path house (700) > wall (601) > window (201): the house maps by the inverse of its
   # cached transform, the wall's cache entry is nil (no transform), the window by the inverse of the
   # model's edit transform; the model's own faces are never mapped.

@@ -72,14 +72,19 @@ class TarnSdkRayCastTest : public ::testing::Test {
     set(view, "transform", translation(0, 0, 10));
     set(view, "fov", fov);
   }
-  // The picture's pixels at the points (column, row).
-  std::vector<Rgb> picture(const std::vector<std::array<int, 2>>& at) {
+  // The picture's pixels at the points (column, row); the picture must have the size given.
+  std::vector<Rgb> picture(const std::vector<std::array<int, 2>>& at,
+                           int width = tarnsdk::kImageWidth, int height = tarnsdk::kImageHeight) {
     TarnSdkImage* image = sdk().Tarn_TarnRenderer_getImage(r_);
     EXPECT_NE(image, nullptr);
     std::vector<Rgb> out;
     if (!image) return out;
-    EXPECT_EQ(image->width, tarnsdk::kImageWidth);
-    EXPECT_EQ(image->height, tarnsdk::kImageHeight);
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->height, height);
+    if (image->width != width || image->height != height) {
+      sdk().C_memory_free(image);
+      return out;
+    }
     // Four floats a pixel in display form, taken as the bytes a PNG gets.
     const auto* pixels = reinterpret_cast<const float*>(image + 1);
     auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -192,6 +197,43 @@ TEST_F(TarnSdkRayCastTest, ANodeWithoutMeshDataKeepsTheBall) {
   ASSERT_EQ(px.size(), 1u);
   EXPECT_EQ(px[0][0], 0);
   EXPECT_GT(px[0][1], 150);
+}
+
+// The pictures take the size the host sets: the scene drawn at that size (a quad facing the camera
+// covers the same share of the picture), the ball of a scene without meshes too. A size the
+// stand-in cannot draw is refused, and the size set before stays.
+TEST_F(TarnSdkRayCastTest, PicturesTakeTheSizeTheHostSets) {
+  constexpr int kWidth = 320, kHeight = 180;
+  camera("0.5");
+  node("/Quad", kSquareVertices, kSquareFaces, "Color(1, 0, 0)", translation(0, 0, 0));
+  ASSERT_EQ(sdk().Tarn_TarnRenderer_setImageSizeEx(r_, kWidth, kHeight, 3), 0);
+  const struct {
+    int width, height;
+  } refused[] = {{0, kHeight}, {kWidth, 0}, {-kWidth, kHeight}, {65536, 65536}, {1, 1 << 30}};
+  for (const auto& size : refused) {
+    EXPECT_EQ(sdk().Tarn_TarnRenderer_setImageSizeEx(r_, size.width, size.height, 3), -1)
+        << size.width << " x " << size.height;
+  }
+  // The quad spans 2 of the 2 * 10 * tan(0.25) units the view holds across: about 125 of the
+  // 320 pixels, around the centre.
+  const std::array<int, 2> centre{kWidth / 2, kHeight / 2}, inside{kWidth / 2 + 55, kHeight / 2},
+      beside{kWidth / 2 + 70, kHeight / 2}, corner{kWidth - 1, kHeight - 1};
+  const auto px = picture({centre, inside, beside, corner}, kWidth, kHeight);
+  ASSERT_EQ(px.size(), 4u);
+  for (const Rgb& red : {px[0], px[1]}) {
+    EXPECT_GT(red[0], 150);
+    EXPECT_EQ(red[1], 0);
+  }
+  EXPECT_TRUE(isGrey(px[2])) << "the backdrop beside the quad";
+  EXPECT_TRUE(isGrey(px[3]));
+
+  ASSERT_EQ(sdk().Tarn_TarnRenderer_reset(r_, 0), 0);
+  int64_t brdf = make("/Brdf", "BRDFTarnMtl");
+  set(brdf, "diffuse", "Color(0, 0, 1)");
+  const auto ball = picture({centre, {0, 0}}, kWidth, kHeight);
+  ASSERT_EQ(ball.size(), 2u);
+  EXPECT_GT(ball[0][2], 150) << "the ball in the middle";
+  EXPECT_TRUE(isGrey(ball[1]));
 }
 
 }  // namespace
