@@ -15,7 +15,6 @@
 #include <locale>
 #include <memory>
 #include <sstream>
-#include <unordered_set>
 #include <vector>
 
 namespace TarnCef {
@@ -62,7 +61,7 @@ class AssetWriter {
   // the first plugin always does. The plugins being written wait on a list of their own, so a long
   // chain of references takes no deeper calls than a short one.
   void writePlugin(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
-    if (written_.count(&plugin) != 0) return;
+    if (written_.done.count(&plugin) != 0) return;
     // The plugins written by earlier calls are finished: everything they reach is written too.
     DependencyReach reach(container_, held_, &plugin, written_,
                           [](const Plugin&) { return false; });
@@ -106,7 +105,7 @@ class AssetWriter {
       reach.finish(done);
       writeAsset(*reach.plugin(done), parent, done == 0 ? preview : std::nullopt);
     }
-    for (uint32_t node = 0; node < reach.size(); ++node) written_.insert(reach.plugin(node));
+    reach.recordFinished(written_);
   }
 
  private:
@@ -209,7 +208,7 @@ class AssetWriter {
   const MapsCopyNames* copyNames_;
   Document document_;
   // The plugins written so far, each with everything it reaches.
-  std::unordered_set<const Plugin*> written_;
+  FinishedReach written_;
 };
 
 }  // namespace

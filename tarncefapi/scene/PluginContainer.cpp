@@ -568,27 +568,6 @@ void PluginContainer::getDependencies(const std::string& name, PluginList& list)
             [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
 }
 
-void PluginContainer::getDependenciesBeyond(const CriticalSectionLock& held,
-                                            const std::string& name,
-                                            const std::unordered_set<const Plugin*>& beyond,
-                                            PluginList& list) {
-  // A set whose insert refuses the plugins of `beyond`, so that the walk stops at them.
-  struct Walked {
-    const std::unordered_set<const Plugin*>& beyond;
-    std::unordered_set<Plugin*> seen;
-    std::pair<Plugin*, bool> insert(Plugin* plugin) {
-      if (beyond.count(plugin) != 0) return {plugin, false};
-      return {plugin, seen.insert(plugin).second};
-    }
-  } walked{beyond, {}};
-  const auto entry = findEntry(name);
-  if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), walked);
-  const size_t first = list.size();
-  list.insert(list.end(), walked.seen.begin(), walked.seen.end());
-  std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
-            [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
-}
-
 void PluginContainer::getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin,
                                            PluginList& out) {
   auto add = [&](const std::string& value, const ParamInfo& meta) {
