@@ -223,6 +223,47 @@ TEST_F(SceneAssetXmlWriterTest, AFailedSaveKeepsTheOldFile) {
       << "no new file left behind";
 }
 
+// The root element around the assets, as the printer frames a whole document: alone when there is
+// none, and around a file long enough to be written in many pieces, whose every asset comes once
+// and which reads back and saves again to the same bytes.
+TEST_F(SceneAssetXmlWriterTest, TheFileIsFramedByItsRootWhateverItsLength) {
+  SceneRef empty(new Scene("empty"));
+  const std::string none = folder.file("none.tnopt");
+  ASSERT_TRUE(empty->saveTNopt(none));
+  EXPECT_EQ(readBytes(none), "<tnopt/>\r\n\r\n");
+
+  const int length = 400;
+  auto nameOf = [](int i) {
+    std::string digits = std::to_string(i);
+    return "/p" + std::string(4 - digits.size(), '0') + digits;
+  };
+  for (int i = 0; i < length; ++i) {
+    std::string made;
+    ASSERT_TRUE(scene->createPlugin("TexMix", nameOf(i), made, false, false, true));
+    putParam(*scene->getPlugin(nameOf(i)), "mix_map", i + 1 < length ? nameOf(i + 1) : "");
+    putParam(*scene->getPlugin(nameOf(i)), "color1", "Color(1, 0.5, " + std::to_string(i) + ")");
+  }
+  const std::string first = folder.file("long.tnmat");
+  ASSERT_TRUE(scene->saveTNmat(nameOf(0), first, std::string("last"), std::nullopt));
+  const std::string bytes = readBytes(first);
+  ASSERT_GT(bytes.size(), 3u * 65536) << "written in several pieces";
+  const auto lint = plat::testing::runHostTool({"xmllint", "--noout", first});
+  EXPECT_EQ(lint.exitCode, 0) << lint.err;
+  EXPECT_EQ(bytes.rfind("<tnmat>\r\n\t<Asset ", 0), 0u);
+  const std::string end = "\t</Asset>\r\n</tnmat>\r\n\r\n";
+  EXPECT_EQ(bytes.compare(bytes.size() - end.size(), end.size(), end), 0);
+  EXPECT_EQ(occurrences(bytes, "<Asset "), static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i)
+    EXPECT_EQ(occurrences(bytes, "url=\"" + nameOf(i) + "\""), 1u) << nameOf(i);
+
+  SceneRef reread(new Scene("reread"));
+  std::string mainName;
+  ASSERT_TRUE(reread->loadXmlFile(first, mainName, false));
+  const std::string second = folder.file("again.tnmat");
+  ASSERT_TRUE(reread->saveTNmat(nameOf(0), second, std::string("last"), std::nullopt));
+  EXPECT_TRUE(readBytes(second) == bytes) << "saved again from what it reads back";
+}
+
 // A chain of plugins, each naming the next, saved on a thread with a small stack (a quarter of a
 // Windows host thread's 1 MiB): every plugin is written once, the end of the chain first, without
 // a nested call per link.
