@@ -12,6 +12,9 @@
 // runs after an untimed one, the processor's caches emptied before each; prints the time per
 // plugin beside both references with the ratios of their rates (goal for loadTNopt: at least 0.3
 // of pugixml's), the per-item growth and the peak memory.
+// Also saveTNmat of a material at the head of a reference chain of 500, 5000 and 50000 links
+// (names running with the references, and against them), beside pugixml writing the same
+// document (read from the saved file beforehand) to a file of its own.
 #include "Scaling.h"
 #include "plat/FileHandle.h"
 #include "plat/testing/ScopedTempFolder.h"
@@ -32,6 +35,7 @@
 namespace {
 
 const std::vector<long> kSizes = {50, 500, 5000};
+const std::vector<long> kChainSizes = {500, 5000, 50000};
 constexpr int kRuns = 7;
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_folder;
@@ -211,6 +215,59 @@ void leanReference(benchmark::State& state, const char* kind) {
   });
 }
 
+// A chain of `count` multi-materials, each naming the next; `against`: the names run the other way.
+TarnCef::SceneRef makeChain(long count, bool against) {
+  TarnCef::SceneRef scene(new TarnCef::Scene("chain"));
+  auto nameOf = [count, against](long i) { return numbered("link", against ? count - 1 - i : i); };
+  for (long i = 0; i < count; ++i) {
+    scene->newPlugin("MtlMulti", nameOf(i), "material", false);
+    if (i + 1 < count) scene->setParam(nameOf(i), "mtls_list", "List(" + nameOf(i + 1) + ")");
+  }
+  return scene;
+}
+
+std::string chainPath(long count, bool against) {
+  return g_folder->file((against ? "against" : "with") + std::to_string(count) + ".tnmat");
+}
+
+void saveChain(benchmark::State& state, bool against) {
+  const long count = state.range(0);
+  TarnCef::SceneRef scene = makeChain(count, against);
+  const std::string head = numbered("link", against ? count - 1 : 0);
+  const std::string path = chainPath(count, against);
+  runWarmMedian(state, count >= 50000 ? 3 : kRuns, [&]() -> double {
+    TimedPart timed;
+    const bool saved = scene->saveTNmat(head, path, std::nullopt, std::nullopt);
+    const double seconds = timed.stop();
+    if (!saved) state.SkipWithError("the chain was not saved");
+    return seconds;
+  });
+}
+
+void BM_SaveTnmatChain(benchmark::State& state) { saveChain(state, false); }
+void BM_SaveTnmatChainAgainst(benchmark::State& state) { saveChain(state, true); }
+
+// The reference: pugixml writing the same document (the file saved above, parsed first).
+void pugixmlSaveChain(benchmark::State& state, bool against) {
+  const long count = state.range(0);
+  pugi::xml_document document;
+  if (!document.load_file(chainPath(count, against).c_str())) {
+    state.SkipWithError("no saved chain to read");
+    return;
+  }
+  const std::string path = g_folder->file("pugixml" + std::to_string(count) + ".tnmat");
+  runWarmMedian(state, count >= 50000 ? 3 : kRuns, [&]() -> double {
+    TimedPart timed;
+    const bool saved = document.save_file(path.c_str());
+    const double seconds = timed.stop();
+    if (!saved) state.SkipWithError("pugixml did not save");
+    return seconds;
+  });
+}
+
+void BM_PugixmlSaveChain(benchmark::State& state) { pugixmlSaveChain(state, false); }
+void BM_PugixmlSaveChainAgainst(benchmark::State& state) { pugixmlSaveChain(state, true); }
+
 void BM_LeanTnopt(benchmark::State& state) { leanReference(state, "tnopt"); }
 void BM_LeanTnmat(benchmark::State& state) { leanReference(state, "tnmat"); }
 
@@ -225,6 +282,21 @@ void registerBenchmarks() {
     for (const auto& [name, function] : order) {
       benchmark::RegisterBenchmark(name, function)
           ->Arg(size)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  // Each reference reads the file its save wrote just before.
+  const std::pair<const char*, void (*)(benchmark::State&)> chains[] = {
+      {"BM_SaveTnmatChain", BM_SaveTnmatChain},
+      {"BM_PugixmlSaveChain", BM_PugixmlSaveChain},
+      {"BM_SaveTnmatChainAgainst", BM_SaveTnmatChainAgainst},
+      {"BM_PugixmlSaveChainAgainst", BM_PugixmlSaveChainAgainst}};
+  for (long links : kChainSizes) {
+    for (const auto& [name, function] : chains) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Arg(links)
           ->Iterations(1)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
@@ -270,6 +342,12 @@ int main(int argc, char** argv) {
                "pugixml parsing the same file", kSizes);
   printScaling(reporter, "loadTNMat from a file", "plugin", "BM_LoadTnmat", "BM_LeanTnmat",
                "a lean loader: parse, a flat record per plugin, a hash index", kSizes);
+  printScaling(reporter, "saveTNmat of a reference chain, names with the references", "link",
+               "BM_SaveTnmatChain", "BM_PugixmlSaveChain", "pugixml writing the same document",
+               kChainSizes);
+  printScaling(reporter, "saveTNmat of a reference chain, names against the references", "link",
+               "BM_SaveTnmatChainAgainst", "BM_PugixmlSaveChainAgainst",
+               "pugixml writing the same document", kChainSizes);
   printPeakMemory("bench_scene_files");
   g_folder.reset();
   return 0;
