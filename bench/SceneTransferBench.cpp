@@ -195,8 +195,10 @@ void BM_ChainTransfer(benchmark::State& state) {
     Tarn::TarnRenderer renderer(options);
     const auto start = std::chrono::steady_clock::now();
     if (one) {
-      if (!TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()))
-        state.SkipWithError("the chain did not transfer");
+      // With a refused plugin at the chain's end the call reports that not everything went over.
+      if (TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()) == refused)
+        state.SkipWithError(refused ? "the refused plugin was not reported"
+                                    : "the chain did not transfer");
     } else if (below) {
       if (!TarnCef::transferPluginToRenderer(scene->getPlugin("/Top"), scene.get(), &renderer)
                .namesPlugin())
