@@ -30,7 +30,7 @@ namespace {
 using TarnCef::Scene;
 using TarnCef::SceneRef;
 
-const std::vector<long> kJsonSizes = {1000, 10000, 100000};
+const std::vector<long> kJsonSizes = {10000, 100000, 1000000};
 const std::vector<long> kDeleteSizes = {1600, 16000, 160000};
 const std::vector<long> kNameSizes = {160, 1600, 16000};
 

@@ -8,8 +8,9 @@
 // with the references (each plugin's references come after it) or against them: the whole scene
 // transferred, the first plugin with its references into an empty renderer, and a plugin "/Top"
 // whose reference "/Above" (named before the chain) refers to the first (so that a plugin below the
-// one transferred walks the chain); time per plugin, beside the floor on a renderer holding the
-// chain.
+// one transferred walks the chain), and the first plugin with its references when the chain's last
+// plugin refers to one whose class the renderer lacks (every plugin of the chain tries to create it
+// again); time per plugin, beside the floor on a renderer holding the chain.
 #include "bridge/RendererTransferCalls.h"
 #include "bridge/SceneToRenderer.h"
 #include "plat/DynLib.h"
@@ -166,14 +167,21 @@ TarnCef::SceneRef makeChain(int count, bool against) {
 std::map<std::string, double> g_chainNsPerPlugin;  // by "whole|one|below with|against/size"
 
 // range(0): links; range(1): 1 names against the references; range(2): 1 the first plugin alone,
-// 2 "/Top" above it.
+// 2 "/Top" above it, 3 the first plugin alone with a refused plugin at the chain's end.
 void BM_ChainTransfer(benchmark::State& state) {
   const int count = int(state.range(0));
   const bool against = state.range(1) != 0;
-  const bool one = state.range(2) == 1;
+  const bool refused = state.range(2) == 3;
+  const bool one = state.range(2) == 1 || refused;
   const bool below = state.range(2) == 2;
   TarnCef::SceneRef scene = makeChain(count, against);
   const std::string head = pluginName(against ? count - 1 : 0);
+  if (refused) {
+    TarnCef::CriticalSectionLock lock(scene->criticalSection());
+    scene->newPlugin("UnknownToTheRenderer", "/Unknown", "material", false);
+    scene->getPlugin(pluginName(against ? 0 : count - 1))->params(lock)["mtls_list"] =
+        "List(/Unknown)";
+  }
   if (below) {
     TarnCef::CriticalSectionLock lock(scene->criticalSection());
     scene->newPlugin("MtlMulti", "/Top", "material", false)->params(lock)["mtls_list"] =
@@ -187,8 +195,10 @@ void BM_ChainTransfer(benchmark::State& state) {
     Tarn::TarnRenderer renderer(options);
     const auto start = std::chrono::steady_clock::now();
     if (one) {
-      if (!TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()))
-        state.SkipWithError("the chain did not transfer");
+      // With a refused plugin at the chain's end the call reports that not everything went over.
+      if (TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()) == refused)
+        state.SkipWithError(refused ? "the refused plugin was not reported"
+                                    : "the chain did not transfer");
     } else if (below) {
       if (!TarnCef::transferPluginToRenderer(scene->getPlugin("/Top"), scene.get(), &renderer)
                .namesPlugin())
@@ -202,7 +212,8 @@ void BM_ChainTransfer(benchmark::State& state) {
     state.SetIterationTime(s);
     renderer.release();
   }
-  g_chainNsPerPlugin[std::string(one     ? "one"
+  g_chainNsPerPlugin[std::string(refused ? "refused"
+                                 : one   ? "one"
                                  : below ? "below"
                                          : "whole") +
                      (against ? " against" : " with") + "/" + std::to_string(count)] =
@@ -211,7 +222,7 @@ void BM_ChainTransfer(benchmark::State& state) {
 
 BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
 BENCHMARK(BM_ChainTransfer)
-    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->MinTime(0.5)
     ->Unit(benchmark::kMillisecond);
@@ -255,9 +266,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("\nreference chains, time per plugin (names with / against the references):\n");
-  for (const char* what :
-       {"whole with", "whole against", "one with", "one against", "below with", "below against"}) {
-    std::printf("  %-14s", what);
+  for (const char* what : {"whole with", "whole against", "one with", "one against", "below with",
+                           "below against", "refused with", "refused against"}) {
+    std::printf("  %-15s", what);
     for (int n : kSizes) {
       const auto it = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(n));
       if (it != g_chainNsPerPlugin.end()) std::printf("  %5d: %8.2f us", n, it->second / 1e3);

@@ -2,7 +2,6 @@
 
 #include "bridge/SetRendererParam.h"
 #include "bridge/TransferHosts.h"
-#include "bridge/TransferReach.h"
 #include "rendersdk/RenderElement.h"
 #include "rendersdk/RendererQueries.h"
 #include "rendersdk/TarnRenderer.h"
@@ -160,85 +159,21 @@ RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRe
 
 namespace {
 
-// Finds the plugin in the renderer or creates it there; false (the memo's refusal set) when the
-// renderer refuses the creation.
-bool findOrCreate(const Plugin& plugin, Tarn::TarnRenderer* renderer, TransferMemo& memo,
-                  int64_t& id) {
+// Finds the plugin in the renderer or creates it there; false when the renderer refuses the
+// creation.
+bool findOrCreate(const Plugin& plugin, Tarn::TarnRenderer* renderer, int64_t& id) {
   id = pluginIdOf(renderer, plugin.name());
   if (isValidPluginId(id)) return true;
   id = -1;
-  if (TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), plugin.name().c_str(),
-                                             plugin.className().c_str(), renderer->autoCommitFlag(),
-                                             &id) != 0) {
-    memo.refused = true;
-    return false;
-  }
-  return true;
+  return TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer->handle(), plugin.name().c_str(),
+                                                plugin.className().c_str(),
+                                                renderer->autoCommitFlag(), &id) == 0;
 }
 
 void writeParams(const CriticalSectionLock& lock, Plugin& plugin, Scene& scene,
                  Tarn::TarnRenderer* renderer, const RenderPlugin& handle) {
   for (const auto& [key, text] : plugin.params(lock))
     setRendererParam(scene, renderer, handle, key, text);
-}
-
-// The rest of a plugin's references once a creation was refused: those after `after` (all with
-// null) in name order, each the renderer lacks transferred as transferWalking does, its own
-// references first. The plugins whose references are being walked wait on a list, not the stack.
-void transferRestWalking(const CriticalSectionLock& lock, Plugin& plugin, Scene* scene,
-                         Tarn::TarnRenderer* renderer, TransferMemo& memo,
-                         const std::string* after) {
-  struct Walk {
-    Plugin* plugin = nullptr;
-    RenderPlugin handle;
-    PluginContainer::PluginList dependencies;
-    size_t next = 0;
-  };
-  std::vector<Walk> walks;
-  const std::unordered_set<const Plugin*> none;
-  auto begin = [&](Plugin* walked, const RenderPlugin& handle, const std::string* from) {
-    Walk walk;
-    walk.plugin = walked;
-    walk.handle = handle;
-    scene->getDependenciesBeyond(lock, walked->name(), none, walk.dependencies);
-    auto skipped = [&](const Plugin* dependency) {
-      return dependency->name() == walked->name() || (from && !(*from < dependency->name()));
-    };
-    walk.dependencies.erase(
-        std::remove_if(walk.dependencies.begin(), walk.dependencies.end(), skipped),
-        walk.dependencies.end());
-    walks.push_back(std::move(walk));
-  };
-  begin(&plugin, RenderPlugin(), after);
-  while (!walks.empty()) {
-    Walk& walk = walks.back();
-    if (walk.next < walk.dependencies.size()) {
-      Plugin* dependency = walk.dependencies[walk.next++];
-      if (isValidPluginId(pluginIdOf(renderer, dependency->name())) || dependency->noExport())
-        continue;
-      int64_t id = -1;
-      if (findOrCreate(*dependency, renderer, memo, id))
-        begin(dependency, RenderPlugin(renderer, id), nullptr);  // `walk` is not used again
-      continue;
-    }
-    // The plugin the caller gave writes its own parameters.
-    if (walks.size() > 1) writeParams(lock, *walk.plugin, *scene, renderer, walk.handle);
-    walks.pop_back();
-  }
-}
-
-// After a refused creation: every later step walks what the plugin reaches again, in name order,
-// and tries each plugin the renderer lacks (the refused ones again).
-RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* renderer,
-                             TransferMemo& memo) {
-  if (plugin->noExport()) return RenderPlugin();
-  CriticalSectionLock lock(scene->criticalSection());
-  int64_t id = -1;
-  if (!findOrCreate(*plugin, renderer, memo, id)) return RenderPlugin();
-  const RenderPlugin handle(renderer, id);
-  transferRestWalking(lock, *plugin, scene, renderer, memo, nullptr);
-  writeParams(lock, *plugin, *scene, renderer, handle);
-  return handle;
 }
 
 // One plugin of the reach: created unless the renderer holds it; then, again and again, the plugin
@@ -249,81 +184,116 @@ RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* r
 // run of plugins whose names run against their references), the plugin walks what it reaches once
 // and takes the open ones in name order, as the first plugin always does.
 //
+// A plugin whose creation the renderer refuses stays missing, so every later plugin that reaches it
+// and whose walk by name has not passed it yet tries it again. Each plugin keeps the refused
+// plugins it reaches that lie ahead of it by name (the reach lists them), and takes the next of
+// those or the reach's answer, whichever comes first by name.
+//
 // The plugins being transferred wait on a stack of their own rather than the thread's, so that a
 // reference chain of any length fits.
-RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& reach, uint32_t root,
-                             Scene* scene, Tarn::TarnRenderer* renderer, TransferMemo& memo,
-                             bool walkOnce) {
-  enum class Step { Least, ByName, Done };
+RenderPlugin transferReached(const CriticalSectionLock& lock, DependencyReach& reach, Scene* scene,
+                             Tarn::TarnRenderer* renderer) {
+  constexpr uint32_t kNone = DependencyReach::kNone;
   struct Pending {
     uint32_t node = 0;
     Plugin* plugin = nullptr;
     RenderPlugin handle;
-    bool walkOnce = false;
-    Step step = Step::Least;
-    const std::string* lastPicked = nullptr;
+    bool byName = false;
     uint64_t spent = 0;
-    std::vector<uint32_t> byName;
-    size_t nextByName = 0;
+    std::vector<uint32_t> open;  // when by name: the open plugins it reaches, in name order
+    size_t nextOpen = 0;
+    uint32_t passed = kNone;  // the rank of the plugin taken last
+    // The refused plugins it reaches that are still ahead, the least rank on top, and the number
+    // of refusals of the reach looked at.
+    std::vector<uint32_t> refused;
+    size_t refusalsSeen = 0;
+  };
+  const auto laterByName = [&reach](uint32_t a, uint32_t b) {
+    return reach.rank(a) > reach.rank(b);
   };
   std::vector<Pending> pending;
-  // Closes the node and creates its plugin unless the renderer holds it; false (nothing waits)
-  // when the renderer refuses the creation.
-  auto begin = [&](uint32_t node, bool once) {
+  // Closes the node and creates its plugin unless the renderer holds it; false (nothing waits, the
+  // node counts as refused) when the renderer refuses the creation.
+  auto begin = [&](uint32_t node, bool byName) {
     Plugin* plugin = reach.plugin(node);
     reach.close(node);
     int64_t id = -1;
-    if (!findOrCreate(*plugin, renderer, memo, id)) return false;
+    if (!findOrCreate(*plugin, renderer, id)) {
+      reach.refuse(node);
+      return false;
+    }
+    reach.accept(node);
     Pending waiting;
     waiting.node = node;
     waiting.plugin = plugin;
     waiting.handle = RenderPlugin(renderer, id);
-    waiting.walkOnce = once;
+    waiting.byName = byName;
+    if (byName) waiting.open = reach.openBelowByName(node);
+    for (uint32_t refused : reach.refusedBelow(node)) {
+      if (refused != node && reach.isRefused(refused)) waiting.refused.push_back(refused);
+    }
+    std::make_heap(waiting.refused.begin(), waiting.refused.end(), laterByName);
+    waiting.refusalsSeen = reach.refusals();
     pending.push_back(std::move(waiting));
     return true;
   };
-  if (!begin(root, walkOnce)) return RenderPlugin();
+  if (!begin(0, true)) return RenderPlugin();
   RenderPlugin handle;
   while (!pending.empty()) {
     Pending& at = pending.back();
-    uint32_t next = TransferReach::kNone;
-    if (at.step == Step::Least) {
-      if (!memo.refused && !at.walkOnce) {
-        const uint64_t before = reach.steps();
-        next = reach.leastOpenBelow(at.node);
-        if (next != TransferReach::kNone) {
-          at.spent += reach.steps() - before;
-          if (at.spent > reach.size()) at.walkOnce = true;
-        }
-      }
-      if (next == TransferReach::kNone) {
-        at.step = at.walkOnce ? Step::ByName : Step::Done;
-        if (at.walkOnce) at.byName = reach.openBelowByName(at.node);
-      }
+    // Plugins refused since this one last looked, below it and ahead of it by name.
+    for (; at.refusalsSeen < reach.refusals(); ++at.refusalsSeen) {
+      const uint32_t refused = reach.refusal(at.refusalsSeen);
+      if (refused == at.node || !reach.reachesRefusal(at.node, at.refusalsSeen)) continue;
+      if (at.passed != kNone && reach.rank(refused) <= at.passed) continue;
+      at.refused.push_back(refused);
+      std::push_heap(at.refused.begin(), at.refused.end(), laterByName);
     }
-    if (at.step == Step::ByName) {
-      while (next == TransferReach::kNone && at.nextByName < at.byName.size() && !memo.refused) {
-        const uint32_t candidate = at.byName[at.nextByName++];
-        if (reach.isOpen(candidate)) next = candidate;
-      }
-      if (next == TransferReach::kNone) at.step = Step::Done;
+    // The open plugin of least name it reaches.
+    if (!at.byName && at.spent > reach.size()) {
+      at.byName = true;
+      at.open = reach.openBelowByName(at.node);
     }
-    if (next != TransferReach::kNone) {
+    uint32_t next = kNone;
+    if (!at.byName) {
+      const uint64_t before = reach.steps();
+      next = reach.leastOpenBelow(at.node);
+      at.spent += reach.steps() - before;
+    } else {
+      while (at.nextOpen < at.open.size() && !reach.isOpen(at.open[at.nextOpen])) ++at.nextOpen;
+      if (at.nextOpen < at.open.size()) next = at.open[at.nextOpen];
+    }
+    // The refused plugin of least name ahead of it, unless the open one comes first.
+    while (!at.refused.empty() && !reach.isRefused(at.refused.front())) {
+      std::pop_heap(at.refused.begin(), at.refused.end(), laterByName);
+      at.refused.pop_back();
+    }
+    if (!at.refused.empty() &&
+        (next == kNone || reach.rank(at.refused.front()) < reach.rank(next))) {
+      const uint32_t retried = at.refused.front();
+      std::pop_heap(at.refused.begin(), at.refused.end(), laterByName);
+      at.refused.pop_back();
+      at.passed = reach.rank(retried);
+      if (isValidPluginId(pluginIdOf(renderer, reach.plugin(retried)->name()))) {
+        reach.accept(retried);
+      } else {
+        begin(retried, false);  // `at` is not used again before it is back on top
+      }
+      continue;
+    }
+    if (next != kNone) {
+      if (at.byName) ++at.nextOpen;
+      at.passed = reach.rank(next);
       // Transfers the open node unless the renderer holds it by now or it is never created.
       Plugin* dependency = reach.plugin(next);
       if (dependency->noExport() || isValidPluginId(pluginIdOf(renderer, dependency->name()))) {
         reach.close(next);
       } else {
-        at.lastPicked = &dependency->name();
         begin(next, false);  // `at` is not used again before it is back on top
       }
       continue;
     }
-    if (memo.refused) {
-      transferRestWalking(lock, *at.plugin, scene, renderer, memo, at.lastPicked);
-    } else {
-      reach.finish(at.node);
-    }
+    reach.finish(at.node);
     writeParams(lock, *at.plugin, *scene, renderer, at.handle);
     handle = at.handle;
     pending.pop_back();
@@ -339,17 +309,14 @@ RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRe
     return RenderPlugin();
   // Taken again by the whole-scene and one-plugin transfers that hold it already.
   CriticalSectionLock lock(scene->criticalSection());
-  if (memo.refused) return transferWalking(plugin, scene, renderer, memo);
   // What the plugin reaches, walked once; the walk stops at the plugins whose references the
-  // renderer already holds. Once the transfer is done (without a refused creation, which each later
-  // step tries again), the renderer holds everything the plugin reaches.
-  TransferReach reach(*scene, lock, plugin, memo.complete, [renderer](const Plugin& reached) {
+  // renderer already holds (but for those it refused). Once the transfer is done, the renderer
+  // holds everything the plugin reaches that it did not refuse.
+  DependencyReach reach(*scene, lock, plugin, memo.finished, [renderer](const Plugin& reached) {
     return reached.noExport() || isValidPluginId(pluginIdOf(renderer, reached.name()));
   });
-  const RenderPlugin handle = transferReached(lock, reach, 0, scene, renderer, memo, true);
-  if (!memo.refused) {
-    for (uint32_t node = 0; node < reach.size(); ++node) memo.complete.insert(reach.plugin(node));
-  }
+  const RenderPlugin handle = transferReached(lock, reach, scene, renderer);
+  if (!reach.isRefused(0)) reach.recordFinished(memo.finished);
   return handle;
 }
 

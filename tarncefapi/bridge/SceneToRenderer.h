@@ -8,11 +8,11 @@
 #pragma once
 
 #include "rendersdk/RenderPlugin.h"
+#include "scene/DependencyReach.h"
 #include "scene/Plugin.h"
 
 #include <map>
 #include <string>
-#include <unordered_set>
 
 namespace Tarn {
 class TarnRenderer;
@@ -45,11 +45,11 @@ Tarn::RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene,
                                             Tarn::TarnRenderer* renderer);
 
 // What the transfers of one operation learn: the plugins whose references (directly or through
-// others) the renderer holds already, so that the next transfer does not walk them again; and
-// whether a creation was refused, after which every transfer walks everything again.
+// others) the renderer holds already, so that the next transfer does not walk them again, each
+// with the plugins below it whose creation the renderer refused (a later transfer that reaches
+// them tries them again).
 struct TransferMemo {
-  std::unordered_set<const Plugin*> complete;
-  bool refused = false;
+  FinishedReach finished;
 };
 
 // transferPluginToRenderer within an operation of several transfers sharing the memo; the calls

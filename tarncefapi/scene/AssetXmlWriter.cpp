@@ -1,9 +1,11 @@
 #include "scene/AssetXmlWriter.h"
 
+#include "scene/DependencyReach.h"
 #include "scene/FileHelpers.h"
 #include "scene/Plugin.h"
 #include "scene/PluginContainer.h"
 #include "scene/PluginMeta.h"
+#include "scene/ReplacingTextFile.h"
 #include "scene/TextSplit.h"
 #include "scene/ValueText.h"
 
@@ -13,8 +15,8 @@
 #include <iterator>
 #include <locale>
 #include <memory>
-#include <set>
 #include <sstream>
+#include <vector>
 
 namespace TarnCef {
 
@@ -30,14 +32,35 @@ std::string numberText(double value) {
   return out.str();
 }
 
-// The state of one save: the document being built and the names already written.
+// The state of one save: the file being written, the document of the asset being built and the
+// plugins already written. Each asset is printed as soon as it is built and its document emptied,
+// and the printed text goes to the file a piece at a time, so neither the document nor the text of
+// a file with many plugins is ever held whole; the file holds the text the printer gives for the
+// whole document (the root element around the assets, each indented by one level).
 class AssetWriter {
  public:
   AssetWriter(PluginContainer& container, const CriticalSectionLock& held,
-              const std::optional<std::string>& mapsFolder, const MapsCopyNames* copyNames)
-      : container_(container), held_(held), mapsFolder_(mapsFolder), copyNames_(copyNames) {}
+              const std::optional<std::string>& mapsFolder, const MapsCopyNames* copyNames,
+              const std::string& kind, ReplacingTextFile& file)
+      : container_(container),
+        held_(held),
+        mapsFolder_(mapsFolder),
+        copyNames_(copyNames),
+        kind_(kind),
+        file_(file) {}
 
-  Document& document() { return document_; }
+  // The end of the file: the root element closed after its assets, or alone when it has none,
+  // each followed by a line break, and one more after the document.
+  void finish() {
+    if (!anyAsset_) {
+      printed_ = "<" + kind_ + "/>\n";
+    } else {
+      printed_.append("</").append(kind_).append(">\n");
+    }
+    printed_ += '\n';
+    file_.write(printed_);
+    printed_.clear();
+  }
 
   Node* element(Node* parent, const char* name, const std::string* text = nullptr) {
     Node* node =
@@ -51,37 +74,65 @@ class AssetWriter {
     node->append_attribute(document_.allocate_attribute(name, copy(value), 0, value.size()));
   }
 
-  // The plugin after everything it depends on, each dependency written the same way first. The
-  // pending plugins wait on a list of their own, so a long chain of references takes no deeper
-  // calls than a short one.
-  void writePlugin(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
+  // The plugin after everything it depends on, each dependency written the same way first: at
+  // every plugin, again and again, the plugin of least name that it reaches (directly or through
+  // others) and that is not written yet, then the plugin itself. The plugin's reach is walked once
+  // and each plugin below it asks the reach for its next one (see DependencyReach); a plugin whose
+  // answers grow costlier than one walk of the reach (a long run of plugins whose names run
+  // against their references) walks what it reaches once and takes the plugins in name order, as
+  // the first plugin always does. The plugins being written wait on a list of their own, so a long
+  // chain of references takes no deeper calls than a short one.
+  void writePlugin(Plugin& plugin, const std::optional<std::string>& preview) {
+    if (written_.done.count(&plugin) != 0) return;
+    // The plugins written by earlier calls are finished: everything they reach is written too.
+    DependencyReach reach(container_, held_, &plugin, written_,
+                          [](const Plugin&) { return false; });
     struct Pending {
-      Plugin* plugin;
-      PluginContainer::PluginList dependencies;  // in name order, the plugin itself among them
-      size_t next;
+      Pending(uint32_t at, bool once) : node(at), walkOnce(once) {}
+      uint32_t node;
+      bool walkOnce;
+      uint64_t spent = 0;
+      bool walked = false;
+      std::vector<uint32_t> byName;
+      size_t nextByName = 0;
     };
     std::vector<Pending> pending;
-    const auto begin = [&](Plugin& next) {
-      if (!written_.insert(next.name()).second) return;
-      pending.push_back({&next, {}, 0});
-      container_.getDependencies(next.name(), pending.back().dependencies);
-    };
-    begin(plugin);
+    reach.close(0);
+    pending.emplace_back(0, true);
     while (!pending.empty()) {
-      Pending& top = pending.back();
-      if (top.next < top.dependencies.size()) {
-        begin(*top.dependencies[top.next++]);
+      Pending& at = pending.back();
+      uint32_t next = DependencyReach::kNone;
+      if (!at.walkOnce) {
+        const uint64_t before = reach.steps();
+        next = reach.leastOpenBelow(at.node);
+        at.spent += reach.steps() - before;
+        if (next != DependencyReach::kNone && at.spent > reach.size()) at.walkOnce = true;
+      } else {
+        if (!at.walked) {
+          at.byName = reach.openBelowByName(at.node);
+          at.walked = true;
+        }
+        while (next == DependencyReach::kNone && at.nextByName < at.byName.size()) {
+          const uint32_t candidate = at.byName[at.nextByName++];
+          if (reach.isOpen(candidate)) next = candidate;
+        }
+      }
+      if (next != DependencyReach::kNone) {
+        reach.close(next);
+        pending.emplace_back(next, false);  // `at` is not used again before it is back on top
         continue;
       }
-      Plugin& done = *top.plugin;
+      const uint32_t done = at.node;
       pending.pop_back();
-      writeAsset(done, parent, &done == &plugin ? preview : std::nullopt);
+      reach.finish(done);
+      writeAsset(*reach.plugin(done), done == 0 ? preview : std::nullopt);
     }
+    reach.recordFinished(written_);
   }
 
  private:
-  void writeAsset(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
-    Node* asset = element(parent, "Asset");
+  void writeAsset(Plugin& plugin, const std::optional<std::string>& preview) {
+    Node* asset = element(&document_, "Asset");
     attribute(asset, "renderer", "tarn");
     attribute(asset, "url", plugin.name());
     attribute(asset, "type", plugin.type());
@@ -96,6 +147,15 @@ class AssetWriter {
     for (const auto& [key, text] : plugin.userData(held_))
       writeParameter(plugin, key, text, true, parameters);
     if (preview) element(asset, "preview", &*preview);
+    if (!anyAsset_) printed_.append("<").append(kind_).append(">\n");
+    anyAsset_ = true;
+    // As the printer prints a child of the root: one level in, a line break after it.
+    rapidxml::internal::print_node(std::back_inserter(printed_), asset, 0, 1);
+    document_.clear();
+    if (printed_.size() >= kWriteSize) {
+      file_.write(printed_);
+      printed_.clear();
+    }
   }
 
   // The document keeps pointers to its texts: they are copied into its pool.
@@ -177,8 +237,16 @@ class AssetWriter {
   const CriticalSectionLock& held_;
   const std::optional<std::string>& mapsFolder_;
   const MapsCopyNames* copyNames_;
+  // Printed text is handed to the file in pieces of about this size.
+  static constexpr size_t kWriteSize = 64 * 1024;
+
+  const std::string& kind_;
+  ReplacingTextFile& file_;
   Document document_;
-  std::set<std::string> written_;
+  std::string printed_;
+  bool anyAsset_ = false;
+  // The plugins written so far, each with everything it reaches.
+  FinishedReach written_;
 };
 
 }  // namespace
@@ -219,15 +287,14 @@ bool saveAssetXml(PluginContainer& container, const std::vector<Plugin*>& plugin
                   const std::optional<std::string>& preview,
                   const std::optional<std::string>& mapsFolder, const MapsCopyNames* copyNames) {
   CriticalSectionLock guard(container.criticalSection());
+  ReplacingTextFile file(path);
+  if (!file.isOpen()) return false;
   // The document holds a pool of its own: too large for a thread's stack.
-  auto writer = std::make_unique<AssetWriter>(container, guard, mapsFolder, copyNames);
-  Document& document = writer->document();
-  Node* root = writer->element(&document, kind.c_str());
+  auto writer = std::make_unique<AssetWriter>(container, guard, mapsFolder, copyNames, kind, file);
   for (size_t i = 0; i < plugins.size(); ++i)
-    writer->writePlugin(*plugins[i], root, i + 1 == plugins.size() ? preview : std::nullopt);
-  std::string printed;
-  rapidxml::print(std::back_inserter(printed), document);
-  return writeTextFileReplacing(path, printed);
+    writer->writePlugin(*plugins[i], i + 1 == plugins.size() ? preview : std::nullopt);
+  writer->finish();
+  return file.complete();
 }
 
 }  // namespace TarnCef

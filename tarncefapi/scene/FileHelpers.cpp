@@ -7,7 +7,6 @@
 #include "plat/File.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
-#include "plat/FileReplace.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 
@@ -32,20 +31,6 @@ bool readWholeFile(const std::string& path, bool textMode, std::string& out) {
   size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) out.append(buffer, count);
   return !std::ferror(file.get());
-}
-
-bool writeTextFileReplacing(const std::string& path, const std::string& text) {
-  std::string folder = directoryOfPath(path);
-  if (folder.empty()) folder = ".";
-  const std::string temporary = plat::createTempFile(folder, "~tnsave", ".tmp");
-  if (temporary.empty()) return false;
-  plat::FileHandle out(plat::openFile(temporary, "w"));
-  bool written =
-      static_cast<bool>(out) && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-  written = out.close() && written;
-  if (written && plat::replaceFile(temporary, path)) return true;
-  plat::removeFile(temporary);
-  return false;
 }
 
 bool createDirectoryPath(const std::string& path) {

@@ -13,12 +13,6 @@ bool canOpenForReading(const std::string& path);
 // to the out text; false when it cannot be opened or a read fails (what was read stays appended).
 bool readWholeFile(const std::string& path, bool textMode, std::string& out);
 
-// Writes the text to a new file in text mode (LF written as CR LF) beside the path, which it then
-// replaces in one step; false, with the old file as it was and no new file left behind, when the
-// folder cannot take the new file, a write fails or the old file cannot be replaced (read-only, a
-// folder).
-bool writeTextFileReplacing(const std::string& path, const std::string& text);
-
 // Creates the folder and its missing parents ("/" turned into "\"). True also when it exists
 // already; false for a path that is not full (a drive, network or rooted path) or when a level
 // cannot be made (a file of that name among others).

@@ -208,7 +208,11 @@ void PluginContainer::adoptRecord(const PluginRef& record) {
 
 void PluginContainer::adoptEntry(PluginMap::node_type node) {
   CriticalSectionLock guard(lock_);
-  auto entry = plugins_.lower_bound(node.key());
+  // The merge hands the entries over in name order: into an empty or smaller-named map, each goes
+  // to the end without a search.
+  auto entry = plugins_.empty() || plugins_.rbegin()->first < node.key()
+                   ? plugins_.end()
+                   : plugins_.lower_bound(node.key());
   if (entry != plugins_.end() && entry->first == node.key()) {
     if (entry->second == node.mapped()) return;
     entry = eraseEntry(entry);
@@ -561,27 +565,6 @@ void PluginContainer::getDependencies(const std::string& name, PluginList& list)
   collectDepsByName(name, set);
   list.insert(list.end(), set.begin(), set.end());
   std::sort(list.begin(), list.end(),
-            [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
-}
-
-void PluginContainer::getDependenciesBeyond(const CriticalSectionLock& held,
-                                            const std::string& name,
-                                            const std::unordered_set<const Plugin*>& beyond,
-                                            PluginList& list) {
-  // A set whose insert refuses the plugins of `beyond`, so that the walk stops at them.
-  struct Walked {
-    const std::unordered_set<const Plugin*>& beyond;
-    std::unordered_set<Plugin*> seen;
-    std::pair<Plugin*, bool> insert(Plugin* plugin) {
-      if (beyond.count(plugin) != 0) return {plugin, false};
-      return {plugin, seen.insert(plugin).second};
-    }
-  } walked{beyond, {}};
-  const auto entry = findEntry(name);
-  if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), walked);
-  const size_t first = list.size();
-  list.insert(list.end(), walked.seen.begin(), walked.seen.end());
-  std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
             [](const Plugin* a, const Plugin* b) { return a->name() < b->name(); });
 }
 

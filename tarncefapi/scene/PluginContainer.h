@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace TarnCef {
@@ -202,11 +201,6 @@ class PluginContainer {
     const PluginMap::iterator* entry = index_.find(name);
     return entry ? PluginMap::const_iterator(*entry) : plugins_.end();
   }
-  // The dependency set of the named plugin as getDependencies finds it (sorted by name), except
-  // that the walk does not go on through the plugins of `beyond`, which are left out with
-  // everything reached only through them.
-  void getDependenciesBeyond(const CriticalSectionLock& held, const std::string& name,
-                             const std::unordered_set<const Plugin*>& beyond, PluginList& list);
   // Appends the plugins that the plugin's reference entries name (parameters, then user data, each
   // in key order; a plugin named twice is appended twice); names without a plugin are left out.
   void getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin, PluginList& out);

@@ -3,7 +3,8 @@
 // references, and a diamond, transferred one plugin with its references and as a whole scene; and
 // many small random reference graphs (cycles, plugins the renderer holds already, no-export
 // plugins, a plugin whose creation the renderer refuses) against a model that walks everything
-// each plugin reaches, in name order, at every plugin.
+// each plugin reaches, in name order, at every plugin; and graphs with several refused plugins
+// through the operations of several transfers (a plugin with its references, the whole scene).
 #include "TransferFixture.h"
 
 #include "bridge/RendererTransferCalls.h"
@@ -207,6 +208,71 @@ TEST_F(BridgeTransferOrderTest, RandomReferenceGraphsFollowTheModel) {
     TarnCef::transferPluginToRenderer(scene->getPlugin(root), scene.get(), renderer.get());
     model.transfer(root);
     ASSERT_EQ(calls(), model.calls) << "from " << root;
+  }
+}
+
+// Several plugins the renderer refuses to create (a class the scene knows and the renderer does
+// not, "MtlMultiLater"), reached through others and referring on: within one operation (the plugin
+// with its references, each of them transferred in turn; the whole scene, every plugin created
+// first) each later transfer that reaches a refused plugin tries it again where the walk at every
+// plugin comes to it, also after an earlier transfer of the operation went through it.
+TEST_F(BridgeTransferOrderTest, RefusedPluginsAcrossAnOperationFollowTheModel) {
+  std::mt19937 random(9090);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TarnCef::SceneRef scene(new TarnCef::Scene("refused"));
+    rendersdk_testing::RendererHolder renderer;
+    TransferModel model;
+    const int count = 4 + static_cast<int>(random() % 10);
+    const int refusedCount = 1 + static_cast<int>(random() % 3);
+    auto nameOf = [](int i) { return "/m" + std::string(1, static_cast<char>('a' + i)); };
+    // The refused plugins take names among the others'.
+    std::set<int> refused;
+    while (static_cast<int>(refused.size()) < refusedCount)
+      refused.insert(static_cast<int>(random() % count));
+    for (int i = 0; i < count; ++i) model.references[nameOf(i)];
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::string>& items = model.references[nameOf(i)];
+      const int links = static_cast<int>(random() % 4);
+      for (int l = 0; l < links; ++l) {
+        const std::string target = nameOf(static_cast<int>(random() % count));
+        if (std::find(items.begin(), items.end(), target) == items.end()) items.push_back(target);
+      }
+      std::string list;
+      for (const auto& item : items) list += (list.empty() ? "" : ",") + item;
+      const bool refusedHere = refused.count(i) != 0;
+      TarnCef::Plugin* plugin = scene->newPlugin(refusedHere ? "MtlMultiLater" : "MtlMulti",
+                                                 nameOf(i), "material", false);
+      if (refusedHere) model.refused.insert(nameOf(i));
+      if (!items.empty()) {
+        ASSERT_TRUE(scene->setParam(nameOf(i), "mtls_list", "List(" + list + ")"));
+      }
+      if (!refusedHere && random() % 8 == 0) {
+        plugin->setNoExport(true);
+        model.noExport.insert(nameOf(i));
+      }
+    }
+    calls();
+    if (round % 2 == 0) {
+      const std::string root = nameOf(static_cast<int>(random() % count));
+      TarnCef::sceneSetRenderPlugin(scene.get(), renderer.get(), root.c_str());
+      for (const auto& name : model.reach(root)) model.transfer(name);
+      ASSERT_EQ(calls(), model.calls) << "from " << root;
+    } else {
+      TarnCef::setupRendererFromScene(scene.get(), renderer.get());
+      for (const auto& [name, items] : model.references) {
+        if (model.noExport.count(name) != 0) continue;
+        model.calls.push_back("new " + name);
+        if (model.refused.count(name) == 0) model.held.insert(name);
+      }
+      for (const auto& [name, items] : model.references) model.transfer(name);
+      std::vector<std::string> materials;
+      for (const std::string& call : calls()) {
+        if (call.find("mtls_list") != std::string::npos || call.rfind("new /m", 0) == 0)
+          materials.push_back(call);
+      }
+      ASSERT_EQ(materials, model.calls);
+    }
   }
 }
 

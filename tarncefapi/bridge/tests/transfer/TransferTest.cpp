@@ -283,21 +283,21 @@ TEST_F(BridgeOnePluginTest, AReferenceCycleEnds) {
 
 // A reference chain far longer than a thread's stack could hold one call per plugin for: the first
 // plugin with everything it reaches lands in the renderer on a thread with the 1 MB stack a
-// Windows host thread has; also when an earlier creation of the operation was refused (each
-// plugin then walks what it reaches again, so that chain is shorter and the stack smaller). Also
-// when the plugin at the chain's end has the least name: it goes first, and every later plugin
-// then learns that the least plugin below it is done.
+// Windows host thread has; also when the chain ends in a plugin whose creation the renderer
+// refuses (every plugin of the chain tries it again), on a smaller stack. Also when the plugin at
+// the chain's end has the least name: it goes first, and every later plugin then learns that the
+// least plugin below it is done.
 TEST_F(BridgeOnePluginTest, ALongReferenceChainNeedsNoDeepStack) {
   struct Case {
     const char* name;
     int chain;
-    bool refusedBefore;
+    bool refusedAtEnd;
     bool leastNameLast;
     size_t stack;
   };
   const Case cases[] = {{"first transfer", 20000, false, false, 1 << 20},
                         {"least name at the end", 20000, false, true, 1 << 20},
-                        {"after a refusal", 800, true, false, 128 << 10}};
+                        {"a refusal at the end", 20000, true, false, 128 << 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TarnCef::SceneRef scene(new TarnCef::Scene(c.name));
@@ -315,21 +315,22 @@ TEST_F(BridgeOnePluginTest, ALongReferenceChainNeedsNoDeepStack) {
         ASSERT_NE(p, nullptr);
         if (i + 1 < c.chain) p->params(lock)["mtls_list"] = "List(" + nameOf(i + 1) + ")";
       }
+      if (c.refusedAtEnd) {
+        ASSERT_NE(scene->newPlugin("UnknownToTheRenderer", "/Zz", "material", false), nullptr);
+        scene->getPlugin(nameOf(c.chain - 1))->params(lock)["mtls_list"] = "List(/Zz)";
+      }
     }
     struct Run {
       TarnCef::Scene* scene;
       Tarn::TarnRenderer* renderer;
-      bool refusedBefore;
       bool transferred = false;
-    } run{scene.get(), renderer.get(), c.refusedBefore};
+    } run{scene.get(), renderer.get()};
     uint64_t thread = 0;
     ASSERT_TRUE(plat::startThread(
         [](void* arg) -> void* {
           auto* r = static_cast<Run*>(arg);
-          TarnCef::TransferMemo memo;
-          memo.refused = r->refusedBefore;
           r->transferred = TarnCef::transferPluginToRenderer(r->scene->getPlugin("/M00000"),
-                                                             r->scene, r->renderer, memo)
+                                                             r->scene, r->renderer)
                                .namesPlugin();
           return nullptr;
         },

@@ -1,4 +1,4 @@
-#include "bridge/TransferReach.h"
+#include "scene/DependencyReach.h"
 
 #include "scene/PluginContainer.h"
 
@@ -6,26 +6,44 @@
 
 namespace TarnCef {
 
-TransferReach::TransferReach(PluginContainer& scene, const CriticalSectionLock& held, Plugin* root,
-                             const std::unordered_set<const Plugin*>& beyond,
-                             const std::function<bool(const Plugin&)>& closedAtStart) {
+uint32_t DependencyReach::addNode(Plugin* plugin,
+                                  std::unordered_map<const Plugin*, uint32_t>& nodeOf,
+                                  bool& added) {
+  const auto entry = nodeOf.emplace(plugin, static_cast<uint32_t>(plugins_.size()));
+  added = entry.second;
+  if (added) {
+    plugins_.push_back(plugin);
+    references_.emplace_back();
+  }
+  return entry.first->second;
+}
+
+DependencyReach::DependencyReach(PluginContainer& scene, const CriticalSectionLock& held,
+                                 Plugin* root, const FinishedReach& finished,
+                                 const std::function<bool(const Plugin&)>& closedAtStart) {
   std::unordered_map<const Plugin*, uint32_t> nodeOf;
-  plugins_.push_back(root);
-  references_.emplace_back();
-  nodeOf.emplace(root, 0);
-  const bool rootBeyond = beyond.count(root) != 0;
+  bool added = false;
+  addNode(root, nodeOf, added);
+  // A finished plugin without a list of open plugins below it: nothing to walk there.
+  const auto leftOut = [&finished](const Plugin* plugin) {
+    return finished.done.count(plugin) != 0 && finished.openBelow.count(plugin) == 0;
+  };
   PluginContainer::PluginList referenced;
-  for (uint32_t node = 0; node < plugins_.size() && !rootBeyond; ++node) {
+  for (uint32_t node = 0; node < plugins_.size(); ++node) {
+    Plugin* plugin = plugins_[node];
     referenced.clear();
-    scene.getReferencedPlugins(held, *plugins_[node], referenced);
-    for (Plugin* target : referenced) {
-      if (beyond.count(target) != 0) continue;
-      const auto [entry, added] = nodeOf.emplace(target, static_cast<uint32_t>(plugins_.size()));
-      if (added) {
-        plugins_.push_back(target);
-        references_.emplace_back();
+    if (finished.done.count(plugin) == 0) {
+      scene.getReferencedPlugins(held, *plugin, referenced);
+    } else if (const auto open = finished.openBelow.find(plugin);
+               open != finished.openBelow.end()) {
+      for (Plugin* target : open->second) {
+        if (target != plugin) referenced.push_back(target);
       }
-      references_[node].push_back(entry->second);
+    }
+    for (Plugin* target : referenced) {
+      if (leftOut(target)) continue;
+      const uint32_t to = addNode(target, nodeOf, added);
+      references_[node].push_back(to);
     }
   }
   const uint32_t count = static_cast<uint32_t>(plugins_.size());
@@ -37,13 +55,14 @@ TransferReach::TransferReach(PluginContainer& scene, const CriticalSectionLock& 
   for (uint32_t i = 0; i < count; ++i) rank_[byName_[i]] = i;
   closed_.assign(count, false);
   finished_.assign(count, false);
+  refused_.assign(count, false);
   for (uint32_t i = 1; i < count; ++i) closed_[i] = closedAtStart(*plugins_[i]);
   findGroups();
 }
 
 // Tarjan's strongly connected components without recursion; a group is complete only after every
 // group it reaches, so each group's candidates are gathered from finished groups.
-void TransferReach::findGroups() {
+void DependencyReach::findGroups() {
   const uint32_t count = static_cast<uint32_t>(plugins_.size());
   group_.assign(count, kNone);
   std::vector<uint32_t> index(count, kNone), low(count, 0), stack;
@@ -99,12 +118,12 @@ void TransferReach::findGroups() {
   }
 }
 
-bool TransferReach::later(const Candidate& a, const Candidate& b) { return a.rank > b.rank; }
+bool DependencyReach::later(const Candidate& a, const Candidate& b) { return a.rank > b.rank; }
 
 // A closed candidate that a group below named is replaced by that group's least open node, which
 // may need the group below that one first, and so on down a long run of groups: the groups waiting
 // for the answer of the group below them are kept on a list, not the stack.
-uint32_t TransferReach::leastOpen(uint32_t group) {
+uint32_t DependencyReach::leastOpen(uint32_t group) {
   struct Waiting {
     uint32_t group;
     uint32_t below;
@@ -142,7 +161,7 @@ uint32_t TransferReach::leastOpen(uint32_t group) {
   }
 }
 
-std::vector<uint32_t> TransferReach::openBelowByName(uint32_t node) const {
+std::vector<uint32_t> DependencyReach::openBelowByName(uint32_t node) const {
   std::vector<bool> seen(plugins_.size(), false);
   std::vector<uint32_t> next{node}, open;
   seen[node] = true;
@@ -160,6 +179,78 @@ std::vector<uint32_t> TransferReach::openBelowByName(uint32_t node) const {
   std::sort(open.begin(), open.end(),
             [this](uint32_t a, uint32_t b) { return rank_[a] < rank_[b]; });
   return open;
+}
+
+// The refusal's bit goes to the refused node's group and up to every group that reaches it; a group
+// that has the bit already had it passed on to those above it.
+void DependencyReach::refuse(uint32_t node) {
+  closed_[node] = true;
+  if (refused_[node]) return;
+  refused_[node] = true;
+  const size_t number = refusals_.size();
+  refusals_.push_back(node);
+  const size_t groups = candidates_.size();
+  if (referrers_.empty()) {
+    referrers_.resize(groups);
+    refusedBits_.resize(groups);
+    for (uint32_t from = 0; from < plugins_.size(); ++from) {
+      for (uint32_t to : references_[from]) {
+        if (group_[from] != group_[to]) referrers_[group_[to]].push_back(group_[from]);
+      }
+    }
+  }
+  const size_t word = number / 64;
+  const uint64_t bit = uint64_t{1} << (number % 64);
+  std::vector<uint32_t> next;
+  const auto mark = [&](uint32_t group) {
+    std::vector<uint64_t>& bits = refusedBits_[group];
+    if (bits.size() <= word) bits.resize(word + 1, 0);
+    if ((bits[word] & bit) != 0) return;
+    bits[word] |= bit;
+    next.push_back(group);
+  };
+  mark(group_[node]);
+  while (!next.empty()) {
+    const uint32_t group = next.back();
+    next.pop_back();
+    for (uint32_t above : referrers_[group]) mark(above);
+  }
+}
+
+bool DependencyReach::reachesRefusal(uint32_t node, size_t number) const {
+  if (refusedBits_.empty()) return false;
+  const std::vector<uint64_t>& bits = refusedBits_[group_[node]];
+  const size_t word = number / 64;
+  return word < bits.size() && ((bits[word] >> (number % 64)) & 1) != 0;
+}
+
+std::vector<uint32_t> DependencyReach::refusedBelow(uint32_t node) const {
+  std::vector<uint32_t> below;
+  if (refusedBits_.empty()) return below;
+  const std::vector<uint64_t>& bits = refusedBits_[group_[node]];
+  for (size_t word = 0; word < bits.size(); ++word) {
+    for (uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+      const size_t number = word * 64 + static_cast<size_t>(__builtin_ctzll(rest));
+      below.push_back(refusals_[number]);
+    }
+  }
+  return below;
+}
+
+void DependencyReach::recordFinished(FinishedReach& finished) const {
+  for (uint32_t node = 0; node < plugins_.size(); ++node) {
+    Plugin* plugin = plugins_[node];
+    finished.done.insert(plugin);
+    std::vector<Plugin*> open;
+    for (uint32_t below : refusedBelow(node)) {
+      if (refused_[below]) open.push_back(plugins_[below]);
+    }
+    if (open.empty()) {
+      finished.openBelow.erase(plugin);
+    } else {
+      finished.openBelow[plugin] = std::move(open);
+    }
+  }
 }
 
 }  // namespace TarnCef
