@@ -68,8 +68,8 @@ void startUi(int port, const std::string& hostAppName) {
 void shutdownBridge() {
   if (!processSdkLoader()) return;
   BridgeState& state = bridgeState();
-  if (ActionsClient* client = currentActionsClient())
-    enqueueAction(client, Message{"shutdown", {}}, nullptr);
+  if (const auto client = currentActionsClient())
+    enqueueAction(client.get(), Message{"shutdown", {}}, nullptr);
   waitForFlag(state.shutdownConfirmed, startupSettings().shutdownWaitMs);
   PreviewManager::instance().retire();
   unloadTNmatConverter();
