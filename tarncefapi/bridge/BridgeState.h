@@ -29,6 +29,8 @@ struct BridgeState {
   std::shared_ptr<ActionsClient> actionsClient;
   std::atomic<bool> launched{false};
   std::atomic<bool> shutdownConfirmed{false};
+  // Set when TarnCef_shutdown has queued "shutdown" for the UI program, which is asked once.
+  std::atomic<bool> uiShutdownAsked{false};
   std::atomic<bool> initialised{false};
   // The thread that waits for launched or shutdown-confirmed (TarnCef_init, TarnCef_shutdown); it
   // is woken when either is set. 0 while nobody waits.
