@@ -10,6 +10,16 @@ const unsigned short kHighControls[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// True when the n bytes (a whole sequence by its lead and continuation bytes) encode a character
+// in its shortest form: no overlong form, no surrogate half, nothing beyond U+10FFFF.
+bool shortestForm(const unsigned char* p, int n) {
+  unsigned c = p[0] & (0x7F >> n);
+  for (int i = 1; i < n; ++i) c = c << 6 | (p[i] & 0x3F);
+  if (n == 2) return c >= 0x80;
+  if (n == 3) return c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+  return c >= 0x10000 && c <= 0x10FFFF;
+}
+
 }  // namespace
 
 std::string utf8FromCodePoint(unsigned c) {
@@ -51,7 +61,7 @@ std::string rtfBytesToUtf8(const std::string& bytes) {
     // A NUL inside the bytes ends a sequence test early, which is what we want: it is no
     // continuation byte.
     const int n = TUtils::utf8SequenceLength(bytes.c_str() + i);
-    if (n > 1) {
+    if (n > 1 && shortestForm(reinterpret_cast<const unsigned char*>(bytes.data()) + i, n)) {
       out.append(bytes, i, static_cast<size_t>(n));
       i += static_cast<size_t>(n);
       continue;

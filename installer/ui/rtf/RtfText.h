@@ -10,5 +10,7 @@ std::string utf8FromCodePoint(unsigned codePoint);
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 unsigned windows1252CodePoint(unsigned char byte);
 // The bytes as UTF-8: every valid UTF-8 sequence stays as it is, every other byte is read as
-// Windows-1252 (the undefined ones are dropped).
+// Windows-1252 (the undefined ones are dropped). A sequence in an overlong form, of a surrogate
+// half or beyond U+10FFFF is no valid UTF-8: its bytes are read one by one as well, so that the
+// result always converts (a UTF-8 text with such a sequence would convert to nothing).
 std::string rtfBytesToUtf8(const std::string& bytes);

@@ -189,6 +189,21 @@ TEST(RtfText, BytesOfUnknownEncodingBecomeUtf8) {
   EXPECT_EQ(rtfBytesToUtf8("plain"), "plain");
   EXPECT_EQ(rtfBytesToUtf8("\xC3\xA9\xE9!\x80\x81"), "\xC3\xA9\xC3\xA9!\xE2\x82\xAC");
   EXPECT_EQ(rtfBytesToUtf8("\xE2\x82"), "\xC3\xA2\xE2\x80\x9A");  // a cut sequence
+  // Sequences whole by their bytes but no valid UTF-8: each byte is read as Windows-1252.
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* text;
+  } notUtf8[] = {
+      {"overlong form of U+04DE", "\xE0\x93\x9E", "\xC3\xA0\xE2\x80\x9C\xC5\xBE"},
+      {"overlong NUL", "\xC0\x80", "\xC3\x80\xE2\x82\xAC"},
+      {"surrogate half", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xE2\x82\xAC\xE2\x82\xAC"},
+      {"a five-byte lead", "\xF8\x88\x80\x80\x80",
+       "\xC3\xB8\xCB\x86\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"the last character, kept", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : notUtf8) EXPECT_EQ(rtfBytesToUtf8(c.bytes), c.text) << c.name;
   EXPECT_EQ(utf8FromCodePoint(0xD800), "");
   EXPECT_EQ(utf8FromCodePoint(0x10FFFF), "\xF4\x8F\xBF\xBF");
   EXPECT_EQ(windows1252CodePoint(0x9F), 0x178u);
