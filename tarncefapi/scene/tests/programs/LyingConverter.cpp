@@ -23,6 +23,4 @@ extern "C" __attribute__((visibility("default"))) int32_t convertToXML(const cha
   return static_cast<int32_t>(length);
 }
 
-extern "C" __attribute__((visibility("default"))) int lyingConverterFills() {
-  return fills.load();
-}
+extern "C" __attribute__((visibility("default"))) int lyingConverterFills() { return fills.load(); }
