@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -18,8 +19,12 @@ using namespace sketchup;
 // Larger texts only take longer; the reader is linear in its text.
 constexpr size_t kMaxInput = 64 * 1024;
 
-void check(bool ok) {
-  if (!ok) std::abort();
+// Ends the run on a broken promise, naming the check's line (stderr is open when an input is
+// replayed).
+void check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "check failed at line %d\n", line);
+  std::abort();
 }
 
 class ModelCheck {
