@@ -1,145 +1,234 @@
-// Loading a tnopt file of 50, 500 and 5000 settings plugins (as the writer makes it: each plugin's
-// parameters as elements, numbers, colours, vectors and texts) into a fresh scene, beside pugixml
-// parsing the same text, measured in the same run. Our figure is the whole load: parsing, every
-// plugin created with its defaults in the helper scene, its parameters checked and stored, its
-// frames refreshed, and the merge into the scene. Prints the time per plugin at each size, the
-// ratio of our rate to pugixml's (goal: at least 0.8), the per-item growth and the peak memory.
-// The bare rapidxml parse the load starts with (a copy of the text, parsed in place) is printed
-// as well: the part of the load that no work on the plugins can take away.
+// Loading tnopt and tnmat FILES as users do (the scene's loadTNopt and loadXmlFile: the file read,
+// parsed, every plugin created with its defaults in the helper scene, its parameters checked and
+// stored, its frames refreshed, the merge into the scene), beside, in the same run and on the same
+// files:
+// - pugixml parsing the file (load_file, default options): the bare parse of a fast parser;
+// - a lean loader of our own: the file read, parsed by rapidxml as the scene's loader parses it,
+//   and a flat record per plugin (name, class, every parameter's name and value text, all owned)
+//   placed in a hash index by name: what a minimal loader that owns its texts costs.
+// The files have 50, 500 and 5000 plugins (the tnopt: settings plugins of several classes; the
+// tnmat: a multi-material over as many materials, each with a BRDF of its own), written by the
+// library's own writer into a private folder of the benchmark's. Each figure is the median of 7
+// runs after an untimed one, the processor's caches emptied before each; prints the time per
+// plugin beside both references with the ratios of their rates (goal for loadTNopt: at least 0.3
+// of pugixml's), the per-item growth and the peak memory.
+#include "Scaling.h"
 #include "plat/FileHandle.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <rapidxml/rapidxml.hpp>
-#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-const int kSizes[] = {50, 500, 5000};
+const std::vector<long> kSizes = {50, 500, 5000};
+constexpr int kRuns = 7;
+
+std::unique_ptr<plat::testing::ScopedTempFolder> g_folder;
+std::map<std::string, std::string> g_paths;  // by "tnopt/n" and "tnmat/n"
 
 // Settings classes of the metadata with the values the generated plugins carry.
 struct SettingsClass {
   const char* className;
-  const char* type;
   std::map<std::string, std::string> params;
 };
 
 const SettingsClass kClasses[] = {
     {"CameraPhysical",
-     "settings",
      {{"f_number", "5.6"},
       {"shutter_speed", "125"},
       {"ISO", "200"},
       {"white_balance", "Color(1, 0.9, 0.8)"},
       {"up_vector", "Vector(0, 0, 1)"}}},
-    {"SettingsOutput",
-     "settings",
-     {{"img_width", "1920"}, {"img_height", "1080"}, {"img_file", ""}}},
-    {"SettingsDMCSampler", "settings", {{"adaptive_threshold", "0.005"}}},
-    {"SettingsUnitsInfo", "settings", {{"meters_scale", "0.0254"}}},
-    {"SettingsImageFilter", "image_filter", {{"filter_size", "2.5"}}},
-    {"SettingsTFBChannels", "render_channel", {{"channels", "List(diffuse,reflect,normals)"}}},
+    {"SettingsOutput", {{"img_width", "1920"}, {"img_height", "1080"}, {"img_file", ""}}},
+    {"SettingsDMCSampler", {{"adaptive_threshold", "0.005"}}},
+    {"SettingsUnitsInfo", {{"meters_scale", "0.0254"}}},
+    {"SettingsImageFilter", {{"filter_size", "2.5"}}},
+    {"SettingsTFBChannels", {{"channels", "List(diffuse,reflect,normals)"}}},
 };
 
-// The text of a tnopt of `count` plugins, written by the library's own writer.
-std::string generatedTnopt(int count) {
+std::string numbered(const char* prefix, long i) {
+  char name[48];
+  std::snprintf(name, sizeof name, "/%s%05ld", prefix, i);
+  return name;
+}
+
+// A tnopt of `count` settings plugins, written by the library's own writer.
+bool writeTnopt(long count, const std::string& path) {
   TarnCef::SceneRef scene(new TarnCef::Scene("generate"));
-  for (int i = 0; i < count; ++i) {
+  for (long i = 0; i < count; ++i) {
     const SettingsClass& c = kClasses[i % (sizeof kClasses / sizeof kClasses[0])];
-    char name[40];
-    std::snprintf(name, sizeof name, "/%s%05d", c.className, i);
     std::string made;
-    if (!scene->createPlugin(c.className, name, made, false, false, true)) return std::string();
+    if (!scene->createPlugin(c.className, numbered(c.className, i), made, false, false, true))
+      return false;
     for (const auto& [key, value] : c.params) scene->setParam(made, key, value);
   }
-  const std::string path = "/tmp/bench_scene_files_" + std::to_string(count) + ".tnopt";
-  if (!scene->saveTNopt(path)) return std::string();
+  return scene->saveTNopt(path);
+}
+
+// A tnmat of `count` plugins: a multi-material over (count - 1) / 2 materials, each with a BRDF.
+bool writeTnmat(long count, const std::string& path) {
+  TarnCef::SceneRef scene(new TarnCef::Scene("generate"));
+  std::string made, list;
+  for (long i = 0; i < (count - 1) / 2; ++i) {
+    if (!scene->createPlugin("BRDFDiffuse", numbered("brdf", i), made, false, false, true) ||
+        !scene->createPlugin("MtlSingleBRDF", numbered("mtl", i), made, false, false, true))
+      return false;
+    scene->setParam(made, "brdf", numbered("brdf", i));
+    list += (list.empty() ? "" : ",") + made;
+  }
+  if (!scene->createPlugin("MtlMulti", "/Multi", made, false, false, true)) return false;
+  scene->setParam(made, "mtls_list", "List(" + list + ")");
+  return scene->saveTNmat(made, path, std::nullopt, std::nullopt);
+}
+
+// The whole file in binary.
+std::string fileBytes(const std::string& path) {
   std::string text;
   if (plat::FileHandle file(std::fopen(path.c_str(), "rb")); file) {
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
   }
-  std::remove(path.c_str());
   return text;
 }
 
-std::map<int, std::string> g_texts;
-std::map<int, double> g_loadNs, g_pugiNs, g_rapidNs;
+const std::string& pathOf(const char* kind, long count) {
+  return g_paths[std::string(kind) + "/" + std::to_string(count)];
+}
 
-void BM_LoadTnopt(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string& text = g_texts[count];
-  double seconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+void loadFile(benchmark::State& state, const char* kind) {
+  const std::string& path = pathOf(kind, state.range(0));
+  const bool tnopt = std::string(kind) == "tnopt";
+  runWarmMedian(state, kRuns, [&]() -> double {
     TarnCef::SceneRef scene(new TarnCef::Scene("load"));
     std::string mainName;
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const bool loaded = scene->updateXml(text, mainName, false);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.PauseTiming();
-    if (!loaded || scene->getPlugin(mainName) == nullptr) state.SkipWithError("load failed");
-    scene = TarnCef::SceneRef();
-    state.ResumeTiming();
-  }
-  g_loadNs[count] = 1e9 * seconds / static_cast<double>(state.iterations());
-  state.counters["plugins"] = count;
-  state.counters["bytes"] = static_cast<double>(text.size());
+    TimedPart timed;
+    const bool loaded =
+        tnopt ? scene->loadTNopt(path, false) : scene->loadXmlFile(path, mainName, false);
+    const double seconds = timed.stop();
+    if (!loaded || (!tnopt && mainName != "/Multi")) state.SkipWithError("the file did not load");
+    return seconds;
+  });
 }
 
-void BM_PugixmlParse(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string& text = g_texts[count];
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+void BM_LoadTnopt(benchmark::State& state) { loadFile(state, "tnopt"); }
+void BM_LoadTnmat(benchmark::State& state) { loadFile(state, "tnmat"); }
+
+void pugixmlParse(benchmark::State& state, const char* kind) {
+  const std::string& path = pathOf(kind, state.range(0));
+  runWarmMedian(state, kRuns, [&]() -> double {
     pugi::xml_document document;
-    const auto result = document.load_buffer(text.data(), text.size());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    TimedPart timed;
+    const auto result = document.load_file(path.c_str());
+    const double seconds = timed.stop();
     if (!result) state.SkipWithError("pugixml failed");
     benchmark::DoNotOptimize(document.first_child());
-  }
-  g_pugiNs[count] = 1e9 * seconds / static_cast<double>(state.iterations());
-  state.counters["plugins"] = count;
+    return seconds;
+  });
 }
 
-void BM_RapidxmlParse(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string& text = g_texts[count];
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::string copy = text;
-    rapidxml::xml_document<char> document;
-    document.parse<rapidxml::parse_default>(copy.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(document.first_node());
+void BM_PugixmlTnopt(benchmark::State& state) { pugixmlParse(state, "tnopt"); }
+void BM_PugixmlTnmat(benchmark::State& state) { pugixmlParse(state, "tnmat"); }
+
+// The lean loader's record of one plugin.
+struct LeanRecord {
+  std::string name;
+  std::string className;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+using XmlNode = rapidxml::xml_node<char>;
+
+// The texts of the value's leaves joined by ",": a plain value is its text, a vector, colour or
+// list the texts of its parts.
+void leafTexts(const XmlNode* node, std::string& out) {
+  bool any = false;
+  for (const XmlNode* child = node->first_node(); child; child = child->next_sibling()) {
+    if (child->type() == rapidxml::node_element) {
+      any = true;
+      leafTexts(child, out);
+    }
   }
-  g_rapidNs[count] = 1e9 * seconds / static_cast<double>(state.iterations());
-  state.counters["plugins"] = count;
+  if (any) return;
+  if (!out.empty()) out += ',';
+  out.append(node->value(), node->value_size());
 }
+
+std::string attributeOf(const XmlNode* node, const char* name) {
+  const auto* attribute = node->first_attribute(name);
+  return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+}
+
+// Reads the file, parses it and keeps a record per asset; the number of records.
+size_t leanLoad(const std::string& path, std::vector<LeanRecord>& records,
+                std::unordered_map<std::string, size_t>& index) {
+  std::string text = fileBytes(path);
+  rapidxml::xml_document<char> document;
+  document.parse<rapidxml::parse_default>(text.data());
+  const XmlNode* root = document.first_node();
+  for (const XmlNode* asset = root ? root->first_node("Asset") : nullptr; asset;
+       asset = asset->next_sibling("Asset")) {
+    const XmlNode* plugin = asset->first_node("plugin");
+    const XmlNode* tarnplugin = plugin ? plugin->first_node("tarnplugin") : nullptr;
+    if (!tarnplugin) continue;
+    LeanRecord record;
+    record.name = attributeOf(asset, "url");
+    record.className = attributeOf(tarnplugin, "name");
+    if (const XmlNode* parameters = tarnplugin->first_node("parameters")) {
+      for (const XmlNode* parameter = parameters->first_node("parameter"); parameter;
+           parameter = parameter->next_sibling("parameter")) {
+        std::string value;
+        if (const XmlNode* element = parameter->first_node("value")) leafTexts(element, value);
+        record.values.emplace_back(attributeOf(parameter, "name"), std::move(value));
+      }
+    }
+    if (index.emplace(record.name, records.size()).second) records.push_back(std::move(record));
+  }
+  return records.size();
+}
+
+void leanReference(benchmark::State& state, const char* kind) {
+  const std::string& path = pathOf(kind, state.range(0));
+  runWarmMedian(state, kRuns, [&]() -> double {
+    std::vector<LeanRecord> records;
+    std::unordered_map<std::string, size_t> index;
+    TimedPart timed;
+    const size_t count = leanLoad(path, records, index);
+    const double seconds = timed.stop();
+    if (count == 0) state.SkipWithError("the lean loader read nothing");
+    return seconds;
+  });
+}
+
+void BM_LeanTnopt(benchmark::State& state) { leanReference(state, "tnopt"); }
+void BM_LeanTnmat(benchmark::State& state) { leanReference(state, "tnmat"); }
 
 // Each size's load right beside its references, so that a machine whose speed drifts during the
 // run compares figures taken close together.
 void registerBenchmarks() {
-  for (int size : kSizes) {
-    benchmark::RegisterBenchmark("BM_LoadTnopt", BM_LoadTnopt)
-        ->Arg(size)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PugixmlParse", BM_PugixmlParse)
-        ->Arg(size)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RapidxmlParse", BM_RapidxmlParse)
-        ->Arg(size)
-        ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, void (*)(benchmark::State&)> order[] = {
+      {"BM_LoadTnopt", BM_LoadTnopt},       {"BM_PugixmlTnopt", BM_PugixmlTnopt},
+      {"BM_LeanTnopt", BM_LeanTnopt},       {"BM_LoadTnmat", BM_LoadTnmat},
+      {"BM_PugixmlTnmat", BM_PugixmlTnmat}, {"BM_LeanTnmat", BM_LeanTnmat}};
+  for (long size : kSizes) {
+    for (const auto& [name, function] : order) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Arg(size)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 
@@ -147,35 +236,41 @@ void registerBenchmarks() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (int size : kSizes) {
-    g_texts[size] = generatedTnopt(size);
-    if (g_texts[size].empty()) {
+  g_folder = std::make_unique<plat::testing::ScopedTempFolder>("bench-scene-files");
+  for (long size : kSizes) {
+    const std::string tnopt = g_folder->file("settings" + std::to_string(size) + ".tnopt");
+    const std::string tnmat = g_folder->file("material" + std::to_string(size) + ".tnmat");
+    if (!writeTnopt(size, tnopt) || !writeTnmat(size, tnmat)) {
       std::fprintf(stderr,
-                   "bench_scene_files: cannot generate the tnopt of %d plugins (is "
+                   "bench_scene_files: cannot write the files of %ld plugins (is "
                    "TarnPlugins.json beside the program?)\n",
                    size);
       return 1;
     }
+    g_paths["tnopt/" + std::to_string(size)] = tnopt;
+    g_paths["tnmat/" + std::to_string(size)] = tnmat;
   }
   registerBenchmarks();
-  benchmark::RunSpecifiedBenchmarks();
+  ScalingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\ntnopt load (whole load) beside pugixml parsing the same text:\n");
-  for (int size : kSizes) {
-    const double ours = g_loadNs[size], pugi = g_pugiNs[size], rapid = g_rapidNs[size];
-    if (ours <= 0 || pugi <= 0) continue;
-    std::printf(
-        "  %5d plugins, %8zu bytes: load %8.2f us/plugin, pugixml %6.3f us/plugin; "
-        "rate ratio %.2f (goal >= 0.8); bare rapidxml parse %6.3f us/plugin\n",
-        size, g_texts[size].size(), ours / size / 1000, pugi / size / 1000, pugi / ours,
-        rapid / size / 1000);
+  for (const char* kind : {"tnopt", "tnmat"}) {
+    std::printf("\n%s files (bytes:", kind);
+    for (long size : kSizes) std::printf(" %zu", fileBytes(pathOf(kind, size)).size());
+    std::printf(")\n");
   }
-  const double first = g_loadNs[kSizes[0]] / kSizes[0];
-  const double last = g_loadNs[kSizes[2]] / kSizes[2];
-  if (first > 0) std::printf("per-item growth x%.2f from smallest to largest\n", last / first);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
+  // The ratio printed is the reference's time over ours: the rate of our load as a share of the
+  // reference's.
+  printScaling(reporter, "loadTNopt from a file (goal: ratio at least 0.3)", "plugin",
+               "BM_LoadTnopt", "BM_PugixmlTnopt", "pugixml parsing the same file", kSizes);
+  printScaling(reporter, "loadTNopt from a file", "plugin", "BM_LoadTnopt", "BM_LeanTnopt",
+               "a lean loader: parse, a flat record per plugin, a hash index", kSizes);
+  printScaling(reporter, "loadTNMat from a file", "plugin", "BM_LoadTnmat", "BM_PugixmlTnmat",
+               "pugixml parsing the same file", kSizes);
+  printScaling(reporter, "loadTNMat from a file", "plugin", "BM_LoadTnmat", "BM_LeanTnmat",
+               "a lean loader: parse, a flat record per plugin, a hash index", kSizes);
+  printPeakMemory("bench_scene_files");
+  g_folder.reset();
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "bridge/SetRendererParam.h"
 #include "bridge/TransferHosts.h"
-#include "bridge/TransferReach.h"
+#include "scene/DependencyReach.h"
 #include "rendersdk/RenderElement.h"
 #include "rendersdk/RendererQueries.h"
 #include "rendersdk/TarnRenderer.h"
@@ -251,7 +251,7 @@ RenderPlugin transferWalking(Plugin* plugin, Scene* scene, Tarn::TarnRenderer* r
 //
 // The plugins being transferred wait on a stack of their own rather than the thread's, so that a
 // reference chain of any length fits.
-RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& reach, uint32_t root,
+RenderPlugin transferReached(const CriticalSectionLock& lock, DependencyReach& reach, uint32_t root,
                              Scene* scene, Tarn::TarnRenderer* renderer, TransferMemo& memo,
                              bool walkOnce) {
   enum class Step { Least, ByName, Done };
@@ -286,29 +286,29 @@ RenderPlugin transferReached(const CriticalSectionLock& lock, TransferReach& rea
   RenderPlugin handle;
   while (!pending.empty()) {
     Pending& at = pending.back();
-    uint32_t next = TransferReach::kNone;
+    uint32_t next = DependencyReach::kNone;
     if (at.step == Step::Least) {
       if (!memo.refused && !at.walkOnce) {
         const uint64_t before = reach.steps();
         next = reach.leastOpenBelow(at.node);
-        if (next != TransferReach::kNone) {
+        if (next != DependencyReach::kNone) {
           at.spent += reach.steps() - before;
           if (at.spent > reach.size()) at.walkOnce = true;
         }
       }
-      if (next == TransferReach::kNone) {
+      if (next == DependencyReach::kNone) {
         at.step = at.walkOnce ? Step::ByName : Step::Done;
         if (at.walkOnce) at.byName = reach.openBelowByName(at.node);
       }
     }
     if (at.step == Step::ByName) {
-      while (next == TransferReach::kNone && at.nextByName < at.byName.size() && !memo.refused) {
+      while (next == DependencyReach::kNone && at.nextByName < at.byName.size() && !memo.refused) {
         const uint32_t candidate = at.byName[at.nextByName++];
         if (reach.isOpen(candidate)) next = candidate;
       }
-      if (next == TransferReach::kNone) at.step = Step::Done;
+      if (next == DependencyReach::kNone) at.step = Step::Done;
     }
-    if (next != TransferReach::kNone) {
+    if (next != DependencyReach::kNone) {
       // Transfers the open node unless the renderer holds it by now or it is never created.
       Plugin* dependency = reach.plugin(next);
       if (dependency->noExport() || isValidPluginId(pluginIdOf(renderer, dependency->name()))) {
@@ -343,7 +343,7 @@ RenderPlugin transferPluginToRenderer(Plugin* plugin, Scene* scene, Tarn::TarnRe
   // What the plugin reaches, walked once; the walk stops at the plugins whose references the
   // renderer already holds. Once the transfer is done (without a refused creation, which each later
   // step tries again), the renderer holds everything the plugin reaches.
-  TransferReach reach(*scene, lock, plugin, memo.complete, [renderer](const Plugin& reached) {
+  DependencyReach reach(*scene, lock, plugin, memo.complete, [renderer](const Plugin& reached) {
     return reached.noExport() || isValidPluginId(pluginIdOf(renderer, reached.name()));
   });
   const RenderPlugin handle = transferReached(lock, reach, 0, scene, renderer, memo, true);

@@ -1,5 +1,6 @@
 #include "scene/AssetXmlWriter.h"
 
+#include "scene/DependencyReach.h"
 #include "scene/FileHelpers.h"
 #include "scene/Plugin.h"
 #include "scene/PluginContainer.h"
@@ -13,8 +14,9 @@
 #include <iterator>
 #include <locale>
 #include <memory>
-#include <set>
 #include <sstream>
+#include <unordered_set>
+#include <vector>
 
 namespace TarnCef {
 
@@ -30,7 +32,7 @@ std::string numberText(double value) {
   return out.str();
 }
 
-// The state of one save: the document being built and the names already written.
+// The state of one save: the document being built and the plugins already written.
 class AssetWriter {
  public:
   AssetWriter(PluginContainer& container, const CriticalSectionLock& held,
@@ -51,32 +53,60 @@ class AssetWriter {
     node->append_attribute(document_.allocate_attribute(name, copy(value), 0, value.size()));
   }
 
-  // The plugin after everything it depends on, each dependency written the same way first. The
-  // pending plugins wait on a list of their own, so a long chain of references takes no deeper
-  // calls than a short one.
+  // The plugin after everything it depends on, each dependency written the same way first: at
+  // every plugin, again and again, the plugin of least name that it reaches (directly or through
+  // others) and that is not written yet, then the plugin itself. The plugin's reach is walked once
+  // and each plugin below it asks the reach for its next one (see DependencyReach); a plugin whose
+  // answers grow costlier than one walk of the reach (a long run of plugins whose names run
+  // against their references) walks what it reaches once and takes the plugins in name order, as
+  // the first plugin always does. The plugins being written wait on a list of their own, so a long
+  // chain of references takes no deeper calls than a short one.
   void writePlugin(Plugin& plugin, Node* parent, const std::optional<std::string>& preview) {
+    if (written_.count(&plugin) != 0) return;
+    // The plugins written by earlier calls are finished: everything they reach is written too.
+    DependencyReach reach(container_, held_, &plugin, written_,
+                          [](const Plugin&) { return false; });
     struct Pending {
-      Plugin* plugin;
-      PluginContainer::PluginList dependencies;  // in name order, the plugin itself among them
-      size_t next;
+      Pending(uint32_t at, bool once) : node(at), walkOnce(once) {}
+      uint32_t node;
+      bool walkOnce;
+      uint64_t spent = 0;
+      bool walked = false;
+      std::vector<uint32_t> byName;
+      size_t nextByName = 0;
     };
     std::vector<Pending> pending;
-    const auto begin = [&](Plugin& next) {
-      if (!written_.insert(next.name()).second) return;
-      pending.push_back({&next, {}, 0});
-      container_.getDependencies(next.name(), pending.back().dependencies);
-    };
-    begin(plugin);
+    reach.close(0);
+    pending.emplace_back(0, true);
     while (!pending.empty()) {
-      Pending& top = pending.back();
-      if (top.next < top.dependencies.size()) {
-        begin(*top.dependencies[top.next++]);
+      Pending& at = pending.back();
+      uint32_t next = DependencyReach::kNone;
+      if (!at.walkOnce) {
+        const uint64_t before = reach.steps();
+        next = reach.leastOpenBelow(at.node);
+        at.spent += reach.steps() - before;
+        if (next != DependencyReach::kNone && at.spent > reach.size()) at.walkOnce = true;
+      } else {
+        if (!at.walked) {
+          at.byName = reach.openBelowByName(at.node);
+          at.walked = true;
+        }
+        while (next == DependencyReach::kNone && at.nextByName < at.byName.size()) {
+          const uint32_t candidate = at.byName[at.nextByName++];
+          if (reach.isOpen(candidate)) next = candidate;
+        }
+      }
+      if (next != DependencyReach::kNone) {
+        reach.close(next);
+        pending.emplace_back(next, false);  // `at` is not used again before it is back on top
         continue;
       }
-      Plugin& done = *top.plugin;
+      const uint32_t done = at.node;
       pending.pop_back();
-      writeAsset(done, parent, &done == &plugin ? preview : std::nullopt);
+      reach.finish(done);
+      writeAsset(*reach.plugin(done), parent, done == 0 ? preview : std::nullopt);
     }
+    for (uint32_t node = 0; node < reach.size(); ++node) written_.insert(reach.plugin(node));
   }
 
  private:
@@ -194,7 +224,8 @@ class AssetWriter {
   const std::optional<std::string>& mapsFolder_;
   const MapsCopyNames* copyNames_;
   Document document_;
-  std::set<std::string> written_;
+  // The plugins written so far, each with everything it reaches.
+  std::unordered_set<const Plugin*> written_;
 };
 
 }  // namespace

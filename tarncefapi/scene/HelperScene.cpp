@@ -4,6 +4,7 @@
 #include "scene/PluginReferences.h"
 #include "scene/UniqueNames.h"
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -63,7 +64,8 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
         // The main name follows the plugin, or its parent when it names a child.
         swapNamePrefix(mainName, name, finalName);
       }
-      if (topLevelNames) topLevelNames->insert(finalName);
+      // The names ascend (a renamed one may not): each goes to the end when it belongs there.
+      if (topLevelNames) topLevelNames->emplace_hint(topLevelNames->end(), finalName);
     }
   }
 
@@ -95,22 +97,30 @@ class DependedOnNames {
  public:
   DependedOnNames(PluginContainer& target, const CriticalSectionLock& held,
                   const std::set<std::string>& names)
-      : target_(target), held_(held), names_(names) {}
+      : target_(target), held_(held) {
+    // Looked up once per plugin reached: a hash of the set's own texts.
+    names_.reserve(names.size());
+    for (const auto& name : names) names_.insert(name);
+    walked_.reserve(names.size());
+  }
 
   // Walks from the plugin of the name (none when the target lacks it); the number of names that
   // became depended on.
   size_t walkFrom(const std::string& name, Plugin* root) {
     size_t found = 0;
     auto reach = [&](Plugin* plugin) {
-      if (plugin->name() != name && names_.count(plugin->name()) != 0 &&
-          dependedOn_.insert(plugin->name()).second) {
-        ++found;
+      if (plugin->name() != name) {
+        const auto inSet = names_.find(plugin->name());
+        if (inSet != names_.end() && dependedOn_.insert(*inSet).second) ++found;
       }
       Walked& walked = walked_[plugin];
       // An earlier walk's start, on a cycle with this plugin, is reached through it as well.
       if (walked.onStartCycle && walked.start != root) {
         const std::string& start = walked.start->name();
-        if (start != name && names_.count(start) != 0 && dependedOn_.insert(start).second) ++found;
+        if (start != name) {
+          const auto inSet = names_.find(start);
+          if (inSet != names_.end() && dependedOn_.insert(*inSet).second) ++found;
+        }
       }
     };
     if (!root) return 0;
@@ -171,9 +181,10 @@ class DependedOnNames {
 
   PluginContainer& target_;
   const CriticalSectionLock& held_;
-  const std::set<std::string>& names_;
+  // The texts of the set (views of its own strings).
+  std::unordered_set<std::string_view> names_;
   std::unordered_map<Plugin*, Walked> walked_;
-  std::unordered_set<std::string> dependedOn_;
+  std::unordered_set<std::string_view> dependedOn_;
 };
 
 }  // namespace

@@ -208,7 +208,11 @@ void PluginContainer::adoptRecord(const PluginRef& record) {
 
 void PluginContainer::adoptEntry(PluginMap::node_type node) {
   CriticalSectionLock guard(lock_);
-  auto entry = plugins_.lower_bound(node.key());
+  // The merge hands the entries over in name order: into an empty or smaller-named map, each goes
+  // to the end without a search.
+  auto entry = plugins_.empty() || plugins_.rbegin()->first < node.key()
+                   ? plugins_.end()
+                   : plugins_.lower_bound(node.key());
   if (entry != plugins_.end() && entry->first == node.key()) {
     if (entry->second == node.mapped()) return;
     entry = eraseEntry(entry);

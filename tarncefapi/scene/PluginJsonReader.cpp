@@ -76,33 +76,22 @@ void applyNameRemap(const NameRemap& remap, PluginContainer& container) {
 
 bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
                      PluginContainer& container, std::string& outMainName, bool updateMode) {
-  picojson::value root;
-  const std::string parseError = parseSceneJson(root, text);
-  if (!parseError.empty()) {
-    debugOutput(parseError);
-    return false;
-  }
-  std::vector<const picojson::value*> elements;
-  if (root.is<picojson::array>()) {
-    for (const auto& element : root.get<picojson::array>()) elements.push_back(&element);
-  } else {
-    elements.push_back(&root);
-  }
-
   CriticalSectionLock guard(container.criticalSection());
   // Private to this read: no other read and no scene of the host can touch it.
   const SceneRef helper(new HelperScene(helperSceneName));
   NameRemap remap;
   double version = 7;
 
-  for (const picojson::value* element : elements) {
-    if (!element->is<picojson::object>()) {
+  // One plugin object after the other, each read as soon as it is parsed and freed after it: the
+  // tree of a large text is never built whole. False ends the read.
+  const auto readElement = [&](const picojson::value& element) {
+    if (!element.is<picojson::object>()) {
       debugOutput(text);
       debugOutput(
           "Failed to parse json, updatePluginFromJson expects an object, or a list of objects");
       return false;
     }
-    const auto& object = element->get<picojson::object>();
+    const auto& object = element.get<picojson::object>();
     const std::string* classMember = memberOf<std::string>(object, "class");
     const std::string* nameMember = memberOf<std::string>(object, "name");
     const std::string className = classMember ? *classMember : std::string();
@@ -163,7 +152,17 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
     // The upgrade may take the record out of the helper; it is held until the call returns.
     const PluginRef record = helper->findPluginRef(outMainName);
     upgradeLegacyPlugin(helper.get(), record.get(), truncatedVersion(version));
+    return true;
+  };
+  // The whole text is checked before the first element is read, so a text that does not parse
+  // reads nothing and leaves the out text alone.
+  bool stopped = false;
+  const std::string parseError = forEachSceneJsonElement(text, readElement, stopped);
+  if (!parseError.empty()) {
+    debugOutput(parseError);
+    return false;
   }
+  if (stopped) return false;
 
   applyNameRemap(remap, *helper);
 

@@ -7,6 +7,7 @@
 #include <picojson.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,15 @@ bool jsonNestingWithin(std::string_view text, size_t maxDepth);
 // error (out then holds what was read before it), "nested too deeply" and "number out of range"
 // (out is then null).
 std::string parseSceneJson(picojson::value& out, const std::string& text);
+
+// The elements of a text read as parseSceneJson reads it, one at a time, without the tree of the
+// whole text: the text is checked first (the same error texts as parseSceneJson, and then no
+// element is handed on); then each element of a root array in turn, or the root itself when it is
+// no array, is parsed and handed to the visitor, and freed once the visitor returns. A visitor
+// that returns false ends the walk. Returns the error text ("" when the text parses); `stopped`
+// tells whether a visitor ended the walk.
+std::string forEachSceneJsonElement(const std::string& text,
+                                    const std::function<bool(picojson::value&)>& visit,
+                                    bool& stopped);
 
 }  // namespace TarnCef

@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
+#include <vector>
 
 namespace TarnCef {
 namespace {
@@ -298,6 +302,116 @@ TEST_F(SceneAssetXmlWriterTest, ALongChainOfReferencesIsSavedOnASmallStack) {
             bytes.find("url=\"" + nameOf(1) + "\""));
   EXPECT_LT(bytes.find("url=\"" + nameOf(1) + "\""), bytes.find("url=\"" + nameOf(0) + "\""));
   EXPECT_EQ(occurrences(bytes, "<preview>"), 1u);
+}
+
+// A material whose references run through a chain named against them, a cycle that leads back to
+// the material, and a diamond whose foot names a link of the chain: the file holds the bytes the
+// walk at every plugin gives (fixtures/xml/linked.tnmat), each dependency before the plugin that
+// reaches it, the least name first among those not written yet.
+TEST(SceneAssetXmlWriterWalk, LinkedPluginsAreSavedToTheReferenceBytes) {
+  SceneRef scene(new Scene("linked"));
+  const std::pair<const char*, const char*> links[] = {
+      {"/Root", "List(/Chain/c3,/Ring/x,/Diamond/top)"},
+      {"/Chain/c3", "List(/Chain/c2)"},
+      {"/Chain/c2", "List(/Chain/c1)"},
+      {"/Chain/c1", "List(/Chain/c0)"},
+      {"/Chain/c0", "List()"},
+      {"/Ring/x", "List(/Ring/y)"},
+      {"/Ring/y", "List(/Ring/a)"},
+      {"/Ring/a", "List(/Ring/x,/Root)"},
+      {"/Diamond/top", "List(/Diamond/r,/Diamond/l)"},
+      {"/Diamond/l", "List(/Diamond/bottom)"},
+      {"/Diamond/r", "List(/Diamond/bottom)"},
+      {"/Diamond/bottom", "List(/Chain/c1)"},
+      {"/Unreached", "List(/Root)"}};
+  for (const auto& [name, list] : links) {
+    ASSERT_NE(scene->newPlugin("MtlMulti", name, "material", false), nullptr) << name;
+    ASSERT_TRUE(scene->setParam(name, "mtls_list", list)) << name;
+  }
+  plat::testing::ScopedTempFolder folder{"scene-writer-linked"};
+  const std::string path = folder.file("linked.tnmat");
+  ASSERT_TRUE(scene->saveTNmat("/Root", path, std::string("swatch"), std::nullopt));
+  EXPECT_EQ(readBytes(path), readBytes(xmlFixturePath("linked.tnmat")));
+}
+
+// The order of the assets, as a model of the walk: at every plugin, each plugin it reaches
+// (directly or not) and not written yet, in name order, written in turn with its own
+// dependencies first; then the plugin itself.
+struct WriteModel {
+  std::map<std::string, std::vector<std::string>> references;
+  std::set<std::string> written;
+  std::vector<std::string> order;
+
+  std::set<std::string> reach(const std::string& from) const {
+    std::set<std::string> seen{from};
+    std::vector<std::string> next{from};
+    while (!next.empty()) {
+      const std::string name = next.back();
+      next.pop_back();
+      for (const auto& target : references.at(name))
+        if (seen.insert(target).second) next.push_back(target);
+    }
+    return seen;
+  }
+  void write(const std::string& name) {
+    if (!written.insert(name).second) return;
+    for (const auto& dependency : reach(name)) write(dependency);
+    order.push_back(name);
+  }
+};
+
+std::vector<std::string> assetUrls(const std::string& bytes) {
+  std::vector<std::string> urls;
+  const std::string marker = "<Asset renderer=\"tarn\" url=\"";
+  for (size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1)) {
+    const size_t start = at + marker.size();
+    urls.push_back(bytes.substr(start, bytes.find('"', start) - start));
+  }
+  return urls;
+}
+
+// Random reference graphs, small ones and ones built around long chains whose names run with or
+// against the references (where the walk of a plugin's reach costs most), saved from a random
+// plugin: the assets come in the model's order.
+TEST(SceneAssetXmlWriterWalk, RandomReferenceGraphsFollowTheModel) {
+  std::mt19937 random(2718);
+  plat::testing::ScopedTempFolder folder{"scene-writer-random"};
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SceneRef scene(new Scene("random"));
+    WriteModel model;
+    const bool chained = round % 2 == 1;
+    const int count =
+        chained ? 40 + static_cast<int>(random() % 60) : 3 + static_cast<int>(random() % 12);
+    std::vector<int> rank(count);
+    for (int i = 0; i < count; ++i) rank[i] = i;
+    std::shuffle(rank.begin(), rank.end(), random);
+    if (chained && round % 4 == 1) std::sort(rank.begin(), rank.end());
+    if (chained && round % 4 == 3) std::sort(rank.rbegin(), rank.rend());
+    auto nameOf = [&rank](int i) {
+      const std::string digits = std::to_string(rank[i]);
+      return "/m" + std::string(3 - digits.size(), '0') + digits;
+    };
+    for (int i = 0; i < count; ++i) model.references[nameOf(i)];
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::string>& items = model.references[nameOf(i)];
+      if (chained && i + 1 < count) items.push_back(nameOf(i + 1));
+      const int links = static_cast<int>(random() % (chained ? 2 : 4));
+      for (int l = 0; l < links; ++l) {
+        const std::string target = nameOf(static_cast<int>(random() % count));
+        if (std::find(items.begin(), items.end(), target) == items.end()) items.push_back(target);
+      }
+      std::string list;
+      for (const auto& item : items) list += (list.empty() ? "" : ",") + item;
+      ASSERT_NE(scene->newPlugin("MtlMulti", nameOf(i), "material", false), nullptr);
+      ASSERT_TRUE(scene->setParam(nameOf(i), "mtls_list", "List(" + list + ")"));
+    }
+    const std::string root = nameOf(chained ? 0 : static_cast<int>(random() % count));
+    const std::string path = folder.file("random.tnmat");
+    ASSERT_TRUE(scene->saveTNmat(root, path, std::nullopt, std::nullopt));
+    model.write(root);
+    ASSERT_EQ(assetUrls(readBytes(path)), model.order) << "from " << root;
+  }
 }
 
 TEST_F(SceneAssetXmlWriterTest, TnoptHoldsTheSettingsTypesInOrder) {

@@ -173,6 +173,12 @@ TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
        false, "untouched"},
       {R"j([{"name":"/a","class":"TexBitmap","userData":)j" + deeplyNested(101) + "}]", false,
        "untouched"},
+      // The whole text is checked before its first plugin is read: a fault further on leaves the
+      // out text as it was, whatever the plugins before it would have said.
+      {R"j([{"name":"/a","class":"TexBitmap"},{"class":"TexBitmap"},{"name":)j", false,
+       "untouched"},
+      {R"j([{"name":"/a","class":"TexBitmap"},{"name":"/b","class":"TexBitmap","params":{"gamma":1e400}}])j",
+       false, "untouched"},
   };
   scene->newPlugin("TexBitmap", "/here", "texture", false);
   const std::string before = sceneJson();
@@ -206,6 +212,11 @@ TEST_F(ScenePluginJsonReaderTest, DebuggerLines) {
   testing::DebugOutputCapture third;
   EXPECT_FALSE(scene->loadJson("[1,", out, false, false));
   EXPECT_NE(third.text(), "") << "the parser's error text";
+
+  // A plugin that is no object, and a syntax error further on: the parser's error alone.
+  testing::DebugOutputCapture fourth;
+  EXPECT_FALSE(scene->loadJson("[\"text\",\n{\"name\" 1}]", out, false, false));
+  EXPECT_EQ(fourth.text(), "syntax error at line 2 near: 1}]\r\n");
 }
 
 TEST_F(ScenePluginJsonReaderTest, CleanedNamesAreMatchedLiterally) {

@@ -1,4 +1,4 @@
-#include "bridge/TransferReach.h"
+#include "scene/DependencyReach.h"
 
 #include "scene/PluginContainer.h"
 
@@ -6,9 +6,9 @@
 
 namespace TarnCef {
 
-TransferReach::TransferReach(PluginContainer& scene, const CriticalSectionLock& held, Plugin* root,
-                             const std::unordered_set<const Plugin*>& beyond,
-                             const std::function<bool(const Plugin&)>& closedAtStart) {
+DependencyReach::DependencyReach(PluginContainer& scene, const CriticalSectionLock& held,
+                                 Plugin* root, const std::unordered_set<const Plugin*>& beyond,
+                                 const std::function<bool(const Plugin&)>& closedAtStart) {
   std::unordered_map<const Plugin*, uint32_t> nodeOf;
   plugins_.push_back(root);
   references_.emplace_back();
@@ -43,7 +43,7 @@ TransferReach::TransferReach(PluginContainer& scene, const CriticalSectionLock& 
 
 // Tarjan's strongly connected components without recursion; a group is complete only after every
 // group it reaches, so each group's candidates are gathered from finished groups.
-void TransferReach::findGroups() {
+void DependencyReach::findGroups() {
   const uint32_t count = static_cast<uint32_t>(plugins_.size());
   group_.assign(count, kNone);
   std::vector<uint32_t> index(count, kNone), low(count, 0), stack;
@@ -99,12 +99,12 @@ void TransferReach::findGroups() {
   }
 }
 
-bool TransferReach::later(const Candidate& a, const Candidate& b) { return a.rank > b.rank; }
+bool DependencyReach::later(const Candidate& a, const Candidate& b) { return a.rank > b.rank; }
 
 // A closed candidate that a group below named is replaced by that group's least open node, which
 // may need the group below that one first, and so on down a long run of groups: the groups waiting
 // for the answer of the group below them are kept on a list, not the stack.
-uint32_t TransferReach::leastOpen(uint32_t group) {
+uint32_t DependencyReach::leastOpen(uint32_t group) {
   struct Waiting {
     uint32_t group;
     uint32_t below;
@@ -142,7 +142,7 @@ uint32_t TransferReach::leastOpen(uint32_t group) {
   }
 }
 
-std::vector<uint32_t> TransferReach::openBelowByName(uint32_t node) const {
+std::vector<uint32_t> DependencyReach::openBelowByName(uint32_t node) const {
   std::vector<bool> seen(plugins_.size(), false);
   std::vector<uint32_t> next{node}, open;
   seen[node] = true;

@@ -1,7 +1,8 @@
-// What one plugin reaches through its references (directly or not), for a transfer that creates in
-// the renderer, below each plugin it enters, the plugin of least name that it reaches and the
-// renderer still lacks, again and again. The references are walked once; the plugins are grouped
-// into their reference cycles, and each group remembers the least open plugin below it, found again
+// What one plugin reaches through its references (directly or not), for the walks that take, below
+// each plugin they enter, the plugin of least name that it reaches and that is still open, again
+// and again: the transfer of a plugin into a renderer (open: the renderer lacks it) and the tnmat
+// writer (open: not written yet). The references are walked once; the plugins are grouped into
+// their reference cycles, and each group remembers the least open plugin below it, found again
 // only when that one is closed (plugins are only ever closed, so a remembered one that is still
 // open is still the least).
 #pragma once
@@ -19,23 +20,24 @@ namespace TarnCef {
 
 class PluginContainer;
 
-class TransferReach {
+class DependencyReach {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // Walks from the root (node 0) through the references, leaving out the plugins of `beyond`
-  // (everything they reach is in the renderer already) unless it is the root, which then reaches
+  // (everything they reach is closed already) unless it is the root, which then reaches
   // nothing.
-  // The plugins for which `closedAtStart` is true (those the renderer holds, those never created)
-  // are closed before anything is asked.
-  TransferReach(PluginContainer& scene, const CriticalSectionLock& held, Plugin* root,
-                const std::unordered_set<const Plugin*>& beyond,
-                const std::function<bool(const Plugin&)>& closedAtStart);
+  // The plugins for which `closedAtStart` is true (for a transfer: those the renderer holds, those
+  // never created) are closed before anything is asked.
+  DependencyReach(PluginContainer& scene, const CriticalSectionLock& held, Plugin* root,
+                  const std::unordered_set<const Plugin*>& beyond,
+                  const std::function<bool(const Plugin&)>& closedAtStart);
 
   size_t size() const { return plugins_.size(); }
   Plugin* plugin(uint32_t node) const { return plugins_[node]; }
 
-  // A plugin entered, found in the renderer or never to be created: no longer open.
+  // A plugin entered (or, for a transfer, found in the renderer or never to be created): no longer
+  // open.
   void close(uint32_t node) { closed_[node] = true; }
   bool isOpen(uint32_t node) const { return !closed_[node]; }
   // The open node of least name among those the node reaches (its own cycle included), or kNone.
@@ -43,7 +45,7 @@ class TransferReach {
   // The open nodes the node reaches, in name order, walked anew; the walk does not go on through
   // finished nodes.
   std::vector<uint32_t> openBelowByName(uint32_t node) const;
-  // A node whose transfer is done: everything it reaches is closed.
+  // A node whose walk is done: everything it reaches is closed.
   void finish(uint32_t node) { finished_[node] = true; }
   // Candidates dropped so far by leastOpenBelow: the work its answers cost.
   uint64_t steps() const { return steps_; }
