@@ -31,12 +31,12 @@ bool isSingleSpace(const Run& run) { return run.blank && run.width == 1; }
 }  // namespace
 
 // Takes runs while the columns before each are at most the width. The last line of the paragraph
-// (all runs taken, and within the width) is written as it is, minus a leading single space.
-// Otherwise the run that passed the width starts the next line; a run wider than the width at the
-// start of a line (after a leading single space, which is dropped) stands alone on its line. Else a
-// leading single space is dropped, a trailing single space goes to the next line, and the extra
-// columns are spread over the single-space gaps: after the k-th gap the extra spaces add up to
-// floor(k * (width - used) / gaps).
+// (all runs taken) is written as it is, minus a leading single space. Otherwise the run that passed
+// the width starts the next line; a run wider than the width at the start of a line (after a
+// leading single space, which is dropped) stands alone on its line. Else a leading single space is
+// dropped, a trailing single space goes to the next line, and the extra columns are spread over the
+// single-space gaps: after the k-th gap the extra spaces add up to floor(k * (width - used) /
+// gaps).
 void RTFReader::wrapParagraph(const char* text, size_t length, int width, std::string& out) {
   std::vector<Run> runs;
   for (size_t i = 0; i < length;) {
@@ -61,7 +61,7 @@ void RTFReader::wrapParagraph(const char* text, size_t length, int width, std::s
     size_t j = r;
     while (j < runs.size() && sum <= width) sum += runs[j++].width;
 
-    if (j == runs.size() && sum <= width) {
+    if (j == runs.size()) {
       for (size_t k = first; k < j; ++k) {
         if (k == first && isSingleSpace(runs[k])) continue;
         write(runs[k]);

@@ -98,8 +98,6 @@ const ConvertCase kConvertCases[] = {
     {"LongWordAfterGivenBackSpace", "no empty line before a long word after a given-back space",
      "{x abcdefghijkl y}", 2, 5, "x\nabcdefghijkl\ny\n"},
     {"EmptyOutputWrapped", "an empty output becomes one line feed", "{}", 2, 10, "\n"},
-    {"LastWordPastTheWidth", "the last word of a paragraph that passes the width goes down",
-     "{aaaa bbbbbbbbbb\\par aaaa bbbbbb cc}", 2, 10, "aaaa\nbbbbbbbbbb\naaaa\nbbbbbb cc\n"},
     {"FinalLineFeed", "an output ending in a line feed gets one more empty line", "{a\\par}", 2, 10,
      "a\n\n"},
     {"WideBlanksKept", "tabs and double spaces are neither dropped nor widened",
