@@ -1,6 +1,6 @@
 #include "ui/rtf/RtfText.h"
 
-#include "tutils/CharChecks.h"
+#include "tutils/Utf8Decode.h"
 
 namespace {
 
@@ -9,16 +9,6 @@ const unsigned short kHighControls[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// True when the n bytes (a whole sequence by its lead and continuation bytes) encode a character
-// in its shortest form: no overlong form, no surrogate half, nothing beyond U+10FFFF.
-bool shortestForm(const unsigned char* p, int n) {
-  unsigned c = p[0] & (0x7F >> n);
-  for (int i = 1; i < n; ++i) c = c << 6 | (p[i] & 0x3F);
-  if (n == 2) return c >= 0x80;
-  if (n == 3) return c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
-  return c >= 0x10000 && c <= 0x10FFFF;
-}
 
 }  // namespace
 
@@ -48,6 +38,8 @@ unsigned windows1252CodePoint(unsigned char byte) {
   return byte;
 }
 
+bool isDroppedControl(unsigned c) { return (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0); }
+
 std::string rtfBytesToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -58,15 +50,14 @@ std::string rtfBytesToUtf8(const std::string& bytes) {
       ++i;
       continue;
     }
-    // A NUL inside the bytes ends a sequence test early, which is what we want: it is no
-    // continuation byte.
-    const int n = TUtils::utf8SequenceLength(bytes.c_str() + i);
-    if (n > 1 && shortestForm(reinterpret_cast<const unsigned char*>(bytes.data()) + i, n)) {
-      out.append(bytes, i, static_cast<size_t>(n));
+    unsigned c = 0;
+    const int n = TUtils::utf8Decode(bytes.data() + i, bytes.size() - i, &c);
+    if (n > 1) {
+      if (!isDroppedControl(c)) out.append(bytes, i, static_cast<size_t>(n));
       i += static_cast<size_t>(n);
       continue;
     }
-    const unsigned c = windows1252CodePoint(b);
+    c = windows1252CodePoint(b);
     if (c) out += utf8FromCodePoint(c);
     ++i;
   }

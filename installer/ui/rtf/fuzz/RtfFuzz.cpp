@@ -1,15 +1,20 @@
 // Fuzzer of the RTF reader: any bytes, in either mode, with or without re-wrapping and a sink,
 // give a text or null without a crash, a leak or a read outside the input. Whether a text comes
 // back depends on the RTF alone, not on the mode, the width or the sink, and the sink hears
-// "finish" once exactly when it does. The text is valid UTF-8. Re-wrapping only moves blanks and
-// line breaks (the other bytes stay, in order), and lays every line out in at most the width's
-// columns, unless the line is one run too wide to be cut.
+// "finish" once exactly when it does. The text is valid UTF-8; without ANSI codes it holds no
+// control character but TAB and line feed. Re-wrapping only moves blanks and line breaks within a
+// paragraph (the other bytes stay, in order, each paragraph's in its own lines), ends every line
+// with a line feed, and lays every line out in at most the width's terminal columns, unless the
+// line is one word (or one run of blanks) too wide to be cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tutils/TerminalColumns.h"
+#include "tutils/Utf8Decode.h"
 #include "ui/rtf/RTFReader.h"
 #include "ui/rtf/RichTextCallback.h"
 
@@ -38,36 +43,15 @@ class TouchingSink : public RichTextCallback {
   void finish() override { ++finished; }
 };
 
-bool validUtf8(const std::string& text) {
+// Valid UTF-8; with controlsAllowed false, no control character but TAB and line feed either.
+bool validText(const std::string& text, bool controlsAllowed) {
   for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t more = 0;
-    unsigned point = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      point = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      point = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      point = c & 0x07;
-    } else {
+    unsigned c = 0;
+    const int n = TUtils::utf8Decode(text.data() + i, text.size() - i, &c);
+    if (n == 0) return false;
+    if (!controlsAllowed && c != '\t' && c != '\n' && (c < 0x20 || (c >= 0x7F && c < 0xA0)))
       return false;
-    }
-    if (i + more >= text.size()) return false;  // cut short
-    for (size_t k = 1; k <= more; ++k) {
-      const unsigned char d = static_cast<unsigned char>(text[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      point = point << 6 | (d & 0x3F);
-    }
-    if ((more == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
-        (more == 3 && (point < 0x10000 || point > 0x10FFFF)))
-      return false;
-    i += more + 1;
+    i += static_cast<size_t>(n);
   }
   return true;
 }
@@ -81,24 +65,50 @@ std::string withoutBlanks(const std::string& text) {
   return out;
 }
 
-// Every line of a re-wrapped text fits the width (a space one column, a TAB eight, a character
-// one), or is one run of blanks or of other bytes.
-bool fitsTheWidth(const std::string& text, int width) {
+// Columns as the re-wrap counts them: a TAB eight, other characters as a terminal shows them.
+long columnsOf(const std::string& line) {
+  long columns = 0;
+  for (char c : line) columns += c == '\t' ? 8 : 0;
+  return columns + TUtils::utf8TerminalColumns(line.data(), line.size());
+}
+
+bool oneRun(const std::string& line) {
+  for (size_t i = 1; i < line.size(); ++i)
+    if (isBlank(line[i]) != isBlank(line[0])) return false;
+  return true;
+}
+
+std::vector<std::string> splitAtLineFeeds(const std::string& text) {
+  std::vector<std::string> lines;
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    int columns = 0;
-    bool oneRun = true;
-    for (size_t i = start; i < end; ++i) {
-      const char c = text[i];
-      columns += c == '\t' ? 8 : (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-      if (i > start && isBlank(c) != isBlank(text[i - 1])) oneRun = false;
-    }
-    if (columns > width && !oneRun) return false;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
     start = end + 1;
   }
-  return true;
+}
+
+// Every line of the re-wrapped text fits the width or is one run. Each line of the unwrapped text
+// (a paragraph) becomes lines of the re-wrapped text that hold its bytes but blanks: the lines
+// with other bytes are followed paragraph by paragraph, and none is shared by two paragraphs.
+bool wrappedWithin(const std::string& wrapped, const std::string& unwrapped, int width) {
+  std::vector<std::string> lines;
+  for (const std::string& line : splitAtLineFeeds(wrapped)) {
+    if (columnsOf(line) > width && !oneRun(line)) return false;
+    if (!withoutBlanks(line).empty()) lines.push_back(line);
+  }
+  size_t next = 0;
+  for (const std::string& paragraph : splitAtLineFeeds(unwrapped)) {
+    const std::string content = withoutBlanks(paragraph);
+    std::string taken;
+    while (taken.size() < content.size()) {
+      if (next == lines.size()) return false;
+      taken += withoutBlanks(lines[next++]);
+    }
+    if (taken != content) return false;
+  }
+  return next == lines.size();
 }
 
 }  // namespace
@@ -116,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(sink.finished == (out && (data[0] & 0x80) ? 1 : 0));
   const std::string converted = out ? out : "";
 
-  // The same text unwrapped, in the other mode, with a sink the other way round.
+  // The same text unwrapped, with a sink the other way round, and in the other mode.
   TouchingSink other;
   RTFReader plain;
   if (!(data[0] & 0x80)) plain.setCallback(&other);
@@ -126,10 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check((otherMode.convert(text.c_str(), mode == 0 ? 2 : 0, width) != nullptr) == (out != nullptr));
   if (!out) return 0;
 
-  check(validUtf8(converted));
+  check(validText(converted, mode == 0));
   if (width >= 1) {
+    check(!converted.empty() && converted.back() == '\n');  // every line ends in a line feed
     check(withoutBlanks(converted) == withoutBlanks(unwrapped));
-    check(fitsTheWidth(converted, width));
+    check(wrappedWithin(converted, unwrapped, width));
   }
   return 0;
 }
