@@ -317,7 +317,6 @@ TEST(SketchupApiTest, StringsAndTypedValues) {
   EXPECT_EQ(SUStringRelease(nullptr), SU_ERROR_NULL_POINTER_INPUT);
 }
 
-// Invalid model files are refused with a reason.
 // Ids the reader hands out (to entities without one, and to edges) keep clear of the ids the file
 // gives, wherever in the file those come.
 TEST(SketchupApiTest, IdsHandedOutNeverTakeAnIdTheFileGives) {
@@ -345,6 +344,7 @@ TEST(SketchupApiTest, IdsHandedOutNeverTakeAnIdTheFileGives) {
 // A model nested as deep as a hostile file may be: far deeper than any model file needs.
 std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// Invalid model files are refused with a reason.
 TEST(SketchupApiTest, InvalidModelFilesAreRefused) {
   plat::testing::ScopedTempFolder folder("sketchup-model");
   const struct {
