@@ -37,9 +37,16 @@ int64_t legacyXmlLength(std::string_view bytes) {
   return length;
 }
 
+bool legacyXmlLengthFits(std::string_view bytes) {
+  const int64_t length = legacyXmlLength(bytes);
+  if (length < 0) return false;
+  const auto compressed = static_cast<int64_t>(bytes.size() - kHeaderSize);
+  return length <= compressed * kMaxInflateRatio;
+}
+
 bool unpackLegacyMaterial(std::string_view bytes, char* buffer, size_t size) {
   const int64_t length = legacyXmlLength(bytes);
-  if (length < 0 || size < static_cast<size_t>(length)) return false;
+  if (length < 0 || !legacyXmlLengthFits(bytes) || size < static_cast<size_t>(length)) return false;
   uLongf produced = static_cast<uLongf>(length);
   const int result = uncompress(reinterpret_cast<Bytef*>(buffer), &produced,
                                 reinterpret_cast<const Bytef*>(bytes.data() + kHeaderSize),

@@ -72,11 +72,43 @@ Point asPoint(const value& v, const std::string& what) {
   return {asNumber(a[0], what), asNumber(a[1], what), asNumber(a[2], what)};
 }
 
+// The deepest nesting of arrays and objects a model file needs is about eight (a face's loops of
+// points inside its list inside the entities); the JSON parser recurses once per level, so a
+// deeper text is refused before it is parsed.
+constexpr size_t kMaxNesting = 64;
+
+// True when no point of the text lies inside more than the limit of arrays and objects together
+// (brackets inside strings do not count).
+bool nestingWithin(const std::string& text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
 class Reader {
  public:
   explicit Reader(Model& model) : model_(model) {}
 
   void read(const object& root) {
+    collectGivenIds(root);
     for (const value& v : asArray(member(root, "layers"), "layers")) readLayer(v);
     if (model_.layers.empty()) {
       model_.layers.push_back(std::make_unique<Layer>());
@@ -110,6 +142,44 @@ class Reader {
   }
 
  private:
+  // The ids the file gives anywhere, so that ids handed out to entities without one (and to edges)
+  // never take one of them, whichever comes first in the file. Shapes the reader refuses later are
+  // passed over here.
+  void collectGivenIds(const object& root) {
+    const auto take = [this](const value& v) {
+      if (!v.is<object>()) return;
+      const value& id = member(v.get<object>(), "id");
+      if (!id.is<double>()) return;
+      const double d = id.get<double>();
+      if (d == std::floor(d) && d >= 1 && d <= std::numeric_limits<int32_t>::max())
+        givenIds_.insert(int32_t(d));
+    };
+    const auto takeEach = [&](const value& list) {
+      if (!list.is<array>()) return;
+      for (const value& v : list.get<array>()) take(v);
+    };
+    const auto takeEntities = [&](const value& v) {
+      if (!v.is<object>()) return;
+      for (const char* kind : {"faces", "instances", "images"})
+        takeEach(member(v.get<object>(), kind));
+    };
+    takeEach(member(root, "materials"));
+    takeEach(member(root, "definitions"));
+    const value& definitions = member(root, "definitions");
+    if (definitions.is<array>()) {
+      for (const value& v : definitions.get<array>()) {
+        if (v.is<object>()) takeEntities(member(v.get<object>(), "entities"));
+      }
+    }
+    takeEntities(member(root, "entities"));
+  }
+
+  // The next id from 1000000 on that the file does not give.
+  int32_t nextId() {
+    while (givenIds_.count(nextId_) != 0) ++nextId_;
+    return nextId_++;
+  }
+
   void readLayer(const value& v) {
     const object& o = asObject(v, "a layer");
     const value& name = member(o, "name");
@@ -134,7 +204,7 @@ class Reader {
   void readEntity(Entity& entity, const object& o) {
     const value& id = member(o, "id");
     if (id.is<picojson::null>()) {
-      entity.id = nextId_++;
+      entity.id = nextId();
     } else {
       const double d = asNumber(id, "id");
       if (d != std::floor(d) || d < 1 || d > std::numeric_limits<int32_t>::max()) {
@@ -232,7 +302,7 @@ class Reader {
     for (const value& p : points) loop.vertices.push_back({asPoint(p, "a loop vertex")});
     for (size_t i = 0; i < points.size(); ++i, ++edgeIndex) {
       auto edge = std::make_unique<Edge>();
-      edge->id = nextId_++;
+      edge->id = nextId();
       edge->hidden = hiddenEdges.count(edgeIndex) > 0;
       edge->layer = model_.layers.front().get();
       loop.uses.push_back({&loop, i, edge.get(), normal});
@@ -347,6 +417,7 @@ class Reader {
 
   Model& model_;
   std::set<int32_t> ids_;
+  std::set<int32_t> givenIds_;
   int32_t nextId_ = 1000000;
   std::map<int32_t, Material*> materialsById_;
   std::map<int32_t, ComponentDefinition*> definitionsById_;
@@ -361,10 +432,25 @@ std::unique_ptr<Model> readModelFile(const std::string& path, std::string& error
     error = "cannot open " + path;
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::stringstream read;
+  read << in.rdbuf();
+  return readModelText(read.str(), path, error);
+}
+
+std::unique_ptr<Model> readModelText(const std::string& text, const std::string& path,
+                                     std::string& error) {
+  if (!nestingWithin(text, kMaxNesting)) {
+    error = "arrays and objects nested more than " + std::to_string(kMaxNesting) + " deep";
+    return nullptr;
+  }
   value root;
-  const std::string parseError = picojson::parse(root, text.str());
+  std::string parseError;
+  try {
+    parseError = picojson::parse(root, text);
+  } catch (const std::overflow_error&) {
+    // The parser's one throw: a number that is infinite as a double.
+    parseError = "a number beyond the range of a double";
+  }
   if (!parseError.empty()) {
     error = parseError;
     return nullptr;

@@ -134,6 +134,11 @@ struct Model {
 // Reads a model file; null with the reason in error when it cannot be read or is not valid.
 std::unique_ptr<Model> readModelFile(const std::string& path, std::string& error);
 
+// Reads the text of a model file (the model's path is the one given); null with the reason in
+// error when it is not valid.
+std::unique_ptr<Model> readModelText(const std::string& text, const std::string& path,
+                                     std::string& error);
+
 // Keeps a model for the life of the process and answers it.
 Model* keepModel(std::unique_ptr<Model> model);
 

@@ -66,11 +66,16 @@ void startUi(int port, const std::string& hostAppName) {
 }
 
 void shutdownBridge() {
-  if (!processSdkLoader()) return;
   BridgeState& state = bridgeState();
-  if (ActionsClient* client = currentActionsClient())
-    enqueueAction(client, Message{"shutdown", {}}, nullptr);
+  const bool sdkLoaded = processSdkLoader() != nullptr;
+  // A UI program that was launched is asked to close also when the SDK did not start (the renderer
+  // side then has nothing to let go): once, whatever the number of calls.
+  const auto client = currentActionsClient();
+  const bool askUi = client && !state.uiShutdownAsked.exchange(true);
+  if (!sdkLoaded && !askUi) return;
+  if (askUi) enqueueAction(client.get(), Message{"shutdown", {}}, nullptr);
   waitForFlag(state.shutdownConfirmed, startupSettings().shutdownWaitMs);
+  if (!sdkLoaded) return;
   PreviewManager::instance().retire();
   unloadTNmatConverter();
   freeSdkLibrary();

@@ -10,8 +10,9 @@
 // Shutdown: asks the UI program to shut down and waits (pumping) for its confirmation, retires the
 // preview manager (its renderers go, and it does no SDK work any more), frees the converter and
 // the SDK library. The poll and actions threads, the sockets, the UI program when it did not end,
-// the window keeper and every event registration stay. Without an SDK library (before a start that
-// loaded it, or after a shutdown) nothing happens.
+// the window keeper and every event registration stay. Without an SDK library (a start whose SDK
+// failed, or after a shutdown) only a UI program that announced itself and was not asked yet is
+// asked to shut down, with the same wait; before any start nothing happens.
 //
 // Both run on the host's UI thread.
 #pragma once

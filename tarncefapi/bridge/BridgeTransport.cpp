@@ -76,14 +76,15 @@ void onUiLaunched(const Message& message) {
     throw std::invalid_argument("not a port: \"" + message.args[0] + "\"");
   auto socket = std::make_unique<zmq::socket_t>(bridgeContext(), zmq::socket_type::req);
   socket->connect("tcp://127.0.0.1:" + message.args[0]);
-  zmq::socket_t* requestSocket = socket.release();
+  auto client = std::make_shared<ActionsClient>(std::move(socket));
   BridgeState& state = bridgeState();
-  state.requestSocket.store(requestSocket, std::memory_order_release);
-  auto* client = new ActionsClient(requestSocket);
-  state.actionsClient.store(client, std::memory_order_release);
+  std::shared_ptr<ActionsClient> replaced = replaceActionsClient(client);
   PreviewManager::instance().setActionsClient(client);
   state.launched.store(true, std::memory_order_release);
   wakeWaitingThread();
+  // The earlier client's thread and socket go now; a thread still queueing on it keeps the rest
+  // of it until that thread is done.
+  if (replaced) replaced->retire();
 }
 
 }  // namespace TarnCef

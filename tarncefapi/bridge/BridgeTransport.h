@@ -28,10 +28,10 @@ bool isPortText(const std::string& text);
 
 // The handler of the request "tarncefLaunched" [port of the UI's own reply socket], on the poll
 // thread: connects a request socket to 127.0.0.1 at that port, makes the actions client on it
-// (which replaces an earlier one; the earlier one keeps its thread and queue), gives it to the
-// preview manager, sets launched and wakes the thread waiting for it. Raises (std::exception),
-// changing nothing, when the port argument is missing or not a port text, or ZeroMQ refuses the
-// socket or the connection.
+// (which replaces an earlier one: the earlier one is stopped, its socket closed and its queue
+// dropped), gives it to the preview manager, sets launched and wakes the thread waiting for it.
+// Raises (std::exception), changing nothing, when the port argument is missing or not a port
+// text, or ZeroMQ refuses the socket or the connection.
 void onUiLaunched(const Message& message);
 
 }  // namespace TarnCef

@@ -2,10 +2,10 @@
 
 #include "bridge/MessageSocket.h"
 #include "bridge/PollThread.h"
-#include "plat/Time.h"
 #include "scene/DebugOutput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <mutex>
 
@@ -44,8 +44,19 @@ void ClientSide::turn() {
 void ClientSide::run() {
   for (;;) {
     turn();
-    plat::sleepMs(kLoopPauseMs);
+    std::unique_lock<std::mutex> held(stopMutex_);
+    if (stopAsked_.wait_for(held, std::chrono::milliseconds(kLoopPauseMs),
+                            [this] { return stopping_; }))
+      return;
   }
+}
+
+void ClientSide::stop() {
+  {
+    std::lock_guard<std::mutex> held(stopMutex_);
+    stopping_ = true;
+  }
+  stopAsked_.notify_all();
 }
 
 std::vector<QueuedAction> ClientSide::queuedActions() {

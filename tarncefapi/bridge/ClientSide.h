@@ -9,7 +9,7 @@
 //
 // Thread rules: the queue functions may be called from any thread (they take the client lock); the
 // request socket is used only by the client's own thread. A client is never destroyed while its
-// thread runs (the bridge never destroys its client).
+// thread runs: its owner stops the thread (stop, then join) first.
 #pragma once
 
 #include "bridge/Message.h"
@@ -20,7 +20,9 @@
 #include <zmq.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,11 @@ class ClientSide : public ResponseHandler, public ThreadWorker {
   // Passes the reply to the pending handler, once, then forgets it.
   void onResponse(const Message& reply) override;
 
-  // For ever: one turn (below), then a pause of kLoopPauseMs.
+  // Until stop is asked: one turn (below), then a pause of kLoopPauseMs (which stop cuts short).
   void run() override;
+
+  // Makes run return after the turn under way, at once when it pauses. Any thread.
+  void stop();
 
   // One turn: send the front action when no reply is awaited, else look for the reply without
   // blocking and hand it to onResponse. Never raises.
@@ -63,6 +68,9 @@ class ClientSide : public ResponseHandler, public ThreadWorker {
   std::deque<QueuedAction> queue_;
   ResponseHandler* pending_ = nullptr;
   std::atomic<bool> awaiting_{false};
+  std::mutex stopMutex_;
+  std::condition_variable stopAsked_;
+  bool stopping_ = false;  // guarded by stopMutex_
 };
 
 // Appends the action (name and arguments copied) with its handler at the back of the queue.

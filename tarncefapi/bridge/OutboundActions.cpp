@@ -8,12 +8,12 @@
 namespace TarnCef {
 
 void queueAction(const Message& action) {
-  if (ActionsClient* client = currentActionsClient()) enqueueAction(client, action, nullptr);
+  if (const auto client = currentActionsClient()) enqueueAction(client.get(), action, nullptr);
 }
 
 void queueReplacingAction(const Message& action) {
-  if (ActionsClient* client = currentActionsClient()) {
-    enqueueUniqueAction(client, action, nullptr);
+  if (const auto client = currentActionsClient()) {
+    enqueueUniqueAction(client.get(), action, nullptr);
   }
 }
 

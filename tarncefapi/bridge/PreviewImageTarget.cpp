@@ -37,11 +37,11 @@ PreviewImageTarget& textureImageTarget() {
 void onPreviewImageUpdated(Tarn::TarnRenderer*, TarnSdkImage* image, void* targetPointer) {
   auto* target = static_cast<PreviewImageTarget*>(targetPointer);
   if (!image || !target) return;
-  ActionsClient* client = target->client.load(std::memory_order_acquire);
+  const std::shared_ptr<ActionsClient> client = std::atomic_load(&target->client);
   if (!client) return;
   std::string text = pngText(image);
   if (text.empty()) return;
-  enqueueAction(client, Message{target->eventName, {std::move(text)}}, nullptr);
+  enqueueAction(client.get(), Message{target->eventName, {std::move(text)}}, nullptr);
 }
 
 void onPreviewImageReady(Tarn::TarnRenderer* renderer, void* targetPointer) {
@@ -49,12 +49,12 @@ void onPreviewImageReady(Tarn::TarnRenderer* renderer, void* targetPointer) {
   if (!target || !renderer || !renderer->handle()) return;
   Tarn::SdkBuffer<TarnSdkImage> image(TarnSdkApi.Tarn_TarnRenderer_getImage(renderer->handle()));
   if (!image) return;
-  ActionsClient* client = target->client.load(std::memory_order_acquire);
+  const std::shared_ptr<ActionsClient> client = std::atomic_load(&target->client);
   if (!client) return;
   std::string text = pngText(image.get());
   if (text.empty()) return;
-  enqueueAction(client, Message{target->eventName, {std::move(text)}}, nullptr);
-  enqueueAction(client, Message{target->eventName, {}}, nullptr);
+  enqueueAction(client.get(), Message{target->eventName, {std::move(text)}}, nullptr);
+  enqueueAction(client.get(), Message{target->eventName, {}}, nullptr);
 }
 
 }  // namespace TarnCef

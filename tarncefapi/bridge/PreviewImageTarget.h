@@ -3,14 +3,15 @@
 // ("updateTexturePreviewImage"); each is the user data of its renderers' image callbacks.
 //
 // The callbacks run on the SDK's renderer threads. They touch no preview state: they read their
-// target (its client is an atomic, set by the preview manager when a renderer of the kind gets its
-// callbacks) and queue actions, which locks only the client's queue. A picture that arrives while
-// there is no client is dropped.
+// target (its client is a counted reference read and set through the atomic functions of
+// shared_ptr, set by the preview manager when a renderer of the kind gets its callbacks) and
+// queue actions, which locks only the client's queue. A picture that arrives while there is no
+// client is dropped.
 #pragma once
 
 #include "tarnsdk/TarnSdkTypes.h"
 
-#include <atomic>
+#include <memory>
 
 namespace Tarn {
 class TarnRenderer;
@@ -21,7 +22,7 @@ namespace TarnCef {
 class ActionsClient;
 
 struct PreviewImageTarget {
-  std::atomic<ActionsClient*> client{nullptr};
+  std::shared_ptr<ActionsClient> client;  // std::atomic_load / std::atomic_store only
   const char* eventName;
 };
 

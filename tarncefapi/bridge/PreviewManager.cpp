@@ -84,11 +84,11 @@ std::unique_lock<plat::RecursiveLock> PreviewManager::lockPumping() {
   return held;
 }
 
-void PreviewManager::setActionsClient(ActionsClient* client) {
-  client_.store(client, std::memory_order_release);
+void PreviewManager::setActionsClient(const std::shared_ptr<ActionsClient>& client) {
+  std::atomic_store(&client_, client);
   // Renderers made before a UI announced itself again send their pictures to the new client too.
-  materialImageTarget().client.store(client, std::memory_order_release);
-  textureImageTarget().client.store(client, std::memory_order_release);
+  std::atomic_store(&materialImageTarget().client, client);
+  std::atomic_store(&textureImageTarget().client, client);
 }
 
 bool PreviewManager::initHandler(const std::string& kind, int first, int second, int third,
@@ -238,11 +238,11 @@ void PreviewManager::createRenderersLocked() {
     handler->ensureRendererAndScene();
     Tarn::TarnRenderer* renderer = handler->renderer();
     if (kind == kMaterialKind) {
-      materialImageTarget().client.store(actionsClient(), std::memory_order_release);
+      std::atomic_store(&materialImageTarget().client, actionsClient());
       if (renderer && handler->scene()) attachImageCallbacks(renderer, materialImageTarget());
     } else if (kind == kTextureKind && renderer) {
       buildTexturePreviewScene(renderer);
-      textureImageTarget().client.store(actionsClient(), std::memory_order_release);
+      std::atomic_store(&textureImageTarget().client, actionsClient());
       attachImageCallbacks(renderer, textureImageTarget());
     }
     handler->rememberScenePlugins();

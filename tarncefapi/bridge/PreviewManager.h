@@ -53,8 +53,8 @@ class PreviewManager : public PluginRenameObserver {
   PreviewManager& operator=(const PreviewManager&) = delete;
 
   // The UI's action client, given to the image targets (of the renderers made already too).
-  void setActionsClient(ActionsClient* client);
-  ActionsClient* actionsClient() const { return client_.load(std::memory_order_acquire); }
+  void setActionsClient(const std::shared_ptr<ActionsClient>& client);
+  std::shared_ptr<ActionsClient> actionsClient() const { return std::atomic_load(&client_); }
 
   // The first call for a kind stores its handler with renderer options made of the five integers,
   // the real, half the processor count and the flag bytes 14 and 3; later calls change nothing.
@@ -100,7 +100,7 @@ class PreviewManager : public PluginRenameObserver {
   void shutdownLocked();
   void chooseSwatch(PreviewHandler& handler, Plugin& material);
 
-  std::atomic<ActionsClient*> client_{nullptr};
+  std::shared_ptr<ActionsClient> client_;  // std::atomic_load / std::atomic_store only
   std::vector<std::string> swatchPaths_;
   std::string currentSwatchPath_;
   PreviewHandler* currentHandler_ = nullptr;

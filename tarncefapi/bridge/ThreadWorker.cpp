@@ -20,4 +20,17 @@ bool ThreadWorker::start() {
   return true;
 }
 
+bool ThreadWorker::startJoinable() {
+  uint64_t handle = 0;
+  if (!plat::startThread(&ThreadWorker::threadEntry, this, 0, &handle, nullptr)) return false;
+  joinable_ = handle;
+  return true;
+}
+
+void ThreadWorker::join() {
+  if (joinable_ == 0) return;
+  plat::joinThread(joinable_);
+  joinable_ = 0;
+}
+
 }  // namespace TarnCef

@@ -6,7 +6,9 @@
 #include "plat/FileReplace.h"
 #include "plat/File.h"
 #include "plat/FileHandle.h"
+#include "plat/Errors.h"
 #include "plat/Process.h"
+#include "scene/DebugOutput.h"
 #include "scene/ModuleFolder.h"
 
 #include <atomic>
@@ -67,10 +69,33 @@ bool UiCache::load() {
   std::string text = path_.empty() ? std::string() : readWholeFile(path_);
   if (text.empty()) text = "{}";
   picojson::value parsed;
-  const std::string error = parseSceneJson(parsed, text);
-  // A failed parse replaces the document too: no stale content survives an unreadable file.
-  document_ = error.empty() ? std::move(parsed) : picojson::value();
-  return error.empty() && document_.is<picojson::object>();
+  std::string error = parseSceneJson(parsed, text);
+  if (error.empty() && !parsed.is<picojson::object>()) error = "not a JSON object";
+  if (error.empty()) {
+    document_ = std::move(parsed);
+    return true;
+  }
+  // No stale content survives an unreadable file; once the file is out of the way, the cache
+  // starts afresh.
+  document_ = picojson::value();
+  if (!keepUnreadableFile(error)) return false;
+  document_ = picojson::value(picojson::object{});
+  return true;
+}
+
+bool UiCache::keepUnreadableFile(const std::string& reason) {
+  for (int n = 1; n <= kMaxKeptUnreadableFiles; ++n) {
+    const std::string kept = path_ + kUnreadableSuffix + (n == 1 ? "" : "-" + std::to_string(n));
+    if (plat::renameFile(path_, kept)) {
+      debugOutput("The UI cache " + path_ + " could not be read (" + reason + "): kept as " + kept +
+                  "; a new cache begins.");
+      return true;
+    }
+    if (plat::lastError() != plat::ERROR_ALREADY_EXISTS) break;
+  }
+  debugOutput("The UI cache " + path_ + " could not be read (" + reason +
+              ") and could not be moved aside; it is left as it is.");
+  return false;
 }
 
 bool UiCache::save() {

@@ -166,7 +166,10 @@ class AssetWriter {
   void writeParameter(const Plugin& plugin, const std::string& key, const std::string& text,
                       bool isUserData, Node* parameters) {
     const ParamInfo* meta = getPluginMeta(plugin.className(), key);
-    if (!meta) return;
+    if (!meta) {
+      if (isUserData) writeUndescribedUserData(key, text, parameters);
+      return;
+    }
     Node* parameter = element(parameters, "parameter");
     attribute(parameter, "handler", meta->handler);
     attribute(parameter, "listType", meta->listType);
@@ -182,6 +185,19 @@ class AssetWriter {
       return;
     }
     writeValue(parameter, "value", meta->type, fileValue(*meta, text));
+  }
+
+  // User data the metadata does not describe (a host's or the UI's own notes) is kept all the same,
+  // as a text: the reader stores an undescribed key marked as user data unchanged.
+  void writeUndescribedUserData(const std::string& key, const std::string& text, Node* parameters) {
+    Node* parameter = element(parameters, "parameter");
+    attribute(parameter, "handler", "");
+    attribute(parameter, "listType", "none");
+    attribute(parameter, "type", "string");
+    attribute(parameter, "name", key);
+    attribute(parameter, "label", key);
+    attribute(parameter, "isUserData", "1");
+    element(parameter, "value", &text);
   }
 
   // A file value points into the maps folder when the save has one and the file is found.

@@ -28,7 +28,8 @@ using MapsCopyNames = std::map<std::string, std::string>;
 // (depth 1) resolves is written as the maps folder, "/" and the copy's file name (its own name
 // unless the copy names say otherwise). False when the file cannot be written; parameters without
 // metadata are left out and values without enough numbers leave an empty element, neither of which
-// fails the save.
+// fails the save. User data without metadata is written as its text under the type "string", so
+// that it reads back as it was.
 bool saveAssetXml(PluginContainer& container, const std::vector<Plugin*>& plugins,
                   const std::string& path, const std::string& kind,
                   const std::optional<std::string>& preview,

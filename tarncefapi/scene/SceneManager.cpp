@@ -37,6 +37,7 @@ SceneRef SceneManager::createLocked(const std::string& name, bool makeActive,
   if (scenes_.count(name) != 0) return SceneRef();
   SceneRef scene(new Scene(name));
   sceneSlot(name) = scene;
+  registered_.insert(scene.get());
   if (makeActive) {
     released.push_back(std::move(active_));
     active_ = scene;
@@ -90,12 +91,37 @@ bool SceneManager::setActive(const std::string& name) {
 bool SceneManager::deleteScene(const std::string& name) {
   std::vector<SceneRef> released;
   std::lock_guard<std::mutex> guard(mutex_);
+  return deleteLocked(name, released);
+}
+
+bool SceneManager::deleteLocked(const std::string& name, std::vector<SceneRef>& released) {
   if (active_ && active_->getName() == name) released.push_back(std::move(active_));
   const auto found = scenes_.find(name);
   if (found == scenes_.end()) return false;
+  registered_.erase(found->second.get());
   released.push_back(std::move(found->second));
   scenes_.erase(found);
   return true;
+}
+
+bool SceneManager::setActiveScene(const Scene* scene) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (registered_.count(scene) == 0) {
+    released.push_back(std::move(active_));
+    active_.reset();
+    return false;
+  }
+  return setActiveLocked(scene->getName(), released);
+}
+
+bool SceneManager::deleteRegisteredScene(const Scene* scene) {
+  std::vector<SceneRef> released;
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (registered_.count(scene) == 0) return false;
+  // A copy: the scene (and its name) may go with the deletion.
+  const std::string name = scene->getName();
+  return deleteLocked(name, released);
 }
 
 void SceneManager::clearAll() {
@@ -104,6 +130,7 @@ void SceneManager::clearAll() {
   released.push_back(std::move(active_));
   for (auto& [name, scene] : scenes_) released.push_back(std::move(scene));
   scenes_.clear();
+  registered_.clear();
 }
 
 namespace {

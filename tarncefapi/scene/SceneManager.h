@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace TarnCef {
 
@@ -38,6 +40,13 @@ class SceneManager {
   // Drops the scene (and the active scene when it has that name); false for an unknown name. The
   // scene is destroyed once no counted reference to it is left.
   bool deleteScene(const std::string& name);
+
+  // setActive and deleteScene for a scene given by a borrowed pointer, which a host may still hold
+  // after the scene was deleted: the pointer is compared with the registered scenes and used only
+  // when it is one of them. An unregistered pointer acts as an unknown name (setActiveScene drops
+  // the active scene and answers false; deleteRegisteredScene answers false).
+  bool setActiveScene(const Scene* scene);
+  bool deleteRegisteredScene(const Scene* scene);
   void clearAll();
 
   // Counted references for work that must not lose its scene midway.
@@ -53,9 +62,11 @@ class SceneManager {
   // dropped after the mutex is left.
   SceneRef createLocked(const std::string& name, bool makeActive, std::vector<SceneRef>& released);
   bool setActiveLocked(const std::string& name, std::vector<SceneRef>& released);
+  bool deleteLocked(const std::string& name, std::vector<SceneRef>& released);
 
   std::mutex mutex_;
   std::map<std::string, SceneRef> scenes_;
+  std::unordered_set<const Scene*> registered_;  // the scenes of scenes_, by address
   SceneRef active_;
 };
 

@@ -53,7 +53,9 @@ bool convertLegacyMaterial(const std::string& bytes, std::string& xml) {
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
   const auto count = static_cast<int32_t>(bytes.size());
   const int32_t size = c.convert(bytes.data(), count, nullptr, 0);
-  if (size <= 0) return false;
+  // The converter is outside code reading a user's file: a size it announces beyond any material's
+  // text is not taken on trust, whatever the file claims.
+  if (size <= 0 || size > kMaxLegacyMaterialXmlBytes) return false;
   std::string text(static_cast<size_t>(size), '\0');
   // A converter that cannot give the text it announced leaves part of the buffer unfilled: that
   // text is no material.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -316,11 +317,38 @@ TEST(SketchupApiTest, StringsAndTypedValues) {
   EXPECT_EQ(SUStringRelease(nullptr), SU_ERROR_NULL_POINTER_INPUT);
 }
 
+// Ids the reader hands out (to entities without one, and to edges) keep clear of the ids the file
+// gives, wherever in the file those come.
+TEST(SketchupApiTest, IdsHandedOutNeverTakeAnIdTheFileGives) {
+  plat::testing::ScopedTempFolder folder("sketchup-ids");
+  const std::string path = folder.file("model.json");
+  std::ofstream(path, std::ios::binary) << R"({"materials": [{"id": 1000003}],
+    "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]]},
+                           {"id": 1000000, "outer": [[0,0,1],[1,0,1],[0,1,1]]}]}})";
+  SUModelRef model = SU_INVALID;
+  char error[256] = "";
+  ASSERT_EQ(SUStandInModelLoad(path.c_str(), &model, error, sizeof error), SU_ERROR_NONE) << error;
+  const sketchup::Model& records = recordsOf(model);
+  std::vector<int32_t> ids = {records.materials.at(0)->id};
+  for (const auto& face : records.entities.faces) {
+    ids.push_back(face->id);
+    for (const auto& edge : face->outer.edges) ids.push_back(edge->id);
+  }
+  std::vector<int32_t> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id twice";
+  EXPECT_EQ(records.entities.faces.at(1)->id, 1000000);
+  EXPECT_EQ(ids.size(), 9u);
+}
+
+// A model nested as deep as a hostile file may be: far deeper than any model file needs.
+std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 // Invalid model files are refused with a reason.
 TEST(SketchupApiTest, InvalidModelFilesAreRefused) {
   plat::testing::ScopedTempFolder folder("sketchup-model");
   const struct {
-    const char* text;
+    std::string text;
     const char* reason;
   } cases[] = {
       {"{", "syntax"},
@@ -347,6 +375,14 @@ TEST(SketchupApiTest, InvalidModelFilesAreRefused) {
       {R"({"materials": [{"texture": {"width": 598738038, "height": 962792934, "bitsPerPixel": 32,
           "pixels": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}}]})",
        "width * height"},
+      // Numbers a double cannot hold, and nesting that would exhaust the reader's stack.
+      {R"({"entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,1e999]]}]}})",
+       "beyond the range of a double"},
+      {R"({"materials": [{"id": -1e400}]})", "beyond the range of a double"},
+      {R"({"entities": {"instances": [{"definition": 1, "transform": [1e308, 1e309]}]}})",
+       "beyond the range of a double"},
+      {"{\"entities\": " + nestedArrays(200000) + "}", "nested more than 64 deep"},
+      {"{\"unused\": " + nestedArrays(64) + "}", "nested more than 64 deep"},
   };
   for (const auto& c : cases) {
     const std::string path = folder.file("model.json");
@@ -354,9 +390,21 @@ TEST(SketchupApiTest, InvalidModelFilesAreRefused) {
     SUModelRef model = SU_INVALID;
     char error[256] = "";
     EXPECT_EQ(SUStandInModelLoad(path.c_str(), &model, error, sizeof error), SU_ERROR_SERIALIZATION)
-        << c.text;
-    EXPECT_NE(std::string(error).find(c.reason), std::string::npos) << c.text << ": " << error;
+        << c.text.substr(0, 80);
+    EXPECT_NE(std::string(error).find(c.reason), std::string::npos)
+        << c.text.substr(0, 80) << ": " << error;
     EXPECT_EQ(model.ptr, nullptr);
+  }
+  {
+    // 64 deep is still read, and brackets inside a text do not count.
+    const std::string path = folder.file("deep.json");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "{\"layers\": [{\"name\": \"" << std::string(70, '[')
+        << "\"}], \"unused\": " << nestedArrays(63) << "}";
+    SUModelRef model = SU_INVALID;
+    char error[256] = "";
+    EXPECT_EQ(SUStandInModelLoad(path.c_str(), &model, error, sizeof error), SU_ERROR_NONE)
+        << error;
   }
   SUModelRef model = SU_INVALID;
   char cut[8];

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +30,8 @@ Message receiveAction(zmq::socket_t& ui) {
 // shows that the client has handled the previous reply.
 TEST(BridgeActionsClientConcurrencyTest, OnlyTheExactNameConfirmsShutdown) {
   BoundReplySocket ui;
-  // The client's thread runs for the rest of the process: its socket and the client stay.
-  auto* request = new zmq::socket_t(connectedRequestSocket(ui.endpoint));
-  auto* client = new ActionsClient(request);
+  ActionsClient owned(std::make_unique<zmq::socket_t>(connectedRequestSocket(ui.endpoint)));
+  ActionsClient* client = &owned;
   const std::vector<std::string> notConfirming = {"ShutdownOK", "shutdownOK ", "shutdownok",
                                                   ":resp", " shutdownOK"};
   enqueueAction(client, {"shutdown", {}}, nullptr);
@@ -52,8 +52,8 @@ TEST(BridgeActionsClientConcurrencyTest, OnlyTheExactNameConfirmsShutdown) {
 // Producers on several threads; the actions leave one at a time, each producer's in its order.
 TEST(BridgeActionsClientConcurrencyTest, ActionsFromManyThreadsLeaveOneAtATimeInOrder) {
   BoundReplySocket ui;
-  auto* request = new zmq::socket_t(connectedRequestSocket(ui.endpoint));
-  auto* client = new ActionsClient(request);
+  ActionsClient owned(std::make_unique<zmq::socket_t>(connectedRequestSocket(ui.endpoint)));
+  ActionsClient* client = &owned;
   constexpr int kThreads = 3;
   constexpr int kEach = 10;
   std::vector<std::thread> producers;

@@ -148,26 +148,22 @@ TEST_F(BridgeDRManagerTest, UnknownIdsAndAnUnreadableCache) {
   EXPECT_TRUE(manager_.removeHost("Host7"));
   EXPECT_TRUE(events_.events().empty());
 
+  // An unreadable cache is kept beside and the hosts start afresh: the commands work at once.
   writeFileText(path_, "[]");
   UiCache cache;
   cache.setPath(path_);
   DRManager manager(cache, &events_);
   std::string text = "untouched";
-  EXPECT_FALSE(manager.load());
-  EXPECT_FALSE(manager.addHost("n", "ip", true, id));
-  EXPECT_FALSE(manager.removeHost("Host0"));
-  EXPECT_FALSE(manager.getHostsJson(text));
-  EXPECT_FALSE(manager.getEnabledHosts(text));
-  EXPECT_EQ(text, "untouched");
-  EXPECT_EQ(manager.getMode(), 0);
-  EXPECT_FALSE(manager.setMode(1));
-  EXPECT_TRUE(events_.events().empty());
-  EXPECT_EQ(readFileText(path_), "[]");
-
-  // Once the file reads again, the next operation loads it.
-  writeFileText(path_, "");
+  EXPECT_TRUE(manager.getHostsJson(text));
+  EXPECT_EQ(text, "{}");
+  EXPECT_EQ(readFileText(path_ + kUnreadableSuffix), "[]");
   EXPECT_TRUE(manager.addHost("n", "ip", true, id));
   EXPECT_EQ(id, "Host0");
+  EXPECT_TRUE(manager.setMode(1));
+  UiCache reread;
+  reread.setPath(path_);
+  DRManager again(reread, &events_);
+  EXPECT_EQ(again.getMode(), 1) << "the fresh cache holds the new state";
 }
 
 TEST_F(BridgeDRManagerTest, AFailedWriteFiresNothingAndKeepsTheChangeInMemory) {

@@ -13,11 +13,10 @@ constexpr int kWaitMs = 20000;
 }
 
 HeldUiClient::HeldUiClient() {
-  // The client's thread runs for the rest of the process, so its socket and the client stay.
-  auto* request = new zmq::socket_t(connectedRequestSocket(ui_.endpoint));
-  client_ = new ActionsClient(request);
-  bridgeState().actionsClient.store(client_);
-  enqueueAction(client_, Message{"hold", {}}, nullptr);
+  client_ = std::make_shared<ActionsClient>(
+      std::make_unique<zmq::socket_t>(connectedRequestSocket(ui_.endpoint)));
+  replaceActionsClient(client_);
+  enqueueAction(client_.get(), Message{"hold", {}}, nullptr);
   std::string text;
   EXPECT_TRUE(receiveWithin(ui_.socket, kWaitMs, text));
   EXPECT_EQ(decodeMessage(text).name, "hold");

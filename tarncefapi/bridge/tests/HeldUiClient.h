@@ -7,6 +7,7 @@
 #include "ZmqTestSockets.h"
 #include "bridge/Message.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ class HeldUiClient {
 
  private:
   BoundReplySocket ui_;
-  ActionsClient* client_ = nullptr;
+  // Also the process-wide client until another replaces it; it ends with the last holder, before
+  // the UI's socket.
+  std::shared_ptr<ActionsClient> client_;
 };
 
 }  // namespace TarnCef::testing

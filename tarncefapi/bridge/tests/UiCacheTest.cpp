@@ -1,11 +1,13 @@
 #include "CacheTestFiles.h"
 #include "bridge/UiCache.h"
+#include "plat/DebugOutput.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ class BridgeUiCacheTest : public ::testing::Test {
   plat::testing::ScopedTempFolder folder_{"uicache"};
   std::string path_ = folder_.file("cache/host/kesto-cache.json");
   UiCache cache_;
+  std::string output_;  // the debugger output, where a test collects it
 };
 
 TEST_F(BridgeUiCacheTest, TheFirstPathStaysAndItsFoldersAreMade) {
@@ -90,20 +93,53 @@ TEST_F(BridgeUiCacheTest, GetOfAMissingKeyLeavesTheValueAsItWas) {
   EXPECT_EQ(readFileText(path_), R"({"k":1})");
 }
 
-TEST_F(BridgeUiCacheTest, AnUnreadableFileFailsAndStaysAsItIs) {
+// An unreadable cache file would fail every use of the cache until someone deleted it by hand: it
+// is kept beside under a name of its own, the debugger output says where, and the cache starts
+// afresh. Each case leaves its own kept file, so later ones take the next free name.
+TEST_F(BridgeUiCacheTest, AnUnreadableFileIsKeptBesideAndAFreshCacheBegins) {
   ASSERT_TRUE(cache_.setPath(path_));
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
   deep += "1" + std::string(100000, '}');
   const std::vector<std::string> unreadable = {"[1,2]", "\"text\"",      "{\"a\":", "not json",
                                                "null",  "{\"a\":1e999}", deep};
-  for (const auto& text : unreadable) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < unreadable.size(); ++i) {
+    const std::string& text = unreadable[i];
+    const std::string name = i == 0 ? "kesto-cache.json.unreadable"
+                                    : "kesto-cache.json.unreadable-" + std::to_string(i + 1);
     writeFileText(path_, text);
-    picojson::value value;
-    EXPECT_FALSE(cache_.get("a", value)) << text.substr(0, 20);
-    EXPECT_FALSE(cache_.set("a", picojson::value(1.0))) << text.substr(0, 20);
-    EXPECT_EQ(readFileText(path_), text) << text.substr(0, 20);
+    plat::setDebugOutputCapture([&](std::string_view said) { output_.append(said); });
+    picojson::value value(std::string("kept"));
+    const bool got = cache_.get("a", value);
+    plat::setDebugOutputCapture({});
+    EXPECT_TRUE(got) << text.substr(0, 20);
+    EXPECT_EQ(value.to_str(), "kept") << text.substr(0, 20);
+    EXPECT_EQ(readFileText(folder_.file("cache/host/" + name)), text) << text.substr(0, 20);
+    EXPECT_NE(output_.find(folder_.file("cache/host/" + name)), std::string::npos)
+        << text.substr(0, 20) << ": " << output_;
+    EXPECT_TRUE(cache_.set("a", picojson::value(1.0))) << text.substr(0, 20);
+    EXPECT_EQ(readFileText(path_), R"({"a":1})") << text.substr(0, 20);
+    kept.push_back(name);
   }
+  std::sort(kept.begin(), kept.end());
+  std::string listing = "kesto-cache.json";
+  for (const auto& name : kept) listing += " " + name;
+  EXPECT_EQ(folderListing(folder_.file("cache/host")), listing);
+}
+
+// When every kept name is taken, the file cannot be moved aside: the cache then fails and leaves
+// the file as it is.
+TEST_F(BridgeUiCacheTest, AnUnreadableFileThatCannotBeMovedFailsAndStaysAsItIs) {
+  ASSERT_TRUE(cache_.setPath(path_));
+  for (int n = 1; n <= kMaxKeptUnreadableFiles; ++n)
+    writeFileText(path_ + kUnreadableSuffix + (n == 1 ? "" : "-" + std::to_string(n)), "old");
+  writeFileText(path_, "not json");
+  picojson::value value;
+  EXPECT_FALSE(cache_.get("a", value));
+  EXPECT_FALSE(cache_.set("a", picojson::value(1.0)));
+  EXPECT_EQ(readFileText(path_), "not json");
+  EXPECT_EQ(readFileText(path_ + kUnreadableSuffix), "old");
 }
 
 TEST_F(BridgeUiCacheTest, AFailedWriteIsReportedAndLeavesNothingBehind) {

@@ -47,21 +47,18 @@ TarnCefScene* TarnCef_sceneGetActive(void) noexcept {
                     [] { return getSceneManager().getActive(); });
 }
 
+// A host may still hold a scene it deleted: the pointer is looked up among the registered scenes
+// before anything of the scene is read.
 TarnCefBool TarnCef_sceneSetActive(TarnCefScene* scene) noexcept {
   if (!scene) return 0;
-  return exportCall(__func__, TarnCefBool{0}, [&] {
-    const std::string name = scene->getName();
-    return cBool(getSceneManager().setActive(name));
-  });
+  return exportCall(__func__, TarnCefBool{0},
+                    [&] { return cBool(getSceneManager().setActiveScene(scene)); });
 }
 
 TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) noexcept {
   if (!scene) return 0;
-  return exportCall(__func__, TarnCefBool{0}, [&] {
-    // A copy: the scene (and its name) may be destroyed by the deletion.
-    const std::string name = scene->getName();
-    return cBool(getSceneManager().deleteScene(name));
-  });
+  return exportCall(__func__, TarnCefBool{0},
+                    [&] { return cBool(getSceneManager().deleteRegisteredScene(scene)); });
 }
 
 void TarnCef_sceneLock(TarnCefScene* scene) noexcept {

@@ -175,6 +175,50 @@ TEST_F(SceneAssetXmlWriterTest, ValuesBecomeElementsByTheirType) {
       << "a component matrix survives a save";
 }
 
+// User data is the host's and the UI's own: every entry comes back from a saved file as it went,
+// also under a key the metadata does not describe and with a text that looks like a value of
+// another kind; parameters without metadata still stay out.
+TEST_F(SceneAssetXmlWriterTest, UserDataOfAnyKeyComesBackFromASavedFile) {
+  const struct {
+    const char* key;
+    const char* text;
+  } entries[] = {
+      {"thumbnail", "described for materials"},
+      {"host_note", "a & b < c > \"d\" 'e'"},
+      {"looks_like_a_colour", "Color(1, 0.5, 0)"},
+      {"looks_like_a_vector", "Vector(0.1234567, 2, 3)"},
+      {"looks_like_a_list", "List(/a,/b)"},
+      {"empty", ""},
+      {"blanks and lines", "  two\nlines\t "},
+      {"ui.state/panel", "{\"open\":true}"},
+  };
+  SceneRef reread(new Scene("reread"));
+  for (const bool options : {false, true}) {
+    const std::string pluginName = options ? "/SettingsGI" : "/Wood";
+    if (options) {
+      std::string made;
+      ASSERT_TRUE(scene->createPlugin("SettingsGI", pluginName, made, false, false, false));
+    }
+    for (const auto& e : entries)
+      ASSERT_TRUE(scene->setUserData(pluginName, e.key, e.text)) << e.key;
+    putParam(*scene->getPlugin(pluginName), "not_in_metadata", "x");
+    const TextMap before = testing::userDataOf(*scene->getPlugin(pluginName));
+
+    const std::string path = folder.file(options ? "notes.tnopt" : "notes.tnmat");
+    ASSERT_TRUE(options ? scene->saveTNopt(path)
+                        : scene->saveTNmat(pluginName, path, std::nullopt, std::nullopt));
+    std::string mainName;
+    reread->clear();
+    ASSERT_TRUE(options ? reread->loadTNopt(path, false)
+                        : reread->loadXmlFile(path, mainName, false));
+    const Plugin* back = reread->getPlugin(pluginName);
+    ASSERT_NE(back, nullptr) << pluginName;
+    EXPECT_EQ(testing::userDataOf(*back), before) << pluginName;
+    EXPECT_EQ(testing::paramsOf(*back).count("not_in_metadata"), 0u) << pluginName;
+    EXPECT_EQ(readBytes(path).find("not_in_metadata"), std::string::npos) << pluginName;
+  }
+}
+
 TEST_F(SceneAssetXmlWriterTest, FileValuesPointIntoTheMapsFolderWhenTheFileIsFound) {
   writeBytes(folder.file("oak.png"), "png");
   putParam(*scene->getPlugin("/Wood/Bitmap"), "file", folder.file("oak.png"));

@@ -293,7 +293,7 @@ int run(const std::string& scriptPath, const std::string& transcriptPath,
       hostLines.emplace_back(ended);
     }
   }
-  if (TarnCef::ActionsClient* client = TarnCef::currentActionsClient()) {
+  if (const auto client = TarnCef::currentActionsClient()) {
     picojson::object line = hostLine("stillQueued");
     std::vector<std::string> names;
     for (const auto& action : client->queuedActions()) names.push_back(action.name);

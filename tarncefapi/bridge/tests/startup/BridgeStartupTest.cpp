@@ -183,6 +183,32 @@ TEST_F(BridgeStartupTest, ShutdownWaitsForTheConfirmationAndFreesTheSdk) {
   EXPECT_TRUE(TarnCef_init(folder_.path().c_str(), "Shutdown Test"));
 }
 
+// The SDK did not start, yet the UI program was launched: shutdown still asks it to close (once),
+// and it ends instead of staying up for the host's lifetime.
+TEST_F(BridgeStartupTest, ShutdownAsksALaunchedUiToCloseAlsoWithoutTheSdk) {
+  scenario(R"({"steps": []})");
+  ASSERT_FALSE(TarnCef_init(folder_.path().c_str(), "No SDK")) << "no SDK in the root";
+  ASSERT_TRUE(bridgeState().launched.load());
+  ASSERT_EQ(processSdkLoader(), nullptr);
+
+  EXPECT_LT(timed([] { TarnCef_shutdown(); }), 30000u);
+  EXPECT_TRUE(bridgeState().shutdownConfirmed.load());
+  // The UI program writes its end into the transcript as it exits.
+  const uint64_t start = plat::tickCount();
+  while (transcript().find(R"("reason":"shutdown")") == std::string::npos &&
+         plat::tickCount() - start < 30000)
+    plat::sleepMs(10);
+  const std::string lines = transcript();
+  EXPECT_NE(lines.find(R"("dir":"exit","reason":"shutdown")"), std::string::npos) << lines;
+
+  size_t asked = 0;
+  for (size_t at = lines.find(R"("name":"shutdown")"); at != std::string::npos;
+       at = lines.find(R"("name":"shutdown")", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 1u) << lines;
+  EXPECT_LT(timed([] { TarnCef_shutdown(); }), 30000u) << "a second shutdown returns";
+}
+
 TEST_F(BridgeStartupTest, AConfirmationThatNeverComesEndsAfterTheWait) {
   rendersdk_testing::copyStandIn(folder_.path());
   scenario(R"({"confirmShutdown": false, "steps": []})");

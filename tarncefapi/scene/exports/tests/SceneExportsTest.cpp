@@ -40,6 +40,30 @@ TEST_F(SceneManagerExports, ANameIsTakenOnceAndTheFirstSceneStaysActive) {
   EXPECT_FALSE(TarnCef_sceneDelete(nullptr));
 }
 
+// A host that still holds a scene it deleted: the pointer is no registered scene any more, so the
+// scene calls answer false without reading it, and a new scene of the same name is left alone.
+TEST_F(SceneManagerExports, AScenePointerThatOutlivedItsSceneIsRefused) {
+  const std::string name = sceneName + ".stale";
+  TarnCefScene* stale = TarnCef_sceneNew(name.c_str(), 0);
+  ASSERT_NE(stale, nullptr);
+  ASSERT_TRUE(TarnCef_sceneDelete(stale));
+  // A scene of another name first: where an allocator hands the freed place out again, it gets it.
+  const std::string other = sceneName + ".other";
+  ASSERT_NE(TarnCef_sceneNew(other.c_str(), 0), nullptr);
+  TarnCefScene* fresh = TarnCef_sceneNew(name.c_str(), 0);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, stale) << "the freed scene's place was given to the new scene of its name";
+
+  ASSERT_TRUE(TarnCef_sceneSetActive(scene));
+  EXPECT_FALSE(TarnCef_sceneSetActive(stale));
+  EXPECT_NE(TarnCef_sceneGetActive(), fresh) << "the name's new scene did not become active";
+  EXPECT_FALSE(TarnCef_sceneDelete(stale)) << "deleted twice";
+  EXPECT_EQ(TarnCef_sceneGet(name.c_str()), fresh) << "the name's new scene stays";
+  EXPECT_TRUE(TarnCef_sceneDelete(fresh));
+  EXPECT_FALSE(TarnCef_sceneDelete(fresh));
+  EXPECT_TRUE(TarnCef_sceneDelete(TarnCef_sceneGet(other.c_str())));
+}
+
 TEST_F(SceneManagerExports, ChangesOfTheHostsSceneAreReportedToTheHandlers) {
   ScopedRecordingHostEvents events;
   newPlugin("/a", "LightSphere");
