@@ -15,12 +15,18 @@
 //   - loading as a process (the packing tool's --load) beside `pigz -dc` of a gzip of the same
 //   blob;
 //   - the loading process's peak memory beside what the reader's buffers imply (the compressed
-//     payload, the cabinet and the largest compressed stripe).
+//     payload, the cabinet and the largest compressed stripe);
+//   - the codec alone, in process on one thread: the payload's stripes deflated one per call at
+//     level 6 by zlib's compress2 beside libdeflate (time and size; every libdeflate stripe is read
+//     back with zlib's uncompress and compared), and the payload's stripes inflated by zlib's
+//     uncompress beside libdeflate, in pairs back to back, the first of a pair alternating.
 // Each loading figure is the median of 5 runs (3 for the two larger corpora), ours and the
 // references alike.
-// Ratios are reference time / our time: above 1 we are faster.
+// Ratios are reference time / our time: above 1 we are faster (for the codec lines, zlib time /
+// libdeflate time).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -36,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -340,6 +347,190 @@ void addPackPairs(const Corpus& corpus, const std::string& size, size_t bytes,
       ->Unit(benchmark::kMillisecond);
 }
 
+// Elapsed and processor time of this thread since the timer was made.
+struct CodecTimer {
+  static double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  }
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  const double cpuStart = threadSeconds();
+  double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  double cpu() const { return threadSeconds() - cpuStart; }
+};
+
+// The payload's stream in memory and its stripes inflated, for the codec comparison.
+struct CodecInput {
+  std::vector<unsigned char> file;
+  const unsigned char* stream = nullptr;
+  std::vector<SolidChunk> table;
+  std::vector<unsigned char> blob;
+};
+
+bool loadCodecInput(const Corpus& corpus, CodecInput* input) {
+  std::ifstream payload(corpus.payload, std::ios::binary);
+  input->file.resize(corpus.payloadBytes);
+  if (!payload.read(reinterpret_cast<char*>(input->file.data()),
+                    static_cast<std::streamsize>(input->file.size()))) {
+    return false;
+  }
+  input->stream = input->file.data() + PayloadHeader::kSize;
+  const int n = static_cast<int>(loadLe32(input->stream + 16));
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    input->table.push_back(loadSolidChunk(input->stream + kSolidHeaderSize + kSolidChunkSize * i));
+    total += static_cast<size_t>(input->table.back().uncompressedSize);
+  }
+  input->blob.resize(total);
+  for (const SolidChunk& c : input->table) {
+    uLongf length = static_cast<uLongf>(c.uncompressedSize);
+    if (uncompress(input->blob.data() + c.uncompressedOffset, &length,
+                   input->stream + c.compressedOffset,
+                   static_cast<uLong>(c.compressedSize)) != Z_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct LibdeflateCompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct LibdeflateDecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Deflates every stripe in one call at level 6 into out (zlib streams back to back): the elapsed
+// seconds, *cpu and *bytes, or negative seconds on failure. The stripes libdeflate makes must read
+// back with zlib's uncompress to the same bytes (checked after the timing).
+double deflateStripes(const CodecInput& input, bool libdeflate, std::vector<unsigned char>* out,
+                      double* cpu, size_t* bytes) {
+  std::unique_ptr<libdeflate_compressor, LibdeflateCompressorDeleter> compressor(
+      libdeflate_alloc_compressor(6));
+  std::vector<std::pair<size_t, size_t>> made;
+  size_t at = 0;
+  const CodecTimer timer;
+  for (const SolidChunk& c : input.table) {
+    const unsigned char* in = input.blob.data() + c.uncompressedOffset;
+    const size_t length = static_cast<size_t>(c.uncompressedSize);
+    size_t produced = 0;
+    if (libdeflate) {
+      produced = libdeflate_zlib_compress(compressor.get(), in, length, out->data() + at,
+                                          out->size() - at);
+    } else {
+      uLongf room = static_cast<uLongf>(out->size() - at);
+      if (compress2(out->data() + at, &room, in, static_cast<uLong>(length), 6) == Z_OK) {
+        produced = room;
+      }
+    }
+    if (produced == 0) return -1.0;
+    made.emplace_back(at, produced);
+    at += produced;
+  }
+  const double seconds = timer.elapsed();
+  *cpu = timer.cpu();
+  *bytes = at;
+  std::vector<unsigned char> back;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const SolidChunk& c = input.table[i];
+    back.resize(static_cast<size_t>(c.uncompressedSize) + 1);
+    uLongf length = static_cast<uLongf>(back.size());
+    if (uncompress(back.data(), &length, out->data() + made[i].first,
+                   static_cast<uLong>(made[i].second)) != Z_OK ||
+        length != static_cast<uLongf>(c.uncompressedSize) ||
+        std::memcmp(back.data(), input.blob.data() + c.uncompressedOffset, length) != 0) {
+      return -1.0;
+    }
+  }
+  return seconds;
+}
+
+// Inflates the payload's stripes into out: the elapsed seconds and *cpu, or negative seconds on
+// failure or other bytes.
+double inflateStripes(const CodecInput& input, bool libdeflate, std::vector<unsigned char>* out,
+                      double* cpu) {
+  std::unique_ptr<libdeflate_decompressor, LibdeflateDecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
+  const CodecTimer timer;
+  for (const SolidChunk& c : input.table) {
+    unsigned char* dst = out->data() + c.uncompressedOffset;
+    const unsigned char* src = input.stream + c.compressedOffset;
+    const size_t length = static_cast<size_t>(c.uncompressedSize);
+    if (libdeflate) {
+      size_t got = 0;
+      if (libdeflate_zlib_decompress(decompressor.get(), src, static_cast<size_t>(c.compressedSize),
+                                     dst, length, &got) != LIBDEFLATE_SUCCESS ||
+          got != length) {
+        return -1.0;
+      }
+    } else {
+      uLongf got = static_cast<uLongf>(length);
+      if (uncompress(dst, &got, src, static_cast<uLong>(c.compressedSize)) != Z_OK ||
+          got != static_cast<uLongf>(length)) {
+        return -1.0;
+      }
+    }
+  }
+  const double seconds = timer.elapsed();
+  *cpu = timer.cpu();
+  return *out == input.blob ? seconds : -1.0;
+}
+
+std::map<std::string, size_t> g_codecBytes;  // per deflate side and size: the stripes' bytes
+
+// The codec alone, zlib beside libdeflate, in pairs back to back (the first of a pair
+// alternating): the payload's stripes deflated, then inflated.
+void addCodecPairs(const Corpus& corpus, const std::string& size, size_t bytes) {
+  const int pairs = bytes >= kSizes[2] ? 3 : 5;
+  benchmark::RegisterBenchmark(
+      ("codec/" + size).c_str(),
+      [&corpus, size, bytes, pairs](benchmark::State& state) {
+        CodecInput input;
+        if (!loadCodecInput(corpus, &input)) {
+          state.SkipWithError("cannot read the payload");
+          return;
+        }
+        std::vector<unsigned char> out(compressBound(static_cast<uLong>(input.blob.size())) +
+                                       64 * input.table.size());
+        std::vector<unsigned char> inflated(input.blob.size());
+        std::map<std::string, std::vector<double>> runs, cpuRuns;
+        for (auto _ : state) {
+          for (int pair = 0; pair < pairs; ++pair) {
+            for (int side = 0; side < 2; ++side) {
+              const bool libdeflate = (side == 0) == (pair % 2 == 0);
+              const std::string name = libdeflate ? "libdeflate" : "zlib";
+              size_t made = 0;
+              double deflateCpu = 0;
+              double inflateCpu = 0;
+              const double deflate = deflateStripes(input, libdeflate, &out, &deflateCpu, &made);
+              const double inflate = inflateStripes(input, libdeflate, &inflated, &inflateCpu);
+              if (deflate < 0 || inflate < 0) {
+                state.SkipWithError((name + " failed or its stripes read back wrong").c_str());
+                return;
+              }
+              runs["deflate-" + name].push_back(deflate);
+              runs["inflate-" + name].push_back(inflate);
+              cpuRuns["deflate-" + name].push_back(deflateCpu);
+              cpuRuns["inflate-" + name].push_back(inflateCpu);
+              g_codecBytes[name + "/" + size] = made;
+            }
+          }
+          state.SetIterationTime(median(runs["deflate-libdeflate"]));
+        }
+        for (const auto& [name, values] : runs) g_seconds[name + "/" + size] = median(values);
+        for (const auto& [name, values] : cpuRuns) {
+          g_cpuSeconds[name + "/" + size] = median(values);
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(bytes));
+      })
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
 void registerAll() {
   for (const auto& entry : g_corpora) {
     const size_t bytes = entry.first;
@@ -349,6 +540,7 @@ void registerAll() {
       const std::string n = std::to_string(workers);
       addPackPairs(corpus, size, bytes, n);
     }
+    addCodecPairs(corpus, size, bytes);
     add(
         "load/" + size, bytes,
         [&corpus] {
@@ -424,6 +616,33 @@ void printSummary() {
       std::printf(
           "      processor time: %8.3f s                        pigz: %8.3f s   ratio %.2f\n",
           oursCpu, pigzCpu, ratio(oursCpu, pigzCpu));
+    }
+    const double zlibDeflate = seconds("deflate-zlib/" + size);
+    const double ldDeflate = seconds("deflate-libdeflate/" + size);
+    if (ldDeflate > 0) {
+      const double zlibBytes = static_cast<double>(g_codecBytes["zlib/" + size]);
+      const double ldBytes = static_cast<double>(g_codecBytes["libdeflate/" + size]);
+      std::printf(
+          "  deflate the stripes, one call each, level 6, 1 thread: zlib %8.3f s (%.1f MB)"
+          "   libdeflate %8.3f s (%.1f MB, %+.2f%%)   ratio %.2f\n",
+          zlibDeflate, zlibBytes / 1e6, ldDeflate, ldBytes / 1e6,
+          zlibBytes > 0 ? 100.0 * (ldBytes / zlibBytes - 1.0) : 0.0, ratio(ldDeflate, zlibDeflate));
+      std::printf(
+          "      processor time:                                  zlib %8.3f s"
+          "             libdeflate %8.3f s                  ratio %.2f\n",
+          cpuSeconds("deflate-zlib/" + size), cpuSeconds("deflate-libdeflate/" + size),
+          ratio(cpuSeconds("deflate-libdeflate/" + size), cpuSeconds("deflate-zlib/" + size)));
+      const double zlibInflate = seconds("inflate-zlib/" + size);
+      const double ldInflate = seconds("inflate-libdeflate/" + size);
+      std::printf(
+          "  inflate the payload's stripes, 1 thread:             zlib %8.3f s"
+          "   libdeflate %8.3f s   ratio %.2f\n",
+          zlibInflate, ldInflate, ratio(ldInflate, zlibInflate));
+      std::printf(
+          "      processor time:                                  zlib %8.3f s"
+          "   libdeflate %8.3f s   ratio %.2f\n",
+          cpuSeconds("inflate-zlib/" + size), cpuSeconds("inflate-libdeflate/" + size),
+          ratio(cpuSeconds("inflate-libdeflate/" + size), cpuSeconds("inflate-zlib/" + size)));
     }
     const double load = seconds("load/" + size);
     if (load <= 0) continue;

@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  zlib1g-dev
+  zlib1g-dev libdeflate-dev
   picojson-dev
   librapidxml-dev
   libzmq3-dev cppzmq-dev
