@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "engine/CancelRequest.h"
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
 #include "plat/Shell.h"
@@ -157,6 +158,8 @@ void WxGUI::dropQuestionsLocked() {
 
 int WxGUI::confirmCancelHere() {
   if (!engine_) return 1;
+  // The session ends: nobody is left to answer, and the run ends whatever it is doing.
+  if (sessionEnding()) return 1;
   const int state = engine_->getRunState();
   if (state == kRunStepRunning) {
     showGuiMessageBox("The installation is running and can not be aborted!", "Cancel information",

@@ -15,8 +15,9 @@
 // Message boxes are shown only on the GUI thread: a cancel confirmation asked from another thread
 // is put to the GUI thread (queued to the window) and the asking thread waits for the answer;
 // without a window it is refused at once, and a question still waiting when the window goes is
-// answered no. When the window goes, the front end forgets it and every control it bound; the page
-// operations then do nothing.
+// answered no. Once the session ends (engine/CancelRequest.h), a cancel is granted without a
+// question, also while a step runs. When the window goes, the front end forgets it and every
+// control it bound; the page operations then do nothing.
 #pragma once
 
 #include <memory>
