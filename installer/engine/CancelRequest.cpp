@@ -9,9 +9,18 @@
 
 namespace {
 
-std::atomic<bool> g_cancelRequested{false};
+std::atomic<int> g_cancelRequests{0};
 std::atomic<bool> g_terminationRequested{false};
 std::atomic<bool> g_sessionEnding{false};
+
+// Takes one waiting request; false when none waits.
+bool takeOneRequest() {
+  int waiting = g_cancelRequests.load();
+  do {
+    if (waiting <= 0) return false;
+  } while (!g_cancelRequests.compare_exchange_weak(waiting, waiting - 1));
+  return true;
+}
 
 // The termination: the front end grants it without asking, and the run ends as a confirmed cancel.
 int takeTermination() {
@@ -21,7 +30,7 @@ int takeTermination() {
   if (!engine || !ui) return 0;
   g_sessionEnding.store(true);
   // What the user asked before the session ended is answered by its end.
-  g_cancelRequested.store(false);
+  g_cancelRequests.store(0);
   if (ui->confirmCancel()) engine->cancelConfirmed();
   return 1;
 }
@@ -29,7 +38,7 @@ int takeTermination() {
 }  // namespace
 
 void postCancelRequest() {
-  g_cancelRequested.store(true);
+  g_cancelRequests.fetch_add(1);
   // A console question waiting for input takes the request up at once.
   plat::wakeConsoleInput();
 }
@@ -39,22 +48,32 @@ void postTerminationRequest() {
   plat::wakeConsoleInput();
 }
 
-bool cancelRequestPending() { return g_cancelRequested.load() || g_terminationRequested.load(); }
+bool cancelRequestPending() {
+  return g_cancelRequests.load() > 0 || g_terminationRequested.load();
+}
+
+int pendingCancelRequests() { return g_cancelRequests.load(); }
 
 bool sessionEnding() { return g_sessionEnding.load(); }
 
 int handleCancelRequest() {
   if (takeTermination()) return 1;
-  if (!g_cancelRequested.exchange(false)) return 0;
-  Installer* engine = activeEngine.load();
-  InstallerUI* ui = activeFrontEnd.load();
-  if (!engine || !ui) return 0;
-  engine->requestCancel(ui);
-  return 1;
+  int passed = 0;
+  while (takeOneRequest()) {
+    Installer* engine = activeEngine.load();
+    InstallerUI* ui = activeFrontEnd.load();
+    if (!engine || !ui || engine->isAborted()) {
+      g_cancelRequests.store(0);
+      break;
+    }
+    engine->requestCancel(ui);
+    ++passed;
+  }
+  return passed;
 }
 
 void dropCancelRequest() {
-  g_cancelRequested.store(false);
+  g_cancelRequests.store(0);
   g_terminationRequested.store(false);
   g_sessionEnding.store(false);
 }
