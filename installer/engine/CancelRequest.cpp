@@ -48,9 +48,7 @@ void postTerminationRequest() {
   plat::wakeConsoleInput();
 }
 
-bool cancelRequestPending() {
-  return g_cancelRequests.load() > 0 || g_terminationRequested.load();
-}
+bool cancelRequestPending() { return g_cancelRequests.load() > 0 || g_terminationRequested.load(); }
 
 int pendingCancelRequests() { return g_cancelRequests.load(); }
 

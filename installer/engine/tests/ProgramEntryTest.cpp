@@ -535,7 +535,7 @@ TEST(EngineProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) 
 
 TEST(EngineProgramEntry, InstallRoadExitCodes) {
   // What the front end's run returns, whether the user cancelled, the exit code: a cancelled run
-  // fails.
+  // fails. The debug log's last line names the same outcome.
   struct Case {
     int runResult;
     bool cancelled;
@@ -551,7 +551,11 @@ TEST(EngineProgramEntry, InstallRoadExitCodes) {
         return c.runResult;
       };
     };
-    EXPECT_EQ(f.run({"-bin=" + script, "-gui=0"}), c.exitCode);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.run({"-bin=" + script, "-gui=0", "-debug=2"}), c.exitCode);
+    ::testing::internal::GetCapturedStdout();
+    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")\r\n";
+    EXPECT_TRUE(contains(f.debugLog(), last)) << f.debugLog();
     EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
               std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});
   }

@@ -66,8 +66,7 @@ std::string script(const std::string& holdPath) {
          "  </Installation>\n"
          "  <AdditionalInstall>\n"
          "    <RunProgram Arguments=\"&quot;" +
-         holdPath +
-         "&quot;\" Wait=\"1\" Asynchronous=\"1\" ProgressUpdate=\"2\">" +
+         holdPath + "&quot;\" Wait=\"1\" Asynchronous=\"1\" ProgressUpdate=\"2\">" +
          plat::toWindowsPath(HOLD_PROGRAM_PATH) +
          "</RunProgram>\n"
          "  </AdditionalInstall>\n"
