@@ -2,8 +2,8 @@
 //
 // The text's own line breaks are kept; each of its lines is broken before the word that would pass
 // the box's width (a word wider than the box alone is broken between characters). When the lines
-// are more than the box holds, the last line shown ends in "..." and the text is cut: its owner then
-// shows the whole text as its tool tip.
+// are more than the box holds, the last line shown ends in "..." and the text is cut: its owner
+// then shows the whole text as its tool tip.
 #pragma once
 
 #include <wx/string.h>
