@@ -55,6 +55,8 @@ any_box && fail "a box came after the termination"
 rm -f "$hold.held"
 wait_for_end || fail "the installer did not end after the termination"
 [ "$status" -ne 0 ] || fail "a terminated installation exited with 0"
+debug_log | grep -q 'Installation finished (res=-1)' ||
+  fail "the debug log does not end in the failed outcome: $(debug_log | tail -n 3)"
 page_entered RegisterApplication && fail "the terminated installation went on to its registration"
 machine_state >"$out/after.txt"
 diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||
