@@ -11,7 +11,7 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_ONLY    ?=
 
-.PHONY: all deps build test test-tsan bench demo fuzz clean
+.PHONY: all deps build test test-tsan bench demo fuzz docs-pictures clean
 
 all: build
 
@@ -45,6 +45,12 @@ fuzz: deps
 	  -DTARN_SANITIZE=address,undefined,fuzzer-no-link -DTARN_WERROR=OFF -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCH=OFF
 	$(CMAKE) --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
 	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_ONLY)
+
+# The pictures of docs/, taken from the test build's graphical tests (scripts/docs-pictures.sh).
+docs-pictures: deps
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TEST_DIR) -j$(JOBS) --target installer installer_pack registry_probe close_window controls_gallery
+	./scripts/docs-pictures.sh $(TEST_DIR)
 
 demo: build
 	./tools/demo.sh $(RELEASE_DIR)

@@ -8,19 +8,33 @@
 //
 // Requests are counted, not merged: two CTRL-C that come before the front end takes the first are
 // two requests, and each is answered.
+//
+// The end of the session (log-off, shut-down, a termination signal) is a termination request:
+// nobody is left to answer, and the run must end. The front end's thread takes it up first, with
+// the same handleCancelRequest: from then on the front ends grant every cancel without asking
+// (sessionEnding), also while a step runs, and the run ends as a cancel the user has confirmed
+// (Installer::cancelConfirmed: an installation under way is reverted when the run ends).
 #pragma once
 
 // Posts a request and wakes a console read that waits (plat::wakeConsoleInput); safe from any
 // thread.
 void postCancelRequest();
-// True while a posted request waits.
+// Posts a termination request and wakes a console read that waits; safe from any thread.
+void postTerminationRequest();
+// True while a posted request (a termination included) waits.
 bool cancelRequestPending();
-// The number of posted requests that wait.
+// The number of posted cancel requests that wait (a termination not counted).
 int pendingCancelRequests();
-// On the front end's thread: takes the waiting requests one after another and passes each to the
-// active engine with the active front end, until the engine is aborted (the requests left then ask
+// True from the moment a termination was taken up until the run is over (dropCancelRequest): the
+// front ends then grant a cancel without asking.
+bool sessionEnding();
+// On the front end's thread: takes the waiting requests and passes them to the active engine with
+// the active front end. A waiting termination goes first: the session is marked as ending, the
+// cancel requests that wait with it are dropped, and the front end's confirmation (granted without
+// a question) ends the run (Installer::cancelConfirmed); 1 is returned. Otherwise the cancel
+// requests are passed on one after another until the engine is aborted (the requests left then ask
 // for what is granted already and are dropped). Returns the number of requests passed on: 0 when
 // none waited (or no engine or front end was active to take them).
 int handleCancelRequest();
-// Forgets the waiting requests (when the front end's run is over).
+// Forgets the waiting requests and the session's end (when the front end's run is over).
 void dropCancelRequest();

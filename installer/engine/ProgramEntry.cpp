@@ -288,10 +288,13 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
       result = runEngine(engine, ui.get(), log, services, graphical);
     }
   }
-  log.logLine("Installation finished (res=%i)", result);
+  // The last line names the run's outcome, as the exit code does: a run the user cancelled (the
+  // front end ended well after the revert) or whose error variable is set fails.
+  const int outcome = roadExitCode(result, engine);
+  log.logLine("Installation finished (res=%i)", outcome);
   services.closeActionLog(engine);
   ui.reset();
-  return roadExitCode(result, engine);
+  return outcome;
 }
 
 int wmain(int argc, char** argv, EntryServices& services) {

@@ -273,6 +273,40 @@ TEST(EngineProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
   activeEngine = nullptr;
 }
 
+// Log-off and shut-down end the session: the run ends as a cancel the user confirmed, whatever the
+// front end would answer a CTRL-C, and a CTRL-C that waits with it is answered by it.
+TEST(EngineProgramEntry, TheSessionsEndEndsTheRunAsAConfirmedCancel) {
+  for (unsigned event : {plat::CTRL_LOGOFF_EVENT, plat::CTRL_SHUTDOWN_EVENT}) {
+    SCOPED_TRACE(event);
+    EntryFixture f;
+    FakeOsInstaller engine;
+    RecordingUI ui;
+    ui.cancelAnswer = 1;  // the front end's answer once the session ends
+    dropCancelRequest();
+    activeEngine = &engine;
+    activeFrontEnd = &ui;
+    engine.setRunState(kRunStepRunning);
+
+    EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_C_EVENT));
+    EXPECT_TRUE(consoleCtrlHandler(event));
+    EXPECT_TRUE(cancelRequestPending());
+    EXPECT_FALSE(sessionEnding()) << "nothing happens until the front end's thread takes it";
+
+    EXPECT_EQ(handleCancelRequest(), 1);
+    EXPECT_TRUE(sessionEnding());
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"confirmCancel()"});
+    EXPECT_TRUE(engine.osCalls.empty()) << "no second question through requestCancel";
+    EXPECT_EQ(engine.isAborted(), 1);
+    EXPECT_FALSE(cancelRequestPending());
+    EXPECT_EQ(handleCancelRequest(), 0);
+
+    dropCancelRequest();
+    EXPECT_FALSE(sessionEnding()) << "the next run starts afresh";
+    activeFrontEnd = nullptr;
+    activeEngine = nullptr;
+  }
+}
+
 // Two CTRL-C before the front end takes the first are two requests: each is answered while the
 // front end refuses; once one is granted, those left are dropped.
 TEST(EngineProgramEntry, EveryCancelRequestIsAnsweredUntilOneIsGranted) {
@@ -501,7 +535,7 @@ TEST(EngineProgramEntry, UninstallRoadFailsWhenTheActionLogOrFrontEndIsMissing) 
 
 TEST(EngineProgramEntry, InstallRoadExitCodes) {
   // What the front end's run returns, whether the user cancelled, the exit code: a cancelled run
-  // fails.
+  // fails. The debug log's last line names the same outcome.
   struct Case {
     int runResult;
     bool cancelled;
@@ -517,7 +551,11 @@ TEST(EngineProgramEntry, InstallRoadExitCodes) {
         return c.runResult;
       };
     };
-    EXPECT_EQ(f.run({"-bin=" + script, "-gui=0"}), c.exitCode);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.run({"-bin=" + script, "-gui=0", "-debug=2"}), c.exitCode);
+    ::testing::internal::GetCapturedStdout();
+    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")\r\n";
+    EXPECT_TRUE(contains(f.debugLog(), last)) << f.debugLog();
     EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
               std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});
   }

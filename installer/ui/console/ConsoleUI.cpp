@@ -104,6 +104,13 @@ int ConsoleUI::showDialog(int dialog) {
 
 int ConsoleUI::confirmCancel() {
   if (!inputProvider_ || !engine_) return 0;
+  if (sessionEnding()) {
+    // Nobody is left to answer: the run ends whatever it is doing.
+    print("\nThe session is ending. Aborting installation...\n");
+    inputProvider_->abort();
+    flush();
+    return 1;
+  }
   const int state = engine_->getRunState();
   if (state == kRunStateInstalling || state == kRunStateBusy) {
     // Standard input that ended while a step runs only ends the question.

@@ -3,8 +3,9 @@
 // It walks the engine's dialogs on standard output: dialog texts (plain, RTF or the installer's
 // markup) are printed and paged to the terminal's height, the dialog fields are asked as console
 // questions through the input provider, status and log lines are printed, message boxes become
-// questions, and a cancel request is answered by the run state. A quiet mode prints nearly
-// nothing. Interactive and unattended runs differ only in the input provider.
+// questions, and a cancel request is answered by the run state (once the session ends, a cancel is
+// granted whatever the state). A quiet mode prints nearly nothing. Interactive and unattended runs
+// differ only in the input provider.
 //
 // Threads: everything runs on the front end's thread. A CTRL-C is posted by the console control
 // thread (engine/CancelRequest.h) and taken up here: by a question that waits (its read wakes up),

@@ -43,6 +43,9 @@ MainFrame::EngineScope::~EngineScope() {
   if (frame_->destroyRequested_ && !frame_->destroyed_) {
     frame_->destroyed_ = true;
     frame_->Destroy();
+    // wxWidgets deletes the window (and leaves its main loop once it is gone) in idle time, which
+    // a hidden window never asks for: ask for it here.
+    wxWakeUpIdle();
   }
 }
 

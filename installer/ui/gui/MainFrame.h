@@ -111,6 +111,10 @@ class MainFrame : public wxFrame {
   wxSize pageClientSize();
   // The extent of a text in the panel's font; a null text measures (0, 0).
   wxSize textExtent(const char* text);
+  // A button's label as it fits a button of the width: the label itself, or its start ending in
+  // an ellipsis when it is too wide (the button then shows the whole label as its tool tip).
+  // drawn: the button is drawn by this program (themed or link style), not the toolkit's.
+  wxString fittedButtonLabel(const wxString& label, int width, bool drawn);
   // A new element from a control of the dialog model, taking the id counter's id (the counter
   // goes up by one whether or not a window was made). Its window, when one is made, is hidden.
   PageElement buildElement(const ControlSpec& control, int& id);

@@ -4,17 +4,50 @@
 
 #include <wx/accel.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 
 #include "engine/ButtonSpec.h"
 #include "engine/FieldSpec.h"
 #include "engine/Installer.h"
 #include "ui/gui/DialogField.h"
+#include "ui/gui/FitText.h"
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageIds.h"
 #include "ui/gui/PageScale.h"
 #include "ui/gui/WxColour.h"
 #include "ui/gui/WxDialogButton.h"
 #include "ui/gui/WxLinkStyledButton.h"
+
+namespace {
+
+// The label as shown: without the '&' that marks its mnemonic.
+wxString withoutMnemonic(const wxString& label) {
+  wxString shown = label;
+  const int amp = shown.Find('&');
+  if (amp != wxNOT_FOUND) shown.Remove(static_cast<size_t>(amp), 1);
+  return shown;
+}
+
+}  // namespace
+
+wxString MainFrame::fittedButtonLabel(const wxString& label, int width, bool drawn) {
+  // The room the label has: a drawn button (themed or link style) draws it centred on its whole
+  // face, a native one within its frame and padding.
+  const int room = width - (drawn ? 8 : 24);
+  wxClientDC dc(panel_);
+  dc.SetFont(panel_->GetFont());
+  const wxString shown = withoutMnemonic(label);
+  const FittedText fitted = fitText(
+      shown, room, 1, [&dc](const wxString& line) { return dc.GetTextExtent(line).GetWidth(); });
+  if (!fitted.cut) return label;
+  // The mnemonic stays marked while its letter is still shown.
+  wxString cut = fitted.text;
+  const int amp = label.Find('&');
+  if (amp != wxNOT_FOUND && static_cast<size_t>(amp) + 3 < cut.length()) {
+    cut.insert(static_cast<size_t>(amp), '&');
+  }
+  return cut;
+}
 
 PageButton MainFrame::buildButton(const ButtonSpec& spec, int& id) {
   PageButton button;
@@ -34,7 +67,8 @@ PageButton MainFrame::buildButton(const ButtonSpec& spec, int& id) {
   button.h = box.h;
   button.id = id++;
 
-  const wxString label = wxString::FromUTF8(spec.label.c_str());
+  const wxString label = fittedButtonLabel(wxString::FromUTF8(spec.label.c_str()), box.w,
+                                           (spec.flags & kButtonLinkStyle) || themed());
   const wxPoint position(box.x, box.y);
   const wxSize size(box.w, box.h);
   const int activeColours[2] = {spec.activeBackgroundColour, spec.activeForegroundColour};
@@ -56,6 +90,9 @@ PageButton MainFrame::buildButton(const ButtonSpec& spec, int& id) {
     if (spec.backgroundColour != kColourNone) {
       button.window->SetBackgroundColour(colourFromBgr(spec.backgroundColour));
     }
+  }
+  if (label != wxString::FromUTF8(spec.label.c_str())) {
+    button.window->SetToolTip(withoutMnemonic(wxString::FromUTF8(spec.label.c_str())));
   }
   if (spec.flags & kButtonDisableable) button.window->Disable();
   return button;

@@ -8,6 +8,10 @@
 //
 // Links in the HTML view open in the desktop's browser (http, https and mailto only); the view
 // itself never navigates away from the page's text.
+//
+// A label's text wraps within its box; a text longer than the box ends in an ellipsis and shows
+// whole as the label's tool tip.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "plat/Shell.h"
 #include "tutils/AsciiChars.h"
 #include "ui/gui/ColourHtmlBody.h"
+#include "ui/gui/FitText.h"
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/WxColour.h"
 #include "ui/gui/WxRTFCallback.h"
@@ -119,6 +124,14 @@ wxWindow* MainFrame::createTextElement(const PageElement& element, const Control
   if (themed() && control.foregroundColour != kColourNone) {
     label->SetForegroundColour(colourFromBgr(control.foregroundColour));
   }
+  // The text wraps within the box, in the label's own font; what the box cannot hold ends in an
+  // ellipsis, and the whole text is the label's tool tip.
+  const int lineHeight = std::max(1, label->GetTextExtent("Ag").GetHeight());
+  const FittedText fitted =
+      fitText(text, element.w, element.h / lineHeight,
+              [label](const wxString& line) { return label->GetTextExtent(line).GetWidth(); });
+  if (fitted.text != text) label->SetLabel(fitted.text);
+  if (fitted.cut) label->SetToolTip(text);
   return panel;
 }
 

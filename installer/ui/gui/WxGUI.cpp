@@ -15,6 +15,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "engine/CancelRequest.h"
+#include "engine/DialogSpec.h"
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
 #include "plat/Shell.h"
@@ -92,9 +94,15 @@ int WxGUI::run() {
 
 int WxGUI::end() { return 0; }
 
-int WxGUI::updateButtonsFromState(int, int) {
+int WxGUI::updateButtonsFromState(int dialog, int subDialog) {
   if (!engine_) return 0;
   int state = engine_->getRunState();
+  if (state == kRunStepRunning) {
+    stepRunning_ = true;
+  } else if (stepRunning_) {
+    stepRunning_ = false;
+    stepEnded(dialog, subDialog);
+  }
   if (engine_->evaluateDialogCondition(this) == 0) {
     engine_->setRunState(kRunConditionPending);
     state = kRunConditionPending;
@@ -106,6 +114,28 @@ int WxGUI::updateButtonsFromState(int, int) {
     enableButtons(false);
   }
   return 0;
+}
+
+void WxGUI::stepEnded(int dialog, int subDialog) {
+  if (subDialog < 0 || !frame_) return;
+  // The step's outcome is final only when the page's activation is over (a revert keeps the run's
+  // failure after its own success, say): the row is set once the engine is back.
+  MainFrame* frame = frame_;
+  frame->CallAfter([frame, dialog, subDialog] {
+    if (WxGUI* gui = frame->frontEnd()) gui->showStepEnd(dialog, subDialog);
+  });
+}
+
+void WxGUI::showStepEnd(int dialog, int subDialog) {
+  if (!engine_ || !frame_ || engine_->isAborted()) return;
+  // A page left meanwhile had its task set by the engine's step.
+  if (engine_->getCurrentDialog() != dialog || engine_->getCurrentSubDialog() != subDialog) return;
+  const DialogSpec* sub = engine_->getDialog(dialog, subDialog);
+  if (!sub) return;
+  const int task = sub->taskIndex >= 0 ? sub->taskIndex : subDialog;
+  const TaskSpec* record = engine_->getTask(dialog, task);
+  if (!record || record->state != kTaskCurrent) return;
+  engine_->setTaskState(this, dialog, task, engine_->hasErrors() ? kTaskDoneWithErrors : kTaskDone);
 }
 
 int WxGUI::confirmCancel() {
@@ -157,6 +187,8 @@ void WxGUI::dropQuestionsLocked() {
 
 int WxGUI::confirmCancelHere() {
   if (!engine_) return 1;
+  // The session ends: nobody is left to answer, and the run ends whatever it is doing.
+  if (sessionEnding()) return 1;
   const int state = engine_->getRunState();
   if (state == kRunStepRunning) {
     showGuiMessageBox("The installation is running and can not be aborted!", "Cancel information",

@@ -7,6 +7,9 @@
 // the window alive from its long loops through pumpEvents, which yields to wxWidgets at most once
 // per 64 ms and never re-entrantly.
 //
+// A sub-dialog's task shows its end as soon as the working step of the sub-dialog (the copy step,
+// say) has ended, not only when the next sub-dialog is entered.
+//
 // The progress page binds four named elements after every page build: "Destfilelist" (the log
 // list), "Destination" (the status text, a label: see bindProgressPage), "Current" and "Overall"
 // (gauges, or the themed progress bars on themed pages). The log lines are collected and written
@@ -15,8 +18,9 @@
 // Message boxes are shown only on the GUI thread: a cancel confirmation asked from another thread
 // is put to the GUI thread (queued to the window) and the asking thread waits for the answer;
 // without a window it is refused at once, and a question still waiting when the window goes is
-// answered no. When the window goes, the front end forgets it and every control it bound; the page
-// operations then do nothing.
+// answered no. Once the session ends (engine/CancelRequest.h), a cancel is granted without a
+// question, also while a step runs. When the window goes, the front end forgets it and every
+// control it bound; the page operations then do nothing.
 #pragma once
 
 #include <memory>
@@ -123,6 +127,12 @@ class WxGUI : public GenericUI {
   // Answers no to every question still waiting and forgets them; under the question lock.
   void dropQuestionsLocked();
 
+  // A working step of the page (run state 1) has ended: once the engine is back from the page's
+  // activation, the task of that sub-dialog shows its end (done, or done with errors when the step
+  // failed) unless it shows something else by then (showStepEnd).
+  void stepEnded(int dialog, int subDialog);
+  void showStepEnd(int dialog, int subDialog);
+
   // Validates every field, writing the validation variables: true when all are valid.
   bool validateFields();
   // Lays the fields of one part out again from the running row.
@@ -142,6 +152,7 @@ class WxGUI : public GenericUI {
   std::string errorCaption_;
   std::string errorText_;
   int yields_ = 0;
+  bool stepRunning_ = false;  // updateButtonsFromState saw the run state 1 last
   std::thread::id guiThread_ = std::this_thread::get_id();  // the thread that built the front end
   // Questions of other threads: the window that takes them (null when none does) and those that
   // wait for their answer.

@@ -115,6 +115,31 @@ TEST(ConsoleCancel, CtrlCWhileInstallingIsRefusedAndTheQuestionGoesOn) {
             "aborted!\nName [n]:");
 }
 
+// The session ends (log-off, shut-down) while a question waits and a step is said to run: nobody
+// is left to answer, so the question returns and the run ends as a confirmed cancel, without the
+// refusal a CTRL-C gets in that state.
+TEST(ConsoleCancel, TheSessionsEndWhileAQuestionWaitsEndsTheRunInAnyState) {
+  ConsoleFixture f;
+  f.load(kFolderDialog);
+  f.io = std::make_unique<ScopedConsoleIo>("", ScopedConsoleIo::Input::kStaysOpen);
+  ObservedConsole console;
+  console.setEngine(&f.engine);
+  bool automated = false;
+  ASSERT_EQ(console.createInputProvider("", &automated), 0);
+  ActiveRun active(&f.engine, &console);
+  f.engine.setRunState(1);
+
+  std::thread controlThread([] { postTerminationRequest(); });
+  EXPECT_EQ(console.askDialogFields(0), 0);
+  controlThread.join();
+
+  EXPECT_TRUE(f.engine.isAborted());
+  EXPECT_TRUE(f.engine.cancelThreads.empty()) << "no request that asks the front end again";
+  EXPECT_EQ(f.variable("DIR"), "C:\\Tarn");
+  EXPECT_EQ(f.io->output(),
+            "Install into [C:\\Tarn]:\nThe session is ending. Aborting installation...\n");
+}
+
 TEST(ConsoleCancel, AnAbortFromAnotherThreadReleasesAWaitingRead) {
   ScopedConsoleIo io("", ScopedConsoleIo::Input::kStaysOpen);
   User user(false);

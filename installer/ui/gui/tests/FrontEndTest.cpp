@@ -329,4 +329,38 @@ TEST(GuiFrontEnd, AForcedCloseDuringTheCopyStepCancelsTheRunAndNothingFollows) {
   EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
 }
 
+// The session ends while the copy step writes: the timer takes the termination up inside the
+// step's yield and the run ends as a confirmed close does, without any box (a CTRL-C then is
+// refused with one).
+TEST(GuiFrontEnd, TheSessionsEndDuringTheCopyStepEndsTheRunWithoutAQuestion) {
+  GuiPage p;
+  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
+         page("Done", "", "Special=\"Finish\""));
+  MainFrame* frame = p.open();
+  dropCancelRequest();
+  activeEngine = &p.s.engine;
+  activeFrontEnd = &p.gui;
+  bool endedDuringCopy = false;
+  p.s.engine.duringInstall = [&] {
+    postTerminationRequest();
+    // The step yields to the window from its loops, as the copy does between files.
+    endedDuringCopy = gui_test::pumpUntil([&] {
+      p.gui.pumpEvents();
+      return p.s.engine.isAborted() != 0;
+    });
+    endedDuringCopy = endedDuringCopy && !frame->IsShown();
+  };
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  activeEngine = nullptr;
+  activeFrontEnd = nullptr;
+  dropCancelRequest();
+  EXPECT_TRUE(endedDuringCopy);
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_TRUE(p.s.engine.cancelThreads.empty());
+  EXPECT_EQ(p.gui.frame(), nullptr);
+  EXPECT_TRUE(p.s.osCalled("install()"));
+  EXPECT_FALSE(p.s.osCalled("registerUninstallEntry()"));
+}
+
 }  // namespace

@@ -78,6 +78,50 @@ TEST(GuiPageElements, TextLabelsTakeTheirDetails) {
   }
 }
 
+// A label wraps within its box; one whose box is too small ends in an ellipsis and shows its whole
+// text as a tool tip, as does a button whose label is too wide for it.
+TEST(GuiPageElements, TextsThatDoNotFitEndInAnEllipsisAndShowWholeAsToolTip) {
+  const std::string title = "Installing Tarn for SketchUp on this machine";
+  const std::string button = "Continue to the next page";
+  GuiPage page;
+  page.load(
+      "<A w=\"500\" h=\"390\">"
+      "<Button x=\"400\" y=\"350\" w=\"80\" h=\"28\" Name=\"Next\">&amp;" +
+      button +
+      "</Button>"
+      "<Text Name=\"Wrapped\" x=\"10\" y=\"10\" w=\"120\" h=\"200\" Details=\"bold\">" +
+      title +
+      "</Text>"
+      "<Text Name=\"Cut\" x=\"200\" y=\"10\" w=\"120\" h=\"20\" Details=\"bold\">" +
+      title + "</Text></A>");
+  page.open();
+  struct Case {
+    const char* name;
+    bool cut;
+  };
+  for (const Case& c : {Case{"Wrapped", false}, Case{"Cut", true}}) {
+    SCOPED_TRACE(c.name);
+    wxWindow* panel = page.element(c.name);
+    wxStaticText* label = labelOf(panel);
+    ASSERT_NE(label, nullptr);
+    const wxString shown = label->GetLabel();
+    const wxArrayString lines = wxSplit(shown, '\n', '\0');
+    EXPECT_EQ(lines.size() > 1, !c.cut) << shown;
+    EXPECT_EQ(shown.EndsWith("..."), c.cut) << shown;
+    const int lineHeight = label->GetTextExtent("Ag").GetHeight();
+    EXPECT_LE(static_cast<int>(lines.size()) * lineHeight, panel->GetSize().GetHeight());
+    for (const wxString& line : lines) {
+      EXPECT_LE(label->GetTextExtent(line).GetWidth(), panel->GetSize().GetWidth()) << line;
+    }
+    EXPECT_EQ(label->GetToolTipText().utf8_string(), c.cut ? title : "");
+  }
+  wxWindow* next = page.gui.frame()->findButton(kFirstMainButtonId)->window;
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->GetLabel().EndsWith("...")) << next->GetLabel();
+  EXPECT_LT(next->GetLabel().length(), button.length());
+  EXPECT_EQ(next->GetToolTipText().utf8_string(), button);
+}
+
 // What a text view shows, by kind.
 std::string viewText(wxWindow* window) {
   if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) return gui_test::dumpRichText(rich);

@@ -127,6 +127,48 @@ TEST(GuiTaskList, RowsFollowTheEngineStates) {
                             {"three later", kTaskDisabled, inactive}});
 }
 
+// The copy step's task shows its end as soon as the step is over, while its page is still shown
+// (the engine itself marks it only when the next sub-dialog is entered).
+TEST(GuiTaskList, AWorkingStepsTaskShowsItsEndWhenTheStepEnds) {
+  struct Case {
+    const char* name;
+    int installResult;
+    const char* label;
+    int image;
+  };
+  const Case cases[] = {
+      {"copied", 0, "Files copied", kTaskDone},
+      {"failed", -1, "Files copied", kTaskDoneWithErrors},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuiPage p;
+    putIcons(p);
+    p.load(
+        "<Setup Special=\"HasSubDialogs\" w=\"500\" h=\"390\">"
+        "<Button x=\"400\" y=\"350\" Name=\"Next\" DialogShift=\"1\">Next</Button>"
+        "<TaskLB Name=\"TaskList\" x=\"10\" y=\"10\" w=\"200\" h=\"120\"/>"
+        "<TaskList>"
+        "<CopyProgress CurrentLabel=\"Copying files\" FinishLabel=\"Files copied\"/>"
+        "<Register CurrentLabel=\"Registering\" UnreachedLabel=\"Register\"/>"
+        "</TaskList><SubDialogs><CopyProgress/><Register/></SubDialogs></Setup>");
+    p.s.engine.installResult = c.installResult;
+    MainFrame* frame = p.open();
+    auto* list = dynamic_cast<wxListCtrl*>(p.element("TaskList"));
+    ASSERT_NE(list, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, kFirstMainButtonId);
+    frame->GetEventHandler()->ProcessEvent(click);
+    p.settle();
+    ASSERT_TRUE(p.s.osCalled("install()"));
+    EXPECT_EQ(p.s.engine.getCurrentSubDialog(), 0) << "the copy page is still shown";
+    const Row copy = row(list, 0);
+    EXPECT_EQ(copy.label, c.label);
+    EXPECT_EQ(copy.image, c.image);
+    EXPECT_EQ(p.s.engine.getTask(0, 0)->state, c.image);
+    EXPECT_EQ(row(list, 1).image, kTaskUnreached);
+  }
+}
+
 TEST(GuiTaskList, IconsAreAllOrNothingAndAnUndecodableOneIsBlank) {
   {
     SCOPED_TRACE("one icon missing");

@@ -1,0 +1,197 @@
+// The session ends (log-off, shut-down: a SIGTERM) while the installer program installs on the
+// console. The product's script runs a program from its copy step that holds the step until the
+// test lets it go, so the signal meets the installation under way, where a CTRL-C is refused. The
+// run ends as a cancel the user has confirmed, without a question: the installation is reverted,
+// the machine is as it was before, and the program exits non-zero.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
+#include "plat/Registry.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kRefusal[] = "[CTRL-C] The installation is running and can not be aborted!";
+const char kSessionEnd[] = "The session is ending. Aborting installation...";
+
+void writeHostFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string readHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A product of two files whose copy step then runs the holding program with the given host path.
+std::string script(const std::string& holdPath) {
+  return "<QuillGroupInstallation>\n"
+         "  <Desc><ProductDesc><Fullname>Held Product</Fullname><MajorVersion>1</MajorVersion>"
+         "<MinorVersion>0</MinorVersion><MinestVersion>0</MinestVersion></ProductDesc></Desc>\n"
+         "  <Installation>\n"
+         "    <Uninstall>\n"
+         "      <InstallLogFile>[INSTALLDIR]\\uninstall\\install.log</InstallLogFile>\n"
+         "      <InstallBackupFile>[INSTALLDIR]\\uninstall\\backup.bin</InstallBackupFile>\n"
+         "      <UninstallXmlFile>[INSTALLDIR]\\uninstall\\install.xml</UninstallXmlFile>\n"
+         "    </Uninstall>\n"
+         "    <UninstallWildcards>\n"
+         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">install.log</Files>\n"
+         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">backup.bin</Files>\n"
+         "    </UninstallWildcards>\n"
+         "    <FileSet Name=\"Files\">\n"
+         "      <FN Dest=\"[INSTALLDIR]\\docs\">readme.txt</FN>\n"
+         "      <FN Dest=\"[INSTALLDIR]\\uninstall\" Alias=\"install.xml\">install.xml</FN>\n"
+         "    </FileSet>\n"
+         "  </Installation>\n"
+         "  <AdditionalInstall>\n"
+         "    <RunProgram Arguments=\"&quot;" +
+         holdPath + "&quot;\" Wait=\"1\" Asynchronous=\"1\" ProgressUpdate=\"2\">" +
+         plat::toWindowsPath(HOLD_PROGRAM_PATH) +
+         "</RunProgram>\n"
+         "  </AdditionalInstall>\n"
+         "  <InstallerControlVariables>\n"
+         "    <InstallError>INSTALL_ERROR</InstallError>\n"
+         "    <UninstallError>UNINSTALL_ERROR</UninstallError>\n"
+         "  </InstallerControlVariables>\n"
+         "  <DefValues>\n"
+         "    <Value Name=\"INSTALLDIR\" DataType=\"value\">C:\\Program Files\\Held</Value>\n"
+         "    <Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>\n"
+         "    <Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>\n"
+         "  </DefValues>\n"
+         "  <Dialogs>\n"
+         "    <Install Special=\"HasSubDialogs\">\n"
+         "      <TaskList><CopyProgress/><RevertInstallation/><RegisterApplication/></TaskList>\n"
+         "      <SubDialogs>\n"
+         "        <CopyProgress/>\n"
+         "        <RevertInstallation Condition=\"[INSTALL_ERROR]==1\"/>\n"
+         "        <RegisterApplication Condition=\"[INSTALL_ERROR]!=1\"/>\n"
+         "      </SubDialogs>\n"
+         "    </Install>\n"
+         "    <Finish Special=\"Finish\" Condition=\"[INSTALL_ERROR]!=1\"/>\n"
+         "    <Failed Special=\"Finish;BadFinish\" Condition=\"[INSTALL_ERROR]==1\"/>\n"
+         "  </Dialogs>\n"
+         "</QuillGroupInstallation>\n";
+}
+
+// Every folder and file of the machine (the registry's files among them) with the file's bytes,
+// outside the user's temporary folder and the folder of the installs clean-up log (which every
+// installation adds to, by design).
+std::map<std::string, std::string> machineState() {
+  const fs::path root = plat::machineRoot();
+  const std::vector<std::string> skipped{
+      fs::relative(plat::toHostPath(plat::tempFolder()), root).generic_string(),
+      "drive_c/ProgramData/QuillGroup", "registry/registry.lock"};
+  std::map<std::string, std::string> state;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string relative = fs::relative(it->path(), root).generic_string();
+    bool skip = false;
+    for (const std::string& prefix : skipped) {
+      skip = skip || relative == prefix || relative.rfind(prefix + "/", 0) == 0;
+    }
+    if (skip) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    state[relative] = it->is_directory() ? "folder" : readHostFile(it->path());
+  }
+  return state;
+}
+
+std::string difference(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after) {
+  std::string lines;
+  for (const auto& entry : before) {
+    const auto found = after.find(entry.first);
+    if (found == after.end()) {
+      lines += "missing " + entry.first + "\n";
+    } else if (found->second != entry.second) {
+      lines += "changed " + entry.first + "\n";
+    }
+  }
+  for (const auto& entry : after) {
+    if (!before.count(entry.first)) lines += "added " + entry.first + "\n";
+  }
+  return lines;
+}
+
+TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFails) {
+  plat::testing::ScopedTempFolder temp("session-end");
+  const fs::path product = fs::path(temp.path()) / "product";
+  fs::create_directories(product);
+  const std::string hold = (fs::path(temp.path()) / "hold").string();
+  writeHostFile(product / "install.xml", script(hold));
+  writeHostFile(product / "readme.txt", "The held product.\n");
+  const std::string setup = (fs::path(temp.path()) / "setup").string();
+  const plat::testing::HostToolRun packed =
+      plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
+                                  "--out=" + setup, (product / "install.xml").string()});
+  ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+
+  plat::testing::ScopedMachineRoot root;
+  // The machine's folders and registry as a fresh machine has them, before the snapshot.
+  plat::tempFolder();
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_QUERY_VALUE, &key) == 0) {
+    plat::regCloseKey(key);
+  }
+  const std::map<std::string, std::string> before = machineState();
+
+  plat::SpawnOptions options;
+  options.captureOutput = true;
+  plat::ChildProcess installer;
+  ASSERT_TRUE(plat::spawnProcess({setup, "-gui=0", "-auto", "-debug=2"}, options, installer));
+  int exitCode = -1;
+  bool ended = false;
+  // Collects the output while the program runs, until the condition holds (or it ends).
+  const auto runUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ended && !done() && std::chrono::steady_clock::now() < deadline) {
+      ended = plat::waitProcess(installer, 50, &exitCode);
+    }
+    return done();
+  };
+  ASSERT_TRUE(runUntil([&] { return fs::exists(hold + ".started"); })) << installer.output();
+  ASSERT_TRUE(fs::exists(root.hostPath("C:\\Program Files\\Held\\docs\\readme.txt")))
+      << "the files are in place while the step runs its program";
+
+  ASSERT_EQ(::kill(installer.pid(), SIGTERM), 0);
+  // Taken up while the step still runs (a refusal would come as fast).
+  EXPECT_TRUE(runUntil([&] {
+    const std::string& out = installer.output();
+    return out.find(kSessionEnd) != std::string::npos || out.find(kRefusal) != std::string::npos;
+  }));
+  writeHostFile(hold + ".go", "");
+  runUntil([] { return false; });
+  if (!ended) ended = plat::waitProcess(installer, 60000, &exitCode);
+  ASSERT_TRUE(ended) << installer.output();
+
+  const std::string& out = installer.output();
+  EXPECT_NE(out.find(std::string("\n") + kSessionEnd + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(kRefusal), std::string::npos) << out;
+  EXPECT_NE(exitCode, 0) << out;
+  EXPECT_EQ(difference(before, machineState()), "") << out;
+}
+
+}  // namespace
