@@ -45,6 +45,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   payloadPath = path;
   releasePayload();
   payloadEntries.clear();
+  payloadIndex_.reset();  // the new entries get an index of their own at the first look-up
   payloadSolid = 0;
   PFileStream file;
   if (!path || file.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
