@@ -4,7 +4,6 @@
 
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
-#include "plat/FileOps.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
@@ -53,7 +52,7 @@ bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>
     error_ = "Writing the install log failed";
     return false;
   }
-  const int64_t size = plat::fileSize(path_);
+  const int64_t size = sink_.size();
   if (size < goodSize_) {
     broken_ = true;
     error_ = "The install log cannot be measured";
