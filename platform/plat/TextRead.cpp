@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -20,8 +21,8 @@ namespace {
 
 // Bytes a whole-file read grows by when the file turns out longer than its size said.
 constexpr size_t kReadGrowth = 65536;
-// Bytes of a line gathered before they join the line's text.
-constexpr size_t kLineChunk = 256;
+// Bytes of a line buffer that a thread keeps between lines.
+constexpr size_t kLineBufferKept = 65536;
 // Bytes the collapse takes at once: it moves them down as a block while its output lags that far
 // behind its input, so that a block written never covers a byte still to be read.
 constexpr size_t kBlock = 16;
@@ -32,6 +33,22 @@ constexpr bool kByBlocks = true;
 #else
 constexpr bool kByBlocks = false;
 #endif
+
+// The line buffer of readTextLine, grown by getdelim.
+struct LineBuffer {
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data); }
+  void shrink() {
+    if (capacity <= kLineBufferKept) return;
+    std::free(data);
+    data = nullptr;
+    capacity = 0;
+  }
+  char* data = nullptr;
+  size_t capacity = 0;
+};
 
 }  // namespace
 
@@ -112,29 +129,24 @@ bool readTextLine(FILE* binaryStream, std::string& line, bool* ended) {
   line.clear();
   if (ended) *ended = false;
   if (!binaryStream) return false;
-  // One lock for the whole line; its bytes gather in a small buffer and join the text in pieces.
-  ::flockfile(binaryStream);
-  char chunk[kLineChunk];
-  size_t used = 0;
-  bool any = false;
-  bool lineFeed = false;
-  for (int c; (c = getc_unlocked(binaryStream)) != EOF;) {
-    any = true;
-    if (c == '\n') {
-      lineFeed = true;
-      break;
-    }
-    if (used == sizeof chunk) {
-      line.append(chunk, used);
-      used = 0;
-    }
-    chunk[used++] = static_cast<char>(c);
+  // The C library takes the line out of the stream's buffer in blocks; it lands in a buffer each
+  // thread keeps for its next line (one that grew for a very long line is given back).
+  thread_local LineBuffer buffer;
+  const ssize_t got = ::getdelim(&buffer.data, &buffer.capacity, '\n', binaryStream);
+  if (got <= 0) {
+    buffer.shrink();
+    return false;
   }
-  ::funlockfile(binaryStream);
-  line.append(chunk, used);
-  if (lineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+  size_t length = static_cast<size_t>(got);
+  const bool lineFeed = buffer.data[length - 1] == '\n';
+  if (lineFeed) {
+    --length;
+    if (length > 0 && buffer.data[length - 1] == '\r') --length;
+  }
+  line.assign(buffer.data, length);
+  buffer.shrink();
   if (ended) *ended = lineFeed;
-  return any;
+  return true;
 }
 
 }  // namespace plat
