@@ -8,25 +8,42 @@
 
 namespace {
 
-std::atomic<bool> g_cancelRequested{false};
+std::atomic<int> g_cancelRequests{0};
+
+// Takes one waiting request; false when none waits.
+bool takeOneRequest() {
+  int waiting = g_cancelRequests.load();
+  do {
+    if (waiting <= 0) return false;
+  } while (!g_cancelRequests.compare_exchange_weak(waiting, waiting - 1));
+  return true;
+}
 
 }  // namespace
 
 void postCancelRequest() {
-  g_cancelRequested.store(true);
+  g_cancelRequests.fetch_add(1);
   // A console question waiting for input takes the request up at once.
   plat::wakeConsoleInput();
 }
 
-bool cancelRequestPending() { return g_cancelRequested.load(); }
+bool cancelRequestPending() { return g_cancelRequests.load() > 0; }
+
+int pendingCancelRequests() { return g_cancelRequests.load(); }
 
 int handleCancelRequest() {
-  if (!g_cancelRequested.exchange(false)) return 0;
-  Installer* engine = activeEngine.load();
-  InstallerUI* ui = activeFrontEnd.load();
-  if (!engine || !ui) return 0;
-  engine->requestCancel(ui);
-  return 1;
+  int passed = 0;
+  while (takeOneRequest()) {
+    Installer* engine = activeEngine.load();
+    InstallerUI* ui = activeFrontEnd.load();
+    if (!engine || !ui || engine->isAborted()) {
+      dropCancelRequest();
+      break;
+    }
+    engine->requestCancel(ui);
+    ++passed;
+  }
+  return passed;
 }
 
-void dropCancelRequest() { g_cancelRequested.store(false); }
+void dropCancelRequest() { g_cancelRequests.store(0); }

@@ -5,6 +5,9 @@
 // (the console front end while it waits, the graphical one from its timer) with
 // handleCancelRequest, which asks the active engine to cancel with the active front end
 // (Installer::requestCancel, which asks the front end to confirm) on that thread.
+//
+// Requests are counted, not merged: two CTRL-C that come before the front end takes the first are
+// two requests, and each is answered.
 #pragma once
 
 // Posts a request and wakes a console read that waits (plat::wakeConsoleInput); safe from any
@@ -12,9 +15,12 @@
 void postCancelRequest();
 // True while a posted request waits.
 bool cancelRequestPending();
-// On the front end's thread: takes a waiting request and passes it to the active engine with the
-// active front end. 1 when a request was passed on, 0 when none waited (or no engine or front end
-// was active to take it).
+// The number of posted requests that wait.
+int pendingCancelRequests();
+// On the front end's thread: takes the waiting requests one after another and passes each to the
+// active engine with the active front end, until the engine is aborted (the requests left then ask
+// for what is granted already and are dropped). Returns the number of requests passed on: 0 when
+// none waited (or no engine or front end was active to take them).
 int handleCancelRequest();
-// Forgets a waiting request (when the front end's run is over).
+// Forgets the waiting requests (when the front end's run is over).
 void dropCancelRequest();

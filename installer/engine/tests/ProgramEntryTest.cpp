@@ -273,6 +273,36 @@ TEST(EngineProgramEntry, ConsoleEventsPostACancelRequestOnlyWhileARunIsActive) {
   activeEngine = nullptr;
 }
 
+// Two CTRL-C before the front end takes the first are two requests: each is answered while the
+// front end refuses; once one is granted, those left are dropped.
+TEST(EngineProgramEntry, EveryCancelRequestIsAnsweredUntilOneIsGranted) {
+  EntryFixture f;
+  FakeOsInstaller engine;
+  RecordingUI ui;
+  dropCancelRequest();
+  activeEngine = &engine;
+  activeFrontEnd = &ui;
+
+  ui.cancelAnswer = 0;
+  EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_C_EVENT));
+  EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_C_EVENT));
+  EXPECT_EQ(handleCancelRequest(), 2);
+  EXPECT_EQ(engine.osCalls, (std::vector<std::string>{"requestCancel(ui)", "requestCancel(ui)"}));
+  EXPECT_EQ(engine.isAborted(), 0);
+  EXPECT_FALSE(cancelRequestPending());
+
+  engine.osCalls.clear();
+  ui.cancelAnswer = 1;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(consoleCtrlHandler(plat::CTRL_C_EVENT));
+  EXPECT_EQ(handleCancelRequest(), 1);
+  EXPECT_EQ(engine.osCalls, std::vector<std::string>{"requestCancel(ui)"});
+  EXPECT_EQ(engine.isAborted(), 1);
+  EXPECT_FALSE(cancelRequestPending());
+
+  activeFrontEnd = nullptr;
+  activeEngine = nullptr;
+}
+
 // --- Relaunch road ---
 
 TEST(EngineProgramEntry, RelaunchCommandLines) {

@@ -10,6 +10,8 @@
 #include "engine/InstallExchangeInfo.h"
 #include "tutils/ConsoleOutput.h"
 #include "tutils/Diagnostics.h"
+#include "tutils/TerminalColumns.h"
+#include "tutils/Utf8Decode.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/console/InputProvider.h"
 #include "ui/markup/InstallerPlainTextTranslator.h"
@@ -53,49 +55,22 @@ bool isMarkdownFormat(const char* details) {
   return true;
 }
 
-// Code points that a terminal shows two columns wide (the East Asian wide and full-width blocks).
-bool isWideCodePoint(unsigned c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
 // Terminal rows that a line (without its line feed) fills on a terminal of the given columns: a
-// TAB goes to the next multiple of 8, a wide character takes two columns, any other character
-// one, control bytes none; an empty line takes one row.
+// TAB goes to the next multiple of 8, every other character takes the columns a terminal gives it
+// (TUtils::terminalColumns: a wide character two, a control character none); an empty line takes
+// one row.
 int rowsOfLine(const char* line, size_t length, int columns) {
   long used = 0;
   for (size_t i = 0; i < length;) {
-    const unsigned char b = static_cast<unsigned char>(line[i]);
-    if (b == '\t') {
+    if (line[i] == '\t') {
       used = (used / 8 + 1) * 8;
       ++i;
       continue;
     }
-    if (b < 0x20 || b == 0x7F) {
-      ++i;
-      continue;
-    }
-    size_t n = 1;
-    unsigned c = b;
-    if (b >= 0xC0) {
-      n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-      c = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
-      for (size_t k = 1; k < n; ++k) {
-        if (i + k >= length || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
-          n = k;
-          c = 0;
-          break;
-        }
-        c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-      }
-    }
-    used += isWideCodePoint(c) ? 2 : 1;
-    i += n;
+    unsigned c = 0;
+    const int n = TUtils::utf8Decode(line + i, length - i, &c);
+    used += n > 0 ? TUtils::terminalColumns(c) : 1;
+    i += n > 0 ? static_cast<size_t>(n) : 1;
   }
   if (used <= columns) return 1;
   return static_cast<int>((used + columns - 1) / columns);

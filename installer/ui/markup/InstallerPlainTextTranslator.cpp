@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tutils/TerminalColumns.h"
+
 namespace {
 
 constexpr int64_t kOutputBlockSize = 16 * 1024;
@@ -11,13 +13,9 @@ constexpr int64_t kCollectorBlockSize = 256;
 const char kAnsiBold[] = "\033[1m";
 const char kAnsiReset[] = "\033[0m";
 
-// Columns of UTF-8 text: one per character (the continuation bytes of a character take none).
+// Columns of UTF-8 text on a terminal (East Asian wide characters two, combining marks none).
 int columnsOf(const char* text, size_t length) {
-  int columns = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++columns;
-  }
-  return columns;
+  return static_cast<int>(TUtils::utf8TerminalColumns(text, length));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // greedily and each line but the last is spread with extra spaces; continuation lines are indented
 // to the item's text. With run collection (bit 8) the runs of a paragraph or composite are
 // gathered first and laid out together. Wrap widths of 0 or less leave texts unwrapped. Widths
-// are counted in UTF-8 characters, one column each.
+// are counted in the columns a terminal gives the UTF-8 characters (TUtils::utf8TerminalColumns:
+// East Asian wide characters two, combining marks none, others one).
 #pragma once
 
 #include "tutils/TextBuilder.h"

@@ -3,58 +3,21 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "ui/rtf/RichTextCallback.h"
+#include "ui/rtf/RtfDestinations.h"
 #include "ui/rtf/RtfText.h"
 
 namespace {
-
-// Destinations that hold no body text: a group that begins with one of these words is skipped
-// whole, as is every group that begins with "\*".
-const char* const kSkippedDestinations[] = {
-    "fonttbl",
-    "colortbl",
-    "stylesheet",
-    "info",
-    "pict",
-    "nonshppict",
-    "object",
-    "objdata",
-    "filetbl",
-    "listtable",
-    "listoverridetable",
-    "revtbl",
-    "rsidtbl",
-    "xmlnstbl",
-    "generator",
-    "themedata",
-    "datastore",
-    "colorschememapping",
-    "latentstyles",
-    "fldinst",
-    "bkmkstart",
-    "bkmkend",
-    "pgdsctbl",
-    "pn",
-    // Page headers, footers and footnotes: text of the printed page, not of the body.
-    "header",
-    "headerl",
-    "headerr",
-    "headerf",
-    "footer",
-    "footerl",
-    "footerr",
-    "footerf",
-    "footnote",
-};
 
 const char kAnsiBold[] = "\033[1m";
 const char kAnsiUnderline[] = "\033[4m";
 const char kAnsiReset[] = "\033[0m";
 
-bool isWordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool startsWith(const char* word, const char* prefix) {
   return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
@@ -92,12 +55,9 @@ bool isUnicodeWord(const char* word, long* value) {
   return *p == '\0';
 }
 
-bool isSkippedDestination(const char* word) {
-  for (const char* name : kSkippedDestinations) {
-    if (std::strcmp(word, name) == 0) return true;
-  }
-  return false;
-}
+constexpr int kStyleKinds = 3;  // bold, italic, underline
+
+const char* ansiCode(int kind) { return kind == 2 ? kAnsiUnderline : kAnsiBold; }
 
 }  // namespace
 
@@ -106,6 +66,8 @@ RTFReader::~RTFReader() = default;
 
 void RTFReader::appendChar(char c) {
   if (skipping()) return;
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x80 && isDroppedControl(byte)) return;
   output_ += c;
   if (callback_) {
     const char text[2] = {c, '\0'};
@@ -130,6 +92,14 @@ void RTFReader::appendBytes(const std::string& bytes) {
   if (callback_) callback_->addText(bytes.c_str());
 }
 
+void RTFReader::appendCodePoint(unsigned c) {
+  if (c == '\t') {
+    appendChar('\t');
+  } else if (c != 0 && !isDroppedControl(c)) {
+    appendBytes(utf8FromCodePoint(c));
+  }
+}
+
 void RTFReader::unicodeCharacter(long value) {
   unsigned c = static_cast<unsigned>(value < 0 ? value + 65536 : value) & 0xFFFF;
   if (c >= 0xD800 && c <= 0xDBFF) {
@@ -141,12 +111,59 @@ void RTFReader::unicodeCharacter(long value) {
     c = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
   }
   highSurrogate_ = 0;
-  appendBytes(utf8FromCodePoint(c));
+  appendCodePoint(c);
+}
+
+void RTFReader::appendAnsiStyles(unsigned styles) {
+  for (int kind = 0; kind < kStyleKinds; ++kind) {
+    if (styles & (1u << kind)) appendText("%s", ansiCode(kind));
+  }
+}
+
+// Mode 0 writes the word's code: "on" its style's code, "off" the reset of every style. Other
+// modes tell the sink.
+void RTFReader::setStyle(int kind, bool on) {
+  const unsigned bit = 1u << kind;
+  if (ansi_) {
+    appendText("%s", on ? ansiCode(kind) : kAnsiReset);
+    ansiStyles_ = on ? ansiStyles_ | bit : 0;
+    return;
+  }
+  formatting_.styles = on ? formatting_.styles | bit : formatting_.styles & ~bit;
+  if (callback_) callback_->setStyle(kind, on);
+}
+
+void RTFReader::restoreFormatting(const Group& group) {
+  if (ansi_) {
+    if (ansiStyles_ != group.savedAnsi) {
+      unsigned shown = ansiStyles_;
+      if (shown & ~group.savedAnsi) {
+        appendText("%s", kAnsiReset);
+        shown = 0;
+      }
+      appendAnsiStyles(group.savedAnsi & ~shown);
+      ansiStyles_ = group.savedAnsi;
+    }
+  } else {
+    for (int kind = 0; kind < kStyleKinds; ++kind) {
+      const unsigned bit = 1u << kind;
+      if ((formatting_.styles & bit) != (group.saved.styles & bit) && callback_) {
+        callback_->setStyle(kind, (group.saved.styles & bit) != 0);
+      }
+    }
+  }
+  if (callback_ && formatting_.alignment != group.saved.alignment) {
+    callback_->setAlignment(group.saved.alignment);
+  }
+  if (callback_ && formatting_.indent != group.saved.indent) {
+    callback_->setLeftIndent(group.saved.indent);
+  }
+  formatting_ = group.saved;
 }
 
 // The list of the word texts in their order; the first match decides, except that the alignment
 // words and "li" let the testing go on.
-bool RTFReader::controlWord(const char* word, bool ansi) {
+bool RTFReader::controlWord(const char* word) {
   if (startsWith(word, "tab")) {
     appendChar('\t');
     return true;
@@ -156,6 +173,8 @@ bool RTFReader::controlWord(const char* word, bool ansi) {
     return true;
   }
   if (startsWith(word, "pard")) {
+    // The sink goes back to plain, left-aligned, unindented text; mode 0's codes stay in force.
+    formatting_ = Formatting();
     if (callback_) callback_->resetFormatting();
     return true;
   }
@@ -164,30 +183,28 @@ bool RTFReader::controlWord(const char* word, bool ansi) {
     if (!skipping()) output_ += '\n';
     return true;
   }
-  if (callback_) {
-    if (startsWith(word, "qc")) callback_->setAlignment(1);
-    if (startsWith(word, "ql")) callback_->setAlignment(0);
-    if (startsWith(word, "qr")) callback_->setAlignment(2);
-    if (startsWith(word, "qj")) callback_->setAlignment(3);
+  struct Alignment {
+    const char* text;
+    int value;
+  };
+  static const Alignment kAlignments[] = {{"qc", 1}, {"ql", 0}, {"qr", 2}, {"qj", 3}};
+  for (const Alignment& a : kAlignments) {
+    if (!startsWith(word, a.text)) continue;
+    formatting_.alignment = a.value;
+    if (callback_) callback_->setAlignment(a.value);
   }
   struct Style {
     const char* text;
     int kind;
     bool on;
-    const char* code;
   };
   static const Style kStyles[] = {
-      {"b0", 0, false, kAnsiReset},     {"b", 0, true, kAnsiBold},
-      {"i0", 1, false, kAnsiReset},     {"i", 1, true, kAnsiBold},
-      {"ulnone", 2, false, kAnsiReset}, {"ul", 2, true, kAnsiUnderline},
+      {"b0", 0, false}, {"b", 0, true},       {"i0", 1, false},
+      {"i", 1, true},   {"ulnone", 2, false}, {"ul", 2, true},
   };
   for (const Style& style : kStyles) {
     if (!startsWith(word, style.text)) continue;
-    if (ansi) {
-      appendText("%s", style.code);
-    } else if (callback_) {
-      callback_->setStyle(style.kind, style.on);
-    }
+    setStyle(style.kind, style.on);
     return true;
   }
   if (startsWith(word, "line")) {
@@ -199,9 +216,8 @@ bool RTFReader::controlWord(const char* word, bool ansi) {
   if (startsWith(word, "li")) {
     long twips = 0;
     if (!leadingNumber(word + 2, &twips)) twips = 0;
-    if (callback_) {
-      callback_->setLeftIndent(static_cast<int>(static_cast<double>(twips) / 20 / 72 * 25.4 * 10));
-    }
+    formatting_.indent = static_cast<int>(static_cast<double>(twips) / 20 / 72 * 25.4 * 10);
+    if (callback_) callback_->setLeftIndent(formatting_.indent);
   }
   if (startsWith(word, "rquote")) {
     appendChar('\'');
@@ -212,100 +228,108 @@ bool RTFReader::controlWord(const char* word, bool ansi) {
     return true;
   }
   if (startsWith(word, "restorenormaltextmode")) {
-    if (ansi) {
+    if (ansi_) {
       appendText("%s", kAnsiReset);
-    } else if (callback_) {
-      callback_->resetFormatting();
+      ansiStyles_ = 0;
+    } else {
+      formatting_ = Formatting();
+      if (callback_) callback_->resetFormatting();
     }
   }
   return true;
 }
 
-size_t RTFReader::escape(size_t i, bool ansi, bool* failed) {
+void RTFReader::beginDestination(Group& group, const char* word) {
+  if (std::strcmp(word, "result") == 0 || std::strcmp(word, "shprslt") == 0) {
+    // The text of an object or a shape that is itself read.
+    const Holder wanted = word[0] == 'r' ? Holder::kObject : Holder::kShape;
+    if (groups_.size() < 2) return;
+    const Group& holder = groups_[groups_.size() - 2];
+    if (holder.holder == wanted && !holder.parentSkipped) group.skipped = false;
+    return;
+  }
+  if (!isSkippedDestination(word)) return;
+  group.skipped = true;
+  if (std::strcmp(word, "object") == 0) group.holder = Holder::kObject;
+  if (std::strcmp(word, "shp") == 0 || std::strcmp(word, "shpgrp") == 0) {
+    group.holder = Holder::kShape;
+  }
+}
+
+size_t RTFReader::escape(size_t i, bool* failed) {
   if (i >= length_) return i;
   const char c = text_[i];
   Group* group = groups_.empty() ? nullptr : &groups_.back();
   const bool fresh = group && group->fresh;
   if (c != '*' && group) group->fresh = false;
 
-  if (c == '\\' || c == '{' || c == '}') {
-    if (fallbackLeft_ > 0) {
-      --fallbackLeft_;
-    } else {
-      appendChar(c);
-    }
-    return i + 1;
-  }
-  if (isWordByte(c)) {
+  // The extent of the escape: a control word (letters and a number that may follow them, with the
+  // space that ends it), "\'hh" or a control symbol (one byte: "\-", the optional hyphen, among
+  // them).
+  size_t next = i + 1;
+  char word[kControlWordBufferSize] = "";
+  const bool isWord = isLetter(c);
+  if (isWord) {
     size_t end = i;
-    if (c == 'u' && i + 1 < length_ &&
-        (text_[i + 1] == '-' || (text_[i + 1] >= '0' && text_[i + 1] <= '9'))) {
-      // A Unicode character: the word ends with its number, what follows is text.
-      end = i + 2;
-      while (end < length_ && text_[end] >= '0' && text_[end] <= '9') ++end;
-    } else {
-      while (end < length_ && isWordByte(text_[end])) ++end;
+    while (end < length_ && isLetter(text_[end])) ++end;
+    if (end < length_ && (isDigit(text_[end]) ||
+                          (text_[end] == '-' && end + 1 < length_ && isDigit(text_[end + 1])))) {
+      ++end;
+      while (end < length_ && isDigit(text_[end])) ++end;
     }
-    char word[kControlWordBufferSize];
     const size_t kept = end - i < sizeof word - 1 ? end - i : sizeof word - 1;
     std::memcpy(word, text_ + i, kept);
     word[kept] = '\0';
     if (end < length_ && text_[end] == ' ') ++end;
-
-    if (fresh && isSkippedDestination(word)) group->skipped = true;
-    if (skipping()) return end;
-    long value = 0;
-    if (isUnicodeWord(word, &value)) {
-      // A second \u while the fallback of the first is still pending ends that fallback.
-      unicodeCharacter(value);
-      fallbackLeft_ = group ? group->unicodeSkip : 1;
-      return end;
-    }
-    if (startsWith(word, "uc") && leadingNumber(word + 2, &value)) {
-      const int skip = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
-      if (group) group->unicodeSkip = skip;
-      return end;
-    }
-    if (fallbackLeft_ > 0) {
-      --fallbackLeft_;
-      return end;
-    }
-    if (!controlWord(word, ansi)) *failed = true;
-    return end;
-  }
-  if (c == '\'') {
+    next = end;
+    if (fresh) beginDestination(*group, word);
+  } else if (c == '\'') {
     // Two hexadecimal digits; a code cut short by the end of the text gives nothing.
     if (i + 2 >= length_) return length_;
-    const int code = hexValue(text_[i + 1]) * 16 + hexValue(text_[i + 2]);
-    if (fallbackLeft_ > 0) {
-      --fallbackLeft_;
-    } else if (code == '\t') {
-      appendChar('\t');
-    } else if (code >= 0x20) {
-      const unsigned point = windows1252CodePoint(static_cast<unsigned char>(code));
-      if (point) appendBytes(utf8FromCodePoint(point));
+    next = i + 3;
+  } else if (c == '*' && fresh) {
+    group->skipped = true;
+  }
+  if (skipping()) return next;
+  // Inside the fallback of a \uN every control word and control symbol stands for one character.
+  if (fallbackLeft_ > 0) {
+    --fallbackLeft_;
+    return next;
+  }
+
+  if (isWord) {
+    long value = 0;
+    if (isUnicodeWord(word, &value)) {
+      unicodeCharacter(value);
+      fallbackLeft_ = group ? group->unicodeSkip : 1;
+    } else if (startsWith(word, "uc") && leadingNumber(word + 2, &value)) {
+      const int skip = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
+      if (group) group->unicodeSkip = skip;
+    } else if (!controlWord(word)) {
+      *failed = true;
     }
-    return i + 3;
-  }
-  if (c == '*') {
-    if (fresh) group->skipped = true;
-    return i + 1;
-  }
-  if (c == '~') {
+  } else if (c == '\'') {
+    const int code = hexValue(text_[i + 1]) * 16 + hexValue(text_[i + 2]);
+    appendCodePoint(windows1252CodePoint(static_cast<unsigned char>(code)));
+  } else if (c == '\\' || c == '{' || c == '}') {
+    appendChar(c);
+  } else if (c == '~') {
     appendChar(' ');
   } else if (c == '_') {
     appendChar('-');
   }
-  return i + 1;
+  return next;
 }
 
 const char* RTFReader::convert(const char* rtf, int mode, int width) {
   if (!rtf) return nullptr;
-  const bool ansi = mode == 0;
+  ansi_ = mode == 0;
   text_ = rtf;
   length_ = std::strlen(rtf);
   depth_ = 0;
   groups_.clear();
+  formatting_ = Formatting();
+  ansiStyles_ = 0;
   fallbackLeft_ = 0;
   highSurrogate_ = 0;
   try {
@@ -320,20 +344,27 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
         Group group;
         if (!groups_.empty()) {
           group.skipped = groups_.back().skipped;
+          group.parentSkipped = groups_.back().skipped;
           group.unicodeSkip = groups_.back().unicodeSkip;
           groups_.back().fresh = false;
         }
+        group.saved = formatting_;
+        group.savedAnsi = ansiStyles_;
         groups_.push_back(group);
         fallbackLeft_ = 0;
         ++i;
       } else if (c == '}') {
         if (--depth_ < 0) return nullptr;
-        if (!groups_.empty()) groups_.pop_back();
+        if (!groups_.empty()) {
+          // Restored while the group is still open: its codes belong to its own text.
+          restoreFormatting(groups_.back());
+          groups_.pop_back();
+        }
         fallbackLeft_ = 0;
         ++i;
       } else if (c == '\\') {
         bool failed = false;
-        i = escape(i + 1, ansi, &failed);
+        i = escape(i + 1, &failed);
         if (failed) return nullptr;
       } else {
         if (!groups_.empty()) groups_.back().fresh = false;
@@ -346,7 +377,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
       }
     }
     if (depth_ != 0) return nullptr;
-    controlWord("restorenormaltextmode", ansi);
+    controlWord("restorenormaltextmode");
     if (callback_) callback_->finish();
     output_ = rtfBytesToUtf8(output_);
     if (width >= 1) rewrap(width);

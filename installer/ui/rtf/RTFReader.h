@@ -2,24 +2,33 @@
 // formatting changes for a rich-text control.
 //
 // The reader understands a small fixed subset of RTF:
-//   - groups "{...}"; a group that is a destination without body text (one that begins with
-//     "\*", or with a word such as the font and colour tables, the style sheet, the document
-//     information, pictures and objects, page headers, footers and footnotes) is skipped whole;
-//     body text is kept at any depth;
-//   - control words, matched by prefix against a fixed list (so "bullet" acts as "b"): "tab",
-//     "endash", "pard", "par", "qc"/"ql"/"qr"/"qj", "b0"/"b", "i0"/"i", "ulnone"/"ul", "line"
-//     (a line break, as "par"), "li" with its indentation in twips, "rquote", "ldblquote",
-//     "rdblquote"; others are ignored;
+//   - groups "{...}"; a group that is a destination RTF defines for anything but body text (one
+//     that begins with "\*", or with a word such as the font and colour tables, the style sheet,
+//     the document information and its parts, annotations, index and contents entries, pictures,
+//     objects and shapes, page headers, footers, footnotes and their separators, lists, fields'
+//     instructions, bookmarks) is skipped whole, except the result of an object or a shape
+//     ("\result", "\shprslt"), which is its text; body text is kept at any depth;
+//   - the formatting that a group changes (bold, italic, underline, alignment, left indentation,
+//     "\ucN") is changed back at its "}", and the sink (or, in mode 0, the output's codes) is told
+//     each change back;
+//   - control words (letters, then a number that may follow them) and control symbols (a backslash
+//     and one other byte; "\-", the optional hyphen, shows nothing), the words matched by prefix
+//     against a fixed list (so "bullet" acts as "b"): "tab", "endash", "pard", "par",
+//     "qc"/"ql"/"qr"/"qj", "b0"/"b", "i0"/"i", "ulnone"/"ul", "line" (a line break, as "par"),
+//     "li" with its indentation in twips, "rquote", "ldblquote", "rdblquote"; others are ignored;
 //   - "\uN" (a Unicode character; "\ucN" says how many characters after it stand in for it and
-//     are skipped) and "\'hh" (a byte of Windows-1252);
+//     are skipped, each control word, control symbol and "\'hh" counting as one) and "\'hh" (a
+//     byte of Windows-1252);
 //   - the escapes of the backslash and the braces, "\~" (a space) and "\_" (a "-").
 // Raw CR, LF and TAB bytes are not text. The output is UTF-8: decoded characters, and bytes of the
-// RTF text copied as they stand (bytes that are no valid UTF-8 are read as Windows-1252).
+// RTF text copied as they stand (bytes that are no valid UTF-8 are read as Windows-1252). Control
+// characters never reach the output or the sink, whatever their source, except TAB and the line
+// breaks of "par" and "line".
 //
 // Mode 0 writes ANSI codes for bold, italic and underline into the output and calls no sink for
 // them; other modes write none and tell the sink. A width of 1 or more re-wraps the output
-// afterwards: each line is laid out in lines of at most that many columns, spread to the width by
-// extra spaces in the single-space gaps (the last line of each paragraph is not spread).
+// afterwards: each line is laid out in lines of at most that many terminal columns, spread to the
+// width by extra spaces in the single-space gaps (the last line of each paragraph is not spread).
 //
 // The result is null for a null text, for a "}" without its "{", for a text that ends inside a
 // group, for groups nested deeper than kMaxRtfDepth and when the output cannot grow.
@@ -55,14 +64,30 @@ class RTFReader {
   const char* convert(const char* rtf, int mode, int width);
 
   // Lays out one line of text (no line feeds) in lines of at most width columns, each ended by a
-  // line feed, appended to out. A space is one column, a TAB eight, a UTF-8 character one.
+  // line feed, appended to out. A space is one column, a TAB eight, a character the columns a
+  // terminal gives it (TUtils::utf8TerminalColumns: East Asian wide ones two, combining marks
+  // none). The last line of the paragraph stays within the width too; blanks that end the
+  // paragraph past the width are left out.
   static void wrapParagraph(const char* text, size_t length, int width, std::string& out);
 
  private:
+  // What the sink holds: styles (bit 1 << kind: 0 bold, 1 italic, 2 underline), alignment, left
+  // indentation in tenths of a millimetre.
+  struct Formatting {
+    unsigned styles = 0;
+    int alignment = 0;
+    int indent = 0;
+  };
+  // Destinations whose result is text.
+  enum class Holder { kNone, kObject, kShape };
   struct Group {
-    bool skipped = false;  // a destination without body text
-    bool fresh = true;     // nothing but "\*" seen since its "{"
-    int unicodeSkip = 1;   // \ucN
+    bool skipped = false;        // a destination without body text
+    bool parentSkipped = false;  // the group lies inside a skipped one
+    bool fresh = true;           // nothing but "\*" seen since its "{"
+    Holder holder = Holder::kNone;
+    int unicodeSkip = 1;  // \ucN
+    Formatting saved;     // the formatting at its "{"
+    unsigned savedAnsi = 0;
   };
 
   bool skipping() const { return !groups_.empty() && groups_.back().skipped; }
@@ -70,9 +95,19 @@ class RTFReader {
   void appendText(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
   // Appends bytes and reports them to the sink as one text.
   void appendBytes(const std::string& bytes);
-  bool controlWord(const char* word, bool ansi);
+  // A character given by its code point (\'hh, \uN); control characters but TAB are dropped.
+  void appendCodePoint(unsigned codePoint);
+  bool controlWord(const char* word);
+  // A style word: the state changes and the sink (or, in mode 0, the output) is told.
+  void setStyle(int kind, bool on);
+  // The ANSI codes of the styles given.
+  void appendAnsiStyles(unsigned styles);
+  // Marks a group that begins with a destination word.
+  void beginDestination(Group& group, const char* word);
+  // At a group's "}": the formatting it changed goes back to what it was at its "{".
+  void restoreFormatting(const Group& group);
   // The escape at text_[i] (the byte after the backslash); returns the index after it.
-  size_t escape(size_t i, bool ansi, bool* failed);
+  size_t escape(size_t i, bool* failed);
   void unicodeCharacter(long value);
   void rewrap(int width);
 
@@ -80,8 +115,11 @@ class RTFReader {
   const char* text_ = nullptr;
   size_t length_ = 0;
   int depth_ = 0;
+  bool ansi_ = false;
   std::string output_;
   std::vector<Group> groups_;
+  Formatting formatting_;
+  unsigned ansiStyles_ = 0;     // mode 0: the styles whose codes are in force in the output
   int fallbackLeft_ = 0;        // characters after \uN still to skip
   unsigned highSurrogate_ = 0;  // first half of a pair of \uN, waiting for its second
 };

@@ -1,9 +1,10 @@
-// The re-wrapping of the RTF reader's output: every line laid out in lines of at most the width,
-// spread to the width by extra spaces in its single-space gaps.
+// The re-wrapping of the RTF reader's output: every line laid out in lines of at most the width
+// (in terminal columns), spread to the width by extra spaces in its single-space gaps.
 #include <new>
 #include <string>
 #include <vector>
 
+#include "tutils/TerminalColumns.h"
 #include "ui/rtf/RTFReader.h"
 
 namespace {
@@ -12,40 +13,37 @@ namespace {
 struct Run {
   size_t start;
   size_t length;
-  int width;
+  long width;
   bool blank;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Columns of a byte: a space 1, a TAB 8, a UTF-8 continuation byte 0 (its character counts once),
-// any other byte 1.
-int columnsOf(char c) {
-  if (c == '\t') return 8;
-  if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) return 0;
-  return 1;
-}
+// Columns of a blank: a space 1, a TAB 8.
+int blankColumns(char c) { return c == '\t' ? 8 : 1; }
 
 bool isSingleSpace(const Run& run) { return run.blank && run.width == 1; }
 
 }  // namespace
 
-// Takes runs while the columns before each are at most the width. The last line of the paragraph
-// (all runs taken) is written as it is, minus a leading single space. Otherwise the run that passed
-// the width starts the next line; a run wider than the width at the start of a line (after a
-// leading single space, which is dropped) stands alone on its line. Else a leading single space is
-// dropped, a trailing single space goes to the next line, and the extra columns are spread over the
-// single-space gaps: after the k-th gap the extra spaces add up to floor(k * (width - used) /
-// gaps).
+// Takes runs while the columns before each are at most the width. When that takes every run left
+// and what the line shows (without a leading single space and its closing blanks) fits, it is the
+// paragraph's last line: written as it is, minus a leading single space, its closing blanks only as
+// far as they fit. Otherwise the run that passed the width starts the next line; a run wider than
+// the width at the start of a line (after a leading single space, which is dropped) stands alone on
+// its line. Else a leading single space is dropped, a trailing single space goes to the next line,
+// and the extra columns are spread over the single-space gaps: after the k-th gap the extra spaces
+// add up to floor(k * (width - used) / gaps).
 void RTFReader::wrapParagraph(const char* text, size_t length, int width, std::string& out) {
   std::vector<Run> runs;
   for (size_t i = 0; i < length;) {
     Run run{i, 0, 0, isBlank(text[i])};
     while (i < length && isBlank(text[i]) == run.blank) {
-      run.width += columnsOf(text[i]);
+      if (run.blank) run.width += blankColumns(text[i]);
       ++i;
     }
     run.length = i - run.start;
+    if (!run.blank) run.width = TUtils::utf8TerminalColumns(text + run.start, run.length);
     runs.push_back(run);
   }
   auto write = [&](const Run& run) { out.append(text + run.start, run.length); };
@@ -62,12 +60,22 @@ void RTFReader::wrapParagraph(const char* text, size_t length, int width, std::s
     while (j < runs.size() && sum <= width) sum += runs[j++].width;
 
     if (j == runs.size()) {
-      for (size_t k = first; k < j; ++k) {
-        if (k == first && isSingleSpace(runs[k])) continue;
-        write(runs[k]);
+      size_t begin = first;
+      if (isSingleSpace(runs[begin])) ++begin;
+      size_t end = runs.size();
+      while (end > begin && runs[end - 1].blank) --end;
+      long shown = 0;
+      for (size_t k = begin; k < end; ++k) shown += runs[k].width;
+      if (shown <= width) {
+        for (size_t k = begin; k < end; ++k) write(runs[k]);
+        for (size_t k = end; k < runs.size() && shown + runs[k].width <= width; ++k) {
+          write(runs[k]);
+          shown += runs[k].width;
+        }
+        out += '\n';
+        return;
       }
-      out += '\n';
-      return;
+      // The last run passed the width: it goes to a line of its own, as on every other line.
     }
 
     const size_t givenBack = j - 1;

@@ -1,6 +1,6 @@
 #include "ui/rtf/RtfText.h"
 
-#include "tutils/CharChecks.h"
+#include "tutils/Utf8Decode.h"
 
 namespace {
 
@@ -38,6 +38,8 @@ unsigned windows1252CodePoint(unsigned char byte) {
   return byte;
 }
 
+bool isDroppedControl(unsigned c) { return (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0); }
+
 std::string rtfBytesToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -48,15 +50,14 @@ std::string rtfBytesToUtf8(const std::string& bytes) {
       ++i;
       continue;
     }
-    // A NUL inside the bytes ends a sequence test early, which is what we want: it is no
-    // continuation byte.
-    const int n = TUtils::utf8SequenceLength(bytes.c_str() + i);
+    unsigned c = 0;
+    const int n = TUtils::utf8Decode(bytes.data() + i, bytes.size() - i, &c);
     if (n > 1) {
-      out.append(bytes, i, static_cast<size_t>(n));
+      if (!isDroppedControl(c)) out.append(bytes, i, static_cast<size_t>(n));
       i += static_cast<size_t>(n);
       continue;
     }
-    const unsigned c = windows1252CodePoint(b);
+    c = windows1252CodePoint(b);
     if (c) out += utf8FromCodePoint(c);
     ++i;
   }

@@ -2,6 +2,7 @@
 # stand-in UI program beside the module, the stand-in renderer SDK in tarnrigkit/bin and the
 # per-user application data in the stage's own machine root. Each start runs in a new interpreter.
 require_relative "pim_test_helper"
+require "date"
 
 class StartupTest < Minitest::Test
   def setup
@@ -58,9 +59,13 @@ class StartupTest < Minitest::Test
     user = File.join(s.root, "drive_c", "Users")
     assert_match(%r{\A#{Regexp.escape(user)}/[^/]+/AppData/Roaming/Quill Group/Tarn 3\.4 for SketchUp\z}, cache)
     assert_equal "true", lines[5]
-    # The build's own values: the version texts of the build and today's build date.
-    date = Time.now.strftime("%b %e %Y")
-    assert_equal "#{ENV['PIM_VERSION']} ulk ( #{date} )", lines[6]
+    # The build's own values: the version texts of the build and the date it was compiled on, which
+    # is no later than today (a build made before midnight is tested after it).
+    m = lines[6].match(/\A#{Regexp.escape(ENV['PIM_VERSION'])} ulk \( ([A-Z][a-z]{2} [ 0-9]\d \d{4}) \)\z/)
+    refute_nil m, lines[6]
+    built = Date.strptime(m[1].squeeze(" "), "%b %d %Y")
+    assert_operator built, :<=, Date.today
+    assert_operator built, :>, Date.today - 365, "a build date, not a default"
     assert_equal "Tarn renderer 5.10.07 (stand-in SDK 3.04.02)", lines[7]
     assert_equal "true", lines[8], "the UI program got the window to show"
     start = File.readlines(transcript_of(cache)).map { |l| JSON.parse(l) }.find { |r| r["dir"] == "start" }

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ConsoleFixture.h"
@@ -182,6 +183,73 @@ TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
       out = terminal.output();
     }
     EXPECT_EQ(out, c.expected);
+  }
+}
+
+// The texts the console lays out fit the terminal: no line of an RTF or a markup text is wider
+// than the terminal's columns minus 2, also a paragraph's last line and lines of wide (East Asian)
+// characters, so the terminal never breaks a line inside a word itself.
+TEST(ConsolePaging, LaidOutLinesFitTheTerminalWidth) {
+  // The texts hold ASCII and the wide character U+4E2D (three bytes, two columns) only.
+  const std::string zh = "\xE4\xB8\xAD";
+  auto columnsOf = [](const std::string& line) {
+    size_t columns = 0;
+    for (unsigned char c : line) columns += c < 0x80 ? 1 : c >= 0xC0 ? 2 : 0;
+    return columns;
+  };
+  std::string rtfWide;
+  std::string markupWide;
+  for (int i = 0; i < 9; ++i) {
+    rtfWide += (i ? " " : "") + std::string("\\u20013?\\u20013?\\u20013?");
+    markupWide += (i ? " " : "") + zh + zh + zh;
+  }
+  struct Case {
+    const char* name;
+    const char* details;
+    std::string text;
+    std::string words;  // the words of the text, in order, one space between
+  };
+  const Case cases[] = {
+      {"an RTF paragraph's last line", "", "{\\rtf1 one two three four five sixty seventy-seven}",
+       "one two three four five sixty seventy-seven"},
+      {"RTF lines of wide characters", "", "{\\rtf1 " + rtfWide + "}", markupWide},
+      {"markup lines of wide characters", " Details=\"QuillMarkdown\"", markupWide, markupWide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleFixture f;
+    f.load(ScriptedEngine::script(std::string("<Licence><RichEditText x=\"0\" y=\"0\" Name=\"r\"") +
+                                  c.details +
+                                  ">text</RichEditText>"
+                                  "<Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button></Licence>"));
+    f.engine.payload["text"] = c.text;
+    f.startScripted();
+    std::string out;
+    {
+      ScopedTerminalStdout terminal(20, 40);
+      ASSERT_TRUE(terminal.ok());
+      f.console->showSubDialog(0, -1);
+      out = terminal.output();
+    }
+    std::string words;
+    size_t lines = 0;
+    for (size_t start = 0; start < out.size();) {
+      size_t end = out.find('\n', start);
+      if (end == std::string::npos) end = out.size();
+      const std::string line = out.substr(start, end - start);
+      EXPECT_LE(columnsOf(line), 18u) << "'" << line << "' in\n" << out;
+      for (size_t i = 0; i < line.size();) {
+        const size_t space = line.find_first_not_of(' ', i);
+        if (space == std::string::npos) break;
+        const size_t wordEnd = std::min(line.find(' ', space), line.size());
+        words += (words.empty() ? "" : " ") + line.substr(space, wordEnd - space);
+        i = wordEnd;
+      }
+      if (!line.empty()) ++lines;
+      start = end + 1;
+    }
+    EXPECT_EQ(words, c.words) << out;
+    EXPECT_GE(lines, 2u) << out;
   }
 }
 

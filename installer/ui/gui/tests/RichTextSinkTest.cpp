@@ -88,6 +88,9 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
       {"empty paragraph between two", "{\\rtf1 a\\par\\par b}", "L:a\nL:\nL:b"},
       {"bytes of one character stay whole", "{\\rtf1 caf\xc3\xa9 \\'e9t\\u233?}",
        "L:caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
+      {"formatting ends with its group",
+       "{\\rtf1 {\\i Italic} and {\\ul underlined} {\\b text}.\\par}",
+       "L:/Italic/ and _underlined_ *text*."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rtf(c.rtf), c.expected) << c.name;

@@ -73,6 +73,28 @@ TEST(MarkupPlainTextTranslator, WrapWidthsCountCharactersNotBytes) {
   EXPECT_EQ(render("exactly twenty ch\xC3\xA4r", options), "exactly twenty ch\xC3\xA4r\n");
 }
 
+// On a terminal East Asian wide characters take two columns and combining accents none, so the
+// width counts those columns: lines of Chinese fit the console, accented letters written with a
+// combining accent fill it.
+TEST(MarkupPlainTextTranslator, WrapWidthsCountTerminalColumns) {
+  PlainTextTranslatorOptions options;
+  options.flags = kPlainWordWrap;
+  options.wrapWidth = 20;
+  const std::string zh = "\xE4\xB8\xAD\xE6\x96\x87";  // two wide characters, four columns
+  const std::string word = zh + zh;                   // eight columns
+  // Three words of 8 columns: two fill a line (9 + 9 of 20), the extra 2 spread over the gap.
+  EXPECT_EQ(render((word + " " + word + " " + word).c_str(), options),
+            word + "  " + word + "\n" + word + "\n");
+  // Twenty columns of wide characters and a letter: 22 columns do not fit on one line.
+  const std::string twenty = zh + zh + zh + zh + zh;
+  EXPECT_EQ(render((twenty + " x").c_str(), options), twenty + "\nx\n");
+  // "e" and a combining acute accent is one column: 10 + 1 + 9 columns fit exactly.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "e\xCC\x81";
+  const std::string nine = ten.substr(3);
+  EXPECT_EQ(render((ten + " " + nine).c_str(), options), ten + " " + nine + "\n");
+}
+
 TEST(MarkupPlainTextTranslator, ListMarkersAndContinuationIndentation) {
   PlainTextTranslatorOptions options;
   options.flags = kPlainIndentItems | kPlainWordWrap;

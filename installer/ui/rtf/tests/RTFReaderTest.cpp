@@ -82,6 +82,10 @@ const ConvertCase kConvertCases[] = {
     {"AnsiPrefixWords", "'bullet' acts as 'b', 'ulw' as 'ul', 'ulnone' resets",
      "{\\bullet x\\ulw y\\ulnone\\i z\\i0}", 0, 0, "\033[1mx\033[4my\033[0m\033[1mz\033[0m\033[0m"},
     {"NoCodesInMode2", "other modes write no codes", "{\\b x\\b0\\ul y}", 1, 0, "xy"},
+    {"OptionalHyphen", "'\\-' is a control symbol: the word around it stays whole",
+     "{Instal\\-lation \\-12}", 2, 0, "Installation 12"},
+    {"WordEndsWithItsNumber", "a control word ends with its number; what follows is text",
+     "{a\\b0b\\fs24c\\li-720d}", 2, 0, "abcd"},
     {"LongControlWord", "a control word longer than its buffer ends cleanly",
      "{\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa x}",
@@ -105,6 +109,95 @@ const ConvertCase kConvertCases[] = {
     {"CharactersNotBytes", "a multi-byte character takes one column",
      "{\\'e9\\'e9\\'e9 \\'e9\\'e9 x yy}", 2, 8,
      "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9 x\nyy\n"},
+    // The last line of a paragraph stays within the width like every other.
+    {"LastLineWraps", "two words wider than the width together", "{\\rtf1 aaaa bbbb}", 2, 6,
+     "aaaa\nbbbb\n"},
+    {"LastLineAfterAJustifiedOne", "the paragraph's third line takes its last word",
+     "{aaa bbb ccc ddd eee}", 2, 10, "aaa    bbb\nccc    ddd\neee\n"},
+    {"LastLineFitsExactly", "a last line of exactly the width stays one line",
+     "{aaa bbb cccc dddd}", 2, 9, "aaa   bbb\ncccc dddd\n"},
+    {"TrailingBlankPastTheWidth", "a blank that ends the paragraph past the width is left out",
+     "{aaaa bbbb \\par x}", 2, 9, "aaaa bbbb\nx\n"},
+    {"TrailingBlankWithinTheWidth", "a blank that ends the paragraph within the width stays",
+     "{aaaa \\par x}", 2, 9, "aaaa \nx\n"},
+    {"WideCharactersTakeTwoColumns", "East Asian wide characters take two terminal columns",
+     "{\\u20013?\\u25991? \\u20013?\\u25991? x}", 2, 8,
+     "\xE4\xB8\xAD\xE6\x96\x87\n\xE4\xB8\xAD\xE6\x96\x87 x\n"},
+    {"CombiningMarksTakeNoColumn", "a combining accent adds no column",
+     "{e\\u769?e\\u769?e\\u769? ab}", 2, 6,
+     "e\xCC\x81"
+     "e\xCC\x81"
+     "e\xCC\x81 ab\n"},
+    // After \uN every control word and control symbol stands for one fallback character.
+    {"FallbackCountsAUnicodeWord", "a \\uN inside the fallback of another is eaten",
+     "{\\rtf1\\uc2 \\u4351 \\u233?extra}", 2, 0,
+     "\xE1\x83\xBF"
+     "extra"},
+    {"FallbackCountsControlSymbols", "'~', '_', '-', ':' and '|' each count as one",
+     "{\\u233\\~a\\u233\\_b\\u233\\-c\\u233\\:d\\u233\\|e}", 2, 0,
+     "\xC3\xA9"
+     "a\xC3\xA9"
+     "b\xC3\xA9"
+     "c\xC3\xA9"
+     "d\xC3\xA9"
+     "e"},
+    {"FallbackCountsControlWords", "a paragraph or style word counts as one",
+     "{\\u233\\par x\\uc2\\u233\\b\\i y}", 2, 0, "\xC3\xA9x\xC3\xA9y"},
+    {"FallbackCountsTheSymbolAfterIt", "the issue's case: '\\~' is the fallback, x stays",
+     "{\\rtf1 \\u233\\~x}", 2, 0, "\xC3\xA9x"},
+    // Bytes that only look like UTF-8 are read as Windows-1252, like any other byte.
+    {"OverlongFormOfThree", "A E0 80 AF B is not 'A/B'",
+     "{A\xE0\x80\xAF"
+     "B}",
+     2, 0,
+     "A\xC3\xA0\xE2\x82\xAC\xC2\xAF"
+     "B"},
+    {"OverlongFormOfTwo", "C0 AF is not '/'", "{\xC0\xAF}", 2, 0, "\xC3\x80\xC2\xAF"},
+    {"EncodedSurrogate", "ED A0 80 is no character", "{\xED\xA0\x80}", 2, 0,
+     "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    {"AboveTheLastCodePoint", "F4 90 80 80 is beyond U+10FFFF (0x90 is undefined)",
+     "{\xF4\x90\x80\x80}", 2, 0, "\xC3\xB4\xE2\x82\xAC\xE2\x82\xAC"},
+    // One rule for control codes from every source: dropped, except TAB and the line breaks.
+    {"ControlCodesDropped", "raw bytes, \\'hh, \\uN and UTF-8 C1 codes",
+     "{a\x1B[1mb\\'1bc\\u27?d\x01"
+     "e\\'7f"
+     "f\\u127?g\\u133?h\xC2\x85i\x7Fj\\'0a"
+     "k\\u13?l}",
+     2, 0, "a[1mbcdefghijkl"},
+    {"TabsAndBreaksStay", "TAB from \\tab, \\'09 and \\u9; breaks from par and line",
+     "{a\\tab b\\'09"
+     "c\\u9?d\\par e\\line f}",
+     2, 0, "a\tb\tc\td\ne\nf"},
+    // Formatting belongs to its group: mode 0 ends a group's codes with it.
+    {"AnsiStylesEndWithTheGroup", "the codes of the state before the group come back",
+     "{a{\\b b}c{\\ul d{\\b e}f}g}", 0, 0,
+     "a\033[1mb\033[0mc\033[4md\033[1me\033[0m\033[4mf\033[0mg\033[0m"},
+    {"AnsiStyleOffInAGroup", "bold switched off in a group is on again after it",
+     "{\\b a{\\b0 b}c}", 0, 0, "\033[1ma\033[0mb\033[1mc\033[0m\033[0m"},
+    // The destinations RTF defines hold no body text; an object's result is its text.
+    {"RtfDestinationsSkipped",
+     "annotations, index and contents entries, document information "
+     "outside \\info, note separators, object parts, template, user properties, variables",
+     "{\\rtf1 a{\\annotation note}{\\atnid x}{\\atnauthor y}{\\xe entry}{\\tc toc}{\\title T}"
+     "{\\author A}{\\subject S}{\\keywords K}{\\comment C}{\\doccomm D}{\\operator O}"
+     "{\\company C}{\\manager M}{\\category C}{\\hlinkbase H}{\\ftnsep s}{\\ftnsepc c}"
+     "{\\ftncn n}{\\aftnsep s}{\\aftnsepc c}{\\aftncn n}{\\objclass Word}{\\objname N}"
+     "{\\template t}{\\userprops{\\propname p}\\proptype30{\\staticval v}}{\\docvar{n}{v}}"
+     "{\\nonesttables flat}{\\fname F}{\\falt G}{\\bkmkstart m}{\\protusertbl u}b}",
+     2, 0, "ab"},
+    {"ObjectResultKept", "an object shows its result, nothing else",
+     "{\\rtf1 a{\\object\\objemb{\\*\\objclass Paint}{\\objname N}{\\*\\objdata 0102}"
+     "{\\result {\\pict 01}shown}}b}",
+     2, 0, "ashownb"},
+    {"ResultOnlyOfAnObjectShown", "a result inside a skipped group stays skipped",
+     "{\\rtf1 {\\*\\x{\\object{\\result hidden}}}{\\info{\\object{\\result h}}}x}", 2, 0, "x"},
+    {"ShapeResultKept", "a shape shows its result, not its instructions",
+     "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn n}{\\sv v}}{\\shptxt box}}{\\shprslt r}}b}", 2, 0,
+     "arb"},
+    {"BodyGroupsKept", "list texts, field results and the text of \\upr stay",
+     "{\\rtf1{\\listtext -\\tab}x{\\pntext 1.}{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt link}}"
+     "{\\upr{ansi}{\\*\\ud{uni}}}}",
+     2, 0, "-\tx1.linkansi"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfConvert, ::testing::ValuesIn(kConvertCases),
@@ -163,24 +256,59 @@ TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
   ASSERT_NE(out, nullptr);
   EXPECT_STREQ(out, "abc\nx\xC3\xA9y");
   EXPECT_EQ(joined(sink.calls),
-            "reset align1 indent127 text:ab style0+ text:c par align0 indent0 text:x "
-            "text:\xC3\xA9 style1+ style2+ text:y style2- align3 reset reset finish");
+            "reset align1 indent127 text:ab style0+ text:c style0- par align0 indent0 text:x "
+            "text:\xC3\xA9 style1+ style2+ text:y style1- style2- style2- align3 reset reset "
+            "finish");
 }
 
-TEST(RtfRTFReader, AStyleInANestedGroupStaysInForceAfterIt) {
-  RecordingSink sink;
-  RTFReader reader;
-  reader.setCallback(&sink);
-  ASSERT_NE(reader.convert("{a{{\\b}b}c}", 2, 0), nullptr);
-  EXPECT_EQ(joined(sink.calls), "text:a style0+ text:bc reset finish");
+// Formatting belongs to its group: what a group changes is changed back at its "}", and the sink
+// is told each change.
+TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"a style of an inner group ends with it", "{a{{\\b}b}c}",
+       "text:a style0+ style0- text:bc reset finish"},
+      {"italic and underlined words of a licence",
+       "{\\rtf1 {\\i Italic} and {\\ul underlined} text.\\par}",
+       "style1+ text:Italic style1- text: and  style2+ text:underlined style2- text: text. par "
+       "reset finish"},
+      {"nested groups end in order", "{\\b a{\\i b{\\ul c}d}e}",
+       "style0+ text:a style1+ text:b style2+ text:c style2- text:d style1- text:e style0- reset "
+       "finish"},
+      {"a style switched off in a group is on again after it", "{\\b a{\\b0 b}c}",
+       "style0+ text:a style0- text:b style0+ text:c style0- reset finish"},
+      {"alignment and indentation come back", "{\\qc\\li720 a{\\qr\\li0 b}c}",
+       "align1 indent127 text:a align2 indent0 text:b align1 indent127 text:c align0 indent0 "
+       "reset finish"},
+      {"a reset inside a group is undone after it", "{\\b\\qc a{\\pard b}c}",
+       "style0+ align1 text:a reset text:b style0+ align1 text:c style0- align0 reset finish"},
+      {"a skipped destination changes nothing", "{\\b a{\\fonttbl{\\f0\\b0\\i Arial;}}b}",
+       "style0+ text:ab style0- reset finish"},
+      {"control codes never reach the sink",
+       "{a\x1B"
+       "b\\u27?c\\'1b"
+       "d}",
+       "text:abcd reset finish"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    RTFReader reader;
+    reader.setCallback(&sink);
+    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
+    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
+  }
 }
 
 TEST(RtfRTFReader, AnsiModeCallsNoSinkForStyles) {
   RecordingSink sink;
   RTFReader reader;
   reader.setCallback(&sink);
-  EXPECT_STREQ(reader.convert("{\\b x}", 0, 0), "\033[1mx\033[0m");
-  EXPECT_EQ(joined(sink.calls), "text:\033[1mx text:\033[0m finish");
+  EXPECT_STREQ(reader.convert("{\\b x}", 0, 0), "\033[1mx\033[0m\033[0m");
+  EXPECT_EQ(joined(sink.calls), "text:\033[1mx text:\033[0m text:\033[0m finish");
 }
 
 TEST(RtfText, BytesOfUnknownEncodingBecomeUtf8) {
