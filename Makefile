@@ -22,8 +22,10 @@ build: deps
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARN_BUILD_TESTS=OFF
 	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
 
+# The test build compiles the benchmarks too (without running them), so that a change that breaks
+# one fails the build every commit goes through.
 test: deps
-	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=OFF
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --output-on-failure -j$(JOBS)

@@ -1,14 +1,21 @@
 // The installer's self-check on a 1 GiB file (verifyInstallerChecksum: the file read and its MD5
 // compared with the digest appended to it) beside the system's md5sum on the same file, measured in
-// the same run. Prints both speeds, their ratio and the peak memory.
+// the same run: the two run in pairs, back to back, the first of a pair alternating, after one
+// untimed pair, so that a machine that grows busier or quieter weighs on both alike. Prints both
+// speeds (medians of the pairs), their ratio and the peak memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "Scaling.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,13 +26,15 @@
 #include "tutils/InstallerChecksum.h"
 #include "tutils/MD5.h"
 
+extern char** environ;
+
 namespace {
 
 const size_t kFileSize = 1024u * 1024 * 1024;
+const int kPairs = 5;
 std::string g_hostPath;
 std::string g_windowsPath;
-double g_oursSeconds = 0, g_md5sumSeconds = 0;
-int g_oursRuns = 0, g_md5sumRuns = 0;
+double g_oursSeconds = 0, g_md5sumSeconds = 0;  // medians
 
 bool makeFile() {
   const char* tmp = std::getenv("TMPDIR");
@@ -72,52 +81,84 @@ std::string hashWithLibrary() {
   return hex;
 }
 
+// Runs md5sum on the file without a shell, its output to outPath; the exit status, -1 when it could
+// not run.
+int runMd5sum(const std::string& outPath) {
+  std::vector<std::string> args{"md5sum", g_hostPath};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      ::waitpid(pid, &status, 0) == pid) {
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  } else {
+    status = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
 std::string hashWithMd5sum() {
+  const std::string outPath = g_hostPath + ".md5";
   std::string out;
-  FILE* p = ::popen(("md5sum '" + g_hostPath + "'").c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
+  if (runMd5sum(outPath) == 0) {
+    plat::FileHandle f(std::fopen(outPath.c_str(), "rb"));
+    char buf[256];
+    size_t n;
+    while (f && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0) out.append(buf, n);
+  }
+  std::remove(outPath.c_str());
   return out.substr(0, 32);
 }
 
-void BM_SelfCheck(benchmark::State& state) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const bool valid = TUtils::verifyInstallerChecksum(g_windowsPath.c_str());
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    g_oursSeconds += seconds;
-    ++g_oursRuns;
-    if (!valid) state.SkipWithError("the self-check failed");
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kFileSize));
+double secondsOf(const std::function<bool()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool done = body();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return done ? seconds : -1.0;
 }
 
-void BM_Md5sum(benchmark::State& state) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    std::string d = hashWithMd5sum();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);  // the work happens in another process: wall time counts
-    g_md5sumSeconds += seconds;
-    ++g_md5sumRuns;
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kFileSize));
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-BENCHMARK(BM_SelfCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Md5sum)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Ours and md5sum in pairs (the work of md5sum happens in another process: elapsed time counts
+// for both); the benchmark's own line shows ours.
+void BM_SelfCheckBesideMd5sum(benchmark::State& state) {
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    for (int pair = -1; pair < kPairs; ++pair) {
+      for (int side = 0; side < 2; ++side) {
+        const bool isOurs = (side == 0) == (pair % 2 == 0);
+        const double seconds =
+            isOurs
+                ? secondsOf([] { return TUtils::verifyInstallerChecksum(g_windowsPath.c_str()); })
+                : secondsOf([] { return runMd5sum("/dev/null") == 0; });
+        if (seconds < 0) {
+          state.SkipWithError(isOurs ? "the self-check failed" : "md5sum failed");
+          return;
+        }
+        if (pair >= 0) (isOurs ? ours : theirs).push_back(seconds);
+      }
+    }
+    state.SetIterationTime(median(ours));
+  }
+  g_oursSeconds = median(ours);
+  g_md5sumSeconds = median(theirs);
+  state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
+}
+
+BENCHMARK(BM_SelfCheckBesideMd5sum)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!makeFile()) {
@@ -137,14 +178,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::remove(g_hostPath.c_str());
-  if (g_oursRuns > 0 && g_md5sumRuns > 0) {
+  if (g_oursSeconds > 0 && g_md5sumSeconds > 0) {
     double mb = static_cast<double>(kFileSize) / (1024.0 * 1024.0);
-    double ours = mb * g_oursRuns / g_oursSeconds;
-    double ref = mb * g_md5sumRuns / g_md5sumSeconds;
+    double ours = mb / g_oursSeconds;
+    double ref = mb / g_md5sumSeconds;
     std::printf(
-        "\nself-check of a 1 GiB file: verifyInstallerChecksum %.0f MB/s, md5sum %.0f MB/s, ratio "
-        "%.2f (goal >= 0.8)\n",
-        ours, ref, ours / ref);
+        "\nself-check of a 1 GiB file (medians of %d pairs, alternating): verifyInstallerChecksum "
+        "%.0f MB/s, md5sum %.0f MB/s, ratio %.2f (goal >= 0.8)\n",
+        kPairs, ours, ref, ours / ref);
   }
   printPeakMemory("bench_md5");
   return 0;

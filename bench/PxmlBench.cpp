@@ -1,8 +1,10 @@
 // The XML reader on generated install scripts of 5 000, 50 000 and 500 000 elements: loading the
 // file and walking it as the installer does (the children of every file set and dialog, path
-// lookups with sibling iteration), beside pugixml loading the same file and walking it the same
-// way, measured in the same run. Prints the time per element, the ratio, the per-element growth,
-// the memory each document holds per element (beside pugixml's) and the peak memory.
+// lookups with sibling iteration: over the file sets, whose matches are spread through the whole
+// document, and over the legacy applications at its end), beside pugixml loading the same file and
+// walking it the same way, measured in the same run. Prints the time per element, the ratio, the
+// per-element growth, the memory each document holds per element (beside pugixml's) and the peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pugixml.hpp>
@@ -121,9 +123,12 @@ long walkPxml(const PXML& x) {
       for (int k = 0; k < children.count(); ++k) sum += children.at(k);
     }
   }
-  for (int i = x.findPath("QuillGroupInstallation/LegacyApplication", -1); i >= 0;
-       i = x.findPath("QuillGroupInstallation/LegacyApplication", i))
-    sum += i;
+  // Each call after the first starts at the previous match: the leading steps find nothing among
+  // its siblings, the last one finds the next sibling of that name.
+  for (const char* path :
+       {"QuillGroupInstallation/FileSets/FileSet", "QuillGroupInstallation/LegacyApplication"}) {
+    for (int i = x.findPath(path, -1); i >= 0; i = x.findPath(path, i)) sum += i;
+  }
   sum += x.findPath("QuillGroupInstallation/Uninstall/Keep", -1);
   return sum;
 }
@@ -135,6 +140,7 @@ long walkPugixml(const pugi::xml_document& d) {
     for (pugi::xml_node item : top.child(group).children())
       for (pugi::xml_node child : item.children()) sum += child.type() == pugi::node_element;
   }
+  for (pugi::xml_node set : top.child("FileSets").children("FileSet")) sum += !set.empty();
   for (pugi::xml_node legacy : top.children("LegacyApplication")) sum += !legacy.empty();
   sum += !top.child("Uninstall").child("Keep").empty();
   return sum;

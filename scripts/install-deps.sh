@@ -30,6 +30,8 @@ packages=(
   clang libclang-rt-14-dev
   # the payload benchmark's reference
   pigz
+  # the references of the installer and self-check benchmarks (tar, rm, md5sum)
+  tar coreutils
   # readers of the shell links and INI files the install actions write
   liblnk-utils crudini
 )

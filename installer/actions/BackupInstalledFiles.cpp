@@ -35,7 +35,7 @@ int percent(int done, int total) {
 
 bool Installer::backupInstalledFiles(InstallerUI* ui, const char* fileBackup,
                                      const char* foldersList, const char* logPath) {
-  plat::FileHandle log(TUtils::fopenUtf8(logPath, "rt"));
+  plat::FileHandle log(TUtils::fopenUtf8(logPath, "rb"));  // read as the uninstallation reads it
   if (!log) return false;
   BackupFile backup;
   backup.openWrite(fileBackup);

@@ -1,15 +1,34 @@
 #include "actions/InstallLogWriter.h"
 
 #include <cstdio>
+#include <string>
 
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
-#include "plat/FileOps.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
 
 namespace {
+
+// What a record's writer writes, gathered so that the record reaches the log in one write: the
+// log's file is unbuffered, and each piece of each line would be a system call of its own. The
+// record is written as the sink would write it (its prefixes and line counter).
+class GatheredRecord : public PConsole {
+ public:
+  explicit GatheredRecord(const PConsole& sink) {
+    prefixFlags = sink.prefixFlags;
+    lineCounter = sink.lineCounter;
+    enabled = sink.enabled;
+  }
+  void write(const char* text, int length) override {
+    if (length > 0) text_.append(text, static_cast<size_t>(length));
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 // Cuts a file to its first `size` bytes: true on success.
 bool cutFile(const std::string& path, int64_t size) {
@@ -42,10 +61,20 @@ int InstallLogWriter::open(const char* path) {
 bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
   if (!open_ || broken_) return false;
   sink_.clearWriteError();
-  TUtils::ErrorChain refused = write(sink_);
+  // A time-stamp prefix is the sink's own (the action log has none): such a sink is written to
+  // directly.
+  const bool gather = (sink_.prefixFlags & kPrefixTimeStamp) == 0;
+  GatheredRecord gathered(sink_);
+  TUtils::ErrorChain refused = write(gather ? static_cast<PConsole&>(gathered) : sink_);
   if (!refused.isEmpty()) {
     error_ = refused.toString().text();
     return false;
+  }
+  if (gather) {
+    sink_.lineCounter = gathered.lineCounter;
+    if (!gathered.text().empty()) {
+      sink_.write(gathered.text().data(), static_cast<int>(gathered.text().size()));
+    }
   }
   // The sink's file is unbuffered: a failed write shows at once.
   if (sink_.hasWriteError()) {
@@ -53,7 +82,7 @@ bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>
     error_ = "Writing the install log failed";
     return false;
   }
-  const int64_t size = plat::fileSize(path_);
+  const int64_t size = sink_.size();
   if (size < goodSize_) {
     broken_ = true;
     error_ = "The install log cannot be measured";

@@ -99,17 +99,23 @@ void Wini::updateCleanupLog() {
     cleanupLog.merge(existing);
   }
 
-  forEachEntry("Remove", [this](const char* tag, const std::string& text) {
+  // The removals of each list are made together, in one pass over the list: the machine's log
+  // only grows, and a pass for each removal would cost the size of the log times the removals.
+  std::vector<std::string> removals[CleanupLog::kListCount];
+  forEachEntry("Remove", [this, &removals](const char* tag, const std::string& text) {
     if (TUtils::equalsIgnoreCase(tag, "File")) {
-      cleanupLog.removeFile(cleaned(text).c_str());
+      removals[CleanupLog::kFile].push_back(cleaned(text));
     } else if (TUtils::equalsIgnoreCase(tag, "Dir")) {
-      cleanupLog.removeDir(cleaned(text).c_str());
+      removals[CleanupLog::kDir].push_back(cleaned(text));
     } else if (TUtils::equalsIgnoreCase(tag, "EnvironmentVar")) {
-      cleanupLog.removeEnv(text.c_str());
+      removals[CleanupLog::kEnv].push_back(text.c_str());
     } else {
       logDebug("WARNING: Unknown Cleanup remove tag: %s", tag);
     }
   });
+  for (CleanupLog::List which : {CleanupLog::kFile, CleanupLog::kDir, CleanupLog::kEnv}) {
+    cleanupLog.removeEach(which, removals[which]);
+  }
 
   if (cleanupLog.write() != 0) {
     logDebug("ERROR: Unable to write cleanup log (%s)", path.isEmpty() ? "" : path.text());

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ReadWholeLine.h"
@@ -58,13 +60,28 @@ void CleanupLog::add(List which, const char* text) {
 
 void CleanupLog::remove(List which, const char* text) {
   if (!text) return;
-  const int at = indexOf(lists_[which], text);
-  if (at < 0) return;
+  removeEach(which, {std::string(text)});
+}
+
+void CleanupLog::removeEach(List which, const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  // How many items of each text are still to go: the first ones met in list order go.
+  std::unordered_map<std::string_view, int> pending;
+  for (const std::string& text : texts) ++pending[text];
   PArray<TUtils::CharString>& list = lists_[which];
-  std::vector<TUtils::CharString> items(list.begin(), list.end());
-  items.erase(items.begin() + at);
-  list.clear();
-  for (const TUtils::CharString& item : items) list.append(item);
+  PArray<TUtils::CharString> remaining(list.growthStep());
+  remaining.reserve(list.count());
+  for (const TUtils::CharString& item : list) {
+    if (item.text()) {
+      const auto found = pending.find(std::string_view(item.text()));
+      if (found != pending.end() && found->second > 0) {
+        --found->second;
+        continue;
+      }
+    }
+    remaining.append(item);
+  }
+  list.swap(remaining);
 }
 
 void CleanupLog::merge(CleanupLog& other) {

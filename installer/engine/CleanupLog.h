@@ -12,6 +12,9 @@
 // read, rewritten or acted on only when it is safe to (plat/SharedFile.h).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "tutils/CharString.h"
 #include "tutils/PArray.h"
 
@@ -32,6 +35,10 @@ class CleanupLog {
   void removeFile(const char* text) { remove(kFile, text); }
   void removeDir(const char* text) { remove(kDir, text); }
   void removeEnv(const char* text) { remove(kEnv, text); }
+  // For each text in turn, removes the first remaining item of list 1, 2 or 3 byte-equal to it:
+  // what a call of remove for each text does, in one pass over the list however many texts there
+  // are.
+  void removeEach(List which, const std::vector<std::string>& texts);
 
   PArray<TUtils::CharString>& list(List which) { return lists_[which]; }
   const PArray<TUtils::CharString>& list(List which) const { return lists_[which]; }

@@ -18,7 +18,7 @@ bool readCount(FILE* file, int* count) {
 }  // namespace
 
 FileModification::FileModification(const char* path) {
-  if (path) file_.reset(openFile(path, "r"));
+  if (path) file_.reset(openFile(path, "rb"));  // lines read as text mode gives them
 }
 
 FileModification::~FileModification() = default;

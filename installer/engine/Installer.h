@@ -26,6 +26,7 @@
 #include "engine/InstallExchangeInfo.h"
 #include "engine/InstallFileRecord.h"
 #include "engine/InstallTypeRecord.h"
+#include "engine/PayloadAliasIndex.h"
 #include "engine/VariableIndex.h"
 #include "engine/VariableRecord.h"
 #include "tutils/CharString.h"
@@ -223,6 +224,9 @@ class Installer : public InstallExchangeInfo {
   // out of range, an entry that does not lie within the cabinet or does not extract.
   int payloadEntryData(int index, int* length, TUtils::RefBuffer<unsigned char>* buffer,
                        unsigned char* md5);
+  // The position of the last entry of the index whose alias is `alias` (exact bytes); -1 when none
+  // or for a null alias. Looked up in an index of the aliases made once for the entries.
+  int payloadAliasEntry(const char* alias) const;
   // Frees the cabinet buffer (the index stays).
   void releasePayload();
 
@@ -525,6 +529,11 @@ class Installer : public InstallExchangeInfo {
   void indexVariables() const;
   // Makes room for `extra` more records at once (the index keeps up with the move).
   void reserveVariables(int extra);
+  // The aliases of payloadEntries, made at the first look-up after the entries changed (their
+  // count or their storage), for the first payloadIndexed_ entries of payloadIndexStorage_.
+  mutable std::unique_ptr<PayloadAliasIndex> payloadIndex_;
+  mutable int payloadIndexed_ = 0;
+  mutable const CabinetEntry* payloadIndexStorage_ = nullptr;
   // The index: each stored name to its last record, for the first variablesIndexed_ records of
   // the storage variablesStorage_.
   mutable VariableIndex variableIndex_;

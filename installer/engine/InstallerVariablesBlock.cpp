@@ -184,7 +184,8 @@ void Installer::readPreviousInstallVariables(const char* path) {
 
 bool Installer::readVariableFromLogFile(const char* path, const char* name, char* dest, int size) {
   if (!path || !name) return false;
-  plat::FileHandle handle(TUtils::fopenUtf8(path, "rt"));
+  plat::FileHandle handle(
+      TUtils::fopenUtf8(path, "rb"));  // a line's CR goes with its trailing blanks
   if (!handle) return false;
   FILE* file = handle.get();
   std::string line;

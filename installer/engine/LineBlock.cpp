@@ -1,18 +1,9 @@
 #include "engine/LineBlock.h"
 
+#include "plat/TextRead.h"
+
 bool readTextLine(FILE* file, std::string* line) {
-  line->clear();
-  char buffer[1024];
-  bool any = false;
-  while (std::fgets(buffer, sizeof buffer, file)) {
-    any = true;
-    line->append(buffer);
-    if (!line->empty() && line->back() == '\n') {
-      line->pop_back();
-      return true;
-    }
-  }
-  return any && !std::ferror(file);
+  return plat::readTextLine(file, *line) && !std::ferror(file);
 }
 
 bool LineBlock::read(FILE* file, int count) {

@@ -14,6 +14,7 @@ struct LineBlock {
   bool read(FILE* file, int count);
 };
 
-// Reads one line of any length, without its LF; false at the end of the file (nothing read) or on
-// a read error. A last line without a line end is a line.
+// Reads one line of any length of a file opened in binary mode, as text mode gives it: without its
+// LF and without a CR right before it; false at the end of the file (nothing read) or on a read
+// error. A last line without a line end is a line.
 bool readTextLine(FILE* file, std::string* line);

@@ -26,7 +26,7 @@ ModifiedFile::ModifiedFile(Installer& engine, const char* target) : target_(targ
   tempPath_ = temp;
   copyMade_ = engine.copyFile(target, temp) == 1;
   if (!copyMade_) return;
-  input_.reset(openFile(temp, "r"));
+  input_.reset(openFile(temp, "rb"));  // lines read as text mode gives them
   if (input_) output_.open(target, "w");
 }
 
@@ -39,7 +39,7 @@ ModifiedFile::~ModifiedFile() {
 bool ModifiedFile::nextLine(std::string* line) { return readTextLine(input_.get(), line); }
 
 void ModifiedFile::writeLine(const std::string& line) {
-  std::fputs(line.c_str(), output_.stream());
+  std::fwrite(line.data(), 1, line.size(), output_.stream());
   std::fputc('\n', output_.stream());
 }
 

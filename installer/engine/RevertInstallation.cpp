@@ -97,7 +97,7 @@ bool Installer::unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup
   if (backup.first.isEmpty() || backup.second.isEmpty() || backup.third.isEmpty()) return false;
   logDebug("Unpacking backup for application: \"%s\"", backup.first.text());
   {
-    plat::FileHandle folders(TUtils::fopenUtf8(backup.third.text(), "rt"));
+    plat::FileHandle folders(TUtils::fopenUtf8(backup.third.text(), "rb"));
     if (!folders) {
       logDebug("ERROR: Could not open backup dirs file (%s)!", backup.third.text());
       return false;

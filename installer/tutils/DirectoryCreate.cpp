@@ -8,6 +8,27 @@
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
 
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// True when a step of the first `length` characters is "." or "..": the folder they name then
+// says nothing about the folders written before such a step.
+bool hasDotStep(const char* path, int length) {
+  for (int start = 0; start < length;) {
+    int end = start;
+    while (end < length && !isSeparator(path[end])) ++end;
+    const int step = end - start;
+    if ((step == 1 || step == 2) && path[start] == '.' && (step == 1 || path[start + 1] == '.')) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 int createDirectoriesCounted(const char* path, int* count) {
   if (count) *count = 0;
   if (!path) return -1;
@@ -15,6 +36,16 @@ int createDirectoriesCounted(const char* path, int* count) {
   TUtils::copyBounded(work, path, sizeof work);
   int len = static_cast<int>(std::strlen(work));
   if (len <= 3) return 0;
+  // When the last folder of the path is there, so is every folder above it, and nothing is to be
+  // made: one look instead of one for each level (a copy step asks for every file it writes).
+  int last = len - 1;
+  while (last > 3 && !isSeparator(work[last])) --last;
+  if (last > 3 && isSeparator(work[last]) && !hasDotStep(work, last)) {
+    work[last] = '\0';
+    const bool there = TUtils::fileExists(work);
+    work[last] = '\\';
+    if (there) return 0;
+  }
   for (int i = 3; i < len; ++i) {
     if (work[i] != '/' && work[i] != '\\') continue;
     work[i] = '\0';

@@ -6,6 +6,7 @@
 
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
+#include "plat/TextRead.h"
 #include "tutils/BoundedText.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
@@ -53,15 +54,19 @@ bool sameIgnoringCase(const std::string& a, const char* b) {
 
 std::string keyLine(const char* key, const char* value) { return std::string(key) + "=" + value; }
 
-// Reads the file's lines. False when it exists but cannot be read; a missing file gives no lines.
+// Reads the file's lines as text mode gives them, each without its line end. False when it exists
+// but cannot be read; a missing file gives no lines.
 bool readFileLines(const char* path, StringList& lines, bool missingIsEmpty) {
-  plat::FileHandle f(fopenUtf8(path, "rt"));
+  lines.clear();
+  plat::FileHandle f(fopenUtf8(path, "rb"));
   if (!f) {
     unsigned err = plat::lastError();
     return missingIsEmpty &&
            (err == plat::ERROR_FILE_NOT_FOUND || err == plat::ERROR_PATH_NOT_FOUND);
   }
-  return lines.readLines(f.get());
+  std::string line;
+  while (plat::readTextLine(f.get(), line)) lines.append(line.c_str());
+  return !std::ferror(f.get());
 }
 
 }  // namespace

@@ -45,3 +45,5 @@ void PFileConsole::write(const char* text, int length) {
 int PFileConsole::flush() { return stream_ ? stream_->flush() : 0; }
 
 bool PFileConsole::isOpen() { return stream_ && stream_->isOpen(); }
+
+int64_t PFileConsole::size() { return isOpen() ? stream_->size() : -1; }

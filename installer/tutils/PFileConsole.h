@@ -24,6 +24,9 @@ class PFileConsole : public PConsole {
   int flush();
   // True when there is a stream and it is open.
   bool isOpen();
+  // The size of the file written (of its open handle, whatever its name now); -1 without an open
+  // stream or when it cannot be read.
+  int64_t size();
   // True once a write has failed since the last open; clearWriteError resets it.
   bool hasWriteError() const { return writeError_; }
   void clearWriteError() { writeError_ = false; }

@@ -1,5 +1,6 @@
 #include "tutils/PXML.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,10 +15,6 @@ bool nextStep(const char*& p, const char*& step, int& length) {
   while (*p != '\0' && *p != '/') ++p;
   length = static_cast<int>(p - step);
   return true;
-}
-
-bool nameIs(const char* name, const char* step, int length) {
-  return name && std::strncmp(name, step, static_cast<size_t>(length)) == 0 && name[length] == '\0';
 }
 
 }  // namespace
@@ -51,6 +48,25 @@ void PXML::linkChild(int index) {
     links_[static_cast<size_t>(last)].next = index;
   }
   last = index;
+  if (childrenByNameMade_) addChildName(index);
+}
+
+void PXML::addChildName(int index) const {
+  const PXMLElement& e = elements_.at(index);
+  if (!e.name || e.parent < -1 || e.parent >= index) return;
+  childrenByName_[ChildName{e.parent, e.name}].push_back(index);
+}
+
+int PXML::nextChildNamed(int parent, const char* name, size_t length, int after) const {
+  if (!childrenByNameMade_) {
+    childrenByNameMade_ = true;
+    for (int i = 0; i < elements_.count(); ++i) addChildName(i);
+  }
+  const auto found = childrenByName_.find(ChildName{parent, std::string(name, length)});
+  if (found == childrenByName_.end()) return -1;
+  const std::vector<int>& children = found->second;
+  const auto next = std::upper_bound(children.begin(), children.end(), after);
+  return next == children.end() ? -1 : *next;
 }
 
 int PXML::firstChildAfter(int parent, int after) const {
@@ -75,10 +91,7 @@ int PXML::findNext(const char* name, int after) const {
 
 int PXML::findChild(int parent, const char* name, int after) const {
   if (!name) return -1;
-  for (int i = firstChildAfter(parent, after); i >= 0; i = nextSibling(i)) {
-    if (std::strcmp(elements_.at(i).name, name) == 0) return i;
-  }
-  return -1;
+  return nextChildNamed(parent, name, std::strlen(name), after);
 }
 
 int PXML::findPath(const char* path, int after, PList<int>* visited) const {
@@ -89,13 +102,7 @@ int PXML::findPath(const char* path, int after, PList<int>* visited) const {
   const char* step;
   int length;
   while (nextStep(path, step, length)) {
-    result = -1;
-    for (int i = firstChildAfter(level, after); i >= 0; i = nextSibling(i)) {
-      if (nameIs(elements_.at(i).name, step, length)) {
-        result = i;
-        break;
-      }
-    }
+    result = nextChildNamed(level, step, static_cast<size_t>(length), after);
     if (result >= 0) {
       level = result;
       if (visited) visited->append(result);
@@ -111,13 +118,7 @@ int PXML::findChildPath(int parent, const char* path) const {
   const char* step;
   int length;
   while (nextStep(path, step, length)) {
-    result = -1;
-    for (int i = firstChildAfter(current, -1); i >= 0; i = nextSibling(i)) {
-      if (nameIs(elements_.at(i).name, step, length)) {
-        result = i;
-        break;
-      }
-    }
+    result = nextChildNamed(current, step, static_cast<size_t>(length), -1);
     if (result < 0) return -1;
     current = result;
   }
@@ -164,13 +165,7 @@ int PXML::setPathText(int start, const char* path, const char* text, bool always
   int n = 0;
   for (const char* p = path; nextStep(p, step, length);) {
     bool last = ++n == steps;
-    int found = -1;
-    for (int i = firstChildAfter(parent, -1); i >= 0; i = nextSibling(i)) {
-      if (nameIs(elements_.at(i).name, step, length)) {
-        found = i;
-        break;
-      }
-    }
+    int found = nextChildNamed(parent, step, static_cast<size_t>(length), -1);
     if (found < 0 || (last && alwaysNew)) {
       found = appendElement(step, length, parent);
       if (last) {

@@ -17,6 +17,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tutils/FormatAttr.h"
@@ -130,11 +132,14 @@ class PXML {
   int writeTopLevel(Output& out);
   int appendElement(const char* name, int nameLength, int parent);
   int walkFrom(int root, int current, void* user, PList<int>* visited);
-  // Adds the element just appended at `index` to the end of its parent's children.
+  // Adds the element just appended at `index`, already named, to the end of its parent's children.
   void linkChild(int index);
   // The first child of `parent` (-1: the top level) with an index above `after`; -1 when none.
   int firstChildAfter(int parent, int after) const;
   int nextSibling(int index) const { return links_[static_cast<size_t>(index)].next; }
+  // The first child of `parent` (-1: the top level) with an index above `after` whose name is the
+  // `length` bytes at `name`; -1 when none.
+  int nextChildNamed(int parent, const char* name, size_t length, int after) const;
 
   PArray<PXMLElement> elements_;
   // The children of each element in index order as a chain, so that the children of one element
@@ -148,4 +153,25 @@ class PXML {
   std::vector<Links> links_;
   int topFirst_ = -1;
   int topLast_ = -1;
+
+  // The children of each element by name, each list in index order, so that a step of a path
+  // finds the next child of its name at once instead of passing over the other children (which
+  // made a walk over many siblings with a full path quadratic). Made at the first look-up by name
+  // and kept up to date as elements are added.
+  struct ChildName {
+    int parent;
+    std::string name;
+    bool operator==(const ChildName& other) const {
+      return parent == other.parent && name == other.name;
+    }
+  };
+  struct ChildNameHash {
+    size_t operator()(const ChildName& key) const {
+      return std::hash<std::string>()(key.name) ^
+             (static_cast<size_t>(key.parent) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  void addChildName(int index) const;
+  mutable std::unordered_map<ChildName, std::vector<int>, ChildNameHash> childrenByName_;
+  mutable bool childrenByNameMade_ = false;
 };

@@ -197,8 +197,8 @@ int PXML::parse(const char* text) {
       PXMLElement& e = elements_.appendSlot();
       e.index = index;
       e.parent = current;
-      linkChild(index);
       parseTag(e, begin, static_cast<int>(end - begin));
+      linkChild(index);  // named first: the children's index by name takes it in
       current = last = index;
     }
     if (current < 0) continue;  // a closing tag while no element is open is passed over

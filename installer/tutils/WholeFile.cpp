@@ -3,9 +3,18 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "plat/FileHandle.h"
+#include "plat/TextRead.h"
 #include "tutils/FileOpen.h"
+
+namespace {
+
+// The pieces a text line is read in, as a buffer of fgets.
+constexpr size_t kLineChunk = 8192;
+
+}  // namespace
 
 int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer) {
   if (!path) return -1;
@@ -42,21 +51,29 @@ int writeTextFile(const char* path, const char* text) {
 
 int readTextLines(const char* path, PArray<TUtils::CharString>& lines) {
   if (!path) return -1;
-  plat::FileHandle file(TUtils::fopenUtf8(path, "rt"));
+  // The file is read in binary, each line as text mode gives it, and cut into the pieces that
+  // fgets takes from a text-mode stream: at most kLineChunk - 1 characters, the last one with the
+  // line's LF.
+  plat::FileHandle file(TUtils::fopenUtf8(path, "rb"));
   if (!file) return -1;
-  FILE* f = file.get();
-  char chunk[8192];
-  bool lineEnded = true;  // the previous chunk ended its line
-  while (std::fgets(chunk, sizeof chunk, f)) {
-    size_t cut = std::strcspn(chunk, "\r\n");
-    bool hasEnd = chunk[cut] != '\0';
-    chunk[cut] = '\0';
-    if (!lineEnded && lines.count() > 0) {
-      lines.at(lines.count() - 1).appendText(chunk);
-    } else {
-      lines.append(TUtils::CharString(chunk));
+  std::string line;
+  bool ended = false;
+  bool lineEnded = true;  // the previous piece ended its line
+  while (plat::readTextLine(file.get(), line, &ended)) {
+    if (ended) line += '\n';
+    for (size_t at = 0; at < line.size(); at += kLineChunk - 1) {
+      std::string piece = line.substr(at, kLineChunk - 1);
+      char* chunk = piece.data();
+      const size_t cut = std::strcspn(chunk, "\r\n");
+      const bool hasEnd = chunk[cut] != '\0';
+      chunk[cut] = '\0';
+      if (!lineEnded && lines.count() > 0) {
+        lines.at(lines.count() - 1).appendText(chunk);
+      } else {
+        lines.append(TUtils::CharString(chunk));
+      }
+      lineEnded = hasEnd;
     }
-    lineEnded = hasEnd;
   }
   return lines.count();
 }

@@ -12,8 +12,9 @@ int readFile(const char* path, int* size, TUtils::RefBuffer<char>& buffer);
 // Writes the text and its terminating zero byte in text mode ("wt"). 0 when all were written; -1
 // for a null argument or a file that cannot be opened.
 int writeTextFile(const char* path, const char* text);
-// Appends the file's lines ("rt") to the array: each line without its line end, a line longer than
-// 8191 characters joined back from its pieces. The element count after reading, or -1.
+// Appends the file's lines, as text mode reads them (CR LF as LF), to the array: each line without
+// its line end, a line longer than 8191 characters joined back from its pieces. The element count
+// after reading, or -1.
 int readTextLines(const char* path, PArray<TUtils::CharString>& lines);
 // Writes each element followed by a line end ("at" with append, else "wt"), stopping at the first
 // failed write. The lines written; -1 for a null path, an empty array or a file that cannot be

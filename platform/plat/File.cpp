@@ -270,8 +270,10 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     errno = err;
     return nullptr;
   }
+  // Windows refuses to open a folder. A folder opened for writing failed above already (EISDIR,
+  // access denied as well), so only a reading open needs the look at what it opened.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // Windows refuses to open a folder
+  if ((m.flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     setLastError(ERROR_ACCESS_DENIED);
     errno = EISDIR;

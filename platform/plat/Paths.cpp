@@ -41,6 +41,27 @@ std::vector<std::string_view> resolveComponents(std::string_view text, bool clam
   return out;
 }
 
+// Appends "/" and each name of the text (either separator) to `out`: "." passes, ".." takes back
+// the name before it and is dropped when there is none after `floor` (the root it is relative to).
+// The same names as joinComponents(resolveComponents(text, true), '/') gives, built in place: the
+// path mapping runs for every file operation.
+void appendResolved(std::string& out, std::string_view text, size_t floor) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && isSep(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !isSep(text[i])) ++i;
+    const std::string_view part = text.substr(start, i - start);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (out.size() > floor) out.resize(out.rfind('/'));
+      continue;
+    }
+    out += '/';
+    out.append(part.data(), part.size());
+  }
+}
+
 std::string joinComponents(const std::vector<std::string_view>& parts, char sep) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -171,12 +192,16 @@ std::string toHostPath(std::string_view windowsPath) {
 
   if (p.size() >= 2 && isAsciiLetter(p[0]) && p[1] == ':') {
     char letter = asciiLower(p[0]);
-    std::string tail = joinComponents(resolveComponents(p.substr(2), true), '/');
-    if (letter == 'z') return "/" + tail;
-    ensureMachinePrepared();
-    std::string out = machineRoot() + "/drive_" + letter;
-    if (!tail.empty()) out += "/" + tail;
-    return out;
+    std::string out;
+    if (letter != 'z') {
+      ensureMachinePrepared();
+      out = machineRoot();
+      out += "/drive_";
+      out += letter;
+    }
+    out.reserve(out.size() + p.size());
+    appendResolved(out, p.substr(2), out.size());
+    return out.empty() ? std::string("/") : out;
   }
   if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
     // The first two names (server and share) are the root of a network path, as the drive is of a
@@ -197,7 +222,12 @@ std::string toHostPath(std::string_view windowsPath) {
     if (!tail.empty()) out += "/" + tail;
     return out;
   }
-  if (isSep(p[0])) return "/" + joinComponents(resolveComponents(p, true), '/');
+  if (isSep(p[0])) {
+    std::string out;
+    out.reserve(p.size());
+    appendResolved(out, p, 0);
+    return out.empty() ? std::string("/") : out;
+  }
 
   std::string rel = joinComponents(resolveComponents(p, false), '/');
   return rel.empty() ? std::string(".") : rel;

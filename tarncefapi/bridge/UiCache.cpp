@@ -9,6 +9,7 @@
 #include "plat/Errors.h"
 #include "plat/Process.h"
 #include "scene/DebugOutput.h"
+#include "plat/TextRead.h"
 #include "scene/ModuleFolder.h"
 
 #include <atomic>
@@ -31,13 +32,10 @@ bool createDirectoryPath(std::string_view folder) {
   return plat::isDirectory(folder);
 }
 
+// The file as text mode reads it; empty when it cannot be read.
 std::string readWholeFile(const std::string& path) {
   std::string text;
-  plat::FileHandle file(plat::openFile(path, "rt"));
-  if (!file) return text;
-  char buffer[16384];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  plat::readTextFile(path, text);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
+#include "plat/TextRead.h"
 
 #include <filesystem>
 #include <system_error>
@@ -16,11 +17,12 @@
 namespace TarnCef {
 
 bool canOpenForReading(const std::string& path) {
-  return static_cast<bool>(plat::FileHandle(plat::openFile(path, "r")));
+  return static_cast<bool>(plat::FileHandle(plat::openFile(path, "rb")));
 }
 
 bool readWholeFile(const std::string& path, bool textMode, std::string& out) {
-  plat::FileHandle file(plat::openFile(path, textMode ? "r" : "rb"));
+  if (textMode) return plat::readTextFile(path, out);
+  plat::FileHandle file(plat::openFile(path, "rb"));
   if (!file) return false;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) {
     const long size = std::ftell(file.get());

@@ -9,8 +9,9 @@ namespace TarnCef {
 // True when the file opens for reading (it is closed again at once).
 bool canOpenForReading(const std::string& path);
 
-// The whole content of a file, opened in text mode (CR LF read as LF) or in binary mode, appended
-// to the out text; false when it cannot be opened or a read fails (what was read stays appended).
+// The whole content of a file, read as text mode gives it (CR LF read as LF) or in binary mode,
+// appended to the out text; false when it cannot be opened or a read fails (in text mode nothing is
+// appended then, in binary mode what was read stays appended).
 bool readWholeFile(const std::string& path, bool textMode, std::string& out);
 
 // Creates the folder and its missing parents ("/" turned into "\"). True also when it exists

@@ -27,6 +27,8 @@ namespace {
 
 // Bytes of a cabinet header's tag, which decides what the header is.
 const int kTagSize = 4;
+// Where a cabinet header keeps the number of data bytes that follow it.
+const int kStoredSizeOffset = 8;
 
 }  // namespace
 
@@ -45,6 +47,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   payloadPath = path;
   releasePayload();
   payloadEntries.clear();
+  payloadIndex_.reset();  // the new entries get an index of their own at the first look-up
   payloadSolid = 0;
   PFileStream file;
   if (!path || file.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
@@ -112,6 +115,17 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   logDebug("Finished decompression. Initializing file headers ...");
+  // The index takes the entries in one block made for all of them: the headers are counted first
+  // (the same walk without copies), since growing the index step by step would make and fill
+  // blocks three times its size.
+  int64_t entries = 0;
+  for (int64_t q = p; size - q >= CabinetFileHeader::kSize; ++entries) {
+    if (loadLe32(data.get() + q) != CabinetFileHeader::kFileTag) break;
+    q += CabinetFileHeader::kSize + loadLe32(data.get() + q + kStoredSizeOffset);
+  }
+  if (entries > 0 && payloadEntries.count() + entries <= std::numeric_limits<int>::max()) {
+    payloadEntries.reserve(payloadEntries.count() + static_cast<int>(entries));
+  }
   for (;;) {
     if (size - p < kTagSize) return kPayloadNoEnd;
     const uint32_t tag = loadLe32(data.get() + p);

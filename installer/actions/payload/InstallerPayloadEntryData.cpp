@@ -1,5 +1,7 @@
 // Extracting single entries of the cabinet: by position (Installer::payloadEntryData) and by alias
-// (Installer::payloadFileByAlias, searching from the last entry to the first).
+// (Installer::payloadFileByAlias, the last entry of the alias, as a search from the last entry to
+// the first finds it). Aliases are looked up in an index made once for the entries
+// (engine/PayloadAliasIndex.h), so that installing many files never passes over the entries.
 //
 // The extracted buffer holds the file's bytes and one NUL after them, so that text entries can be
 // used as C texts; the cabinet itself is not touched. An entry of the solid cabinet is copied; its
@@ -65,14 +67,21 @@ int Installer::payloadEntryData(int index, int* length, TUtils::RefBuffer<unsign
   return 0;
 }
 
+int Installer::payloadAliasEntry(const char* alias) const {
+  if (!alias) return -1;
+  if (!payloadIndex_ || payloadIndexed_ != payloadEntries.count() ||
+      payloadIndexStorage_ != payloadEntries.data()) {
+    payloadIndex_.reset();  // it borrows the entries: made anew for the entries as they are now
+    payloadIndex_ = std::make_unique<PayloadAliasIndex>(payloadEntries);
+    payloadIndexed_ = payloadEntries.count();
+    payloadIndexStorage_ = payloadEntries.data();
+  }
+  return payloadIndex_->find(alias);
+}
+
 int Installer::payloadFileByAlias(const char* alias, int* length,
                                   TUtils::RefBuffer<unsigned char>* buffer, unsigned char* md5) {
   if (length) *length = 0;
-  if (!alias) return -1;
-  for (int i = payloadEntries.count() - 1; i >= 0; --i) {
-    if (std::strcmp(payloadEntries.at(i).header.alias, alias) == 0) {
-      return payloadEntryData(i, length, buffer, md5);
-    }
-  }
-  return -1;
+  const int entry = payloadAliasEntry(alias);
+  return entry < 0 ? -1 : payloadEntryData(entry, length, buffer, md5);
 }

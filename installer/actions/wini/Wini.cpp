@@ -72,10 +72,4 @@ int Wini::payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned c
   return payloadFileByAlias(alias, size, buffer, md5);
 }
 
-int Wini::findPayloadEntry(const char* alias) const {
-  if (!alias) return -1;
-  for (int i = payloadEntries.count() - 1; i >= 0; --i) {
-    if (std::strcmp(payloadEntries.at(i).header.alias, alias) == 0) return i;
-  }
-  return -1;
-}
+int Wini::findPayloadEntry(const char* alias) const { return payloadAliasEntry(alias); }

@@ -152,6 +152,24 @@ TEST(EngineCleanupLog, MergeKeepsTheUnsignedByteOrderOfTheSort) {
   EXPECT_EQ(mine.count(), 6);
 }
 
+// Removing many texts at once removes, text after text, the first item left that equals it: from
+// an unsorted list with copies (a log that was not read), as from a sorted one.
+TEST(EngineCleanupLog, RemovingManyTextsAtOnceRemovesThemOneAfterAnother) {
+  CleanupLog log;
+  for (const char* path : {"C:\\b", "C:\\a", "C:\\b", "C:\\c", "C:\\a", "C:\\b"}) log.addFile(path);
+  log.addDir("C:\\b");
+  log.removeEach(CleanupLog::kFile, {"C:\\b", "C:\\x", "C:\\a", "C:\\b", "C:\\b", "C:\\b"});
+  EXPECT_EQ(texts(log.list(CleanupLog::kFile)), (std::vector<std::string>{"C:\\c", "C:\\a"}));
+  EXPECT_EQ(texts(log.list(CleanupLog::kDir)), std::vector<std::string>{"C:\\b"});
+
+  log.sort();
+  log.addEnv("ONE");
+  log.removeEach(CleanupLog::kFile, {"C:\\a"});
+  log.removeEach(CleanupLog::kEnv, {});
+  EXPECT_EQ(texts(log.list(CleanupLog::kFile)), std::vector<std::string>{"C:\\c"});
+  EXPECT_EQ(log.count(), 3);
+}
+
 // A log that someone else could have put there or changed is neither read, nor rewritten, nor
 // carried out.
 TEST(EngineCleanupLog, AnUnsafeLogIsLeftAlone) {

@@ -147,6 +147,8 @@ TEST_F(EngineFileModification, AddAfterEdgeCases) {
        "k\r\nx\r\n" + longLine + "\r\n"},
       {"long anchor lines match whole", "a\r\n" + longLine + "\r\nb\r\n",
        "1\n" + longLine + "\n1\nx\n", "a\r\n" + longLine + "\r\nx\r\nb\r\n"},
+      {"a NUL byte stays inside its line", std::string("a\0b\r\nanchor\r\nc\r\n", 16),
+       "1\nanchor\n1\nx\n", std::string("a\0b\r\nanchor\r\nx\r\nc\r\n", 19)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

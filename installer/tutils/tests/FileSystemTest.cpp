@@ -34,6 +34,11 @@ TEST_F(TUtilsFiles, CreateDirectoriesSkipsTheDriveRootAndTheFileName) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(createDirectoriesCounted("C:\\x\\y\\z\\f", &count), 0);
   EXPECT_EQ(count, 0);
+  // Every level is looked at, also when the last folder is there: a ".." step passes over a
+  // folder that is made all the same.
+  EXPECT_EQ(createDirectoriesCounted("C:\\dots\\..\\x\\y\\f", &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(TUtils::isDirectory("C:\\dots"));
 
   EXPECT_EQ(createDirectories("D:\\file.txt"), 0);  // a drive root is never created
   EXPECT_EQ(createDirectories("abc"), 0);

@@ -230,8 +230,11 @@ TEST(TUtilsXmlParseAttributes, NamesOfEveryLengthSurviveCopiesMovesAndGrowth) {
 TEST(TUtilsXmlParse, LoadingAppendsBehindWhatIsThere) {
   PXML x;
   x.parse("<a>1</a>");
+  EXPECT_EQ(x.findChild(-1, "b", -1), -1);  // looked up before the second text comes in
   x.parse("<b><c>2</c></b>");
   EXPECT_EQ(outline(x), "a(-1)=1 b(-1)=<null> c(1)=2");
+  EXPECT_EQ(x.findChild(-1, "b", -1), 1);
+  EXPECT_EQ(x.findPath("b/c", -1), 2);
 }
 
 TEST(TUtilsXmlParse, DecoderStopsAtTheCapacity) {

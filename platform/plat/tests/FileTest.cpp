@@ -1,6 +1,7 @@
 #include "plat/File.h"
 
 #include "plat/Errors.h"
+#include "plat/FileOps.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 #include <gtest/gtest.h>
@@ -139,8 +140,13 @@ TEST_F(PlatFileTest, ModesAndFailures) {
   EXPECT_EQ(plat::openFile("C:\\missing.txt", "r"), nullptr);
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(plat::openFile("C:\\Users", "r"), nullptr);
-  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  // A folder opens in no mode, and is left as it was.
+  for (const char* mode : {"r", "rb", "r+b", "w", "wb", "a", "ab+"}) {
+    plat::setLastError(0);
+    EXPECT_EQ(plat::openFile("C:\\Users", mode), nullptr) << mode;
+    EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED) << mode;
+  }
+  EXPECT_TRUE(plat::isDirectory("C:\\Users"));
   for (const char* bad : {"", "q", "rx"}) {
     EXPECT_EQ(plat::openFile(path, bad), nullptr) << bad;
     EXPECT_EQ(plat::lastError(), plat::ERROR_INVALID_PARAMETER);

@@ -157,15 +157,18 @@ TEST(ActionsPayloadLoad, ACabinetOfOnlyTheEndHeaderHasNoEntries) {
 }
 
 // A second load replaces the cabinet; the index of the first, which pointed into the released
-// block, is emptied with it.
+// block, is emptied with it, and so are the aliases looked up in it (the second cabinet has as
+// many entries as the first).
 TEST(ActionsPayloadLoad, ASecondLoadReplacesTheCabinetAndItsIndex) {
   Fixture f;
   f.writePayload(buildTestPayload({{"a", "1"}, {"b", "2"}}, false));
   ASSERT_EQ(f.load(), 0);
-  f.writePayload(buildTestPayload({{"c", "3"}}, true));
+  EXPECT_EQ(f.engine.entryText("a"), "1");
+  f.writePayload(buildTestPayload({{"c", "3"}, {"d", "4"}}, true));
   ASSERT_EQ(f.load(), 0);
-  ASSERT_EQ(f.engine.payloadEntries.count(), 1);
+  ASSERT_EQ(f.engine.payloadEntries.count(), 2);
   EXPECT_EQ(f.engine.entryText("c"), "3");
+  EXPECT_EQ(f.engine.entryText("d"), "4");
   EXPECT_EQ(f.engine.entryText("a"), "<-1>");
   f.engine.releasePayload();
   EXPECT_EQ(f.engine.entryText("c"), "<-1>");  // listed, but its cabinet is gone

@@ -1,0 +1,441 @@
+// The installer as a user runs it, at three sizes a decade apart, each beside a reference measured
+// in the same run:
+//   - installing a product of 500, 5 000 and 50 000 files (the packed installer of this build,
+//     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk;
+//   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
+//     made;
+//   - installing a product of 100 files whose clean-up section adds n/10 entries and removes n/10
+//     entries on a machine whose installs clean-up log holds n = 1 000, 10 000 and 100 000 entries,
+//     beside the same installation on a machine without a log.
+// Every run of ours gets a machine root of its own, made (known folders, registry) and removed
+// untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
+// in pairs, back to back, the first of a pair alternating, after one untimed pair; each side's
+// figure is the median of its runs (7, 5 and 3 pairs from the smallest size to the largest).
+// Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
+// faster), the per-item growth and the peak memory of the processes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
+#include "plat/Registry.h"
+#include "plat/testing/ScopedMachineRoot.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+const std::vector<long> kFileCounts = {500, 5000, 50000};
+const std::vector<long> kLogEntries = {1000, 10000, 100000};
+// Files of the product installed on a machine with a clean-up log.
+const int kCleanupProductFiles = 100;
+const int kFilesPerFolder = 100;
+const char kInstallDir[] = "C:\\Program Files\\Bench";
+
+std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
+std::map<std::string, double> g_seconds;  // per figure: the median of its runs
+std::map<std::string, long> g_peakKb;     // per figure: the largest peak of its runs
+
+struct ChildRun {
+  double seconds = -1;
+  long peakKb = 0;
+  int status = -1;
+};
+
+// Runs a program without a shell, its output to /dev/null, and waits for it.
+ChildRun runChild(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      run.peakKb = usage.ru_maxrss;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
+struct Random {
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  uint64_t next() {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  }
+};
+
+std::string folderName(long file) {
+  char name[32];
+  std::snprintf(name, sizeof name, "d%03ld", file / kFilesPerFolder);
+  return name;
+}
+
+std::string fileName(long file) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%05ld.txt", file);
+  return name;
+}
+
+// A product: its files (files/dKKK/fNNNNN.txt, text of 64 to 2 047 bytes), its install script
+// (with the clean-up section given) and its installer; and the tar of the same files.
+struct Product {
+  std::string folder, setup, tar;
+  long files = 0;
+};
+
+bool makeProduct(const std::string& name, long files, const std::string& cleanup,
+                 Product* product) {
+  product->folder = g_temp->file(name);
+  product->setup = g_temp->file(name + "-setup");
+  product->tar = g_temp->file(name + ".tar");
+  product->files = files;
+  if (!makeFolder(product->folder) || !makeFolder(product->folder + "/files")) return false;
+  static const char* const kWords[] = {"render", "scene",  "light",   "material", "texture",
+                                       "camera", "sample", "install", "frame",    "the"};
+  Random random;
+  std::string fileSet;
+  std::string text;
+  for (long i = 0; i < files; ++i) {
+    const std::string folder = folderName(i);
+    if (i % kFilesPerFolder == 0 && !makeFolder(product->folder + "/files/" + folder)) return false;
+    const size_t size = 64 + random.next() % 1984;
+    text.clear();
+    while (text.size() < size) {
+      text += kWords[random.next() % 10];
+      text += random.next() % 9 == 0 ? "\r\n" : " ";
+    }
+    text.resize(size);
+    std::ofstream(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary)
+        << text;
+    fileSet += "    <FN Dest=\"[INSTALLDIR]\\" + folder + "\">files/" + folder + "/" + fileName(i) +
+               "</FN>\n";
+  }
+  std::ofstream(product->folder + "/install.xml")
+      << "<QuillGroupInstallation>\n"
+         "  <Desc><ProductDesc><Fullname>Bench "
+      << name
+      << "</Fullname><MajorVersion>1</MajorVersion><MinorVersion>0</MinorVersion>"
+         "<MinestVersion>0</MinestVersion><Website>https://bench.example/</Website>"
+         "</ProductDesc></Desc>\n"
+         "  <Installation>\n"
+         "    <Uninstall>\n"
+         "      <InstallLogFile>[INSTALLDIR]\\uninstall\\install.log</InstallLogFile>\n"
+         "      <InstallBackupFile>[INSTALLDIR]\\uninstall\\backup.bin</InstallBackupFile>\n"
+         "      <UninstallXmlFile>[INSTALLDIR]\\uninstall\\install.xml</UninstallXmlFile>\n"
+         "      <UninstallCmd>[INSTALLDIR]\\uninstall\\setup.exe</UninstallCmd>\n"
+         "    </Uninstall>\n"
+         "    <UninstallWildcards>\n"
+         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">install.log</Files>\n"
+         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">backup.bin</Files>\n"
+         "    </UninstallWildcards>\n"
+      << cleanup
+      << "  </Installation>\n"
+         "  <FileSet Name=\"Core\" Desc=\"core\">\n"
+      << fileSet
+      << "    <FN Dest=\"[INSTALLDIR]\\uninstall\" Alias=\"install.xml\">install.xml</FN>\n"
+         "  </FileSet>\n"
+         "  <InstallerControlVariables>\n"
+         "    <InstallError>INSTALL_ERROR</InstallError>\n"
+         "    <UninstallError>UNINSTALL_ERROR</UninstallError>\n"
+         "  </InstallerControlVariables>\n"
+         "  <DefValues>\n"
+         "    <Value Name=\"INSTALLDIR\" DataType=\"value\">"
+      << kInstallDir
+      << "</Value>\n"
+         "    <Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>\n"
+         "    <Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>\n"
+         "  </DefValues>\n"
+         "  <Dialogs>\n"
+         "    <Install Special=\"HasSubDialogs\">\n"
+         "      <TaskList><CopyProgress CurrentLabel=\"Copying files\"/>"
+         "<RegisterApplication CurrentLabel=\"Registering\"/></TaskList>\n"
+         "      <SubDialogs><CopyProgress/><RevertInstallation Condition=\"[INSTALL_ERROR]==1\"/>"
+         "<RegisterApplication Condition=\"[INSTALL_ERROR]!=1\"/></SubDialogs>\n"
+         "    </Install>\n"
+         "    <Finish Special=\"Finish\"/>\n"
+         "  </Dialogs>\n"
+         "  <UninstallDialogs>\n"
+         "    <Removal Special=\"HasSubDialogs\">\n"
+         "      <TaskList><CopyProgress CurrentLabel=\"Removing files\"/>"
+         "<UnregisterApplication CurrentLabel=\"Unregistering\"/></TaskList>\n"
+         "      <SubDialogs><CopyProgress/><UnregisterApplication/></SubDialogs>\n"
+         "    </Removal>\n"
+         "    <Finish Special=\"Finish\"/>\n"
+         "  </UninstallDialogs>\n"
+         "</QuillGroupInstallation>\n";
+  return runChild({PACK_TOOL_PATH, "--out=" + product->setup,
+                   "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"})
+                 .status == 0 &&
+         runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}).status == 0;
+}
+
+// A machine root of its own for one run, with its known folders and registry made.
+std::unique_ptr<plat::testing::ScopedMachineRoot> freshMachine() {
+  auto root = std::make_unique<plat::testing::ScopedMachineRoot>();
+  plat::ensureMachine();
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, &key) == 0) plat::regCloseKey(key);
+  return root;
+}
+
+bool hostExists(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+// The product's last file and its action log are where the script puts them.
+bool installed(const plat::testing::ScopedMachineRoot& root, const Product& product) {
+  const long last = product.files - 1;
+  return hostExists(root.hostPath(std::string(kInstallDir) + "\\" + folderName(last) + "\\" +
+                                  fileName(last))) &&
+         hostExists(root.hostPath(std::string(kInstallDir) + "\\uninstall\\install.log"));
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Runs `ours` and `reference` (each returns its seconds, negative on failure) in pairs after one
+// untimed pair, the first of a pair alternating; keeps both medians under their names.
+void measurePairs(benchmark::State& state, int pairs, const std::string& oursName,
+                  const std::string& referenceName, const std::function<double()>& ours,
+                  const std::function<double()>& reference) {
+  std::vector<double> oursRuns, referenceRuns;
+  for (auto _ : state) {
+    for (int pair = -1; pair < pairs; ++pair) {
+      for (int side = 0; side < 2; ++side) {
+        const bool isOurs = (side == 0) == (pair % 2 == 0);
+        const double seconds = isOurs ? ours() : reference();
+        if (seconds < 0) {
+          state.SkipWithError(isOurs ? (oursName + " failed").c_str()
+                                     : (referenceName + " failed").c_str());
+          return;
+        }
+        if (pair >= 0) (isOurs ? oursRuns : referenceRuns).push_back(seconds);
+      }
+    }
+    state.SetIterationTime(median(oursRuns));
+  }
+  g_seconds[oursName] = median(oursRuns);
+  g_seconds[referenceName] = median(referenceRuns);
+}
+
+int pairsFor(size_t sizeIndex) { return sizeIndex == 0 ? 7 : (sizeIndex == 1 ? 5 : 3); }
+
+void keepPeak(const std::string& name, long peakKb) {
+  g_peakKb[name] = std::max(g_peakKb[name], peakKb);
+}
+
+std::map<long, Product> g_products;
+std::map<long, Product> g_cleanupProducts;
+
+void registerProgramRuns() {
+  for (size_t s = 0; s < kFileCounts.size(); ++s) {
+    const long n = kFileCounts[s];
+    const Product& product = g_products[n];
+    const std::string size = std::to_string(n);
+    // The installation and the uninstallation of one machine root are measured together: the
+    // uninstallation needs the installed product.
+    benchmark::RegisterBenchmark(
+        ("install/" + size).c_str(),
+        [&product, size, s](benchmark::State& state) {
+          std::vector<double> uninstallRuns, removeRuns;
+          measurePairs(
+              state, pairsFor(s), "install/" + size, "tar/" + size,
+              [&]() -> double {
+                auto root = freshMachine();
+                const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+                if (install.status != 0 || !installed(*root, product)) return -1;
+                keepPeak("install/" + size, install.peakKb);
+                const ChildRun uninstall = runChild(
+                    {product.setup, "-gui=0",
+                     "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"});
+                if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return -1;
+                keepPeak("uninstall/" + size, uninstall.peakKb);
+                uninstallRuns.push_back(uninstall.seconds);
+                return install.seconds;
+              },
+              [&]() -> double {
+                const std::string target = g_temp->file("tar-" + size);
+                if (!makeFolder(target)) return -1;
+                const ChildRun extract = runChild({"tar", "-xf", product.tar, "-C", target});
+                if (extract.status != 0) return -1;
+                keepPeak("tar/" + size, extract.peakKb);
+                const ChildRun remove = runChild({"rm", "-r", target});
+                if (remove.status != 0) return -1;
+                keepPeak("rm/" + size, remove.peakKb);
+                removeRuns.push_back(remove.seconds);
+                return extract.seconds;
+              });
+          // The untimed first pair's runs are left out as in measurePairs.
+          if (uninstallRuns.size() > 1) uninstallRuns.erase(uninstallRuns.begin());
+          if (removeRuns.size() > 1) removeRuns.erase(removeRuns.begin());
+          g_seconds["uninstall/" + size] = median(uninstallRuns);
+          g_seconds["rm/" + size] = median(removeRuns);
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// The machine's clean-up log of n entries (files of another product), sorted as the installer
+// writes it.
+bool writeCleanupLog(long entries) {
+  const std::string folder = plat::knownFolder(plat::KnownFolder::ProgramData) + "\\QuillGroup";
+  const std::string host = plat::toHostPath(folder);
+  if (!makeFolder(host)) return false;
+  std::ofstream log(host + "/quill_installs_cleanup.log", std::ios::binary);
+  for (long i = 0; i < entries; ++i) {
+    log << "FILE\tC:\\Program Files\\Other\\" << folderName(i) << "\\" << fileName(i) << "\n";
+  }
+  return static_cast<bool>(log.flush());
+}
+
+std::string cleanupSection(long entries) {
+  std::string section = "    <Cleanup>\n      <Add>\n";
+  for (long i = 0; i < entries / 10; ++i)
+    section += "        <File>[INSTALLDIR]\\cache\\c" + std::to_string(i) + ".db</File>\n";
+  section += "      </Add>\n      <Remove>\n";
+  // Every tenth entry of the log.
+  for (long i = 0; i < entries; i += 10) {
+    section += "        <File>C:\\Program Files\\Other\\" + folderName(i) + "\\" + fileName(i) +
+               "</File>\n";
+  }
+  return section + "      </Remove>\n    </Cleanup>\n";
+}
+
+void registerCleanupRuns() {
+  for (size_t s = 0; s < kLogEntries.size(); ++s) {
+    const long n = kLogEntries[s];
+    const Product& product = g_cleanupProducts[n];
+    const std::string size = std::to_string(n);
+    auto installOn = [&product, n](bool withLog, const std::string& name) -> double {
+      auto root = freshMachine();
+      if (withLog && !writeCleanupLog(n)) return -1;
+      const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+      if (install.status != 0 || !installed(*root, product)) return -1;
+      keepPeak(name, install.peakKb);
+      return install.seconds;
+    };
+    benchmark::RegisterBenchmark(("cleanup/" + size).c_str(),
+                                 [installOn, size, s](benchmark::State& state) {
+                                   measurePairs(
+                                       state, pairsFor(s), "cleanup/" + size, "nolog/" + size,
+                                       [&] { return installOn(true, "cleanup/" + size); },
+                                       [&] { return installOn(false, "nolog/" + size); });
+                                 })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+double seconds(const std::string& name) {
+  const auto found = g_seconds.find(name);
+  return found == g_seconds.end() ? 0.0 : found->second;
+}
+
+// One table: per size our time per item beside the reference's, their ratio, and the growth of
+// both from the smallest size to the largest.
+void printTable(const char* title, const char* item, const std::string& ours,
+                const std::string& reference, const char* referenceTitle,
+                const std::vector<long>& sizes) {
+  std::printf("\n%s (reference: %s)\n", title, referenceTitle);
+  double first = 0, last = 0, refFirst = 0, refLast = 0;
+  for (long n : sizes) {
+    const std::string size = std::to_string(n);
+    const double our = seconds(ours + "/" + size);
+    const double ref = seconds(reference + "/" + size);
+    if (our <= 0 || ref <= 0) continue;
+    const double ourPer = our / n * 1e6, refPer = ref / n * 1e6;
+    if (first == 0) first = ourPer, refFirst = refPer;
+    last = ourPer, refLast = refPer;
+    std::printf(
+        "  %7ld %-6s ours %8.3f s %8.2f us/%s   reference %8.3f s %8.2f us/%s   ratio %.2f"
+        "   peak memory ours %.1f MiB, reference %.1f MiB\n",
+        n, item, our, ourPer, item, ref, refPer, item, ref / our,
+        static_cast<double>(g_peakKb[ours + "/" + size]) / 1024.0,
+        static_cast<double>(g_peakKb[reference + "/" + size]) / 1024.0);
+  }
+  if (first > 0) {
+    std::printf("  per-item growth x%.2f from smallest to largest (reference x%.2f)\n",
+                last / first, refLast / refFirst);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-installer");
+  for (long n : kFileCounts) {
+    if (!makeProduct("product" + std::to_string(n), n, "", &g_products[n])) {
+      std::fprintf(stderr, "bench_installer: cannot make the product of %ld files\n", n);
+      return 1;
+    }
+  }
+  for (long n : kLogEntries) {
+    if (!makeProduct("cleanup" + std::to_string(n), kCleanupProductFiles, cleanupSection(n),
+                     &g_cleanupProducts[n])) {
+      std::fprintf(stderr, "bench_installer: cannot make the product for a log of %ld entries\n",
+                   n);
+      return 1;
+    }
+  }
+  registerProgramRuns();
+  registerCleanupRuns();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf(
+      "\nWhole programs (ratio = reference time / our time; above 1 we are faster; medians of 7, 5 "
+      "and 3 pairs from the smallest size to the largest):\n");
+  printTable("installer -gui=0 -auto of a product of N files", "file", "install", "tar",
+             "tar -xf of the same files into a fresh folder", kFileCounts);
+  printTable("installer -gui=0 -uninstallFile= its action log", "file", "uninstall", "rm",
+             "rm -r of the folder tar made", kFileCounts);
+  printTable(
+      "installer -gui=0 -auto of a product of 100 files removing n/10 and adding n/10 entries, on "
+      "a "
+      "machine whose clean-up log holds n entries",
+      "entry", "cleanup", "nolog", "the same installation on a machine without a clean-up log",
+      kLogEntries);
+  // The figures before the products are removed, which on a busy disk takes a while.
+  std::fflush(stdout);
+  g_temp.reset();
+  return 0;
+}

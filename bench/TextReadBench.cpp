@@ -1,0 +1,167 @@
+// Reading files as text mode gives them (CR LF as LF) through the platform layer, beside reading
+// the same file in binary, on files of 10 000, 100 000 and 1 000 000 lines ending in CR LF (about
+// 45 bytes a line), measured in the same run:
+//   - whole files: plat::readTextFile beside the file read whole in binary into a text;
+//   - lines: plat::readTextLine over a binary stream beside the C library's getline on the same
+//     stream (lines with their CR LF);
+//   - the text-mode stream itself (fread through a stream opened "rt", which keeps exact offsets
+//     for callers that seek) beside the binary whole-file read.
+// Prints the time per line, the ratio (reference / ours: above 1 we are faster; the goal for the
+// first two is at least 0.5), the per-line growth and the peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Scaling.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/File.h"
+#include "plat/FileHandle.h"
+#include "plat/Paths.h"
+#include "plat/TextRead.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+namespace {
+
+const std::vector<long> kLines = {10000, 100000, 1000000};
+
+std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
+std::map<long, std::string> g_files;  // Windows paths
+
+bool writeFile(long lines, std::string* windowsPath) {
+  static const char* const kWords[] = {"render", "scene",  "light",   "material", "texture",
+                                       "camera", "sample", "install", "frame",    "the"};
+  const std::string host = g_temp->file("text" + std::to_string(lines) + ".txt");
+  plat::FileHandle f(std::fopen(host.c_str(), "wb"));
+  if (!f) return false;
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  std::string line;
+  for (long i = 0; i < lines; ++i) {
+    line.clear();
+    const int words = 2 + static_cast<int>(i % 9);
+    for (int w = 0; w < words; ++w) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      line += kWords[x % 10];
+      line += w + 1 < words ? " " : "\r\n";
+    }
+    if (std::fwrite(line.data(), 1, line.size(), f.get()) != line.size()) return false;
+  }
+  *windowsPath = plat::toWindowsPath(host);
+  return f.close();
+}
+
+size_t readBinaryWhole(const std::string& path) {
+  plat::FileHandle f(plat::openFile(path, "rb"));
+  struct stat st;
+  if (!f || ::fstat(plat::streamDescriptor(f.get()), &st) != 0) return 0;
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  const size_t got = std::fread(text.data(), 1, text.size(), f.get());
+  benchmark::DoNotOptimize(text.data());
+  return got;
+}
+
+size_t readTextWhole(const std::string& path) {
+  std::string text;
+  if (!plat::readTextFile(path, text)) return 0;
+  benchmark::DoNotOptimize(text.data());
+  return text.size();
+}
+
+size_t readThroughTextStream(const std::string& path) {
+  plat::FileHandle f(plat::openFile(path, "rt"));
+  if (!f) return 0;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
+  benchmark::DoNotOptimize(text.data());
+  return text.size();
+}
+
+long readTextLines(const std::string& path) {
+  plat::FileHandle f(plat::openFile(path, "rb"));
+  if (!f) return 0;
+  std::string line;
+  long lines = 0;
+  while (plat::readTextLine(f.get(), line)) ++lines;
+  return lines;
+}
+
+long readBinaryLines(const std::string& path) {
+  plat::FileHandle f(plat::openFile(path, "rb"));
+  if (!f) return 0;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  long lines = 0;
+  while (::getline(&buffer, &capacity, f.get()) > 0) ++lines;
+  std::free(buffer);
+  return lines;
+}
+
+// A benchmark over one reader: the median of 5 runs (3 at the largest size) after one untimed run.
+void add(const char* name, const std::function<bool(long)>& read) {
+  benchmark::RegisterBenchmark(name, [read](benchmark::State& state) {
+    const long lines = state.range(0);
+    runWarmMedian(state, lines >= kLines[2] ? 3 : 5, [&]() -> double {
+      TimedPart timed;
+      const bool done = read(lines);
+      const double seconds = timed.stop();
+      if (!done) state.SkipWithError("the file did not read whole");
+      return seconds;
+    });
+  })->Apply([](benchmark::internal::Benchmark* b) {
+    for (long n : kLines) b->Arg(n);
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  keepFreedMemory();
+  g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-text-read");
+  std::map<long, size_t> textBytes;
+  for (long n : kLines) {
+    if (!writeFile(n, &g_files[n])) {
+      std::fprintf(stderr, "bench_text_read: cannot write the file of %ld lines\n", n);
+      return 1;
+    }
+    textBytes[n] = readThroughTextStream(g_files[n]);
+    if (readTextWhole(g_files[n]) != textBytes[n] || readTextLines(g_files[n]) != n ||
+        readBinaryLines(g_files[n]) != n) {
+      std::fprintf(stderr, "bench_text_read: the readers disagree on the file of %ld lines\n", n);
+      return 1;
+    }
+  }
+  add("BM_ReadTextFile", [&](long n) { return readTextWhole(g_files[n]) == textBytes[n]; });
+  add("BM_BinaryWholeFileReference", [](long n) { return readBinaryWhole(g_files[n]) > 0; });
+  add("BM_ReadTextLine", [](long n) { return readTextLines(g_files[n]) == n; });
+  add("BM_BinaryGetlineReference", [](long n) { return readBinaryLines(g_files[n]) == n; });
+  add("BM_TextModeStream",
+      [&](long n) { return readThroughTextStream(g_files[n]) == textBytes[n]; });
+  ScalingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  printScaling(reporter, "Whole files as text mode reads them: plat::readTextFile", "line",
+               "BM_ReadTextFile", "BM_BinaryWholeFileReference",
+               "the same file read whole in binary", kLines);
+  printScaling(reporter, "Lines as text mode reads them: plat::readTextLine on a binary stream",
+               "line", "BM_ReadTextLine", "BM_BinaryGetlineReference",
+               "getline on the same binary stream", kLines);
+  printScaling(reporter, "The text-mode stream (fread through \"rt\", exact offsets for seeks)",
+               "line", "BM_TextModeStream", "BM_BinaryWholeFileReference",
+               "the same file read whole in binary", kLines);
+  printPeakMemory("bench_text_read");
+  g_temp.reset();
+  return 0;
+}
