@@ -197,7 +197,15 @@ std::string toHostPath(std::string_view windowsPath) {
     if (!tail.empty()) out += "/" + tail;
     return out;
   }
-  if (isSep(p[0])) return "/" + joinComponents(resolveComponents(p, true), '/');
+  if (p[0] == '/') return "/" + joinComponents(resolveComponents(p, true), '/');
+  if (p[0] == '\\') {
+    // Rooted without a drive: the root of the current drive, which is C:.
+    std::string tail = joinComponents(resolveComponents(p, true), '/');
+    ensureMachinePrepared();
+    std::string out = machineRoot() + "/drive_c";
+    if (!tail.empty()) out += "/" + tail;
+    return out;
+  }
 
   std::string rel = joinComponents(resolveComponents(p, false), '/');
   return rel.empty() ? std::string(".") : rel;
