@@ -15,7 +15,19 @@ int createDirectoriesCounted(const char* path, int* count) {
   TUtils::copyBounded(work, path, sizeof work);
   int len = static_cast<int>(std::strlen(work));
   if (len <= 3) return 0;
-  for (int i = 3; i < len; ++i) {
+  // A drive root ("C:\") is passed over, and so are the server and share of a network path: they
+  // are no folders to make.
+  int start = 3;
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (separator(work[0]) && separator(work[1])) {
+    // "\\server\share\...": the scan starts after the separator that ends the share's name.
+    start = 2;
+    for (int names = 0; names < 2 && start < len; ++names) {
+      while (start < len && !separator(work[start])) ++start;
+      ++start;
+    }
+  }
+  for (int i = start; i < len; ++i) {
     if (work[i] != '/' && work[i] != '\\') continue;
     work[i] = '\0';
     if (!TUtils::fileExists(work)) {
