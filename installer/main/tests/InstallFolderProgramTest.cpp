@@ -37,7 +37,8 @@ TEST(InstallerInstallFolder, AnUnattendedFolderThatIsNotAFullPathFailsTheRunBefo
 
   for (const char* folder : {"..\\..\\x", "\\x", "x", "C:x"}) {
     for (const bool saved : {false, true}) {
-      SCOPED_TRACE(std::string(folder) + (saved ? " from saved answers" : " from the command line"));
+      SCOPED_TRACE(std::string(folder) +
+                   (saved ? " from saved answers" : " from the command line"));
       std::vector<std::string> args{"-gui=0", "-debug=1"};
       if (saved) {
         writeHostFile(m.root.hostPath("C:\\Setup\\answers.xml"),

@@ -34,9 +34,9 @@ const char kUninstallFailed[] = "The automatic uninstaller has encountered an ER
   if (!run.started) return ::testing::AssertionFailure() << "not started";
   if (run.exitCode != code || lastLine(run.out) != word ||
       run.out.find(other) != std::string::npos) {
-    return ::testing::AssertionFailure() << "exit code " << run.exitCode << ", last line \""
-                                         << lastLine(run.out) << "\"\n---\n"
-                                         << run.out << run.err;
+    return ::testing::AssertionFailure()
+           << "exit code " << run.exitCode << ", last line \"" << lastLine(run.out) << "\"\n---\n"
+           << run.out << run.err;
   }
   return ::testing::AssertionSuccess();
 }
@@ -150,8 +150,10 @@ TEST(InstallerOutcome, APayloadThatPassesTheSelfCheckButCannotBeReadSaysWhy) {
 
   const plat::testing::HostToolRun run = m.install({"-auto", "-debug=1"});
   EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
-  EXPECT_EQ(lastLine(run.out), "ERROR: The installer's payload could not be read (error -5). The "
-                               "debug log is " + m.lastDebugLogPath())
+  EXPECT_EQ(lastLine(run.out),
+            "ERROR: The installer's payload could not be read (error -5). The "
+            "debug log is " +
+                m.lastDebugLogPath())
       << run.out;
   EXPECT_EQ(run.out.find(kInstalled), std::string::npos) << run.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;

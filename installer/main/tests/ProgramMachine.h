@@ -42,8 +42,7 @@ struct ProgramMachine {
   // The bytes of a file of the machine.
   std::string file(const std::string& windowsPath) const;
   // Whether a file of the machine holds exactly the bytes of a host file.
-  ::testing::AssertionResult holds(const std::string& windowsPath,
-                                   const std::string& source) const;
+  ::testing::AssertionResult holds(const std::string& windowsPath, const std::string& source) const;
   // The debug log of the last run (there is one per run), and its Windows path.
   std::string lastDebugLog() const;
   std::string lastDebugLogPath() const;
