@@ -19,9 +19,9 @@ bool readWholeFile(const std::string& path, bool textMode, std::string& out);
 // folder).
 bool writeTextFileReplacing(const std::string& path, const std::string& text);
 
-// Creates the folder and its missing parents ("/" turned into "\"). True also when it exists
-// already; false for a path that is not full (a drive, network or rooted path) or when a level
-// cannot be made (a file of that name among others).
+// Creates the folder and its missing parents ("/" turned into "\", but in a host path that begins
+// with "/"). True also when it exists already; false for a path that is not full (a drive, network,
+// rooted or host path) or when a level cannot be made (a file of that name among others).
 bool createDirectoryPath(const std::string& path);
 
 // Copies a file, replacing an existing target; true on success.

@@ -4,7 +4,6 @@
 
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
-#include "plat/Errors.h"
 #include "engine/TextCut.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
@@ -124,19 +123,12 @@ bool Wini::registerUninstallEntry() {
   return true;
 }
 
-// An entry that is not there is removed already: the product is not registered, as asked (an
-// uninstallation from the log of an installation that was never registered, or whose entry the
-// user removed, has nothing to unregister).
 bool Wini::removeUninstallEntry(const char* name) {
   if (!name) return false;
   KeyHolder uninstallKey;
-  unsigned rc =
-      plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
-                       plat::KEY_WRITE, &uninstallKey.key);
-  if (rc == 0) rc = plat::regDeleteKey(uninstallKey.key, plat::utf16FromUtf8(name).c_str());
-  if (rc != 0 && rc != plat::ERROR_FILE_NOT_FOUND) {
-    logDebug("ERROR: Could not remove the uninstall registry key of \"%s\" (error %u)", name, rc);
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
+                       plat::KEY_WRITE, &uninstallKey.key) != 0) {
     return false;
   }
-  return true;
+  return plat::regDeleteKey(uninstallKey.key, plat::utf16FromUtf8(name).c_str()) == 0;
 }

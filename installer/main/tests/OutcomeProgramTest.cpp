@@ -69,16 +69,21 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
 }
 
-// The product's files are removed from its log, and its registration was gone already: there is
-// nothing to unregister, and the uninstallation has succeeded.
-TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredSucceeds) {
+// The product's files are removed from its log, but its registration was gone already and cannot
+// be removed: the uninstallation fails (its exit code agrees with the error word, which came with
+// 0), says why before its last word, and the machine is as it was before the installation.
+TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredFailsAndSaysWhy) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
   ASSERT_TRUE(removeRegistration(kName));
 
   const plat::testing::HostToolRun run = m.run({"-uninstall=" + std::string(kLog), "-gui=0"});
-  EXPECT_TRUE(endsWith(run, true, kUninstalled, kUninstallFailed));
+  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(run.out.find("\nERROR: The uninstall registration of \"" + std::string(kName) +
+                         "\" could not be removed"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
