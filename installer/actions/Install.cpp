@@ -54,12 +54,12 @@ bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>
 
 bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* what) {
   if (!target || !*target) {
-    logDebug("ERROR: The installation names no place for its %s; it stays in \"%s\"", what, temp);
+    logFailure("ERROR: The installation names no place for its %s; it stays in \"%s\"", what, temp);
     return false;
   }
   TUtils::deleteFile(target);
   if (renameFile(temp, target) == 0 || copyFile(temp, target)) return true;
-  logDebug("ERROR: Could not move the %s to \"%s\"; it stays in \"%s\"", what, target, temp);
+  logFailure("ERROR: Could not move the %s to \"%s\"; it stays in \"%s\"", what, target, temp);
   return false;
 }
 
@@ -68,18 +68,18 @@ int Wini::install(InstallerUI* ui) {
 
   char logTemp[kPathBuffer] = {};
   if (getTempFileName(logTemp, sizeof logTemp) != 0) {
-    logDebug("ERROR: Obtaining temp filename for install temp log!");
+    logFailure("ERROR: Obtaining temp filename for install temp log!");
     return -1;
   }
   InstallLogWriter log(actionLogSink);
   if (log.open(logTemp) != 0) {
-    logDebug("ERROR: Could not open the install temp log (%s)!", logTemp);
+    logFailure("ERROR: Could not open the install temp log (%s)!", logTemp);
     TUtils::deleteFile(logTemp);
     return -1;
   }
   char backupTemp[kPathBuffer] = {};
   if (getTempFileName(backupTemp, sizeof backupTemp) != 0) {
-    logDebug("ERROR: Obtaining temp filename for install temp backup!");
+    logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();
     TUtils::deleteFile(logTemp);
     return -1;
@@ -99,7 +99,7 @@ int Wini::install(InstallerUI* ui) {
     return TUtils::ErrorChain();
   });
   if (!headerWritten) {
-    logDebug("ERROR: Could not write the install log header (%s)", log.error().c_str());
+    logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
 
@@ -128,11 +128,11 @@ int Wini::install(InstallerUI* ui) {
 
   // The log must hold every change made: one that lost records fails the installation.
   if (!log.close()) {
-    logDebug("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
+    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
   if (backup.close() != 0) {
-    logDebug("ERROR: Could not complete the install backup file (%s)", backupTemp);
+    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
   }
   failed = failed || errorMask != 0;

@@ -27,6 +27,7 @@
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
+#include "engine/FormatText.h"
 #include "engine/ReportList.h"
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
@@ -45,11 +46,19 @@ constexpr int kPathBuffer = TUtils::kPathBufferSize;
 constexpr int64_t kCompareLimit = int64_t(1) << 30;
 constexpr int kFlushEvery = 32;
 
+// The path with each run of separators made one; a network path keeps the two backslashes that
+// begin it (made one, \\server\share\dir would be a folder of the current drive), and a path
+// rooted without a drive begins with a backslash: it names the current drive, as on Windows, and
+// never the host's own root.
 std::string collapsed(std::string path) {
+  const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  const bool network =
+      path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2]);
+  if (!path.empty() && path[0] == '/') path[0] = '\\';
   std::vector<char> buffer(path.begin(), path.end());
   buffer.push_back('\0');
   TUtils::collapseDoubleSeparators(buffer.data());
-  return std::string(buffer.data());
+  return network ? "\\\\" + std::string(buffer.data() + 1) : std::string(buffer.data());
 }
 
 // The state of a file already on disk.
@@ -98,6 +107,16 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   if (needed <= 1 || needed > kPathBuffer) {
     logDebug("ERROR: Expanding full destination of a file: %s (alias: %s)", record.dest.c_str(),
              record.alias.c_str());
+    // The user learns why (once for all the files of that destination).
+    if (needed > kPathBuffer) {
+      outcome.fail(formatString("ERROR: The destination %s is longer than a path may be (%d bytes)",
+                                record.dest.c_str(), kPathBuffer - 1)
+                       .c_str());
+    } else {
+      outcome.fail(
+          formatString("ERROR: The destination %s could not be expanded", record.dest.c_str())
+              .c_str());
+    }
     report("FAILED to expand the destination " + record.dest.str() + " of " + record.alias.str());
     *failed = true;
     return;

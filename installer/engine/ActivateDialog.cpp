@@ -24,7 +24,7 @@ constexpr int kSummaryHeaderBuffer = 512;
 }  // namespace
 
 void Installer::reportStepFailure(InstallerUI* ui, const char* message) {
-  logDebug("%s", message);
+  logFailure("%s", message);
   errorFlag = 1;
   if (ui) ui->addLogLine(message, true);
   if (reportList) reportList->addLine(message);
@@ -84,14 +84,22 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
   // Special names compare exactly; the record is copied, as the work may run for long.
   const std::string name = record.name.str();
   const bool uninstalling = actionLog != nullptr;
+  // An installation into a folder that is not a full path is refused before its first change (the
+  // removal of older versions, or the copy step): it would land relative to the current folder.
+  const auto refuseFolders = [&]() {
+    if (uninstalling || checkDirectoryFields()) return false;
+    setControlVariable(kRoleInstallError, "1");
+    return true;
+  };
   int result = 0;
   if (name == "Uninstall") {
-    workingStep([&]() { return uninstallLegacyApps(ui); });
+    workingStep([&]() { return refuseFolders() ? 1 : uninstallLegacyApps(ui); });
     if (errorFlag) setControlVariable(kRoleUninstallError, "1");
   } else if (name == "CopyProgress") {
     if (!uninstalling) copyStepStarted = 1;
     const bool threw = workingStep([&]() {
       cleanDirectoryFields();
+      if (refuseFolders()) return -1;
       return actionLog ? uninstall(ui, nullptr) : install(ui);
     });
     // A copy step cut short by an error has failed as one that reports its failure: the script's
@@ -112,7 +120,10 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
     // An installation whose uninstall entry could not be written has failed: the product is in
     // place but cannot be removed, so the run must not end as a success.
-    if (!uninstalling && (threw || errorFlag)) markStepFailed(ui, false);
+    if (!uninstalling && (threw || errorFlag)) {
+      if (!threw) logFailure("ERROR: The product could not be registered for its uninstallation");
+      markStepFailed(ui, false);
+    }
   } else if (name == "UnregisterApplication") {
     pageShown = true;
     if (uninstalling) {
@@ -120,6 +131,9 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         char fullName[kFullNameBuffer] = {};
         errorFlag =
             getFullName(fullName, sizeof fullName) == 0 && removeUninstallEntry(fullName) ? 0 : 1;
+        if (errorFlag) {
+          logFailure("ERROR: The uninstall registration of \"%s\" could not be removed", fullName);
+        }
       });
     }
   } else if (name == "CleanupDetails") {

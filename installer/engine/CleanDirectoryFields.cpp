@@ -1,5 +1,7 @@
 // cleanDirectoryFields: before the copy step, the folders the user typed into Directory fields are
-// tidied (backslashes, no stray white space), so the installation works with clean paths.
+// tidied (backslashes, no stray white space), so the installation works with clean paths; and
+// checkDirectoryFields: every such folder must be a full path, or the installation changes
+// nothing.
 #include "engine/Installer.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
@@ -19,4 +21,33 @@ void Installer::cleanDirectoryFields() {
     for (int s = 0; s < dialogs.at(d).subDialogs.count(); ++s)
       clean(dialogs.at(d).subDialogs.at(s));
   }
+}
+
+bool Installer::checkDirectoryFields() {
+  bool full = true;
+  auto check = [&](const DialogSpec& record) {
+    for (const FieldSpec& field : record.fields) {
+      if (field.type != kFieldDirectory) continue;
+      char value[TUtils::kPathBufferSize] = {};
+      if (getVariable(field.variable, value, sizeof value) < 0) continue;
+      TUtils::cleanPath(value);
+      if (TUtils::isFullPath(value)) continue;
+      // A folder without a drive (or network name) would land relative to the current folder or
+      // drive, wherever the installer happens to run.
+      logFailure("ERROR: The folder \"%s\" of [%s] is not a full path (such as C:\\Folder)", value,
+                 field.variable.c_str());
+      full = false;
+    }
+  };
+  for (int d = 0; d < dialogs.count(); ++d) {
+    check(dialogs.at(d));
+    for (int s = 0; s < dialogs.at(d).subDialogs.count(); ++s)
+      check(dialogs.at(d).subDialogs.at(s));
+  }
+  return full;
+}
+
+void Installer::failRun(const char* reason) {
+  logFailure("%s", reason ? reason : "ERROR: The run was stopped");
+  finished = 1;
 }

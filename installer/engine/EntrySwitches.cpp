@@ -1,6 +1,7 @@
 #include "engine/EntrySwitches.h"
 
 #include "engine/Installer.h"
+#include "plat/Paths.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/PConsole.h"
 #include "tutils/ParamList.h"
@@ -27,6 +28,14 @@ bool readText(const TUtils::ParamList& parameters, const char* name, std::string
   return true;
 }
 
+// A file named on the command line: a host path ("/" and a name; "//" begins a network path)
+// enters the system in its Windows form, as every host path does. Anything else stays as written.
+bool readPath(const TUtils::ParamList& parameters, const char* name, std::string* out) {
+  if (!readText(parameters, name, out)) return false;
+  if (out->size() > 1 && (*out)[0] == '/' && (*out)[1] != '/') *out = plat::toWindowsPath(*out);
+  return true;
+}
+
 }  // namespace
 
 int readDebugSwitch(const TUtils::ParamList& parameters) {
@@ -43,17 +52,17 @@ void readSwitches(const TUtils::ParamList& parameters, EntrySwitches* s) {
     s->autoMode = true;
     s->gui = 0;
   }
-  s->hasConfigFile = readText(parameters, "configFile", &s->configFile);
+  s->hasConfigFile = readPath(parameters, "configFile", &s->configFile);
   if (s->hasConfigFile) {
     s->gui = 0;
     s->quiet = 1;
   }
   parameters.getInt("quiet", &s->quiet);
-  s->hasBin = readText(parameters, "bin", &s->bin);
+  s->hasBin = readPath(parameters, "bin", &s->bin);
   parameters.getInt("binaryOffset", &s->binaryOffset);
-  s->hasUninstall = readText(parameters, "uninstall", &s->uninstall);
+  s->hasUninstall = readPath(parameters, "uninstall", &s->uninstall);
   readText(parameters, "uninstallApp", &s->uninstallApp);
-  s->hasUninstallFile = readText(parameters, "uninstallFile", &s->uninstallFile);
+  s->hasUninstallFile = readPath(parameters, "uninstallFile", &s->uninstallFile);
 
   s->modeFlags = 0;
   if (s->backup) s->modeFlags |= kModeBackup;

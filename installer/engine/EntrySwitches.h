@@ -37,6 +37,9 @@ int readDebugSwitch(const TUtils::ParamList& parameters);
 
 // The other switches, in this order: gui, ignoreErrors, backup, auto (gui 0), configFile (gui 0,
 // quiet 1), quiet, bin, binaryOffset, uninstall, uninstallApp, uninstallFile; then the mode flags.
+// The files named by configFile, bin, uninstall and uninstallFile are given in their Windows form:
+// a host path ("/..." but not "//...") becomes one ("Z:\...", or the drive path within the machine
+// root).
 void readSwitches(const TUtils::ParamList& parameters, EntrySwitches* switches);
 
 // Logs every parameter ("  [ARG %02d] -name="value"" or "  [ARG %02d] -name") after a heading. Only

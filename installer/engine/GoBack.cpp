@@ -1,6 +1,7 @@
 // goBack: the backward walk. Dialogs and sub-dialogs whose Condition is false are passed over
-// without counting a step; run-time conditions, Finish flags and activation results play no part.
-// Each sub-dialog stepped back from has its task marked unreached again.
+// without counting a step (a dialog with sub-dialogs together with all of them); run-time
+// conditions, Finish flags and activation results play no part. Each sub-dialog stepped back from
+// has its task marked unreached again.
 #include "engine/Installer.h"
 
 int Installer::goBack(InstallerUI* ui, int steps) {
@@ -38,7 +39,11 @@ int Installer::goBack(InstallerUI* ui, int steps) {
     if (j < 0) return fail();
     const int subPages = subPageCount(j);
     b = subPages - 1;
-    if (!holds(dialogs.at(j).condition)) continue;
+    if (!holds(dialogs.at(j).condition)) {
+      // Passed over whole, its sub-dialogs with it.
+      b = 0;
+      continue;
+    }
     if (subPages > 0 && !holds(dialogs.at(j).subDialogs.at(b).condition)) continue;
     if (--n == 0) {
       goToDialog(j, ui);

@@ -2,8 +2,10 @@
 //
 // The walk moves a candidate position (j, b) forward and enters it through goToDialog or
 // goToSubDialog. Dialogs and sub-dialogs whose Condition is false are passed over without counting
-// a step; a dialog whose activation asks to be passed over (AutoNext, PostInstall) adds a step, and
-// so does a run-time condition that already holds, so such dialogs are passed in the same call.
+// a step, and a dialog with sub-dialogs whose Condition is false is passed over with all of them
+// (its sub-dialogs are the steps it guards: a declined licence must copy and register nothing); a
+// dialog whose activation asks to be passed over (AutoNext, PostInstall) adds a step, and so does a
+// run-time condition that already holds, so such dialogs are passed in the same call.
 #include <climits>
 
 #include "engine/Installer.h"
@@ -89,8 +91,16 @@ int Installer::goNext(InstallerUI* ui, int steps) {
       ++j;
       b = 0;
       if (j == count) continue;  // reported as a bad shift above
-      if (!holds(dialogs.at(j).condition)) continue;
+      if (!holds(dialogs.at(j).condition)) {
+        // A dialog whose condition is false is passed over whole: none of its sub-dialogs runs
+        // (the next pass goes on after its last one).
+        b = subPageCount(j) > 0 ? subPageCount(j) - 1 : 0;
+        continue;
+      }
       n = addSteps(n, goToDialog(j, ui));
+      // A run that ended while the dialog was entered (its answers refused, or cancelled) enters
+      // none of its sub-dialogs.
+      if (finished || aborted.load()) return 0;
       if (subPageCount(j) > 0) n = addSteps(n, goToSubDialog(j, 0, ui));
     } else {
       ++b;

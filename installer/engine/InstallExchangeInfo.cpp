@@ -43,6 +43,8 @@ int InstallExchangeInfo::getFieldCount(int, int) { return 0; }
 int InstallExchangeInfo::isAborted() { return 0; }
 int InstallExchangeInfo::isFinished() { return 0; }
 int InstallExchangeInfo::hasErrors() { return 0; }
+std::string InstallExchangeInfo::getFailureSummary() { return std::string(); }
+void InstallExchangeInfo::failRun(const char*) {}
 int InstallExchangeInfo::setInstallerDir(const char*) { return 1; }
 int InstallExchangeInfo::getInstallerDir(char*, int) { return 1; }
 int InstallExchangeInfo::evaluateDialogCondition(InstallerUI*) { return 2; }

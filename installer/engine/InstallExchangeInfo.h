@@ -8,6 +8,8 @@
 // their position in the dialog's sub-dialogs (-1 = the dialog itself); ui is the calling front end.
 #pragma once
 
+#include <string>
+
 #include "engine/ColourPair.h"
 #include "tutils/RefBuffer.h"
 
@@ -71,6 +73,8 @@ class InstallExchangeInfo {
   virtual int isAborted();
   virtual int isFinished();
   virtual int hasErrors();
+  // When the run has failed: one line that says why, and where its debug log is; else empty.
+  virtual std::string getFailureSummary();
   virtual int setInstallerDir(const char* path);
   virtual int getInstallerDir(char* dest, int size);
   // 2 without a run-time condition, else 1 when it holds and 0 when not.
@@ -96,6 +100,8 @@ class InstallExchangeInfo {
   // The user confirmed a cancel in the front end (the window closed after the question, or closed
   // in a way that cannot be refused): the run ends as cancelled, without asking again.
   virtual void cancelConfirmed();
+  // Ends the run as a failure for that reason (an answer the run cannot use); nothing here.
+  virtual void failRun(const char* reason);
   virtual int goToDialog(int dialog, InstallerUI* ui);
   virtual int goToSubDialog(int dialog, int subDialog, InstallerUI* ui);
   virtual void runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, int subDialog);

@@ -21,12 +21,14 @@
 #include "engine/CleanupLog.h"
 #include "engine/ColourTheme.h"
 #include "engine/DialogSpec.h"
+#include "engine/ErrorFlag.h"
 #include "engine/FileSetRecord.h"
 #include "engine/FixedText.h"
 #include "engine/InstallExchangeInfo.h"
 #include "engine/InstallFileRecord.h"
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
+#include "engine/RunOutcome.h"
 #include "engine/VariableIndex.h"
 #include "engine/VariableRecord.h"
 #include "tutils/CharString.h"
@@ -116,7 +118,10 @@ class Installer : public InstallExchangeInfo {
 
   int isAborted() override { return aborted.load(); }
   int isFinished() override { return finished; }
-  int hasErrors() override { return errorFlag; }
+  // The last step's error flag when it is set; otherwise 1 when the run has failed all the same
+  // (runFailed: an earlier step, a logged failure, a cancel), else 0. Never 0 for a failed run.
+  int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
+  std::string getFailureSummary() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;
@@ -139,6 +144,8 @@ class Installer : public InstallExchangeInfo {
   // Sets the aborted state; on a finish page the run counts as finished instead (it is complete).
   // Nothing once the run is finished or aborted.
   void cancelConfirmed() override;
+  // Logs the reason as a failure of the run (logFailure) and ends the run: nothing else runs.
+  void failRun(const char* reason) override;
   int goToDialog(int dialog, InstallerUI* ui) override;
   int goToSubDialog(int dialog, int subDialog, InstallerUI* ui) override;
   void runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, int subDialog) override;
@@ -317,6 +324,9 @@ class Installer : public InstallExchangeInfo {
   // RevertInstallation.cpp, CleanupLogDialogs.cpp) ---
   // Cleans the paths held by the variables of Directory fields.
   void cleanDirectoryFields();
+  // True when the variable of every Directory field holds a full path (TUtils::isFullPath); each
+  // one that does not is logged as a failure of the run.
+  bool checkDirectoryFields();
   // Undoes this installation from a copy of its action log and restores the earlier ones: 0 when
   // everything was undone and restored, else non-zero.
   int revertInstallation(InstallerUI* ui);
@@ -343,6 +353,19 @@ class Installer : public InstallExchangeInfo {
     debugLog = sink;
     debugLevel = level;
   }
+  // The host of the debug log's file, as the user is told of it (empty: no file was written).
+  void setDebugLogPath(const std::string& path) { debugLogPath = path; }
+
+  // --- The run's outcome (RunOutcome.h) ---
+  // True once the run has failed: a step failed (also one whose failure a later step's success
+  // replaced in errorFlag), a failure was logged with logFailure, the user cancelled, or the
+  // script's install or uninstall error variable is set.
+  bool runFailed();
+  // Marks the run failed without a reason of its own (the front end's run failed).
+  void markRunFailed() { outcome.fail(); }
+  // Writes the line to the debug log, as logDebug does, and keeps it as a reason of the run's
+  // failure: the run has failed.
+  void logFailure(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
   // Dialogs without kDialogBadFinish: the first, the last, and the last sub-dialog of the last one
   // (when it has sub-dialogs); -1 when there is none.
   int firstRegularDialog() const;
@@ -488,7 +511,9 @@ class Installer : public InstallExchangeInfo {
   int runState = kRunIdle;
   std::atomic<int> aborted{0};  // also read by the console control handler's thread
   int finished = 0;
-  int errorFlag = 0;
+  ErrorFlag errorFlag;
+  RunOutcome outcome;
+  std::string debugLogPath;
   int copyStepStarted = 0;  // an installation's copy step began
   int revertDone = 0;       // the installation was reverted
   int payloadSolid = 0;

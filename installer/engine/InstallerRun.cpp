@@ -46,10 +46,18 @@ int Installer::readActionLogVariables() {
 int Installer::run(InstallerUI* ui, PConsole* log) {
   if (!ui) {
     progress(log, "ERROR: No installer UI handler specified");
+    outcome.fail("ERROR: No installer UI handler specified");
     return -1;
   }
   guiFlag = ui->isGraphical();
   const bool uninstall = actionLog != nullptr;
+  // A start-up that fails ends the run as a failure with its reason; the front end still ends it,
+  // so that the user learns the outcome.
+  const auto startUpFailed = [&](const std::string& reason) {
+    outcome.fail(reason.c_str());
+    ui->end();
+    return -1;
+  };
 
   // The script's bytes; the buffer is released on every way out.
   const char* bytes = nullptr;
@@ -63,24 +71,31 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     std::rewind(actionLog);
     if (!std::fgets(scriptPath, sizeof scriptPath, actionLog)) {
       progress(log, "ERROR: Could not obtain installation file from action log. Exiting!");
-      return -1;
+      return startUpFailed("ERROR: Could not obtain installation file from action log");
     }
     progress(log, "Reading previous installation variables");
     if (readActionLogVariables() != 0) progress(log, "ERROR: Failed to read variables from log");
     trimEnd(scriptPath);
     progress(log, "Reading installation file");
     status = readFile(scriptPath, &size, fileBytes);
-    if (status != 0) progress(log, "ERROR: Failed reading installation file");
+    if (status != 0) {
+      progress(log, "ERROR: Failed reading installation file");
+      outcome.fail(
+          formatString("ERROR: Failed reading installation file (%s)", scriptPath).c_str());
+    }
     bytes = fileBytes.data;
   } else {
     progress(log, "Decompressing installation file");
     status = payloadFile("install.xml", &size, &payloadBytes, nullptr);
-    if (status != 0) progress(log, "ERROR: Decompressing installation file");
+    if (status != 0) {
+      progress(log, "ERROR: Decompressing installation file");
+      outcome.fail("ERROR: Decompressing installation file (install.xml of the payload)");
+    }
     bytes = reinterpret_cast<const char*>(payloadBytes.data);
   }
   if (status != 0) {
     progress(log, "ERROR: Cannot continue due to error(s). Exiting!");
-    return -1;
+    return startUpFailed(std::string());
   }
 
   progress(log, "Parsing installation file");
@@ -89,14 +104,16 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     stream.attach(const_cast<char*>(bytes ? bytes : ""), bytes ? static_cast<uint32_t>(size) : 0);
     if (script.loadStream(&stream) != 0) {
       progress(log, "ERROR: Parsing installation file. Exiting!");
-      return -1;
+      return startUpFailed("ERROR: Parsing installation file");
     }
   }
   fileBytes.release();
   payloadBytes.release();
 
   progress(log, "Getting product description");
-  if (readProductDesc() != 0) return -1;
+  if (readProductDesc() != 0) {
+    return startUpFailed("ERROR: The installation file has no product description (<ProductDesc>)");
+  }
   progress(log, "Getting file sets");
   readFileSets();
   if (guiFlag) {
@@ -104,9 +121,14 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     readColourTheme();
   }
   progress(log, "Getting UI dialogs");
-  if (readDialogs(uninstall) != 0) {
+  const int dialogsRead = readDialogs(uninstall);
+  if (dialogsRead != 0) {
     logDebug("ERROR: Getting dialogs info. Aborting!");
-    return -1;
+    if (dialogsRead == -1) {
+      return startUpFailed(formatString("ERROR: The installation file has no %s",
+                                        uninstall ? "<UninstallDialogs>" : "<Dialogs>"));
+    }
+    return startUpFailed("ERROR: Getting dialogs info");
   }
   progress(log, "Getting control variables names");
   if (readControlVariables() == 1) {
@@ -145,7 +167,15 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     progress(log,
              "ERROR: Parsing XML Default values (This may indicate wrong configuration file "
              "format)");
-    return -1;
+    return startUpFailed(
+        "ERROR: Parsing XML Default values (This may indicate wrong configuration file format)");
+  }
+  if (uninstall) {
+    // The uninstallation removes what the installation made, where it made it: the values the
+    // installation recorded win over the script's defaults (which the DefValues just emptied and
+    // rebuilt), before anything expands them.
+    progress(log, "Taking the installation's variables from the action log");
+    if (readActionLogVariables() != 0) progress(log, "ERROR: Failed to read variables from log");
   }
   detectPreviousInstallLogs(uninstall);
   if (legacyInstallCount > 0 || legacyLogCount > 0) {
@@ -162,6 +192,8 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   currentDialog = 0;
   const int result = ui->run();
   progress(log, "Ending installation UI");
+  // A front end whose run failed has failed the run, whatever its pages showed.
+  if (result != 0) markRunFailed();
   ui->end();
   revertCancelledInstallation();
   if (result != 0) progress(log, "ERROR: There were errors during the installation");

@@ -53,7 +53,9 @@ std::string debugLogFileName(int level, const std::tm& t) {
   return name + ".log";
 }
 
-int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource clock) {
+int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource clock,
+                 std::string* openedPath) {
+  if (openedPath) openedPath->clear();
   const int env = debugLevelFromEnvironment();
   const int level = optionLevel > env ? optionLevel : env;
   if (level > 0) {
@@ -66,6 +68,7 @@ int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource cl
       TUtils::appendPathComponent(folder, debugLogFileName(level, now).c_str(), sizeof folder);
       if (console && createExclusively(folder) && console->open(folder, 0) == 0) {
         std::printf("Installer debug log file:\n\t%s\n", folder);
+        if (openedPath) *openedPath = folder;
       } else {
         std::printf("ERROR: Failed to create installer debug log file:\n\t%s\n", folder);
       }

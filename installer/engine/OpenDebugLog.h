@@ -21,6 +21,8 @@ std::string debugLogFileName(int level, const std::tm& localTime);
 // The effective level: the larger of the option and the environment, clamped to 0..4 (above 4 gives
 // 4, below 1 gives 0). Above 0 the log file is created in the user's private temporary folder
 // (a stale file of the same name is replaced, the new one created exclusively) and opened on the
-// console; the path, or the failure, is printed to standard output. The clock gives the local time
+// console; the path, or the failure, is printed to standard output, and the path of the file opened
+// goes to openedPath (may be null; emptied when no file was opened). The clock gives the local time
 // for the name (null: the system's).
-int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource clock = nullptr);
+int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource clock = nullptr,
+                 std::string* openedPath = nullptr);

@@ -19,6 +19,7 @@
 #include "engine/TextCut.h"
 #include "engine/UninstallerEvents.h"
 #include "plat/Errors.h"
+#include "plat/Events.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Process.h"
@@ -44,14 +45,17 @@ void tellUser(EntryServices& services, bool graphical, const char* text, unsigne
   }
 }
 
-// The exit code of a road: 0 only for a run that succeeded, -1 otherwise: a run the user cancelled,
-// and one that ended with its install or uninstall error variable set (the front end's result may
-// still be 0 then, as the script's failure pages end the run like any other), fail too.
-int exitCode(int result, Installer& engine) {
-  const bool failed = result != 0 || engine.isAborted() ||
-                      engine.isControlVariableSet(kRoleInstallError) ||
-                      engine.isControlVariableSet(kRoleUninstallError);
-  return failed ? -1 : 0;
+// The exit code of a road: 0 only for a run that succeeded, -1 otherwise. It comes from the run's
+// outcome, as the console's last line does (a run the user cancelled, one with a failed step, and
+// one that ended with its install or uninstall error variable set fail, whatever the front end's
+// result).
+int exitCode(int result, Installer& engine) { return result != 0 || engine.runFailed() ? -1 : 0; }
+
+// Tells the user why the road failed before the run could (its reasons, and where the debug log
+// is).
+void tellFailure(Installer& engine, EntryServices& services, bool graphical) {
+  const std::string summary = engine.getFailureSummary();
+  if (!summary.empty()) tellUser(services, graphical, summary.c_str(), kMessageIconError);
 }
 
 // The result of a run that an error nobody caught ended; its road exits with -1.
@@ -70,6 +74,7 @@ int runEngine(Installer& engine, InstallerUI* ui, PConsole& log, EntryServices& 
     message = error.what();
   }
   log.logLine("ERROR: The run ended with an unexpected error: %s", message.c_str());
+  engine.markRunFailed();
   const std::string text =
       cutText("The installer stopped because of an unexpected error:\n" + message, 1023);
   tellUser(services, graphical, text.c_str(), kMessageIconError);
@@ -129,20 +134,21 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
       cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
   const std::string programCopy =
       cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
-  // Unless the copy was started (it uses them), the copies and their folder go however the road
-  // is left: nothing else would ever remove them.
-  struct RemoveCopiesUnlessStarted {
+  // The copies and their folder go however the road is left, once the copy (when it was started)
+  // has ended: nothing else would ever remove them. The log copy of a copy that ran with a debug
+  // log stays for inspection, as that copy left it, and its folder with it.
+  struct RemoveCopies {
     const std::string& folder;
     const std::string& logCopy;
     const std::string& programCopy;
     const SignalEndUnlessStarted& signal;
-    ~RemoveCopiesUnlessStarted() {
-      if (signal.started) return;
+    bool debugLog;
+    ~RemoveCopies() {
       plat::removeFile(programCopy);
-      plat::removeFile(logCopy);
+      if (!signal.started || !debugLog) plat::removeFile(logCopy);
       plat::removeDirectory(folder);
     }
-  } removeCopies{folder, logCopy, programCopy, signalEnd};
+  } removeCopies{folder, logCopy, programCopy, signalEnd, debugLevel > 0};
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
@@ -169,9 +175,17 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to create uninstall process. Exiting!");
     return -1;
   }
-  // The copy runs on by itself; it is not waited for.
+  // The copy signals the uninstallation's start and end itself. It is waited for, so that whoever
+  // started the registered uninstall command (a package manager, a script, the control panel)
+  // learns its outcome: its exit code is this program's.
   signalEnd.started = true;
-  return 0;
+  int copyExitCode = -1;
+  if (!plat::waitProcess(child, plat::INFINITE, &copyExitCode)) {
+    log.logLine("ERROR: Unable to wait for the uninstall process. Exiting!");
+    return -1;
+  }
+  log.logLine("The uninstall process ended with exit code %d", copyExitCode);
+  return copyExitCode;
 }
 
 int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debugLevel,
@@ -184,6 +198,10 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
     ~SignalEndOnExit() { signalUninstallerEnd(); }
   } signalEnd;
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
+  if (result != 0) {
+    engine.logFailure("ERROR: Could not open the action log (%s)", switches.uninstallFile.c_str());
+    tellFailure(engine, services, switches.gui != 0);
+  }
 
   std::unique_ptr<InstallerUI> ui;
   if (result == 0) {
@@ -252,6 +270,11 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
       } else {
         log.logLine("Checksum successfuly verified");
         result = services.loadPayload(engine, program.c_str(), offset, switches.modeFlags);
+        // The self-check passed, yet the payload cannot be read: the user learns it here.
+        if (result != 0) {
+          engine.logFailure("ERROR: The installer's payload could not be read (error %d)", result);
+          tellFailure(engine, services, graphical);
+        }
       }
     }
   }
@@ -314,7 +337,8 @@ int wmain(int argc, char** argv, EntryServices& services) {
   EntrySwitches switches;
   switches.debug = readDebugSwitch(parameters);
   PFileConsole log;
-  const int level = openDebugLog(&log, switches.debug);
+  std::string logPath;
+  const int level = openDebugLog(&log, switches.debug, nullptr, &logPath);
   log.logLine("Installer build: %s from %s, %s", services.buildRevision().c_str(),
               services.buildDate().c_str(), services.buildTime().c_str());
   log.logLine("Parsing command line arguments");
@@ -334,6 +358,7 @@ int wmain(int argc, char** argv, EntryServices& services) {
     ~ClearActiveEngine() { activeEngine = nullptr; }
   } clearActiveEngine;
   engine->setDebugLog(&log, level);
+  engine->setDebugLogPath(logPath);
   if (switches.hasConfigFile) services.setConfigFile(*engine, switches.configFile.c_str());
   engine->setParameterList(&parameters);
 

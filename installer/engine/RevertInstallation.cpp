@@ -38,7 +38,8 @@ int Installer::revertInstallation(InstallerUI* ui) {
   if (!actionLog && logPath[0] && TUtils::fileExists(logPath)) {
     char copy[TUtils::kPathBufferSize] = {};
     if (getTempFileName(copy, sizeof copy) != 0 || !copyFile(logPath, copy)) {
-      logDebug("ERROR: Unable to copy the installation log file for temporary use (%s)!", logPath);
+      logFailure("ERROR: Unable to copy the installation log file for temporary use (%s)!",
+                 logPath);
     } else {
       // While the copy is open as the action log, the engine behaves as in an uninstallation.
       actionLog = TUtils::fopenUtf8(copy, "rb");

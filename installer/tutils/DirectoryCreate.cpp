@@ -36,17 +36,28 @@ int createDirectoriesCounted(const char* path, int* count) {
   TUtils::copyBounded(work, path, sizeof work);
   int len = static_cast<int>(std::strlen(work));
   if (len <= 3) return 0;
+  // A drive root ("C:\") is passed over, and so are the server and share of a network path: they
+  // are no folders to make.
+  int start = 3;
+  if (isSeparator(work[0]) && isSeparator(work[1])) {
+    // "\\server\share\...": the scan starts after the separator that ends the share's name.
+    start = 2;
+    for (int names = 0; names < 2 && start < len; ++names) {
+      while (start < len && !isSeparator(work[start])) ++start;
+      ++start;
+    }
+  }
   // When the last folder of the path is there, so is every folder above it, and nothing is to be
   // made: one look instead of one for each level (a copy step asks for every file it writes).
   int last = len - 1;
-  while (last > 3 && !isSeparator(work[last])) --last;
-  if (last > 3 && isSeparator(work[last]) && !hasDotStep(work, last)) {
+  while (last >= start && !isSeparator(work[last])) --last;
+  if (last >= start && isSeparator(work[last]) && !hasDotStep(work, last)) {
     work[last] = '\0';
     const bool there = TUtils::fileExists(work);
     work[last] = '\\';
     if (there) return 0;
   }
-  for (int i = 3; i < len; ++i) {
+  for (int i = start; i < len; ++i) {
     if (work[i] != '/' && work[i] != '\\') continue;
     work[i] = '\0';
     if (!TUtils::fileExists(work)) {

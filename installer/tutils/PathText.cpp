@@ -176,6 +176,15 @@ bool isAbsolutePath(const char* path) {
 
 bool isRelativePath(const char* path) { return !isAbsolutePath(path); }
 
+bool isFullPath(const char* path) {
+  if (!path || !path[0] || !path[1] || !path[2]) return false;
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const char first = path[0];
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (letter && path[1] == ':') return separator(path[2]);
+  return separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}
+
 }  // namespace TUtils
 
 char pathSeparator() { return '\\'; }

@@ -38,6 +38,10 @@ bool samePath(const char* a, const char* b);
 // At least two characters beginning "\\" or "//", or a colon as second character.
 bool isAbsolutePath(const char* path);
 bool isRelativePath(const char* path);
+// A path that names one place whatever the current drive and folder: a drive letter, ":" and a
+// separator ("C:\a"), or two separators and a name (a network path, "\\server\share"). "C:",
+// "C:a", "\a", "a" and "..\a" are not; nor is a null or empty path.
+bool isFullPath(const char* path);
 
 }  // namespace TUtils
 

@@ -222,11 +222,19 @@ std::string toHostPath(std::string_view windowsPath) {
     if (!tail.empty()) out += "/" + tail;
     return out;
   }
-  if (isSep(p[0])) {
+  if (p[0] == '/') {
     std::string out;
     out.reserve(p.size());
     appendResolved(out, p, 0);
     return out.empty() ? std::string("/") : out;
+  }
+  if (p[0] == '\\') {
+    // Rooted without a drive: the root of the current drive, which is C:.
+    ensureMachinePrepared();
+    std::string out = machineRoot() + "/drive_c";
+    out.reserve(out.size() + p.size());
+    appendResolved(out, p, out.size());
+    return out;
   }
 
   std::string rel = joinComponents(resolveComponents(p, false), '/');

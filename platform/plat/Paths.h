@@ -5,7 +5,9 @@
 //   separator, any letter case)
 //   Z:\a\b                               /a/b
 //   \\server\share\a                     $PLAT_ROOT/unc/server/share/a
-//   \a\b or /a/b (rooted, no drive)      /a/b
+//   \a\b (rooted, no drive)              $PLAT_ROOT/drive_c/a/b (the current drive)
+//   /a/b (a host path, as the in-process  /a/b
+//   services give them)
 //   relative                             relative to the current folder
 //
 // ".." and "." are resolved before mapping, so no Windows path leaves its drive folder (or, for a

@@ -25,6 +25,10 @@ bool shellOpen(std::string_view documentOrUrl) {
   std::string opener = getEnv("PLAT_SHELL_OPEN").value_or("");
   if (opener.empty()) opener = "xdg-open";
   std::string target = isWindowsPath(text) ? toHostPath(text) : std::string(text);
+  // A name that begins with "-" would be read as an option. xdg-open refuses every argument that
+  // begins with "-" ("--" included), so the name is made to begin otherwise: "./" names the same
+  // file.
+  if (!target.empty() && target[0] == '-') target = "./" + target;
   ChildProcess child;
   return spawnProcess(std::vector<std::string>{opener, target}, SpawnOptions{}, child);
 }

@@ -36,18 +36,22 @@ bool readWholeFile(const std::string& path, bool textMode, std::string& out) {
 }
 
 bool createDirectoryPath(const std::string& path) {
+  // A host path ("/x", not a network "//server") keeps its slashes: with a backslash it would be
+  // rooted without a drive, which names the current drive.
+  const bool host = !path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/');
+  const char separator = host ? '/' : '\\';
   std::string folder = path;
   for (char& c : folder) {
-    if (c == '/') c = '\\';
+    if (c == '/') c = separator;
   }
   const bool full = (folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\') ||
-                    (!folder.empty() && folder[0] == '\\');
+                    (!folder.empty() && folder[0] == separator);
   if (!full) return false;
   // Each level from the root down: an existing folder is passed, a missing one made.
-  for (size_t end = folder.find('\\', folder[0] == '\\' ? 2 : 3);;
-       end = folder.find('\\', end + 1)) {
+  for (size_t end = folder.find(separator, folder[0] == separator ? 2 : 3);;
+       end = folder.find(separator, end + 1)) {
     const std::string level = folder.substr(0, end);
-    if (!level.empty() && level.back() != '\\' && !plat::isDirectory(level) &&
+    if (!level.empty() && level.back() != separator && !plat::isDirectory(level) &&
         !plat::createDirectory(level) && !plat::isDirectory(level))
       return false;
     if (end == std::string::npos) break;

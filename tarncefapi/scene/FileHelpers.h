@@ -14,9 +14,9 @@ bool canOpenForReading(const std::string& path);
 // appended then, in binary mode what was read stays appended).
 bool readWholeFile(const std::string& path, bool textMode, std::string& out);
 
-// Creates the folder and its missing parents ("/" turned into "\"). True also when it exists
-// already; false for a path that is not full (a drive, network or rooted path) or when a level
-// cannot be made (a file of that name among others).
+// Creates the folder and its missing parents ("/" turned into "\", but in a host path that begins
+// with "/"). True also when it exists already; false for a path that is not full (a drive, network,
+// rooted or host path) or when a level cannot be made (a file of that name among others).
 bool createDirectoryPath(const std::string& path);
 
 // Copies a file, replacing an existing target; true on success.

@@ -10,6 +10,7 @@
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
+#include "plat/FileOps.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
 #include "plat/Paths.h"
@@ -95,6 +96,35 @@ TEST(ActionsIniFiles, KeysSetWithTheirRecordsAndUndone) {
   std::string record = "untouched";
   EXPECT_TRUE(engine.applyIniAction(kIni, "General", "K", "v", 2, &record, nullptr, false, ""));
   EXPECT_EQ(record, "untouched");  // only kind 1 sets a key
+}
+
+// Undoing a record whose file is gone, or a record that names no file, section or key, changes
+// nothing: no file is made, and an existing file keeps every section and key.
+TEST(ActionsIniFiles, AnUndoOfAMissingFileOrAMalformedRecordChangesNothing) {
+  plat::testing::ScopedMachineRoot root;
+  const char kGone[] = "C:\\Host App\\gone.ini";
+  struct Case {
+    const char* what;
+    std::string fields;
+    bool result;
+  } cases[] = {
+      {"a created key of a missing file", std::string("CREATE\t") + kGone + "\tGeneral\tK\tv",
+       true},
+      {"a replaced key of a missing file", std::string("REPLACE\t") + kGone + "\tGeneral\tK\told",
+       true},
+      {"no key", std::string("CREATE\t") + kIni + "\tGeneral", false},
+      {"an empty key", std::string("CREATE\t") + kIni + "\tGeneral\t\tv", false},
+      {"no section", std::string("REPLACE\t") + kIni, false},
+      {"an empty section", std::string("REPLACE\t") + kIni + "\t\tName\tx", false},
+      {"the kind alone", "CREATE", false},
+  };
+  for (const Case& c : cases) {
+    writeMachineFile(kIni, kHostIni);
+    TestWini engine;
+    EXPECT_EQ(engine.undoIniAction(c.fields.c_str(), nullptr), c.result) << c.what;
+    EXPECT_FALSE(plat::exists(kGone)) << c.what;
+    EXPECT_EQ(readMachineFile(kIni), kHostIni) << c.what;
+  }
 }
 
 // A replaced value is recorded as the file holds it, so that the undo gives the user's line back

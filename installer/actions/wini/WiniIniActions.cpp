@@ -18,6 +18,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
+#include "tutils/FileSystem.h"
 #include "tutils/IniValue.h"
 #include "ui/InstallerUI.h"
 
@@ -126,25 +127,42 @@ bool Wini::undoIniAction(const char* fields, InstallerUI* ui) {
   const std::string section = nextField(text, &at);
   const std::string key = nextField(text, &at);
   const std::string value = at < text.size() ? text.substr(at) : std::string();
+  const bool replace = first.compare(0, 7, "REPLACE") == 0;
+  if (!replace && first.compare(0, 6, "CREATE") != 0) return false;
+  // A record without its file, section or key names nothing to undo; written anyway, it would make
+  // an empty file or remove a whole section.
+  if (file.empty() || section.empty() || key.empty()) {
+    logDebug("WARNING: Malformed INI record left alone (%s)", fields);
+    return false;
+  }
+  const auto statusLine = [&](const char* prefix) {
+    return cutText(prefix + std::string("[") + section + "]/" + key + " in " + file,
+                   kUndoStatusMax);
+  };
+  // The file is gone: the key is not there to remove, and a value written back would make a new
+  // file that holds only it.
+  if (!TUtils::fileExists(file.c_str())) {
+    if (ui) {
+      ui->pumpEventsNow();
+      ui->addLogLine(statusLine("Missing ").c_str(), false);
+    }
+    return true;
+  }
   bool ok;
   const char* success;
   const char* failure;
-  if (first.compare(0, 7, "REPLACE") == 0) {
+  if (replace) {
     ok = TUtils::writeIniValue(file.c_str(), section.c_str(), key.c_str(), value.c_str(), nullptr);
     success = "Restore ";
     failure = "FAILED to restore ";
-  } else if (first.compare(0, 6, "CREATE") == 0) {
+  } else {
     ok = TUtils::writeIniValue(file.c_str(), section.c_str(), key.c_str(), nullptr, nullptr);
     success = "Remove ";
     failure = "FAILED to remove ";
-  } else {
-    return false;
   }
   if (ui) {
     ui->pumpEventsNow();
-    const std::string line =
-        cutText((ok ? success : failure) + std::string("[") + section + "]/" + key + " in " + file,
-                kUndoStatusMax);
+    const std::string line = statusLine(ok ? success : failure);
     if (!ok && reportList) reportList->addLine(line.c_str());
     ui->addLogLine(line.c_str(), false);
   }

@@ -287,6 +287,41 @@ TEST(EngineActivation, CopyProgressCleansDirectoryFieldsThenInstallsOrUninstalls
   EXPECT_EQ(std::string(u.engine.backupFilePath), "C:\\Tarn\\backup.bak");
 }
 
+// An installation whose folder is not a full path would land relative to the current folder or
+// drive: the removal of older versions and the copy step refuse it before they change anything,
+// and the run fails with the reason. An uninstallation goes by its log and is not held.
+TEST(EngineActivation, AnInstallationIntoAFolderThatIsNotAFullPathChangesNothing) {
+  const std::string dialogs =
+      plain("Options", "",
+            std::string(kNext) + "<Field Type=\"Directory\" x=\"1\" y=\"1\">INSTALLDIR</Field>") +
+      "<Steps Special=\"HasSubDialogs\"><TaskList><Uninstall/><CopyProgress/></TaskList>"
+      "<SubDialogs><Uninstall/><CopyProgress/></SubDialogs></Steps>";
+  for (const char* folder : {"..\\x", "\\x", "x", "C:x", ""}) {
+    SCOPED_TRACE(folder);
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(dialogs, "<Value Name=\"INSTALLDIR\" DataType=\"value\">" +
+                                               std::string(folder) + "</Value>"));
+    s.engine.goToDialog(1, &s.ui);
+    s.engine.goToSubDialog(1, 0, &s.ui);
+    s.engine.goToSubDialog(1, 1, &s.ui);
+    EXPECT_FALSE(s.osCalled("uninstallLegacyApps()"));
+    EXPECT_FALSE(s.osCalled("install()"));
+    EXPECT_EQ(s.value("INSTALL_ERROR"), "1");
+    EXPECT_NE(s.engine.hasErrors(), 0);
+    EXPECT_EQ(s.engine.getFailureSummary(),
+              "ERROR: The folder \"" + std::string(folder) +
+                  "\" of [INSTALLDIR] is not a full path (such as C:\\Folder)");
+  }
+  ScriptedEngine u;
+  u.load(
+      ScriptedEngine::script(dialogs, "<Value Name=\"INSTALLDIR\" DataType=\"value\">x</Value>"));
+  UninstallRun run(u, "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak\r\n");
+  u.engine.goToDialog(1, &u.ui);
+  u.engine.goToSubDialog(1, 1, &u.ui);
+  EXPECT_TRUE(u.osCalled("uninstall(null)"));
+  EXPECT_EQ(u.engine.hasErrors(), 0);
+}
+
 TEST(EngineActivation, RegistrationDependsOnTheRun) {
   struct Case {
     const char* dialog;
@@ -312,11 +347,65 @@ TEST(EngineActivation, RegistrationDependsOnTheRun) {
     s.engine.operationResult = c.succeeds;
     s.engine.errorFlag = 7;
     s.engine.goToDialog(0, &s.ui);
-    EXPECT_EQ(s.engine.hasErrors(), c.errorFlag);
+    // The step replaces the flag; the run has failed all the same (it was set before).
+    EXPECT_EQ(static_cast<int>(s.engine.errorFlag), c.errorFlag);
+    EXPECT_NE(s.engine.hasErrors(), 0);
     EXPECT_EQ(s.engine.osCalls, c.osCall ? Calls{c.osCall} : Calls{});
+    // A failure of either names its reason for the user.
+    const std::string summary = s.engine.getFailureSummary();
+    if (c.osCall && !c.succeeds) {
+      EXPECT_EQ(summary, std::string("ERROR: ") +
+                             (c.uninstallRun
+                                  ? "The uninstall registration of \"Tarn\" could not be removed"
+                                  : "The product could not be registered for its uninstallation"));
+    } else {
+      EXPECT_EQ(summary, "");
+    }
     // The page is not shown for these.
     EXPECT_FALSE(s.called("showElements(0, -1, 1)"));
   }
+}
+
+// The run's outcome is kept apart from the flag each step replaces: after a failed step, later
+// steps that succeed clear the flag (their tasks are done), never the failure.
+TEST(EngineActivation, AStepThatSucceedsNeverClearsAnEarlierFailure) {
+  const std::string install =
+      "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
+      "<TaskList><Uninstall/><CopyProgress/><RegisterApplication/></TaskList><SubDialogs>"
+      "<Uninstall/><CopyProgress/><RegisterApplication/></SubDialogs></Steps>";
+  ScriptedEngine s;
+  s.load(ScriptedEngine::script(install));
+  s.engine.uninstallLegacyResult = 2;
+  s.engine.goToDialog(0, &s.ui);
+  for (int sub = 0; sub < 3; ++sub) s.engine.goToSubDialog(0, sub, &s.ui);
+  EXPECT_TRUE(s.osCalled("install()"));
+  EXPECT_TRUE(s.osCalled("registerUninstallEntry()"));
+  EXPECT_EQ(static_cast<int>(s.engine.errorFlag), 0);
+  EXPECT_EQ(s.engine.hasErrors(), 1);
+  EXPECT_TRUE(s.engine.runFailed());
+
+  const std::string removal =
+      "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
+      "<TaskList><CopyProgress/><UnregisterApplication/></TaskList><SubDialogs>"
+      "<CopyProgress/><UnregisterApplication/></SubDialogs></Steps>";
+  ScriptedEngine u;
+  u.load(ScriptedEngine::script(removal));
+  UninstallRun run(u, "C:\\Tarn\\install.xml\r\nC:\\Tarn\\backup.bak\r\n");
+  u.engine.uninstallResult = -1;
+  u.engine.goToDialog(0, &u.ui);
+  u.engine.goToSubDialog(0, 0, &u.ui);
+  u.engine.goToSubDialog(0, 1, &u.ui);
+  EXPECT_TRUE(u.osCalled("removeUninstallEntry(\"Tarn\")"));
+  EXPECT_EQ(static_cast<int>(u.engine.errorFlag), 0);
+  EXPECT_EQ(u.engine.hasErrors(), 1);
+
+  // Nothing failed: the run has not.
+  ScriptedEngine ok;
+  ok.load(ScriptedEngine::script(install));
+  ok.engine.goToDialog(0, &ok.ui);
+  for (int sub = 0; sub < 3; ++sub) ok.engine.goToSubDialog(0, sub, &ok.ui);
+  EXPECT_EQ(ok.engine.hasErrors(), 0);
+  EXPECT_EQ(ok.engine.getFailureSummary(), "");
 }
 
 TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
@@ -372,7 +461,7 @@ TEST(EngineActivation, PreUninstallTakesTheBackupPathFromTheActionLogOnce) {
   s.engine.goToDialog(0, &s.ui);
   EXPECT_EQ(std::string(s.engine.backupFilePath), "C:\\Tarn\\backup.bak");
   EXPECT_EQ(s.engine.actionTags, std::vector<std::string>{"PreUninstall"});
-  EXPECT_EQ(s.engine.hasErrors(), 0);
+  EXPECT_EQ(static_cast<int>(s.engine.errorFlag), 0);  // the step's own outcome
   EXPECT_TRUE(s.ui.callsStartingWith("updateButtonsFromState(").empty());
   EXPECT_EQ(s.ui.callsStartingWith("showElements(").size(), 2u);
 

@@ -82,7 +82,9 @@ TEST(EngineCancel, InstallationCancelledAfterItsCopyStepIsRevertedBeforeTheRunEn
   EXPECT_EQ(r.engine.isAborted(), 1);
   EXPECT_EQ(r.steps(), (std::vector<std::string>{"install()", "uninstall(null)"}));
   EXPECT_TRUE(r.log.hasLineContaining("Uninstalling current installation (Revert)"));
-  EXPECT_EQ(r.engine.hasErrors(), 0);
+  // The revert succeeded; the run, cancelled, has failed all the same.
+  EXPECT_EQ(static_cast<int>(r.engine.errorFlag), 0);
+  EXPECT_EQ(r.engine.hasErrors(), 1);
 
   // A revert that fails is an error of the run.
   CancelRun failing;

@@ -169,6 +169,29 @@ TEST(EngineNavigation, FalseConditionsArePassedOverBothWays) {
   EXPECT_EQ(t.engine.hasErrors(), 0);
 }
 
+// A dialog with sub-dialogs whose condition is false runs none of them, forward or back: its
+// sub-dialogs are the steps it guards (a declined licence copies and registers nothing).
+TEST(EngineNavigation, ADialogWhoseConditionIsFalseRunsNoneOfItsSubDialogs) {
+  for (const char* subCondition : {"", "Condition=\"1\""}) {
+    SCOPED_TRACE(subCondition);
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(
+        plain("A", "", kNext) + "<Steps Special=\"HasSubDialogs\" Condition=\"0\">" +
+        std::string(kNext) + "<TaskList><One/><Two/><Three/></TaskList><SubDialogs><One/><Two " +
+        subCondition + "/><Three/></SubDialogs></Steps>" + plain("After", "", kNext) +
+        plain("End")));
+    s.engine.goToDialog(0, &s.ui);
+    EXPECT_EQ(s.engine.goNext(&s.ui, 1), 0);
+    EXPECT_EQ(position(s.engine), "2.-1");
+    EXPECT_EQ(s.engine.goBack(&s.ui, 1), 0);
+    EXPECT_EQ(position(s.engine), "0.-1");
+    for (const char* name : {"Steps", "One", "Two", "Three"}) {
+      EXPECT_FALSE(s.log.hasLineContaining("Setting dialog \"" + std::string(name) + "\"")) << name;
+    }
+    EXPECT_EQ(s.engine.hasErrors(), 0);
+  }
+}
+
 TEST(EngineNavigation, AutoNextAndPostInstallArePassedInTheSameStep) {
   ScriptedEngine s;
   s.load(ScriptedEngine::script(plain("A", "", kNext) + plain("Auto", "Special=\"AutoNext\"") +

@@ -106,6 +106,34 @@ TEST(EngineProgramEntry, PathSwitchesAndBothUninstallSwitches) {
   EXPECT_EQ(s.uninstallApp, "Tarn Demo");
 }
 
+// A file named on the command line by its host path enters in its Windows form; Windows paths,
+// rooted, relative or of a network, stay as written.
+TEST(EngineProgramEntry, HostPathsOfFileSwitchesTakeTheirWindowsForm) {
+  const std::string host = plat::machineRoot() + "/drive_d/x.bin";
+  struct Case {
+    std::string value;
+    std::string windows;
+  } cases[] = {
+      {"/opt/payload.bin", "Z:\\opt\\payload.bin"},
+      {host, "D:\\x.bin"},
+      {"C:\\p.bin", "C:\\p.bin"},
+      {"\\rooted\\p.bin", "\\rooted\\p.bin"},
+      {"//server/share/p", "//server/share/p"},
+      {"p.bin", "p.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EntrySwitches s =
+        switchesOf({"-bin=" + c.value, "-configFile=" + c.value, "-uninstall=" + c.value,
+                    "-uninstallFile=" + c.value, "-uninstallApp=" + c.value});
+    EXPECT_EQ(s.bin, c.windows);
+    EXPECT_EQ(s.configFile, c.windows);
+    EXPECT_EQ(s.uninstall, c.windows);
+    EXPECT_EQ(s.uninstallFile, c.windows);
+    EXPECT_EQ(s.uninstallApp, c.value);  // a name, not a file
+  }
+}
+
 // Only the installer's own switches show their values: any other argument may set a password,
 // through -VARIABLE_ or a cmdlinearg definition of the script.
 TEST(EngineProgramEntry, ArgumentDumpHidesTheValuesOfScriptArguments) {
@@ -409,9 +437,30 @@ TEST(EngineProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShel
                           "\n-gui=0\n-quiet=1\n-debug=4\n");
   EXPECT_FALSE(plat::exists(temp + "\\pwned"));
   EXPECT_FALSE(plat::exists("pwned"));
-  EXPECT_EQ(f.names(folder), (std::vector<std::string>{"tarnuninst.dll", "tarnuninst.log"}));
+  // The copy has ended when the relaunch returns: the program copy is gone, the log copy stays
+  // for inspection with the debug log.
+  EXPECT_EQ(f.names(folder), (std::vector<std::string>{"tarnuninst.log"}));
   EXPECT_FALSE(end.wait(0));  // the started copy signals the end itself
   plat::setEnv("PLAT_PROBE_RECORD", "");
+}
+
+// The relaunch waits for its copy and ends with the copy's exit code; without a debug log the
+// copies and their folder are gone when it returns.
+TEST(EngineProgramEntry, RelaunchEndsWithItsCopysExitCodeAndRemovesTheCopies) {
+  for (const int code : {0, 3, 255}) {
+    SCOPED_TRACE(code);
+    EntryFixture f;
+    f.installProduct();
+    // The probe stands for the program; told by the environment, its copy exits with the code.
+    f.services.module = plat::toWindowsPath(PLAT_PROBE);
+    plat::setEnv("PLAT_PROBE_EXIT", std::to_string(code));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(f.run({"-uninstall=C:\\Product\\install.log", "-gui=0"}), code);
+    ::testing::internal::GetCapturedStdout();
+    plat::setEnv("PLAT_PROBE_EXIT", "");
+    EXPECT_TRUE(f.names(plat::tempFolder(), "tarnuninst-*").empty());
+    EXPECT_TRUE(plat::exists("C:\\Product\\install.log"));
+  }
 }
 
 TEST(EngineProgramEntry, RelaunchWinsOverUninstallFileAndFailsWithTheEndSignalled) {

@@ -62,6 +62,22 @@ TEST(EngineRevert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
   }
 }
 
+// An install log that cannot be copied for the undo (a folder stands where it is) leaves the
+// installation in place: the revert fails, and the run's failure names why.
+TEST(EngineRevert, AnInstallLogThatCannotBeCopiedFailsTheRevertAndSaysWhy) {
+  ScriptedEngine s;
+  s.load(revertScript());
+  plat::createDirectory("C:\\Tarn");
+  plat::createDirectory("C:\\Tarn\\install.log");
+  EXPECT_EQ(s.engine.revertInstallation(&s.ui), 1);
+  EXPECT_TRUE(s.engine.osCalls.empty());
+  EXPECT_TRUE(tempLeftovers().empty());
+  EXPECT_NE(s.engine.hasErrors(), 0);
+  EXPECT_EQ(s.engine.getFailureSummary(),
+            "ERROR: Unable to copy the installation log file for temporary use "
+            "(C:\\Tarn\\install.log)");
+}
+
 TEST(EngineRevert, AnUndoThatThrowsFailsButTheCopyGoesAndEarlierInstallationsAreRestored) {
   for (bool standardError : {false, true}) {
     SCOPED_TRACE(standardError);
@@ -188,7 +204,9 @@ TEST(EngineRevert, RevertDialogsSetTheErrorFlag) {
   EXPECT_EQ(s.engine.hasErrors(), 1);  // no install log: the undo could not run
   EXPECT_TRUE(s.log.hasLineContaining("Reverting installation!"));
   s.engine.goToDialog(1, &s.ui);
-  EXPECT_EQ(s.engine.hasErrors(), 0);
+  // The restore succeeded: its own flag is clear, the run has failed all the same.
+  EXPECT_EQ(static_cast<int>(s.engine.errorFlag), 0);
+  EXPECT_EQ(s.engine.hasErrors(), 1);
 }
 
 }  // namespace

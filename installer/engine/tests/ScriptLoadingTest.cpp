@@ -409,14 +409,19 @@ TEST(EngineScriptLoading, StartUpFromAnActionLog) {
 TEST(EngineScriptLoading, StartUpFailures) {
   struct Case {
     const char* name;
-    std::string xml;   // the payload's script; empty: none
-    const char* line;  // the run log's last line
+    std::string xml;      // the payload's script; empty: none
+    const char* line;     // the run log's last line
+    const char* summary;  // what the user is told
   } cases[] = {
-      {"no script", "", "ERROR: Cannot continue due to error(s). Exiting!"},
+      {"no script", "", "ERROR: Cannot continue due to error(s). Exiting!",
+       "ERROR: Decompressing installation file (install.xml of the payload)"},
       {"no product", "<QuillGroupInstallation><Dialogs><A/></Dialogs></QuillGroupInstallation>",
-       "Getting product description"},
-      {"no dialogs", script("<DefValues/>"), "Getting UI dialogs"},
+       "Getting product description",
+       "ERROR: The installation file has no product description (<ProductDesc>)"},
+      {"no dialogs", script("<DefValues/>"), "Getting UI dialogs",
+       "ERROR: The installation file has no <Dialogs>"},
       {"no defaults", script("<Dialogs><A/></Dialogs>"),
+       "ERROR: Parsing XML Default values (This may indicate wrong configuration file format)",
        "ERROR: Parsing XML Default values (This may indicate wrong configuration file format)"},
   };
   for (const Case& c : cases) {
@@ -425,7 +430,10 @@ TEST(EngineScriptLoading, StartUpFailures) {
     if (!c.xml.empty()) l.engine.payload["install.xml"] = c.xml;
     EXPECT_EQ(l.engine.run(&l.ui, &l.runLog), -1);
     EXPECT_EQ(l.runLog.lines().back(), c.line);
-    EXPECT_EQ(l.ui.transcript(), "isGraphical()");
+    // The front end ends the failed run, so that the user learns why it failed.
+    EXPECT_EQ(l.ui.transcript(), "isGraphical()\nend()");
+    EXPECT_EQ(l.engine.hasErrors(), 1);
+    EXPECT_EQ(l.engine.getFailureSummary(), c.summary);
   }
   Loading noUi;
   EXPECT_EQ(noUi.engine.run(nullptr, &noUi.runLog), -1);
@@ -439,8 +447,21 @@ TEST(EngineScriptLoading, StartUpFailures) {
   EXPECT_EQ(empty.engine.run(&empty.ui, &empty.runLog), -1);
   EXPECT_EQ(empty.runLog.lines().back(),
             "ERROR: Could not obtain installation file from action log. Exiting!");
+  EXPECT_EQ(empty.engine.getFailureSummary(),
+            "ERROR: Could not obtain installation file from action log");
   std::fclose(empty.engine.actionLog);
   empty.engine.actionLog = nullptr;
+
+  // An action log that names a script which is gone: the user is told which.
+  Loading missing;
+  missing.writeFile("C:\\gone.log", "C:\\Gone\\install.xml\r\nNUMVARS\t0\r\n");
+  missing.engine.actionLog = TUtils::fopenUtf8("C:\\gone.log", "rb");
+  EXPECT_EQ(missing.engine.run(&missing.ui, &missing.runLog), -1);
+  EXPECT_EQ(missing.engine.getFailureSummary(),
+            "ERROR: Failed reading installation file (C:\\Gone\\install.xml)");
+  EXPECT_EQ(missing.ui.transcript(), "isGraphical()\nend()");
+  std::fclose(missing.engine.actionLog);
+  missing.engine.actionLog = nullptr;
 }
 
 TEST(EngineScriptLoading, AGraphicalFrontEndGetsTheColourTheme) {

@@ -7,80 +7,29 @@
 // button.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProgramMachine.h"
+#include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
-#include "plat/FileOps.h"
 #include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
-#include "plat/testing/ScopedMachineRoot.h"
 
 namespace {
 
 const std::string kSample = CONSOLE_SAMPLE;
 const std::string kProduct = PRODUCT_SAMPLE;
 
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A machine with a sample (the console sample unless told) packed into an installer at
 // C:\Setup\installer.
-struct ConsoleMachine {
-  plat::testing::ScopedMachineRoot root;
-  std::string program;
-
-  explicit ConsoleMachine(const std::string& sample = kSample) {
-    plat::createDirectory("C:\\Setup");
-    program = root.hostPath("C:\\Setup\\installer");
-    const plat::testing::HostToolRun packed =
-        plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
-                                    "--out=" + program, sample + "/install.xml"});
-    EXPECT_EQ(packed.exitCode, 0) << packed.out << packed.err;
-  }
-
-  plat::testing::HostToolRun run(std::vector<std::string> args, const std::string& input) {
-    args.insert(args.begin(), program);
-    return plat::testing::runHostTool(args, input, 120000);
-  }
-  plat::testing::HostToolRun install(const std::vector<std::string>& more,
-                                     const std::string& input) {
-    std::vector<std::string> args{"-gui=0"};
-    args.insert(args.end(), more.begin(), more.end());
-    return run(args, input);
-  }
-  std::string file(const std::string& windowsPath) {
-    return readHostFile(root.hostPath(windowsPath));
-  }
-  // Whether a file of the machine holds exactly the bytes of a host file.
-  ::testing::AssertionResult holds(const std::string& windowsPath, const std::string& source) {
-    if (!plat::exists(windowsPath))
-      return ::testing::AssertionFailure() << windowsPath << " missing";
-    const std::string installed = file(windowsPath);
-    const std::string expected = readHostFile(source);
-    if (installed == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << windowsPath << " holds " << installed.size() << " bytes that differ from the "
-           << expected.size() << " of " << source;
-  }
-  // The debug log of the last run (there is one per run).
-  std::string lastDebugLog() {
-    std::vector<plat::DirEntry> entries;
-    plat::listDirectory(plat::tempFolder(), "installer_debug_*.log", entries);
-    std::string newest;
-    for (const auto& e : entries) newest = std::max(newest, e.name);
-    return newest.empty() ? "" : file(plat::tempFolder() + "\\" + newest);
-  }
+struct ConsoleMachine : ProgramMachine {
+  explicit ConsoleMachine(const std::string& sample = kSample)
+      : ProgramMachine(sample + "/install.xml") {}
 };
 
 // Enter at the licence, accept, Enter at the notes, the default folder, the second edition, no
@@ -211,46 +160,6 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFil
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << broken.out;
 }
 
-// The machine root as the tests compare it: every folder and file (with its bytes) but the
-// registry's own files, the user's temporary folder (debug logs) and the folder of the installs
-// clean-up log (which every installation adds to, by design), plus the four registry roots as
-// exported text.
-std::map<std::string, std::string> machineSnapshot() {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> snapshot;
-  const fs::path root = plat::machineRoot();
-  const fs::path temp = plat::toHostPath(plat::tempFolder());
-  const fs::path cleanupLog =
-      plat::toHostPath(plat::knownFolder(plat::KnownFolder::ProgramData) + "\\QuillGroup");
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    if (it->path() == root / "registry" || it->path() == temp || it->path() == cleanupLog) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const std::string name = fs::relative(it->path(), root).generic_string();
-    snapshot[name] = it->is_directory() ? "folder" : "file " + readHostFile(it->path().string());
-  }
-  for (const char* hive : {"HKLM", "HKCU", "HKCR", "HKU"}) {
-    plat::exportRegistryText(hive, snapshot[std::string("registry ") + hive]);
-  }
-  return snapshot;
-}
-
-std::string snapshotDifference(const std::map<std::string, std::string>& before,
-                               const std::map<std::string, std::string>& after) {
-  std::string out;
-  for (const auto& [name, value] : before) {
-    const auto found = after.find(name);
-    if (found == after.end()) out += "gone: " + name + "\n";
-    if (found != after.end() && found->second != value) out += "changed: " + name + "\n";
-  }
-  for (const auto& [name, value] : after) {
-    if (before.count(name) == 0) out += "new: " + name + "\n";
-  }
-  return out;
-}
-
 // An unattended installation whose copy fails (a plain file where the product's docs folder goes)
 // is reverted by the script and ends as a failure: the summary names the failed files, the last
 // word is the error, the exit code is not 0, and the machine is back as it was, with SketchUp's
@@ -270,7 +179,7 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     plat::createDirectory("C:\\Program Files\\Tarn");
     std::ofstream(m.root.hostPath("C:\\Program Files\\Tarn\\docs"), std::ios::binary)
         << "in the way";
-    const std::map<std::string, std::string> before = machineSnapshot();
+    const MachineSnapshot before = machineSnapshot();
 
     const plat::testing::HostToolRun run = m.install({"-auto"}, "");
     ASSERT_TRUE(run.started);
@@ -294,10 +203,14 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefus
   ASSERT_EQ(plat::importRegistryText(readHostFile(kProduct + "/machine.reg")), 0u);
   ASSERT_TRUE(plat::setRegistryDeniedKeys(
       {"write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}));
-  const plat::testing::HostToolRun run = m.install({"-auto"}, "");
+  const plat::testing::HostToolRun run = m.install({"-auto", "-debug=1"}, "");
   ASSERT_TRUE(run.started);
   EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-  const std::string last = "\nThe automatic installer has encountered an ERROR!\n";
+  // Why, and where the debug log is, in the line before the last word.
+  const std::string last =
+      "\nERROR: The product could not be registered for its uninstallation. "
+      "The debug log is " +
+      m.lastDebugLogPath() + "\nThe automatic installer has encountered an ERROR!\n";
   ASSERT_GE(run.out.size(), last.size()) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
   EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
@@ -305,13 +218,26 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefus
 
 TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
   ConsoleMachine m;
-  // Unattended, with the defaults: the licence is not accepted on the user's behalf.
+  const MachineSnapshot before = machineSnapshot();
+  // Unattended, with the defaults: the licence is not accepted on the user's behalf, and nothing
+  // is installed or registered: the machine is as it was.
   const plat::testing::HostToolRun automatic = m.install({"-auto"}, "");
   EXPECT_EQ(automatic.exitCode, 0) << automatic.out;
   EXPECT_NE(automatic.out.find("The licence agreement was not accepted: nothing was installed.\n"),
             std::string::npos)
       << automatic.out;
   EXPECT_NE(automatic.out.find("Automatic installation was successful!\n"), std::string::npos);
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << automatic.out;
+
+  // Interactive, the licence declined: the same.
+  const plat::testing::HostToolRun declined = m.install({}, "\nno\n\n");
+  EXPECT_EQ(declined.exitCode, 0) << declined.out;
+  // The page's text ends the output (after the question's prompt, whose answer is not echoed).
+  const std::string refused = "The licence agreement was not accepted: nothing was installed.";
+  const std::string last = lastLine(declined.out);
+  EXPECT_EQ(last.substr(last.size() - std::min(last.size(), refused.size())), refused)
+      << declined.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << declined.out;
 
   // Interactive with an input that ends at the licence question: the run is aborted.
   const plat::testing::HostToolRun ended = m.install({}, "\n");

@@ -6,9 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstdlib>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,7 +105,7 @@ void installProduct(const plat::testing::ScopedMachineRoot& root) {
                 readHostFile(kFixtures + "/install.xml"));
   writeHostFile(root.hostPath("C:\\Product\\install.log"),
                 "C:\\Product\\install.xml\r\nC:\\Product\\backup.bak\r\nNUMVARS\t1\r\n"
-                "VAR\tINSTALLDIR\tC:\\Product\r\nFILE\tC:\\Product\\a.txt\r\n");
+                "VAR\tINSTALLDIR\tC:\\Product\r\nFILE\tCREATE\tC:\\Product\\a.txt\r\n");
 }
 
 TEST(InstallerProgram, AFailedUninstallExitsNonZeroAndSignalsStartAndEnd) {
@@ -118,31 +121,81 @@ TEST(InstallerProgram, AFailedUninstallExitsNonZeroAndSignalsStartAndEnd) {
   EXPECT_TRUE(end.wait(300000));
 }
 
-TEST(InstallerProgram, TheRelaunchStartsAPrivateCopyThatUninstallsAndRemovesItsLogCopy) {
+// The registered uninstall command starts a private copy and waits for it: its exit code is the
+// copy's, and the copy's folder is gone when it returns. The copy, not the program that was
+// started, signals the uninstallation.
+TEST(InstallerProgram, TheRelaunchWaitsForItsPrivateCopyEndsWithItsCodeAndRemovesIt) {
   plat::testing::ScopedMachineRoot root;
   installProduct(root);
-  plat::NamedEvent start;
-  plat::NamedEvent end;
-  ASSERT_TRUE(start.create("TarnUninstallerStart"));
-  ASSERT_TRUE(end.create("TarnUninstallerEnd"));
-
-  ProgramRun run = runInstaller(
-      {"-uninstall=C:\\Product\\install.log", "-uninstallApp=Tarn Demo", "-gui=0"}, false);
-  EXPECT_EQ(run.exitCode, 0);
-  // The copy, not the program that was started, signals the uninstallation.
-  ASSERT_TRUE(start.wait(60000));
-  ASSERT_TRUE(end.wait(300000));
-
+  writeHostFile(root.hostPath("C:\\Product\\broken.log"),
+                "C:\\Missing\\install.xml\r\nC:\\Product\\backup.bak\r\nNUMVARS\t0\r\n");
   const std::string temp = plat::tempFolder();
-  std::vector<std::string> folders = listNames(temp, "tarnuninst-*");
-  ASSERT_EQ(folders.size(), 1u);
-  const std::string folder = temp + "\\" + folders[0];
-  // Give the copy a moment to end after its last signal; the log copy is gone, the program copy
-  // stays (it was running), the installed action log is untouched.
-  for (int i = 0; i < 500 && plat::exists(folder + "\\tarnuninst.log"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  struct Case {
+    const char* log;
+    int exitCode;
+  } cases[] = {{"C:\\Product\\install.log", 0}, {"C:\\Product\\broken.log", 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    plat::NamedEvent start;
+    plat::NamedEvent end;
+    ASSERT_TRUE(start.create("TarnUninstallerStart"));
+    ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+    ProgramRun run = runInstaller(
+        {std::string("-uninstall=") + c.log, "-uninstallApp=Tarn Demo", "-gui=0"}, false);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(start.wait(0));
+    EXPECT_TRUE(end.wait(0));
+    EXPECT_EQ(listNames(temp, "tarnuninst-*"), std::vector<std::string>{});
+    EXPECT_TRUE(plat::exists(c.log));
   }
-  EXPECT_EQ(listNames(folder), std::vector<std::string>{"tarnuninst.dll"});
+}
+
+// A copy that is killed fails the command that started it, and its folder goes all the same.
+TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndItsFolderGoes) {
+  plat::testing::ScopedMachineRoot root;
+  installProduct(root);
+  writeHostFile(root.hostPath("C:\\Product\\a.txt"), "a file of the product\n");
+  const std::string marker = plat::tempFolder() + "\\installer-test-hold.txt";
+  ::setenv("QUILL_INSTALLER_TEST_HOLD", "uninstall:1", 1);
+  std::vector<std::string> argv{plat::toWindowsPath(INSTALLER_PATH),
+                                "-uninstall=C:\\Product\\install.log", "-gui=0"};
+  plat::ChildProcess starter;
+  const bool started = plat::spawnProcess(argv, plat::SpawnOptions(), starter);
+  ::unsetenv("QUILL_INSTALLER_TEST_HOLD");
+  ASSERT_TRUE(started);
+  // The copy is the process running the program copy of this machine's temporary folder (other
+  // tests run copies of their own); 0 while there is none.
+  const auto findCopy = []() {
+    for (const std::string& folder : listNames(plat::tempFolder(), "tarnuninst-*")) {
+      const std::string program = plat::tempFolder() + "\\" + folder + "\\tarnuninst.dll";
+      for (const plat::ProcessInfo& process : plat::listProcesses()) {
+        if (process.executable == program) return process.pid;
+      }
+    }
+    return 0;
+  };
+  // However the test ends, no program it started is left running (a held copy waits minutes).
+  struct EndLeftovers {
+    plat::ChildProcess& starter;
+    const std::function<int()> copy;
+    ~EndLeftovers() {
+      if (const int pid = copy()) plat::terminateProcess(pid);
+      if (plat::isProcessAlive(starter.pid())) plat::terminateProcess(starter.pid());
+    }
+  } endLeftovers{starter, findCopy};
+  // The copy holds after its first file record.
+  int copy = 0;
+  for (int i = 0; i < 12000 && copy == 0; ++i) {
+    if (plat::exists(marker)) copy = findCopy();
+    if (copy == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(copy, 0);
+  EXPECT_TRUE(plat::isProcessAlive(starter.pid()));
+  ASSERT_TRUE(plat::terminateProcess(copy));
+  int exitCode = -1;
+  ASSERT_TRUE(plat::waitProcess(starter, 120000, &exitCode));
+  EXPECT_EQ(exitCode, 128 + SIGKILL);
+  EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
   EXPECT_TRUE(plat::exists("C:\\Product\\install.log"));
 }
 
@@ -159,8 +212,10 @@ TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpAndTheConsole) {
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug_*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
-  EXPECT_NE(log.find("Initializing with bin file: " + payload + " and offset: 0"),
-            std::string::npos)
+  // The host path entered in its Windows form.
+  EXPECT_NE(
+      log.find("Initializing with bin file: " + plat::toWindowsPath(payload) + " and offset: 0"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("Finished file headers initialization."), std::string::npos) << log;
   EXPECT_NE(log.find("Installation variables used (3):"), std::string::npos) << log;

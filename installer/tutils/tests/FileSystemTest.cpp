@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "MachineFixture.h"
+#include "plat/Paths.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
@@ -43,6 +46,21 @@ TEST_F(TUtilsFiles, CreateDirectoriesSkipsTheDriveRootAndTheFileName) {
   EXPECT_EQ(createDirectories("D:\\file.txt"), 0);  // a drive root is never created
   EXPECT_EQ(createDirectories("abc"), 0);
   EXPECT_EQ(createDirectories(nullptr), -1);
+}
+
+// The server and share of a network path are no folders to make: the folders below the share are
+// made and counted; without the share, nothing is made.
+TEST_F(TUtilsFiles, CreateDirectoriesOfANetworkPathBeginBelowItsShare) {
+  std::filesystem::create_directories(plat::machineRoot() + "/unc/server/share");
+  int count = -1;
+  EXPECT_EQ(createDirectoriesCounted("\\\\server\\share\\a\\b\\f.txt", &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(TUtils::isDirectory("\\\\server\\share\\a\\b"));
+  EXPECT_EQ(createDirectoriesCounted("//server/share/a/c/", &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(createDirectoriesCounted("\\\\other\\share\\a\\f.txt", &count), -1);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(std::filesystem::exists(plat::machineRoot() + "/unc/other"));
 }
 
 TEST_F(TUtilsFiles, CreateDirectoriesFailsAtAFileInTheWay) {

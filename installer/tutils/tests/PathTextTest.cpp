@@ -123,6 +123,17 @@ TEST(TUtilsPathText, SamePathAndAbsolute) {
   EXPECT_EQ(pathSeparator(), '\\');
 }
 
+TEST(TUtilsPathText, FullPathsNameOnePlaceWhateverTheCurrentFolder) {
+  for (const char* full : {"C:\\", "c:/a", "Z:\\x\\y", "\\\\server\\share", "//server/share"}) {
+    EXPECT_TRUE(isFullPath(full)) << full;
+  }
+  for (const char* partial :
+       {"", "C:", "C:a", "C:..\\a", "\\a", "/a", "\\\\\\a", "a", "..\\..\\x", ".\\x", "1:\\x"}) {
+    EXPECT_FALSE(isFullPath(partial)) << partial;
+  }
+  EXPECT_FALSE(isFullPath(nullptr));
+}
+
 TEST(TUtilsPathText, StripExtension) {
   const struct {
     const char* in;

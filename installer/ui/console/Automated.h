@@ -22,6 +22,7 @@ class Automated : public InputProvider {
                 const unsigned char* enabled) override;
   void pause(const char* text) override;
   int finish(bool error) override;
+  bool answersUnattended() const override { return true; }
 
  private:
   PathText configFile_;

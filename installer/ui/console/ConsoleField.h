@@ -16,7 +16,9 @@ class ConsoleField {
   ConsoleField& operator=(const ConsoleField&) = delete;
   virtual ~ConsoleField();
 
-  // 1 when the field was asked and its variable stored; 0 when its Condition is false.
+  // 1 when the field was asked and its variable stored; 0 when its Condition is false; -1 when
+  // the answer could not be used and the run was ended (a folder that is not a full path, given
+  // unattended).
   virtual int ask(const FieldSpec* field, InputProvider* provider, InstallExchangeInfo* engine) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/CancelRequest.h"
 #include "engine/DialogCodes.h"
@@ -86,9 +87,20 @@ int ConsoleUI::run() {
   return result;
 }
 
+// The run's outcome ends the output: why a failed run failed (and where its debug log is), then
+// the input provider's last word, both from the one outcome the engine keeps. The reason is shown
+// also in quiet mode: it is what the user needs most.
 int ConsoleUI::end() {
   clearStatusLine();
-  if (inputProvider_) inputProvider_->finish(engine_ && engine_->hasErrors() != 0);
+  const bool failed = engine_ && engine_->hasErrors() != 0;
+  if (failed) {
+    const std::string summary = engine_->getFailureSummary();
+    if (!summary.empty()) {
+      std::printf("%s\n", summary.c_str());
+      flush();
+    }
+  }
+  if (inputProvider_) inputProvider_->finish(failed);
   return 0;
 }
 
@@ -214,7 +226,8 @@ void ConsoleUI::clearStatusLine() {
 int ConsoleUI::askFields(int dialog, int subDialog) {
   if (!inputProvider_ || !engine_) return -1;
   const int count = engine_->getFieldCount(dialog, subDialog);
-  for (int i = 0; i < count && !engine_->isAborted(); ++i) {
+  // A refused answer ends the run: the questions after it are not asked.
+  for (int i = 0; i < count && !engine_->isAborted() && !engine_->isFinished(); ++i) {
     const FieldSpec* field = engine_->getField(dialog, i, subDialog);
     if (!field || field->type == 0) continue;
     std::unique_ptr<ConsoleInterface::ConsoleField> question;
@@ -239,7 +252,8 @@ int ConsoleUI::askFields(int dialog, int subDialog) {
     }
     const int asked = question->ask(field, inputProvider_.get(), engine_);
     checkInputEnded();
-    if (asked && (engine_->getVariableUsage(field->variable, dialog, subDialog) & kUpdateFields)) {
+    if (asked > 0 &&
+        (engine_->getVariableUsage(field->variable, dialog, subDialog) & kUpdateFields)) {
       engine_->runTriggers(this, kTriggerDynamic, dialog, subDialog);
     }
   }

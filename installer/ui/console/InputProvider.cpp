@@ -7,3 +7,5 @@ void InputProvider::promptAndWait(const char*) {}
 void InputProvider::abort() {}
 
 bool InputProvider::inputEnded() { return false; }
+
+bool InputProvider::answersUnattended() const { return false; }

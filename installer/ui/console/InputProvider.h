@@ -44,4 +44,6 @@ class InputProvider {
   virtual void abort();
   // True once standard input ended during a question; false here.
   virtual bool inputEnded();
+  // True when the answers come without a user (asking again gives the same answer); false here.
+  virtual bool answersUnattended() const;
 };

@@ -1,5 +1,7 @@
 #include "ui/console/TextFieldQuestion.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/FieldSpec.h"
@@ -22,12 +24,26 @@ int askTextField(const FieldSpec* field, InputProvider* provider, InstallExchang
   std::vector<char> answer(size, '\0');
   engine->getVariable(field->variable, current.data(), size);
   engine->getVariableDefault(field->variable, defaultValue.data(), size);
-  if (!provider->askString(field->label, answer.data(), size, current.data(), defaultValue.data(),
-                           echo)) {
-    copyCut(answer.data(), defaultValue.data(), size);
+  for (;;) {
+    bool answered = true;
+    if (!provider->askString(field->label, answer.data(), size, current.data(), defaultValue.data(),
+                             echo)) {
+      copyCut(answer.data(), defaultValue.data(), size);
+      answered = false;
+    }
+    if (tidy == TextTidy::kCleanPath) TUtils::cleanPath(answer.data());
+    if (tidy == TextTidy::kTrimSpaces) TUtils::trimSpaces(answer.data());
+    if (tidy != TextTidy::kCleanPath || TUtils::isFullPath(answer.data())) break;
+    // A folder without its drive (or network name) would land relative to the current folder.
+    const std::string refusal = std::string("ERROR: The folder \"") + answer.data() +
+                                "\" is not a full path (such as C:\\Folder)";
+    if (!answered || provider->answersUnattended()) {
+      engine->failRun((refusal + " for \"" + field->label.c_str() + "\"").c_str());
+      return -1;
+    }
+    std::printf("%s: please enter another.\n", refusal.c_str());
+    std::fflush(stdout);
   }
-  if (tidy == TextTidy::kCleanPath) TUtils::cleanPath(answer.data());
-  if (tidy == TextTidy::kTrimSpaces) TUtils::trimSpaces(answer.data());
   engine->setVariable(field->variable, answer.data());
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/InstallExchangeInfo.h"
 #include "plat/Paths.h"
 #include "tutils/PathClean.h"
+#include "tutils/PathText.h"
 #include "ui/gui/CreateStaticText.h"
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageScale.h"
@@ -148,8 +149,12 @@ void DirectoryField::onTextChanged(wxCommandEvent&) {
   std::string old;
   const bool read = readVariable(TUtils::kPathBufferSize, &old) != -1;
   const bool emptinessChanged = read && now != old && (now.empty() || old.empty());
+  // A folder that became a full path, or stopped being one, changes the page's validity.
+  const bool fullnessChanged =
+      read && TUtils::isFullPath(now.c_str()) != TUtils::isFullPath(cleanedPath(old).c_str());
   e->setVariable(spec_.variable.c_str(), now.c_str());
-  refreshAfterChange(emptinessChanged || wasTooLong ? static_cast<int>(kUpdateFields) : 0, 0);
+  refreshAfterChange(
+      emptinessChanged || fullnessChanged || wasTooLong ? static_cast<int>(kUpdateFields) : 0, 0);
   inChange_ = false;
 }
 
@@ -173,8 +178,9 @@ void DirectoryField::storeValue() {
 
 bool DirectoryField::validate() {
   if (!shown_ || !enabled_) return true;
+  // A folder without its drive (or network name) would land relative to the current folder.
   const std::string path = cleanedBoxText();
-  return !path.empty() && static_cast<int>(path.size()) <= kFieldTextMax;
+  return TUtils::isFullPath(path.c_str()) && static_cast<int>(path.size()) <= kFieldTextMax;
 }
 
 void DirectoryField::applyBoxColours() {

@@ -41,8 +41,8 @@ TEST_F(PlatPathsTest, WindowsToHostTable) {
       {"Z:\\", "/"},
       {"\\\\server\\share\\a", "@/unc/server/share/a"},
       {"//server/share/a", "@/unc/server/share/a"},
-      {"\\a\\b", "/a/b"},
-      {"/a/b", "/a/b"},
+      {"\\a\\b", "@/drive_c/a/b"},
+      {"/a/b", "/a/b"},  // a host path
       {"a\\b", "a/b"},
       {".\\a\\.\\b", "a/b"},
       {"..\\x", "../x"},
@@ -56,7 +56,11 @@ TEST_F(PlatPathsTest, WindowsToHostTable) {
       {"\\\\server\\share\\a\\..\\..\\other\\y", "@/unc/server/share/other/y"},
       {"\\\\..\\..\\etc", "@/unc/etc"},
       {"\\\\.\\server\\..\\share\\x", "@/unc/server/share/x"},
-      {"\\..\\..\\x", "/x"},
+      {"\\..\\..\\x", "@/drive_c/x"},
+      {"\\", "@/drive_c"},
+      {"\\tmp\\x", "@/drive_c/tmp/x"},
+      {"\\a/b", "@/drive_c/a/b"},
+      {"/../../x", "/x"},
       {"C:\\a\\b\\..\\c", "@/drive_c/a/c"},
       // blanks, quotes and UTF-8 pass unchanged
       {"C:\\Program Files (x86)\\Tarn \"Q\"\\f\xC3\xBCr.txt",

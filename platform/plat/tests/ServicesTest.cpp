@@ -116,6 +116,11 @@ TEST_F(PlatShellTest, OpensUrlsAndDocumentsWithTheNamedProgram) {
 
   ASSERT_TRUE(plat::shellOpen("C:\\Docs\\read me.pdf"));
   EXPECT_EQ(recorded(record), root.hostPath("C:\\Docs\\read me.pdf") + "\n");
+  ::unlink(record.c_str());
+
+  // A name that begins with "-" reaches the opener as a name, never as an option.
+  ASSERT_TRUE(plat::shellOpen("--help"));
+  EXPECT_EQ(recorded(record), "./--help\n");
 
   plat::setEnv("PLAT_SHELL_OPEN", "/nonexistent/opener");
   EXPECT_FALSE(plat::shellOpen("https://example.invalid/"));

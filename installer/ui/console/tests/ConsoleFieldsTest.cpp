@@ -85,6 +85,48 @@ TEST(ConsoleFields, AnAbortedTextQuestionStoresTheDefault) {
   EXPECT_EQ(f.value("V"), "C:\\old");  // the default, cleaned
 }
 
+// A folder must be a full path: asked again at the console until it is one; given unattended (or
+// left at a default that is not one when the question is aborted), nothing is stored and the run
+// ends as a failure with the reason.
+TEST(ConsoleFields, AFolderThatIsNotAFullPathIsAskedAgainOrEndsTheRun) {
+  {
+    FieldFixture f;
+    ScriptedProvider provider;
+    provider.answers = {"..\\x", "x", "D:/ok"};
+    const FieldSpec spec = f.field(kFieldDirectory, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DirectoryField().ask(&spec, &provider, &f.engine), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.value("V"), "D:\\ok");
+    EXPECT_EQ(provider.asked.size(), 3u);
+    EXPECT_EQ(out,
+              "ERROR: The folder \"..\\x\" is not a full path (such as C:\\Folder): please enter "
+              "another.\nERROR: The folder \"x\" is not a full path (such as C:\\Folder): please "
+              "enter another.\n");
+    EXPECT_EQ(f.engine.isFinished(), 0);
+  }
+  for (const char* folder : {"..\\..\\x", "\\x", "x", "C:x", ""}) {
+    SCOPED_TRACE(folder);
+    FieldFixture f;
+    Automated automated(nullptr, false);
+    const FieldSpec spec = f.field(kFieldDirectory, folder);
+    EXPECT_EQ(DirectoryField().ask(&spec, &automated, &f.engine), -1);
+    EXPECT_EQ(f.value("V"), folder);
+    EXPECT_EQ(f.engine.isFinished(), 1);
+    EXPECT_EQ(f.engine.getFailureSummary(),
+              "ERROR: The folder \"" + std::string(folder) +
+                  "\" is not a full path (such as C:\\Folder) for \"Question\"");
+  }
+  // Aborted, the default is taken: refused too when it is no full path.
+  FieldFixture f;
+  f.engine.setVariableDefault("V", "relative");
+  AbortingProvider provider;
+  const FieldSpec spec = f.field(kFieldDirectory, "D:/typed");
+  EXPECT_EQ(DirectoryField().ask(&spec, &provider, &f.engine), -1);
+  EXPECT_EQ(f.value("V"), "D:/typed");
+  EXPECT_EQ(f.engine.isFinished(), 1);
+}
+
 TEST(ConsoleFields, AFieldWhoseConditionIsFalseIsNotAsked) {
   FieldFixture f;
   ScriptedProvider provider;

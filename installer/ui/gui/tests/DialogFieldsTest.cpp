@@ -379,6 +379,25 @@ TEST_F(GuiDirectoryFieldTest, TheChooserWorksOnHostPathsAndTheVariableGetsWindow
   EXPECT_EQ(variable(page, "DIR"), cases[2].windows);
 }
 
+// A folder that is not a full path (a drive or network name and a folder) would land relative to
+// the current folder: the field shows it as invalid and Next stays disabled until it is one.
+TEST_F(GuiDirectoryFieldTest, AFolderThatIsNotAFullPathMakesTheFieldInvalid) {
+  open("C:\\Program Files\\Tarn");
+  EXPECT_TRUE(folder->validate());
+  for (const char* typed : {"..\\..\\x", "\\x", "x", "C:x", "C:"}) {
+    SCOPED_TRACE(typed);
+    folder->textBox()->SelectAll();
+    folder->textBox()->WriteText(wxString::FromUTF8(typed));
+    EXPECT_FALSE(folder->validate());
+    EXPECT_FALSE(nextEnabled(page));
+  }
+  folder->textBox()->SelectAll();
+  folder->textBox()->WriteText("D:\\Tarn");
+  EXPECT_TRUE(folder->validate());
+  EXPECT_TRUE(nextEnabled(page));
+  EXPECT_EQ(variable(page, "DIR"), "D:\\Tarn");
+}
+
 TEST_F(GuiDirectoryFieldTest, APathLongerThanOnePathBufferMakesTheFieldInvalidAndIsNeverCut) {
   // A path buffer holds the path whole; its last character is two bytes wide.
   const std::string fits = "C:\\" + std::string(kFieldTextMax - 5, 'a') + "\xC3\xA4";

@@ -14,7 +14,8 @@
 //   --record=FILE     write the arguments after the options to FILE (a host path), one a line,
 //                     at once (before the options that follow it act)
 // With PLAT_PROBE_RECORD=<file> in the environment it only appends its arguments to that file, one
-// per line, and exits 0 (it then stands for a document opener).
+// per line, and exits 0 (it then stands for a document opener). PLAT_PROBE_EXIT=<n> in the
+// environment sets the exit code of a run without --exit.
 #include "plat/ConsoleCtrl.h"
 #include "plat/Env.h"
 #include "plat/Events.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
     return std::rename(tmp.c_str(), record->c_str()) == 0 ? 0 : 1;
   }
 
+  // PLAT_PROBE_EXIT=<n> in the environment: the exit code unless --exit gives one.
   int exitCode = 0;
+  if (auto code = plat::getEnv("PLAT_PROBE_EXIT"); code && !code->empty()) {
+    exitCode = std::atoi(code->c_str());
+  }
   unsigned sleepMs = 0;
   bool echo = false;
   int i = 1;

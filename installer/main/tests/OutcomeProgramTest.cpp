@@ -1,0 +1,167 @@
+// One outcome for a run of the installer program: the last line on the console and the exit code
+// come from the same place and agree, a step that succeeds never makes a failed run succeed, and a
+// failure whose reason only the debug log knew is told in one line with where that log is. Each
+// test runs the program as a user does, in a machine root of its own, and looks at the machine too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramMachine.h"
+#include "plat/FileOps.h"
+#include "plat/RegistryIo.h"
+#include "tutils/InstallerChecksum.h"
+
+namespace {
+
+const std::string kConsole = std::string(CONSOLE_SAMPLE) + "/install.xml";
+const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
+const char kName[] = "Tarn for SketchUp";
+const char kLog[] = "C:\\Program Files\\Tarn\\uninstall\\install.log";
+
+const char kInstalled[] = "Automatic installation was successful!";
+const char kInstallFailed[] = "The automatic installer has encountered an ERROR!";
+const char kUninstalled[] = "Automatic uninstallation was successful!";
+const char kUninstallFailed[] = "The automatic uninstaller has encountered an ERROR!";
+
+// The last line and the exit code of a run agree with the outcome expected: 0 with the word of
+// success, 255 (-1) with the word of failure, and the other word nowhere.
+::testing::AssertionResult endsWith(const plat::testing::HostToolRun& run, bool success,
+                                    const char* successWord, const char* failureWord) {
+  const int code = success ? 0 : 255;
+  const std::string word = success ? successWord : failureWord;
+  const std::string other = success ? failureWord : successWord;
+  if (!run.started) return ::testing::AssertionFailure() << "not started";
+  if (run.exitCode != code || lastLine(run.out) != word ||
+      run.out.find(other) != std::string::npos) {
+    return ::testing::AssertionFailure()
+           << "exit code " << run.exitCode << ", last line \"" << lastLine(run.out) << "\"\n---\n"
+           << run.out << run.err;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The product sample installed unattended; the machine as it was before in *before.
+void installProduct(ProgramMachine& m, MachineSnapshot* before) {
+  *before = machineSnapshot();
+  const plat::testing::HostToolRun installed = m.install({"-auto"});
+  ASSERT_TRUE(endsWith(installed, true, kInstalled, kInstallFailed));
+  ASSERT_TRUE(plat::exists(kLog));
+  ASSERT_FALSE(registeredUninstallString(kName).empty());
+}
+
+// The replay cannot delete one of the product's files (a folder with a file of the user's stands
+// in its place): the unregistration that follows succeeds, yet the run has failed.
+TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFails) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  const char kReadme[] = "C:\\Program Files\\Tarn\\docs\\readme.txt";
+  ASSERT_TRUE(plat::removeFile(kReadme));
+  ASSERT_TRUE(plat::createDirectory(kReadme));
+  writeHostFile(m.root.hostPath(std::string(kReadme) + "\\mine.txt"), "the user's\n");
+
+  const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
+  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(run.out.find(std::string("FAILED to delete ") + kReadme + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(m.file(std::string(kReadme) + "\\mine.txt"), "the user's\n");
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
+}
+
+// The product's files are removed from its log, but its registration was gone already and cannot
+// be removed: the uninstallation fails (its exit code agrees with the error word, which came with
+// 0), says why before its last word, and the machine is as it was before the installation.
+TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredFailsAndSaysWhy) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  ASSERT_TRUE(removeRegistration(kName));
+
+  const plat::testing::HostToolRun run = m.run({"-uninstall=" + std::string(kLog), "-gui=0"});
+  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(run.out.find("\nERROR: The uninstall registration of \"" + std::string(kName) +
+                         "\" could not be removed"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+}
+
+// The old version is registered without an action log to uninstall it from: its removal fails,
+// the copy step and the registration that follow succeed, and the run has failed all the same,
+// with its reason and the debug log named.
+TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionFailsAndSaysWhy) {
+  ProgramMachine m(kConsole);
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "Tarn for SketchUp]\r\n\"UninstallString\"=\"\\\"C:\\\\Old\\\\setup.exe\\\"\"\r\n"),
+            0u);
+  const plat::testing::HostToolRun run = m.install({"-auto", "-VARIABLE_ACCEPTED=1", "-debug=1"});
+  EXPECT_TRUE(endsWith(run, false, kInstalled, kInstallFailed));
+  EXPECT_NE(run.out.find("\nERROR: Obtaining actionlog filename for \"Tarn for SketchUp\". The "
+                         "debug log is " +
+                         m.lastDebugLogPath() + "\n" + kInstallFailed),
+            std::string::npos)
+      << run.out;
+  // The script went on: the product is installed.
+  EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
+}
+
+// The script named on the log's first line is gone: the start-up fails, and the user learns why
+// and where the debug log is, then the word of failure; nothing is touched.
+TEST(InstallerOutcome, AnUninstallationWhoseScriptIsMissingSaysWhyAndWhereTheDebugLogIs) {
+  ProgramMachine m(kConsole);
+  ASSERT_TRUE(plat::createDirectory("C:\\Product"));
+  writeHostFile(m.root.hostPath("C:\\Product\\install.log"),
+                "C:\\Missing\\install.xml\r\nC:\\Product\\backup.bin\r\nNUMVARS\t0\r\n"
+                "FILE\tCREATE\tC:\\Product\\install.log\r\n");
+  const MachineSnapshot before = machineSnapshot();
+
+  const plat::testing::HostToolRun run =
+      m.run({"-uninstallFile=C:\\Product\\install.log", "-gui=0", "-debug=1"});
+  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(run.out.find("\nERROR: Failed reading installation file (C:\\Missing\\install.xml). "
+                         "The debug log is " +
+                         m.lastDebugLogPath() + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+}
+
+// The payload behind the program is damaged where it begins, and the self-check was made again
+// over the damaged file: the check passes, the payload cannot be read, and the user learns it.
+TEST(InstallerOutcome, APayloadThatPassesTheSelfCheckButCannotBeReadSaysWhy) {
+  ProgramMachine m(kConsole);
+  std::string bytes = readHostFile(m.program);
+  // Where the payload begins: the packing tool wrote it into the 4 bytes (little-endian) before
+  // the offset marker of the program's data.
+  const size_t offsetMarker = bytes.find(std::string("ARYIMAGEOFFSET_\0", 16));
+  ASSERT_NE(offsetMarker, std::string::npos);
+  ASSERT_GE(offsetMarker, 4u);
+  size_t payloadStart = 0;
+  for (int i = 3; i >= 0; --i) {
+    payloadStart = payloadStart * 256 + static_cast<unsigned char>(bytes[offsetMarker - 4 + i]);
+  }
+  const size_t marker = bytes.rfind("v2sum: ");
+  ASSERT_NE(marker, std::string::npos);
+  ASSERT_LT(payloadStart, marker);
+  bytes.resize(marker);
+  bytes[payloadStart] ^= 0x55;
+  writeHostFile(m.program, bytes);
+  ASSERT_EQ(TUtils::writeInstallerChecksum("C:\\Setup\\installer"), 0);
+  ASSERT_TRUE(TUtils::verifyInstallerChecksum("C:\\Setup\\installer"));
+  const MachineSnapshot before = machineSnapshot();
+
+  const plat::testing::HostToolRun run = m.install({"-auto", "-debug=1"});
+  EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
+  EXPECT_EQ(lastLine(run.out),
+            "ERROR: The installer's payload could not be read (error -5). The "
+            "debug log is " +
+                m.lastDebugLogPath())
+      << run.out;
+  EXPECT_EQ(run.out.find(kInstalled), std::string::npos) << run.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+}
+
+}  // namespace
