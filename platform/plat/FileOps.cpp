@@ -185,6 +185,13 @@ bool createDirectory(std::string_view path) {
   return failPath(h, errno);
 }
 
+bool createPrivateDirectory(std::string_view path) {
+  std::string h = host(path);
+  if (::mkdir(h.c_str(), 0700) == 0) return true;
+  if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+  return failPath(h, errno);
+}
+
 bool removeFile(std::string_view path) {
   std::string h = host(path);
   struct stat st;
