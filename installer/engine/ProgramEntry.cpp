@@ -16,6 +16,7 @@
 #include "engine/Installer.h"
 #include "engine/OpenDebugLog.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/RunJournal.h"
 #include "engine/TextCut.h"
 #include "engine/UninstallerEvents.h"
 #include "plat/Errors.h"
@@ -116,12 +117,26 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to obtain module file name. Exiting!");
     return -1;
   }
+  // A stopped run of the product is finished or rolled back first: a stopped installation over it
+  // may have taken its log away, which its roll-back brings back. A log that a roll-back took away
+  // with the rest of its installation leaves nothing to uninstall.
+  bool logRolledBack = false;
+  if (engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstall.c_str(), nullptr,
+                                &logRolledBack) != 0) {
+    return -1;
+  }
+  if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
-  // names inside stay the same from one relaunch to the next.
+  // names inside stay the same from one relaunch to the next. It is named after this run's journal,
+  // so that a relaunch stopped before the copy started leaves nothing behind for good.
+  RunJournal journal;
   const std::string temp = plat::tempFolder();
-  const std::string folder =
-      temp.empty() ? std::string() : plat::createTempFolder(temp, kRelaunchFolderPrefix);
+  const std::string folder = temp.empty() ? std::string()
+                             : journal.begin(RunJournal::kRelaunchRun, switches.uninstallApp)
+                                 ? journal.newRelaunchFolder()
+                                 : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
+    if (journal.active()) journal.remove();
     log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
     return -1;
   }
@@ -131,18 +146,22 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
       cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
   // Unless the copy was started (it uses them), the copies and their folder go however the road
   // is left: nothing else would ever remove them.
+  // Once the copy runs, the journal stays with the folder it runs from; the next run of the
+  // installer for the product removes both.
   struct RemoveCopiesUnlessStarted {
     const std::string& folder;
     const std::string& logCopy;
     const std::string& programCopy;
     const SignalEndUnlessStarted& signal;
+    RunJournal& journal;
     ~RemoveCopiesUnlessStarted() {
       if (signal.started) return;
       plat::removeFile(programCopy);
       plat::removeFile(logCopy);
       plat::removeDirectory(folder);
+      if (journal.active()) journal.remove();
     }
-  } removeCopies{folder, logCopy, programCopy, signalEnd};
+  } removeCopies{folder, logCopy, programCopy, signalEnd, journal};
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
@@ -183,6 +202,14 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   struct SignalEndOnExit {
     ~SignalEndOnExit() { signalUninstallerEnd(); }
   } signalEnd;
+  // A stopped run of the product, or of this log, is finished or rolled back first. The
+  // uninstallation of a stopped installation's temporary log is that roll-back.
+  bool logRolledBack = false;
+  if (engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstallFile.c_str(),
+                                nullptr, &logRolledBack) != 0) {
+    return -1;
+  }
+  if (logRolledBack && !plat::exists(switches.uninstallFile)) return 0;
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
 
   std::unique_ptr<InstallerUI> ui;
@@ -217,6 +244,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   if (debugLevel == 0 && isRelaunchLogCopy(switches.uninstallFile)) {
     TUtils::deleteFile(switches.uninstallFile.c_str());
   }
+  if (isRelaunchLogCopy(switches.uninstallFile)) removeRelaunchJournal(switches.uninstallFile);
   return roadExitCode(result, engine);
 }
 
