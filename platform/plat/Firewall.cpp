@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/RegistryText.h"
@@ -65,8 +67,11 @@ bool readStore(Store& store) {
 // Writes the store through a new file; an empty store removes the file.
 bool writeStore(const Store& store) {
   const std::string path = firewallStorePath();
-  if (store.apps.empty() && store.ports.empty())
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (store.apps.empty() && store.ports.empty()) {
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+    noteChange("delete", path);
+    return true;
+  }
   std::ostringstream text;
   for (const auto& app : store.apps) {
     text << "APP\t" << (app.enabled ? 1 : 0) << '\t' << app.path << '\t' << app.name << '\n';
@@ -79,10 +84,14 @@ bool writeStore(const Store& store) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
+  noteChange("create", temp);
+  bool ok = writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    noteChange("rename", path);
+    return true;
+  }
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 

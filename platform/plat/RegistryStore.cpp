@@ -1,5 +1,6 @@
 #include "plat/RegistryStore.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -81,17 +82,19 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
   std::string tmp = path + ".XXXXXX";
   int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return winErrorFromErrno(errno);
+  noteChange("create", tmp);
   if (!writeFileBytes(fd, text.data(), text.size())) {
     int err = errno;
     ::close(fd);
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
+  noteChange("rename", path);
   return ERROR_SUCCESS;
 }
 

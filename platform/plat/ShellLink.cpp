@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -206,12 +208,16 @@ bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& by
     setLastErrorFromErrno(errno);
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
+  noteChange("create", temp);
+  bool ok = writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
   const int err = errno;
   if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {
+    noteChange("rename", host);
+    return true;
+  }
   setLastErrorFromErrno(ok ? errno : err);
-  ::unlink(temp.c_str());
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "plat/StreamFile.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/File.h"
 
 #include <cerrno>
@@ -29,7 +30,10 @@ bool truncateFileHere(FILE* f) {
   if (std::fflush(f) != 0) return false;
   off_t pos = ::ftello(f);
   if (pos < 0) return false;
-  return ::ftruncate(streamDescriptor(f), pos) == 0;
+  const int fd = streamDescriptor(f);
+  if (::ftruncate(fd, pos) != 0) return false;
+  noteDescriptorChange("truncate", fd);
+  return true;
 }
 
 int64_t streamFileSize(FILE* f) {
