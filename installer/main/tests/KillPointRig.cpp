@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "plat/Env.h"
+#include "plat/Firewall.h"
+#include "plat/KnownFolders.h"
 #include "plat/RegistryIo.h"
 #include "plat/RegistryStore.h"
 #include "plat/testing/HostTool.h"
@@ -24,11 +26,10 @@ namespace {
 // Files up to this size are kept whole in a state, so that a difference can show their bytes.
 constexpr uintmax_t kWholeFileBytes = 1 << 20;
 
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+void writeHostFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 std::string digest(const std::string& bytes) {
@@ -36,11 +37,17 @@ std::string digest(const std::string& bytes) {
          std::to_string(std::hash<std::string>()(bytes)) + ">";
 }
 
-// The state's text of a file.
+// The state's text of a file. A shell link's header holds the times of its target, which differ
+// from one installation to the next: they are left out.
 std::string fileContent(const fs::path& path) {
   std::error_code error;
   const uintmax_t size = fs::file_size(path, error);
-  const std::string bytes = readHostFile(path.string());
+  std::string bytes = readHostFile(path.string());
+  const size_t timesAt = 28, timesEnd = 52;
+  if (path.extension() == ".lnk" && bytes.size() >= timesEnd &&
+      bytes.compare(0, 4, "L\0\0\0", 4) == 0) {
+    bytes.replace(timesAt, timesEnd - timesAt, timesEnd - timesAt, '\0');
+  }
   return !error && size <= kWholeFileBytes ? bytes : digest(bytes);
 }
 
@@ -91,14 +98,68 @@ std::string firstDifferentLine(const std::string& expected, const std::string& a
 
 }  // namespace
 
+std::string readHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+SampleFacts factsOf(Sample sample) {
+  if (sample == Sample::Product) {
+    return {PRODUCT_SAMPLE, "Tarn for SketchUp", "C:\\Program Files\\Tarn\\uninstall\\install.log"};
+  }
+  return {DESKTOP_SAMPLE, "Tarn Desktop Tools",
+          "C:\\Program Files\\Tarn Desktop\\uninstall\\install.log"};
+}
+
+void packSample(Sample sample, const std::string& setup) {
+  const plat::testing::HostToolRun packed = plat::testing::runHostTool(
+      {PACK_TOOL_PATH, "--out=" + setup, "--installer=" + std::string(INSTALLER_PATH),
+       factsOf(sample).folder + "/install.xml"},
+      "", 120000);
+  ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+}
+
+std::string inRoot(const std::string& root, const std::string& windowsPath) {
+  std::string tail = windowsPath.substr(3);
+  for (char& c : tail) c = c == '\\' ? '/' : c;
+  return root + "/drive_c/" + tail;
+}
+
+void prepareMachine(const std::string& root, Sample sample) {
+  const SampleFacts facts = factsOf(sample);
+  withMachineRoot(root, [&] {
+    plat::tempFolder();
+    plat::knownFolder(plat::KnownFolder::CommonPrograms);
+    ASSERT_EQ(plat::importRegistryText(readHostFile(facts.folder + "/machine.reg")), 0u);
+    if (sample == Sample::Desktop) {
+      ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
+                plat::FW_S_OK);
+    }
+  });
+  if (sample == Sample::Product) {
+    writeHostFile(
+        inRoot(root, "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb"),
+        "# the user's own loader\n");
+  } else {
+    writeHostFile(
+        inRoot(root, "C:\\Host App\\host.ini"),
+        "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\nEmpty=\r\n");
+  }
+}
+
+std::string leanSanitizerOptions() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+}
+
 ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& argv,
                      const std::string& changeLog, long long killAt) {
   // `env` hands the program its own variables, so that this test's process never counts changes
   // (the platform layer reads the variables once, at its first change).
-  const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> command{"env", "PLAT_ROOT=" + root,
-                                   std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                       (asan && *asan ? ":" : "") + "detect_leaks=0"};
+                                   "ASAN_OPTIONS=" + leanSanitizerOptions()};
   if (!changeLog.empty()) command.push_back("PLAT_CHANGE_LOG=" + changeLog);
   if (killAt > 0) command.push_back("PLAT_KILL_AT_CHANGE=" + std::to_string(killAt));
   command.insert(command.end(), argv.begin(), argv.end());

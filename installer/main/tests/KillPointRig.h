@@ -11,6 +11,32 @@
 
 namespace killpoints {
 
+// The sample products the tests install.
+enum class Sample { Product, Desktop };
+
+struct SampleFacts {
+  std::string folder;  // host path of the sample
+  std::string app;     // the product's full name
+  std::string log;     // its action log's place
+};
+
+SampleFacts factsOf(Sample sample);
+
+// Packs the sample into an installer program at `setup` (a host path); fails the test on error.
+void packSample(Sample sample, const std::string& setup);
+
+// Prepares the machine root `root` (a host folder) as the machine before the installation: the
+// known folders, the sample's registry, and what the user has that the product touches: SketchUp's
+// loader of the user's own (replaced and saved by the product); existing environment values (in the
+// sample's registry), an INI file of the user's and another program's firewall rule (the desktop
+// tools change or add to them).
+void prepareMachine(const std::string& root, Sample sample);
+
+// Host path of a Windows path of drive C in a machine root.
+std::string inRoot(const std::string& root, const std::string& windowsPath);
+
+std::string readHostFile(const std::string& path);
+
 struct ProgramRun {
   int exitCode = -1;  // 128 + signal when a signal ended it (137: killed)
   std::string output;
@@ -21,6 +47,9 @@ struct ProgramRun {
 // changes there (and those of the programs it starts); with killAt > 0 the program that makes that
 // change is killed right after it. Leak detection is off in these runs: the other tests look for
 // leaks, and these run the same program hundreds of times.
+// The sanitizer options of the program runs: this test's, with leak detection off.
+std::string leanSanitizerOptions();
+
 ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& argv,
                      const std::string& changeLog = "", long long killAt = 0);
 

@@ -11,7 +11,8 @@
 //   a killed first installation:  the same installation again (the installed state), then the
 //                                 uninstallation (the state before); and, from the same killed
 //                                 state, the uninstallation of the action log the killed run left
-//                                 (its temporary log, or the product's log once it was placed)
+//                                 (its temporary log once its first line is whole, or the
+//                                 product's log once it was placed)
 //   a killed installation over the installed product: the same installation again, then the
 //                                 uninstallation
 //
@@ -27,14 +28,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "KillPointRig.h"
-#include "plat/Firewall.h"
-#include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/RegistryIo.h"
@@ -46,7 +43,6 @@ using namespace killpoints;
 
 namespace {
 
-enum class Sample { Product, Desktop };
 enum class Road { Install, Uninstall, UninstallString };
 
 struct Scenario {
@@ -65,64 +61,6 @@ const Scenario kScenarios[] = {
     {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8},
     {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3},
 };
-
-struct SampleFacts {
-  std::string folder;  // host path of the sample
-  std::string app;     // the product's full name
-  std::string log;     // its action log's place
-};
-
-SampleFacts factsOf(Sample sample) {
-  if (sample == Sample::Product) {
-    return {PRODUCT_SAMPLE, "Tarn for SketchUp", "C:\\Program Files\\Tarn\\uninstall\\install.log"};
-  }
-  return {DESKTOP_SAMPLE, "Tarn Desktop Tools",
-          "C:\\Program Files\\Tarn Desktop\\uninstall\\install.log"};
-}
-
-std::string readHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeHostFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// Host path of a Windows path of drive C in a machine root.
-std::string inRoot(const std::string& root, const std::string& windowsPath) {
-  std::string tail = windowsPath.substr(3);
-  for (char& c : tail) c = c == '\\' ? '/' : c;
-  return root + "/drive_c/" + tail;
-}
-
-// The machine before the installation: the known folders, the sample's registry, and what the
-// user has that the product touches: SketchUp's loader of the user's own (replaced and saved by
-// the product); existing environment values, an INI file of the user's and another program's
-// firewall rule (the desktop tools change or add to them).
-void prepareMachine(const std::string& root, Sample sample) {
-  const SampleFacts facts = factsOf(sample);
-  withMachineRoot(root, [&] {
-    plat::tempFolder();
-    plat::knownFolder(plat::KnownFolder::CommonPrograms);
-    ASSERT_EQ(plat::importRegistryText(readHostFile(facts.folder + "/machine.reg")), 0u);
-    if (sample == Sample::Desktop) {
-      ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
-                plat::FW_S_OK);
-    }
-  });
-  if (sample == Sample::Product) {
-    writeHostFile(
-        inRoot(root, "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb"),
-        "# the user's own loader\n");
-  } else {
-    writeHostFile(
-        inRoot(root, "C:\\Host App\\host.ini"),
-        "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\nEmpty=\r\n");
-  }
-}
 
 // The registered uninstall command of the installed product, as a host command line.
 std::vector<std::string> registeredUninstall(const std::string& root, const std::string& app) {
@@ -151,8 +89,8 @@ std::vector<std::string> registeredUninstall(const std::string& root, const std:
 }
 
 // The action log a killed installation left for the user to uninstall: its temporary log (a
-// "tninstall*.tmp" that begins like the product's action log) or, once it was placed, the
-// product's own log; "" when there is none.
+// "tninstall*.tmp" whose first line, whole, is the product's action log's) or, once it was placed,
+// the product's own log; "" when there is none the user could name.
 std::string leftActionLog(const std::string& root, const std::string& firstLine,
                           const std::string& productLog) {
   for (const auto& user : fs::directory_iterator(root + "/drive_c/Users")) {
@@ -161,7 +99,7 @@ std::string leftActionLog(const std::string& root, const std::string& firstLine,
     for (const auto& entry : fs::directory_iterator(temp)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("tninstall", 0) != 0 || !entry.is_regular_file()) continue;
-      if (readHostFile(entry.path().string()).rfind(firstLine, 0) == 0) {
+      if (readHostFile(entry.path().string()).rfind(firstLine + "\r\n", 0) == 0) {
         return "C:\\Users\\" + user.path().filename().string() + "\\AppData\\Local\\Temp\\" + name;
       }
     }
@@ -206,13 +144,8 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const SampleFacts facts = factsOf(scenario.sample);
   plat::testing::ScopedTempFolder work("killpoints");
   const std::string setup = work.file("setup");
-  {
-    const plat::testing::HostToolRun packed = plat::testing::runHostTool(
-        {PACK_TOOL_PATH, "--out=" + setup, "--installer=" + std::string(INSTALLER_PATH),
-         facts.folder + "/install.xml"},
-        "", 120000);
-    ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
-  }
+  packSample(scenario.sample, setup);
+  if (HasFatalFailure()) return;
   const std::vector<std::string> install = {setup, "-gui=0", "-auto"};
   const std::vector<std::string> uninstall = {setup, "-uninstallFile=" + facts.log,
                                               "-uninstallApp=" + facts.app, "-gui=0"};
@@ -229,15 +162,16 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const MachineState stateInstalled = takeMachineState(installed, setup);
   const std::vector<std::string> logLines = readLines(inRoot(installed, facts.log));
   ASSERT_FALSE(logLines.empty());
-  const std::string logFirstLine = logLines[0];
-  {
-    // The installed product uninstalls back to the machine before.
+  const std::string logFirstLine = logLines[0].substr(0, logLines[0].find('\r'));
+  // The installed product uninstalls back to the machine before.
+  auto uninstallsBack = [&](const std::string& from) {
     const std::string uninstalled = work.file("uninstalled");
-    copyFolder(installed, uninstalled);
+    copyFolder(from, uninstalled);
     const ProgramRun removal = runInRoot(uninstalled, uninstall);
     EXPECT_EQ(removal.exitCode, 0) << removal.output;
-    ASSERT_EQ(stateDifference(stateBefore, takeMachineState(uninstalled, setup)), "");
-  }
+    return stateDifference(stateBefore, takeMachineState(uninstalled, setup));
+  };
+  ASSERT_EQ(uninstallsBack(installed), "");
 
   const std::string start = scenario.installedBefore ? installed : before;
   std::vector<std::string> killed = install;
@@ -253,9 +187,17 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   ASSERT_EQ(counted.exitCode, 0) << counted.output;
   const long long points = static_cast<long long>(readLines(changes).size());
   ASSERT_GT(points, 0);
+  // A first installation leaves the installed state; an installation over the product leaves a
+  // state of its own (its log also names the installation it replaced), which uninstalls back;
+  // an uninstallation leaves the machine as it was before the installation.
   const MachineState stateDone = takeMachineState(root, setup);
-  const MachineState& expectedDone = scenario.road == Road::Install ? stateInstalled : stateBefore;
-  ASSERT_EQ(stateDifference(expectedDone, stateDone), "") << "the run without a kill";
+  if (scenario.road != Road::Install) {
+    ASSERT_EQ(stateDifference(stateBefore, stateDone), "") << "the run without a kill";
+  } else if (!scenario.installedBefore) {
+    ASSERT_EQ(stateDifference(stateInstalled, stateDone), "") << "the run without a kill";
+  } else {
+    ASSERT_EQ(uninstallsBack(root), "") << "the run without a kill";
+  }
 
   struct Check {
     const char* what;
@@ -306,17 +248,10 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
     if (scenario.road == Road::Install && !scenario.installedBefore) {
       const std::string other = work.file("other");
       copyFolder(root, other);
+      // Before the log's first line is whole there is no log to name: the next run of the
+      // installer is the only recovery there.
       const std::string log = leftActionLog(other, logFirstLine, facts.log);
-      if (log.empty()) {
-        const std::string difference = stateDifference(stateBefore, takeMachineState(other, setup));
-        if (!difference.empty()) {
-          tempLog.failed.push_back(point);
-          ADD_FAILURE() << scenario.name << ", point " << point << " of " << points
-                        << ", killed after: " << change
-                        << "\n  no action log left, and the machine differs:\n"
-                        << difference;
-        }
-      } else {
+      if (!log.empty()) {
         recover(point, change, other, {setup, "-uninstallFile=" + log, "-gui=0"}, stateBefore,
                 tempLog);
       }
