@@ -16,8 +16,11 @@
 //   a killed installation over the installed product: the same installation again, then the
 //                                 uninstallation
 //
-// Once the installation again has left the installed state byte for byte, its uninstallation is
-// the one checked once per case before the points; it runs at the points where the state differs.
+// Where the kill came after the registration (the installation was complete), the installation
+// again goes over the installed product and leaves that state instead. Once the installation again
+// has left either state byte for byte, its uninstallation is the one checked once per case before
+// the points; it runs at the points where the state differs. An uninstallation killed after its
+// last change has left nothing to run again.
 //   a killed uninstallation (from the action log, or the registered UninstallString): the same
 //                                 command again (the state before the installation)
 //
@@ -198,6 +201,17 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   } else {
     ASSERT_EQ(uninstallsBack(root), "") << "the run without a kill";
   }
+  // Killed after its registration, an installation is complete: the installation again goes over
+  // it and leaves the state of an installation over the product.
+  MachineState stateOver = stateDone;
+  if (scenario.road == Road::Install && !scenario.installedBefore) {
+    const std::string over = work.file("over");
+    copyFolder(installed, over);
+    const ProgramRun again = runInRoot(over, install);
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    stateOver = takeMachineState(over, setup);
+    ASSERT_EQ(uninstallsBack(over), "") << "the installation over the product";
+  }
 
   struct Check {
     const char* what;
@@ -213,10 +227,14 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   // the step fails or leaves the machine other than expected.
   auto recover = [&](long long point, const std::string& change, const std::string& machine,
                      const std::vector<std::string>& argv, const MachineState& expected,
-                     Check& check) {
+                     Check& check, const MachineState* alsoRight = nullptr) {
     const ProgramRun run = runInRoot(machine, argv);
-    const std::string difference = stateDifference(expected, takeMachineState(machine, setup));
-    if (run.exitCode == 0 && difference.empty()) return true;
+    const MachineState state = takeMachineState(machine, setup);
+    const std::string difference = stateDifference(expected, state);
+    if (run.exitCode == 0 &&
+        (difference.empty() || (alsoRight && stateDifference(*alsoRight, state).empty()))) {
+      return true;
+    }
     check.failed.push_back(point);
     ADD_FAILURE() << scenario.name << ", point " << point << " of " << points
                   << ", killed after: " << change << "\n  after " << check.what << " (exit code "
@@ -259,8 +277,12 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
     // After an installation again the machine is the installed one byte for byte, whose
     // uninstallation the run before the points checked; where it is not, the uninstallation shows
     // what the user is left with.
+    if (scenario.road != Road::Install) {
+      // Killed after its last change the uninstallation was done: nothing is left to run again.
+      if (stateDifference(stateBefore, takeMachineState(root, setup)).empty()) continue;
+    }
     const MachineState& afterAgain = scenario.road == Road::Install ? stateDone : stateBefore;
-    if (!recover(point, change, root, killed, afterAgain, again) &&
+    if (!recover(point, change, root, killed, afterAgain, again, &stateOver) &&
         scenario.road == Road::Install) {
       recover(point, change, root, uninstall, stateBefore, thenUninstall);
     }
