@@ -258,7 +258,7 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
   }
   std::string host = toHostPath(windowsPath);
   // What the open changes (a file created or emptied), for the count of changes.
-  struct stat before;
+  struct stat before {};
   const bool counting = changeCountingActive() && (m.flags & (O_CREAT | O_TRUNC)) != 0;
   const bool existed = counting && ::stat(host.c_str(), &before) == 0;
   int fd = ::open(host.c_str(), m.flags, 0666);
