@@ -199,7 +199,7 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   } else if (!scenario.installedBefore) {
     ASSERT_EQ(stateDifference(stateInstalled, stateDone), "") << "the run without a kill";
   } else {
-    ASSERT_EQ(uninstallsBack(root), "") << "the run without a kill";
+    EXPECT_EQ(uninstallsBack(root), "") << "the installation over the product, uninstalled";
   }
   // Killed after its registration, an installation is complete: the installation again goes over
   // it and leaves the state of an installation over the product.
@@ -210,7 +210,7 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
     const ProgramRun again = runInRoot(over, install);
     ASSERT_EQ(again.exitCode, 0) << again.output;
     stateOver = takeMachineState(over, setup);
-    ASSERT_EQ(uninstallsBack(over), "") << "the installation over the product";
+    EXPECT_EQ(uninstallsBack(over), "") << "the installation over the product, uninstalled";
   }
 
   struct Check {
