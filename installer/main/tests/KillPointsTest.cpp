@@ -58,9 +58,9 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"ProductFirstInstall", Sample::Product, false, Road::Install, 8},
-    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 6},
+    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8},
     {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2},
-    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 2},
+    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4},
     {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8},
     {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3},
 };
