@@ -1,5 +1,6 @@
 #include "plat/FileReplace.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
@@ -143,6 +144,7 @@ bool replaceFile(std::string_view from, std::string_view to) {
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
     return fail(winErrorFromErrno(err));
   }
+  noteChange("rename", b);
   return true;
 }
 

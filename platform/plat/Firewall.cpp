@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "plat/FileReplace.h"
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/RegistryText.h"
@@ -67,8 +69,11 @@ bool readStore(Store& store) {
 // the old store or the new one); an empty store removes the file.
 bool writeStore(const Store& store) {
   const std::string path = firewallStorePath();
-  if (store.apps.empty() && store.ports.empty())
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (store.apps.empty() && store.ports.empty()) {
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+    noteChange("delete", path);
+    return true;
+  }
   std::ostringstream text;
   for (const auto& app : store.apps) {
     text << "APP\t" << (app.enabled ? 1 : 0) << '\t' << app.path << '\t' << app.name << '\n';
@@ -81,11 +86,14 @@ bool writeStore(const Store& store) {
   const std::string temp = toHostPath(createReplacementFile(toWindowsPath(path)));
   if (temp.empty()) return false;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
-            ::fsync(fd) == 0;
+  bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) &&
+            ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    noteChange("rename", path);
+    return true;
+  }
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "plat/RegistryStore.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/FileReplace.h"
@@ -89,20 +90,21 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
   if (!writeFileBytes(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
+  noteChange("rename", path);
   return ERROR_SUCCESS;
 }
 

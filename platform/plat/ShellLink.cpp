@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/FileReplace.h"
 #include "plat/HostIo.h"
@@ -207,16 +209,20 @@ bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& by
   if (fd < 0) {
     if (!temp.empty()) {
       setLastErrorFromErrno(errno);
-      ::unlink(temp.c_str());
+      if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
     }
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
+            ::fsync(fd) == 0;
   const int err = errno;
   if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {
+    noteChange("rename", host);
+    return true;
+  }
   setLastErrorFromErrno(ok ? errno : err);
-  ::unlink(temp.c_str());
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 

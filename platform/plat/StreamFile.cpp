@@ -1,6 +1,7 @@
 #include "plat/StreamFile.h"
 
 #include "plat/Errors.h"
+#include "plat/ChangePoints.h"
 #include "plat/File.h"
 #include "plat/Paths.h"
 
@@ -45,7 +46,10 @@ bool truncateFileHere(FILE* f) {
   if (std::fflush(f) != 0) return false;
   off_t pos = ::ftello(f);
   if (pos < 0) return false;
-  return ::ftruncate(streamDescriptor(f), pos) == 0;
+  const int fd = streamDescriptor(f);
+  if (::ftruncate(fd, pos) != 0) return false;
+  noteDescriptorChange("truncate", fd);
+  return true;
 }
 
 int64_t streamFileSize(FILE* f) {
