@@ -19,7 +19,8 @@ void Wini::noteLastDeletions(bool replayed) {
   RunJournal& journal = runJournal();
   if (!journal.active()) return;
   bool noted = true;
-  for (const std::string& file : lastFiles_) noted = journal.note({RunJournal::kRemove, file}) && noted;
+  for (const std::string& file : lastFiles_)
+    noted = journal.note({RunJournal::kRemove, file}) && noted;
   for (const CreatedDirRecord& dir : lastDirs_) {
     noted = journal.note({RunJournal::kRemoveDir, std::to_string(dir.levels), dir.folder}) && noted;
   }

@@ -1,5 +1,6 @@
-// Taking over the runs that stopped half way (Wini::recoverStoppedRuns): the journals (RunJournal.h)
-// that no living process holds, of the product or of the action log this run works with.
+// Taking over the runs that stopped half way (Wini::recoverStoppedRuns): the journals
+// (RunJournal.h) that no living process holds, of the product or of the action log this run works
+// with.
 //
 // An installation (journal "RUN install") that had not committed is rolled back, from what it
 // noted: its action log ("LOG", or, once "FINAL" was noted and the log moved, the place it moved
@@ -20,7 +21,8 @@
 // A relaunch (journal "RUN relaunch") leaves its folder of copies, which goes (when no living run
 // of the product may still use it).
 //
-// Whatever a run taken over leaves in the temporary folder goes with its journal. A journal without
+// Whatever a run taken over leaves in the temporary folder goes with its journal, and so does a
+// new clean-up log it was writing beside the machine-wide one. A journal without
 // its first line belongs to a run that stopped before its first change: it just goes.
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +33,13 @@
 #include "actions/PathKey.h"
 #include "actions/wini/ReadUninstallString.h"
 #include "actions/wini/Wini.h"
+#include "engine/CleanupLog.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/RelaunchCopies.h"
 #include "engine/ReadWholeLine.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
+#include "plat/FileReplace.h"
 #include "plat/KnownFolders.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
@@ -142,6 +146,9 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
 int Wini::finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice) {
   logDebug("Taking over the stopped run of \"%s\" (%s)", journal.product().c_str(),
            journal.path().c_str());
+  // A run stopped while it rewrote the machine-wide clean-up log left its new file beside it.
+  const TUtils::CharString cleanup = cleanupLogPath();
+  if (!cleanup.isEmpty()) plat::removeReplacementLeftovers(std::string(cleanup.text()));
   switch (journal.kind()) {
     case RunJournal::kInstallRun:
       return rollBackStoppedInstallation(journal, ui, notice);

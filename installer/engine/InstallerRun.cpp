@@ -178,9 +178,16 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
                           fullName)) {
     logDebug("ERROR: The run's journal cannot be written in the temporary folder");
     if (!uninstall) {
-      progress(log,
-               "ERROR: The installation cannot keep its journal in the temporary folder. "
-               "Exiting!");
+      // Told on the front end too: nothing else is shown before the run starts.
+      const char* text =
+          "ERROR: The installation cannot start: its journal cannot be written in the temporary "
+          "folder (is the disk full?).";
+      progress(log, text);
+      if (ui && ui->isGraphical()) {
+        ui->messageBox(text, 1);
+      } else if (ui) {
+        ui->addLogLine(text, true);
+      }
       return -1;
     }
   }

@@ -81,8 +81,12 @@ int Installer::revertInstallation(InstallerUI* ui) {
     if (ui) ui->addLogLine(line.c_str(), true);
     if (reportList) reportList->addLine(line.c_str());
   } else if (copyStepStarted) {
-    // Undone whole: nothing is left for the next run to do.
+    // Undone whole: nothing is left for the next run to do, and the log and backup file that
+    // stayed in the temporary folder (a move to their places failed) have served.
     revertFailed = 0;
+    if (!borrowedJournal && runJournal().active() && !runJournal().removeTemporaries()) {
+      logDebug("WARNING: A temporary file of the run could not be removed");
+    }
     settleRun();
   }
   return outcome;

@@ -76,13 +76,14 @@ void removeRelaunchJournal(const std::string& logCopy) {
   if (sep == std::string::npos) return;
   const std::string folder = nameOf(logCopy.substr(0, sep));
   const size_t prefix = std::strlen(kRelaunchFolderPrefix);
-  if (folder.size() != prefix + kIdLength || folder.compare(0, prefix, kRelaunchFolderPrefix) != 0) {
+  if (folder.size() != prefix + kIdLength ||
+      folder.compare(0, prefix, kRelaunchFolderPrefix) != 0) {
     return;
   }
   RunJournal journal;
   bool busy = false;
-  const std::string path = plat::tempFolder() + "\\" + kJournalPrefix + folder.substr(prefix) +
-                           kJournalSuffix;
+  const std::string path =
+      plat::tempFolder() + "\\" + kJournalPrefix + folder.substr(prefix) + kJournalSuffix;
   if (journal.adopt(path, &busy) && journal.kind() == RunJournal::kRelaunchRun) journal.remove();
 }
 
@@ -210,8 +211,8 @@ std::string RunJournal::newTempFile() {
   if (!file_) return std::string();
   const std::string folder = plat::tempFolder();
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string path = folder + "\\" + kJournalPrefix + id_ + "-" +
-                             std::to_string(++tempCount_) + kJournalSuffix;
+    const std::string path =
+        folder + "\\" + kJournalPrefix + id_ + "-" + std::to_string(++tempCount_) + kJournalSuffix;
     plat::FileHandle file(plat::openFile(path, "wbx"));
     if (file) return file.close() ? path : std::string();
     if (plat::lastError() != plat::ERROR_ALREADY_EXISTS &&
@@ -245,8 +246,8 @@ bool RunJournal::removeTemporaries() {
   }
   for (const std::string& path : others) {
     if (!plat::exists(path)) continue;
-    const bool gone = plat::isDirectory(path) ? removeDirectoryTree(path.c_str()) == 1
-                                              : plat::removeFile(path);
+    const bool gone =
+        plat::isDirectory(path) ? removeDirectoryTree(path.c_str()) == 1 : plat::removeFile(path);
     if (!gone && plat::exists(path)) clean = false;
   }
   return clean;
@@ -278,7 +279,8 @@ std::vector<std::string> RunJournal::journalPaths() {
     return paths;
   }
   for (const plat::DirEntry& entry : found) {
-    if (!entry.isDirectory && isJournalName(entry.name)) paths.push_back(folder + "\\" + entry.name);
+    if (!entry.isDirectory && isJournalName(entry.name))
+      paths.push_back(folder + "\\" + entry.name);
   }
   return paths;
 }

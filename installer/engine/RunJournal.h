@@ -32,19 +32,19 @@ class RunJournal {
   using Entry = std::vector<std::string>;
 
   // The words of the entries (their meaning is told where the runs write them).
-  static const char kRun[];         // "RUN" kind product (the first line)
-  static const char kLog[];         // "LOG" the copy step's temporary action log
-  static const char kBackup[];      // "BACKUP" the copy step's temporary backup file
-  static const char kFinal[];       // "FINAL" log place, backup place: the moves begin
-  static const char kSaved[];       // "SAVED" product, file backup, folders list
-  static const char kAside[];       // "ASIDE" file, its copy
-  static const char kRegister[];    // "REGISTER" version, uninstall string: the commit begins
-  static const char kUndone[];      // "UNDONE": the roll-back replayed the run's log
-  static const char kUninstall[];   // "UNINSTALL" the action log an uninstallation replays
-  static const char kRemove[];      // "REMOVE" a file to delete once the product is unregistered
-  static const char kRemoveDir[];   // "REMOVEDIR" a folder to remove (when empty) after them
-  static const char kReplayed[];    // "REPLAYED": the uninstallation undid every record
-  static const char kTemp[];        // "TEMP" a temporary file of the run named otherwise
+  static const char kRun[];        // "RUN" kind product (the first line)
+  static const char kLog[];        // "LOG" the copy step's temporary action log
+  static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
+  static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
+  static const char kSaved[];      // "SAVED" product, file backup, folders list
+  static const char kAside[];      // "ASIDE" file, its copy
+  static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins
+  static const char kUndone[];     // "UNDONE": the roll-back replayed the run's log
+  static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays
+  static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
+  static const char kRemoveDir[];  // "REMOVEDIR" a folder to remove (when empty) after them
+  static const char kReplayed[];   // "REPLAYED": the uninstallation undid every record
+  static const char kTemp[];       // "TEMP" a temporary file of the run named otherwise
 
   RunJournal() = default;
   RunJournal(const RunJournal&) = delete;

@@ -86,8 +86,8 @@ bool writeStore(const Store& store) {
   const std::string temp = toHostPath(createReplacementFile(toWindowsPath(path)));
   if (temp.empty()) return false;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) &&
-            ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
+            ::fsync(fd) == 0;
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
     noteChange("rename", path);

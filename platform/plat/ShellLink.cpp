@@ -213,8 +213,8 @@ bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& by
     }
     return false;
   }
-  bool ok = writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
-            ::fsync(fd) == 0;
+  bool ok =
+      writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   const int err = errno;
   if (::close(fd) != 0 && ok) ok = false;
   if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {

@@ -78,7 +78,9 @@ class ActionsStoppedRun : public ::testing::Test {
     prepareHost();
     before_ = takeSnapshot({cleanupLogFolder()});
   }
-  std::string difference() { return snapshotDifference(before_, takeSnapshot({cleanupLogFolder()})); }
+  std::string difference() {
+    return snapshotDifference(before_, takeSnapshot({cleanupLogFolder()}));
+  }
 
   plat::testing::ScopedTempFolder temp_{"stopped"};
   plat::testing::ScopedMachineRoot root_;
@@ -156,9 +158,9 @@ TEST_F(ActionsStoppedRun, AnUninstallationThatCannotRestoreKeepsTheProductRegist
   writeMachineFile(kBackup, backup.substr(0, 39 + 2 + sizeof kLoader + 12 + 4));
   const HostToolRun uninstall = runHostTool(uninstallArgs(setup_, kActionLog), "", 120000);
   EXPECT_NE(uninstall.exitCode, 0) << uninstall.out;
-  EXPECT_NE(uninstall.out.find(std::string("Left ") + kLoader +
-                               ": its saved copy could not be read"),
-            std::string::npos)
+  EXPECT_NE(
+      uninstall.out.find(std::string("Left ") + kLoader + ": its saved copy could not be read"),
+      std::string::npos)
       << uninstall.out;
   EXPECT_EQ(readMachineFile(kLoader), installed);
   EXPECT_TRUE(registered());

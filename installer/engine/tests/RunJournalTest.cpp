@@ -129,8 +129,7 @@ TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
   EXPECT_TRUE(taken.entries().empty());
   EXPECT_TRUE(taken.product().empty());
   // Files of other names in the temporary folder are no journals.
-  const std::string notOne =
-      plat::createTempFile(plat::tempFolder(), "tninstall-run-", "-1.tmp");
+  const std::string notOne = plat::createTempFile(plat::tempFolder(), "tninstall-run-", "-1.tmp");
   RunJournal none;
   EXPECT_FALSE(none.adopt(notOne, &busy));
   EXPECT_EQ(RunJournal::journalPaths(), std::vector<std::string>{path});
