@@ -123,7 +123,8 @@ bool RunJournal::adopt(const std::string& path, bool* busy) {
   release();
   const std::string name = nameOf(path);
   if (!isJournalName(name)) return false;
-  plat::FileHandle file(plat::openFile(path, "a+b"));
+  // Opened as it is, never made: a journal another run removed in the meantime stays gone.
+  plat::FileHandle file(plat::openFile(path, "r+b"));
   if (!file) return false;
   if (!plat::lockStreamExclusive(file.get())) {
     if (plat::lastError() != plat::ERROR_LOCK_VIOLATION) return false;

@@ -136,3 +136,26 @@ TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
 }
 
 }  // namespace
+
+// A journal another run already removed stays gone when a late taker looks at it (the end of a
+// relaunched uninstallation looked for its relaunch's journal and left an empty one for good), and
+// a removed relaunch journal is not made again by the relaunch's end either.
+TEST(RunJournalTest, TakingOverAJournalThatIsGoneMakesNothing) {
+  plat::testing::ScopedMachineRoot root;
+  std::string path;
+  std::string id;
+  {
+    RunJournal run;
+    ASSERT_TRUE(run.begin(RunJournal::kRelaunchRun, "Tarn for SketchUp"));
+    path = run.path();
+    id = run.id();
+    ASSERT_TRUE(run.remove());
+  }
+  RunJournal late;
+  bool busy = true;
+  EXPECT_FALSE(late.adopt(path, &busy));
+  EXPECT_FALSE(busy);
+  removeRelaunchJournal(plat::tempFolder() + "\\tarnuninst-" + id + "\\tarnuninst.log");
+  EXPECT_FALSE(plat::exists(path));
+  EXPECT_TRUE(RunJournal::journalPaths().empty());
+}
