@@ -34,6 +34,8 @@ packages=(
   tar coreutils
   # readers of the shell links and INI files the install actions write
   liblnk-utils crudini
+  # the full-disk test: a tmpfs mounted in a private mount namespace
+  util-linux mount
 )
 
 missing=()

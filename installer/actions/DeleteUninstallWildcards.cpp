@@ -18,7 +18,8 @@ constexpr int kFlushEvery = 32;
 
 }  // namespace
 
-void Wini::deleteUninstallWildcards(InstallerUI* ui) {
+void Wini::deleteUninstallWildcards(InstallerUI* ui,
+                                    const std::function<bool(const std::string&)>& keep) {
   const int list = script.findNext("UninstallWildcards", -1);
   if (list < 0) return;
   PList<int> children(16);
@@ -43,7 +44,7 @@ void Wini::deleteUninstallWildcards(InstallerUI* ui) {
       continue;
     }
     const bool deleteDirs = evaluateCondition(script.getAttribute(child, "DeleteDirs")) != 0;
-    deleteFilesRecursive(folder, pattern, deleteDirs);
+    deleteFilesRecursive(folder, pattern, deleteDirs, keep);
     if (ui) ui->addLogLine(("Delete: " + std::string(folder) + "/" + pattern).c_str(), flush);
   }
   if (ui) ui->addLogLine(nullptr, true);

@@ -12,11 +12,20 @@
 // Both files reach their final names also when the installation failed, since the revert replays
 // them. When one cannot be moved there, it stays where it is, the debug log names it and the
 // engine remembers it, so that the revert replays it from there: deleting it would leave an
-// installation that can never be undone.
+// installation that can never be undone. A move replaces what lies at the final place in one step.
+//
+// The run's journal names both temporary files when they are made ("LOG", "BACKUP") and the final
+// places before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
+// log and backup file wherever the stop left them. A record that names a change of something that
+// was there before (a user's file replaced, a value or key changed) is on disk before the change
+// (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
 #include <cmath>
 #include <string>
 
 #include "actions/InstallLogWriter.h"
+#include "engine/CopyFileRaw.h"
+#include "plat/FileReplace.h"
+#include "plat/StreamFile.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
@@ -42,13 +51,24 @@ int Wini::runAdditionalInstall(InstallerUI* ui) {
   return 0;
 }
 
-bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write,
+                              bool sync) {
   if (!installLog) {
     logDebug("ERROR: A record was to be written outside the copy step");
     return false;
   }
-  if (installLog->record(write)) return true;
+  if (installLog->record(write) && (!sync || installLog->sync())) return true;
   logDebug("ERROR: Could not write to the install log (%s)", installLog->error().c_str());
+  return false;
+}
+
+int64_t Wini::installRecordMark() const { return installLog ? installLog->mark() : 0; }
+
+bool Wini::takeBackInstallRecords(int64_t mark) {
+  if (!installLog) return false;
+  if (installLog->cutBack(mark)) return true;
+  logDebug("ERROR: Could not take back a record of the install log (%s)",
+           installLog->error().c_str());
   return false;
 }
 
@@ -57,9 +77,15 @@ bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* wh
     logFailure("ERROR: The installation names no place for its %s; it stays in \"%s\"", what, temp);
     return false;
   }
-  TUtils::deleteFile(target);
-  if (renameFile(temp, target) == 0 || copyFile(temp, target)) return true;
+  if (plat::replaceFile(temp, target) || copyFileReplacing(temp, target)) return true;
   logFailure("ERROR: Could not move the %s to \"%s\"; it stays in \"%s\"", what, target, temp);
+  return false;
+}
+
+bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
+  RunJournal& journal = runJournal();
+  if (!journal.active() || journal.note(entry)) return true;
+  logDebug("ERROR: The run's journal cannot be written (%s)", journal.path().c_str());
   return false;
 }
 
@@ -71,6 +97,10 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
     return -1;
   }
+  if (!noteInJournal({RunJournal::kLog, logTemp})) {
+    TUtils::deleteFile(logTemp);
+    return -1;
+  }
   InstallLogWriter log(actionLogSink);
   if (log.open(logTemp) != 0) {
     logFailure("ERROR: Could not open the install temp log (%s)!", logTemp);
@@ -78,10 +108,12 @@ int Wini::install(InstallerUI* ui) {
     return -1;
   }
   char backupTemp[kPathBuffer] = {};
-  if (getTempFileName(backupTemp, sizeof backupTemp) != 0) {
+  if (getTempFileName(backupTemp, sizeof backupTemp) != 0 ||
+      !noteInJournal({RunJournal::kBackup, backupTemp})) {
     logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();
     TUtils::deleteFile(logTemp);
+    if (backupTemp[0]) TUtils::deleteFile(backupTemp);
     return -1;
   }
   BackupFile backup;
@@ -98,7 +130,7 @@ int Wini::install(InstallerUI* ui) {
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
-  if (!headerWritten) {
+  if (!headerWritten || !log.sync()) {
     logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
@@ -107,6 +139,7 @@ int Wini::install(InstallerUI* ui) {
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
   if (ui) ui->addLogLine(nullptr, true);
+  if (!log.sync()) failed = true;
 
   static const Stage kStages[] = {
       {kStageEnvironment, "Updating environment variables", &Wini::installEnvironmentActions},
@@ -121,6 +154,8 @@ int Wini::install(InstallerUI* ui) {
   for (const Stage& stage : kStages) {
     if (ui) ui->setStatusText(stage.status);
     if ((this->*stage.run)(ui) != 0) errorMask |= stage.bit;
+    // A stage's records reach the disk when it ends.
+    if (!log.sync()) errorMask |= stage.bit;
   }
   installLog = nullptr;
 
@@ -131,23 +166,34 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  if (backup.close() != 0) {
+  // Both files reach the disk whole before they take their places.
+  if (backup.close() != 0 || !plat::syncFileAt(backupTemp)) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
   }
+  if (!plat::syncFileAt(logTemp)) failed = true;
   failed = failed || errorMask != 0;
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
-  if (moveToFinalPlace(logTemp, logPath, "install log")) {
+  // Before the moves, the journal names where the files go: a stop between the two moves leaves
+  // each one in one of its two places.
+  const bool finalNoted = noteInJournal({RunJournal::kFinal, logPath, backupPath});
+  if (!finalNoted) {
+    installLogLeftAt = logTemp;
+    installBackupLeftAt = backupTemp;
+    failed = true;
+  } else if (moveToFinalPlace(logTemp, logPath, "install log")) {
     TUtils::deleteFile(logTemp);
   } else {
     installLogLeftAt = logTemp;
     failed = true;
   }
-  if (!backupPath[0]) {
+  if (!finalNoted) {
+    // Both stay where the journal knows them.
+  } else if (!backupPath[0]) {
     logDebug("WARNING: The installation names no backup file; replaced files cannot come back");
     TUtils::deleteFile(backupTemp);
   } else if (moveToFinalPlace(backupTemp, backupPath, "install backup file")) {

@@ -6,9 +6,10 @@
 //   </ModifyFiles>
 //
 // adds the lines of the specification file (the element's text) after their anchors in the target
-// (Path). Each edit done is recorded as a MODIFYFILE record, which the uninstallation undoes before
-// it deletes any file. A failed edit fails the stage and passes over the rest of its element; so
-// does an edit whose record cannot be written, which is undone at once.
+// (Path). Each edit is recorded as a MODIFYFILE record, which the uninstallation undoes before it
+// deletes any file; the record is written (and forced to disk: it names another program's file)
+// before the edit. A failed edit fails the stage, takes its record back and passes over the rest of
+// its element; so does an edit whose record cannot be written, which is not made.
 #include <string>
 #include <vector>
 
@@ -56,23 +57,26 @@ int Wini::installFileModifications(InstallerUI* ui) {
 
       const std::string target = expandedPath(path);
       const std::string specification = expandedPath(text);
+      const std::string planned = "ADDAFTER\t" + target + "\t" + specification;
+      auto write = [&](PConsole& sink) { return writeModifyFileRecord(sink, planned.c_str()); };
+      const int64_t mark = installRecordMark();
+      const bool recorded = installLog ? installLog->record(write) && installLog->sync()
+                            : actionLogSink.isOpen()
+                                ? write(actionLogSink).isEmpty() && actionLogSink.flush() == 0
+                                : true;
+      if (!recorded) {
+        result = 1;
+        logDebug("ERROR: Could not record the modification of \"%s\"; it is not made",
+                 target.c_str());
+        break;
+      }
       char record[kRecordBuffer] = {};
       if (!applyFileModification(target.c_str(), specification.c_str(), kAddAfterCommand, record,
                                  sizeof record, ui)) {
+        // An edit that was not made is not named.
+        if (installLog) installLog->cutBack(mark);
         result = 1;
         logDebug("ERROR: Modifying files: \"%s\"", target.c_str());
-        break;
-      }
-      auto write = [&](PConsole& sink) { return writeModifyFileRecord(sink, record); };
-      const bool recorded = installLog               ? installLog->record(write)
-                            : actionLogSink.isOpen() ? write(actionLogSink).isEmpty()
-                                                     : true;
-      if (!recorded) {
-        // Lines the log does not name would outlive the revert: they are removed again.
-        undoFileModification(record, nullptr);
-        result = 1;
-        logDebug("ERROR: Could not record the modification of \"%s\"; it is undone",
-                 target.c_str());
         break;
       }
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "actions/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
@@ -89,6 +90,29 @@ bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>
     return false;
   }
   goodSize_ = size;
+  testHoldPoint("record");
+  return true;
+}
+
+bool InstallLogWriter::cutBack(int64_t mark) {
+  if (!open_ || broken_ || mark > goodSize_) return false;
+  if (mark == goodSize_) return true;
+  if (sink_.cutAt(mark) != 0) {
+    broken_ = true;
+    error_ = "The install log cannot be cut back";
+    return false;
+  }
+  goodSize_ = mark;
+  return true;
+}
+
+bool InstallLogWriter::sync() {
+  if (!open_ || broken_) return false;
+  if (sink_.flush() != 0) {
+    broken_ = true;
+    error_ = "The install log cannot be forced to disk";
+    return false;
+  }
   return true;
 }
 

@@ -34,6 +34,16 @@ class InstallLogWriter {
   // every record reached the file and the file was closed and cut as needed.
   bool close();
 
+  // Where the log ends after its last whole record: a point cutBack can return to.
+  int64_t mark() const { return goodSize_; }
+  // Takes back every record written after the mark, whose change was then not made: true when the
+  // file ends at the mark again (a record names only what the run changed).
+  bool cutBack(int64_t mark);
+  // Forces the records written so far to disk: true when they are there. The records that name a
+  // change of something that existed before are synced before that change is made; the others
+  // when their stage ends.
+  bool sync();
+
   bool broken() const { return broken_; }
   const std::string& path() const { return path_; }
   // Text of the last refusal or failure ("" when there was none).

@@ -11,10 +11,21 @@
 // installation brings where there was none goes with the uninstallation, whatever the restore did);
 // the file is written.
 //
-// The log comes before the change: a record that cannot be written (a full disk) leaves its change
-// undone (created folders are removed again, the file is not written), and a file whose backup
-// failed is not overwritten, so a revert never loses a user's file. A file whose write fails half
-// way is removed, so that the restore can put the saved one back.
+// The record comes before the change, and names only what the run created or replaced:
+//   - the missing folders are counted and their DIR record written before they are made; folders
+//     that could not all be made are removed again and the record taken back;
+//   - a new file's FILE record comes before the file; a file that could not be written is removed
+//     and its record taken back;
+//   - a user's file marked BackupExisting is saved into the backup file and the saved copy forced
+//     to disk, then its OVER record is written and forced to disk, and only then is the new content
+//     written, beside the file, taking its place in one step: a stop at any point leaves the user's
+//     file or the installation's, each of which the restore handles (so a backup file cut by a
+//     stop holds every file the run replaced);
+//   - any other existing file is first opened for writing (a running program stopped if need be)
+//     and recorded only once that succeeded, so that a file the installer cannot write (a running
+//     program's, one it may not write) is never named and never deleted by the revert.
+// A record that cannot be written (a full disk) leaves its change unmade, and a file whose backup
+// failed is not overwritten, so a revert never loses a user's file.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -32,6 +43,7 @@
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
+#include "tutils/FileReplacement.h"
 #include "tutils/FileSystem.h"
 #include "tutils/MD5.h"
 #include "tutils/PathClean.h"
@@ -86,6 +98,33 @@ OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
   return disk;
 }
 
+// Writes the content through an open stream from its start, cutting what was there; a stream the
+// write fails on is closed, and the file it created or cut removed.
+bool writeContent(PFileStream& out, const std::string& content, const std::string& path) {
+  uint32_t written = 0;
+  int rc = out.seek(0);
+  if (rc == 0) rc = out.truncate();
+  if (rc == 0 && !content.empty()) {
+    rc = out.write(content.data(), static_cast<uint32_t>(content.size()), &written);
+  }
+  const int closed = out.close();
+  if (rc == 0 && written == content.size() && closed == 0) return true;
+  // A half-written file is of no use.
+  TUtils::deleteFile(path.c_str());
+  return false;
+}
+
+// Replaces a file by the content in one step: written beside it and forced to disk first.
+bool replaceWithContent(const std::string& path, const std::string& content) {
+  TUtils::FileReplacement out;
+  if (!out.open(path.c_str(), "wb")) return false;
+  if (!content.empty() &&
+      std::fwrite(content.data(), 1, content.size(), out.stream()) != content.size()) {
+    return false;
+  }
+  return out.commit() == TUtils::FileReplacement::kCommitted;
+}
+
 }  // namespace
 
 void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWriter& log,
@@ -123,17 +162,23 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   const std::string folder = collapsed(std::string(dest) + "\\");
+  const int missing = missingDirectories(folder.c_str());
+  const int64_t folderMark = log.mark();
+  if (missing > 0 &&
+      !log.record([&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); })) {
+    logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
+    report("FAILED to create " + folder);
+    *failed = true;
+    return;
+  }
   int created = 0;
   if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
     logDebug("ERROR: Could not create the folder %s", folder.c_str());
-    *failed = true;
-  }
-  if (created > 0 &&
-      !log.record([&](PConsole& sink) { return writeDirRecord(sink, created, folder.c_str()); })) {
-    // Folders the log does not name would stay behind after an uninstallation.
-    removeCreatedDirs(CreatedDirRecord{folder, created}, nullptr, nullptr, nullptr);
-    logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
     report("FAILED to create " + folder);
+    // The record named every missing level; what was made of them goes again, and so does it.
+    if (created > 0)
+      removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
+    log.cutBack(folderMark);
     *failed = true;
     return;
   }
@@ -165,13 +210,19 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   data.release();
   const OnDisk disk = compareWithDisk(path, md5);
   const bool rewrite = !disk.exists || disk.differs;
+  const bool over = record.backupExisting && disk.exists;
 
-  if (disk.exists && disk.differs && record.backupExisting) {
+  if (over && disk.differs) {
     const uint32_t checksum =
         contentChecksum(reinterpret_cast<const unsigned char*>(content.data()), content.size());
     if (ui) ui->pumpEventsNow();
-    const TUtils::ErrorChain error =
+    TUtils::ErrorChain error =
         backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, checksum, true);
+    // The saved copy reaches the disk before the record that names it.
+    if (error.isEmpty() && backup.flush() != 0) {
+      error = TUtils::ErrorChain::make("BackupFile::addFile", TUtils::kErrWritingFile,
+                                       "The backup file cannot be forced to disk");
+    }
     if (!error.isEmpty()) {
       // Without its saved copy the user's file must not be overwritten.
       report("FAILED to back up " + path + ": " + error.toString().text());
@@ -181,50 +232,78 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     if (ui) ui->addLogLine(("Back up " + path).c_str(), flush);
   }
 
-  if ((record.logTargets & 1) && !log.record([&](PConsole& sink) {
-        return writeFileRecord(sink, record.backupExisting && disk.exists, path.c_str());
-      })) {
-    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
-    report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
-           path);
-    *failed = true;
-    return;
-  }
-  if (record.logTargets & 2) cleanupLog.addFile(path.c_str());
-  if (ui) ui->pumpEventsNow();
-
-  bool fileFailed = false;
-  if (rewrite) {
-    PFileStream out;
-    int rc =
-        out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0, PFileStream::CREATE_ALWAYS_FLAG);
-    if (rc != 0 && disk.exists && stopBusyExecutable(ui, path.c_str(), kBusyExecutableTimeoutMs)) {
-      rc = out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                        PFileStream::CREATE_ALWAYS_FLAG);
+  // Any other existing file is opened for writing before it is recorded.
+  PFileStream inPlace;
+  const bool writeInPlace = rewrite && disk.exists && !over;
+  if (writeInPlace) {
+    int rc = inPlace.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                              PFileStream::OPEN_EXISTING_FLAG);
+    if (rc != 0 && stopBusyExecutable(ui, path.c_str(), kBusyExecutableTimeoutMs)) {
+      rc = inPlace.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                            PFileStream::CREATE_ALWAYS_FLAG);
     }
     if (debugLevel > 2) {
       logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
                static_cast<int>(content.size()), rc);
     }
     if (rc != 0) {
-      fileFailed = true;
-    } else {
-      uint32_t written = 0;
-      rc = content.empty()
-               ? 0
-               : out.write(content.data(), static_cast<uint32_t>(content.size()), &written);
-      const int closed = out.close();
-      if (rc != 0 || written != content.size() || closed != 0) {
-        if (debugLevel > 2) {
-          logDebug("- ERROR: Writing file failed (iores = %d, written = %d)", rc != 0 ? rc : closed,
-                   static_cast<int>(written));
-        }
-        // A half-written file is of no use, and in place of a saved one it would keep the restore
-        // from bringing that one back.
-        TUtils::deleteFile(path.c_str());
-        fileFailed = true;
-      }
+      report("FAILED to Overwrite " + path);
+      *failed = true;
+      return;
     }
+  }
+
+  const int64_t fileMark = log.mark();
+  // A file that was there before is named as such first: a revert leaves it.
+  if ((record.logTargets & 1) && disk.exists && !over &&
+      !log.record([&](PConsole& sink) { return writeExistedRecord(sink, path.c_str()); })) {
+    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
+    report(std::string("FAILED to ") + (disk.differs ? "Overwrite " : "Create ") + path);
+    *failed = true;
+    return;
+  }
+  if ((record.logTargets & 1) &&
+      !log.record([&](PConsole& sink) { return writeFileRecord(sink, over, path.c_str()); })) {
+    log.cutBack(fileMark);
+    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
+    report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
+           path);
+    *failed = true;
+    return;
+  }
+  // The user's file is replaced only once its record is on disk.
+  if (over && disk.differs && (record.logTargets & 1) && !log.sync()) {
+    logDebug("ERROR: Could not force the record of %s to disk", path.c_str());
+    report("FAILED to Overwrite " + path);
+    *failed = true;
+    return;
+  }
+  if (ui) ui->pumpEventsNow();
+
+  bool fileFailed = false;
+  if (rewrite) {
+    if (over) {
+      testHoldPoint("replace");
+      fileFailed = !replaceWithContent(path, content);
+    } else if (writeInPlace) {
+      fileFailed = !writeContent(inPlace, content, path);
+    } else {
+      PFileStream out;
+      const int rc = out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                                  PFileStream::CREATE_ALWAYS_FLAG);
+      if (debugLevel > 2) {
+        logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
+                 static_cast<int>(content.size()), rc);
+      }
+      fileFailed = rc != 0 || !writeContent(out, content, path);
+    }
+  }
+  if (fileFailed) {
+    // A file the run did not write is not named: its record is taken back (the file the run
+    // created and could not fill is removed by writeContent).
+    if (record.logTargets & 1) log.cutBack(fileMark);
+  } else if (record.logTargets & 2) {
+    cleanupLog.addFile(path.c_str());
   }
   if (fileFailed) *failed = true;
 

@@ -17,9 +17,9 @@ void Installer::prepareLogUninstall(InstallerUI* ui, PConsole* log) {
   if (!actionLog) throw InstallerError("ERROR: Uninstallation action file is NOT opened!");
 
   logDebug("Uninstall: Reading installation file name from action log");
-  std::rewind(actionLog);
+  std::rewind(actionLog.get());
   std::string scriptPath;
-  if (!readActionLogLine(actionLog, &scriptPath)) {
+  if (!readActionLogLine(actionLog.get(), &scriptPath)) {
     logDebug("Could not obtain installation file from action log");
     throw InstallerError("ERROR: Unable to obtain installation file from action log");
   }
@@ -50,7 +50,7 @@ void Installer::prepareLogUninstall(InstallerUI* ui, PConsole* log) {
 
   logDebug("Uninstall: Initializing values from previous log");
   try {
-    readVariablesFromLog(actionLog);
+    readVariablesFromLog(actionLog.get());
   } catch (const GenericError& error) {
     logDebug("%s", error.getMessage());
     logDebug("Uninstall: Initializing default values");

@@ -1,4 +1,6 @@
-// Restoring a backup file of replaced files (Wini::restoreBackupFile).
+// Restoring the backup an installation took of an earlier one before removing it
+// (Wini::restoreBackupFile): a revert or a roll-back puts every saved file back as it was, whatever
+// the installation and the earlier one's own uninstallation wrote there since.
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
@@ -10,7 +12,7 @@ int Wini::restoreBackupFile(const char* backupPath, InstallerUI* ui) {
     return -1;
   }
   // The restore's own lines go to a sink that is never opened.
-  const int result = backup.restore(nullptr, ui);
+  const int result = backup.restore(nullptr, ui, true);
   // A saved file that could not be written back is a failed restore, though the rest came back.
   for (const std::string& path : backup.failedPaths()) {
     logDebug("ERROR: Could not restore \"%s\" from the backup file (%s)", path.c_str(), backupPath);

@@ -8,5 +8,8 @@
 #pragma once
 
 // The points: "copy" after each file record of the copy step that is not skipped, "uninstall"
-// after each file record of the replay of an action log. Called on the engine's thread only.
+// after each file record of the replay of an action log, "record" after each record of the copy
+// step's action log has reached the file (its change not yet made), "replace" when a user's file is
+// about to be replaced (its saved copy and its record on disk), "restore" when a saved file is
+// written beside its place and about to take it. Called on the engine's thread only.
 void testHoldPoint(const char* point);

@@ -1,21 +1,38 @@
 // The replay of an action log (Wini::uninstall): the product's own uninstallation, the removal of
-// an older installation on a second engine, and the revert of a failed installation.
+// an older installation on a second engine, the revert of a failed installation and the roll-back
+// of a stopped one.
 //
-// In this order: the backup of replaced files is restored; the text-file edits are undone; every
-// other record is undone in log order (files deleted, environment, INI, shortcut and firewall
-// changes undone, registry values deleted; folders and registry keys only collected); registry keys
-// are removed, last record first; the script's UninstallWildcards files are deleted; the created
-// folders are removed, last record first. A failed record never stops the replay.
+// In this order: the text-file edits are undone; every other record is undone in log order (files
+// the installation created deleted, environment, INI, shortcut and firewall changes undone,
+// registry values deleted; folders and registry keys only collected); the backup of replaced files
+// is restored; registry keys are removed, last record first; the script's UninstallWildcards files
+// are deleted; the created folders are removed, last record first. A failed record never stops the
+// replay. The files the installation wrote go before the saved files come back, so that a replay on
+// a full disk first frees the room the restore needs.
 //
 // The uninstall copy of the script, which the log's first line names, is deleted after the other
 // files: the uninstallation starts from it, and one that was cut short can then run again.
 //
-// A saved file the restore cannot write back fails the uninstallation.
+// A file logged as "OVER" was installed over a file marked BackupExisting, and is never deleted:
+// the restore puts the saved file back (or leaves one the user changed since). When the backup file
+// is cut, damaged or missing, a file the restore did not reach is left in place and reported ("Left
+// <path>: its saved copy could not be read"), and the uninstallation fails: it is the user's only
+// remaining version. A saved file the restore cannot write back fails the uninstallation too, and
+// then the backup file stays, with the folders that hold it.
 //
-// A file logged as "OVER" was installed over a file marked BackupExisting: when the restore reached
-// its end, the saved file is back (or the user changed it, or it was never replaced) and the file
-// stays; when the restore stopped early, it is deleted unless the restore had put it back or left
-// it on purpose before stopping.
+// The product's own uninstallation keeps its action log, its backup file, the uninstall copy of the
+// script and the created folders that hold them for its very end, once the product is unregistered
+// (finishUninstallation): an uninstallation that fails or stops half way can then run again. They
+// are noted in the run's journal, so that the run that takes over a stopped uninstallation deletes
+// them when the product is no longer registered.
+//
+// A revert leaves a file that was there before the installation (an EXISTED record before its
+// FILE record): the installation wrote over it, or found it as it would have written it, and an
+// earlier installation of the product may own it. An uninstallation deletes it, as its FILE record
+// says.
+//
+// A writer stopped half way may have left its new file beside the file it was replacing (a link,
+// an INI file, a file installed or restored over a saved one); those are removed too.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,18 +40,22 @@
 #include <unordered_set>
 #include <vector>
 
+#include "actions/DeleteRegistryValue.h"
+#include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
 #include "actions/RemoveRegistryKeyLevels.h"
 #include "actions/TestHoldPoint.h"
-#include "actions/DeleteRegistryValue.h"
 #include "actions/UnifiedKeyPath.h"
+#include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
+#include "plat/FileReplace.h"
 #include "tutils/FileSystem.h"
+#include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -72,36 +93,82 @@ long startOfRecords(FILE* log) {
   return 0;
 }
 
+// The fields of a record's rest: the text up to each TAB.
+std::vector<std::string> tabFields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = text.find('\t', from);
+    fields.push_back(text.substr(from, tab == std::string::npos ? tab : tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}
+
+// The files a replay must not delete, and whether a created folder holds one of them.
+class KeptFiles {
+ public:
+  void add(const std::string& path) {
+    if (path.empty() || !keys_.insert(pathKey(path)).second) return;
+    paths_.push_back(path);
+  }
+  bool holds(const std::string& path) const { return keys_.count(pathKey(path)) != 0; }
+  // Splits a DIR record (the folder and its created parents, deepest first) at its first level
+  // that holds a kept file: the levels below it can go now (*now), that level and the ones above
+  // it only with the kept files (*later). Either may have no levels.
+  void split(const CreatedDirRecord& dir, CreatedDirRecord* now, CreatedDirRecord* later) const {
+    std::string folder = dir.folder;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    int free = 0;
+    for (; free < dir.levels && !folder.empty(); ++free) {
+      bool holds = false;
+      for (const std::string& path : paths_) holds = holds || pathIsWithin(path, folder);
+      if (holds) break;
+      const size_t sep = folder.find_last_of("\\/");
+      if (sep == std::string::npos) break;
+      folder.resize(sep);
+    }
+    *now = CreatedDirRecord{dir.folder, free};
+    *later = CreatedDirRecord{folder + "\\", free < dir.levels ? dir.levels - free : 0};
+  }
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ private:
+  std::unordered_set<std::string> keys_;
+  std::vector<std::string> paths_;
+};
+
 }  // namespace
 
 int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   PrepareUninstall(ui, backupPath);
-
-  bool failed = false;
-  bool restored = false;
-  std::unordered_set<std::string> putBack;
-  {
-    BackupFile backup;
-    if (backup.openRead(backupFilePath) == 0) {
-      restored = backup.restore(nullptr, ui) == 0;
-      putBack = backup.restoredOrLeftPaths();
-      // A replaced file that could not be put back is lost to the user: the uninstallation failed.
-      for (const std::string& path : backup.failedPaths()) {
-        if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
-        failed = true;
-      }
-      backup.close();
-    }
-  }
   if (ui) ui->setStatusText("Uninstalling");
 
+  bool failed = false;
   if (!actionLog) {
     logDebug("ERROR: Uninstallation action file is NOT opened!");
     failed = true;
   }
 
+  // The product's own uninstallation keeps what it runs from for its end (see the file comment).
+  const bool keepForLast = ownUninstallation != 0;
+  if (keepForLast) {
+    char logPath[TUtils::kPathBufferSize] = {};
+    if (getInstallLogFile(logPath, sizeof logPath) == 0) {
+      noteInJournal({RunJournal::kUninstall, logPath});
+    }
+  }
+  KeptFiles kept;
+  lastFiles_.clear();
+  lastDirs_.clear();
+  replayed_ = false;
+
   std::vector<CreatedDirRecord> dirs;
   std::vector<RegistryKeyRecord> keys;
+  // The files logged as installed over a saved one, and every file a writer may have been
+  // replacing when it was stopped (its new file may lie beside it).
+  std::vector<std::string> overFiles;
+  std::vector<std::string> replacedTargets;
   bool environmentChanged = false;
   int total = 0;
   int done = 0;
@@ -122,45 +189,55 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
     if (ui) ui->addLogLine(text.c_str(), flush);
   };
-  // The uninstall copy of the script (line 1 of the log) is what an uninstallation starts from: it
-  // goes after every other file, so that an uninstallation cut short can be run again.
   std::string scriptCopy;
   bool scriptCopyLogged = false;
-  if (actionLog) {
-    std::rewind(actionLog);
-    if (!readActionLogLine(actionLog, &scriptCopy)) scriptCopy.clear();
-    while (!scriptCopy.empty() && (scriptCopy.back() == ' ' || scriptCopy.back() == '\t')) {
-      scriptCopy.pop_back();
-    }
-    const long start = startOfRecords(actionLog);
+  // The files a revert leaves: they were there before the installation (EXISTED records).
+  std::unordered_set<std::string> existedBefore;
+  if (FILE* log = actionLog.get()) {
+    std::rewind(log);
+    if (!readActionLogLine(log, &scriptCopy)) scriptCopy.clear();
+    trimRight(scriptCopy);
+    const long start = startOfRecords(log);
     std::string line;
     // Text-file edits first: later records may have written into the files they edited.
-    for (; readActionLogLine(actionLog, &line); ++total) {
+    for (; readActionLogLine(log, &line); ++total) {
       const ActionLogRecord record = parseActionLogRecord(line);
       if (record.kind == kRecordModifyFile) {
-        std::vector<char> fields(record.rest.begin(), record.rest.end());
-        fields.push_back('\0');
-        if (!undoFileModification(fields.data(), ui)) failed = true;
+        const std::vector<std::string> fields = tabFields(record.rest);
+        if (fields.size() > 1) replacedTargets.push_back(fields[1]);
+        std::vector<char> rest(record.rest.begin(), record.rest.end());
+        rest.push_back('\0');
+        if (!undoFileModification(rest.data(), ui)) failed = true;
       }
       if (ui && total % kFlushEvery == kFlushEvery - 1) ui->addLogLine(nullptr, true);
     }
-    std::fseek(actionLog, start, SEEK_SET);
+    std::fseek(log, start, SEEK_SET);
     if (ui) {
       ui->addLogLine(nullptr, true);
       ui->beginStatusLine();
     }
 
-    for (; readActionLogLine(actionLog, &line); ++done) {
+    for (; readActionLogLine(log, &line); ++done) {
       const ActionLogRecord record = parseActionLogRecord(line);
       switch (record.kind) {
         case kRecordDir:
           dirs.push_back(CreatedDirRecord{record.path, record.levels});
           ++total;
           break;
+        case kRecordExisted:
+          if (revertReplay) existedBefore.insert(pathKey(record.path));
+          break;
         case kRecordFile: {
-          if (!record.create && !record.over) break;
-          if (record.over && (restored || putBack.count(record.path) != 0)) break;
-          if (!scriptCopy.empty() && record.path == scriptCopy) {
+          if (record.over) {
+            overFiles.push_back(record.path);
+            break;
+          }
+          if (!record.create) break;
+          if (existedBefore.count(pathKey(record.path)) != 0) {
+            if (ui) ui->addLogLine(("Left " + record.path).c_str(), false);
+            break;
+          }
+          if (!scriptCopy.empty() && pathKey(record.path) == pathKey(scriptCopy)) {
             scriptCopyLogged = true;
             break;
           }
@@ -172,12 +249,18 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           undoEnvironmentAction(record.rest.c_str(), ui);
           environmentChanged = true;
           break;
-        case kRecordIni:
+        case kRecordIni: {
+          const std::vector<std::string> fields = tabFields(record.rest);
+          if (fields.size() > 1) replacedTargets.push_back(fields[1]);
           undoIniAction(record.rest.c_str(), ui);
           break;
-        case kRecordShortcut:
+        }
+        case kRecordShortcut: {
+          const std::vector<std::string> fields = tabFields(record.rest);
+          if (fields.size() > 1) replacedTargets.push_back(fields.back());
           removeShortcut(record.rest.c_str(), ui);
           break;
+        }
         case kRecordFirewall:
           if (!undoFirewallLine(record.rest.c_str(), ui)) {
             logDebug("ERROR: Uninstall: Failed to undo a FirwallAction (%s)!", record.rest.c_str());
@@ -202,21 +285,83 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       }
       if (ui) ui->setOverallProgress(percent(done, total));
     }
-    if (scriptCopyLogged) deleteLoggedFile(scriptCopy, false);
     if (ui) ui->addLogLine(nullptr, true);
   }
+
+  // The saved files come back once what the installation wrote is gone.
+  bool restoreWhole = false;
+  std::unordered_set<std::string> reached;
+  bool restoreFailed = false;
+  {
+    BackupFile backup;
+    if (backup.openRead(backupFilePath) == 0) {
+      restoreWhole = backup.restore(nullptr, ui) == 0;
+      // The backup file of a stopped run ends after its last whole entry: the run saved every file
+      // it replaced before it recorded it, so a file its log names that the backup does not hold
+      // was never replaced.
+      if (!restoreWhole && revertReplay && backup.endedAfterWholeEntry()) restoreWhole = true;
+      for (const std::string& path : backup.restoredOrLeftPaths()) reached.insert(pathKey(path));
+      // A replaced file that could not be put back is lost to the user: the uninstallation failed.
+      for (const std::string& path : backup.failedPaths()) {
+        if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
+        restoreFailed = true;
+      }
+      backup.close();
+    }
+  }
+  for (const std::string& path : overFiles) {
+    if (restoreWhole || reached.count(pathKey(path)) != 0) continue;
+    const std::string text = "Left " + path + ": its saved copy could not be read";
+    logDebug("ERROR: %s", text.c_str());
+    if (ui) ui->addLogLine(text.c_str(), true);
+    if (reportList) reportList->addLine(text.c_str());
+    restoreFailed = true;
+  }
+  if (restoreFailed) {
+    failed = true;
+    // What the backup file still holds must not go with the uninstallation.
+    kept.add(backupFilePath.str());
+  }
+  replacedTargets.insert(replacedTargets.end(), overFiles.begin(), overFiles.end());
+  plat::removeReplacementLeftovers(replacedTargets);
+
+  if (keepForLast) {
+    char logPath[TUtils::kPathBufferSize] = {};
+    if (getInstallLogFile(logPath, sizeof logPath) == 0) kept.add(logPath);
+    kept.add(backupFilePath.str());
+    if (scriptCopyLogged) kept.add(scriptCopy);
+    lastFiles_ = kept.paths();
+  } else if (scriptCopyLogged) {
+    deleteLoggedFile(scriptCopy, false);
+  }
+  // A roll-back removes the stopped run's log and backup file from their final places at its end,
+  // with the folders that held them.
+  for (const std::string& path : removeAtEnd_) kept.add(path);
 
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     removeRegistryKeyLevels(key->root.c_str(), key->keyPath.c_str(), key->levels);
   }
-  deleteUninstallWildcards(ui);
+  deleteUninstallWildcards(ui, [&](const std::string& path) { return kept.holds(path); });
   int dirIndex = 0;
+  std::vector<CreatedDirRecord> keptDirs;
   for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir, ++dirIndex, ++done) {
-    if (removeCreatedDirs(*dir, nullptr, ui, reportList)) failed = true;
+    // The levels that hold a kept file go with it at the end (or stay with it).
+    CreatedDirRecord now, later;
+    kept.split(*dir, &now, &later);
+    if (later.levels > 0) keptDirs.push_back(later);
+    if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList)) failed = true;
     if (ui) {
       ui->setOverallProgress(percent(done, total));
       if (dirIndex % kFlushEvery == kFlushEvery - 1) ui->addLogLine(nullptr, true);
     }
+  }
+
+  if (keepForLast) {
+    lastDirs_ = keptDirs;
+    noteLastDeletions(!failed);
+  } else if (!removeAtEnd_.empty() && !restoreFailed &&
+             !deleteLastFiles(removeAtEnd_, keptDirs, ui)) {
+    failed = true;
   }
 
   if (ui) {

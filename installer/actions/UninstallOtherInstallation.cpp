@@ -15,6 +15,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
 #include "plat/FileHandle.h"
+#include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
@@ -48,7 +49,8 @@ void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
       logDebug("ERROR: Obtaining temp filename for copying a backup file! (%s)", path.c_str());
       continue;
     }
-    if (copyFile(path.c_str(), aside)) {
+    if (copyFile(path.c_str(), aside) && plat::syncFileAt(aside) &&
+        noteInJournal({RunJournal::kAside, path, aside})) {
       tempCopies.append(TUtils::StringPair(path.c_str(), aside));
     } else {
       logDebug("ERROR: Could not set aside \"%s\"", path.c_str());
@@ -62,6 +64,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
   if (!name) return -1;
   other.setDebugLog(debugLog, debugLevel);
   other.guiFlag = guiFlag;
+  // Its temporary files are this run's, named in this run's journal.
+  other.borrowedJournal = &runJournal();
   logDebug("Uninstalling \"%s\"", name);
 
   char log[kPathBuffer] = {};
@@ -100,11 +104,20 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
         TUtils::deleteFile(files);
         throw InstallerError("ERROR: Unable to obtain temporary file for dirs backup");
       }
-      if (other.backupInstalledFiles(ui, files, folders, copy)) {
-        char fullName[kNameMax + 1] = {};
-        if (other.getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
+      // The saved files reach the disk, and the journal names them, before anything of the other
+      // installation is removed: a run stopped from then on puts them back.
+      char fullName[kNameMax + 1] = {};
+      if (other.getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
+      bool saved = other.backupInstalledFiles(ui, files, folders, copy) &&
+                   plat::syncFileAt(files) && plat::syncFileAt(folders);
+      for (const TUtils::StringPair& aside : other.tempCopies) {
+        saved = saved && plat::syncFileAt(aside.second.text()) &&
+                noteInJournal({RunJournal::kAside, aside.first.text(), aside.second.text()});
+      }
+      saved = saved && noteInJournal({RunJournal::kSaved, fullName, files, folders});
+      if (saved) {
         uninstallBackups.append(TUtils::StringTriple(fullName, files, folders));
-        for (const TUtils::StringPair& saved : other.tempCopies) tempCopies.append(saved);
+        for (const TUtils::StringPair& aside : other.tempCopies) tempCopies.append(aside);
         other.tempCopies.clear();
         setAsideLogAndBackup(log, copy);
       } else {

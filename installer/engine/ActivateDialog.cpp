@@ -42,6 +42,16 @@ bool Installer::runGuarded(InstallerUI* ui, const std::function<void()>& work) {
   return true;
 }
 
+void Installer::revertFailedRegistration(InstallerUI* ui) {
+  if (!copyStepStarted || revertDone) return;
+  revertDone = 1;
+  logDebug("Reverting the installation whose registration failed");
+  runGuarded(ui, [&]() {
+    if (revertInstallation(ui) != 0) logDebug("ERROR: The revert did not finish");
+  });
+  errorFlag = 1;
+}
+
 void Installer::markStepFailed(InstallerUI* ui, bool uninstalling) {
   if (uninstalling) {
     setControlVariable(kRoleUninstallError, "1");
@@ -83,7 +93,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
 
   // Special names compare exactly; the record is copied, as the work may run for long.
   const std::string name = record.name.str();
-  const bool uninstalling = actionLog != nullptr;
+  const bool uninstalling = static_cast<bool>(actionLog);
   // An installation into a folder that is not a full path is refused before its first change (the
   // removal of older versions, or the copy step): it would land relative to the current folder.
   const auto refuseFolders = [&]() {
@@ -105,6 +115,9 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     // A copy step cut short by an error has failed as one that reports its failure: the script's
     // revert and failure dialogs, which test these control variables, must still be reached.
     if (threw) markStepFailed(ui, uninstalling);
+    // A failed uninstallation keeps the product registered, with its log and backup file, so that
+    // running it again finishes it.
+    if (uninstalling && (threw || errorFlag)) uninstallReplayFailed = 1;
   } else if (name == "RevertInstallation") {
     revertDone = 1;
     // The revert undoes a failure: the run has still failed when the revert succeeds, and a revert
@@ -118,15 +131,22 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     pageShown = true;
     const bool threw =
         guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
-    // An installation whose uninstall entry could not be written has failed: the product is in
-    // place but cannot be removed, so the run must not end as a success.
+    // The registration is the installation's commit. One that could not be written has failed the
+    // installation: the product is in place but cannot be removed, so it is reverted now (whatever
+    // the script's order of dialogs) and the run does not end as a success.
     if (!uninstalling && (threw || errorFlag)) {
       if (!threw) logFailure("ERROR: The product could not be registered for its uninstallation");
       markStepFailed(ui, false);
+      revertFailedRegistration(ui);
+    } else if (!uninstalling) {
+      settleRun();
     }
   } else if (name == "UnregisterApplication") {
     pageShown = true;
-    if (uninstalling) {
+    if (uninstalling && uninstallReplayFailed) {
+      errorFlag = 1;
+      logDebug("ERROR: The uninstallation failed; the product stays registered to run it again");
+    } else if (uninstalling) {
       guarded([&]() {
         char fullName[kFullNameBuffer] = {};
         errorFlag =
@@ -135,6 +155,8 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
           logFailure("ERROR: The uninstall registration of \"%s\" could not be removed", fullName);
         }
       });
+      // The log, the backup file and their folders go last, once the product is unregistered.
+      guarded([&]() { finishUninstallation(ui); });
     }
   } else if (name == "CleanupDetails") {
     guarded([&]() { showCleanupLog(ui); });

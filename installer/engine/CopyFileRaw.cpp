@@ -5,6 +5,7 @@
 #include "engine/Installer.h"
 #include "plat/FileHandle.h"
 #include "tutils/FileOpen.h"
+#include "tutils/FileReplacement.h"
 
 namespace {
 
@@ -45,6 +46,19 @@ int copyFileRaw(const char* source, const char* destination) {
 int copyFileChecked(const char* source, const char* destination) {
   bool complete = false;
   return copyBlocks(source, destination, &complete) && complete ? 1 : 0;
+}
+
+int copyFileReplacing(const char* source, const char* destination) {
+  plat::FileHandle in(openFile(source, "rb"));
+  TUtils::FileReplacement out;
+  if (!in || !destination || !out.open(destination, "wb")) return 0;
+  char block[kCopyBlock * 32];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+    if (std::fwrite(block, 1, n, out.stream()) != n) return 0;
+  }
+  if (std::ferror(in.get())) return 0;
+  return out.commit() == TUtils::FileReplacement::kCommitted ? 1 : 0;
 }
 
 int Installer::copyFile(const char* source, const char* destination) {

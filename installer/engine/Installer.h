@@ -29,8 +29,10 @@
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
 #include "engine/RunOutcome.h"
+#include "engine/RunJournal.h"
 #include "engine/VariableIndex.h"
 #include "engine/VariableRecord.h"
+#include "plat/FileHandle.h"
 #include "tutils/CharString.h"
 #include "tutils/FormatAttr.h"
 #include "tutils/PFileConsole.h"
@@ -249,9 +251,33 @@ class Installer : public InstallExchangeInfo {
   // Uninstalls the earlier and legacy installations when the script asks for it: 0, or non-zero
   // when one of them failed. May throw InstallerError.
   virtual int uninstallLegacyApps(InstallerUI* ui);
-  // Writes back the files of a backup file whose saved checksums still match: 0, or -1 when the
-  // backup file cannot be read.
+  // Writes back every file of the backup an installation took of an earlier installation before
+  // removing it: 0, or -1 when the backup file cannot be read to its end or a file cannot be
+  // written back.
   virtual int restoreBackupFile(const char* backupPath, InstallerUI* ui);
+
+  // --- Runs that stopped half way (RunJournal.h); the bodies here find none ---
+  // Takes over the journals of stopped runs of the product (full name; may be null) or of the
+  // action log at logPath (may be null) and finishes them: an installation that had not committed
+  // is rolled back, one that had is cleaned up, an uninstallation's last deletions are made once
+  // its product is unregistered. Each run taken over is told in one line (to the front end, else
+  // on standard output) and in the debug log. *logRolledBack (may be null) is set when a stopped
+  // run was finished: an action log at logPath that is gone since has nothing left to undo. 0 when
+  // nothing is left to do; -1 when a roll-back could not finish (its journal stays for the next
+  // run, and the line names the command that finishes it) or a living run of the product holds
+  // its journal.
+  virtual int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
+                                 bool* logRolledBack);
+  // An uninstallation's last step once its product is unregistered: the action log, the backup
+  // file, the uninstall copy of the script and their folders, which the replay left for the end
+  // so that a stopped or failed uninstallation can run again. Nothing while the product is still
+  // registered or when the replay failed. True when nothing is left to delete.
+  virtual bool finishUninstallation(InstallerUI* ui);
+  // The journal of this run (a temporary engine uses the one of the engine it works for).
+  RunJournal& runJournal() { return borrowedJournal ? *borrowedJournal : ownJournal; }
+  // The work of the run is made for good (an installation registered, or ended without a
+  // registration to make): its journal and temporary files go.
+  void settleRun();
 
   // --- Uninstalling another installation, defined by the install actions ---
   // On an engine whose action log is open: loads the install script named on the log's first
@@ -336,6 +362,9 @@ class Installer : public InstallExchangeInfo {
   // revert has undone since, is reverted now (without front end); a failed revert sets the error
   // flag.
   void revertCancelledInstallation();
+  // At the end of a run (RunCommit.cpp): the cancelled installation reverted, then the run's
+  // journal committed, or kept when a revert or an uninstallation's last deletions did not finish.
+  void endRun(InstallerUI* ui);
   // Restores one uninstall backup {application, backup file, folder list}: true when restored.
   bool unpackBackup(InstallerUI* ui, const TUtils::StringTriple& backup);
   // Lists what the installs clean-up log still names on the front end's log list.
@@ -467,6 +496,8 @@ class Installer : public InstallExchangeInfo {
   // UninstallError while uninstalling, otherwise InstallError (unless the front end ignores
   // errors).
   void markStepFailed(InstallerUI* ui, bool uninstalling);
+  // An installation whose registration failed is reverted at once (unless a revert ran already).
+  void revertFailedRegistration(InstallerUI* ui);
   // The special dialogs that wait on programs and products (ActivateWaitingDialogs.cpp); pageShown
   // is the activation's page mark.
   void activateRunningApps(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record,
@@ -495,7 +526,7 @@ class Installer : public InstallExchangeInfo {
   PathText payloadPath;
   PArray<DialogSpec> dialogs{16};
   PFileConsole actionLogSink;  // writer of an installation's action log
-  FILE* actionLog = nullptr;   // the action log read when uninstalling
+  plat::FileHandle actionLog;  // the action log read when uninstalling (and while reverting)
   PathText backupFilePath;
   // Where the copy step left its action log and backup file when it could not move them to the
   // places the script names (empty when they reached them); the revert replays them from there.
@@ -514,8 +545,14 @@ class Installer : public InstallExchangeInfo {
   ErrorFlag errorFlag;
   RunOutcome outcome;
   std::string debugLogPath;
-  int copyStepStarted = 0;  // an installation's copy step began
-  int revertDone = 0;       // the installation was reverted
+  int copyStepStarted = 0;    // an installation's copy step began
+  int revertDone = 0;         // the installation was reverted
+  int revertFailed = 0;       // a revert could not undo everything (the journal stays)
+  int ownUninstallation = 0;  // this run uninstalls its product from the action log it opened
+  int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
+  int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
+  RunJournal ownJournal;
+  RunJournal* borrowedJournal = nullptr;  // the journal of the engine this one works for
   int payloadSolid = 0;
   int previousInstallState = 0;
   int legacyInstallCount = 0;

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The product's full name is read into this many bytes.
+constexpr int kFullNameBuffer = 512;
+
 // A progress line of the start-up, when there is a log console.
 void progress(PConsole* log, const char* text) {
   if (log) log->logLine("%s", text);
@@ -35,7 +38,7 @@ void trimEnd(char* text) {
 
 int Installer::readActionLogVariables() {
   try {
-    readVariablesFromLog(actionLog);
+    readVariablesFromLog(actionLog.get());
   } catch (const GenericError& error) {
     logDebug("%s", error.getMessage());
     return -1;
@@ -50,7 +53,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     return -1;
   }
   guiFlag = ui->isGraphical();
-  const bool uninstall = actionLog != nullptr;
+  const bool uninstall = static_cast<bool>(actionLog);
   // A start-up that fails ends the run as a failure with its reason; the front end still ends it,
   // so that the user learns the outcome.
   const auto startUpFailed = [&](const std::string& reason) {
@@ -68,8 +71,8 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   if (uninstall) {
     progress(log, "Reading installation file name from action log");
     char scriptPath[TUtils::kPathBufferSize] = {};
-    std::rewind(actionLog);
-    if (!std::fgets(scriptPath, sizeof scriptPath, actionLog)) {
+    std::rewind(actionLog.get());
+    if (!std::fgets(scriptPath, sizeof scriptPath, actionLog.get())) {
       progress(log, "ERROR: Could not obtain installation file from action log. Exiting!");
       return startUpFailed("ERROR: Could not obtain installation file from action log");
     }
@@ -148,6 +151,15 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     setControlVariable(kRoleInstallationsCount, number);
   }
 
+  // A run of this product that stopped half way is finished or rolled back before anything else
+  // looks at the machine.
+  char fullName[kFullNameBuffer] = {};
+  if (getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
+  if (recoverStoppedRuns(fullName, nullptr, ui, nullptr) != 0) {
+    progress(log, "ERROR: A stopped run of this product could not be finished. Exiting!");
+    return -1;
+  }
+
   progress(log, "Checking for previous and legacy installations for this product");
   checkPreviousInstallations(ui, uninstall);
   if (previousInstallState != 0 || legacyInstallCount > 0) {
@@ -188,6 +200,28 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   }
   checkExternalLegacyApps();
 
+  // The run's journal, before its first change: a run that stops half way is finished or rolled
+  // back by the next one. An installation does not start without it; an uninstallation, which only
+  // takes away, does.
+  ownUninstallation = uninstall ? 1 : 0;
+  if (!runJournal().begin(uninstall ? RunJournal::kUninstallRun : RunJournal::kInstallRun,
+                          fullName)) {
+    logDebug("ERROR: The run's journal cannot be written in the temporary folder");
+    if (!uninstall) {
+      // Told on the front end too: nothing else is shown before the run starts.
+      const char* text =
+          "ERROR: The installation cannot start: its journal cannot be written in the temporary "
+          "folder (is the disk full?).";
+      progress(log, text);
+      if (ui && ui->isGraphical()) {
+        ui->messageBox(text, 1);
+      } else if (ui) {
+        ui->addLogLine(text, true);
+      }
+      return -1;
+    }
+  }
+
   progress(log, "Starting installation UI");
   currentDialog = 0;
   const int result = ui->run();
@@ -195,7 +229,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // A front end whose run failed has failed the run, whatever its pages showed.
   if (result != 0) markRunFailed();
   ui->end();
-  revertCancelledInstallation();
+  endRun(nullptr);
   if (result != 0) progress(log, "ERROR: There were errors during the installation");
   return result;
 }

@@ -16,6 +16,13 @@ int Installer::uninstallLegacyApps(InstallerUI*) { return 0; }
 
 int Installer::restoreBackupFile(const char*, InstallerUI*) { return -1; }
 
+int Installer::recoverStoppedRuns(const char*, const char*, InstallerUI*, bool* logRolledBack) {
+  if (logRolledBack) *logRolledBack = false;
+  return 0;
+}
+
+bool Installer::finishUninstallation(InstallerUI*) { return true; }
+
 int Installer::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
   if (!prepareUninstallDone) {
     prepareUninstallDone = 1;
@@ -23,13 +30,13 @@ int Installer::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
       backupFilePath = backupPath;
     } else if (actionLog) {
       // The action log's first line names the install script, its second the backup file.
-      std::rewind(actionLog);
+      std::rewind(actionLog.get());
       std::string line;
-      readWholeLine(actionLog, &line);
-      readWholeLine(actionLog, &line);
+      readWholeLine(actionLog.get(), &line);
+      readWholeLine(actionLog.get(), &line);
       while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
       backupFilePath = line;
-      std::rewind(actionLog);
+      std::rewind(actionLog.get());
     } else {
       logDebug(
           "WARNING: PrepareUninstall called without open action log and no specified backup "

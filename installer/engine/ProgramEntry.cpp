@@ -16,6 +16,7 @@
 #include "engine/Installer.h"
 #include "engine/OpenDebugLog.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/RunJournal.h"
 #include "engine/TextCut.h"
 #include "engine/UninstallerEvents.h"
 #include "plat/Errors.h"
@@ -121,34 +122,58 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to obtain module file name. Exiting!");
     return -1;
   }
+  // A stopped run of the product is finished or rolled back first: a stopped installation over it
+  // may have taken its log away, which its roll-back brings back. A log that a roll-back took away
+  // with the rest of its installation leaves nothing to uninstall.
+  bool logRolledBack = false;
+  if (engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstall.c_str(), nullptr,
+                                &logRolledBack) != 0) {
+    return -1;
+  }
+  if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
-  // names inside stay the same from one relaunch to the next.
+  // names inside stay the same from one relaunch to the next. It is named after this run's journal,
+  // so that a relaunch stopped before the copy started leaves nothing behind for good.
+  RunJournal journal;
   const std::string temp = plat::tempFolder();
-  const std::string folder =
-      temp.empty() ? std::string() : plat::createTempFolder(temp, kRelaunchFolderPrefix);
+  const std::string folder = temp.empty() ? std::string()
+                             : journal.begin(RunJournal::kRelaunchRun, switches.uninstallApp)
+                                 ? journal.newRelaunchFolder()
+                                 : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
+    if (journal.active()) journal.remove();
     log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
     return -1;
   }
+  const std::string journalPath = journal.path();
   const std::string logCopy =
       cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
   const std::string programCopy =
       cutText(folder + "\\" + kRelaunchProgramName, TUtils::kPathBufferSize - 1);
-  // The copies and their folder go however the road is left, once the copy (when it was started)
-  // has ended: nothing else would ever remove them. The log copy of a copy that ran with a debug
-  // log stays for inspection, as that copy left it, and its folder with it.
+  // The copies, their folder and the relaunch's journal go however the road is left, once the copy
+  // (when it was started) has ended: nothing else would ever remove them. A copy stopped half way
+  // through its uninstallation needs none of them: its own journal names the product's action
+  // log, which the next run replays. The log copy of a copy that ran with a debug log stays for
+  // inspection, as that copy left it, and its folder with it.
   struct RemoveCopies {
     const std::string& folder;
     const std::string& logCopy;
     const std::string& programCopy;
     const SignalEndUnlessStarted& signal;
     bool debugLog;
+    RunJournal& journal;
+    const std::string& journalPath;
     ~RemoveCopies() {
       plat::removeFile(programCopy);
       if (!signal.started || !debugLog) plat::removeFile(logCopy);
       plat::removeDirectory(folder);
+      if (journal.active()) {
+        journal.remove();
+      } else {
+        removeRelaunchJournalAt(journalPath);
+      }
     }
-  } removeCopies{folder, logCopy, programCopy, signalEnd, debugLevel > 0};
+  } removeCopies{folder, logCopy, programCopy, signalEnd, debugLevel > 0, journal, journalPath};
 
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
@@ -178,7 +203,9 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   // The copy signals the uninstallation's start and end itself. It is waited for, so that whoever
   // started the registered uninstall command (a package manager, a script, the control panel)
   // learns its outcome: its exit code is this program's.
+  // The copy ends the relaunch's journal when its uninstallation is over; it is let go for that.
   signalEnd.started = true;
+  journal.release();
   int copyExitCode = -1;
   if (!plat::waitProcess(child, plat::INFINITE, &copyExitCode)) {
     log.logLine("ERROR: Unable to wait for the uninstall process. Exiting!");
@@ -197,6 +224,14 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   struct SignalEndOnExit {
     ~SignalEndOnExit() { signalUninstallerEnd(); }
   } signalEnd;
+  // A stopped run of the product, or of this log, is finished or rolled back first. The
+  // uninstallation of a stopped installation's temporary log is that roll-back.
+  bool logRolledBack = false;
+  if (engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstallFile.c_str(),
+                                nullptr, &logRolledBack) != 0) {
+    return -1;
+  }
+  if (logRolledBack && !plat::exists(switches.uninstallFile)) return 0;
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
   if (result != 0) {
     engine.logFailure("ERROR: Could not open the action log (%s)", switches.uninstallFile.c_str());
@@ -235,6 +270,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   if (debugLevel == 0 && isRelaunchLogCopy(switches.uninstallFile)) {
     TUtils::deleteFile(switches.uninstallFile.c_str());
   }
+  if (isRelaunchLogCopy(switches.uninstallFile)) removeRelaunchJournal(switches.uninstallFile);
   return roadExitCode(result, engine);
 }
 

@@ -1,11 +1,15 @@
-// Reverting: a failed installation is undone by replaying a copy of its own action log, and the
+// Reverting: a failed installation is undone by replaying its own action log where it lies, and the
 // earlier installations that this run uninstalled are brought back from their backups. Every step
 // is tried whatever failed before it (an error the undo throws included); the failures make up the
-// result. An installation cancelled
-// after its copy step began is reverted the same way when the run ends.
+// result. An installation cancelled after its copy step began is reverted the same way when the run
+// ends, and one whose registration failed at once.
+//
+// A revert that undid everything settles the run (its journal goes); one that could not keeps the
+// journal, says so and names the command that finishes it.
 #include <cstdio>
 #include <string>
 
+#include "engine/CopyFileRaw.h"
 #include "engine/FormatText.h"
 #include "engine/Installer.h"
 #include "engine/ReadWholeLine.h"
@@ -16,11 +20,13 @@
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
+#include "tutils/ProgramPath.h"
 #include "ui/InstallerUI.h"
 
 int Installer::revertInstallation(InstallerUI* ui) {
   logDebug("Reverting installation!");
   int result = 1;
+  bool undoFailed = false;
   char backupPath[TUtils::kPathBufferSize] = {};
   char logPath[TUtils::kPathBufferSize] = {};
   if (getInstallBackupFile(backupPath, sizeof backupPath) != 0) backupPath[0] = '\0';
@@ -36,32 +42,54 @@ int Installer::revertInstallation(InstallerUI* ui) {
   useLeftAt(backupPath, sizeof backupPath, installBackupLeftAt);
 
   if (!actionLog && logPath[0] && TUtils::fileExists(logPath)) {
-    char copy[TUtils::kPathBufferSize] = {};
-    if (getTempFileName(copy, sizeof copy) != 0 || !copyFile(logPath, copy)) {
-      logFailure("ERROR: Unable to copy the installation log file for temporary use (%s)!",
-                 logPath);
+    // The log is replayed where it is, read only: a revert needs no free space to start. While it
+    // is open as the action log, the engine behaves as in an uninstallation.
+    actionLog.reset(TUtils::fopenUtf8(logPath, "rb"));
+    if (!actionLog) {
+      logFailure("ERROR: Unable to open the installation log file (%s)!", logPath);
+      undoFailed = true;
     } else {
-      // While the copy is open as the action log, the engine behaves as in an uninstallation.
-      actionLog = TUtils::fopenUtf8(copy, "rb");
-      if (actionLog) {
-        struct Restore {
-          FILE*& log;
-          ~Restore() { plat::closeFile(log); }
-        } restore{actionLog};
-        logDebug("Uninstalling current installation (Revert)");
-        // An undo cut short by an error has failed; the copy still goes and the earlier
-        // installations are still restored.
-        if (runGuarded(ui,
-                       [&]() { result = uninstall(ui, backupPath[0] ? backupPath : nullptr); })) {
-          result = -1;
+      struct Restore {
+        plat::FileHandle& log;
+        int& reverting;
+        ~Restore() {
+          log.reset();
+          reverting = 0;
         }
+      } restore{actionLog, revertReplay};
+      revertReplay = 1;
+      logDebug("Uninstalling current installation (Revert)");
+      // An undo cut short by an error has failed; the earlier installations are still restored.
+      if (runGuarded(ui, [&]() { result = uninstall(ui, backupPath[0] ? backupPath : nullptr); })) {
+        result = -1;
       }
+      undoFailed = result != 0;
     }
-    if (copy[0]) TUtils::deleteFile(copy);
   }
 
   const int restored = revertUninstallation(ui);
-  return result != 0 || restored != 0 ? 1 : 0;
+  const int outcome = result != 0 || restored != 0 ? 1 : 0;
+  if (copyStepStarted && (undoFailed || restored != 0)) {
+    // The journal stays: the next run of the installer, or the uninstallation of this log, takes
+    // the roll-back up where it stopped.
+    revertFailed = 1;
+    const std::string line = formatString(
+        "ERROR: The installation could not be reverted completely. To finish, run \"%s\" "
+        "-uninstallFile=\"%s\"",
+        programPath(), logPath);
+    logDebug("%s", line.c_str());
+    if (ui) ui->addLogLine(line.c_str(), true);
+    if (reportList) reportList->addLine(line.c_str());
+  } else if (copyStepStarted) {
+    // Undone whole: nothing is left for the next run to do, and the log and backup file that
+    // stayed in the temporary folder (a move to their places failed) have served.
+    revertFailed = 0;
+    if (!borrowedJournal && runJournal().active() && !runJournal().removeTemporaries()) {
+      logDebug("WARNING: A temporary file of the run could not be removed");
+    }
+    settleRun();
+  }
+  return outcome;
 }
 
 void Installer::revertCancelledInstallation() {
@@ -83,7 +111,7 @@ int Installer::revertUninstallation(InstallerUI* ui) {
   // A saved file that cannot be put back is a failed restore too.
   for (int i = 0; i < tempCopies.count(); ++i) {
     const TUtils::StringPair& saved = tempCopies.at(i);
-    if (copyFile(saved.second.text(), saved.first.text())) continue;
+    if (copyFileReplacing(saved.second.text(), saved.first.text())) continue;
     failed = true;
     const std::string line =
         formatString("FAILED to restore %s", saved.first.isNull() ? "" : saved.first.text());

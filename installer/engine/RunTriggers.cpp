@@ -38,7 +38,7 @@ void Installer::runTriggers(InstallerUI* ui, unsigned momentMask, int dialog, in
         // Script actions fail as the copy step does: reported, the run marked as failed, and the
         // walk goes on to the script's revert and failure dialogs.
         if (runGuarded(ui, [&]() { runActions(ui, trigger.value); })) {
-          markStepFailed(ui, actionLog != nullptr);
+          markStepFailed(ui, static_cast<bool>(actionLog));
         }
         break;
       case kTriggerVarReset:

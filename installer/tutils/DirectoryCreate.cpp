@@ -71,6 +71,21 @@ int createDirectoriesCounted(const char* path, int* count) {
 
 int createDirectories(const char* path) { return createDirectoriesCounted(path, nullptr); }
 
+int missingDirectories(const char* path) {
+  if (!path) return 0;
+  char work[TUtils::kPathBufferSize];
+  TUtils::copyBounded(work, path, sizeof work);
+  const int len = static_cast<int>(std::strlen(work));
+  int missing = 0;
+  for (int i = 3; i < len; ++i) {
+    if (work[i] != '/' && work[i] != '\\') continue;
+    work[i] = '\0';
+    if (missing > 0 || !TUtils::fileExists(work)) ++missing;
+    work[i] = '\\';
+  }
+  return missing;
+}
+
 namespace TUtils {
 
 int makeDirectoryPath(const char* path) {

@@ -9,6 +9,8 @@
 int createDirectories(const char* path);
 // The same, counting the folders it created into *count.
 int createDirectoriesCounted(const char* path, int* count);
+// The number of folders createDirectoriesCounted would create for the path now: those missing.
+int missingDirectories(const char* path);
 
 namespace TUtils {
 

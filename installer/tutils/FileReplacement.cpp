@@ -2,19 +2,11 @@
 
 #include "plat/FileReplace.h"
 #include "plat/FileOps.h"
-#include "plat/KnownFolders.h"
 #include "tutils/FileOpen.h"
 
 #include <utility>
 
 namespace TUtils {
-
-namespace {
-
-// Longest part of the target's name that goes into the temporary file's name.
-const size_t kTempNameStem = 64;
-
-}  // namespace
 
 FileReplacement::~FileReplacement() { discard(); }
 
@@ -23,12 +15,7 @@ bool FileReplacement::open(const char* path, const char* mode) {
   if (!path || !*path || !mode) return false;
   // Through a symbolic link, the file it leads to is replaced: the temporary file goes beside it.
   std::string target = plat::replacementTarget(path);
-  size_t sep = target.find_last_of("\\/");
-  std::string folder = sep == std::string::npos ? std::string(".") : target.substr(0, sep + 1);
-  std::string name = sep == std::string::npos ? target : target.substr(sep + 1);
-  if (name.empty()) return false;
-  if (name.size() > kTempNameStem) name.resize(kTempNameStem);
-  std::string temp = plat::createTempFile(folder, "~" + name + ".", ".tmp");
+  std::string temp = plat::createReplacementFile(target);
   if (temp.empty()) return false;
   plat::FileHandle f(fopenUtf8(temp.c_str(), mode));
   if (!f) {

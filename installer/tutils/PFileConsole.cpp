@@ -44,6 +44,12 @@ void PFileConsole::write(const char* text, int length) {
 
 int PFileConsole::flush() { return stream_ ? stream_->flush() : 0; }
 
+int PFileConsole::cutAt(int64_t size) {
+  if (!stream_ || !stream_->isOpen()) return -1;
+  const int rc = stream_->seek(size);
+  return rc != 0 ? rc : stream_->truncate();
+}
+
 bool PFileConsole::isOpen() { return stream_ && stream_->isOpen(); }
 
 int64_t PFileConsole::size() { return isOpen() ? stream_->size() : -1; }

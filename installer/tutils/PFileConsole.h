@@ -20,8 +20,11 @@ class PFileConsole : public PConsole {
   // when there is no stream. With the flush flag set, each write is followed by a flush.
   void write(const char* text, int length) override;
 
-  // Flushes the stream when there is one.
+  // Flushes the stream when there is one (its file is forced to disk): 0, or -1.
   int flush();
+  // Cuts the file to its first `size` bytes and goes on writing there: 0, or a Windows error (-1
+  // without a stream).
+  int cutAt(int64_t size);
   // True when there is a stream and it is open.
   bool isOpen();
   // The size of the file written (of its open handle, whatever its name now); -1 without an open

@@ -81,6 +81,11 @@ bool removeContents(const std::string& folder) {
 }  // namespace
 
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied) {
+  return deleteFilesRecursive(folder, pattern, removeEmptied, nullptr);
+}
+
+int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
+                         const std::function<bool(const std::string&)>& keep) {
   if (!folder || !pattern || !TUtils::fileExists(folder)) return -1;
   const std::string base(folder);
   int count = 0;
@@ -90,7 +95,7 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
       for (int i = 0; i < sub.count(); ++i) {
         std::string name = sub.at(i);
         if (!isRealFolder(name)) continue;
-        int r = deleteFilesRecursive(name.c_str(), pattern, removeEmptied);
+        int r = deleteFilesRecursive(name.c_str(), pattern, removeEmptied, keep);
         if (r > 0) count += r;
       }
     }
@@ -100,6 +105,7 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
     if (files.list(unified(base + "/" + pattern).c_str())) {
       for (int i = 0; i < files.count(); ++i) {
         std::string name = files.at(i);
+        if (keep && keep(unified(name))) continue;
         if (!isRealFolder(name)) deleteFile(name.c_str());
         ++count;
       }

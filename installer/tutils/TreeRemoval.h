@@ -2,11 +2,18 @@
 // link, and what it points to stays.
 #pragma once
 
+#include <functional>
+#include <string>
+
 // Deletes every file matching the pattern in the folder and all its subfolders (subfolders first),
 // removing a folder that became empty when asked. Returns the number of deletion attempts (a
 // matching folder counts without being deleted; a matching link is removed itself), -1 for a null
 // argument or a missing folder.
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied);
+// The same, leaving every matching file for which `keep` (given its path, separators unified to
+// backslashes) answers true.
+int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
+                         const std::function<bool(const std::string&)>& keep);
 // Removes the folder when it is empty, together with each ancestor that holds nothing but the
 // removed chain, deepest first. A drive or share root, a known folder of the machine
 // (plat::isKnownFolder: profile, documents, desktop, program files, ...), a read-only folder and a

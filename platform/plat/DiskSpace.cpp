@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "plat/ChangePoints.h"
 #include "plat/HostIo.h"
 
 namespace plat {
@@ -28,9 +29,11 @@ void setSimulatedDiskSpace(int64_t bytes) { gSpace.store(bytes < 0 ? -1 : bytes)
 
 int64_t simulatedDiskSpace() { return gSpace.load(); }
 
-bool writeFileBytes(int fd, const void* data, size_t size) {
+bool writeFileBytes(int fd, const void* data, size_t size, bool counted) {
   const size_t granted = take(size);
-  if (!writeAll(fd, data, granted)) return false;
+  const bool written = writeAll(fd, data, granted);
+  if (counted && granted > 0) noteDescriptorChange("write", fd);
+  if (!written) return false;
   if (granted < size) {
     errno = ENOSPC;
     return false;

@@ -18,6 +18,7 @@ constexpr unsigned ERROR_NO_MORE_FILES = 18;
 constexpr unsigned ERROR_WRITE_PROTECT = 19;
 constexpr unsigned ERROR_GEN_FAILURE = 31;
 constexpr unsigned ERROR_SHARING_VIOLATION = 32;
+constexpr unsigned ERROR_LOCK_VIOLATION = 33;
 constexpr unsigned ERROR_HANDLE_EOF = 38;
 constexpr unsigned ERROR_NOT_SUPPORTED = 50;
 constexpr unsigned ERROR_FILE_EXISTS = 80;

@@ -1,5 +1,6 @@
 #include "plat/File.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -256,6 +257,10 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     return nullptr;
   }
   std::string host = toHostPath(windowsPath);
+  // What the open changes (a file created or emptied), for the count of changes.
+  struct stat before {};
+  const bool counting = changeCountingActive() && (m.flags & (O_CREAT | O_TRUNC)) != 0;
+  const bool existed = counting && ::stat(host.c_str(), &before) == 0;
   int fd = ::open(host.c_str(), m.flags, 0666);
   if (fd < 0) {
     int err = errno;
@@ -279,8 +284,12 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     errno = EISDIR;
     return nullptr;
   }
+  if (counting && !existed) noteChange("create", host);
+  if (counting && existed && (m.flags & O_TRUNC) && before.st_size > 0)
+    noteChange("truncate", host);
   FILE* fp = nullptr;
-  if (!m.text && simulatedDiskSpace() >= 0) {
+  // A binary stream goes through our own write function when its writes are limited or counted.
+  if (!m.text && (simulatedDiskSpace() >= 0 || changeCountingActive())) {
     auto* rf = new RawFile;
     rf->fd = fd;
     cookie_io_functions_t io{rawRead, rawWrite, rawSeek, rawClose};

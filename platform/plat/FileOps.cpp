@@ -1,5 +1,6 @@
 #include "plat/FileOps.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/Paths.h"
@@ -180,7 +181,20 @@ bool setFileModificationTime(std::string_view path, int64_t seconds) {
 
 bool createDirectory(std::string_view path) {
   std::string h = host(path);
-  if (::mkdir(h.c_str(), 0777) == 0) return true;
+  if (::mkdir(h.c_str(), 0777) == 0) {
+    noteChange("mkdir", h);
+    return true;
+  }
+  if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+  return failPath(h, errno);
+}
+
+bool createPrivateDirectory(std::string_view path) {
+  std::string h = host(path);
+  if (::mkdir(h.c_str(), 0700) == 0) {
+    noteChange("mkdir", h);
+    return true;
+  }
   if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
   return failPath(h, errno);
 }
@@ -192,12 +206,16 @@ bool removeFile(std::string_view path) {
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(ERROR_ACCESS_DENIED);
   if (::unlink(h.c_str()) != 0) return failPath(h, errno);
+  noteChange("delete", h);
   return true;
 }
 
 bool removeDirectory(std::string_view path) {
   std::string h = host(path);
-  if (::rmdir(h.c_str()) == 0) return true;
+  if (::rmdir(h.c_str()) == 0) {
+    noteChange("rmdir", h);
+    return true;
+  }
   if (errno == EEXIST) errno = ENOTEMPTY;
   if (errno == ENOTDIR) {
     struct stat st;
@@ -208,13 +226,19 @@ bool removeDirectory(std::string_view path) {
 
 bool renameFile(std::string_view from, std::string_view to) {
   std::string a = host(from), b = host(to);
-  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
+    noteChange("rename", b);
+    return true;
+  }
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
     // File systems without RENAME_NOREPLACE: check, then move.
     struct stat st;
     if (::lstat(b.c_str(), &st) == 0) return fail(ERROR_ALREADY_EXISTS);
-    if (::rename(a.c_str(), b.c_str()) == 0) return true;
+    if (::rename(a.c_str(), b.c_str()) == 0) {
+      noteChange("rename", b);
+      return true;
+    }
     err = errno;
   }
   if (err == EEXIST) return fail(ERROR_ALREADY_EXISTS);
@@ -234,7 +258,8 @@ bool copyFile(std::string_view from, std::string_view to) {
   if (::fstat(in, &src) != 0) return closeAndFail(in, -1, winErrorFromErrno(errno));
   if (S_ISDIR(src.st_mode)) return closeAndFail(in, -1, ERROR_ACCESS_DENIED);
   struct stat dst;
-  if (::stat(b.c_str(), &dst) == 0) {
+  const bool targetExists = ::stat(b.c_str(), &dst) == 0;
+  if (targetExists) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
       return closeAndFail(in, -1, ERROR_SHARING_VIOLATION);
     // Windows refuses to overwrite a folder or a read-only file (also for an administrator).
@@ -247,15 +272,19 @@ bool copyFile(std::string_view from, std::string_view to) {
     ::close(in);
     return failPath(b, err);
   }
+  if (!targetExists || dst.st_size > 0) noteChange(targetExists ? "truncate" : "create", b);
+  // The copy counts as two changes however long it is: its first block written, and its last.
   char buf[65536];
+  size_t blocks = 0;
   for (;;) {
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return closeAndFail(in, out, winErrorFromErrno(errno));
     if (n == 0) break;
-    if (!writeFileBytes(out, buf, size_t(n)))
+    if (!writeFileBytes(out, buf, size_t(n), blocks++ == 0))
       return closeAndFail(in, out, winErrorFromErrno(errno));
   }
+  if (blocks > 1) noteChange("write", b);
   ::fchmod(out, src.st_mode & 07777);
   struct timespec ts[2] = {src.st_atim, src.st_mtim};
   ::futimens(out, ts);

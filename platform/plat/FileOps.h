@@ -41,6 +41,9 @@ bool createDirectory(std::string_view path);
 // without the owner's write permission), as on Windows.
 bool removeFile(std::string_view path);
 
+// The same for a folder only the running user may enter, read and write (mode 0700).
+bool createPrivateDirectory(std::string_view path);
+
 // Removes an empty folder (ERROR_DIR_NOT_EMPTY when it is not empty).
 bool removeDirectory(std::string_view path);
 

@@ -1,7 +1,10 @@
 #include "plat/FileReplace.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 
 #include <cerrno>
@@ -10,6 +13,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace plat {
 
@@ -38,6 +44,31 @@ mode_t currentUmask() {
 
 // Links followed at most, as the system's own path resolution does.
 constexpr int kMaxLinks = 40;
+
+// Longest part of the target's name that goes into a replacement file's name, and the parts
+// around it.
+constexpr size_t kReplacementStem = 64;
+constexpr char kReplacementLead[] = "~";
+constexpr char kReplacementTail[] = ".tmp";
+// The random part that createTempFile puts between prefix and suffix.
+constexpr size_t kRandomPart = 6;
+
+// The folder (with its trailing separator) and the name prefix of the replacement files of a
+// target; false for a target without a name.
+bool replacementParts(std::string_view target, std::string* folder, std::string* prefix) {
+  const std::string resolved = replacementTarget(target);
+  const size_t sep = resolved.find_last_of("\\/");
+  *folder = sep == std::string::npos ? std::string(".\\") : resolved.substr(0, sep + 1);
+  std::string name = sep == std::string::npos ? resolved : resolved.substr(sep + 1);
+  if (name.empty()) return false;
+  if (name.size() > kReplacementStem) name.resize(kReplacementStem);
+  *prefix = kReplacementLead + name + ".";
+  return true;
+}
+
+bool isAlphaNumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Host path of the final target of a link chain starting at hostPath; hostPath itself when it is
 // not a link, "" when the chain loops or a link cannot be read.
@@ -113,7 +144,50 @@ bool replaceFile(std::string_view from, std::string_view to) {
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
     return fail(winErrorFromErrno(err));
   }
+  noteChange("rename", b);
   return true;
+}
+
+std::string createReplacementFile(std::string_view target) {
+  std::string folder, prefix;
+  if (!replacementParts(target, &folder, &prefix)) {
+    setLastError(ERROR_INVALID_NAME);
+    return std::string();
+  }
+  return createTempFile(folder, prefix, kReplacementTail);
+}
+
+int removeReplacementLeftovers(std::string_view target) {
+  return removeReplacementLeftovers(std::vector<std::string>{std::string(target)});
+}
+
+int removeReplacementLeftovers(const std::vector<std::string>& targets) {
+  // The name prefixes of the targets, by folder.
+  std::map<std::string, std::set<std::string>> prefixes;
+  for (const std::string& target : targets) {
+    std::string folder, prefix;
+    if (replacementParts(target, &folder, &prefix)) prefixes[folder].insert(prefix);
+  }
+  const std::string tail = kReplacementTail;
+  int removed = 0;
+  for (const auto& [folder, wanted] : prefixes) {
+    std::vector<DirEntry> entries;
+    if (!listDirectory(folder, "*", entries)) continue;
+    for (const DirEntry& entry : entries) {
+      const std::string& name = entry.name;
+      if (entry.isDirectory || name.size() <= kRandomPart + tail.size() ||
+          name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+        continue;
+      }
+      const size_t stem = name.size() - kRandomPart - tail.size();
+      bool random = true;
+      for (size_t i = stem; i < stem + kRandomPart; ++i) random = random && isAlphaNumeric(name[i]);
+      if (random && wanted.count(name.substr(0, stem)) != 0 && removeFile(folder + name)) {
+        ++removed;
+      }
+    }
+  }
+  return removed;
 }
 
 }  // namespace plat

@@ -1,9 +1,14 @@
 // Replacing a file by another in one step, as writers of user files need: the new content is
 // written to a temporary file in the target's folder and then takes the target's place.
+//
+// Every such temporary file is named after its target ("~" + the target's name + "." + six random
+// characters + ".tmp"), so that one left behind by a writer that was killed half way can be found
+// from the target and removed (removeReplacementLeftovers).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -23,5 +28,18 @@ std::string replacementTarget(std::string_view path);
 // read-only file; so is a folder. On failure `from` and `to` are left as they were and lastError
 // tells why.
 bool replaceFile(std::string_view from, std::string_view to);
+
+// Creates, exclusively and empty (mode 0600), the temporary file that is to take the place of
+// `target`: "~" + the first 64 bytes of the target's name + "." + six random characters + ".tmp",
+// in the folder of the file that replacing `target` replaces (replacementTarget). Its Windows path,
+// or "" with lastError set (ERROR_PATH_NOT_FOUND for a missing folder).
+std::string createReplacementFile(std::string_view target);
+
+// Removes the temporary files createReplacementFile made for `target` that never took its place (a
+// writer killed between creating one and the rename). Only names of exactly that form are touched.
+// The number of files removed.
+int removeReplacementLeftovers(std::string_view target);
+// The same for many targets, looking into each of their folders once.
+int removeReplacementLeftovers(const std::vector<std::string>& targets);
 
 }  // namespace plat

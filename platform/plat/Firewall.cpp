@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "plat/FileReplace.h"
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/RegistryText.h"
@@ -62,11 +65,15 @@ bool readStore(Store& store) {
   return !in.bad();
 }
 
-// Writes the store through a new file; an empty store removes the file.
+// Writes the store through a new file that takes its place (synced first, so a power cut leaves
+// the old store or the new one); an empty store removes the file.
 bool writeStore(const Store& store) {
   const std::string path = firewallStorePath();
-  if (store.apps.empty() && store.ports.empty())
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (store.apps.empty() && store.ports.empty()) {
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+    noteChange("delete", path);
+    return true;
+  }
   std::ostringstream text;
   for (const auto& app : store.apps) {
     text << "APP\t" << (app.enabled ? 1 : 0) << '\t' << app.path << '\t' << app.name << '\n';
@@ -76,13 +83,17 @@ bool writeStore(const Store& store) {
          << port.name << '\n';
   }
   const std::string bytes = text.str();
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
+  const std::string temp = toHostPath(createReplacementFile(toWindowsPath(path)));
+  if (temp.empty()) return false;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
+            ::fsync(fd) == 0;
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    noteChange("rename", path);
+    return true;
+  }
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 
@@ -99,6 +110,9 @@ int32_t withStore(const std::function<bool(Store&)>& change) {
       return FW_E_FAIL;
     }
   }
+  // A writer killed between making its new store file and the rename left that file: under the
+  // lock nobody else writes, so it can go.
+  removeReplacementLeftovers(toWindowsPath(firewallStorePath()));
   Store store;
   int32_t result = FW_S_OK;
   if (!readStore(store)) {

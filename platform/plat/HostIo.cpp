@@ -1,5 +1,7 @@
 #include "plat/HostIo.h"
 
+#include "plat/ChangePoints.h"
+
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
@@ -32,7 +34,11 @@ bool makeHostFolders(const std::string& hostPath, unsigned mode) {
   size_t slash = hostPath.rfind('/');
   if (slash != std::string::npos && slash > 0 && !makeHostFolders(hostPath.substr(0, slash), 0755))
     return false;
-  return ::mkdir(hostPath.c_str(), mode_t(mode)) == 0 || errno == EEXIST;
+  if (::mkdir(hostPath.c_str(), mode_t(mode)) == 0) {
+    noteChange("mkdir", hostPath);
+    return true;
+  }
+  return errno == EEXIST;
 }
 
 std::string readHostLink(const std::string& hostPath) {

@@ -1,5 +1,6 @@
 #include "plat/KnownFolders.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -228,6 +229,7 @@ std::string createTempFile(std::string_view folderWin, std::string_view prefix,
     setTempError(errno);
     return std::string();
   }
+  noteChange("create", t);
   ::close(fd);
   return toWindowsPath(t);
 }
@@ -240,6 +242,7 @@ std::string createTempFolder(std::string_view folderWin, std::string_view prefix
     setTempError(errno);
     return std::string();
   }
+  noteChange("mkdir", t);
   return toWindowsPath(t);
 }
 

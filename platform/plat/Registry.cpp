@@ -198,6 +198,56 @@ unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result
   return ERROR_SUCCESS;
 }
 
+unsigned regCreateKeyWithValues(HKEY key, const char16_t* subKey, REGSAM sam,
+                                const RegistryValueWrite* values, size_t count,
+                                uint32_t* disposition) {
+  if (count && !values) return ERROR_INVALID_PARAMETER;
+  struct Value {
+    std::string name;
+    uint32_t type;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Value> checked;
+  for (size_t i = 0; i < count; ++i) {
+    const RegistryValueWrite& v = values[i];
+    if (!v.data && v.size) return ERROR_INVALID_PARAMETER;
+    Value value{narrow(v.name), v.type,
+                v.data ? std::vector<uint8_t>(v.data, v.data + v.size) : std::vector<uint8_t>()};
+    if (!validValueName(value.name)) return ERROR_INVALID_PARAMETER;
+    checked.push_back(std::move(value));
+  }
+  if (count && !(sam & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  OpenKey base, opened;
+  std::vector<std::string> path;
+  unsigned r = startKeyCall(key, subKey, sam, base, opened, path);
+  if (r != ERROR_SUCCESS) return r;
+  if (path.size() > kMaxRegistryKeyDepth) return ERROR_INVALID_PARAMETER;
+  bool created = false;
+  r = withRegistry(base.machineRoot, true, [&](RegistryTransaction& tx) {
+    RegistryKey* hive = nullptr;
+    unsigned e = baseHive(tx, base, hive);
+    if (e != ERROR_SUCCESS) return e;
+    RegistryKey* k = walk(hive, path, &opened.path);
+    if (k) {
+      if (registryAccessDenied(base.machineRoot, base.root, opened.path, true))
+        return ERROR_ACCESS_DENIED;
+    } else {
+      if (!(base.access & KEY_CREATE_SUB_KEY) ||
+          registryAccessDenied(base.machineRoot, base.root, path, true))
+        return ERROR_ACCESS_DENIED;
+      k = hive;
+      for (const auto& name : path) k = &k->subkey(name);
+      created = true;
+    }
+    for (Value& value : checked) k->setValue(value.name, value.type, std::move(value.bytes));
+    tx.changed(base.root);
+    return ERROR_SUCCESS;
+  });
+  if (r != ERROR_SUCCESS) return r;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
 unsigned regCloseKey(HKEY key) {
   uintptr_t v = reinterpret_cast<uintptr_t>(key);
   if (v >= 0x80000000u && v <= 0x80000003u) return ERROR_SUCCESS;

@@ -14,6 +14,7 @@
 // the call returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -76,6 +77,22 @@ unsigned regCreateKey(HKEY key, const char16_t* subKey, REGSAM sam, HKEY* result
 
 // Closes a handle (closing a root does nothing).
 unsigned regCloseKey(HKEY key);
+
+// One value of regCreateKeyWithValues: its name and its data in the Windows layout.
+struct RegistryValueWrite {
+  const char16_t* name;
+  uint32_t type;
+  const uint8_t* data;
+  uint32_t size;
+};
+
+// regCreateKey followed by regSetValue of every value, as one change: the key and all its values
+// reach the registry file in one rewrite, or nothing changes (the values are checked first). No
+// handle is kept. The rights are those the separate calls need (KEY_CREATE_SUB_KEY on `key` to
+// create, KEY_SET_VALUE on the key).
+unsigned regCreateKeyWithValues(HKEY key, const char16_t* subKey, REGSAM sam,
+                                const RegistryValueWrite* values, size_t count,
+                                uint32_t* disposition);
 
 // Reads a value (valueName null or empty: the default value). With data null, *size receives the
 // size of the data; with a buffer of *size bytes too small, ERROR_MORE_DATA and *size receives the

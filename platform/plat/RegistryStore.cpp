@@ -1,7 +1,9 @@
 #include "plat/RegistryStore.h"
 
+#include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
+#include "plat/FileReplace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
@@ -76,22 +78,33 @@ bool readWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-// Writes text to a new file beside `path` and renames it over `path`. 0 or a Windows error.
+// Writes text to a new file beside `path` (synced, so that a power cut leaves the old file or the
+// new one) and renames it over `path`. 0 or a Windows error. Called under the registry's lock, so a
+// new file that a writer killed half way left beside `path` is removed first.
 unsigned replaceFile(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = ::mkostemp(&tmp[0], O_CLOEXEC);
-  if (fd < 0) return winErrorFromErrno(errno);
-  if (!writeFileBytes(fd, text.data(), text.size())) {
+  const std::string windowsPath = toWindowsPath(path);
+  removeReplacementLeftovers(windowsPath);
+  const std::string tempWin = createReplacementFile(windowsPath);
+  if (tempWin.empty()) return lastError();
+  const std::string tmp = toHostPath(tempWin);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
+    return winErrorFromErrno(err);
+  }
+  if (!writeFileBytes(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
+  noteChange("rename", path);
   return ERROR_SUCCESS;
 }
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "plat/ChangePoints.h"
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
+#include "plat/FileReplace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/RegistryText.h"
@@ -193,25 +196,33 @@ bool linkInfo(Bytes& out, const std::string& target) {
   return true;
 }
 
-// Writes the bytes to a new file beside the target and renames it over the target.
+// Writes the bytes to a new file beside the target (synced) and renames it over the target.
 bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& bytes) {
   const std::string host = toHostPath(windowsPath);
   if (host.empty()) {
     setLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::string temp = host + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const std::string tempWin = createReplacementFile(windowsPath);
+  const std::string temp = tempWin.empty() ? std::string() : toHostPath(tempWin);
+  const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
-    setLastErrorFromErrno(errno);
+    if (!temp.empty()) {
+      setLastErrorFromErrno(errno);
+      if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
+    }
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0;
+  bool ok =
+      writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   const int err = errno;
   if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {
+    noteChange("rename", host);
+    return true;
+  }
   setLastErrorFromErrno(ok ? errno : err);
-  ::unlink(temp.c_str());
+  if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;
 }
 

@@ -1,9 +1,15 @@
 #include "plat/StreamFile.h"
 
+#include "plat/Errors.h"
+#include "plat/ChangePoints.h"
 #include "plat/File.h"
+#include "plat/Paths.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +27,17 @@ bool syncFile(FILE* f) {
   return ::fsync(fd) == 0;
 }
 
+bool syncFileAt(std::string_view windowsPath) {
+  const std::string host = toHostPath(windowsPath);
+  const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return synced;
+}
+
 bool truncateFileHere(FILE* f) {
   if (!f) {
     errno = EBADF;
@@ -29,7 +46,10 @@ bool truncateFileHere(FILE* f) {
   if (std::fflush(f) != 0) return false;
   off_t pos = ::ftello(f);
   if (pos < 0) return false;
-  return ::ftruncate(streamDescriptor(f), pos) == 0;
+  const int fd = streamDescriptor(f);
+  if (::ftruncate(fd, pos) != 0) return false;
+  noteDescriptorChange("truncate", fd);
+  return true;
 }
 
 int64_t streamFileSize(FILE* f) {
@@ -41,6 +61,29 @@ int64_t streamFileSize(FILE* f) {
   struct stat st;
   if (::fstat(streamDescriptor(f), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+bool lockStreamExclusive(FILE* f) {
+  const int fd = f ? streamDescriptor(f) : -1;
+  if (fd < 0) {
+    setLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    setLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : winErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool isFileAtPath(FILE* f, std::string_view windowsPath) {
+  const int fd = f ? streamDescriptor(f) : -1;
+  struct stat open, named;
+  if (fd < 0 || ::fstat(fd, &open) != 0) return false;
+  const std::string host = toHostPath(windowsPath);
+  if (host.empty() || ::stat(host.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 }  // namespace plat

@@ -302,8 +302,7 @@ bool installerDir(NavigationHarness& h, const std::string&, const std::string& r
 // The action log (a Windows path) opened as the engine's: from now on this run uninstalls.
 bool uninstallRun(NavigationHarness& h, const std::string&, const std::string& rest) {
   FakeOsInstaller& e = h.engine;
-  plat::closeFile(e.actionLog);
-  e.actionLog = TUtils::fopenUtf8(rest.c_str(), "rb");
+  e.actionLog.reset(TUtils::fopenUtf8(rest.c_str(), "rb"));
   h.out << "uninstallrun " << rest << ": " << (e.actionLog ? 0 : -1) << "\n";
   return true;
 }

@@ -386,6 +386,6 @@ int main(int argc, char** argv) {
       printer.flush();
     }
   }
-  plat::closeFile(engine.actionLog);
+  engine.actionLog.reset();
   return 0;
 }

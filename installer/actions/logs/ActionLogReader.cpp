@@ -28,6 +28,7 @@ const KindWord kKinds[] = {
     {kWordRegKey, kRecordRegKey},
     {kWordRegVal, kRecordRegVal},
     {kWordVar, kRecordVar},
+    {kWordExisted, kRecordExisted},
 };
 
 bool startsWith(const char* text, const char* word) {
@@ -70,6 +71,9 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
       record.create = startsWith(field, actionLogWord(kWordCreate));
       record.over = startsWith(field, actionLogWord(kWordOver));
       record.path = skipField(field);
+      break;
+    case kRecordExisted:
+      record.path = field;
       break;
     case kRecordDir:
       if (std::sscanf(field, "%d", &record.levels) != 1) record.levels = 0;

@@ -23,11 +23,14 @@ enum ActionLogWord {
   kWordReplace,
   kWordAdd,
   kWordNone,
+  kWordExisted,
   kActionLogWordCount
 };
 
 // "FILE", "DIR", "SHORTCUT", "NUMVARS", "MODIFYFILE", "ENV", "INI", "FIREWALL", "REGKEY",
-// "REGVAL", "CREATE", "OVER", "APP", "PORT", "VAR", "ADDAFTER", "REPLACE", "ADD", "NONE".
+// "REGVAL", "CREATE", "OVER", "APP", "PORT", "VAR", "ADDAFTER", "REPLACE", "ADD", "NONE", and
+// "EXISTED" (a line of its own, which readers that do not know it pass over as they pass over any
+// other unknown line).
 extern const char* const kActionLogWords[kActionLogWordCount];
 
 inline const char* actionLogWord(ActionLogWord word) { return kActionLogWords[word]; }

@@ -66,6 +66,10 @@ TUtils::ErrorChain writeDirRecord(PConsole& sink, int levels, const char* folder
   return error;
 }
 
+TUtils::ErrorChain writeExistedRecord(PConsole& sink, const char* path) {
+  return writeKindAndRecord(sink, kWordExisted, path);
+}
+
 TUtils::ErrorChain writeShortcutRecord(PConsole& sink, const char* linkPath) {
   return writeThreeFields(sink, kWordShortcut, kWordCreate, "link path", linkPath);
 }

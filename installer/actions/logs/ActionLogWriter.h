@@ -22,6 +22,10 @@ int openActionLogSink(PFileConsole& sink, const char* path, int mode);
 
 // "FILE" TAB "OVER" or "CREATE" TAB path.
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path);
+// "EXISTED" TAB path, before the FILE CREATE record of a file that was there before the
+// installation: a revert leaves such a file (the installation wrote over it, or found it as it
+// would have written it), where an uninstallation deletes it as the FILE record says.
+TUtils::ErrorChain writeExistedRecord(PConsole& sink, const char* path);
 // "DIR" TAB levels TAB folder (the folder ends with a backslash).
 TUtils::ErrorChain writeDirRecord(PConsole& sink, int levels, const char* folder);
 // "SHORTCUT" TAB "CREATE" TAB link path.

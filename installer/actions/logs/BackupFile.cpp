@@ -5,9 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "actions/TestHoldPoint.h"
 #include "engine/TextCut.h"
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
 #include "tutils/FileOpen.h"
+#include "tutils/FileReplacement.h"
 #include "tutils/PConsole.h"
 #include "ui/InstallerUI.h"
 
@@ -146,24 +149,72 @@ int BackupFile::close() {
   return result;
 }
 
-int BackupFile::restore(PConsole* sink, InstallerUI* ui) {
+int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force) {
   if (mode_ != kReading) return -1;
   handled_.clear();
   failed_.clear();
+  endedAfterWholeEntry_ = false;
   if (ui) ui->setOverallProgress(0);
   if (seek(kHeaderSize) != 0) return -1;
   const int64_t total = size();
+  plat::removeReplacementLeftovers(entryPaths());
   for (int k = 0;; ++k) {
-    const int result = restoreEntry(k, total, sink, ui);
+    const int result = restoreEntry(k, total, sink, ui, force);
     if (result <= 0) return result;
   }
 }
 
-int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui) {
+std::vector<std::string> BackupFile::entryPaths() {
+  std::vector<std::string> paths;
+  const int64_t start = tell();
+  const int64_t total = size();
+  std::vector<char> name(65536);
+  for (;;) {
+    uint16_t length = 0;
+    uint32_t count = 0;
+    unsigned char fields[12];
+    uint32_t got = 0;
+    if (readShortString(name.data(), &length, &count) != 0 || length <= 1 || count != length + 2u ||
+        read(fields, sizeof fields, &got) != 0 || got != sizeof fields) {
+      break;
+    }
+    name[length] = '\0';
+    const int64_t size = static_cast<int64_t>(loadLe(fields, 8));
+    const int64_t dataStart = tell();
+    if (size < 0 || dataStart < 0 || size > total - dataStart) break;
+    paths.emplace_back(name.data());
+    if (seek(dataStart + size) != 0) break;
+  }
+  seek(start);
+  return paths;
+}
+
+bool BackupFile::writeBack(const std::string& path, int64_t size) {
+  TUtils::FileReplacement target;
+  if (!target.open(path.c_str(), "wb")) return false;
+  std::vector<char> block(kCopyBlock);
+  for (int64_t left = size; left > 0;) {
+    const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
+    uint32_t got = 0;
+    if (read(block.data(), want, &got) != 0 || got != want ||
+        std::fwrite(block.data(), 1, got, target.stream()) != got) {
+      return false;
+    }
+    left -= got;
+  }
+  testHoldPoint("restore");
+  return target.commit() == TUtils::FileReplacement::kCommitted;
+}
+
+int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force) {
   std::vector<char> name(65536);
   uint16_t length = 0;
   uint32_t count = 0;
-  if (readShortString(name.data(), &length, &count) != 0 || count < 2) return -1;
+  const int64_t entryStart = tell();
+  if (readShortString(name.data(), &length, &count) != 0 || count < 2) {
+    endedAfterWholeEntry_ = entryStart >= 0 && entryStart == total;
+    return -1;
+  }
   if (length == 1) {
     if (ui) ui->addLogLine(nullptr, true);
     return 0;
@@ -186,7 +237,7 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   const bool flush = k % kFlushEvery == kFlushEvery - 1;
   if (ui) ui->pumpEventsNow();
   if (size == 0) {
-    if (present) {
+    if (present && !force) {
       handled_.insert(path);
       return 1;
     }
@@ -205,19 +256,12 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   }
 
   std::string text;
-  if (present && current != saved) {
+  if (!force && present && current != saved) {
     logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
     text = "Left " + path;
     handled_.insert(path);
   } else {
-    PFileStream target;
-    int64_t read = 0;
-    int64_t written = 0;
-    const bool restored =
-        target.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
-        target.copyFrom(this, size, &read, &written, kCopyBlock) == 0 && read == size &&
-        written == size && target.close() == 0;
-    if (restored) {
+    if (writeBack(path, size)) {
       logTo(sink, "Restored %s", path);
       text = "Restore " + path;
       handled_.insert(path);

@@ -58,12 +58,18 @@ class BackupFile : public PFileStream {
   // or the error of writing the marker or closing.
   int close() override;
   // Writes back every saved file whose file on disk is missing or still has the saved checksum;
-  // a changed file is left ("Left " + path). Lines go to the sink (may be null or never opened)
-  // and to the front end (may be null). 0 when the end marker was reached; -1 when the file is not
-  // open for reading or an entry is damaged or cut short (entries before it are restored; the
-  // damaged one writes nothing). A saved file that cannot be written back ("FAILED to restore " +
-  // path) does not stop the restore; failedPaths lists it.
-  int restore(PConsole* sink, InstallerUI* ui);
+  // a changed file is left ("Left " + path). With `force`, every saved file is written back
+  // whatever is on disk (the backup an installation takes of an earlier one before removing it,
+  // which a revert puts back as it was). Lines go to the sink (may be null or never opened) and to
+  // the front end (may be null). 0 when the end marker was reached; -1 when the file is not open
+  // for reading or an entry is damaged or cut short (entries before it are restored; the damaged
+  // one writes nothing). A saved file that cannot be written back ("FAILED to restore " + path)
+  // does not stop the restore; failedPaths lists it.
+  //
+  // A file is written back through a new file beside it that takes its place only when whole
+  // (synced), so a restore cut short leaves the file the installation wrote, never half a file; the
+  // new files such a cut left beside the saved files are removed first.
+  int restore(PConsole* sink, InstallerUI* ui, bool force = false);
 
   // After restore: true for the paths the restore put back or left in place on purpose (a file
   // changed since, a present file of an empty entry). When a restore stops early, the files it
@@ -73,6 +79,10 @@ class BackupFile : public PFileStream {
   // After restore: the saved files that could not be written back, in backup order. A restore
   // that reached its end marker with any of them has not brought everything back.
   const std::vector<std::string>& failedPaths() const { return failed_; }
+  // After a restore that did not reach the end marker: true when the file ended right after a
+  // whole entry (it was cut there, as the backup file of a run that was stopped is), false when an
+  // entry was damaged or cut inside.
+  bool endedAfterWholeEntry() const { return endedAfterWholeEntry_; }
 
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
@@ -80,12 +90,19 @@ class BackupFile : public PFileStream {
  private:
   TUtils::ErrorChain fail(int64_t entryStart, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
   // One entry of restore, k counting from 0: 1 read and done, 0 the end marker, -1 damaged.
-  int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui);
+  int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force);
+  // The paths of the entries from the current position on, as far as they can be read (the data
+  // skipped); the position is moved back afterwards.
+  std::vector<std::string> entryPaths();
+  // Copies the next size bytes of the backup into a new file that then takes the place of path:
+  // true when it did.
+  bool writeBack(const std::string& path, int64_t size);
 
   int mode_ = kClosed;
   bool error_ = false;
   std::unordered_set<std::string> handled_;
   std::vector<std::string> failed_;
+  bool endedAfterWholeEntry_ = false;
 };
 
 // The 38 characters of the header line (with its LF); a NUL follows it in the file.

@@ -34,9 +34,9 @@ const int kStoredSizeOffset = 8;
 
 int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   modeFlags = mode;
-  plat::closeFile(actionLog);
+  actionLog.reset();
   if (mode & kModeUninstall) {
-    actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
+    actionLog.reset(path ? TUtils::fopenUtf8(path, "rb") : nullptr);
     if (!actionLog) {
       logDebug("ERROR: Failed to open the installation log file (%s)", path ? path : "");
       return kPayloadLogOpenFailed;

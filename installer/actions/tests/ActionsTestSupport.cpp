@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/DialogCodes.h"
 #include "engine/DialogSpec.h"
 #include "plat/KnownFolders.h"
+#include "plat/FileOps.h"
 #include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "tutils/DirectoryCreate.h"
@@ -18,6 +24,39 @@ namespace fs = std::filesystem;
 
 std::string fixturePath(const std::string& name) {
   return std::string(ACTIONS_FIXTURES) + "/" + name;
+}
+
+std::string holdMarker() { return plat::tempFolder() + "\\installer-test-hold.txt"; }
+
+ScopedHoldPoint::ScopedHoldPoint(const std::string& point) {
+  plat::removeFile(holdMarker());
+  if (!point.empty()) ::setenv("QUILL_INSTALLER_TEST_HOLD", point.c_str(), 1);
+}
+
+ScopedHoldPoint::~ScopedHoldPoint() { ::unsetenv("QUILL_INSTALLER_TEST_HOLD"); }
+
+bool waitUntil(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool killWhen(std::vector<std::string> argv, const std::function<bool()>& reached) {
+  argv[0] = plat::toWindowsPath(argv[0]);
+  plat::ChildProcess child;
+  if (!plat::spawnProcess(argv, plat::SpawnOptions(), child)) return false;
+  const bool held = waitUntil(reached) && plat::isProcessAlive(child.pid());
+  plat::terminateProcess(child.pid());
+  plat::waitProcess(child, 60000);
+  return held;
+}
+
+bool killAt(const std::vector<std::string>& argv, const std::string& point) {
+  ScopedHoldPoint hold(point);
+  return killWhen(argv, [] { return plat::exists(holdMarker()); });
 }
 
 std::string readHostFile(const std::string& hostPath) {

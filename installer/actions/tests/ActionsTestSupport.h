@@ -129,6 +129,24 @@ std::string snapshotDifference(const MachineSnapshot& before, const MachineSnaps
 // installations by design and is left out of snapshots).
 std::string cleanupLogFolder();
 
+// Killing the installer program at a point of its run (a test hold point, TestHoldPoint.h, or any
+// condition on the machine). The marker file a program writes when it holds at its point:
+std::string holdMarker();
+// The hold point of the programs this test starts while the object lives ("" for none).
+struct ScopedHoldPoint {
+  explicit ScopedHoldPoint(const std::string& point);
+  ~ScopedHoldPoint();
+  ScopedHoldPoint(const ScopedHoldPoint&) = delete;
+  ScopedHoldPoint& operator=(const ScopedHoldPoint&) = delete;
+};
+// Waits (at most two minutes, polling) until `ready` holds: the installer runs in another process.
+bool waitUntil(const std::function<bool()>& ready);
+// Starts a command line (argv[0] a host path), waits until `reached` holds, kills the program
+// there (SIGKILL): whether the point was reached while the program still ran.
+bool killWhen(std::vector<std::string> argv, const std::function<bool()>& reached);
+// Runs the installer with the hold point set and kills it there: whether it got there.
+bool killAt(const std::vector<std::string>& argv, const std::string& point);
+
 std::string readHostFile(const std::string& hostPath);
 void writeHostFile(const std::string& hostPath, const std::string& bytes);
 // Writes a file of the machine (Windows path), creating its folders.

@@ -38,32 +38,11 @@ const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
 const char kProductKey[] =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
 
-// Waits (at most two minutes, polling) until `ready` holds: the installer runs in another process.
-bool waitUntil(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 bool registered() {
   std::string text;
   return plat::exportRegistryText(kProductKey, text) == 0 &&
          text.find("\"UninstallString\"") != std::string::npos;
 }
-
-std::string holdMarker() { return plat::tempFolder() + "\\installer-test-hold.txt"; }
-
-// The hold point of the programs this test starts while the object lives ("" for none).
-struct ScopedHoldPoint {
-  explicit ScopedHoldPoint(const std::string& point) {
-    plat::removeFile(holdMarker());
-    if (!point.empty()) ::setenv("QUILL_INSTALLER_TEST_HOLD", point.c_str(), 1);
-  }
-  ~ScopedHoldPoint() { ::unsetenv("QUILL_INSTALLER_TEST_HOLD"); }
-};
 
 // The host program whose files the product replaces.
 void prepareHost() {
@@ -80,18 +59,6 @@ std::vector<std::string> installArgs(const std::string& setup) {
 std::vector<std::string> uninstallArgs(const std::string& setup) {
   return {setup, std::string("-uninstallFile=") + kActionLog, "-uninstallApp=Fixture App",
           "-gui=0"};
-}
-
-// Starts a command line, waits until `reached` holds, kills the program there: whether the point
-// was reached while the program still ran.
-bool killWhen(std::vector<std::string> argv, const std::function<bool()>& reached) {
-  argv[0] = plat::toWindowsPath(argv[0]);
-  plat::ChildProcess child;
-  if (!plat::spawnProcess(argv, plat::SpawnOptions(), child)) return false;
-  const bool held = waitUntil(reached) && plat::isProcessAlive(child.pid());
-  plat::terminateProcess(child.pid());
-  plat::waitProcess(child, 60000);
-  return held;
 }
 
 TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapshot) {

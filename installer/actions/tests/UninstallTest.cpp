@@ -217,7 +217,8 @@ TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToI
 }
 
 // A log written by hand: key paths with either separator, a value, a file already gone, and an
-// OVER file whose backup is missing (deleted like a created one).
+// OVER file whose backup is missing: the user's only remaining version of it, left in place and
+// reported, and the uninstallation fails.
 TEST(ActionsUninstall, ReplaysRecordsTheFixtureDoesNotMake) {
   plat::testing::ScopedMachineRoot root;
   ASSERT_EQ(plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
@@ -246,9 +247,14 @@ TEST(ActionsUninstall, ReplaysRecordsTheFixtureDoesNotMake) {
   run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
   const std::vector<std::string> lines = run.logLines();
   EXPECT_TRUE(hasLine(lines, "Missing C:\\Apps\\Hand\\gone.txt"));
-  EXPECT_TRUE(hasLine(lines, "Delete C:\\Apps\\Hand\\over.txt"));
-  EXPECT_FALSE(plat::exists("C:\\Apps\\Hand"));
+  EXPECT_TRUE(hasLine(lines, "Left C:\\Apps\\Hand\\over.txt: its saved copy could not be read"));
+  EXPECT_EQ(readMachineFile("C:\\Apps\\Hand\\over.txt"), "installed\n");
+  EXPECT_FALSE(plat::exists("C:\\Apps\\Hand\\made.txt"));
+  EXPECT_FALSE(plat::exists("C:\\Apps\\Hand\\Sub"));
   EXPECT_TRUE(plat::exists("C:\\Apps"));  // not created by the installation
+  char uninstallError[8] = {};
+  run.engine.getVariable("UNINSTALL_ERROR", uninstallError, sizeof uninstallError);
+  EXPECT_STREQ(uninstallError, "1");
   std::string text;
   ASSERT_EQ(plat::exportRegistryText("HKCU\\Software\\Quill", text), 0u);
   EXPECT_EQ(text,

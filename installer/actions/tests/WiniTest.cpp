@@ -149,13 +149,14 @@ TEST(ActionsWini, RegistrationFailsAndLogsWhenAnyPartCannotBeWritten) {
        {"write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
        false,
        -1,
-       "ERROR: Could not create the uninstall registry key of \"Fixture App\""},
+       "ERROR: Could not write the uninstall registration of \"Fixture App\" (error 5)"},
+      // Room for the journal's line of the registration, not for the registry's file.
       {"full disk",
        {},
        {},
        true,
-       0,
-       "ERROR: Could not write the uninstall registry value DisplayIcon of \"Fixture App\""},
+       1000,
+       "ERROR: Could not write the uninstall registration of \"Fixture App\" (error 112)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

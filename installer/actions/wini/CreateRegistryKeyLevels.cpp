@@ -21,6 +21,29 @@ std::string unified(const char* path) {
 
 }  // namespace
 
+int missingRegistryKeyLevels(const char* rootName, const char* keyPath) {
+  if (!rootName || !keyPath) return 0;
+  plat::HKEY root = registryRootByName(rootName);
+  if (!root) return 0;
+  const std::string path = unified(keyPath);
+  // From the first level that does not open, every level below is missing too.
+  int missing = 0;
+  for (size_t from = 0;;) {
+    const size_t end = path.find('\\', from);
+    if (missing > 0) {
+      ++missing;
+    } else {
+      ScopedRegistryKey key;
+      if (key.open(root, path.substr(0, end).c_str(), plat::KEY_READ) ==
+          plat::ERROR_FILE_NOT_FOUND) {
+        missing = 1;
+      }
+    }
+    if (end == std::string::npos) return missing;
+    from = end + 1;
+  }
+}
+
 int createRegistryKeyLevels(const char* rootName, const char* keyPath) {
   if (!rootName || !keyPath) return 0;
   plat::HKEY root = registryRootByName(rootName);

@@ -6,8 +6,9 @@
 // that keeps a network path's leading pair and an address's "scheme://"). IsPath makes Append and
 // Insert skip a directory already listed; Log names where the change is recorded (the action log
 // by default, the installs clean-up log). A failed action is logged and the next one runs; the
-// stage then fails. A change whose record cannot be written is taken back at once: the revert
-// would not know it. When something changed and nothing failed, running programs are told.
+// stage then fails. Each change is recorded (and the record forced to disk) before it is made: a
+// change whose record cannot be written is not made, and one that then fails takes its record
+// back. When something changed and nothing failed, running programs are told.
 #include <string>
 
 #include "actions/InstallLogWriter.h"
@@ -65,19 +66,34 @@ int Wini::installEnvironmentActions(InstallerUI* ui) {
       expandVariables(text, expanded, sizeof expanded, false);
       const std::string value = TUtils::collapseSeparatorRuns(expanded);
       const bool isPath = script.getAttribute(child, "IsPath") != nullptr;
+      const int targets = parseLogTargets(script.getAttribute(child, "Log"));
+      const bool logged = (targets & kLogToActionLog) && kind != 4;
+      // The record goes to the log (and to disk: it names the value being replaced) before the
+      // change; a change that is then not made takes its record back.
+      const int64_t mark = installRecordMark();
+      bool recorded = false;
+      bool unrecorded = false;
+      recordBeforeChange = [&](const std::string& fields) {
+        if (!logged) return true;
+        recorded = writeInstallRecord(
+            [&](PConsole& sink) { return writeEnvRecord(sink, fields.c_str()); }, true);
+        unrecorded = !recorded;
+        return recorded;
+      };
       std::string record;
-      if (!applyEnvironmentAction(name, value.c_str(), kind, &record, ui, isPath)) {
+      const bool applied = applyEnvironmentAction(name, value.c_str(), kind, &record, ui, isPath);
+      recordBeforeChange = nullptr;
+      if (!applied) {
+        if (recorded) takeBackInstallRecords(mark);
         result = 1;
+        if (unrecorded) logDebug("ERROR: Could not record ENV %s; nothing is changed", name);
         logDebug("ERROR: Updating ENV: %s=\"%s\"", name, value.c_str());
         continue;
       }
-      const int targets = parseLogTargets(script.getAttribute(child, "Log"));
-      if ((targets & kLogToActionLog) && kind != 4 && !writeInstallRecord([&](PConsole& sink) {
+      // An action that changed nothing ("NONE") is recorded after it.
+      if (logged && !recorded && !writeInstallRecord([&](PConsole& sink) {
             return writeEnvRecord(sink, record.c_str());
           })) {
-        // A change the log does not name would outlive the revert (a replaced value for good).
-        undoEnvironmentAction(record.c_str(), nullptr);
-        logDebug("ERROR: Could not record ENV %s; the change is taken back", name);
         result = 1;
         continue;
       }

@@ -6,8 +6,9 @@
 // Application child authorizes the program of its Target. A rule is recorded in the action log only
 // as far as this installation added it: a rule that was there before is left to its owner. A
 // firewall whose service is off is shown and reported but fails nothing; any other failure fails
-// the stage (-1). A rule whose record cannot be written is removed again, and so is the part of a
-// port rule that was added before the rest of it failed.
+// the stage (-1). A rule is recorded before it is added, for the part of it the firewall does not
+// hold yet: a rule that cannot be recorded is not added, and one that then fails takes its record
+// back, with the part of a port rule that was added before the rest of it failed.
 #include <cstdlib>
 #include <string>
 
@@ -49,11 +50,6 @@ int Wini::installFirewallRules(InstallerUI* ui) {
     ui->addLogLine(line.c_str(), false);
     if (code != 0 && reportList) reportList->addLine(line.c_str());
   };
-  // A rule the log does not name would outlive the revert: it is removed again.
-  auto takeBack = [&](const std::string& record) {
-    undoFirewallLine(record.c_str(), nullptr);
-    logDebug("ERROR: Could not record the firewall rule (%s); it is removed", record.c_str());
-  };
   PList<int> children(16);
   script.getChildren(element, children);
   for (int i = 0; i < children.count(); ++i) {
@@ -90,25 +86,28 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       } else {
         rule.protocols = kFirewallTcp | kFirewallUdp;
       }
-      const int code = addFirewallPort(&rule);
+      // The part of the rule the firewall does not hold yet is recorded first: what the script
+      // wrote when all of it is this installation's, else the protocols to add.
+      unsigned present = 0;
+      int code = firewallPortState(rule.port, rule.protocols, &present);
+      const unsigned toAdd = rule.protocols & ~present;
+      const int64_t mark = installRecordMark();
+      bool recorded = false;
+      if (code == 0 && toAdd != 0) {
+        const std::string protocols = toAdd == rule.protocols ? written : protocolText(toAdd);
+        recorded = writeInstallRecord([&](PConsole& sink) {
+          return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
+        });
+        if (!recorded) code = kFailed;
+      }
+      if (code == 0) code = addFirewallPort(&rule);
       show(code, std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") + " port " +
                      std::to_string(rule.port));
-      if (code == 0 && rule.added != 0) {
-        // What the script wrote when every rule is this installation's, else the added ones.
-        const std::string protocols =
-            rule.added == rule.protocols ? written : protocolText(rule.added);
-        if (!writeInstallRecord([&](PConsole& sink) {
-              return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
-            })) {
-          takeBack(std::string("PORT\t") + std::to_string(rule.port) + "\t" + protocols + "\t" +
-                   rule.name.c_str());
-          result = -1;
-        }
-      } else if (code == kFailed) {
+      if (code == kFailed) {
         result = -1;
         logDebug("ERROR: Adding firewall port: %ld (%s)", static_cast<long>(rule.port), name);
-        // The TCP rule of a pair can be in place when the UDP one fails: no record names it, so it
-        // would stay open for good.
+        // The TCP rule of a pair can be in place when the UDP one fails: it goes again, and the
+        // record with it.
         if (rule.added != 0) {
           const std::string added = std::string("PORT\t") + std::to_string(rule.port) + "\t" +
                                     protocolText(rule.added) + "\t" + rule.name.c_str();
@@ -117,21 +116,26 @@ int Wini::installFirewallRules(InstallerUI* ui) {
                    added.c_str());
         }
       }
+      if (code != 0 && recorded) takeBackInstallRecords(mark);
     } else if (childTag == "Application" && script.getAttribute(child, "Target")) {
       char path[kPathBuffer] = {};
       expandVariables(script.getAttribute(child, "Target"), path, sizeof path, false);
       TUtils::cleanPath(path);
+      bool present = false;
+      int code = firewallAppState(path, &present);
+      const int64_t mark = installRecordMark();
+      bool recorded = false;
+      if (code == 0 && !present) {
+        recorded =
+            writeInstallRecord([&](PConsole& sink) { return writeFirewallAppRecord(sink, path); });
+        if (!recorded) code = kFailed;
+      }
       bool added = false;
-      const int code = addFirewallApp(path, name, &added);
+      if (code == 0) code = addFirewallApp(path, name, &added);
       show(code, std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") +
                      " exception for application: " + cutText(path, kPathBuffer - 1));
-      if (code == 0 && added) {
-        if (!writeInstallRecord(
-                [&](PConsole& sink) { return writeFirewallAppRecord(sink, path); })) {
-          takeBack(std::string("APP\t") + path);
-          result = -1;
-        }
-      } else if (code == kFailed) {
+      if (code != 0 && recorded) takeBackInstallRecords(mark);
+      if (code == kFailed) {
         result = -1;
         logDebug("ERROR: Adding firewall app: %s (%s)", path, name);
       }

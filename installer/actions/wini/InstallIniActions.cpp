@@ -6,8 +6,8 @@
 // rule (a network path's leading pair and an address's "scheme://" stay); Section, Key and
 // BeforeKey are expanded (BeforeKey is the empty text when absent). A failed key stops the rest of
 // its element and fails the stage, unless IgnoreErrors is present: then it is recorded as if it had
-// been written, so the uninstallation tries to undo it. A change whose record cannot be written
-// is taken back at once: the revert would not know it.
+// been written, so the uninstallation tries to undo it. Each key is recorded (and the record forced
+// to disk) before it is written: a key whose record cannot be written is not written.
 #include <string>
 
 #include "actions/InstallLogWriter.h"
@@ -66,21 +66,39 @@ int Wini::installIniActions(InstallerUI* ui) {
       const bool isPath = script.getAttribute(child, "IsPath") != nullptr;
       const bool ignoreErrors = script.getAttribute(child, "IgnoreErrors") != nullptr;
 
+      // The record goes to the log (and to disk: it names the value being replaced) before the
+      // key is written.
+      const int64_t mark = installRecordMark();
+      bool recorded = false;
+      bool unrecorded = false;
+      recordBeforeChange = [&](const std::string& fields) {
+        recorded = writeInstallRecord(
+            [&](PConsole& sink) { return writeIniRecord(sink, fields.c_str()); }, true);
+        unrecorded = !recorded;
+        return recorded;
+      };
       std::string record;
-      if (!applyIniAction(file.c_str(), sectionText, keyText, value.c_str(), 1, &record, ui, isPath,
-                          beforeKey)) {
+      const bool applied = applyIniAction(file.c_str(), sectionText, keyText, value.c_str(), 1,
+                                          &record, ui, isPath, beforeKey);
+      recordBeforeChange = nullptr;
+      if (unrecorded) {
+        logDebug("ERROR: Could not record INI \"%s\"; nothing is changed", file.c_str());
+        result = 1;
+        break;
+      }
+      if (!applied) {
         logDebug("ERROR: Updating INI: \"%s\"", file.c_str());
         if (!ignoreErrors) {
+          // A key that was not written is not named.
+          if (recorded) takeBackInstallRecords(mark);
           result = 1;
           break;
         }
       }
-      if (!record.empty() && !writeInstallRecord([&](PConsole& sink) {
+      // A key skipped as "NONE" is recorded after it.
+      if (!recorded && !record.empty() && !writeInstallRecord([&](PConsole& sink) {
             return writeIniRecord(sink, record.c_str());
           })) {
-        // A change the log does not name would outlive the revert (a replaced value for good).
-        undoIniAction(record.c_str(), nullptr);
-        logDebug("ERROR: Could not record INI \"%s\"; the change is taken back", file.c_str());
         result = 1;
       }
     }

@@ -4,8 +4,9 @@
 // ignored) whose Condition holds, with a Type of the table (exact case), a Dest, a text (the link's
 // file name, used as written) and, but for "Uninstall", a Target makes one shortcut. The link's
 // folder is made when missing, with a DIR record of the folders made before the SHORTCUT record. A
-// failure stops the rest of its element and fails the stage; a link whose record cannot be written
-// is removed again, since the revert would not know it.
+// failure stops the rest of its element and fails the stage. Folders and link are recorded before
+// they are made: what cannot be recorded is not made, and a record whose change then fails is
+// taken back.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/TextCut.h"
 #include "tutils/DirectoryCreate.h"
+#include "tutils/FileSystem.h"
 #include "tutils/PList.h"
 #include "tutils/PathClean.h"
 #include "ui/InstallerUI.h"
@@ -87,37 +89,46 @@ int Wini::installShortcuts(InstallerUI* ui) {
       const std::string iconPath = expandPath(icon, false, true);
       const char* description = script.getAttribute(child, "Description");
 
-      int created = 0;
-      if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
-        logDebug("ERROR: Could not create the folder %s", folder.c_str());
+      // The missing folders are recorded before they are made.
+      const int64_t folderMark = installRecordMark();
+      const int missing = missingDirectories(folder.c_str());
+      if (missing > 0 && !writeInstallRecord([&](PConsole& sink) {
+            return writeDirRecord(sink, missing, folder.c_str());
+          })) {
         result = 1;
         break;
       }
-      if (created > 0 && !writeInstallRecord([&](PConsole& sink) {
-            return writeDirRecord(sink, created, folder.c_str());
-          })) {
-        // Folders the log does not name would stay behind after an uninstallation.
-        removeCreatedDirs(CreatedDirRecord{folder, created}, nullptr, nullptr, nullptr);
+      int created = 0;
+      if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
+        logDebug("ERROR: Could not create the folder %s", folder.c_str());
+        if (created > 0) {
+          removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
+        }
+        takeBackInstallRecords(folderMark);
         result = 1;
         break;
       }
       const std::string link = cutText(folder + name, kPathBuffer - 1);
+      // The link is recorded before it is made (a link of that name that was there is replaced:
+      // then the record is forced to disk first); one that cannot be made takes its record back.
+      const int64_t linkMark = installRecordMark();
+      if (!writeInstallRecord(
+              [&](PConsole& sink) { return writeShortcutRecord(sink, link.c_str()); },
+              TUtils::fileExists(link.c_str()))) {
+        logDebug("ERROR: Could not record the shortcut \"%s\"; it is not made", link.c_str());
+        result = 1;
+        break;
+      }
       char record[kRecordBuffer] = {};
       if (!createShortcut(kind, link.c_str(), targetPath.c_str(),
                           description ? description : kDefaultDescription, arguments.c_str(),
                           workDir.c_str(), icon ? iconPath.c_str() : nullptr, record, sizeof record,
                           ui)) {
+        takeBackInstallRecords(linkMark);
         result = 1;
         logDebug("ERROR: Creating shortcut: \"%s\" to \"%s\" and args\"%s\"", link.c_str(),
                  targetPath.c_str(), arguments.c_str());
         break;
-      }
-      if (!writeInstallRecord(
-              [&](PConsole& sink) { return writeShortcutRecord(sink, link.c_str()); })) {
-        // A link the log does not name would outlive the revert.
-        removeShortcut(record, nullptr);
-        logDebug("ERROR: Could not record the shortcut \"%s\"; it is removed", link.c_str());
-        result = 1;
       }
     }
     if (ui) ui->addLogLine(nullptr, true);

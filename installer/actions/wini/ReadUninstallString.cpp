@@ -8,9 +8,9 @@
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
 
-bool readUninstallString(const char* name, char* dest, int size, int view32) {
-  if (!name || !dest || size < 1) return false;
-  dest[0] = '\0';
+bool readUninstallValue(const char* name, const char16_t* valueName, std::string* out, int view32) {
+  if (!name || !valueName || !out) return false;
+  out->clear();
   const std::string path = std::string(kUninstallKeyPath) + "\\" + name;
   const plat::REGSAM sam = plat::KEY_READ | ((view32 & 1) ? plat::KEY_WOW64_32KEY : 0);
   plat::HKEY key = nullptr;
@@ -20,17 +20,26 @@ bool readUninstallString(const char* name, char* dest, int size, int view32) {
   }
   uint32_t type = 0;
   uint32_t bytes = 0;
-  unsigned rc = plat::regQueryValue(key, u"UninstallString", &type, nullptr, &bytes);
+  unsigned rc = plat::regQueryValue(key, valueName, &type, nullptr, &bytes);
   std::vector<char16_t> data(bytes / sizeof(char16_t) + 1, u'\0');
   if (rc == 0 && type == plat::REG_SZ) {
-    rc = plat::regQueryValue(key, u"UninstallString", &type,
-                             reinterpret_cast<uint8_t*>(data.data()), &bytes);
+    rc =
+        plat::regQueryValue(key, valueName, &type, reinterpret_cast<uint8_t*>(data.data()), &bytes);
   }
   plat::regCloseKey(key);
   if (rc != 0 || type != plat::REG_SZ) return false;
   std::u16string text(data.data(), bytes / sizeof(char16_t));
   const size_t nul = text.find(u'\0');
   if (nul != std::u16string::npos) text.resize(nul);
-  copyCut(dest, plat::utf8FromUtf16(text).c_str(), size);
+  *out = plat::utf8FromUtf16(text);
+  return true;
+}
+
+bool readUninstallString(const char* name, char* dest, int size, int view32) {
+  if (!name || !dest || size < 1) return false;
+  dest[0] = '\0';
+  std::string text;
+  if (!readUninstallValue(name, u"UninstallString", &text, view32)) return false;
+  copyCut(dest, text.c_str(), size);
   return true;
 }

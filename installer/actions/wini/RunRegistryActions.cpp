@@ -11,8 +11,9 @@
 // the key levels it created, a REGVAL record for a value it set (unless ActionLog is false). During
 // the copy step the records go into the installation's action log; outside it (post-install
 // actions, buttons, triggers) they are appended to the script's install log file. Removals record
-// nothing. Failed entries leave no record and only the error lines named below; an entry whose
-// record cannot be written is taken back.
+// nothing. An entry is recorded (and its record forced to disk) before it is made: one whose record
+// cannot be written is not made, and a failed entry takes its records back, leaving only the error
+// lines named below.
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "actions/wini/CreateRegistryKeyLevels.h"
 #include "actions/wini/SetRegistryValue.h"
 #include "actions/wini/Wini.h"
+#include "plat/FileOps.h"
 #include "engine/TextCut.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/PList.h"
@@ -53,29 +55,34 @@ Entry entryOf(const char* tag) {
 void Wini::runRegistryActions(InstallerUI* ui, int element) {
   // Outside the copy step the records are appended to the script's install log file.
   bool opened = false;
+  char logPath[TUtils::kPathBufferSize] = {};
   if (!installLog && !actionLogSink.isOpen()) {
-    char logPath[TUtils::kPathBufferSize] = {};
     if (getInstallLogFile(logPath, sizeof logPath) == 0 && logPath[0]) {
       opened = openActionLogSink(actionLogSink, logPath, 1) == 0;
     }
   }
-  // Writes a record: false when it did not reach the log (true when there is no log to write to).
+  // Writes a record and forces it to disk (it may name a value being replaced): false when it did
+  // not reach the log (true when there is no log to write to).
   auto record = [this](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
-    if (installLog) return installLog->record(write);
+    if (installLog) return installLog->record(write) && installLog->sync();
     if (!actionLogSink.isOpen()) return true;
     actionLogSink.clearWriteError();
     const TUtils::ErrorChain refused = write(actionLogSink);
     if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
-    return refused.isEmpty() && !actionLogSink.hasWriteError();
+    return refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
   };
-  // What the log does not name would outlive the uninstallation and the revert: a value or key
-  // levels whose record is lost are taken back at once.
-  auto takeBack = [&](const char* place, const std::string& path, const std::string* valueName,
-                      int levels) {
-    if (valueName) deleteRegistryValue(place, path.c_str(), valueName->c_str());
-    if (levels > 0) removeRegistryKeyLevels(place, path.c_str(), levels);
-    logDebug("ERROR: Could not record the registry entry %s\\%s; it is taken back", place,
-             path.c_str());
+  // Where the log ends now, and taking back the records written after such a point: a change is
+  // recorded before it is made, and one that is then not made is not named.
+  auto mark = [&]() -> int64_t {
+    if (installLog) return installLog->mark();
+    return opened ? plat::fileSize(logPath) : 0;
+  };
+  auto takeBack = [&](int64_t at) {
+    if (installLog) {
+      installLog->cutBack(at);
+    } else if (opened && at >= 0) {
+      actionLogSink.cutAt(at);
+    }
   };
   auto expanded = [this](const char* text, int max) {
     return cutText(expandedContent(*this, text).c_str(), max);
@@ -109,29 +116,40 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
           break;
         }
         const std::string value = expand ? expandedContent(*this, data) : std::string(data);
-        int levels = 0;
-        if (setRegistryValue(place, path.c_str(), script.getAttribute(child, "Type"),
-                             valueName.c_str(), value.c_str(), &levels) != 0 ||
-            !logged) {
+        const int missing = missingRegistryKeyLevels(place, path.c_str());
+        const int64_t before = mark();
+        if (logged && !((missing == 0 || record([&](PConsole& sink) {
+                           return writeRegKeyRecord(sink, missing, place, path.c_str());
+                         })) &&
+                        record([&](PConsole& sink) {
+                          return writeRegValRecord(sink, place, path.c_str(), valueName.c_str());
+                        }))) {
+          takeBack(before);
+          logDebug("ERROR: Could not record the registry entry %s\\%s; it is not made", place,
+                   path.c_str());
           break;
         }
-        const bool keyRecorded = levels == 0 || record([&](PConsole& sink) {
-                                   return writeRegKeyRecord(sink, levels, place, path.c_str());
-                                 });
-        const bool valueRecorded =
-            keyRecorded && record([&](PConsole& sink) {
-              return writeRegValRecord(sink, place, path.c_str(), valueName.c_str());
-            });
-        if (!valueRecorded) takeBack(place, path, &valueName, keyRecorded ? 0 : levels);
+        int levels = 0;
+        if (setRegistryValue(place, path.c_str(), script.getAttribute(child, "Type"),
+                             valueName.c_str(), value.c_str(), &levels) != 0 &&
+            logged) {
+          takeBack(before);
+        }
         break;
       }
       case kAddKey: {
-        const int levels = createRegistryKeyLevels(place, path.c_str());
-        if (levels > 0 && logged && !record([&](PConsole& sink) {
-              return writeRegKeyRecord(sink, levels, place, path.c_str());
+        const int missing = missingRegistryKeyLevels(place, path.c_str());
+        if (missing == 0) break;
+        const int64_t before = mark();
+        if (logged && !record([&](PConsole& sink) {
+              return writeRegKeyRecord(sink, missing, place, path.c_str());
             })) {
-          takeBack(place, path, nullptr, levels);
+          takeBack(before);
+          logDebug("ERROR: Could not record the registry key %s\\%s; it is not made", place,
+                   path.c_str());
+          break;
         }
+        if (createRegistryKeyLevels(place, path.c_str()) == 0 && logged) takeBack(before);
         break;
       }
       case kRemoveValue:

@@ -40,11 +40,16 @@ int Wini::getConfigFilePath(char* dest, int size) {
 }
 
 // Every name is a new file made exclusively, so two installers, or an installer and the uninstaller
-// copy it started, never share one (a name composed from a counter alone would collide).
+// copy it started, never share one (a name composed from a counter alone would collide). While the
+// run keeps a journal, the name is the journal's, so that the run that takes over a stopped one
+// finds every temporary file it made.
 int Wini::getTempFileName(char* dest, int size) {
   if (!dest || size < 1) return -1;
   dest[0] = '\0';
-  const std::string path = plat::createTempFile(plat::tempFolder(), kTempPrefix, kTempSuffix);
+  RunJournal& journal = runJournal();
+  const std::string path = journal.active()
+                               ? journal.newTempFile()
+                               : plat::createTempFile(plat::tempFolder(), kTempPrefix, kTempSuffix);
   if (path.empty()) {
     logDebug("ERROR: Could not create a temporary file in \"%s\"", plat::tempFolder().c_str());
     return -1;

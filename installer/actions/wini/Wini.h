@@ -28,9 +28,13 @@
 // front-end call. Everything runs on the engine's thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "actions/RemoveCreatedDirs.h"
 #include "engine/Installer.h"
 #include "tutils/ErrorChain.h"
 #include "tutils/PathText.h"
@@ -198,7 +202,7 @@ class Wini : public Installer {
   // Once per engine: removes earlier and legacy installations when ShouldUninstall asks for it.
   // Non-zero when one of them failed (UninstallError is then "1").
   int uninstallLegacyApps(InstallerUI* ui) override;
-  // Restores a backup file: 0, or -1 when it cannot be opened or read to its end marker.
+  // Restores the backup of an earlier installation, every file as it was (see Installer): 0, or -1.
   int restoreBackupFile(const char* backupPath, InstallerUI* ui) override;
   // Stops the program of a file that cannot be written because it runs (its name holds ".exe",
   // ASCII case ignored; only a program of that name started from the file's folder), waits up to
@@ -223,6 +227,11 @@ class Wini : public Installer {
   // installations and of the set-aside backup files, and empties both lists; 0.
   int closeActionLog();
 
+  // --- Runs that stopped half way (RecoverStoppedRuns.cpp, FinishUninstallation.cpp) ---
+  int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
+                         bool* logRolledBack) override;
+  bool finishUninstallation(InstallerUI* ui) override;
+
  protected:
   // The stages of the copy step after the files, in the order of StageBit: 0 done, non-zero
   // failed. "AdditionalInstall" runs the script's actions of that tag.
@@ -241,8 +250,20 @@ class Wini : public Installer {
   // The copy step's action log while its stages run (null outside them); not owned.
   InstallLogWriter* installLog = nullptr;
   // Writes one record to the copy step's action log: true when it reached the file whole. False
-  // outside the copy step (with a debug-log line).
-  bool writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write);
+  // outside the copy step (with a debug-log line). With `sync`, the record is forced to disk too
+  // (a record naming a change of something that was there before, made right after it).
+  bool writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write,
+                          bool sync = false);
+  // While a stage of the copy step runs the environment or INI operations: called with the record
+  // of each change right before the change is made; false leaves the change unmade (the operation
+  // then fails). Empty otherwise.
+  std::function<bool(const std::string&)> recordBeforeChange;
+  // Takes back the records written after the mark of the copy step's action log (their change
+  // was not made): true when done. The mark is InstallLogWriter::mark (0 outside the copy step).
+  int64_t installRecordMark() const;
+  bool takeBackInstallRecords(int64_t mark);
+  // Notes an entry in the run's journal: true when noted, or when the run keeps no journal.
+  bool noteInJournal(std::initializer_list<std::string> entry);
 
  private:
   // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.
@@ -251,14 +272,32 @@ class Wini : public Installer {
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
-  // Deletes the files the script's UninstallWildcards name (a step of the replay).
-  void deleteUninstallWildcards(InstallerUI* ui);
+  // Deletes the files the script's UninstallWildcards name (a step of the replay), but those for
+  // which keep answers true.
+  void deleteUninstallWildcards(InstallerUI* ui,
+                                const std::function<bool(const std::string&)>& keep);
+  // Notes in the run's journal what the product's own uninstallation keeps for its end
+  // (lastFiles_, lastDirs_), and, when the replay succeeded, that it did.
+  void noteLastDeletions(bool replayed);
+  // Takes over one stopped run (RecoverStoppedRuns.cpp): 0 done, -1 not finished.
+  int finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice);
+  int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
+  int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
+  // Deletes the files and removes the created folders an uninstallation kept for its end: true
+  // when none is left.
+  bool deleteLastFiles(const std::vector<std::string>& files,
+                       const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui);
   // Sets aside copies of another installation's action log and of the backup file its second line
   // names, listed in tempCopies for the revert (UninstallOtherInstallation.cpp).
   void setAsideLogAndBackup(const char* log, const char* logCopy);
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);
+  // Whether the firewall holds (and enables) an application's rule, and which protocols of a port
+  // it holds (bits of kFirewallTcp and kFirewallUdp), before a rule is recorded and added: 0, 1
+  // (the service cannot be reached) or 2 (failed).
+  int firewallAppState(const char* imagePath, bool* present);
+  int firewallPortState(int port, unsigned protocols, unsigned* present);
   // Runs `work` on a firewall session of its own and releases it: 0 when it returns, 1 (a
   // warning) when the firewall service cannot be reached, 2 when it fails; what it threw goes to
   // the debug log under `what` ("Firewall App", "Firewall Port").
@@ -268,4 +307,11 @@ class Wini : public Installer {
   int graphical_;
   int ignoreErrors_;
   std::string configFile_;
+  // What the product's own uninstallation keeps for its end, and whether its replay succeeded.
+  std::vector<std::string> lastFiles_;
+  std::vector<CreatedDirRecord> lastDirs_;
+  bool replayed_ = false;
+  // The files a roll-back's replay deletes at its end (the stopped run's log and backup file at
+  // their final places), with the created folders that hold them.
+  std::vector<std::string> removeAtEnd_;
 };

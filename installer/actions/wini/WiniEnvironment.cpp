@@ -156,7 +156,9 @@ bool Wini::applyEnvironmentAction(const char* name, const char* value, int kind,
     newValue = text + ";" + current;
   }
   if (record) *record = fields;
-  const bool ok = setSystemEnvironmentVariable(name, newValue, type);
+  // The record of the change reaches the action log before the change is made.
+  const bool ok = (!recordBeforeChange || recordBeforeChange(fields)) &&
+                  setSystemEnvironmentVariable(name, newValue, type);
   if (ui) {
     const std::string line = cutText((ok ? success : failure) + std::string(name), kStatusMax);
     if (!ok && reportList) reportList->addLine(line.c_str());

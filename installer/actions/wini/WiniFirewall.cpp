@@ -45,6 +45,23 @@ int Wini::addFirewallApp(const char* imagePath, const char* name, bool* added) {
   });
 }
 
+int Wini::firewallAppState(const char* imagePath, bool* present) {
+  *present = false;
+  if (!imagePath) return kFailed;
+  return runFirewallOperation("Firewall App", [&](FirewallOperations& firewall) {
+    *present = firewall.appIsEnabled(imagePath);
+  });
+}
+
+int Wini::firewallPortState(int port, unsigned protocols, unsigned* present) {
+  *present = 0;
+  return runFirewallOperation("Firewall Port", [&](FirewallOperations& firewall) {
+    for (const unsigned bit : {kFirewallTcp, kFirewallUdp}) {
+      if ((protocols & bit) && firewall.portIsEnabled(port, static_cast<int>(bit))) *present |= bit;
+    }
+  });
+}
+
 int Wini::removeFirewallApp(const char* imagePath) {
   if (!imagePath) return kFailed;
   return runFirewallOperation(

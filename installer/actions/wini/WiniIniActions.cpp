@@ -104,7 +104,9 @@ bool Wini::applyIniAction(const char* file, const char* section, const char* key
   const std::string fields = std::string(present ? "REPLACE" : "CREATE") + "\t" + file + "\t" +
                              section + "\t" + key + "\t" + (present ? previous : value);
   if (record) *record = fields;
-  const bool ok = TUtils::writeIniValue(file, section, key, value, beforeKey);
+  // The record of the change reaches the action log before the change is made.
+  const bool ok = (!recordBeforeChange || recordBeforeChange(fields)) &&
+                  TUtils::writeIniValue(file, section, key, value, beforeKey);
   if (ui) {
     const char* prefix =
         present ? (ok ? "Replace " : "FAILED to replace ") : (ok ? "Create " : "FAILED to create ");

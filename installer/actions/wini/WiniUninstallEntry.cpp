@@ -1,6 +1,7 @@
 // The product's uninstall registration: composing the uninstall command, writing the six values
-// and removing the registration.
+// (the key and its values in one step, the installation's commit) and removing the registration.
 #include <string>
+#include <vector>
 
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
@@ -21,15 +22,6 @@ struct KeyHolder {
     if (key) plat::regCloseKey(key);
   }
 };
-
-// A REG_SZ value with its UTF-16 NUL: 0 or the Windows error.
-unsigned setStringValue(plat::HKEY key, const char* name, const std::string& text) {
-  std::u16string wide = plat::utf16FromUtf8(text);
-  wide.push_back(u'\0');
-  return plat::regSetValue(key, plat::utf16FromUtf8(name).c_str(), plat::REG_SZ,
-                           reinterpret_cast<const uint8_t*>(wide.data()),
-                           static_cast<uint32_t>(wide.size() * sizeof(char16_t)));
-}
 
 }  // namespace
 
@@ -82,20 +74,9 @@ bool Wini::registerUninstallEntry() {
   const std::string uninstallString =
       cutText(std::string(command) + " " + arguments, kUninstallCmdBuffer - 1);
 
-  KeyHolder uninstallKey;
-  KeyHolder productKey;
-  uint32_t disposition = 0;
-  unsigned rc =
-      plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
-                       plat::KEY_CREATE_SUB_KEY, &uninstallKey.key);
-  if (rc == 0) {
-    rc = plat::regCreateKey(uninstallKey.key, plat::utf16FromUtf8(name).c_str(), plat::KEY_WRITE,
-                            &productKey.key, &disposition);
-  }
-  if (rc != 0) {
-    logDebug("ERROR: Could not create the uninstall registry key of \"%s\" (error %u)", name, rc);
-    return false;
-  }
+  // The registration is the installation's commit: the journal names it before it is written, so
+  // that the run that takes over a stopped one tells a made registration from a missing one.
+  if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) return false;
 
   const struct {
     const char* name;
@@ -105,19 +86,30 @@ bool Wini::registerUninstallEntry() {
       {"DisplayVersion", version},    {"HelpLink", website},
       {"Publisher", kMakerPublisher}, {"UninstallString", uninstallString},
   };
+  // The key and its six values are written in one step: a registration is there whole, or not.
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> texts;
   for (const auto& value : values) {
-    rc = setStringValue(productKey.key, value.name, value.text);
-    if (rc == 0) continue;
-    // A registration without all its values would be found by name but not by publisher, and an
-    // uninstaller could not be started from it: report the failure, and take back a key that this
-    // call created.
-    logDebug("ERROR: Could not write the uninstall registry value %s of \"%s\" (error %u)",
-             value.name, name, rc);
-    if (disposition == plat::REG_CREATED_NEW_KEY) {
-      plat::regCloseKey(productKey.key);
-      productKey.key = nullptr;
-      plat::regDeleteKey(uninstallKey.key, plat::utf16FromUtf8(name).c_str());
-    }
+    names.push_back(plat::utf16FromUtf8(value.name));
+    texts.push_back(plat::utf16FromUtf8(value.text));
+    texts.back().push_back(u'\0');
+  }
+  std::vector<plat::RegistryValueWrite> writes;
+  for (size_t i = 0; i < names.size(); ++i) {
+    writes.push_back({names[i].c_str(), plat::REG_SZ,
+                      reinterpret_cast<const uint8_t*>(texts[i].data()),
+                      static_cast<uint32_t>(texts[i].size() * sizeof(char16_t))});
+  }
+  KeyHolder uninstallKey;
+  unsigned rc =
+      plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
+                       plat::KEY_CREATE_SUB_KEY, &uninstallKey.key);
+  if (rc == 0) {
+    rc = plat::regCreateKeyWithValues(uninstallKey.key, plat::utf16FromUtf8(name).c_str(),
+                                      plat::KEY_WRITE, writes.data(), writes.size(), nullptr);
+  }
+  if (rc != 0) {
+    logDebug("ERROR: Could not write the uninstall registration of \"%s\" (error %u)", name, rc);
     return false;
   }
   return true;

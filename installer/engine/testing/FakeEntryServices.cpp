@@ -42,7 +42,7 @@ int FakeEntryServices::loadPayload(Installer& base, const char* path, int64_t of
   FakeOsInstaller& engine = static_cast<FakeOsInstaller&>(base);
   engine.modeFlags = modeFlags;
   if (modeFlags & kModeUninstall) {
-    engine.actionLog = path ? TUtils::fopenUtf8(path, "rb") : nullptr;
+    engine.actionLog.reset(path ? TUtils::fopenUtf8(path, "rb") : nullptr);
     return engine.actionLog ? 0 : -1;
   }
   int size = 0;
@@ -57,7 +57,7 @@ int FakeEntryServices::loadPayload(Installer& base, const char* path, int64_t of
 void FakeEntryServices::closeActionLog(Installer& base) {
   calls.push_back("closeActionLog()");
   FakeOsInstaller& engine = static_cast<FakeOsInstaller&>(base);
-  plat::closeFile(engine.actionLog);
+  engine.actionLog.reset();
 }
 
 InstallerUI* FakeEntryServices::makeFrontEnd(int graphical) {

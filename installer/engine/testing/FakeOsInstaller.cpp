@@ -302,8 +302,8 @@ int FakeOsInstaller::uninstall(InstallerUI* ui, const char* backupPath) {
   record("uninstall(" + q(backupPath) + ")");
   uninstallLogFirstLine.clear();
   if (actionLog) {
-    std::rewind(actionLog);
-    for (int c; (c = std::fgetc(actionLog)) != EOF && c != '\r' && c != '\n';) {
+    std::rewind(actionLog.get());
+    for (int c; (c = std::fgetc(actionLog.get())) != EOF && c != '\r' && c != '\n';) {
       uninstallLogFirstLine.push_back(static_cast<char>(c));
     }
   }

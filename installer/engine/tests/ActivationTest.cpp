@@ -33,12 +33,9 @@ struct UninstallRun {
   FakeOsInstaller& engine;
   UninstallRun(ScriptedEngine& s, const std::string& lines) : engine(s.engine) {
     s.writeFile("C:\\ProgramData\\uninstall.log", lines);
-    engine.actionLog = TUtils::fopenUtf8("C:\\ProgramData\\uninstall.log", "rb");
+    engine.actionLog.reset(TUtils::fopenUtf8("C:\\ProgramData\\uninstall.log", "rb"));
   }
-  ~UninstallRun() {
-    if (engine.actionLog) std::fclose(engine.actionLog);
-    engine.actionLog = nullptr;
-  }
+  ~UninstallRun() { engine.actionLog.reset(); }
 };
 
 std::vector<std::string> reportLines(FakeOsInstaller& engine) {

@@ -55,16 +55,16 @@ TEST(EngineRevert, ARevertReplaysACopyOfTheInstallationsOwnLog) {
     EXPECT_EQ(s.engine.osCalls[0], "uninstall(\"C:\\Tarn\\backup.bak\")");
     // The copy was open as the action log while the undo ran; then closed and deleted.
     EXPECT_EQ(s.engine.uninstallLogFirstLine, "C:\\Tarn\\install.xml");
-    EXPECT_EQ(s.engine.actionLog, nullptr);
+    EXPECT_FALSE(s.engine.actionLog);
     EXPECT_TRUE(tempLeftovers().empty());
     EXPECT_TRUE(s.log.hasLineContaining("Uninstalling current installation (Revert)"));
     EXPECT_TRUE(plat::exists("C:\\Tarn\\install.log"));
   }
 }
 
-// An install log that cannot be copied for the undo (a folder stands where it is) leaves the
+// An install log that cannot be opened for the undo (a folder stands where it is) leaves the
 // installation in place: the revert fails, and the run's failure names why.
-TEST(EngineRevert, AnInstallLogThatCannotBeCopiedFailsTheRevertAndSaysWhy) {
+TEST(EngineRevert, AnInstallLogThatCannotBeOpenedFailsTheRevertAndSaysWhy) {
   ScriptedEngine s;
   s.load(revertScript());
   plat::createDirectory("C:\\Tarn");
@@ -74,8 +74,7 @@ TEST(EngineRevert, AnInstallLogThatCannotBeCopiedFailsTheRevertAndSaysWhy) {
   EXPECT_TRUE(tempLeftovers().empty());
   EXPECT_NE(s.engine.hasErrors(), 0);
   EXPECT_EQ(s.engine.getFailureSummary(),
-            "ERROR: Unable to copy the installation log file for temporary use "
-            "(C:\\Tarn\\install.log)");
+            "ERROR: Unable to open the installation log file (C:\\Tarn\\install.log)");
 }
 
 TEST(EngineRevert, AnUndoThatThrowsFailsButTheCopyGoesAndEarlierInstallationsAreRestored) {
@@ -96,7 +95,7 @@ TEST(EngineRevert, AnUndoThatThrowsFailsButTheCopyGoesAndEarlierInstallationsAre
     EXPECT_NO_THROW(result = s.engine.revertInstallation(&s.ui));
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(s.osCalled("restoreBackupFile(\"C:\\Tarn\\old.bak\")"));
-    EXPECT_EQ(s.engine.actionLog, nullptr);
+    EXPECT_FALSE(s.engine.actionLog);
     EXPECT_TRUE(tempLeftovers().empty());
     EXPECT_TRUE(s.log.hasLineContaining("Undo broke"));
     ASSERT_EQ(s.engine.reportList->count(), 1);
@@ -116,16 +115,14 @@ TEST(EngineRevert, AnUndoThatCannotRunFailsButEarlierInstallationsAreStillRestor
     s.load(revertScript());
     plat::createDirectory("C:\\Tarn");
     if (c.logExists) s.writeFile("C:\\Tarn\\install.log", "x\r\n");
-    FILE* log = nullptr;
-    if (c.uninstallRun) s.engine.actionLog = log = TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb");
+    if (c.uninstallRun) s.engine.actionLog.reset(TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb"));
     s.engine.previousInstallState = 1;
     s.writeFile("C:\\Tarn\\dirs.txt", "");
     s.engine.uninstallBackups.append(
         TUtils::StringTriple("Old", "C:\\Tarn\\old.bak", "C:\\Tarn\\dirs.txt"));
     EXPECT_EQ(s.engine.revertInstallation(&s.ui), 1);
     EXPECT_EQ(s.engine.osCalls, Calls{"restoreBackupFile(\"C:\\Tarn\\old.bak\")"});
-    if (log) std::fclose(log);
-    s.engine.actionLog = nullptr;
+    s.engine.actionLog.reset();
   }
 }
 

@@ -377,7 +377,7 @@ TEST(EngineScriptLoading, StartUpFromAnActionLog) {
               "C:\\Tarn\\install.xml  \r\nC:\\Tarn\\b.bak\r\nNUMVARS\t2\r\n"
               "VAR\tDIR\tD:\\Installed\r\nVAR\tPREV\t1\r\nFILE\tx\r\n");
   l.engine.installedProducts = {{"Tarn", "", 0}};
-  l.engine.actionLog = TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb");
+  l.engine.actionLog.reset(TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb"));
   l.engine.modeFlags = kModeUninstall;
   EXPECT_EQ(l.run(""), 0);
   // The uninstall dialogs; nothing is looked for; the recorded values stay.
@@ -389,21 +389,19 @@ TEST(EngineScriptLoading, StartUpFromAnActionLog) {
   for (const std::string& call : l.engine.osCalls) {
     EXPECT_NE(call.rfind("isAppInstalled", 0), 0u) << call;
   }
-  std::fclose(l.engine.actionLog);
-  l.engine.actionLog = nullptr;
+  l.engine.actionLog.reset();
 
   // A log whose variables block cannot be read: logged, and the script is read all the same.
   Loading b;
   plat::createDirectory("C:\\Tarn");
   b.writeFile("C:\\Tarn\\install.xml", startupScript());
   b.writeFile("C:\\Tarn\\install.log", "C:\\Tarn\\install.xml\r\n");
-  b.engine.actionLog = TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb");
+  b.engine.actionLog.reset(TUtils::fopenUtf8("C:\\Tarn\\install.log", "rb"));
   EXPECT_EQ(b.run(""), 0);
   EXPECT_TRUE(b.runLog.hasLineContaining("ERROR: Failed to read variables from log"));
   EXPECT_TRUE(b.log.hasLineContaining("ERROR: No variable number found in the provided log file!"));
   EXPECT_EQ(b.engine.getDialogCount(), 1);
-  std::fclose(b.engine.actionLog);
-  b.engine.actionLog = nullptr;
+  b.engine.actionLog.reset();
 }
 
 TEST(EngineScriptLoading, StartUpFailures) {
@@ -443,25 +441,23 @@ TEST(EngineScriptLoading, StartUpFailures) {
   // An action log without a first line.
   Loading empty;
   empty.writeFile("C:\\empty.log", "");
-  empty.engine.actionLog = TUtils::fopenUtf8("C:\\empty.log", "rb");
+  empty.engine.actionLog.reset(TUtils::fopenUtf8("C:\\empty.log", "rb"));
   EXPECT_EQ(empty.engine.run(&empty.ui, &empty.runLog), -1);
   EXPECT_EQ(empty.runLog.lines().back(),
             "ERROR: Could not obtain installation file from action log. Exiting!");
   EXPECT_EQ(empty.engine.getFailureSummary(),
             "ERROR: Could not obtain installation file from action log");
-  std::fclose(empty.engine.actionLog);
-  empty.engine.actionLog = nullptr;
+  empty.engine.actionLog.reset();
 
   // An action log that names a script which is gone: the user is told which.
   Loading missing;
   missing.writeFile("C:\\gone.log", "C:\\Gone\\install.xml\r\nNUMVARS\t0\r\n");
-  missing.engine.actionLog = TUtils::fopenUtf8("C:\\gone.log", "rb");
+  missing.engine.actionLog.reset(TUtils::fopenUtf8("C:\\gone.log", "rb"));
   EXPECT_EQ(missing.engine.run(&missing.ui, &missing.runLog), -1);
   EXPECT_EQ(missing.engine.getFailureSummary(),
             "ERROR: Failed reading installation file (C:\\Gone\\install.xml)");
   EXPECT_EQ(missing.ui.transcript(), "isGraphical()\nend()");
-  std::fclose(missing.engine.actionLog);
-  missing.engine.actionLog = nullptr;
+  missing.engine.actionLog.reset();
 }
 
 TEST(EngineScriptLoading, AGraphicalFrontEndGetsTheColourTheme) {

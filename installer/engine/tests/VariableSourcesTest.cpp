@@ -333,11 +333,10 @@ TEST(EngineVariableSources, ASavedAnswersFileThatCannotBeLoadedStopsTheDefaults)
   Sources u;
   u.engine.configFilePath = "C:\\missing.xml";
   u.writeFile("C:\\a.log", "x\r\n");
-  u.engine.actionLog = TUtils::fopenUtf8("C:\\a.log", "rb");
+  u.engine.actionLog.reset(TUtils::fopenUtf8("C:\\a.log", "rb"));
   u.load(defValues(R"(<Value Name="A" DataType="value">a</Value>)"));
   EXPECT_EQ(u.engine.loadDefaultValues(&ui), 0);
-  std::fclose(u.engine.actionLog);
-  u.engine.actionLog = nullptr;
+  u.engine.actionLog.reset();
 }
 
 TEST(EngineVariableSources, TheVariablesListingHidesPasswords) {

@@ -146,12 +146,14 @@ TEST(InstallerProgram, TheRelaunchWaitsForItsPrivateCopyEndsWithItsCodeAndRemove
     EXPECT_TRUE(start.wait(0));
     EXPECT_TRUE(end.wait(0));
     EXPECT_EQ(listNames(temp, "tarnuninst-*"), std::vector<std::string>{});
-    EXPECT_TRUE(plat::exists(c.log));
+    // A finished uninstallation takes the product's log with it; a failed one leaves it.
+    EXPECT_EQ(plat::exists(c.log), c.exitCode != 0);
   }
 }
 
-// A copy that is killed fails the command that started it, and its folder goes all the same.
-TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndItsFolderGoes) {
+// A copy that is killed fails the command that started it; its copies go, and the next run
+// finishes its uninstallation.
+TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   plat::testing::ScopedMachineRoot root;
   installProduct(root);
   writeHostFile(root.hostPath("C:\\Product\\a.txt"), "a file of the product\n");
@@ -195,8 +197,14 @@ TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndItsFolderGoes) {
   int exitCode = -1;
   ASSERT_TRUE(plat::waitProcess(starter, 120000, &exitCode));
   EXPECT_EQ(exitCode, 128 + SIGKILL);
+  // The copies go; the product's log stays for the next run, which finishes the uninstallation.
   EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
   EXPECT_TRUE(plat::exists("C:\\Product\\install.log"));
+  ProgramRun again = runInstaller({"-uninstall=C:\\Product\\install.log", "-gui=0"}, false);
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_FALSE(plat::exists("C:\\Product\\a.txt"));
+  EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
+  EXPECT_EQ(listNames(plat::tempFolder(), "tninstall-run-*"), std::vector<std::string>{});
 }
 
 TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpAndTheConsole) {

@@ -142,4 +142,32 @@ TEST_F(PlatFileReplaceTest, RefusalsLeaveBothFilesAlone) {
   EXPECT_EQ(plat::lastError(), plat::ERROR_FILE_NOT_FOUND);
 }
 
+// A writer killed between making the new file of a target and the rename leaves that file beside
+// the target; it is found from the target alone, and nothing else is touched.
+TEST_F(PlatFileReplaceTest, ANewFileLeftBesideItsTargetIsFoundFromTheTarget) {
+  ASSERT_TRUE(plat::createDirectory("C:\\host"));
+  put("C:\\host\\user.ini", "old");
+  const std::string made = plat::createReplacementFile("C:\\host\\user.ini");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.rfind("C:\\host\\~user.ini.", 0), 0u) << made;
+  EXPECT_EQ(made.size(), std::string("C:\\host\\~user.ini.").size() + 6 + 4);
+  const std::string other = plat::createReplacementFile("C:\\host\\other.ini");
+  for (const char* name : {"~user.ini.tmp", "~user.ini.abc12.tmp", "~user.ini.abc123.txt",
+                           "~user.ini.ab-123.tmp", "user.ini.abc123.tmp", "notes.txt"}) {
+    put(std::string("C:\\host\\") + name, "someone's");
+  }
+  EXPECT_EQ(plat::removeReplacementLeftovers("C:\\host\\user.ini"), 1);
+  EXPECT_FALSE(plat::exists(made));
+  EXPECT_TRUE(plat::exists(other));
+  EXPECT_EQ(get("C:\\host\\user.ini"), "old");
+  for (const char* name : {"~user.ini.tmp", "~user.ini.abc12.tmp", "~user.ini.abc123.txt",
+                           "~user.ini.ab-123.tmp", "user.ini.abc123.tmp", "notes.txt"}) {
+    EXPECT_EQ(get(std::string("C:\\host\\") + name), "someone's") << name;
+  }
+  EXPECT_EQ(plat::removeReplacementLeftovers(std::vector<std::string>{
+                "C:\\host\\other.ini", "C:\\host\\user.ini", "C:\\missing\\a.ini"}),
+            1);
+  EXPECT_FALSE(plat::exists(other));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plat/Registry.h"
 
+#include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
@@ -394,6 +395,48 @@ TEST_F(PlatRegistryTest, DeniedKeysAnswerAccessDenied) {
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
   EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked\\Inner"));
   EXPECT_TRUE(exists(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\ReadOnly\\Inner", plat::KEY_WRITE));
+}
+
+// A key with several values is written in one rewrite of its root's file, or not at all: with room
+// for one rewrite only (a simulated full disk), every value is there; a refused key gets none.
+TEST_F(PlatRegistryTest, AKeyWithItsValuesIsOneChange) {
+  HKEY software = create(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor");
+  const std::string hive = plat::registryFolder() + "/HKLM.reg";
+  const int64_t before = plat::fileSize(plat::toWindowsPath(hive));
+  ASSERT_GT(before, 1000);
+  const std::vector<uint8_t> one = plat::regSzData("first"), two = plat::regSzData("second");
+  const plat::RegistryValueWrite values[] = {
+      {u"One", plat::REG_SZ, one.data(), uint32_t(one.size())},
+      {u"Two", plat::REG_SZ, two.data(), uint32_t(two.size())},
+      {u"", plat::REG_SZ, one.data(), uint32_t(one.size())},
+  };
+  uint32_t disposition = 0;
+  plat::setSimulatedDiskSpace(before + 1000);
+  const unsigned written = plat::regCreateKeyWithValues(software, u"Product\\Entry",
+                                                        plat::KEY_WRITE, values, 3, &disposition);
+  plat::setSimulatedDiskSpace(-1);
+  ASSERT_EQ(written, 0u);
+  EXPECT_EQ(disposition, plat::REG_CREATED_NEW_KEY);
+  HKEY entry = nullptr;
+  ASSERT_EQ(open(software, "Product\\Entry", plat::KEY_READ, &entry), 0u);
+  EXPECT_EQ(getString(entry, "One"), "first");
+  EXPECT_EQ(getString(entry, "Two"), "second");
+  EXPECT_EQ(getString(entry, ""), "first");
+  EXPECT_EQ(plat::regCreateKeyWithValues(software, u"Product\\Entry", plat::KEY_WRITE, values, 1,
+                                         &disposition),
+            0u);
+  EXPECT_EQ(disposition, plat::REG_OPENED_EXISTING_KEY);
+
+  ASSERT_TRUE(plat::setRegistryDeniedKeys({"HKLM\\SOFTWARE\\Vendor\\Locked"}));
+  EXPECT_EQ(
+      plat::regCreateKeyWithValues(software, u"Locked\\Entry", plat::KEY_WRITE, values, 3, nullptr),
+      plat::ERROR_ACCESS_DENIED);
+  const plat::RegistryValueWrite broken[] = {{u"Line\nBreak", plat::REG_SZ, one.data(), 2}};
+  EXPECT_EQ(plat::regCreateKeyWithValues(software, u"Broken", plat::KEY_WRITE, broken, 1, nullptr),
+            plat::ERROR_INVALID_PARAMETER);
+  ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
+  EXPECT_FALSE(exists(software, "Locked"));
+  EXPECT_FALSE(exists(software, "Broken"));
 }
 
 TEST_F(PlatRegistryTest, BadPathsHandlesAndArgumentsAreRefused) {

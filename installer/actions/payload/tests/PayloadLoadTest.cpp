@@ -179,14 +179,14 @@ TEST(ActionsPayloadLoad, TheActionLogModeOnlyOpensTheLog) {
   writeBytes(f.root.hostPath("C:\\install.log"), {'l', 'o', 'g', '\n'});
   f.engine.payloadPath = "C:\\earlier.bin";
   ASSERT_EQ(f.engine.loadPayload("C:\\install.log", 0, kModeUninstall | kModeBackup), 0);
-  ASSERT_NE(f.engine.actionLog, nullptr);
-  EXPECT_EQ(std::fgetc(f.engine.actionLog), 'l');
+  ASSERT_TRUE(f.engine.actionLog);
+  EXPECT_EQ(std::fgetc(f.engine.actionLog.get()), 'l');
   EXPECT_STREQ(f.engine.payloadPath.c_str(), "C:\\earlier.bin");
   EXPECT_EQ(f.engine.modeFlags, static_cast<unsigned>(kModeUninstall | kModeBackup));
 
   // A log that cannot be opened: -1, and the log opened before is closed.
   EXPECT_EQ(f.engine.loadPayload("C:\\missing.log", 0, kModeUninstall), kPayloadLogOpenFailed);
-  EXPECT_EQ(f.engine.actionLog, nullptr);
+  EXPECT_FALSE(f.engine.actionLog);
   EXPECT_TRUE(
       f.log.hasLineContaining("ERROR: Failed to open the installation log file (C:\\missing.log)"));
   EXPECT_TRUE(f.log.lines().size() == 1);

@@ -13,14 +13,24 @@
 //   --exit=N          exit code
 //   --record=FILE     write the arguments after the options to FILE (a host path), one a line,
 //                     at once (before the options that follow it act)
+//   --changes         make one change of each kind the platform layer counts, in the machine
+//                     root (C:\Work\big.bin must exist): see ChangePointsTest
 // With PLAT_PROBE_RECORD=<file> in the environment it only appends its arguments to that file, one
 // per line, and exits 0 (it then stands for a document opener). PLAT_PROBE_EXIT=<n> in the
 // environment sets the exit code of a run without --exit.
+// per line, and exits 0 (it then stands for a document opener).
+#include "plat/Broadcast.h"
 #include "plat/ConsoleCtrl.h"
 #include "plat/Env.h"
 #include "plat/Events.h"
+#include "plat/File.h"
+#include "plat/FileHandle.h"
+#include "plat/FileOps.h"
+#include "plat/Firewall.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
+#include "plat/RegistryIo.h"
+#include "plat/StreamFile.h"
 #include "plat/Time.h"
 
 #include <atomic>
@@ -36,6 +46,31 @@
 namespace {
 bool startsWith(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// One change of each kind, in a fixed order; false when one fails.
+bool makeChanges() {
+  if (!plat::createDirectory("C:\\Work\\Sub")) return false;
+  {
+    plat::FileHandle out(plat::openFile("C:\\Work\\a.bin", "wb"));
+    if (!out || std::fwrite("first ", 1, 6, out.get()) != 6 || std::fflush(out.get()) != 0 ||
+        std::fwrite("second", 1, 6, out.get()) != 6 || !out.close())
+      return false;
+  }
+  if (!plat::copyFile("C:\\Work\\big.bin", "C:\\Work\\copy.bin")) return false;
+  if (!plat::renameFile("C:\\Work\\a.bin", "C:\\Work\\b.bin")) return false;
+  {
+    plat::FileHandle cut(plat::openFile("C:\\Work\\b.bin", "r+b"));
+    if (!cut || std::fseek(cut.get(), 6, SEEK_SET) != 0 || !plat::truncateFileHere(cut.get()))
+      return false;
+  }
+  if (!plat::broadcastSettingChange("Environment")) return false;
+  if (plat::firewallAddPort(5000, plat::kFirewallProtocolTcp, "Probe", nullptr) != plat::FW_S_OK)
+    return false;
+  if (plat::importRegistryText("Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Probe]\r\n\"V\"=\"1\"\r\n") != 0)
+    return false;
+  return plat::removeFile("C:\\Work\\b.bin") && plat::removeDirectory("C:\\Work\\Sub");
 }
 }  // namespace
 
@@ -107,6 +142,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--remove-self") == 0) {
       if (::unlink(plat::toHostPath(plat::programPath()).c_str()) != 0) return 4;
       std::printf("%s\n", plat::programPath().c_str());
+    } else if (std::strcmp(a, "--changes") == 0) {
+      if (!makeChanges()) return 5;
     } else if (startsWith(a, "--sleep=")) {
       sleepMs = unsigned(std::atoi(a + 8));
     } else if (startsWith(a, "--exit=")) {

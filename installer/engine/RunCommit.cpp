@@ -1,0 +1,36 @@
+// The end points of a run's journal (RunJournal.h): the commit, and what the end of the run leaves.
+//
+// An installation commits when its registration is written (RegisterApplication); an installation
+// that the script never registers commits when the run ends, as does one whose failure the script
+// chose not to revert (a run that ignores errors). An uninstallation commits when its last
+// deletions are made (finishUninstallation), or, when its replay failed, at the end of the run: the
+// product stays registered with its log and backup, and running it again finishes it. A revert
+// that could not undo everything keeps the journal, so that the next run of the installer finishes
+// the roll-back.
+#include "engine/Installer.h"
+
+void Installer::settleRun() {
+  RunJournal& journal = runJournal();
+  if (!journal.active() || borrowedJournal) return;
+  // Its temporary files go with their users (closeActionLog); only a stopped run leaves them to the
+  // journal.
+  if (!journal.remove()) logDebug("WARNING: The run's journal could not be removed");
+}
+
+void Installer::endRun(InstallerUI* ui) {
+  revertCancelledInstallation();
+  RunJournal& journal = runJournal();
+  if (!journal.active() || borrowedJournal) return;
+  if (revertFailed) {
+    logDebug("ERROR: The revert did not finish; the next run of the installer finishes it (%s)",
+             journal.path().c_str());
+    journal.release();
+    return;
+  }
+  if (ownUninstallation && !finishUninstallation(ui)) {
+    logDebug("ERROR: The uninstallation's last deletions did not finish; the next run makes them");
+    journal.release();
+    return;
+  }
+  settleRun();
+}

@@ -1,0 +1,295 @@
+#include "engine/RunJournal.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/RelaunchCopies.h"
+#include "plat/Errors.h"
+#include "plat/File.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/StreamFile.h"
+#include "tutils/TreeRemoval.h"
+
+const char RunJournal::kRun[] = "RUN";
+const char RunJournal::kLog[] = "LOG";
+const char RunJournal::kBackup[] = "BACKUP";
+const char RunJournal::kFinal[] = "FINAL";
+const char RunJournal::kSaved[] = "SAVED";
+const char RunJournal::kAside[] = "ASIDE";
+const char RunJournal::kRegister[] = "REGISTER";
+const char RunJournal::kUndone[] = "UNDONE";
+const char RunJournal::kUninstall[] = "UNINSTALL";
+const char RunJournal::kRemove[] = "REMOVE";
+const char RunJournal::kRemoveDir[] = "REMOVEDIR";
+const char RunJournal::kReplayed[] = "REPLAYED";
+const char RunJournal::kTemp[] = "TEMP";
+
+namespace {
+
+const char kJournalPrefix[] = "tninstall-run-";
+const char kJournalSuffix[] = ".tmp";
+// The random part of a journal's name (createTempFile's).
+constexpr size_t kIdLength = 6;
+// Attempts at making a journal that another run did not take away meanwhile, and at finding a free
+// name for a temporary file.
+constexpr int kAttempts = 8;
+constexpr int kTempNameAttempts = 1000;
+
+const char* const kKindWords[] = {"install", "uninstall", "relaunch"};
+
+bool holdsSeparator(const std::string& field) {
+  return field.find_first_of("\t\r\n") != std::string::npos;
+}
+
+std::string nameOf(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+bool isJournalName(const std::string& name) {
+  const size_t prefix = sizeof kJournalPrefix - 1;
+  const size_t suffix = sizeof kJournalSuffix - 1;
+  return name.size() == prefix + kIdLength + suffix &&
+         name.compare(0, prefix, kJournalPrefix) == 0 &&
+         name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0 &&
+         name.find('-', prefix) == std::string::npos;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}
+
+}  // namespace
+
+const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
+
+void removeRelaunchJournal(const std::string& logCopy) {
+  const size_t sep = logCopy.find_last_of("\\/");
+  if (sep == std::string::npos) return;
+  const std::string folder = nameOf(logCopy.substr(0, sep));
+  const size_t prefix = std::strlen(kRelaunchFolderPrefix);
+  if (folder.size() != prefix + kIdLength ||
+      folder.compare(0, prefix, kRelaunchFolderPrefix) != 0) {
+    return;
+  }
+  RunJournal journal;
+  bool busy = false;
+  const std::string path =
+      plat::tempFolder() + "\\" + kJournalPrefix + folder.substr(prefix) + kJournalSuffix;
+  if (journal.adopt(path, &busy) && journal.kind() == RunJournal::kRelaunchRun) journal.remove();
+}
+
+void removeRelaunchJournalAt(const std::string& path) {
+  RunJournal journal;
+  bool busy = false;
+  if (!path.empty() && journal.adopt(path, &busy) && journal.kind() == RunJournal::kRelaunchRun) {
+    journal.remove();
+  }
+}
+
+RunJournal::~RunJournal() { release(); }
+
+bool RunJournal::begin(Kind kind, const std::string& product) {
+  release();
+  if (holdsSeparator(product)) return false;
+  const std::string folder = plat::tempFolder();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string path = plat::createTempFile(folder, kJournalPrefix, kJournalSuffix);
+    if (path.empty()) return false;
+    plat::FileHandle file(plat::openFile(path, "a+b"));
+    // Another run that found the file before its lock was taken may have removed it as the empty
+    // journal of a stopped run: then a new one is made.
+    if (!file || !plat::lockStreamExclusive(file.get()) || !plat::isFileAtPath(file.get(), path)) {
+      file.reset();
+      continue;
+    }
+    file_ = std::move(file);
+    path_ = path;
+    const std::string name = nameOf(path);
+    id_ = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+    kind_ = kind;
+    product_ = product;
+    entries_.clear();
+    tempCount_ = 0;
+    if (note({kRun, runKindWord(kind), product})) return true;
+    remove();
+    return false;
+  }
+  return false;
+}
+
+bool RunJournal::adopt(const std::string& path, bool* busy) {
+  if (busy) *busy = false;
+  release();
+  const std::string name = nameOf(path);
+  if (!isJournalName(name)) return false;
+  // Opened as it is, never made: a journal another run removed in the meantime stays gone.
+  plat::FileHandle file(plat::openFile(path, "r+b"));
+  if (!file) return false;
+  if (!plat::lockStreamExclusive(file.get())) {
+    if (plat::lastError() != plat::ERROR_LOCK_VIOLATION) return false;
+    // A living run's: read, to tell whose it is, and let go.
+    if (busy) *busy = true;
+    readEntries(file.get());
+    id_ = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+    return false;
+  }
+  // Taken over and removed by another run between the open and the lock.
+  if (!plat::isFileAtPath(file.get(), path)) return false;
+  if (!readEntries(file.get())) return false;
+  file_ = std::move(file);
+  path_ = path;
+  id_ = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+  tempCount_ = 0;
+  return true;
+}
+
+bool RunJournal::readEntries(FILE* file) {
+  entries_.clear();
+  kind_ = kInstallRun;
+  product_.clear();
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  std::string text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  if (std::ferror(file)) return false;
+  // A last line without its LF was cut by the stop; the next entry starts on a line of its own.
+  torn_ = !text.empty() && text.back() != '\n';
+  size_t from = 0;
+  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    entries_.push_back(splitFields(text.substr(from, end - from)));
+  }
+  if (!entries_.empty() && entries_[0].size() == 3 && entries_[0][0] == kRun) {
+    for (int k = kInstallRun; k <= kRelaunchRun; ++k) {
+      if (entries_[0][1] == kKindWords[k]) kind_ = static_cast<Kind>(k);
+    }
+    product_ = entries_[0][2];
+  }
+  return true;
+}
+
+std::vector<RunJournal::Entry> RunJournal::entriesOf(const char* word) const {
+  std::vector<Entry> found;
+  for (const Entry& entry : entries_) {
+    if (!entry.empty() && entry[0] == word) found.push_back(entry);
+  }
+  return found;
+}
+
+bool RunJournal::note(std::initializer_list<std::string> entry) {
+  if (!file_ || entry.size() == 0) return false;
+  std::string line;
+  bool first = true;
+  for (const std::string& field : entry) {
+    if (holdsSeparator(field)) return false;
+    if (!first) line += '\t';
+    first = false;
+    line += field;
+  }
+  line += '\n';
+  if (torn_) line.insert(line.begin(), '\n');
+  FILE* f = file_.get();
+  // A write cut short (a full disk) leaves a line without its LF, which does not count; the next
+  // entry starts on a line of its own.
+  const bool written = std::fseek(f, 0, SEEK_END) == 0 &&
+                       std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+                       plat::syncFile(f);
+  if (!written) {
+    std::clearerr(f);
+    const char end = '\n';
+    if (std::fwrite(&end, 1, 1, f) != 1 || std::fflush(f) != 0) {
+      std::clearerr(f);
+      torn_ = true;
+    }
+    return false;
+  }
+  torn_ = false;
+  entries_.emplace_back(entry);
+  return true;
+}
+
+std::string RunJournal::newTempFile() {
+  if (!file_) return std::string();
+  const std::string folder = plat::tempFolder();
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string path =
+        folder + "\\" + kJournalPrefix + id_ + "-" + std::to_string(++tempCount_) + kJournalSuffix;
+    plat::FileHandle file(plat::openFile(path, "wbx"));
+    if (file) return file.close() ? path : std::string();
+    if (plat::lastError() != plat::ERROR_ALREADY_EXISTS &&
+        plat::lastError() != plat::ERROR_FILE_EXISTS) {
+      return std::string();
+    }
+  }
+  return std::string();
+}
+
+std::string RunJournal::newRelaunchFolder() {
+  if (!file_) return std::string();
+  const std::string path = plat::tempFolder() + "\\" + kRelaunchFolderPrefix + id_;
+  return plat::createPrivateDirectory(path) ? path : std::string();
+}
+
+bool RunJournal::removeTemporaries() {
+  if (id_.empty()) return true;
+  bool clean = true;
+  const std::string folder = plat::tempFolder();
+  const std::string filePrefix = std::string(kJournalPrefix) + id_ + "-";
+  std::vector<plat::DirEntry> found;
+  if (plat::listDirectory(folder, filePrefix + "*" + kJournalSuffix, found)) {
+    for (const plat::DirEntry& entry : found) {
+      if (!entry.isDirectory && !plat::removeFile(folder + "\\" + entry.name)) clean = false;
+    }
+  }
+  std::vector<std::string> others = {folder + "\\" + kRelaunchFolderPrefix + id_};
+  for (const Entry& entry : entriesOf(kTemp)) {
+    if (entry.size() > 1 && !entry[1].empty()) others.push_back(entry[1]);
+  }
+  for (const std::string& path : others) {
+    if (!plat::exists(path)) continue;
+    const bool gone =
+        plat::isDirectory(path) ? removeDirectoryTree(path.c_str()) == 1 : plat::removeFile(path);
+    if (!gone && plat::exists(path)) clean = false;
+  }
+  return clean;
+}
+
+bool RunJournal::remove() {
+  if (!file_) return false;
+  // Removed while still held, so that no other run takes over a journal that is going.
+  const bool removed = plat::removeFile(path_) || !plat::exists(path_);
+  release();
+  return removed;
+}
+
+void RunJournal::release() {
+  file_.reset();
+  path_.clear();
+  id_.clear();
+  product_.clear();
+  entries_.clear();
+  tempCount_ = 0;
+  torn_ = false;
+}
+
+std::vector<std::string> RunJournal::journalPaths() {
+  const std::string folder = plat::tempFolder();
+  std::vector<plat::DirEntry> found;
+  std::vector<std::string> paths;
+  if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + kJournalSuffix, found)) {
+    return paths;
+  }
+  for (const plat::DirEntry& entry : found) {
+    if (!entry.isDirectory && isJournalName(entry.name))
+      paths.push_back(folder + "\\" + entry.name);
+  }
+  return paths;
+}

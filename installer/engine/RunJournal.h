@@ -1,0 +1,121 @@
+// The journal of a run that changes the machine: how the next run of the installer finds a run
+// that stopped half way (killed, a power cut, a crash) and finishes or rolls back what it did.
+//
+// The journal is a file in the user's temporary folder, "tninstall-run-XXXXXX.tmp" (six random
+// characters, the run's id), made before the run's first change and removed when the run is
+// committed (an installation registered, an uninstallation finished) or rolled back. While the run
+// lives its process holds the file locked; a journal that nobody holds belongs to a run that
+// stopped. The run's temporary files are named after the journal ("tninstall-run-XXXXXX-<n>.tmp",
+// and the relaunch folder "tarnuninst-XXXXXX"), so whoever takes over a stopped run finds them all,
+// also one made just before the run could have noted it.
+//
+// Each entry is one line, the word and its fields separated by TAB, ended by LF, and on disk
+// (synced) before note() returns; a last line without its LF was cut by the stop and does not
+// count. A field holding a TAB, CR or LF cannot be noted. The first line is "RUN" TAB kind TAB the
+// product's full name; what follows is the run's own (see the words below and their users).
+//
+// One thread uses a journal. Two runs of the installer that start at the same moment may both
+// find a stopped run; the lock lets only one of them take it over.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "plat/FileHandle.h"
+
+class RunJournal {
+ public:
+  enum Kind { kInstallRun, kUninstallRun, kRelaunchRun };
+  // One entry: its word, then its fields.
+  using Entry = std::vector<std::string>;
+
+  // The words of the entries (their meaning is told where the runs write them).
+  static const char kRun[];        // "RUN" kind product (the first line)
+  static const char kLog[];        // "LOG" the copy step's temporary action log
+  static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
+  static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
+  static const char kSaved[];      // "SAVED" product, file backup, folders list
+  static const char kAside[];      // "ASIDE" file, its copy
+  static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins
+  static const char kUndone[];     // "UNDONE": the roll-back replayed the run's log
+  static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays
+  static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
+  static const char kRemoveDir[];  // "REMOVEDIR" a folder to remove (when empty) after them
+  static const char kReplayed[];   // "REPLAYED": the uninstallation undid every record
+  static const char kTemp[];       // "TEMP" a temporary file of the run named otherwise
+
+  RunJournal() = default;
+  RunJournal(const RunJournal&) = delete;
+  RunJournal& operator=(const RunJournal&) = delete;
+  // Lets the file go (its lock with it) and keeps it: a run that ends without commit or roll-back
+  // is taken over by the next one.
+  ~RunJournal();
+
+  // Starts the journal of a new run: the file is made, locked and given its first line. False
+  // (nothing left behind) when it cannot be.
+  bool begin(Kind kind, const std::string& product);
+  // Takes over the journal at that path (a Windows path) of a stopped run: locks it and reads its
+  // entries. False when it is gone, when it cannot be read, or when a living run holds it: *busy
+  // is then true, and kind(), product() and entries() tell whose it is (the journal is not held).
+  // A journal without a whole first line is taken over with kind kInstallRun and no product (it
+  // names no change: its run stopped before its first).
+  bool adopt(const std::string& path, bool* busy);
+
+  bool active() const { return static_cast<bool>(file_); }
+  Kind kind() const { return kind_; }
+  const std::string& product() const { return product_; }
+  const std::string& path() const { return path_; }
+  // The six characters that name the run's temporary files.
+  const std::string& id() const { return id_; }
+  // Every entry read or noted, the first line included, in order.
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The entries with that word.
+  std::vector<Entry> entriesOf(const char* word) const;
+  bool has(const char* word) const { return !entriesOf(word).empty(); }
+
+  // Appends an entry (the word first) and syncs it: true when it is on disk.
+  bool note(std::initializer_list<std::string> entry);
+  // Makes a new empty temporary file named after the journal, exclusively: its Windows path, or ""
+  // (no journal, or it cannot be made).
+  std::string newTempFile();
+  // Makes the folder of a relaunch named after the journal ("tarnuninst-" and the id) in the
+  // temporary folder, exclusively and readable by this user alone: its Windows path, or "".
+  std::string newRelaunchFolder();
+
+  // Removes what the run left in the temporary folder: the files and folders named after the
+  // journal and those of "TEMP" entries. True when none is left.
+  bool removeTemporaries();
+  // Removes the journal file and lets it go: the run is over. True when it is gone.
+  bool remove();
+  // Lets the file go, keeping it.
+  void release();
+
+  // The journals in the user's temporary folder (Windows paths), living runs' included.
+  static std::vector<std::string> journalPaths();
+
+ private:
+  // Reads the entries (and the kind and product of the first line) of an open journal.
+  bool readEntries(FILE* file);
+
+  plat::FileHandle file_;
+  std::string path_;
+  std::string id_;
+  Kind kind_ = kInstallRun;
+  std::string product_;
+  std::vector<Entry> entries_;
+  int tempCount_ = 0;
+  bool torn_ = false;  // the file ends in a line without its LF
+};
+
+// The word of a kind in the first line ("install", "uninstall", "relaunch").
+const char* runKindWord(RunJournal::Kind kind);
+
+// At the end of the copy a relaunch started (its action-log copy at logCopy, in the relaunch's
+// folder), the relaunch's journal goes when its run is over (nobody holds it); the folder stays
+// with the copy of the program that is still running from it.
+void removeRelaunchJournal(const std::string& logCopy);
+
+// Removes the journal of a relaunch at that path (a Windows path) once nobody holds it.
+void removeRelaunchJournalAt(const std::string& path);

@@ -1,0 +1,135 @@
+// The installer program with its machine root on a small file system: a tmpfs of a few sizes,
+// mounted in a private mount namespace (`unshare`, as root) so that every write of the program,
+// its revert's included, meets a real full disk (ENOSPC) wherever it comes. At each size the
+// installation either completes (the installed state) or fails: then the exit code and the
+// console's last words say so, no line claims success, and the machine is the one before the
+// installation, the user's replaced file above all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "KillPointRig.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedTempFolder.h"
+
+namespace fs = std::filesystem;
+using namespace killpoints;
+
+namespace {
+
+constexpr long long kPage = 4096;
+
+// The script run in the private namespace: mounts a tmpfs of $1 bytes on $2, copies the machine
+// $3 into it, runs the installer $5 there with the sanitizer options $9 (its output to $6, its exit
+// code to $7, the bytes used before and after to $8) and copies the machine out to $4.
+const char kScript[] =
+    "set -e\n"
+    "mount -t tmpfs -o size=$1 tmpfs \"$2\"\n"
+    "cp -a \"$3/.\" \"$2/\"\n"
+    "df -B1 --output=used \"$2\" | tail -1 > \"$8\"\n"
+    "set +e\n"
+    "env PLAT_ROOT=\"$2\" ASAN_OPTIONS=\"$9\" \"$5\" -gui=0 -auto > \"$6\" 2>&1 < /dev/null\n"
+    "echo $? > \"$7\"\n"
+    "set -e\n"
+    "df -B1 --output=used \"$2\" | tail -1 >> \"$8\"\n"
+    "mkdir -p \"$4\"\n"
+    "cp -a \"$2/.\" \"$4/\"\n";
+
+struct DiskRun {
+  bool ran = false;
+  int exitCode = -1;
+  std::string output;
+  long long usedBefore = 0;
+  long long usedAfter = 0;
+  std::string machine;  // host folder of the machine afterwards
+};
+
+DiskRun installOnDisk(const plat::testing::ScopedTempFolder& work, const std::string& before,
+                      const std::string& setup, long long bytes, const std::string& name) {
+  DiskRun run;
+  const std::string mount = work.file("mnt-" + name);
+  run.machine = work.file("after-" + name);
+  fs::create_directories(mount);
+  const std::string used = work.file("used-" + name), code = work.file("code-" + name),
+                    out = work.file("out-" + name);
+  const plat::testing::HostToolRun shell =
+      plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                  kScript, "sh", std::to_string(bytes), mount, before, run.machine,
+                                  setup, out, code, used, leanSanitizerOptions()},
+                                 "", 240000);
+  EXPECT_EQ(shell.exitCode, 0) << shell.out << shell.err;
+  const std::vector<std::string> usage = readLines(used);
+  const std::vector<std::string> exitCode = readLines(code);
+  if (shell.exitCode != 0 || usage.size() != 2 || exitCode.size() != 1) return run;
+  run.ran = true;
+  run.exitCode = std::stoi(exitCode[0]);
+  run.output = readHostFile(out);
+  run.usedBefore = std::stoll(usage[0]);
+  run.usedAfter = std::stoll(usage[1]);
+  return run;
+}
+
+std::string lastWords(const std::string& output) {
+  const size_t end = output.find_last_not_of(" \r\n");
+  if (end == std::string::npos) return "";
+  const size_t start = output.rfind('\n', end);
+  return output.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+}
+
+class FullDisk : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
+  if (plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "true"})
+          .exitCode != 0) {
+    GTEST_SKIP() << "no private mount namespace here (the test needs root)";
+  }
+  const Sample sample = GetParam();
+  plat::testing::ScopedTempFolder work("full-disk");
+  const std::string setup = work.file("setup");
+  packSample(sample, setup);
+  if (HasFatalFailure()) return;
+  const std::string before = work.file("before");
+  fs::create_directories(before);
+  prepareMachine(before, sample);
+  const MachineState stateBefore = takeMachineState(before, setup);
+
+  // On a disk with room to spare: how much the installation takes.
+  const DiskRun roomy = installOnDisk(work, before, setup, 64 << 20, "roomy");
+  ASSERT_TRUE(roomy.ran);
+  ASSERT_EQ(roomy.exitCode, 0) << roomy.output;
+  const MachineState stateInstalled = takeMachineState(roomy.machine, setup);
+  const long long needed = roomy.usedAfter - roomy.usedBefore;
+  ASSERT_GT(needed, 0);
+
+  // Sizes from no room at all to one page short of the installed product.
+  int failed = 0;
+  for (const long long free :
+       {0LL, kPage, needed / 4, needed / 2, needed * 3 / 4, needed - kPage}) {
+    const long long size = (roomy.usedBefore + free + kPage - 1) / kPage * kPage;
+    SCOPED_TRACE("free bytes " + std::to_string(size - roomy.usedBefore) + " of " +
+                 std::to_string(needed));
+    const DiskRun run = installOnDisk(work, before, setup, size, std::to_string(free));
+    ASSERT_TRUE(run.ran);
+    const MachineState after = takeMachineState(run.machine, setup);
+    if (run.exitCode == 0) {
+      EXPECT_EQ(stateDifference(stateInstalled, after), "") << run.output;
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_NE(lastWords(run.output).find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("The installation was successful."), std::string::npos) << run.output;
+    EXPECT_EQ(stateDifference(stateBefore, after), "") << run.output;
+  }
+  EXPECT_GT(failed, 0) << "no size was small enough to fail";
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FullDisk, ::testing::Values(Sample::Product, Sample::Desktop),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                           return std::string(info.param == Sample::Product ? "Product"
+                                                                            : "Desktop");
+                         });
+
+}  // namespace
