@@ -11,7 +11,7 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_ONLY    ?=
 
-.PHONY: all deps build test test-tsan bench demo fuzz docs-pictures clean
+.PHONY: all deps build test test-killpoints test-tsan bench demo fuzz docs-pictures clean
 
 all: build
 
@@ -29,6 +29,14 @@ test: deps
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --output-on-failure -j$(JOBS)
+
+# Every kill-point scenario of the installer (the installations' take most of an hour at -j6;
+# make test runs the uninstallations' and the full-disk tests).
+test-killpoints: deps
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
+	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
+	cd $(TEST_DIR) && TARN_KILL_POINTS=all ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) --output-on-failure -j$(JOBS) -R 'KillPoints|FullDisk'
 
 test-tsan: deps
 	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread -DTARN_BUILD_BENCH=OFF

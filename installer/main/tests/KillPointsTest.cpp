@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,15 +55,16 @@ struct Scenario {
   bool installedBefore;  // the run killed starts on the installed product
   Road road;             // the run killed
   int shards;
+  bool everyRun;  // run by every test run; the others only by make test-killpoints
 };
 
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8},
-    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8},
-    {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2},
-    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4},
-    {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8},
-    {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3},
+    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8, false},
+    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8, false},
+    {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2, true},
+    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4, true},
+    {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8, false},
+    {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3, true},
 };
 
 // The registered uninstall command of the installed product, as a host command line.
@@ -144,6 +146,12 @@ class KillPoints : public ::testing::TestWithParam<ShardParam> {};
 TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const Scenario& scenario = kScenarios[GetParam().scenario];
   const int shard = GetParam().shard;
+  // The installation scenarios run the program thousands of times under the sanitizers (most of
+  // an hour at -j6): they run when TARN_KILL_POINTS=all (make test-killpoints).
+  const char* all = std::getenv("TARN_KILL_POINTS");
+  if (!scenario.everyRun && !(all && std::string(all) == "all")) {
+    GTEST_SKIP() << scenario.name << " runs with TARN_KILL_POINTS=all (make test-killpoints)";
+  }
   const SampleFacts facts = factsOf(scenario.sample);
   plat::testing::ScopedTempFolder work("killpoints");
   const std::string setup = work.file("setup");
