@@ -47,7 +47,7 @@ void Installer::activateRunningApps(int dialog, int subDialog, InstallerUI* ui, 
       // Its script actions fail as a trigger's do; the programs after it are still stopped and
       // tested.
       if (text && *text && runGuarded(ui, [&]() { runActions(ui, text); })) {
-        markStepFailed(ui, actionLog != nullptr);
+        markStepFailed(ui, static_cast<bool>(actionLog));
       }
     } else if (tagIs(script, child, "TestApp")) {
       condition->add(text, directoryOf(child, &directory));

@@ -24,7 +24,8 @@ void Installer::doButtonAction(InstallerUI* ui, const char* action) {
   if (beginsWithIgnoreCase(action, "Run:")) {
     const char* tag = std::strchr(action, ':') + 1;
     if (*tag) {
-      if (runGuarded(ui, [&]() { runActions(ui, tag); })) markStepFailed(ui, actionLog != nullptr);
+      if (runGuarded(ui, [&]() { runActions(ui, tag); }))
+        markStepFailed(ui, static_cast<bool>(actionLog));
     } else {
       logDebug("WARNING: Empty action tag in a button!");
     }

@@ -70,9 +70,9 @@ TEST(ActionsOtherInstallation, AFailedUpgradeIsRevertedToTheOldInstallation) {
   EXPECT_EQ(snapshotDifference(installed, takeSnapshot({cleanupLogFolder()})), "");
   EXPECT_EQ(readMachineFile(std::string(kAppDir) + "\\readme.txt"), "version 1\n");
 
-  // The temporary files of the saved installation go when the run closes.
+  // The temporary files of the saved installation went with the revert that put it back whole.
   const std::string saved = upgrade.engine.uninstallBackups.at(0).second.text();
-  EXPECT_TRUE(plat::exists(saved));
+  EXPECT_FALSE(plat::exists(saved));
   upgrade.engine.closeActionLog();
   EXPECT_FALSE(plat::exists(saved));
 }

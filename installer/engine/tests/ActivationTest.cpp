@@ -392,9 +392,10 @@ TEST(EngineActivation, AStepThatSucceedsNeverClearsAnEarlierFailure) {
   u.engine.goToDialog(0, &u.ui);
   u.engine.goToSubDialog(0, 0, &u.ui);
   u.engine.goToSubDialog(0, 1, &u.ui);
-  EXPECT_TRUE(u.osCalled("removeUninstallEntry(\"Tarn\")"));
-  EXPECT_EQ(static_cast<int>(u.engine.errorFlag), 0);
+  // The failed replay keeps the product registered, so that the uninstallation can run again.
+  EXPECT_FALSE(u.osCalled("removeUninstallEntry(\"Tarn\")"));
   EXPECT_EQ(u.engine.hasErrors(), 1);
+  EXPECT_TRUE(u.engine.runFailed());
 
   // Nothing failed: the run has not.
   ScriptedEngine ok;
