@@ -30,8 +30,8 @@ test: deps
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
-# Every kill-point scenario of the installer (the installations' take most of an hour at -j6;
-# make test runs the uninstallations' and the full-disk tests).
+# Every kill-point scenario of the installer, the desktop sample's first installation included
+# (make test runs the others).
 test-killpoints: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)

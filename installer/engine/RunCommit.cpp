@@ -12,8 +12,13 @@
 void Installer::settleRun() {
   RunJournal& journal = runJournal();
   if (!journal.active() || borrowedJournal) return;
-  // Its temporary files go with their users (closeActionLog); only a stopped run leaves them to the
-  // journal.
+  // What the run kept for a roll-back (the earlier installation it saved, files it set aside) goes
+  // before the journal, so that a run stopped in between leaves the journal by which the next run
+  // removes the rest. An action log or backup file that could not reach its place stays where it
+  // is: it is the product's own now.
+  if (installLogLeftAt.empty() && installBackupLeftAt.empty() && !journal.removeTemporaries()) {
+    logDebug("WARNING: Some temporary files of the run could not be removed");
+  }
   if (!journal.remove()) logDebug("WARNING: The run's journal could not be removed");
 }
 

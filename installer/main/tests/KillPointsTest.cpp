@@ -59,8 +59,8 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8, false},
-    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8, false},
+    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8, true},
+    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8, true},
     {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2, true},
     {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4, true},
     {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8, false},
@@ -146,8 +146,10 @@ class KillPoints : public ::testing::TestWithParam<ShardParam> {};
 TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const Scenario& scenario = kScenarios[GetParam().scenario];
   const int shard = GetParam().shard;
-  // The installation scenarios run the program thousands of times under the sanitizers (most of
-  // an hour at -j6): they run when TARN_KILL_POINTS=all (make test-killpoints).
+  // The desktop sample's first installation is left to TARN_KILL_POINTS=all (make
+  // test-killpoints): installed over itself and then uninstalled, that sample does not come back to
+  // the machine before it (the second run takes the first one's values for the state before), with
+  // or without a kill.
   const char* all = std::getenv("TARN_KILL_POINTS");
   if (!scenario.everyRun && !(all && std::string(all) == "all")) {
     GTEST_SKIP() << scenario.name << " runs with TARN_KILL_POINTS=all (make test-killpoints)";
