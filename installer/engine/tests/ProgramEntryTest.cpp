@@ -3,14 +3,12 @@
 // ends in a machine root of each test's own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/testing/EntryFixture.h"
 #include "engine/ActivePointers.h"
@@ -425,15 +423,11 @@ TEST(EngineProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShel
       << f.debugLog();
   EXPECT_EQ(f.readFile(folder + "\\tarnuninst.log"), f.readFile("C:\\Product\\install.log"));
 
-  std::string recorded;
-  for (int i = 0; i < 3000 && recorded.empty(); ++i) {
-    std::ifstream in(record);
-    std::ostringstream text;
-    text << in.rdbuf();
-    recorded = text.str();
-    if (recorded.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(recorded, "-uninstallFile=" + folder + "\\tarnuninst.log\n-uninstallApp=" + app +
+  // The relaunch waited for its copy: the copy's record is whole.
+  std::ifstream in(record);
+  std::ostringstream recorded;
+  recorded << in.rdbuf();
+  EXPECT_EQ(recorded.str(), "-uninstallFile=" + folder + "\\tarnuninst.log\n-uninstallApp=" + app +
                           "\n-gui=0\n-quiet=1\n-debug=4\n");
   EXPECT_FALSE(plat::exists(temp + "\\pwned"));
   EXPECT_FALSE(plat::exists("pwned"));
