@@ -428,7 +428,7 @@ TEST(EngineProgramEntry, RelaunchStartsItsPrivateCopyWithTheCommandLineAndNoShel
   std::ostringstream recorded;
   recorded << in.rdbuf();
   EXPECT_EQ(recorded.str(), "-uninstallFile=" + folder + "\\tarnuninst.log\n-uninstallApp=" + app +
-                          "\n-gui=0\n-quiet=1\n-debug=4\n");
+                                "\n-gui=0\n-quiet=1\n-debug=4\n");
   EXPECT_FALSE(plat::exists(temp + "\\pwned"));
   EXPECT_FALSE(plat::exists("pwned"));
   // The copy has ended when the relaunch returns: the program copy is gone, the log copy stays
