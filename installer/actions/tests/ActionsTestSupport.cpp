@@ -28,6 +28,22 @@ std::string fixturePath(const std::string& name) {
 
 std::string holdMarker() { return plat::tempFolder() + "\\installer-test-hold.txt"; }
 
+bool fixtureProductRegistered() {
+  std::string text;
+  return plat::exportRegistryText(
+             "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App", text) ==
+             0 &&
+         text.find("\"UninstallString\"") != std::string::npos;
+}
+
+const char kFixtureHostLoader[] = "C:\\Host App\\plugins\\loader.rb";
+const char kFixtureUsersLoader[] = "# the user's own loader\n";
+
+void prepareFixtureHost() {
+  writeMachineFile(kFixtureHostLoader, kFixtureUsersLoader);
+  writeMachineFile("C:\\Host App\\plugins\\settings.cfg", "user = yes\n");
+}
+
 ScopedHoldPoint::ScopedHoldPoint(const std::string& point) {
   plat::removeFile(holdMarker());
   if (!point.empty()) ::setenv("QUILL_INSTALLER_TEST_HOLD", point.c_str(), 1);

@@ -132,6 +132,14 @@ std::string cleanupLogFolder();
 // Killing the installer program at a point of its run (a test hold point, TestHoldPoint.h, or any
 // condition on the machine). The marker file a program writes when it holds at its point:
 std::string holdMarker();
+
+// The fixture product as the installer program installs it: registered for its uninstallation.
+bool fixtureProductRegistered();
+
+// The host program whose files the fixture product replaces, with the user's own loader.
+extern const char kFixtureHostLoader[];
+extern const char kFixtureUsersLoader[];
+void prepareFixtureHost();
 // The hold point of the programs this test starts while the object lives ("" for none).
 struct ScopedHoldPoint {
   explicit ScopedHoldPoint(const std::string& point);

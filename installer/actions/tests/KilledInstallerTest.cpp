@@ -35,20 +35,6 @@ namespace {
 const char kAppDir[] = "C:\\Program Files\\Fixture App";
 const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
 const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
-const char kProductKey[] =
-    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
-
-bool registered() {
-  std::string text;
-  return plat::exportRegistryText(kProductKey, text) == 0 &&
-         text.find("\"UninstallString\"") != std::string::npos;
-}
-
-// The host program whose files the product replaces.
-void prepareHost() {
-  writeMachineFile("C:\\Host App\\plugins\\loader.rb", "# the user's own loader\n");
-  writeMachineFile("C:\\Host App\\plugins\\settings.cfg", "user = yes\n");
-}
 
 // The command lines of an unattended installation and of the uninstallation from the product's
 // action log, with the installer's host path.
@@ -76,7 +62,8 @@ TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapsho
   } points[] = {
       {"after the copy step", false, false, "", afterCopy,
        [] { return plat::exists(kActionLog) && plat::exists(kBackup); }},
-      {"after the registration", false, false, "", afterRegistration, [] { return registered(); }},
+      {"after the registration", false, false, "", afterRegistration,
+       [] { return fixtureProductRegistered(); }},
       // Installing again over the product: the earlier log and backup are in place meanwhile.
       {"during the copy of the first file set, installing again", true, false, "copy:3", "",
        marked},
@@ -98,7 +85,7 @@ TEST(ActionsKilledInstaller, TheUninstallerOnItsLogReturnsTheMachineToItsSnapsho
   for (const Point& point : points) {
     SCOPED_TRACE(point.name);
     plat::testing::ScopedMachineRoot root;
-    prepareHost();
+    prepareFixtureHost();
     const std::string holderPath = "C:\\Hold\\" + point.holder;
     if (!point.holder.empty()) {
       std::filesystem::create_directories(plat::toHostPath("C:\\Hold"));
@@ -146,7 +133,7 @@ TEST(ActionsKilledInstaller, BeforeItsLogHasItsFinalNameTheTemporaryLogStillUndo
   plat::testing::ScopedTempFolder temp("killed");
   const std::string setup = packProduct(temp, copyFixtureProduct(temp), INSTALLER_PATH);
   plat::testing::ScopedMachineRoot root;
-  prepareHost();
+  prepareFixtureHost();
   const MachineSnapshot before = takeSnapshot({cleanupLogFolder()});
   {
     ScopedHoldPoint hold("copy:3");
@@ -156,7 +143,7 @@ TEST(ActionsKilledInstaller, BeforeItsLogHasItsFinalNameTheTemporaryLogStillUndo
   EXPECT_TRUE(plat::exists(std::string(kAppDir) + "\\readme.txt"));
   EXPECT_FALSE(plat::exists(kActionLog));
   EXPECT_FALSE(plat::exists(kBackup));
-  EXPECT_FALSE(registered());
+  EXPECT_FALSE(fixtureProductRegistered());
 
   // The temporary files of the copy step: the action log (its header names the uninstall copy of
   // the script) and the backup file.

@@ -22,24 +22,11 @@ namespace {
 using plat::testing::HostToolRun;
 using plat::testing::runHostTool;
 
+// The host's loader (kFixtureHostLoader), whose length the cut backup below counts.
 const char kLoader[] = "C:\\Host App\\plugins\\loader.rb";
-const char kUsersLoader[] = "# the user's own loader\n";
+const char* const kUsersLoader = kFixtureUsersLoader;
 const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
 const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
-const char kProductKey[] =
-    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Fixture App";
-
-bool registered() {
-  std::string text;
-  return plat::exportRegistryText(kProductKey, text) == 0 &&
-         text.find("\"UninstallString\"") != std::string::npos;
-}
-
-// The host program whose files the product replaces.
-void prepareHost() {
-  writeMachineFile(kLoader, kUsersLoader);
-  writeMachineFile("C:\\Host App\\plugins\\settings.cfg", "user = yes\n");
-}
 
 std::vector<std::string> installArgs(const std::string& setup) {
   return {setup, "-gui=0", "-auto"};
@@ -75,7 +62,7 @@ class ActionsStoppedRun : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_ = packProduct(temp_, copyFixtureProduct(temp_), INSTALLER_PATH);
-    prepareHost();
+    prepareFixtureHost();
     before_ = takeSnapshot({cleanupLogFolder()});
   }
   std::string difference() {
@@ -103,7 +90,7 @@ TEST_F(ActionsStoppedRun, AStoppedInstallationIsRolledBackByTheNextRun) {
       SCOPED_TRACE(throughTemporaryLog ? "uninstalling the temporary log" : "installing again");
       ASSERT_TRUE(killAt(installArgs(setup_), point.hold));
       EXPECT_EQ(readMachineFile(kLoader) == kUsersLoader, !point.loaderReplaced);
-      EXPECT_FALSE(registered());
+      EXPECT_FALSE(fixtureProductRegistered());
       if (throughTemporaryLog) {
         const std::string log = temporaryLog();
         ASSERT_FALSE(log.empty());
@@ -114,7 +101,7 @@ TEST_F(ActionsStoppedRun, AStoppedInstallationIsRolledBackByTheNextRun) {
         const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
         ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
         EXPECT_NE(again.out.find("has been rolled back"), std::string::npos) << again.out;
-        EXPECT_TRUE(registered());
+        EXPECT_TRUE(fixtureProductRegistered());
         const HostToolRun uninstall = runHostTool(uninstallArgs(setup_, kActionLog), "", 120000);
         EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
       }
@@ -134,14 +121,14 @@ TEST_F(ActionsStoppedRun, AnUninstallationStoppedHalfWayIsFinishedByRunningItAga
   for (const char* hold : {"uninstall:2", "restore:1"}) {
     SCOPED_TRACE(hold);
     ASSERT_TRUE(killAt(uninstallArgs(setup_, kActionLog), hold));
-    EXPECT_TRUE(registered());
+    EXPECT_TRUE(fixtureProductRegistered());
     EXPECT_TRUE(plat::exists(kActionLog));
     EXPECT_TRUE(plat::exists(kBackup));
     EXPECT_EQ(readMachineFile(kLoader), installed);
   }
   const HostToolRun again = runHostTool(uninstallArgs(setup_, kActionLog), "", 120000);
   EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
-  EXPECT_FALSE(registered());
+  EXPECT_FALSE(fixtureProductRegistered());
   EXPECT_EQ(readMachineFile(kLoader), kUsersLoader);
   EXPECT_EQ(difference(), "");
   EXPECT_TRUE(temporaryFiles().empty());
@@ -163,7 +150,7 @@ TEST_F(ActionsStoppedRun, AnUninstallationThatCannotRestoreKeepsTheProductRegist
       std::string::npos)
       << uninstall.out;
   EXPECT_EQ(readMachineFile(kLoader), installed);
-  EXPECT_TRUE(registered());
+  EXPECT_TRUE(fixtureProductRegistered());
   EXPECT_TRUE(plat::exists(kActionLog));
   EXPECT_TRUE(plat::exists(kBackup));
 }
@@ -176,7 +163,7 @@ TEST_F(ActionsStoppedRun, ARefusedRegistrationRevertsTheInstallation) {
   const HostToolRun install = runHostTool(installArgs(setup_), "", 120000);
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
   EXPECT_NE(install.exitCode, 0) << install.out;
-  EXPECT_FALSE(registered());
+  EXPECT_FALSE(fixtureProductRegistered());
   EXPECT_EQ(readMachineFile(kLoader), kUsersLoader);
   EXPECT_EQ(difference(), "");
   EXPECT_TRUE(temporaryFiles().empty());
