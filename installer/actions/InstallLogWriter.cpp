@@ -1,5 +1,6 @@
 #include "actions/InstallLogWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -52,6 +53,8 @@ int InstallLogWriter::open(const char* path) {
   error_.clear();
   const int rc = openActionLogSink(sink_, path, 0);
   open_ = rc == 0;
+  // The records are counted from the file's size: it is made empty.
+  if (open_) goodSize_ = std::max<int64_t>(0, sink_.size());
   if (!open_) {
     broken_ = true;
     error_ = "The install log cannot be created";
@@ -83,7 +86,10 @@ bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>
     error_ = "Writing the install log failed";
     return false;
   }
-  const int64_t size = sink_.size();
+  // A gathered record went out whole at the end of the file (the sink writes every byte or fails),
+  // so the file's size is known without asking the file system for it at each record.
+  const int64_t size =
+      gather ? goodSize_ + static_cast<int64_t>(gathered.text().size()) : sink_.size();
   if (size < goodSize_) {
     broken_ = true;
     error_ = "The install log cannot be measured";

@@ -98,15 +98,22 @@ OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
   return disk;
 }
 
-// Writes the content through an open stream from its start, cutting what was there; a stream the
-// write fails on is closed, and the file it created or cut removed.
-bool writeContent(PFileStream& out, const std::string& content, const std::string& path) {
+// Writes the content through an open stream; a stream the write fails on is closed, and the file
+// it created or cut removed.
+//
+// A file the open has just made is empty and is only written. An existing file is written from its
+// start and then cut where the content ends, never cut to nothing first: on ext4, a file emptied
+// and written again has its data sent to the disk when it is closed (the file system takes it for
+// a file being replaced in place), which costs a disk write per file and makes its later deletion
+// slow; emptying a file the open just made would do the same.
+bool writeContent(PFileStream& out, const std::string& content, const std::string& path,
+                  bool fresh) {
   uint32_t written = 0;
-  int rc = out.seek(0);
-  if (rc == 0) rc = out.truncate();
+  int rc = fresh ? 0 : out.seek(0);
   if (rc == 0 && !content.empty()) {
     rc = out.write(content.data(), static_cast<uint32_t>(content.size()), &written);
   }
+  if (rc == 0 && !fresh) rc = out.truncate();
   const int closed = out.close();
   if (rc == 0 && written == content.size() && closed == 0) return true;
   // A half-written file is of no use.
@@ -172,7 +179,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     return;
   }
   int created = 0;
-  if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
+  if (missing > 0 && createDirectoriesCounted(folder.c_str(), &created) != 0) {
     logDebug("ERROR: Could not create the folder %s", folder.c_str());
     report("FAILED to create " + folder);
     // The record named every missing level; what was made of them goes again, and so does it.
@@ -286,7 +293,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       testHoldPoint("replace");
       fileFailed = !replaceWithContent(path, content);
     } else if (writeInPlace) {
-      fileFailed = !writeContent(inPlace, content, path);
+      fileFailed = !writeContent(inPlace, content, path, false);
     } else {
       PFileStream out;
       const int rc = out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
@@ -295,7 +302,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
         logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
                  static_cast<int>(content.size()), rc);
       }
-      fileFailed = rc != 0 || !writeContent(out, content, path);
+      fileFailed = rc != 0 || !writeContent(out, content, path, true);
     }
   }
   if (fileFailed) {

@@ -76,6 +76,16 @@ int missingDirectories(const char* path) {
   char work[TUtils::kPathBufferSize];
   TUtils::copyBounded(work, path, sizeof work);
   const int len = static_cast<int>(std::strlen(work));
+  // When the last folder of the path is there, so is every folder above it: one look (a copy step
+  // asks for every file it writes).
+  int last = len - 1;
+  while (last > 3 && !isSeparator(work[last])) --last;
+  if (last > 3 && !hasDotStep(work, last)) {
+    work[last] = '\0';
+    const bool there = TUtils::fileExists(work);
+    work[last] = '\\';
+    if (there) return 0;
+  }
   int missing = 0;
   for (int i = 3; i < len; ++i) {
     if (work[i] != '/' && work[i] != '\\') continue;
