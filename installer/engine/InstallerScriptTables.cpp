@@ -61,6 +61,18 @@ int Installer::readFileSets() {
   }
 
   const int firstFile = files.count();
+  // The list grows once to hold every FN of every set: grown record by record, it would copy its
+  // records again and again (each holds several texts).
+  {
+    int entries = 0;
+    for (int e = script.findNext("FileSet", -1); e >= 0; e = script.findNext("FileSet", e)) {
+      if (!script.getAttribute(e, "Name")) continue;
+      PList<int> children(64);
+      script.getChildren(e, children);
+      entries += children.count();
+    }
+    if (entries > 0) files.reserve(firstFile + entries);
+  }
   for (int e = script.findNext("FileSet", -1); e >= 0; e = script.findNext("FileSet", e)) {
     const char* name = script.getAttribute(e, "Name");
     if (!name) continue;
