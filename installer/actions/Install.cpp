@@ -136,6 +136,7 @@ int Wini::install(InstallerUI* ui) {
   }
 
   if (ui) ui->beginStatusLine();
+  copyStepFolder_.clear();
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
   if (ui) ui->addLogLine(nullptr, true);

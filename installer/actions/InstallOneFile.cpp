@@ -26,6 +26,16 @@
 //     program's, one it may not write) is never named and never deleted by the revert.
 // A record that cannot be written (a full disk) leaves its change unmade, and a file whose backup
 // failed is not overwritten, so a revert never loses a user's file.
+//
+// The files the run writes are not forced to disk one by one (nor before the commit): no promise
+// rests on their bytes. Their records reach the file system before them, so a run that is stopped
+// leaves the records of every file it made, and the roll-back deletes those files whatever they
+// hold; a user's file is never replaced by such a write alone (a BackupExisting file goes through
+// the backup, whose copy and record are synced first; any other existing file is named by its
+// EXISTED record, which the revert leaves). What a power cut may cost is the content of files the
+// installation itself brought (they may come back short), never a user's own; installing again
+// writes them anew. A sync of each file would make every installed file a disk write of its own
+// and multiply the time of the copy step.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -169,7 +179,10 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   const std::string folder = collapsed(std::string(dest) + "\\");
-  const int missing = missingDirectories(folder.c_str());
+  // The folder the previous file was written into is still there (the copy step removes none);
+  // files come folder by folder, so most need no look at their folder.
+  const int missing = folder == copyStepFolder_ ? 0 : missingDirectories(folder.c_str());
+  copyStepFolder_.clear();
   const int64_t folderMark = log.mark();
   if (missing > 0 &&
       !log.record([&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); })) {
@@ -190,6 +203,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     return;
   }
 
+  copyStepFolder_ = folder;
   const std::string path = collapsed(folder + "\\" + record.fileName.str());
   if (ui) ui->setStatusText(path.c_str());
 

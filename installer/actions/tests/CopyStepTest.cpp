@@ -174,4 +174,37 @@ TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
   EXPECT_TRUE(saved.empty());
 }
 
+// A file that was there before, not saved first, is written over in place: it ends with exactly
+// the product's bytes whether it was longer or shorter than them, and, found already as the
+// product has it, it is left untouched.
+TEST(ActionsCopyStep, AFileThatWasThereEndsWithExactlyTheProductsBytes) {
+  const std::string readme = std::string(kAppDir) + "\\readme.txt";
+  const std::string expected = readHostFile(fixturePath("expected/Fixture App/readme.txt"));
+  ASSERT_FALSE(expected.empty());
+  const struct {
+    const char* name;
+    std::string before;
+  } kCases[] = {
+      {"longer", std::string(4 * expected.size() + 4096, 'x')},
+      {"shorter", "y"},
+      {"empty", ""},
+      {"the same", expected},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScopedMachineRoot root;
+    plat::testing::ScopedTempFolder temp("copy-step");
+    const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+    prepareHost();
+    writeMachineFile(readme, c.before);
+
+    EngineRun run;
+    ASSERT_EQ(run.install(payload, [&] { return run.walk(); }), 0);
+    EXPECT_EQ(readMachineFile(readme), expected);
+    struct stat info = {};
+    ASSERT_EQ(::stat(plat::toHostPath(readme).c_str(), &info), 0);
+    EXPECT_EQ(static_cast<size_t>(info.st_size), expected.size());
+  }
+}
+
 }  // namespace

@@ -269,6 +269,9 @@ class Wini : public Installer {
   // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.
   void installFileRecord(InstallerUI* ui, int index, int count, InstallLogWriter& log,
                          BackupFile& backup, bool* failed);
+  // The folder the copy step's last file was written into ("" before the first): the next file
+  // of the same folder finds it there without looking again.
+  std::string copyStepFolder_;
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
