@@ -22,6 +22,9 @@
 
 namespace TarnCef {
 
+class ClassSummaryCache;
+struct ClassSummary;
+
 class PluginContainer {
  public:
   // Plain pointers: valid while the plugin stays in the container, and for other threads only under
@@ -261,10 +264,14 @@ class PluginContainer {
   // collectDeps into any set of records with insert() (the ordered PluginSet, or the hash set of a
   // purge, which marks every remaining plugin). The walk keeps its own list of plugins still to
   // visit, so a long chain of references takes no deeper calls than a short one.
+  // The summaries keep the class descriptions looked up over many calls.
   template <typename Set>
-  void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set);
-  // Appends the plugins that the map's reference entries name to the list.
-  void collectReferencedFromMap(Plugin& plugin, const TextMap& map, std::vector<Plugin*>& out);
+  void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set,
+                       ClassSummaryCache& summaries);
+  // Appends the plugins that the map's reference entries name to the list (the summary is that of
+  // the map's plugin's class).
+  void collectReferencedFromMap(const ClassSummary& summary, const TextMap& map,
+                                std::vector<Plugin*>& out);
   void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
   PluginMap plugins_;
