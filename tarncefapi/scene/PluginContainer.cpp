@@ -222,14 +222,21 @@ void PluginContainer::adoptEntry(PluginMap::node_type node) {
   insertNode(node, entry);
 }
 
-PluginContainer::PluginMap::node_type PluginContainer::takeFirstEntry() {
+PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   CriticalSectionLock guard(lock_);
-  if (plugins_.empty()) return PluginMap::node_type();
-  const auto entry = plugins_.begin();
-  Plugin* record = entry->second.get();
-  if (record && record->owner() == this) record->setOwner(nullptr);
-  noteNameFreed(entry->first);
-  return extractEntry(entry);
+  for (auto& [name, plugin] : plugins_) {
+    if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
+  }
+  index_.clear();
+  numberHints_.clear();
+  PluginMap all;
+  all.swap(plugins_);
+  return all;
+}
+
+void PluginContainer::reserveEntries(size_t count) {
+  CriticalSectionLock guard(lock_);
+  index_.reserve(index_.size() + count);
 }
 
 void PluginContainer::shareRecord(const PluginRef& record) {

@@ -75,8 +75,16 @@ void PluginNameIndex::clear() {
   size_ = 0;
 }
 
-void PluginNameIndex::grow() {
-  std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+void PluginNameIndex::reserve(size_t count) {
+  size_t slotCount = slots_.empty() ? 16 : slots_.size();
+  while (count * 2 > slotCount) slotCount *= 2;
+  if (slotCount != slots_.size()) rehash(slotCount);
+}
+
+void PluginNameIndex::grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void PluginNameIndex::rehash(size_t slotCount) {
+  std::vector<Slot> old(slotCount);
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

@@ -31,6 +31,8 @@ class PluginNameIndex {
   // indexed).
   void erase(Map::iterator entry);
   void clear();
+  // Makes room for `count` entries in all, so that they enter without the table growing.
+  void reserve(size_t count);
   size_t size() const { return size_; }
 
  private:
@@ -43,6 +45,8 @@ class PluginNameIndex {
   // The slot holding the name, or the empty slot that ends its probe.
   size_t slotOf(std::string_view name, uint64_t hash) const;
   void grow();
+  // Moves the entries into a table of `slotCount` slots (a power of two).
+  void rehash(size_t slotCount);
   // Empties the slot and moves later slots of its run back into the gap.
   void removeSlot(size_t hole);
 
