@@ -19,7 +19,7 @@ namespace {
 TEST(ScenePluginNameIndex, FollowsTheMapThroughInsertsAndErases) {
   // Few distinct names, many operations: the table grows, runs of colliding slots form, and erases
   // in the middle of a run must leave every later name of the run reachable. Entries leave by
-  // name and by their identity, in turn.
+  // name and by their identity, in turn; room is made ahead now and then.
   PluginNameIndex::Map map;
   PluginNameIndex index;
   std::mt19937 random(16);
@@ -36,6 +36,8 @@ TEST(ScenePluginNameIndex, FollowsTheMapThroughInsertsAndErases) {
       }
       map.erase(entry);
     }
+    // Room made ahead moves the entries into a larger table at once.
+    if (step % 5003 == 0) index.reserve(map.size() + 700);
     if (step % 997 != 0) continue;
     ASSERT_EQ(index.size(), map.size()) << step;
     for (int i = 0; i < 600; ++i) {
