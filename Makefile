@@ -30,12 +30,11 @@ test: deps
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
-# Every kill-point scenario of the installer, the desktop sample's first installation included
-# (make test runs the others).
+# Only the kill-point and full-disk tests of the installer (make test runs them too).
 test-killpoints: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
-	cd $(TEST_DIR) && TARN_KILL_POINTS=all ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) --output-on-failure -j$(JOBS) -R 'KillPoints|FullDisk'
 
 test-tsan: deps

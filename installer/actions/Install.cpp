@@ -178,15 +178,31 @@ int Wini::install(InstallerUI* ui) {
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
+  runLogAt.clear();
+  runBackupAt.clear();
+  // An earlier installation of the product that this run did not remove is carried forward: the
+  // files that take the places are the merged ones, and the run's own stay in the temporary folder
+  // for a revert until the run commits.
+  std::string carriedLog, carriedBackup;
+  const int carried =
+      carryEarlierInstallation(logTemp, backupTemp, logPath, &carriedLog, &carriedBackup);
+  const char* logSource = carried > 0 ? carriedLog.c_str() : logTemp;
+  const char* backupSource = carried > 0 ? carriedBackup.c_str() : backupTemp;
+  if (carried > 0) {
+    runLogAt = logTemp;
+    runBackupAt = backupTemp;
+  }
   // Before the moves, the journal names where the files go: a stop between the two moves leaves
   // each one in one of its two places.
-  const bool finalNoted = noteInJournal({RunJournal::kFinal, logPath, backupPath});
+  const bool finalNoted = carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath});
   if (!finalNoted) {
+    // The earlier installation's log stays in its place; this run's stay where the journal knows
+    // them.
     installLogLeftAt = logTemp;
     installBackupLeftAt = backupTemp;
     failed = true;
-  } else if (moveToFinalPlace(logTemp, logPath, "install log")) {
-    TUtils::deleteFile(logTemp);
+  } else if (moveToFinalPlace(logSource, logPath, "install log")) {
+    TUtils::deleteFile(logSource);
   } else {
     installLogLeftAt = logTemp;
     failed = true;
@@ -195,9 +211,9 @@ int Wini::install(InstallerUI* ui) {
     // Both stay where the journal knows them.
   } else if (!backupPath[0]) {
     logDebug("WARNING: The installation names no backup file; replaced files cannot come back");
-    TUtils::deleteFile(backupTemp);
-  } else if (moveToFinalPlace(backupTemp, backupPath, "install backup file")) {
-    TUtils::deleteFile(backupTemp);
+    TUtils::deleteFile(backupSource);
+  } else if (moveToFinalPlace(backupSource, backupPath, "install backup file")) {
+    TUtils::deleteFile(backupSource);
   } else {
     installBackupLeftAt = backupTemp;
     failed = true;

@@ -191,7 +191,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   };
   std::string scriptCopy;
   bool scriptCopyLogged = false;
-  // The files a revert leaves: they were there before the installation (EXISTED records).
+  // The files and links a revert leaves: they were there before the installation (EXISTED
+  // records).
   std::unordered_set<std::string> existedBefore;
   if (FILE* log = actionLog.get()) {
     std::rewind(log);
@@ -258,6 +259,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         case kRecordShortcut: {
           const std::vector<std::string> fields = tabFields(record.rest);
           if (fields.size() > 1) replacedTargets.push_back(fields.back());
+          if (fields.size() > 1 && existedBefore.count(pathKey(fields.back())) != 0) {
+            if (ui) ui->addLogLine(("Left " + fields.back()).c_str(), false);
+            break;
+          }
           removeShortcut(record.rest.c_str(), ui);
           break;
         }

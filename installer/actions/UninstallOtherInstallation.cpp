@@ -10,6 +10,7 @@
 // backup only skips the backup: the uninstallation still runs.
 #include <string>
 
+#include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/wini/Wini.h"
@@ -32,7 +33,8 @@ constexpr int kNameMax = 511;
 // that log, so the backup of its files leaves them out; without them the installation that a revert
 // brings back could never be uninstalled again. They are set aside as a backup file among its files
 // is, and the revert copies them back.
-void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
+bool Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
+  bool all = true;
   std::string backupPath;
   {
     plat::FileHandle file(TUtils::fopenUtf8(logCopy, "rb"));
@@ -47,6 +49,7 @@ void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
     char aside[kPathBuffer] = {};
     if (getTempFileName(aside, sizeof aside) != 0) {
       logDebug("ERROR: Obtaining temp filename for copying a backup file! (%s)", path.c_str());
+      all = false;
       continue;
     }
     if (copyFile(path.c_str(), aside) && plat::syncFileAt(aside) &&
@@ -55,8 +58,10 @@ void Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
     } else {
       logDebug("ERROR: Could not set aside \"%s\"", path.c_str());
       TUtils::deleteFile(aside);
+      all = false;
     }
   }
+  return all;
 }
 
 int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
@@ -129,6 +134,7 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
       logDebug("Skipping creation of uninstall backup file for \"%s\"", name);
     }
 
+    uninstalledLogs_.insert(pathKey(log));
     const int result = other.uninstall(ui, nullptr);
     other.closeActionLog();
     TUtils::deleteFile(copy);

@@ -532,6 +532,10 @@ class Installer : public InstallExchangeInfo {
   // places the script names (empty when they reached them); the revert replays them from there.
   std::string installLogLeftAt;
   std::string installBackupLeftAt;
+  // The run's own action log and backup file, kept in the temporary folder while the final places
+  // hold the ones that carry an earlier installation forward: a revert replays these.
+  std::string runLogAt;
+  std::string runBackupAt;
   CleanupLog cleanupLog;
   std::unique_ptr<ReportList> ownedReportList;  // the engine's own list while it uses it
   ReportList* reportList =

@@ -38,6 +38,8 @@ int Installer::revertInstallation(InstallerUI* ui) {
     leftAt.copy(path, leftAt.size());
     path[leftAt.size()] = '\0';
   };
+  useLeftAt(logPath, sizeof logPath, runLogAt);
+  useLeftAt(backupPath, sizeof backupPath, runBackupAt);
   useLeftAt(logPath, sizeof logPath, installLogLeftAt);
   useLeftAt(backupPath, sizeof backupPath, installBackupLeftAt);
 
@@ -102,7 +104,9 @@ void Installer::revertCancelledInstallation() {
 int Installer::revertUninstallation(InstallerUI* ui) {
   logDebug("Reverting uninstallation");
   if (previousInstallState == 0 && legacyInstallCount <= 0 && legacyLogCount <= 0) return 0;
-  if (uninstallBackups.count() == 0) return 0;
+  // The earlier installations this run removed, and the log and backup file of one that it
+  // carried forward (set aside only).
+  if (uninstallBackups.count() == 0 && tempCopies.count() == 0) return 0;
   logDebug("Unpacking backup of previous installation and legacy applications");
   bool failed = false;
   for (int i = 0; i < uninstallBackups.count(); ++i) {

@@ -25,8 +25,8 @@ enum ActionLogRecordKind {
   kRecordRegKey,
   kRecordRegVal,
   kRecordVar,
-  kRecordExisted,  // "EXISTED" TAB path: the FILE CREATE record that follows names a file that was
-                   // there before the installation (its path in `path`)
+  kRecordExisted,  // "EXISTED" TAB path: the FILE CREATE or SHORTCUT record that follows names a
+                   // file or link that was there before the installation (its path in `path`)
 };
 
 struct ActionLogRecord {

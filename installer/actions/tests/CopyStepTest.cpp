@@ -168,10 +168,66 @@ TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
     EXPECT_EQ(info.st_mtim.tv_sec, seen[file].modified.tv_sec);
     EXPECT_EQ(info.st_mtim.tv_nsec, seen[file].modified.tv_nsec);
   }
-  // The user's saved files are not saved again over the installed ones.
+  // The user's saved files are not saved again over the installed ones: the backup file still
+  // holds the user's own files, once each, for the uninstallation.
   const std::vector<BackupEntry> saved =
       readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
-  EXPECT_TRUE(saved.empty());
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].path, kHostSettings);
+  EXPECT_EQ(saved[0].bytes, kUsersSettings);
+  EXPECT_EQ(saved[0].checksum, fileChecksum(kHostSettings));
+  EXPECT_EQ(saved[1].path, kLoader);
+  EXPECT_EQ(saved[1].bytes, kUsersLoader);
+  EXPECT_EQ(saved[1].checksum, fileChecksum(kLoader));
+}
+
+// A new version installed over the first without removing it (the script does not uninstall the
+// product first): the user's files that the first version replaced come back at the
+// uninstallation, and a second installation that fails and is reverted gives the first one back
+// with its log and backup file.
+TEST(ActionsCopyStep, AVersionInstalledOverAnotherKeepsTheUsersFilesForTheUninstallation) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("copy-step");
+  const std::string script =
+      copyFixtureProduct(temp, {{"<ShouldUninstall>SHOULD_UNINSTALL</ShouldUninstall>", ""}});
+  const std::string first = packProduct(temp, script);
+  const std::string firstPayload = temp.file("first.bin");
+  std::filesystem::rename(first, firstPayload);
+  const std::string loader =
+      std::filesystem::path(script).parent_path().string() + "/files/host/loader.rb";
+  writeHostFile(loader, "# version two of the loader\n");
+  const std::string secondPayload = packProduct(temp, script);
+  prepareHost();
+  const std::vector<std::string> without = {cleanupLogFolder()};
+  const MachineSnapshot before = takeSnapshot(without);
+
+  auto install = [](const std::string& payload, bool failFirewall) {
+    EngineRun run;
+    run.engine.stage = [&run, failFirewall](int bit) {
+      if (failFirewall && bit == Wini::kStageFirewall) return -1;
+      return run.engine.runOwnStage(bit, &run.ui);
+    };
+    run.install(payload, [&] { return run.walk(); });
+    return run.engine.errorFlag;
+  };
+  ASSERT_EQ(install(firstPayload, false), 0);
+  const MachineSnapshot installed = takeSnapshot(without);
+
+  // The second version fails and is reverted: the first one is back as it was.
+  EXPECT_NE(install(secondPayload, true), 0);
+  EXPECT_EQ(snapshotDifference(installed, takeSnapshot(without)), "");
+
+  ASSERT_EQ(install(secondPayload, false), 0);
+  EXPECT_EQ(readMachineFile(kLoader), "# version two of the loader\n");
+  {
+    EngineRun uninstall;
+    EXPECT_EQ(uninstall.uninstall(std::string(kAppDir) + "\\uninstall\\install.log",
+                                  [&] { return uninstall.walk(); }),
+              0);
+    EXPECT_EQ(uninstall.engine.reportList->count(), 0);
+  }
+  EXPECT_EQ(snapshotDifference(before, takeSnapshot(without)), "");
+  EXPECT_EQ(readMachineFile(kLoader), kUsersLoader);
 }
 
 }  // namespace

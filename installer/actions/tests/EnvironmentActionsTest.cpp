@@ -122,7 +122,11 @@ TEST(ActionsEnvironment, IsPathSkipsADirectoryListedUnderAnotherSpelling) {
       {"X;C:\\Tools\\Bin\\;Y", "C:\\Tools\\Bin", true},
       {"X;\"C:/Tools/Bin\";Y", "\"C:\\Tools\\Bin\"", true},
       {"X;C:\\Tools;Y", "C:\\Tools\\Bin", false},
-      {"X;C:\\Missing;Y", "C:\\Missing", false},  // no folder: nothing to tell them apart
+      // No folder: the same spelling names the same one (a product's folder it has not made yet
+      // is listed once, whatever the number of its installations).
+      {"X;c:/missing/;Y", "C:\\Missing", true},
+      {"X;C:\\Missing;Y", "C:\\Missing\\Other", false},
+      {"X;C:\\Tools\\Bin\\Gone;Y", "C:\\Tools\\Bin", false},
   };
   for (const auto& c : cases) {
     setVar(kVar, c.listed);

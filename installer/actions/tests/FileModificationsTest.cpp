@@ -56,12 +56,13 @@ TEST(ActionsFileModifications, LinesAddedAfterTheAnchorAreRemovedByTheUninstalla
                 .find("MODIFYFILE\tADDAFTER\tC:\\Host App\\loader.txt\tC:\\Specs\\add.mod\r\n"),
             std::string::npos);
 
-  // Applied a second time, the lines are there twice; one undo removes the copy after the anchor.
+  // Applied a second time, the lines are there twice; the log of the second installation carries
+  // the first one's edit forward, and each undo removes one copy after the anchor.
   ASSERT_EQ(install(payload, true), 0);
   EXPECT_EQ(readMachineFile(kTarget),
             "first\r\nanchor\r\nadded one\r\nadded two\r\nadded one\r\nadded two\r\nlast\r\n");
   EXPECT_EQ(uninstall(), 0);
-  EXPECT_EQ(readMachineFile(kTarget), "first\r\nanchor\r\nadded one\r\nadded two\r\nlast\r\n");
+  EXPECT_EQ(readMachineFile(kTarget), kOriginal);
 }
 
 TEST(ActionsFileModifications, LinesTheUserChangedStay) {

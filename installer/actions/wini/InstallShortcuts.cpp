@@ -110,11 +110,19 @@ int Wini::installShortcuts(InstallerUI* ui) {
       }
       const std::string link = cutText(folder + name, kPathBuffer - 1);
       // The link is recorded before it is made (a link of that name that was there is replaced:
-      // then the record is forced to disk first); one that cannot be made takes its record back.
+      // it is named as such first, so that a revert leaves it, and the record is forced to disk);
+      // one that cannot be made takes its record back.
       const int64_t linkMark = installRecordMark();
+      const bool existed = TUtils::fileExists(link.c_str());
       if (!writeInstallRecord(
-              [&](PConsole& sink) { return writeShortcutRecord(sink, link.c_str()); },
-              TUtils::fileExists(link.c_str()))) {
+              [&](PConsole& sink) {
+                if (existed) {
+                  TUtils::ErrorChain refused = writeExistedRecord(sink, link.c_str());
+                  if (!refused.isEmpty()) return refused;
+                }
+                return writeShortcutRecord(sink, link.c_str());
+              },
+              existed)) {
         logDebug("ERROR: Could not record the shortcut \"%s\"; it is not made", link.c_str());
         result = 1;
         break;

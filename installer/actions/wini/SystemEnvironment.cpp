@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "actions/PathKey.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/Registry.h"
@@ -82,5 +83,7 @@ bool deleteSystemEnvironmentVariable(const char* name) {
 }
 
 bool isSameDirectory(const char* a, const char* b) {
-  return a && b && plat::isSameFolder(a, b) && plat::canWrite(b);
+  if (!a || !b || !*a || !*b) return false;
+  if (plat::isSameFolder(a, b)) return plat::canWrite(b);
+  return !plat::exists(a) && !plat::exists(b) && pathKey(a) == pathKey(b);
 }

@@ -23,5 +23,7 @@ uint32_t newEnvironmentValueType(const std::string& value);
 bool deleteSystemEnvironmentVariable(const char* name);
 
 // Whether two directory texts name the same existing directory (spelled alike or not) into which
-// this process may write.
+// this process may write; or, when neither exists, whether they are spelled alike (separators,
+// trailing separators and ASCII case aside): a folder a product names before it makes it is listed
+// once, not once more at every installation.
 bool isSameDirectory(const char* a, const char* b);

@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/RemoveCreatedDirs.h"
@@ -289,7 +290,15 @@ class Wini : public Installer {
                        const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui);
   // Sets aside copies of another installation's action log and of the backup file its second line
   // names, listed in tempCopies for the revert (UninstallOtherInstallation.cpp).
-  void setAsideLogAndBackup(const char* log, const char* logCopy);
+  // True when every one that exists was set aside.
+  bool setAsideLogAndBackup(const char* log, const char* logCopy);
+  // At the end of a copy step whose log's place holds the log of an earlier installation of the
+  // product that this run did not remove (CarryEarlierInstallation.cpp): sets the earlier log and
+  // backup file aside for a revert and writes, into temporary files, the log and the backup file
+  // that carry the earlier installation's records forward. 0 when there is no such log, 1 when
+  // *mergedLog and *mergedBackup were written (synced), -1 when they could not be.
+  int carryEarlierInstallation(const char* logTemp, const char* backupTemp, const char* logPath,
+                               std::string* mergedLog, std::string* mergedBackup);
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);
@@ -314,4 +323,7 @@ class Wini : public Installer {
   // The files a roll-back's replay deletes at its end (the stopped run's log and backup file at
   // their final places), with the created folders that hold them.
   std::vector<std::string> removeAtEnd_;
+  // pathKey of the action logs of the installations this run uninstalled (their records are
+  // undone: nothing of them is carried forward).
+  std::unordered_set<std::string> uninstalledLogs_;
 };

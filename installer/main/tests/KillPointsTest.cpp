@@ -55,16 +55,18 @@ struct Scenario {
   bool installedBefore;  // the run killed starts on the installed product
   Road road;             // the run killed
   int shards;
-  bool everyRun;  // run by every test run; the others only by make test-killpoints
 };
 
+// The product sample removes the installed product before its copy step; the desktop sample
+// installs over it (its log carries the earlier one's records forward).
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8, true},
-    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8, true},
-    {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2, true},
-    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4, true},
-    {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8, false},
-    {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3, true},
+    {"ProductFirstInstall", Sample::Product, false, Road::Install, 8},
+    {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8},
+    {"ProductUninstall", Sample::Product, true, Road::Uninstall, 2},
+    {"ProductUninstallString", Sample::Product, true, Road::UninstallString, 4},
+    {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8},
+    {"DesktopInstallOverItself", Sample::Desktop, true, Road::Install, 8},
+    {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3},
 };
 
 // The registered uninstall command of the installed product, as a host command line.
@@ -146,14 +148,6 @@ class KillPoints : public ::testing::TestWithParam<ShardParam> {};
 TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const Scenario& scenario = kScenarios[GetParam().scenario];
   const int shard = GetParam().shard;
-  // The desktop sample's first installation is left to TARN_KILL_POINTS=all (make
-  // test-killpoints): installed over itself and then uninstalled, that sample does not come back to
-  // the machine before it (the second run takes the first one's values for the state before), with
-  // or without a kill.
-  const char* all = std::getenv("TARN_KILL_POINTS");
-  if (!scenario.everyRun && !(all && std::string(all) == "all")) {
-    GTEST_SKIP() << scenario.name << " runs with TARN_KILL_POINTS=all (make test-killpoints)";
-  }
   const SampleFacts facts = factsOf(scenario.sample);
   plat::testing::ScopedTempFolder work("killpoints");
   const std::string setup = work.file("setup");

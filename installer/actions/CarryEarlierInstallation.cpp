@@ -1,0 +1,86 @@
+// An installation over an earlier installation of the product that the run did not remove first
+// (Wini::carryEarlierInstallation): the log and backup file that take the earlier ones' places
+// carry the earlier installation's records and saved files forward (ActionLogMerge.h), so that the
+// uninstallation gives the machine back as it was before the first of them.
+//
+// The run's own log and backup file stay in the temporary folder until the run commits: a revert
+// of this run, or the roll-back of a stopped one, replays them alone and then copies the earlier
+// log and backup file back from the copies set aside here (journal entries "ASIDE").
+#include <string>
+#include <vector>
+
+#include "actions/PathKey.h"
+#include "actions/logs/ActionLogFields.h"
+#include "actions/logs/ActionLogMerge.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/BackupFileMerge.h"
+#include "actions/wini/Wini.h"
+#include "plat/FileHandle.h"
+#include "plat/StreamFile.h"
+#include "tutils/FileOpen.h"
+#include "tutils/FileSystem.h"
+
+namespace {
+
+constexpr int kPathBuffer = TUtils::kPathBufferSize;
+
+bool writeLines(const std::string& path, const std::vector<std::string>& head,
+                const std::vector<std::string>& records) {
+  plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "wb"));
+  if (!file) return false;
+  std::string text;
+  for (const std::vector<std::string>* lines : {&head, &records}) {
+    for (const std::string& line : *lines) text.append(line).append("\r\n");
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  return file.close() && written;
+}
+
+}  // namespace
+
+int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, const char* logPath,
+                                   std::string* mergedLog, std::string* mergedBackup) {
+  mergedLog->clear();
+  mergedBackup->clear();
+  if (!logPath || !*logPath || !TUtils::fileExists(logPath) || TUtils::isDirectory(logPath) ||
+      uninstalledLogs_.count(pathKey(logPath)) != 0) {
+    return 0;
+  }
+  std::vector<std::string> earlierHead, earlierRecords, head, records;
+  if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||
+      !readActionLogParts(logTemp, &head, &records)) {
+    logDebug("ERROR: Could not read the install logs to carry the earlier installation forward");
+    return -1;
+  }
+  std::string earlierBackup;
+  {
+    plat::FileHandle file(TUtils::fopenUtf8(logPath, "rb"));
+    std::string line;
+    if (file && readActionLogLine(file.get(), &line)) readActionLogLine(file.get(), &earlierBackup);
+    trimRight(earlierBackup);
+  }
+  logDebug("Carrying the earlier installation's records forward (%s)", logPath);
+
+  // The earlier log and backup file come back if this run is reverted or rolled back.
+  if (!setAsideLogAndBackup(logPath, logPath)) return -1;
+
+  const ActionLogMergeResult merged = mergeActionLogRecords(earlierRecords, records);
+  char logOut[kPathBuffer] = {};
+  char backupOut[kPathBuffer] = {};
+  if (getTempFileName(logOut, sizeof logOut) != 0 ||
+      getTempFileName(backupOut, sizeof backupOut) != 0 ||
+      !writeLines(logOut, head, merged.records) || !plat::syncFileAt(logOut) ||
+      !mergeBackupFiles(earlierBackup, backupTemp, backupOut, merged.earlierFiles,
+                        merged.newerFiles) ||
+      !plat::syncFileAt(backupOut)) {
+    logDebug(
+        "ERROR: Could not write the install log and backup file that carry the earlier "
+        "installation forward");
+    if (logOut[0]) TUtils::deleteFile(logOut);
+    if (backupOut[0]) TUtils::deleteFile(backupOut);
+    return -1;
+  }
+  *mergedLog = logOut;
+  *mergedBackup = backupOut;
+  return 1;
+}

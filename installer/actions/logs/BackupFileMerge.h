@@ -1,0 +1,16 @@
+// The backup file that goes with a merged action log (ActionLogMerge.h): the earlier backup file's
+// entries, then the new one's entries for files the earlier log does not name.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+// Writes `out` (created or emptied) from the backup files `earlier` and `newer` (either may be
+// missing or empty of entries; a damaged one gives its whole entries). An entry of `newer` whose
+// path's pathKey is in `dropFromNewer` is left out. An entry of `earlier` whose path's pathKey is
+// in `refresh` gets the checksum of the file now at its path (when it can be read): the new
+// installation wrote that file again, and the restore puts the saved file back only over the file
+// the installations left. True when `out` was written whole (not synced).
+bool mergeBackupFiles(const std::string& earlier, const std::string& newer, const std::string& out,
+                      const std::unordered_set<std::string>& dropFromNewer,
+                      const std::unordered_set<std::string>& refresh);
