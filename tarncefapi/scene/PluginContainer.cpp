@@ -451,12 +451,22 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
   }
   if (candidateSet.empty()) return false;
 
+  // The names for the events, by type; a run of candidates of one type looks its list up once.
   std::map<std::string, std::vector<std::string>> purgedByType;
+  std::vector<std::string>* typeNames = nullptr;
+  const std::string* typeOfNames = nullptr;
   PluginMarks doomed(candidateSet.size());
   for (Plugin* candidate : candidateSet) {
     if (reachable.count(candidate) != 0) continue;
     // A candidate below another candidate may be gone already; it is listed all the same.
-    purgedByType[candidate->type()].push_back(candidate->name());
+    if (notify) {
+      if (!typeOfNames || *typeOfNames != candidate->type()) {
+        const auto list = purgedByType.try_emplace(candidate->type()).first;
+        typeOfNames = &list->first;
+        typeNames = &list->second;
+      }
+      typeNames->push_back(candidate->name());
+    }
     if (heldHere.count(candidate) != 0) doomed.insert(candidate);
   }
   // The doomed records leave in the map's order, each with its children.
