@@ -179,7 +179,7 @@ size_t leanLoad(const std::string& path, std::vector<LeanRecord>& records,
                 std::unordered_map<std::string, size_t>& index) {
   std::string text = fileBytes(path);
   rapidxml::xml_document<char> document;
-  document.parse<rapidxml::parse_default>(text.data());
+  document.parse<rapidxml::parse_no_data_nodes>(text.data());
   const XmlNode* root = document.first_node();
   for (const XmlNode* asset = root ? root->first_node("Asset") : nullptr; asset;
        asset = asset->next_sibling("Asset")) {

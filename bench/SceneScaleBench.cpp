@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,26 +200,42 @@ void createMany(benchmark::State& state, bool named) {
 void BM_UnnamedPlugins(benchmark::State& state) { createMany(state, false); }
 void BM_NamedPluginsReference(benchmark::State& state) { createMany(state, true); }
 
-void sizes(benchmark::internal::Benchmark* b, const std::vector<long>& list) {
-  for (long n : list) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each size's run right beside its references, so that a machine whose load drifts during the
+// run compares figures taken close together.
+void registerBenchmarks() {
+  using Function = void (*)(benchmark::State&);
+  const auto add = [](const char* name, Function function, long size) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(size)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  };
+  for (long size : kJsonSizes) {
+    add("BM_JsonReadBack", BM_JsonReadBack, size);
+    add("BM_JsonParseReference", BM_JsonParseReference, size);
+  }
+  const std::pair<const char*, Function> deletions[] = {
+      {"BM_DeleteByType", BM_DeleteByType},
+      {"BM_ReleaseReference", BM_ReleaseReference},
+      {"BM_PurgeByNames", BM_PurgeByNames},
+      {"BM_CreateReference", BM_CreateReference},
+      {"BM_WalkReference", BM_WalkReference}};
+  for (long size : kDeleteSizes) {
+    for (const auto& [name, function] : deletions) add(name, function, size);
+  }
+  for (long size : kNameSizes) {
+    add("BM_UnnamedPlugins", BM_UnnamedPlugins, size);
+    add("BM_NamedPluginsReference", BM_NamedPluginsReference, size);
+  }
 }
-
-BENCHMARK(BM_JsonReadBack)->Apply([](auto* b) { sizes(b, kJsonSizes); });
-BENCHMARK(BM_JsonParseReference)->Apply([](auto* b) { sizes(b, kJsonSizes); });
-BENCHMARK(BM_DeleteByType)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
-BENCHMARK(BM_PurgeByNames)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
-BENCHMARK(BM_CreateReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
-BENCHMARK(BM_WalkReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
-BENCHMARK(BM_ReleaseReference)->Apply([](auto* b) { sizes(b, kDeleteSizes); });
-BENCHMARK(BM_UnnamedPlugins)->Apply([](auto* b) { sizes(b, kNameSizes); });
-BENCHMARK(BM_NamedPluginsReference)->Apply([](auto* b) { sizes(b, kNameSizes); });
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  registerBenchmarks();
   std::printf(
       "JSON read-back, deletions and their references: caches emptied before each timed part; "
       "median of 7 runs (3 at the largest size) after an untimed one\n");

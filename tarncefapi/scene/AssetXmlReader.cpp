@@ -167,9 +167,10 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
   try {
     if (xmlNestsDeeperThan(text, kMaxAssetXmlDepth))
       throw std::runtime_error("elements nested deeper than " + std::to_string(kMaxAssetXmlDepth));
-    // Parsed in place; the document refers into the text until it is gone.
+    // Parsed in place; the document refers into the text until it is gone. Texts are read as the
+    // values of their elements, so the parser makes no nodes of their own for them.
     auto document = std::make_unique<rapidxml::xml_document<char>>();
-    document->parse<rapidxml::parse_default>(text.data());
+    document->parse<rapidxml::parse_no_data_nodes>(text.data());
     if (!hasElement(document.get())) return false;
 
     const SceneRef helper(new HelperScene(kAssetHelperSceneName));

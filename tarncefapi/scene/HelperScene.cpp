@@ -70,7 +70,10 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
   }
 
   // The entries move, in name order, from the helper into the target: no name is copied.
-  while (PluginContainer::PluginMap::node_type entry = helper.takeFirstEntry()) {
+  PluginContainer::PluginMap entries = helper.takeAllEntries();
+  target.reserveEntries(entries.size());
+  while (!entries.empty()) {
+    PluginContainer::PluginMap::node_type entry = entries.extract(entries.begin());
     const Plugin& record = *entry.mapped();
     const PluginRef existing = target.findPluginRef(entry.key());
     if (existing && existing->className() == record.className()) {

@@ -2,6 +2,7 @@
 
 #include "scene/AssetXmlReader.h"
 #include "scene/AssetXmlWriter.h"
+#include "scene/ClassSummaryCache.h"
 #include "scene/ErasedNames.h"
 #include "scene/FileHelpers.h"
 #include "scene/ParamValidation.h"
@@ -221,14 +222,21 @@ void PluginContainer::adoptEntry(PluginMap::node_type node) {
   insertNode(node, entry);
 }
 
-PluginContainer::PluginMap::node_type PluginContainer::takeFirstEntry() {
+PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   CriticalSectionLock guard(lock_);
-  if (plugins_.empty()) return PluginMap::node_type();
-  const auto entry = plugins_.begin();
-  Plugin* record = entry->second.get();
-  if (record && record->owner() == this) record->setOwner(nullptr);
-  noteNameFreed(entry->first);
-  return extractEntry(entry);
+  for (auto& [name, plugin] : plugins_) {
+    if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
+  }
+  index_.clear();
+  numberHints_.clear();
+  PluginMap all;
+  all.swap(plugins_);
+  return all;
+}
+
+void PluginContainer::reserveEntries(size_t count) {
+  CriticalSectionLock guard(lock_);
+  index_.reserve(index_.size() + count);
 }
 
 void PluginContainer::shareRecord(const PluginRef& record) {
@@ -247,7 +255,7 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   Plugin* record = entry->second.get();
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
-  index_.erase(entry->first);
+  index_.erase(entry);
   return plugins_.erase(entry);
 }
 
@@ -266,7 +274,7 @@ bool PluginContainer::insertNode(PluginMap::node_type& node, PluginMap::const_it
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
-  index_.erase(entry->first);
+  index_.erase(entry);
   return plugins_.extract(entry);
 }
 
@@ -339,18 +347,18 @@ void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
   names.reserve(taken.size());
   for (const auto& node : taken) names.emplace_back(node.key());
   const ErasedNames gone(std::move(names));
+  ClassSummaryCache summaries;
   for (auto& [remainingName, remaining] : plugins_) {
-    const ClassSummary* summary = getClassSummary(remaining->className());
+    const ClassSummary* summary = summaries.of(remaining->className());
     if (!summary || !summary->hasReferenceKeys) continue;
-    const std::string replacement =
-        remaining->className() == "BRDFLayered" ? std::string("0") : std::string();
+    const char* const replacement = remaining->className() == "BRDFLayered" ? "0" : "";
     auto rewrite = [&](std::string& value) {
       if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
       value = replacement;
       return true;
     };
-    rewriteReferenceEntries(*remaining, remaining->params(held), rewrite);
-    rewriteReferenceEntries(*remaining, remaining->userData(held), rewrite);
+    rewriteReferenceEntriesOf(*summary, remaining->params(held), rewrite);
+    rewriteReferenceEntriesOf(*summary, remaining->userData(held), rewrite);
   }
 }
 
@@ -423,10 +431,11 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
   // Everything the remaining plugins reach, in one walk of the map; a candidate held under its own
   // name here had its dependencies collected when it was reached.
   PluginMarks reachable(plugins_.size());
+  ClassSummaryCache summaries;
   PluginMarks heldHere(candidateSet.size());
   for (const auto& [name, plugin] : plugins_) {
     if (isCandidate.count(plugin.get()) == 0) {
-      collectDepsInto(held, plugin.get(), reachable);
+      collectDepsInto(held, plugin.get(), reachable, summaries);
     } else if (name == plugin->name()) {
       heldHere.insert(plugin.get());
     }
@@ -436,18 +445,28 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
     for (Plugin* candidate : candidateSet) {
       if (heldHere.count(candidate) != 0 || reachable.count(candidate) == 0) continue;
       const auto entry = findEntry(candidate->name());
-      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), reachable);
+      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), reachable, summaries);
     }
     if (reachable.size() == before) break;
   }
   if (candidateSet.empty()) return false;
 
+  // The names for the events, by type; a run of candidates of one type looks its list up once.
   std::map<std::string, std::vector<std::string>> purgedByType;
+  std::vector<std::string>* typeNames = nullptr;
+  const std::string* typeOfNames = nullptr;
   PluginMarks doomed(candidateSet.size());
   for (Plugin* candidate : candidateSet) {
     if (reachable.count(candidate) != 0) continue;
     // A candidate below another candidate may be gone already; it is listed all the same.
-    purgedByType[candidate->type()].push_back(candidate->name());
+    if (notify) {
+      if (!typeOfNames || *typeOfNames != candidate->type()) {
+        const auto list = purgedByType.try_emplace(candidate->type()).first;
+        typeOfNames = &list->first;
+        typeNames = &list->second;
+      }
+      typeNames->push_back(candidate->name());
+    }
     if (heldHere.count(candidate) != 0) doomed.insert(candidate);
   }
   // The doomed records leave in the map's order, each with its children.
@@ -509,9 +528,9 @@ void PluginContainer::clear() {
 
 // ---- dependencies ------------------------------------------------------------------------------
 
-void PluginContainer::collectReferencedFromMap(Plugin& plugin, const TextMap& map,
+void PluginContainer::collectReferencedFromMap(const ClassSummary& summary, const TextMap& map,
                                                std::vector<Plugin*>& out) {
-  forEachReferenceEntry(plugin, map, [&](const std::string& value, const ParamInfo& meta) {
+  auto visit = [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {
       const auto entry = findEntry(value);
@@ -524,19 +543,23 @@ void PluginContainer::collectReferencedFromMap(Plugin& plugin, const TextMap& ma
       const auto entry = findEntry(name);
       if (entry != plugins_.end()) out.push_back(entry->second.get());
     }
-  });
+  };
+  forEachReferenceEntryOf(summary, map, visit);
 }
 
 template <typename Set>
-void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set) {
+void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set,
+                                      ClassSummaryCache& summaries) {
   // Depth first; the set decides which plugins are new, so the result does not depend on the
   // order of the visits. A plugin already in the set, or one that names no other, costs no list.
   if (!plugin || !set.insert(plugin).second) return;
   std::vector<Plugin*> pending;
   for (Plugin* next = plugin; next;) {
     const size_t first = pending.size();
-    collectReferencedFromMap(*next, next->params(held), pending);
-    collectReferencedFromMap(*next, next->userData(held), pending);
+    if (const ClassSummary* summary = summaries.of(next->className())) {
+      collectReferencedFromMap(*summary, next->params(held), pending);
+      collectReferencedFromMap(*summary, next->userData(held), pending);
+    }
     // Visited in the order the entries name them, as nested calls would have.
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     next = nullptr;
@@ -550,7 +573,8 @@ void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* p
 
 void PluginContainer::collectDeps(Plugin* plugin, PluginSet& set) {
   CriticalSectionLock guard(lock_);
-  collectDepsInto(guard, plugin, set);
+  ClassSummaryCache summaries;
+  collectDepsInto(guard, plugin, set, summaries);
 }
 
 void PluginContainer::collectDepsByName(const std::string& name, PluginSet& set) {

@@ -22,6 +22,9 @@
 
 namespace TarnCef {
 
+class ClassSummaryCache;
+struct ClassSummary;
+
 class PluginContainer {
  public:
   // Plain pointers: valid while the plugin stays in the container, and for other threads only under
@@ -177,14 +180,16 @@ class PluginContainer {
   // holds the lock.
   void adoptRecord(const PluginRef& record);
 
-  // The same for an entry taken out of another container (takeFirstEntry): the entry itself, name
+  // The same for an entry taken out of another container (takeAllEntries): the entry itself, name
   // and reference, moves into the map without a copy.
   void adoptEntry(PluginMap::node_type entry);
 
-  // Takes the first entry (in name order) out of the map, the record leaving the container (its
-  // owner is reset); an empty entry when the map is empty. For the readers' merge, which holds
-  // the lock and hands the entries on to adoptEntry.
-  PluginMap::node_type takeFirstEntry();
+  // Takes every entry out of the map at once, the records leaving the container (their owner is
+  // reset). For the readers' merge, which holds the lock and hands the entries on to adoptEntry.
+  PluginMap takeAllEntries();
+  // Makes room for `count` more entries, so that a merge of many adds them without the name index
+  // growing step by step.
+  void reserveEntries(size_t count);
 
   // Stores the record under its name with a reference of its own, without becoming its owner: the
   // record stays its owner's (whose lock guards its values) and is shared with this container, as
@@ -261,10 +266,14 @@ class PluginContainer {
   // collectDeps into any set of records with insert() (the ordered PluginSet, or the hash set of a
   // purge, which marks every remaining plugin). The walk keeps its own list of plugins still to
   // visit, so a long chain of references takes no deeper calls than a short one.
+  // The summaries keep the class descriptions looked up over many calls.
   template <typename Set>
-  void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set);
-  // Appends the plugins that the map's reference entries name to the list.
-  void collectReferencedFromMap(Plugin& plugin, const TextMap& map, std::vector<Plugin*>& out);
+  void collectDepsInto(const CriticalSectionLock& held, Plugin* plugin, Set& set,
+                       ClassSummaryCache& summaries);
+  // Appends the plugins that the map's reference entries name to the list (the summary is that of
+  // the map's plugin's class).
+  void collectReferencedFromMap(const ClassSummary& summary, const TextMap& map,
+                                std::vector<Plugin*>& out);
   void findPluginsByField(const std::string& value, bool byClass, PluginList& list);
 
   PluginMap plugins_;

@@ -42,9 +42,21 @@ void PluginNameIndex::insert(Map::iterator entry) {
 
 void PluginNameIndex::erase(std::string_view name) {
   if (size_ == 0) return;
+  const size_t hole = slotOf(name, hashOf(name));
+  if (slots_[hole].hash != 0) removeSlot(hole);
+}
+
+void PluginNameIndex::erase(Map::iterator entry) {
+  if (size_ == 0) return;
   const size_t mask = slots_.size() - 1;
-  size_t hole = slotOf(name, hashOf(name));
-  if (slots_[hole].hash == 0) return;
+  const uint64_t hash = hashOf(entry->first);
+  size_t slot = static_cast<size_t>(hash >> 1) & mask;
+  while (slots_[slot].hash != 0 && slots_[slot].entry != entry) slot = (slot + 1) & mask;
+  if (slots_[slot].hash != 0) removeSlot(slot);
+}
+
+void PluginNameIndex::removeSlot(size_t hole) {
+  const size_t mask = slots_.size() - 1;
   // Backward shift: each later slot of the run whose home lies at or before the hole moves into
   // it, so that no probe ever stops early at the freed slot.
   for (size_t next = (hole + 1) & mask; slots_[next].hash != 0; next = (next + 1) & mask) {
@@ -63,8 +75,16 @@ void PluginNameIndex::clear() {
   size_ = 0;
 }
 
-void PluginNameIndex::grow() {
-  std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+void PluginNameIndex::reserve(size_t count) {
+  size_t slotCount = slots_.empty() ? 16 : slots_.size();
+  while (count * 2 > slotCount) slotCount *= 2;
+  if (slotCount != slots_.size()) rehash(slotCount);
+}
+
+void PluginNameIndex::grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void PluginNameIndex::rehash(size_t slotCount) {
+  std::vector<Slot> old(slotCount);
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {

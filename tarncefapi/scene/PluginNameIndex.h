@@ -27,7 +27,12 @@ class PluginNameIndex {
   void insert(Map::iterator entry);
   // Forgets the entry of the name (nothing when none is indexed).
   void erase(std::string_view name);
+  // Forgets the entry, found by its identity: no name is compared (nothing when it is not
+  // indexed).
+  void erase(Map::iterator entry);
   void clear();
+  // Makes room for `count` entries in all, so that they enter without the table growing.
+  void reserve(size_t count);
   size_t size() const { return size_; }
 
  private:
@@ -40,6 +45,10 @@ class PluginNameIndex {
   // The slot holding the name, or the empty slot that ends its probe.
   size_t slotOf(std::string_view name, uint64_t hash) const;
   void grow();
+  // Moves the entries into a table of `slotCount` slots (a power of two).
+  void rehash(size_t slotCount);
+  // Empties the slot and moves later slots of its run back into the gap.
+  void removeSlot(size_t hole);
 
   std::vector<Slot> slots_;
   size_t size_ = 0;

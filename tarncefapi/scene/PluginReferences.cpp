@@ -47,17 +47,11 @@ bool swapNamePrefix(std::string& value, const std::string& oldName, const std::s
 
 void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
                              const std::function<bool(std::string&)>& rewrite) {
-  forEachReferenceEntry(plugin, map, [&](std::string& value, const ParamInfo& meta) {
-    if (meta.isList) {
-      std::vector<std::string> items;
-      parseListValue(value, items);
-      bool changed = false;
-      for (auto& item : items) changed |= rewrite(item);
-      if (changed) value = listToText(items);
-    } else {
-      rewrite(value);
-    }
-  });
+  if (map.empty()) return;
+  const ClassSummary* summary = getClassSummary(plugin.className());
+  if (!summary) return;
+  auto call = [&rewrite](std::string& value) { return rewrite(value); };
+  rewriteReferenceEntriesOf(*summary, map, call);
 }
 
 void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, TextMap& map,

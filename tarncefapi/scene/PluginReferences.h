@@ -4,10 +4,12 @@
 
 #include "scene/Plugin.h"
 #include "scene/PluginMeta.h"
+#include "scene/ValueText.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace TarnCef {
 
@@ -19,15 +21,12 @@ class PluginContainer;
 // one already equal to the new name; true when the value changed.
 bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName);
 
-// Calls visit(value, description) for every entry of one of the plugin's maps (a TextMap, const
-// or not) whose metadata names plugins, in key order. The class's few reference keys are looked up
-// in a large map; a small map is walked with each key looked up among them.
+// The same walk with the summary of the plugin's class already at hand: for walks over many
+// plugins that look a class up once for all of its plugins (see ClassSummaryCache).
 template <typename Map, typename Visit>
-void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
-  if (map.empty()) return;
-  const ClassSummary* summary = getClassSummary(plugin.className());
-  if (!summary || summary->referenceKeys.empty()) return;
-  const auto& keys = summary->referenceKeys;
+void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit) {
+  if (map.empty() || summary.referenceKeys.empty()) return;
+  const auto& keys = summary.referenceKeys;
   if (keys.size() * 4 < map.size()) {
     for (const auto& [key, info] : keys) {
       const auto entry = map.find(key);
@@ -43,12 +42,39 @@ void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
   }
 }
 
+// Calls visit(value, description) for every entry of one of the plugin's maps (a TextMap, const
+// or not) whose metadata names plugins, in key order. The class's few reference keys are looked up
+// in a large map; a small map is walked with each key looked up among them.
+template <typename Map, typename Visit>
+void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
+  if (map.empty()) return;
+  const ClassSummary* summary = getClassSummary(plugin.className());
+  if (summary) forEachReferenceEntryOf(*summary, map, visit);
+}
+
 // Runs the rewrite on every plugin-reference entry of one of the plugin's maps: on each item of a
 // list value (the list is written anew with listToText, which drops empty items, when an item
 // changed) or on the single value. The rewrite returns whether it changed its text. Entries without
 // metadata and value entries are never touched.
 void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
                              const std::function<bool(std::string&)>& rewrite);
+
+// The same with the summary of the plugin's class at hand and the rewrite called directly.
+template <typename Rewrite>
+void rewriteReferenceEntriesOf(const ClassSummary& summary, TextMap& map, Rewrite& rewrite) {
+  auto visit = [&rewrite](std::string& value, const ParamInfo& meta) {
+    if (!meta.isList) {
+      rewrite(value);
+      return;
+    }
+    std::vector<std::string> items;
+    parseListValue(value, items);
+    bool changed = false;
+    for (auto& item : items) changed |= rewrite(item);
+    if (changed) value = listToText(items);
+  };
+  forEachReferenceEntryOf(summary, map, visit);
+}
 
 // Rewrites every plugin-reference entry of one of the plugin's maps (list values item by item;
 // items that become empty are dropped). An empty new name in a "BRDFLayered" plugin is written as

@@ -1,6 +1,7 @@
 #include "scene/XmlSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -73,65 +74,101 @@ std::string elementText(const XmlNode* node) {
 
 namespace {
 
-// The position of the first `c` at or after `at`, or the text's size. Sixteen bytes are tested
-// at a time where the processor can: the gaps in these texts (indentation, attribute values) are
-// mostly shorter than that.
-size_t positionOf(std::string_view text, char c, size_t at) {
-  const char* const data = text.data();
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(c);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    if (data[at] == c) return at;
-  }
-  return text.size();
-}
+// The bytes that end a stretch of the depth scan, one bit each.
+enum StopByte : unsigned { kOpen = 1, kClose = 2, kQuote = 4, kApostrophe = 8 };
 
-// The position of the first '>', '"' or '\'' at or after `at`, or the text's size: the bytes that
-// end a stretch of an opening tag. Sixteen bytes are tested at a time where the processor can.
-size_t tagStopAt(std::string_view text, size_t at) {
-  const char* const data = text.data();
+// Finds the next of a set of stop bytes ('<', '>', '"', '\'') in a text. The positions of all four
+// in a block of 64 bytes are taken in one go and kept as bit masks, so that the many short hops of
+// a tag (each quote of each attribute value) read bits instead of bytes.
+class StopScanner {
+ public:
+  explicit StopScanner(std::string_view text) : text_(text) {}
+
+  // The position of the first byte of the set at or after `at`, or the text's size.
+  size_t find(size_t at, unsigned set) {
+    while (at < text_.size()) {
+      const size_t base = at & ~size_t{63};
+      if (base != base_) load(base);
+      uint64_t hits = 0;
+      if (set & kOpen) hits |= masks_[0];
+      if (set & kClose) hits |= masks_[1];
+      if (set & kQuote) hits |= masks_[2];
+      if (set & kApostrophe) hits |= masks_[3];
+      hits &= ~uint64_t{0} << (at - base);
+      if (hits != 0) return base + static_cast<size_t>(__builtin_ctzll(hits));
+      at = base + 64;
+    }
+    return text_.size();
+  }
+
+ private:
+  void load(size_t base) {
+    base_ = base;
+    const char* const data = text_.data() + base;
+    const size_t size = std::min<size_t>(64, text_.size() - base);
+    size_t done = 0;
+    for (uint64_t& mask : masks_) mask = 0;
 #if defined(__SSE2__)
-  const __m128i close = _mm_set1_epi8('>');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, quote)),
-                     _mm_cmpeq_epi8(bytes, apostrophe));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    for (; done + 16 <= size; done += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + done));
+      const auto bits = [&](__m128i wanted) {
+        return static_cast<uint64_t>(
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+               << done;
+      };
+      masks_[0] |= bits(open);
+      masks_[1] |= bits(close);
+      masks_[2] |= bits(quote);
+      masks_[3] |= bits(apostrophe);
+    }
 #endif
-  for (; at < text.size(); ++at) {
-    const char c = data[at];
-    if (c == '>' || c == '"' || c == '\'') return at;
+    for (; done < size; ++done) {
+      const uint64_t bit = uint64_t{1} << done;
+      switch (data[done]) {
+        case '<':
+          masks_[0] |= bit;
+          break;
+        case '>':
+          masks_[1] |= bit;
+          break;
+        case '"':
+          masks_[2] |= bit;
+          break;
+        case '\'':
+          masks_[3] |= bit;
+          break;
+        default:
+          break;
+      }
+    }
   }
-  return text.size();
-}
+
+  std::string_view text_;
+  size_t base_ = ~size_t{0};
+  uint64_t masks_[4] = {0, 0, 0, 0};
+};
 
 }  // namespace
 
 bool xmlNestsDeeperThan(std::string_view text, int limit) {
   int depth = 0;
   size_t at = 0;
+  StopScanner scan(text);
   const auto skipPast = [&](std::string_view end) {
     const size_t found = text.find(end, at);
     at = found == std::string_view::npos ? text.size() : found + end.size();
   };
-  while ((at = positionOf(text, '<', at)) < text.size()) {
+  while ((at = scan.find(at, kOpen)) < text.size()) {
     ++at;
     if (at >= text.size()) break;
     const char next = text[at];
     if (next == '/') {
       --depth;
-      at = positionOf(text, '>', at) + 1;
+      at = scan.find(at, kClose) + 1;
     } else if (next == '?') {
       skipPast("?>");
     } else if (next == '!') {
@@ -158,10 +195,10 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
     } else {
       // An opening tag: find its end, passing over quoted attribute values (to the closing
       // quote, or to the end of a text that has none).
-      while ((at = tagStopAt(text, at)) < text.size()) {
+      while ((at = scan.find(at, kClose | kQuote | kApostrophe)) < text.size()) {
         const char c = text[at];
         if (c == '>') break;
-        at = positionOf(text, c, at + 1);
+        at = scan.find(at + 1, c == '"' ? kQuote : kApostrophe);
         if (at < text.size()) ++at;
       }
       if (at < text.size() && text[at - 1] != '/' && ++depth > limit) return true;

@@ -200,6 +200,17 @@ TEST_F(SceneAssetXmlReaderTest, ValueFormsByType) {
        parameterXml("nonsense", "string", "x", "isUserData=\"0\""), "nonsense", true, "x"},
       {"the metadata decides what is user data", "MtlSingleBRDF",
        parameterXml("thumbnail", "string", "t"), "thumbnail", true, "t"},
+      // A value is its element's first text; comments and CDATA sections around it add nothing.
+      {"text after a comment", "BRDFTarnMtl", parameterXml("label", "string", "<!-- c -->a b"),
+       "label", false, "a b"},
+      {"first text of several", "BRDFTarnMtl",
+       parameterXml("label", "string", "a<![CDATA[b]]>c<!-- d -->e"), "label", false, "a"},
+      {"CDATA section alone", "BRDFTarnMtl", parameterXml("label", "string", "<![CDATA[b]]>"),
+       "label", false, ""},
+      {"vector parts beside CDATA sections", "UVWGenChannel",
+       parameterXml("wrap_offset", "vector",
+                    "<x><![CDATA[9]]>1</x><y>2<![CDATA[9]]></y><z><!--9-->3</z>"),
+       "wrap_offset", false, "Vector(1, 2, 3)"},
   };
   for (const auto& c : cases) {
     SceneRef fresh(new Scene("values"));

@@ -18,7 +18,8 @@ namespace {
 
 TEST(ScenePluginNameIndex, FollowsTheMapThroughInsertsAndErases) {
   // Few distinct names, many operations: the table grows, runs of colliding slots form, and erases
-  // in the middle of a run must leave every later name of the run reachable.
+  // in the middle of a run must leave every later name of the run reachable. Entries leave by
+  // name and by their identity, in turn; room is made ahead now and then.
   PluginNameIndex::Map map;
   PluginNameIndex index;
   std::mt19937 random(16);
@@ -28,9 +29,15 @@ TEST(ScenePluginNameIndex, FollowsTheMapThroughInsertsAndErases) {
     if (entry == map.end()) {
       index.insert(map.emplace(name, PluginRef()).first);
     } else if (random() % 3 != 0) {
-      index.erase(name);
+      if (step % 2 == 0) {
+        index.erase(name);
+      } else {
+        index.erase(entry);
+      }
       map.erase(entry);
     }
+    // Room made ahead moves the entries into a larger table at once.
+    if (step % 5003 == 0) index.reserve(map.size() + 700);
     if (step % 997 != 0) continue;
     ASSERT_EQ(index.size(), map.size()) << step;
     for (int i = 0; i < 600; ++i) {
@@ -46,6 +53,11 @@ TEST(ScenePluginNameIndex, FollowsTheMapThroughInsertsAndErases) {
     }
   }
   index.erase("/never");
+  // An entry of another map is never indexed here: nothing leaves.
+  PluginNameIndex::Map other;
+  const size_t before = index.size();
+  index.erase(other.emplace("/n1", PluginRef()).first);
+  EXPECT_EQ(index.size(), before);
   index.clear();
   EXPECT_EQ(index.find("/n1"), nullptr);
 }

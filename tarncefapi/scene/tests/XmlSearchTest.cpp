@@ -1,11 +1,14 @@
 // The depth check that guards the XML parser: texts whose deepest element is known, read at every
-// alignment (the scan tests sixteen bytes at a time and finishes byte by byte), so that a tag end,
-// a quote or a "<" on either side of a block border counts the same.
+// alignment (the scan takes the stop bytes of 64 bytes at a time, sixteen by sixteen, and the end
+// byte by byte), so that a tag end, a quote or a "<" on either side of a block border counts the
+// same; and many random texts against the same walk written plainly, byte by byte.
 #include "scene/XmlSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace TarnCef {
 namespace {
@@ -41,11 +44,86 @@ TEST(SceneXmlSearch, NestingDepthFollowsTheParsersWalk) {
       {"text ends in '<'", "<a><", 1},
   };
   for (const auto& c : cases) {
-    for (size_t pad = 0; pad < 18; ++pad) {
+    for (size_t pad = 0; pad < 70; ++pad) {
       const std::string text = std::string(pad, ' ') + c.text;
       EXPECT_FALSE(xmlNestsDeeperThan(text, c.depth)) << c.name << ", " << pad << " spaces first";
       EXPECT_TRUE(xmlNestsDeeperThan(text, c.depth - 1))
           << c.name << ", " << pad << " spaces first";
+    }
+  }
+}
+
+// The check's walk with the plain searches of the standard library.
+bool nestsDeeperPlainly(std::string_view text, int limit) {
+  const auto found = [&](size_t position) {
+    return position == std::string_view::npos ? text.size() : position;
+  };
+  int depth = 0;
+  size_t at = 0;
+  const auto skipPast = [&](std::string_view end) {
+    const size_t end_at = text.find(end, at);
+    at = end_at == std::string_view::npos ? text.size() : end_at + end.size();
+  };
+  while (at < text.size() && (at = found(text.find('<', at))) < text.size()) {
+    ++at;
+    if (at >= text.size()) break;
+    const char next = text[at];
+    if (next == '/') {
+      --depth;
+      at = found(text.find('>', at)) + 1;
+    } else if (next == '?') {
+      skipPast("?>");
+    } else if (next == '!') {
+      if (text.compare(at, 3, "!--") == 0) {
+        skipPast("-->");
+      } else if (text.compare(at, 8, "![CDATA[") == 0) {
+        skipPast("]]>");
+      } else if (text.compare(at, 8, "!DOCTYPE") == 0 && at + 8 < text.size() &&
+                 std::string_view(" \t\r\n").find(text[at + 8]) != std::string_view::npos) {
+        int brackets = 0;
+        for (; at < text.size() && (brackets > 0 || text[at] != '>'); ++at) {
+          if (text[at] == '[') {
+            ++brackets;
+          } else if (text[at] == ']' && brackets > 0) {
+            --brackets;
+          }
+        }
+        ++at;
+      } else {
+        skipPast(">");
+      }
+    } else {
+      while ((at = found(text.find_first_of(">\"'", at))) < text.size()) {
+        const char c = text[at];
+        if (c == '>') break;
+        at = found(text.find(c, at + 1));
+        if (at < text.size()) ++at;
+      }
+      if (at < text.size() && text[at - 1] != '/' && ++depth > limit) return true;
+      ++at;
+    }
+  }
+  return false;
+}
+
+TEST(SceneXmlSearch, NestingDepthOfRandomTextsAsThePlainWalk) {
+  // Pieces that make tags, quotes, comments and the rest, strung together at random into texts of
+  // up to a few hundred bytes (several blocks of the scan).
+  const char* const pieces[] = {"<",         ">",   "/",
+                                "\"",        "'",   "<a",
+                                "</a>",      "/>",  "<!--",
+                                "-->",       "<?",  "?>",
+                                "<![CDATA[", "]]>", "x",
+                                " ",         "=",   "<!DOCTYPE a [",
+                                "]",         "[",   "abcdefghijklmnopq"};
+  std::mt19937 random(45);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t count = random() % 120;
+    for (size_t i = 0; i < count; ++i) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    for (int limit = 0; limit < 6; ++limit) {
+      ASSERT_EQ(xmlNestsDeeperThan(text, limit), nestsDeeperPlainly(text, limit))
+          << "limit " << limit << " text: " << text;
     }
   }
 }
