@@ -218,7 +218,8 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     // The earlier installations it removed come back as they were.
     for (const RunJournal::Entry& saved : journal.entriesOf(RunJournal::kSaved)) {
       if (saved.size() != 4) continue;
-      plat::FileHandle folders(TUtils::fopenUtf8(saved[3].c_str(), "rt"));
+      // Read in binary, as the revert reads it: the line ends' CR goes with the trailing blanks.
+      plat::FileHandle folders(TUtils::fopenUtf8(saved[3].c_str(), "rb"));
       std::string line;
       while (folders && readWholeLine(folders.get(), &line)) {
         while (!line.empty() && TUtils::isSpaceChar(line.back())) line.pop_back();
