@@ -12,7 +12,6 @@
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogMerge.h"
-#include "actions/logs/ActionLogReader.h"
 #include "actions/logs/BackupFileMerge.h"
 #include "actions/wini/Wini.h"
 #include "plat/FileHandle.h"
@@ -52,13 +51,11 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
     logDebug("ERROR: Could not read the install logs to carry the earlier installation forward");
     return -1;
   }
-  std::string earlierBackup;
-  {
-    plat::FileHandle file(TUtils::fopenUtf8(logPath, "rb"));
-    std::string line;
-    if (file && readActionLogLine(file.get(), &line)) readActionLogLine(file.get(), &earlierBackup);
-    trimRight(earlierBackup);
-  }
+  // Its second line names its backup file.
+  std::string earlierBackup = earlierHead.size() > 1                             ? earlierHead[1]
+                              : earlierHead.empty() && earlierRecords.size() > 1 ? earlierRecords[1]
+                                                                                 : std::string();
+  trimRight(earlierBackup);
   logDebug("Carrying the earlier installation's records forward (%s)", logPath);
 
   // The earlier log and backup file come back if this run is reverted or rolled back.

@@ -93,18 +93,6 @@ long startOfRecords(FILE* log) {
   return 0;
 }
 
-// The fields of a record's rest: the text up to each TAB.
-std::vector<std::string> tabFields(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t from = 0;
-  for (;;) {
-    const size_t tab = text.find('\t', from);
-    fields.push_back(text.substr(from, tab == std::string::npos ? tab : tab - from));
-    if (tab == std::string::npos) return fields;
-    from = tab + 1;
-  }
-}
-
 // The files a replay must not delete, and whether a created folder holds one of them.
 class KeptFiles {
  public:

@@ -28,3 +28,14 @@ const char* skipField(const char* cursor) {
   while (*cursor == '\t') ++cursor;
   return cursor;
 }
+
+std::vector<std::string> tabFields(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = text.find('\t', from);
+    fields.push_back(text.substr(from, tab == std::string::npos ? tab : tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}

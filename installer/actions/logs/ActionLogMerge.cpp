@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "actions/PathKey.h"
+#include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
 #include "plat/FileHandle.h"
@@ -18,18 +19,6 @@ std::string upperAscii(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
-}
-
-// The fields of a record's rest, split at each TAB.
-std::vector<std::string> fieldsOf(const std::string& rest) {
-  std::vector<std::string> fields;
-  size_t from = 0;
-  for (;;) {
-    const size_t tab = rest.find('\t', from);
-    fields.push_back(rest.substr(from, tab == std::string::npos ? tab : tab - from));
-    if (tab == std::string::npos) return fields;
-    from = tab + 1;
-  }
 }
 
 bool startsWith(const std::string& text, ActionLogWord word) {
@@ -65,7 +54,7 @@ Keyed keyOf(const ActionLogRecord& record) {
       if (record.levels <= 0) return {};
       return {Rule::kLargestLevels, "DIR\t" + pathKey(record.path)};
     case kRecordEnv: {
-      const std::vector<std::string> fields = fieldsOf(record.rest);
+      const std::vector<std::string> fields = tabFields(record.rest);
       if (fields.size() < 2) return {};
       // An addition undoes itself alone; an earlier one still claims the variable.
       if (startsWith(fields[0], kWordAdd)) return {Rule::kKeepAll, "ENV\t" + upperAscii(fields[1])};
@@ -75,14 +64,14 @@ Keyed keyOf(const ActionLogRecord& record) {
       return {};
     }
     case kRecordIni: {
-      const std::vector<std::string> fields = fieldsOf(record.rest);
+      const std::vector<std::string> fields = tabFields(record.rest);
       if (fields.size() < 4) return {};
       if (!startsWith(fields[0], kWordCreate) && !startsWith(fields[0], kWordReplace)) return {};
       return {Rule::kEarlierWins, "INI\t" + pathKey(fields[1]) + "\t" + upperAscii(fields[2]) +
                                       "\t" + upperAscii(fields[3])};
     }
     case kRecordShortcut: {
-      const std::vector<std::string> fields = fieldsOf(record.rest);
+      const std::vector<std::string> fields = tabFields(record.rest);
       return {Rule::kEarlierWins, "SHORTCUT\t" + pathKey(fields.back())};
     }
     case kRecordModifyFile:
