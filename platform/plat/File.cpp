@@ -5,6 +5,7 @@
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
+#include "plat/TextReadStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -317,6 +318,18 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     }
     return fp;
   }
+  if ((m.flags & O_ACCMODE) == O_RDONLY) {
+    fp = openTextReadStream(fd, forgetDescriptor);
+    if (!fp) {
+      int err = errno;
+      ::close(fd);
+      setLastErrorFromErrno(err);
+      errno = err;
+      return nullptr;
+    }
+    registerDescriptor(fp, fd);
+    return fp;
+  }
   auto* tf = new TextFile;
   tf->fd = fd;
   tf->append = (m.flags & O_APPEND) != 0;
@@ -334,9 +347,9 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
   }
   tf->stream = fp;
   registerDescriptor(fp, fd);
-  // The stream's own buffer would hold translated bytes, and its seek shortcuts assume one file
-  // byte per character; readable text streams therefore read through the cookie's raw read-ahead
-  // only (which keeps system calls as few as with a buffer).
+  // A stream that reads and writes shares one position between both, which the library's buffer
+  // would count one file byte per character; such streams read through the cookie's raw read-ahead
+  // only: exact, but each character costs a call. (Streams that only read are buffered above.)
   if ((m.flags & O_ACCMODE) != O_WRONLY) std::setvbuf(fp, nullptr, _IONBF, 0);
   return fp;
 }
