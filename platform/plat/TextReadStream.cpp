@@ -24,9 +24,7 @@
 // where it is; at its next call it tells the two apart by what the library did meanwhile: a seek
 // emptied the get area (its end is no longer the chunk's end) and recorded the answer as the
 // library's offset, a question did neither. Only then does the cookie move to the answer.
-//
-// A chunk never fills the whole buffer, so that the get area's end leaves the buffer's end to the
-// marker of an absolute seek.
+
 #include "plat/TextReadStream.h"
 
 #include <algorithm>
@@ -36,7 +34,10 @@
 #include <memory>
 #include <sys/types.h>
 #include <unistd.h>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace plat {
 
@@ -64,7 +65,9 @@ struct TextReader {
   const char* chunkBase = nullptr;
   size_t chunkLength = 0;
   off64_t chunkStart = 0;
-  std::vector<size_t> pairs;  // indices in the chunk where a CR LF became LF, ascending
+  // The indices in the chunk where a CR LF became LF, ascending.
+  std::unique_ptr<uint32_t[]> pairs{new uint32_t[kStreamBufferSize]};
+  size_t pairCount = 0;
 
   // An offset answered to a seek 0 from the current position that differs from `pos`: the
   // library took it either as an answer or as the place it seeked to.
@@ -95,21 +98,24 @@ bool atSeekMarker(const FILE* s) {
          s->_IO_read_ptr == s->_IO_buf_end && s->_IO_read_end == s->_IO_buf_end;
 }
 
-void setSeekMarker(FILE* s) { s->_IO_read_base = s->_IO_read_ptr = s->_IO_read_end = s->_IO_buf_end; }
+void setSeekMarker(FILE* s) {
+  s->_IO_read_base = s->_IO_read_ptr = s->_IO_read_end = s->_IO_buf_end;
+}
 
 const char* chunkEnd(const TextReader& r) { return r.chunkBase + r.chunkLength; }
 
 // The file offset of the character at `at` in the delivered chunk.
 off64_t offsetInChunk(const TextReader& r, const char* at) {
   const size_t index = static_cast<size_t>(at - r.chunkBase);
-  const auto before = std::lower_bound(r.pairs.begin(), r.pairs.end(), index) - r.pairs.begin();
+  const uint32_t* pairs = r.pairs.get();
+  const auto before = std::lower_bound(pairs, pairs + r.pairCount, index) - pairs;
   return r.chunkStart + static_cast<off64_t>(index) + before;
 }
 
 void dropChunk(TextReader& r) {
   r.chunkBase = nullptr;
   r.chunkLength = 0;
-  r.pairs.clear();
+  r.pairCount = 0;
 }
 
 bool moveTo(TextReader& r, off64_t target) {
@@ -151,6 +157,77 @@ ssize_t fill(TextReader& r) {
   return n;
 }
 
+#if defined(__SSE2__)
+// The bulk of a translation, a block of bytes at a time while two blocks and a byte are there to
+// look at and two blocks of characters fit: the block is stored as it is, then again from the
+// byte after the CR of each pair in it, one character further back each time. Notes the pairs;
+// answers the characters produced and moves `in` past the bytes taken.
+template <typename Block>
+inline __attribute__((always_inline)) size_t collapseBlocksOf(const char*& in, const char* inEnd,
+                                                              char* out, size_t produced,
+                                                              size_t limit, uint32_t* pairs,
+                                                              size_t& pairCount) {
+  constexpr size_t kBlock = Block::kSize;
+  while (limit - produced >= 2 * kBlock && static_cast<size_t>(inEnd - in) > 2 * kBlock) {
+    uint64_t drop = Block::pairStarts(in);
+    Block::copy(out + produced, in);
+    size_t dropped = 0;
+    while (drop != 0) {
+      const size_t at = static_cast<size_t>(__builtin_ctzll(drop));
+      drop &= drop - 1;
+      pairs[pairCount++] = static_cast<uint32_t>(produced + at - dropped);
+      Block::copy(out + produced + at - dropped, in + at + 1);
+      ++dropped;
+    }
+    produced += kBlock - dropped;
+    in += kBlock;
+  }
+  return produced;
+}
+
+struct Sse2Block {
+  static constexpr size_t kSize = 16;
+  static uint64_t pairStarts(const char* in) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')))));
+  }
+  static void copy(char* to, const char* from) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  }
+};
+
+struct Avx2Block {
+  static constexpr size_t kSize = 32;
+  __attribute__((target("avx2"))) static uint64_t pairStarts(const char* in) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                              _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')))));
+  }
+  __attribute__((target("avx2"))) static void copy(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+};
+
+__attribute__((target("avx2"))) size_t collapseAvx2(const char*& in, const char* inEnd, char* out,
+                                                    size_t produced, size_t limit, uint32_t* pairs,
+                                                    size_t& pairCount) {
+  return collapseBlocksOf<Avx2Block>(in, inEnd, out, produced, limit, pairs, pairCount);
+}
+
+size_t collapseBlocks(const char*& in, const char* inEnd, char* out, size_t produced, size_t limit,
+                      uint32_t* pairs, size_t& pairCount) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return collapseAvx2(in, inEnd, out, produced, limit, pairs, pairCount);
+  return collapseBlocksOf<Sse2Block>(in, inEnd, out, produced, limit, pairs, pairCount);
+}
+#endif
+
 // Translates raw bytes into at most `limit` characters at `out`, noting the pairs; the number of
 // characters, 0 at the end of the file, -1 on an error with nothing delivered.
 ssize_t translate(TextReader& r, char* out, size_t limit) {
@@ -171,9 +248,11 @@ ssize_t translate(TextReader& r, char* out, size_t limit) {
     }
     const char* in = r.raw.get() + r.rawStart;
     const char* const inEnd = r.raw.get() + r.rawEnd;
+#if defined(__SSE2__)
+    produced = collapseBlocks(in, inEnd, out, produced, limit, r.pairs.get(), r.pairCount);
+#endif
     while (produced < limit && in < inEnd) {
-      const size_t span =
-          std::min(limit - produced, static_cast<size_t>(inEnd - in));
+      const size_t span = std::min(limit - produced, static_cast<size_t>(inEnd - in));
       const char* cr = static_cast<const char*>(std::memchr(in, '\r', span));
       const size_t run = cr ? static_cast<size_t>(cr - in) : span;
       std::memcpy(out + produced, in, run);
@@ -182,7 +261,7 @@ ssize_t translate(TextReader& r, char* out, size_t limit) {
       if (!cr) continue;
       if (in + 1 == inEnd) break;  // the next byte decides: the CR waits for it
       if (in[1] == '\n') {
-        r.pairs.push_back(produced);
+        r.pairs[r.pairCount++] = static_cast<uint32_t>(produced);
         out[produced++] = '\n';
         in += 2;
       } else {
@@ -203,8 +282,9 @@ ssize_t textReaderRead(void* cookie, char* out, size_t size) {
   if (atSeekMarker(s)) return 0;  // the library's read after an absolute seek: see above
   catchUp(r, true);
   const off64_t start = r.pos;
-  r.pairs.clear();
-  const ssize_t n = size == 0 ? 0 : translate(r, out, size > 1 ? size - 1 : size);
+  r.pairCount = 0;
+  const size_t limit = std::min(size, kStreamBufferSize);
+  const ssize_t n = limit == 0 ? 0 : translate(r, out, limit);
   s->_offset = kUnknownOffset;
   if (n > 0) {
     r.chunkBase = out;

@@ -186,7 +186,7 @@ class PlatTextReadStreamTest : public ::testing::Test {
     std::vector<char> buffer(70001);
     std::string trail;  // the last operations, for the failure message
     for (int op = 0; op < operations; ++op) {
-      const unsigned kind = g() % 20;
+      const unsigned kind = g() % 21;
       std::string what;
       if (kind < 5) {
         const size_t n = readSize(g);
@@ -250,6 +250,15 @@ class PlatTextReadStreamTest : public ::testing::Test {
       } else if (kind == 17) {
         what = "fflush";
         ASSERT_EQ(std::fflush(s), 0) << trail << what;
+      } else if (kind == 20) {
+        // Forward by exactly the characters the library holds: the cookie sees the same call as
+        // for ftell (what the library keeps is read as the C library exposes it to gnulib's
+        // freadahead).
+        const long held = static_cast<long>(s->_IO_read_end - s->_IO_read_ptr);
+        what = "fseek CUR held " + std::to_string(held);
+        ASSERT_EQ(std::fseek(s, held, SEEK_CUR), 0) << trail << what;
+        model.seek(held, SEEK_CUR);
+        mayUnget = false;
       } else {
         what = "ftell";  // and another one below: a question twice in a row changes nothing
       }
@@ -303,8 +312,8 @@ TEST_F(PlatTextReadStreamTest, SeeksAroundBlockBoundariesReadFromThere) {
   ASSERT_TRUE(f);
   TextModel model{raw};
   std::vector<char> buffer(70000);
-  for (long at : {65533L, 65534L, 65535L, 65536L, 65537L, 131070L, 131071L, 131072L, 131073L,
-                  8L, 9L, 10L, 0L, 199999L, 200000L}) {
+  for (long at : {65533L, 65534L, 65535L, 65536L, 65537L, 131070L, 131071L, 131072L, 131073L, 8L,
+                  9L, 10L, 0L, 199999L, 200000L}) {
     for (int whence : {SEEK_SET, SEEK_CUR, SEEK_END}) {
       const long offset = whence == SEEK_SET   ? at
                           : whence == SEEK_CUR ? at - model.pos
@@ -359,7 +368,29 @@ TEST_F(PlatTextReadStreamTest, UngetcOfAnotherCharacter) {
   EXPECT_STREQ(line, "\n");
   ASSERT_NE(std::fgets(line, sizeof line, f.get()), nullptr);
   EXPECT_STREQ(line, "line 5002\n");
-  ASSERT_EQ(std::ungetc('&', f.get()), '&');  // closing with it pending leaks and frees nothing wrong
+  ASSERT_EQ(std::ungetc('&', f.get()),
+            '&');  // closing with it pending leaks and frees nothing wrong
+}
+
+// A flush leaves what was read in the buffer: the LF of a pair pushed back after it is still the
+// pair, and ftell the offset of its CR.
+TEST_F(PlatTextReadStreamTest, UngetcAfterAFlushGivesBackTheWholePair) {
+  const std::string raw = "first\r\nsecond\r\nthird\r\n";
+  writeRaw(raw);
+  plat::FileHandle f(plat::openFile(path, "rt"));
+  ASSERT_TRUE(f);
+  char line[16];
+  ASSERT_NE(std::fgets(line, 6, f.get()), nullptr);  // "first"
+  ASSERT_EQ(std::fgetc(f.get()), '\n');
+  ASSERT_EQ(std::fflush(f.get()), 0);
+  EXPECT_EQ(std::ftell(f.get()), 7);
+  ASSERT_EQ(std::ungetc('\n', f.get()), '\n');
+  EXPECT_EQ(std::ftell(f.get()), 5);
+  ASSERT_NE(std::fgets(line, sizeof line, f.get()), nullptr);
+  EXPECT_STREQ(line, "\n");
+  ASSERT_NE(std::fgets(line, sizeof line, f.get()), nullptr);
+  EXPECT_STREQ(line, "second\n");
+  EXPECT_EQ(std::ftell(f.get()), 15);
 }
 
 // A stream that reads and writes writes where its reader stopped, each LF as CR LF.
