@@ -6,8 +6,8 @@
 //     stream (lines with their CR LF);
 //   - the text-mode stream itself (fread through a stream opened "rt", which keeps exact offsets
 //     for callers that seek) beside the binary whole-file read.
-// Prints the time per line, the ratio (reference / ours: above 1 we are faster; the goal for the
-// first two is at least 0.5), the per-line growth and the peak memory.
+// Prints the time per line, the ratio (reference / ours: above 1 we are faster; the goal for each
+// is at least 0.5), the per-line growth and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>

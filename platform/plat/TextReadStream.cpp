@@ -1,9 +1,9 @@
 // How the stream keeps its offsets exact.
 //
-// The cookie read fills the C library's buffer with translated characters, a block at a time (a
-// run up to the next CR is one copy), and keeps for the chunk it delivered last the file offset of
-// its first character and the chunk indices where a CR LF became one LF, so that the file offset of
-// any character of the chunk is start + index + (pairs before it).
+// The cookie read fills the C library's buffer with translated characters, a buffer at a time
+// (sixteen or thirty-two bytes a step), and keeps for the chunk it delivered last the file offset
+// of its first character and the chunk indices where a CR LF became one LF, so that the file offset
+// of any character of the chunk is start + index + (pairs before it).
 //
 // The library assumes one file byte per character in three places, and each is kept from acting:
 //  - It asks the cookie for the offset (seek 0 from the current position) and subtracts the
@@ -49,6 +49,7 @@ constexpr off64_t kUnknownOffset = -1;       // the library's record of "offset 
 
 struct TextReader {
   int fd = -1;
+  bool seekable = true;  // not a pipe
   FILE* stream = nullptr;
   void (*onClose)(const FILE*) = nullptr;
   std::unique_ptr<char[]> buffer{new char[kStreamBufferSize]};
@@ -66,7 +67,7 @@ struct TextReader {
   size_t chunkLength = 0;
   off64_t chunkStart = 0;
   // The indices in the chunk where a CR LF became LF, ascending.
-  std::unique_ptr<uint32_t[]> pairs{new uint32_t[kStreamBufferSize]};
+  std::unique_ptr<uint16_t[]> pairs{new uint16_t[kStreamBufferSize]};
   size_t pairCount = 0;
 
   // An offset answered to a seek 0 from the current position that differs from `pos`: the
@@ -107,7 +108,7 @@ const char* chunkEnd(const TextReader& r) { return r.chunkBase + r.chunkLength; 
 // The file offset of the character at `at` in the delivered chunk.
 off64_t offsetInChunk(const TextReader& r, const char* at) {
   const size_t index = static_cast<size_t>(at - r.chunkBase);
-  const uint32_t* pairs = r.pairs.get();
+  const uint16_t* pairs = r.pairs.get();
   const auto before = std::lower_bound(pairs, pairs + r.pairCount, index) - pairs;
   return r.chunkStart + static_cast<off64_t>(index) + before;
 }
@@ -165,7 +166,7 @@ ssize_t fill(TextReader& r) {
 template <typename Block>
 inline __attribute__((always_inline)) size_t collapseBlocksOf(const char*& in, const char* inEnd,
                                                               char* out, size_t produced,
-                                                              size_t limit, uint32_t* pairs,
+                                                              size_t limit, uint16_t* pairs,
                                                               size_t& pairCount) {
   constexpr size_t kBlock = Block::kSize;
   while (limit - produced >= 2 * kBlock && static_cast<size_t>(inEnd - in) > 2 * kBlock) {
@@ -175,7 +176,7 @@ inline __attribute__((always_inline)) size_t collapseBlocksOf(const char*& in, c
     while (drop != 0) {
       const size_t at = static_cast<size_t>(__builtin_ctzll(drop));
       drop &= drop - 1;
-      pairs[pairCount++] = static_cast<uint32_t>(produced + at - dropped);
+      pairs[pairCount++] = static_cast<uint16_t>(produced + at - dropped);
       Block::copy(out + produced + at - dropped, in + at + 1);
       ++dropped;
     }
@@ -215,13 +216,13 @@ struct Avx2Block {
 };
 
 __attribute__((target("avx2"))) size_t collapseAvx2(const char*& in, const char* inEnd, char* out,
-                                                    size_t produced, size_t limit, uint32_t* pairs,
+                                                    size_t produced, size_t limit, uint16_t* pairs,
                                                     size_t& pairCount) {
   return collapseBlocksOf<Avx2Block>(in, inEnd, out, produced, limit, pairs, pairCount);
 }
 
 size_t collapseBlocks(const char*& in, const char* inEnd, char* out, size_t produced, size_t limit,
-                      uint32_t* pairs, size_t& pairCount) {
+                      uint16_t* pairs, size_t& pairCount) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return collapseAvx2(in, inEnd, out, produced, limit, pairs, pairCount);
   return collapseBlocksOf<Sse2Block>(in, inEnd, out, produced, limit, pairs, pairCount);
@@ -261,7 +262,7 @@ ssize_t translate(TextReader& r, char* out, size_t limit) {
       if (!cr) continue;
       if (in + 1 == inEnd) break;  // the next byte decides: the CR waits for it
       if (in[1] == '\n') {
-        r.pairs[r.pairCount++] = static_cast<uint32_t>(produced);
+        r.pairs[r.pairCount++] = static_cast<uint16_t>(produced);
         out[produced++] = '\n';
         in += 2;
       } else {
@@ -299,6 +300,10 @@ ssize_t textReaderRead(void* cookie, char* out, size_t size) {
 int textReaderSeek(void* cookie, off64_t* offset, int whence) {
   auto& r = *static_cast<TextReader*>(cookie);
   FILE* s = r.stream;
+  if (!r.seekable) {
+    errno = ESPIPE;
+    return -1;
+  }
   catchUp(r, false);
   if (whence == SEEK_SET) {
     if (*offset < 0) {
@@ -368,6 +373,7 @@ int textReaderClose(void* cookie) {
 FILE* openTextReadStream(int fd, void (*onClose)(const FILE*)) {
   auto reader = std::make_unique<TextReader>();
   reader->fd = fd;
+  reader->seekable = ::lseek64(fd, 0, SEEK_CUR) >= 0;
   reader->onClose = onClose;
   cookie_io_functions_t io{textReaderRead, nullptr, textReaderSeek, textReaderClose};
   FILE* fp = ::fopencookie(reader.get(), "r", io);

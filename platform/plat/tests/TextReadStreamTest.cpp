@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -391,6 +394,25 @@ TEST_F(PlatTextReadStreamTest, UngetcAfterAFlushGivesBackTheWholePair) {
   ASSERT_NE(std::fgets(line, sizeof line, f.get()), nullptr);
   EXPECT_STREQ(line, "second\n");
   EXPECT_EQ(std::ftell(f.get()), 15);
+}
+
+// A pipe reads as text, and has no offset to tell or seek to.
+TEST_F(PlatTextReadStreamTest, APipeReadsButHasNoOffset) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string raw = "one\r\ntwo\r";
+  ASSERT_EQ(::write(ends[1], raw.data(), raw.size()), static_cast<ssize_t>(raw.size()));
+  ::close(ends[1]);
+  plat::FileHandle f(plat::openFile("Z:\\proc\\self\\fd\\" + std::to_string(ends[0]), "rt"));
+  ::close(ends[0]);
+  ASSERT_TRUE(f);
+  char buf[32];
+  ASSERT_EQ(std::fread(buf, 1, 2, f.get()), 2u);
+  errno = 0;
+  EXPECT_EQ(std::ftell(f.get()), -1);
+  EXPECT_EQ(errno, ESPIPE);
+  EXPECT_EQ(std::fseek(f.get(), 0, SEEK_SET), -1);
+  EXPECT_EQ(std::string(buf, std::fread(buf, 1, sizeof buf, f.get())), "e\ntwo\r");
 }
 
 // A stream that reads and writes writes where its reader stopped, each LF as CR LF.
