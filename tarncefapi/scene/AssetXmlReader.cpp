@@ -179,6 +179,9 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     if (!hasElement(document.get())) return false;
 
     const SceneRef helper(new HelperScene(kAssetHelperSceneName));
+    // No other thread knows the helper: it is held for the whole read, so that each of its
+    // operations enters a lock its thread already holds.
+    CriticalSectionLock helperHeld(helper->criticalSection());
     const std::string baseFolder =
         options.baseFolder.empty() ? currentFolder() : options.baseFolder;
     const ReadContext context{*helper, mainName, baseFolder};
