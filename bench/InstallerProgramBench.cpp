@@ -7,6 +7,8 @@
 //   - installing a product of 100 files whose clean-up section adds n/10 entries and removes n/10
 //     entries on a machine whose installs clean-up log holds n = 1 000, 10 000 and 100 000 entries,
 //     beside the same installation on a machine without a log.
+//   - installing a product of one file of 3, 30 and 300 MB (text, as compressible as a program's
+//     data files) beside `tar -xf` of the same file.
 // Every run of ours gets a machine root of its own, made (known folders, registry) and removed
 // untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
 // in pairs, back to back, the first of a pair alternating, after one untimed pair; each side's
@@ -44,6 +46,7 @@ namespace {
 
 const std::vector<long> kFileCounts = {500, 5000, 50000};
 const std::vector<long> kLogEntries = {1000, 10000, 100000};
+const std::vector<long> kLargeFileMb = {3, 30, 300};
 // Files of the product installed on a machine with a clean-up log.
 const int kCleanupProductFiles = 100;
 const int kFilesPerFolder = 100;
@@ -116,8 +119,9 @@ struct Product {
   long files = 0;
 };
 
-bool makeProduct(const std::string& name, long files, const std::string& cleanup,
-                 Product* product) {
+// With fileBytes, every file has that size.
+bool makeProduct(const std::string& name, long files, const std::string& cleanup, Product* product,
+                 size_t fileBytes = 0) {
   product->folder = g_temp->file(name);
   product->setup = g_temp->file(name + "-setup");
   product->tar = g_temp->file(name + ".tar");
@@ -131,15 +135,21 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   for (long i = 0; i < files; ++i) {
     const std::string folder = folderName(i);
     if (i % kFilesPerFolder == 0 && !makeFolder(product->folder + "/files/" + folder)) return false;
-    const size_t size = 64 + random.next() % 1984;
-    text.clear();
-    while (text.size() < size) {
-      text += kWords[random.next() % 10];
-      text += random.next() % 9 == 0 ? "\r\n" : " ";
+    // Written a megabyte at a time at most: the benchmark's own memory stays small, so that the
+    // peak memory of the programs it starts is theirs.
+    size_t left = fileBytes > 0 ? fileBytes : 64 + random.next() % 1984;
+    std::ofstream file(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary);
+    while (left > 0) {
+      text.clear();
+      while (text.size() < std::min<size_t>(left, 1 << 20)) {
+        text += kWords[random.next() % 10];
+        text += random.next() % 9 == 0 ? "\r\n" : " ";
+      }
+      text.resize(std::min(text.size(), left));
+      file << text;
+      left -= text.size();
     }
-    text.resize(size);
-    std::ofstream(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary)
-        << text;
+    if (!file.flush()) return false;
     fileSet += "    <FN Dest=\"[INSTALLDIR]\\" + folder + "\">files/" + folder + "/" + fileName(i) +
                "</FN>\n";
   }
@@ -365,6 +375,40 @@ void registerCleanupRuns() {
   }
 }
 
+std::map<long, Product> g_largeFileProducts;
+
+void registerLargeFileRuns() {
+  for (size_t s = 0; s < kLargeFileMb.size(); ++s) {
+    const long n = kLargeFileMb[s];
+    const Product& product = g_largeFileProducts[n];
+    const std::string size = std::to_string(n);
+    benchmark::RegisterBenchmark(
+        ("largefile/" + size).c_str(),
+        [&product, size, s](benchmark::State& state) {
+          measurePairs(
+              state, pairsFor(s), "largefile/" + size, "tarlarge/" + size,
+              [&]() -> double {
+                auto root = freshMachine();
+                const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+                if (install.status != 0 || !installed(*root, product)) return -1;
+                keepPeak("largefile/" + size, install.peakKb);
+                return install.seconds;
+              },
+              [&]() -> double {
+                const std::string target = g_temp->file("tarlarge-" + size);
+                if (!makeFolder(target)) return -1;
+                const ChildRun extract = runChild({"tar", "-xf", product.tar, "-C", target});
+                if (extract.status != 0 || runChild({"rm", "-r", target}).status != 0) return -1;
+                keepPeak("tarlarge/" + size, extract.peakKb);
+                return extract.seconds;
+              });
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
 double seconds(const std::string& name) {
   const auto found = g_seconds.find(name);
   return found == g_seconds.end() ? 0.0 : found->second;
@@ -417,8 +461,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (long mb : kLargeFileMb) {
+    if (!makeProduct("large" + std::to_string(mb), 1, "", &g_largeFileProducts[mb],
+                     static_cast<size_t>(mb) << 20)) {
+      std::fprintf(stderr, "bench_installer: cannot make the product of one file of %ld MB\n", mb);
+      return 1;
+    }
+  }
   registerProgramRuns();
   registerCleanupRuns();
+  registerLargeFileRuns();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf(
@@ -434,6 +486,8 @@ int main(int argc, char** argv) {
       "machine whose clean-up log holds n entries",
       "entry", "cleanup", "nolog", "the same installation on a machine without a clean-up log",
       kLogEntries);
+  printTable("installer -gui=0 -auto of a product of one file of N MB", "MB", "largefile",
+             "tarlarge", "tar -xf of the same file into a fresh folder", kLargeFileMb);
   // The figures before the products are removed, which on a busy disk takes a while.
   std::fflush(stdout);
   g_temp.reset();

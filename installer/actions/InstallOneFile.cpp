@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/ExpandedContent.h"
@@ -116,8 +117,7 @@ OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
 // and written again has its data sent to the disk when it is closed (the file system takes it for
 // a file being replaced in place), which costs a disk write per file and makes its later deletion
 // slow; emptying a file the open just made would do the same.
-bool writeContent(PFileStream& out, const std::string& content, const std::string& path,
-                  bool fresh) {
+bool writeContent(PFileStream& out, std::string_view content, const std::string& path, bool fresh) {
   uint32_t written = 0;
   int rc = fresh ? 0 : out.seek(0);
   if (rc == 0 && !content.empty()) {
@@ -132,7 +132,7 @@ bool writeContent(PFileStream& out, const std::string& content, const std::strin
 }
 
 // Replaces a file by the content in one step: written beside it and forced to disk first.
-bool replaceWithContent(const std::string& path, const std::string& content) {
+bool replaceWithContent(const std::string& path, std::string_view content) {
   TUtils::FileReplacement out;
   if (!out.open(path.c_str(), "wb")) return false;
   if (!content.empty() &&
@@ -207,10 +207,15 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   const std::string path = collapsed(folder + "\\" + record.fileName.str());
   if (ui) ui->setStatusText(path.c_str());
 
-  int length = 0;
+  // The bytes written: the payload's where they lie (a large file is not copied), or the
+  // expansion of the entry extracted as a text; their MD5 and checksum.
   TUtils::RefBuffer<unsigned char> data;
+  std::string_view content;
+  int length = 0;
   unsigned char md5[16] = {};
-  if (payloadFile(record.alias, &length, &data, md5) != 0) {
+  const int found = record.expandVarsInFile ? payloadFile(record.alias, &length, &data, md5)
+                                            : payloadFileBytes(record.alias, &content, &data, md5);
+  if (found != 0) {
     if (!record.okIfMissing) {
       logDebug("ERROR: File missing from the compressed cabinet! (alias: %s)",
                record.alias.c_str());
@@ -220,15 +225,13 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     return;
   }
 
-  // The bytes written: the payload's, or its expansion; their MD5 and checksum.
-  std::string content;
+  std::string expanded;
   if (record.expandVarsInFile) {
-    content = expandedContent(*this, reinterpret_cast<const char*>(data.data));
+    expanded = expandedContent(*this, reinterpret_cast<const char*>(data.data));
+    data.release();
+    content = expanded;
     TUtils::md5Digest(content.data(), static_cast<uint32_t>(content.size()), md5);
-  } else {
-    content.assign(reinterpret_cast<const char*>(data.data), static_cast<size_t>(length));
   }
-  data.release();
   const OnDisk disk = compareWithDisk(path, md5);
   const bool rewrite = !disk.exists || disk.differs;
   const bool over = record.backupExisting && disk.exists;

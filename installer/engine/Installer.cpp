@@ -100,6 +100,15 @@ int Installer::payloadFile(const char*, int* size, TUtils::RefBuffer<unsigned ch
   return -1;
 }
 
+int Installer::payloadFileBytes(const char* alias, std::string_view* bytes,
+                                TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5) {
+  int length = 0;
+  if (bytes) *bytes = {};
+  if (!hold || payloadFile(alias, &length, hold, md5) != 0) return -1;
+  if (bytes) *bytes = {reinterpret_cast<const char*>(hold->data), static_cast<size_t>(length)};
+  return 0;
+}
+
 int Installer::runActions(InstallerUI*, const char* tag) { return tag ? 0 : -1; }
 
 // --- Operating-system operations: what an engine without the Windows part answers ---

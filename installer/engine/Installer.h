@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -215,6 +216,12 @@ class Installer : public InstallExchangeInfo {
   // actions.
   virtual int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                           unsigned char* md5);
+  // The bytes of the payload entry of that alias, for a caller that only reads them while the
+  // engine lives: where the cabinet holds the entry whole they are seen in the cabinet buffer
+  // (nothing copied), else extracted by payloadFile into `hold`, which keeps them. Same result and
+  // digest as payloadFile.
+  virtual int payloadFileBytes(const char* alias, std::string_view* bytes,
+                               TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5);
   virtual int runActions(InstallerUI* ui, const char* tag);
 
   // --- The payload, defined by the install actions (installer/actions/payload) ---
@@ -228,6 +235,10 @@ class Installer : public InstallExchangeInfo {
   // payloadFile for an engine that holds a real payload.
   int payloadFileByAlias(const char* alias, int* length, TUtils::RefBuffer<unsigned char>* buffer,
                          unsigned char* md5);
+  // payloadFileBytes for an engine that holds a real payload: an entry of the solid cabinet whose
+  // stored size is its size is seen where it lies; any other is extracted by payloadEntryData.
+  int payloadBytesByAlias(const char* alias, std::string_view* bytes,
+                          TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5);
   // The entry at that position of the index into a new buffer of length + 1 bytes ending in NUL,
   // its stored digest into md5 (16 bytes; may be null). *length is 0 first; 0, or -1 for an index
   // out of range, an entry that does not lie within the cabinet or does not extract.

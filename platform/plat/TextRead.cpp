@@ -10,9 +10,9 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace plat {
@@ -55,8 +55,8 @@ struct LineBuffer {
 size_t collapseCrLf(char* data, size_t size) {
   // Nothing moves before the first CR. From there on, while the output lags less than a block
   // behind the input, each run from a CR to the next moves down whole (without the CR when it is
-  // the CR of a pair). Then the bytes go down a block at a time: a block without a CR moves whole;
-  // from a block with one, the bytes up to its first CR, and the CR too when no LF follows it.
+  // the CR of a pair). Then the bytes go down a block at a time (below), and the last ones one by
+  // one.
   const void* firstCr = std::memchr(data, '\r', size);
   if (!firstCr) return size;
   size_t in = static_cast<size_t>(static_cast<const char*>(firstCr) - data);  // at a CR
@@ -71,26 +71,41 @@ size_t collapseCrLf(char* data, size_t size) {
     in = to;
   }
 #if defined(__SSE2__)
+  // A block holds the pairs whose CR is among its 16 bytes (the LF may be the next block's first).
+  // With one pair or none, two overlapping stores write it: the whole block, then from the pair's
+  // place (or from its last byte) the bytes behind the CR; no branch depends on where lines end.
+  // Blocks with several pairs go a byte at a time. The stores reach 31 bytes past the output,
+  // which stays below the block's input while the output lags a block behind.
   const __m128i cr = _mm_set1_epi8('\r');
-  while (size - in > kBlock) {  // the byte after the block is there to be read
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + in));
-    const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out), block);
-    if (crs == 0) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (size - in >= 2 * kBlock) {
+    const char* from = data + in;
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+    const unsigned pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(after, lf))));
+    if (pairs & (pairs - 1)) {
+      for (size_t k = 0; k < kBlock; ++k) {
+        data[out] = from[k];
+        out += (pairs >> k & 1u) ^ 1u;
+      }
       in += kBlock;
-      out += kBlock;
       continue;
     }
-    const size_t at = static_cast<size_t>(__builtin_ctz(crs));
-    out += data[in + at + 1] == '\n' ? at : at + 1;
-    in += at + 1;
+    const size_t cut = pairs != 0;
+    const size_t at = static_cast<size_t>(__builtin_ctz(pairs | 0x8000u));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + cut)));
+    out += kBlock - cut;
+    in += kBlock;
   }
+#endif
   for (; in < size; ++in) {
     const char c = data[in];
     data[out] = c;
     if (c != '\r' || in + 1 == size || data[in + 1] != '\n') ++out;
   }
-#endif
   return out;
 }
 

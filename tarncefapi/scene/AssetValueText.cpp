@@ -5,6 +5,7 @@
 #include "scene/PluginNames.h"
 #include "scene/ValueText.h"
 
+#include <string_view>
 #include <vector>
 
 namespace TarnCef {
@@ -187,17 +188,31 @@ bool valueTextByType(const XmlNode* value, const std::string& type, const std::s
 }
 
 bool readParameterValue(const XmlNode* parameter, ParameterValue& out) {
-  const auto* name = findAttribute(parameter, "name");
-  const auto* type = findAttribute(parameter, "type");
+  // The first attribute of each name, all found in one walk over the attributes.
+  const rapidxml::xml_attribute<char>* name = nullptr;
+  const rapidxml::xml_attribute<char>* type = nullptr;
+  const rapidxml::xml_attribute<char>* listType = nullptr;
+  const rapidxml::xml_attribute<char>* isUserData = nullptr;
+  for (const auto* at = parameter->first_attribute(); at; at = at->next_attribute()) {
+    const std::string_view key(at->name(), at->name_size());
+    if (key == "name") {
+      if (!name) name = at;
+    } else if (key == "type") {
+      if (!type) type = at;
+    } else if (key == "listType") {
+      if (!listType) listType = at;
+    } else if (key == "isUserData") {
+      if (!isUserData) isUserData = at;
+    }
+  }
   if (!name || !type) return false;
   const XmlNode* value = firstElementBelow(parameter, "value");
   if (!value) return false;
   ParameterValue read;
   read.name.assign(name->value(), name->value_size());
   read.type.assign(type->value(), type->value_size());
-  if (const auto* listType = findAttribute(parameter, "listType"))
-    read.listType.assign(listType->value(), listType->value_size());
-  read.isUserData = findAttribute(parameter, "isUserData") != nullptr;
+  if (listType) read.listType.assign(listType->value(), listType->value_size());
+  read.isUserData = isUserData != nullptr;
   if (!valueTextByType(value, read.type, read.listType, read.text)) return false;
   out = std::move(read);
   return true;

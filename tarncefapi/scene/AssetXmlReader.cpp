@@ -52,12 +52,12 @@ std::string currentFolder() { return plat::toWindowsPath(currentDirectory()); }
 // Stores one parameter of the file in the plugin, a record of the helper scene whose lock is
 // held; false when it is skipped or refused. The value is checked once, against the metadata
 // looked up for it, as the helper's setParam and setUserData would check it.
-bool readParameter(const XmlNode* parameter, Plugin& plugin, const CriticalSectionLock& held,
-                   const ReadContext& context) {
+bool readParameter(const XmlNode* parameter, Plugin& plugin, const PluginMeta::ClassKeys* keys,
+                   const CriticalSectionLock& held, const ReadContext& context) {
   ParameterValue read;
   if (!readParameterValue(parameter, read)) return false;
   bool isUserData = read.isUserData;
-  const ParamInfo* meta = getPluginMeta(plugin.className(), read.name);
+  const ParamInfo* meta = PluginMeta::lookupParamInfo(keys, read.name);
   if (meta) {
     isUserData = meta->isUserData;
     if (std::string_view(meta->handler) == "FileBrowserHandler")
@@ -103,15 +103,20 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   if (!context.helper.createPlugin(className, name, created, false, false, true)) return false;
   const PluginRef plugin = context.helper.findPluginRef(created);
   if (!plugin) return false;
+  // The class's keys are looked up once for all of its parameters.
+  const PluginMeta::ClassKeys* keys = loadedPluginMeta().classKeys(plugin->className());
   if (const XmlNode* parameters = firstElementBelow(tarnplugin, "parameters")) {
     CriticalSectionLock held(context.helper.criticalSection());
     for (const XmlNode* parameter = firstChildNamed(parameters, "parameter"); parameter;
          parameter = nextSiblingNamed(parameter, "parameter"))
-      readParameter(parameter, *plugin, held, context);
+      readParameter(parameter, *plugin, keys, held, context);
   }
   translateLegacyAsset(*plugin, version, tarnplugin);
-  // The upgrade may have taken the record out of the helper.
-  if (plugin->owner() == &context.helper) refreshTexFrames(context.helper, *plugin);
+  // The upgrade may have taken the record out of the helper, or made it one of another class. A
+  // class without frame parameters has none to refresh.
+  const bool sameClass = plugin->className() == className;
+  if (plugin->owner() == &context.helper && (!sameClass || (keys && keys->summary.hasFrameKeys)))
+    refreshTexFrames(context.helper, *plugin);
   context.mainName = created;
   return true;
 }
@@ -174,15 +179,21 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     if (!hasElement(document.get())) return false;
 
     const SceneRef helper(new HelperScene(kAssetHelperSceneName));
+    // No other thread knows the helper: it is held for the whole read, so that each of its
+    // operations enters a lock its thread already holds.
+    CriticalSectionLock helperHeld(helper->criticalSection());
     const std::string baseFolder =
         options.baseFolder.empty() ? currentFolder() : options.baseFolder;
     const ReadContext context{*helper, mainName, baseFolder};
+    // The merged names serve the events and the choice of the main name.
+    const bool wantsNames = options.notify || options.wantsMainName;
     if (readAssets(document.get(), context)) {
       for (const auto& type : options.replacedTypes)
         target.deleteByTypeLocked(guard, type, options.notify, events);
-      loaded = mergeHelperScene(target, *helper, mainName, &merged, options.updateMode);
+      loaded = mergeHelperScene(target, *helper, mainName, wantsNames ? &merged : nullptr,
+                                options.updateMode);
     }
-    pickMainPluginName(target, merged, mainName);
+    if (options.wantsMainName) pickMainPluginName(target, merged, mainName);
   } catch (const std::exception& error) {
     guard.unlock();
     debugOutput("Failed parsing xml with error:");

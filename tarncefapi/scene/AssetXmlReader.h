@@ -32,6 +32,8 @@ struct AssetLoadOptions {
   // Types whose plugins the load deletes from the target (as deleteByType, events included) once
   // the text was read, right before the merge; a load that fails deletes nothing.
   std::vector<std::string> replacedTypes;
+  // False when the caller drops the main name: the load then does not work it out.
+  bool wantsMainName = true;
 };
 
 // Loads an XML text into the target; the main name receives the main plugin's name (or, when an

@@ -100,12 +100,7 @@ class DependedOnNames {
  public:
   DependedOnNames(PluginContainer& target, const CriticalSectionLock& held,
                   const std::set<std::string>& names)
-      : target_(target), held_(held) {
-    // Looked up once per plugin reached: a hash of the set's own texts.
-    names_.reserve(names.size());
-    for (const auto& name : names) names_.insert(name);
-    walked_.reserve(names.size());
-  }
+      : target_(target), held_(held), names_(names) {}
 
   // Walks from the plugin of the name (none when the target lacks it); the number of names that
   // became depended on.
@@ -113,20 +108,21 @@ class DependedOnNames {
     size_t found = 0;
     auto reach = [&](Plugin* plugin) {
       if (plugin->name() != name) {
-        const auto inSet = names_.find(plugin->name());
-        if (inSet != names_.end() && dependedOn_.insert(*inSet).second) ++found;
+        const auto inSet = nameSet_.find(plugin->name());
+        if (inSet != nameSet_.end() && dependedOn_.insert(*inSet).second) ++found;
       }
       Walked& walked = walked_[plugin];
       // An earlier walk's start, on a cycle with this plugin, is reached through it as well.
       if (walked.onStartCycle && walked.start != root) {
         const std::string& start = walked.start->name();
         if (start != name) {
-          const auto inSet = names_.find(start);
-          if (inSet != names_.end() && dependedOn_.insert(*inSet).second) ++found;
+          const auto inSet = nameSet_.find(start);
+          if (inSet != nameSet_.end() && dependedOn_.insert(*inSet).second) ++found;
         }
       }
     };
     if (!root) return 0;
+    prepare();
     const auto seen = walked_.find(root);
     if (seen != walked_.end()) {
       reach(root);
@@ -182,10 +178,20 @@ class DependedOnNames {
     bool onStartCycle = false;  // that start can be reached from it
   };
 
+  // The hash of the set's texts, made by the first walk (sets of plugins that reference nothing
+  // need none).
+  void prepare() {
+    if (!nameSet_.empty() || names_.empty()) return;
+    nameSet_.reserve(names_.size());
+    for (const auto& name : names_) nameSet_.insert(name);
+    walked_.reserve(names_.size());
+  }
+
   PluginContainer& target_;
   const CriticalSectionLock& held_;
-  // The texts of the set (views of its own strings).
-  std::unordered_set<std::string_view> names_;
+  const std::set<std::string>& names_;
+  // The texts of the set (views of its own strings), looked up once per plugin reached.
+  std::unordered_set<std::string_view> nameSet_;
   std::unordered_map<Plugin*, Walked> walked_;
   std::unordered_set<std::string_view> dependedOn_;
 };

@@ -153,8 +153,10 @@ Plugin* PluginContainer::newPlugin(const std::string& className, const std::stri
   if (!isPlainPluginName(name) && !(sanitized = sanitizePluginName(name))) return nullptr;
   const std::string& key = sanitized ? *sanitized : name;
   if (!isAcceptablePluginName(key)) return nullptr;
-  // One search finds both whether the name is taken and where it goes.
-  const auto at = plugins_.lower_bound(key);
+  // One search finds both whether the name is taken and where it goes; a name after every other
+  // (names made in order, as a reader makes them) goes to the end without one.
+  const auto at = plugins_.empty() || plugins_.rbegin()->first < key ? plugins_.end()
+                                                                     : plugins_.lower_bound(key);
   if (at != plugins_.end() && at->first == key) return nullptr;
   PluginRef record(new Plugin(className, key, type, noExport, this));
   Plugin* raw = record.get();
@@ -219,7 +221,8 @@ void PluginContainer::adoptEntry(PluginMap::node_type node) {
     entry = eraseEntry(entry);
   }
   node.mapped()->setOwner(this);
-  insertNode(node, entry);
+  // The search above (or the map's last name) showed the name is not held.
+  placeNode(node, entry);
 }
 
 PluginContainer::PluginMap PluginContainer::takeAllEntries() {
@@ -269,8 +272,12 @@ PluginContainer::PluginMap::iterator PluginContainer::insertEntry(PluginMap::con
 
 bool PluginContainer::insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
   if (findEntry(node.key()) != plugins_.end()) return false;
-  index_.insert(plugins_.insert(hint, std::move(node)));
+  placeNode(node, hint);
   return true;
+}
+
+void PluginContainer::placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
+  index_.insert(plugins_.insert(hint, std::move(node)));
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
@@ -729,6 +736,7 @@ bool PluginContainer::loadTNopt(const std::string& path, bool notify) {
   options.notify = notify;
   options.updateMode = true;
   options.replacedTypes = {"settings", "image_filter", "render_channel"};
+  options.wantsMainName = false;
   std::string mainName;
   return loadAssetFile(path, *this, mainName, options);
 }

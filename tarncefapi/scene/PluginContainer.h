@@ -247,6 +247,8 @@ class PluginContainer {
                                   PluginRef record);
   // Inserts an entry taken out of a map; false (the node left untouched) when its name is held.
   bool insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
+  // The same for a name the map is known not to hold.
+  void placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
   PluginMap::node_type extractEntry(PluginMap::iterator entry);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference

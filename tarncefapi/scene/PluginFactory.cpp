@@ -142,6 +142,11 @@ bool createWithChild(const char* className, const char* childClass, const char* 
 
 void uniqueFactoryName(const std::string& className, const std::string& wantedName,
                        PluginContainer& container, std::string& outName) {
+  // A plain name with its "/" (as files hold them) is its own base: no copy is made of it.
+  if (!wantedName.empty() && wantedName.front() == '/' && isPlainPluginName(wantedName)) {
+    outName = container.firstFreeNumberedName(wantedName);
+    return;
+  }
   std::string base = wantedName.empty() ? "/" + className : wantedName;
   if (base.front() != '/') base.insert(0, "/");
   // The container stores names sanitised; the free name is looked for in the same form.

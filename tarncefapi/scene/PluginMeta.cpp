@@ -151,6 +151,17 @@ const ParamInfo* PluginMeta::lookupParamInfo(std::string_view className,
   return found == keys->second.keys.end() ? nullptr : found->second;
 }
 
+const PluginMeta::ClassKeys* PluginMeta::classKeys(std::string_view className) const {
+  const auto keys = classes_.find(className);
+  return keys == classes_.end() ? nullptr : &keys->second;
+}
+
+const ParamInfo* PluginMeta::lookupParamInfo(const ClassKeys* keys, std::string_view key) {
+  if (!keys) return nullptr;
+  const auto found = keys->keys.find(key);
+  return found == keys->keys.end() ? nullptr : found->second;
+}
+
 const ClassSummary* PluginMeta::classSummary(std::string_view className) const {
   const auto keys = classes_.find(className);
   return keys == classes_.end() ? nullptr : &keys->second.summary;

@@ -50,8 +50,19 @@ class PluginMeta {
   // The same for a text already read.
   void loadText(const std::string& text);
 
+  // The described keys of one class: key -> description, the views pointing into the
+  // descriptions' names.
+  struct ClassKeys {
+    std::unordered_map<std::string_view, const ParamInfo*> keys;
+    ClassSummary summary;
+  };
+
   // The key of a class, or null. The pointer stays valid as long as the registry.
   const ParamInfo* lookupParamInfo(std::string_view className, std::string_view key) const;
+  // The keys of a class, or null, for code that looks up many keys of one class; the key among
+  // them (none for null keys), as lookupParamInfo finds it.
+  const ClassKeys* classKeys(std::string_view className) const;
+  static const ParamInfo* lookupParamInfo(const ClassKeys* keys, std::string_view key);
   // The summary of a class's described keys, or null for a class without any.
   const ClassSummary* classSummary(std::string_view className) const;
   // The "version" of the document, -1 when none was read.
@@ -84,13 +95,6 @@ class PluginMeta {
   // Fills the class summaries once every key is read.
   void summarize();
   bool getSection(const std::string& className, const char* section, picojson::object& out) const;
-
-  // The described keys of one class: key -> description, the views pointing into the
-  // descriptions' names.
-  struct ClassKeys {
-    std::unordered_map<std::string_view, const ParamInfo*> keys;
-    ClassSummary summary;
-  };
 
   picojson::value document_;
   int version_ = -1;

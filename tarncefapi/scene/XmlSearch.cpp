@@ -74,45 +74,87 @@ std::string elementText(const XmlNode* node) {
 
 namespace {
 
-// The bytes that end a stretch of the depth scan, one bit each.
-enum StopByte : unsigned { kOpen = 1, kClose = 2, kQuote = 4, kApostrophe = 8 };
+// The bytes the depth scan looks at, one mask of each per block: '<', '>', '"', '\'', and any of
+// the last three (what ends or pauses an opening tag).
+enum Stop : unsigned { kOpen, kClose, kQuote, kApostrophe, kTagEnd, kStopCount };
 
-// Finds the next of a set of stop bytes ('<', '>', '"', '\'') in a text. The positions of all four
-// in a block of 64 bytes are taken in one go and kept as bit masks, so that the many short hops of
-// a tag (each quote of each attribute value) read bits instead of bytes.
+// Finds the next stop byte ('<', '>', '"', '\'', or any of the last three: what ends or pauses an
+// opening tag) in a text. The positions of each in a block of 64 bytes are taken in one go and
+// kept as bit masks, so that the many short hops of a tag (each quote of each attribute value)
+// read bits instead of bytes.
 class StopScanner {
  public:
   explicit StopScanner(std::string_view text) : text_(text) {}
 
-  // The position of the first byte of the set at or after `at`, or the text's size.
-  size_t find(size_t at, unsigned set) {
+  // The position of the first byte of the kind at or after `at`, or the text's size.
+  size_t find(size_t at, Stop stop) {
     while (at < text_.size()) {
       const size_t base = at & ~size_t{63};
       if (base != base_) load(base);
-      uint64_t hits = 0;
-      if (set & kOpen) hits |= masks_[0];
-      if (set & kClose) hits |= masks_[1];
-      if (set & kQuote) hits |= masks_[2];
-      if (set & kApostrophe) hits |= masks_[3];
-      hits &= ~uint64_t{0} << (at - base);
+      const uint64_t hits = masks_[stop] & (~uint64_t{0} << (at - base));
       if (hits != 0) return base + static_cast<size_t>(__builtin_ctzll(hits));
       at = base + 64;
     }
     return text_.size();
   }
 
+  // The end of the opening tag whose name starts at `at`: its first '>' outside quoted attribute
+  // values (each running to its closing quote, or to the end of a text that has none), or the
+  // text's size.
+  size_t tagEnd(size_t at) {
+    // Values in double quotes are passed over a block at a time: a byte lies in one when the
+    // number of '"' from the tag's start up to it is odd. A tag with an apostrophe outside them
+    // (a value in single quotes) takes the hops from stop to stop.
+    bool inQuote = false;
+    for (size_t from = at; from < text_.size();) {
+      const size_t base = from & ~size_t{63};
+      if (base != base_) load(base);
+      const uint64_t live = ~uint64_t{0} << (from - base);
+      uint64_t inside = prefixParity(masks_[kQuote] & live);
+      if (inQuote) inside = ~inside;
+      const uint64_t outside = ~inside & live;
+      const uint64_t ends = masks_[kClose] & outside;
+      const uint64_t apostrophes = masks_[kApostrophe] & outside;
+      if (ends != 0) {
+        if ((apostrophes & ((ends & (~ends + 1)) - 1)) != 0) return hopToTagEnd(at);
+        return base + static_cast<size_t>(__builtin_ctzll(ends));
+      }
+      if (apostrophes != 0) return hopToTagEnd(at);
+      inQuote = (inside >> 63) != 0;
+      from = base + 64;
+    }
+    return text_.size();
+  }
+
  private:
+  // Each bit the parity of the bits at and below it.
+  static uint64_t prefixParity(uint64_t bits) {
+    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+  }
+
+  // tagEnd by hops from stop to stop, whatever the quotes.
+  size_t hopToTagEnd(size_t at) {
+    while ((at = find(at, kTagEnd)) < text_.size()) {
+      const char c = text_[at];
+      if (c == '>') break;
+      at = find(at + 1, c == '"' ? kQuote : kApostrophe);
+      if (at < text_.size()) ++at;
+    }
+    return at;
+  }
+
   void load(size_t base) {
     base_ = base;
     const char* const data = text_.data() + base;
     const size_t size = std::min<size_t>(64, text_.size() - base);
     size_t done = 0;
-    for (uint64_t& mask : masks_) mask = 0;
+    uint64_t open = 0, close = 0, quote = 0, apostrophe = 0;
 #if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('<');
-    const __m128i close = _mm_set1_epi8('>');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i openByte = _mm_set1_epi8('<');
+    const __m128i closeByte = _mm_set1_epi8('>');
+    const __m128i quoteByte = _mm_set1_epi8('"');
+    const __m128i apostropheByte = _mm_set1_epi8('\'');
     for (; done + 16 <= size; done += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + done));
       const auto bits = [&](__m128i wanted) {
@@ -120,36 +162,41 @@ class StopScanner {
                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
                << done;
       };
-      masks_[0] |= bits(open);
-      masks_[1] |= bits(close);
-      masks_[2] |= bits(quote);
-      masks_[3] |= bits(apostrophe);
+      open |= bits(openByte);
+      close |= bits(closeByte);
+      quote |= bits(quoteByte);
+      apostrophe |= bits(apostropheByte);
     }
 #endif
     for (; done < size; ++done) {
       const uint64_t bit = uint64_t{1} << done;
       switch (data[done]) {
         case '<':
-          masks_[0] |= bit;
+          open |= bit;
           break;
         case '>':
-          masks_[1] |= bit;
+          close |= bit;
           break;
         case '"':
-          masks_[2] |= bit;
+          quote |= bit;
           break;
         case '\'':
-          masks_[3] |= bit;
+          apostrophe |= bit;
           break;
         default:
           break;
       }
     }
+    masks_[kOpen] = open;
+    masks_[kClose] = close;
+    masks_[kQuote] = quote;
+    masks_[kApostrophe] = apostrophe;
+    masks_[kTagEnd] = close | quote | apostrophe;
   }
 
   std::string_view text_;
   size_t base_ = ~size_t{0};
-  uint64_t masks_[4] = {0, 0, 0, 0};
+  uint64_t masks_[kStopCount] = {};
 };
 
 }  // namespace
@@ -193,14 +240,7 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
         skipPast(">");
       }
     } else {
-      // An opening tag: find its end, passing over quoted attribute values (to the closing
-      // quote, or to the end of a text that has none).
-      while ((at = scan.find(at, kClose | kQuote | kApostrophe)) < text.size()) {
-        const char c = text[at];
-        if (c == '>') break;
-        at = scan.find(at + 1, c == '"' ? kQuote : kApostrophe);
-        if (at < text.size()) ++at;
-      }
+      at = scan.tagEnd(at);
       if (at < text.size() && text[at - 1] != '/' && ++depth > limit) return true;
       ++at;
     }

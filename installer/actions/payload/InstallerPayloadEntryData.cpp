@@ -7,7 +7,9 @@
 // used as C texts; the cabinet itself is not touched. An entry of the solid cabinet is copied; its
 // stored size must not exceed its size (a shorter one leaves zero bytes at the end). An entry of
 // the legacy cabinet is inflated with zlib's one-shot uncompress into room for its size and 1024
-// bytes more; its length is the inflated length.
+// bytes more; its length is the inflated length. A reader that needs no NUL and no copy of its own
+// (the copy step) sees an entry of the solid cabinet where it lies
+// (Installer::payloadBytesByAlias).
 #include <zlib.h>
 
 #include <cstring>
@@ -84,4 +86,26 @@ int Installer::payloadFileByAlias(const char* alias, int* length,
   if (length) *length = 0;
   const int entry = payloadAliasEntry(alias);
   return entry < 0 ? -1 : payloadEntryData(entry, length, buffer, md5);
+}
+
+int Installer::payloadBytesByAlias(const char* alias, std::string_view* bytes,
+                                   TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5) {
+  if (bytes) *bytes = {};
+  const int index = payloadAliasEntry(alias);
+  if (index < 0 || !hold) return -1;
+  const CabinetEntry& entry = payloadEntries.at(index);
+  const CabinetFileHeader& header = entry.header;
+  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
+  if (payloadSolid && payloadData && entry.headerOffset >= 0 && header.storedSize == header.size &&
+      start + header.storedSize <= payloadSize &&
+      header.size < static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+    hold->release();
+    if (bytes) *bytes = {reinterpret_cast<const char*>(payloadData.get() + start), header.size};
+    if (md5) std::memcpy(md5, header.md5, sizeof header.md5);
+    return 0;
+  }
+  int length = 0;
+  if (payloadEntryData(index, &length, hold, md5) != 0) return -1;
+  if (bytes) *bytes = {reinterpret_cast<const char*>(hold->data), static_cast<size_t>(length)};
+  return 0;
 }

@@ -77,4 +77,9 @@ int Wini::payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned c
   return payloadFileByAlias(alias, size, buffer, md5);
 }
 
+int Wini::payloadFileBytes(const char* alias, std::string_view* bytes,
+                           TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5) {
+  return payloadBytesByAlias(alias, bytes, hold, md5);
+}
+
 int Wini::findPayloadEntry(const char* alias) const { return payloadAliasEntry(alias); }

@@ -192,6 +192,8 @@ class Wini : public Installer {
   // --- Payload ---
   int payloadFile(const char* alias, int* size, TUtils::RefBuffer<unsigned char>* buffer,
                   unsigned char* md5) override;
+  int payloadFileBytes(const char* alias, std::string_view* bytes,
+                       TUtils::RefBuffer<unsigned char>* hold, unsigned char* md5) override;
   // Position of the last payload entry with that alias (exact bytes), or -1.
   int findPayloadEntry(const char* alias) const;
 

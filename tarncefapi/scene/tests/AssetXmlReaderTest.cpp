@@ -189,6 +189,10 @@ TEST_F(SceneAssetXmlReaderTest, ValueFormsByType) {
                     "<x_scale>2</x_scale><y_scale>1</y_scale><z_scale>1</z_scale>"
                     "<x_mirror>0</x_mirror><y_mirror>0</y_mirror><z_mirror>0</z_mirror>"),
        "uvw_matrix", false, identity},
+      {"attributes given twice: the first of each counts", "BRDFTarnMtl",
+       "<parameter type=\"string\" name=\"label\" listType=\"none\" type=\"float\" "
+       "name=\"other\" listType=\"string\"><value>x</value></parameter>",
+       "label", false, "x"},
       {"parameter without a type", "BRDFTarnMtl",
        "<parameter name=\"label\"><value>x</value></parameter>", "label", false, ""},
       {"parameter without a value", "BRDFTarnMtl",

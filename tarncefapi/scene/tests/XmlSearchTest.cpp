@@ -21,6 +21,8 @@ struct DepthCase {
 
 TEST(SceneXmlSearch, NestingDepthFollowsTheParsersWalk) {
   const std::string longValue(40, 'v');
+  std::string manyValues;
+  for (int i = 0; i < 20; ++i) manyValues += " k" + std::to_string(i) + "=\"v>\"";
   const DepthCase cases[] = {
       {"side by side", "<a></a><b></b>", 1},
       {"self-closing tags do not nest", "<a><b/><c/></a>", 1},
@@ -40,7 +42,14 @@ TEST(SceneXmlSearch, NestingDepthFollowsTheParsersWalk) {
       {"closing tags inside a document type's subset",
        "<!DOCTYPE a [<!ENTITY e \"x\"></b></b></b>]><a><b><c></c></b></a>", 3},
       {"nested brackets in a document type", "<!DOCTYPE a [[</b>]</b>]><a><b></b></a>", 2},
+      {"'>' and apostrophes in double-quoted values across block borders",
+       "<a x=\"" + longValue + ">'" + longValue + "\" y=\"'>\"><b z='\">'></b></a>", 2},
+      {"many quoted values in one tag", "<a" + manyValues + "><b" + manyValues + "/></a>", 1},
+      {"a single-quoted value after double-quoted ones",
+       "<a x=\"1\" y=\">\" z='\"><c>'><b></b></a>", 2},
+      {"quotes and apostrophes in the text between tags", "<a>it's \"<b>\"</b>'</a>", 2},
       {"unclosed quote", "<a><b x=\"<c><d>", 1},
+      {"unclosed quote after closed ones", "<a><b x=\"1\" y=\">\" z=\"" + longValue + "<c>", 1},
       {"text ends in '<'", "<a><", 1},
   };
   for (const auto& c : cases) {

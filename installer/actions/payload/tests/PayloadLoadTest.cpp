@@ -98,6 +98,19 @@ TEST(ActionsPayloadLoad, SolidAndLegacyPayloadsGiveEveryEntryByAlias) {
     EXPECT_EQ(f.engine.entryText("twice"), "second");  // the later entry wins
     EXPECT_EQ(f.engine.entryText("INSTALL.XML"), "<-1>");
     EXPECT_EQ(f.engine.entryText("missing"), "<-1>");
+    // The copy step's reading (in the solid cabinet where the entry lies, without a copy) gives the
+    // same bytes and digest as the extraction.
+    for (const char* alias : {"install.xml", "readme.txt", "Program Filesbintool.exe", "twice",
+                              "empty.dat", "INSTALL.XML", "missing"}) {
+      SCOPED_TRACE(alias);
+      unsigned char seen[16] = {}, extracted[16] = {};
+      EXPECT_EQ(f.engine.entryBytes(alias, seen), f.engine.entryText(alias));
+      TUtils::RefBuffer<unsigned char> copy;
+      int copied = 0;
+      if (f.engine.payloadFileByAlias(alias, &copied, &copy, extracted) == 0) {
+        EXPECT_EQ(std::memcmp(seen, extracted, 16), 0);
+      }
+    }
 
     // Every buffer ends in a NUL after the data; an empty entry is that NUL alone. The stored
     // digest is the MD5 of the entry's bytes.
@@ -373,6 +386,7 @@ TEST(ActionsPayloadLoad, DamagedPayloadsGiveTheCodesOfTheirEntryPoints) {
       }
     } else {
       EXPECT_EQ(f.engine.entryText(c.alias), "<-1>");
+      EXPECT_EQ(f.engine.entryBytes(c.alias), "<-1>");
     }
   }
 }

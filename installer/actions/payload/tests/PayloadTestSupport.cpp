@@ -61,6 +61,13 @@ std::string PayloadEngine::entryText(const char* alias) {
   return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(length));
 }
 
+std::string PayloadEngine::entryBytes(const char* alias, unsigned char* md5) {
+  TUtils::RefBuffer<unsigned char> hold;
+  std::string_view bytes = "stale";
+  if (payloadBytesByAlias(alias, &bytes, &hold, md5) != 0) return bytes.empty() ? "<-1>" : "<?>";
+  return std::string(bytes);
+}
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv{plat::toWindowsPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());

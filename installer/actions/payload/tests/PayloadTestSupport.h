@@ -42,4 +42,7 @@ class PayloadEngine : public FakeOsInstaller {
 
   // The alias's entry as text; "<-1>" when the lookup fails.
   std::string entryText(const char* alias);
+  // The entry as payloadBytesByAlias sees it (in the cabinet or extracted), "<-1>" when it fails;
+  // its digest into md5 when given.
+  std::string entryBytes(const char* alias, unsigned char* md5 = nullptr);
 };
