@@ -1,9 +1,10 @@
 // Reading files as text mode gives them, at the speed of binary reads.
 //
-// A stream opened in text mode (File.h) turns each CR LF into LF and keeps its offsets exact, which
-// costs it two library calls for every byte it hands out. Readers that take a whole file, or its
-// lines one after another, need neither seeks nor offsets: they read the file in binary here and
-// the CR LF pairs become LF in the same pass. What they get is byte for byte what a text-mode
+// A stream opened in text mode (File.h) turns each CR LF into LF and keeps its offsets exact (one
+// that only reads is buffered, TextReadStream.h; one that also writes costs a library call for
+// every byte it hands out). Readers that take a whole file, or its lines one after another, need
+// neither seeks nor offsets: they read the file in binary here and the CR LF pairs become LF in the
+// same pass. What they get is byte for byte what a text-mode
 // stream would have given them (a lone CR stays, also as the last byte; a NUL byte is a byte).
 //
 //   std::string text;
