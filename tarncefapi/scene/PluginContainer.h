@@ -233,7 +233,9 @@ class PluginContainer {
   // Clears, in every remaining record, the references to the taken names and to their children.
   void clearReferencesTo(const CriticalSectionLock& held,
                          const std::vector<PluginMap::node_type>& taken);
-  bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
+  // purgeUnreferenced of the candidates (a record given twice counts once), whose records the
+  // caller keeps alive; false when there are none.
+  bool purgeLocked(const CriticalSectionLock& held, const std::vector<Plugin*>& candidates,
                    bool notify, std::vector<PendingEvent>& events);
 
   // The map's entries enter and leave through these alone, which keep the name index in step.
