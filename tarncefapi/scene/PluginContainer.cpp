@@ -22,6 +22,18 @@
 
 namespace TarnCef {
 
+namespace {
+
+// A reference value cleared when it names an erased plugin or lies below one; false, untouched,
+// for an empty value or one already equal to the replacement.
+bool clearErasedName(std::string& value, const ErasedNames& gone, const char* replacement) {
+  if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
+  value = replacement;
+  return true;
+}
+
+}  // namespace
+
 PluginContainer::PluginContainer() = default;
 
 PluginContainer::~PluginContainer() { clear(); }
@@ -349,18 +361,59 @@ void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
   for (const auto& node : taken) names.emplace_back(node.key());
   const ErasedNames gone(std::move(names));
   ClassSummaryCache summaries;
-  for (auto& [remainingName, remaining] : plugins_) {
-    const ClassSummary* summary = summaries.of(remaining->className());
-    if (!summary || !summary->hasReferenceKeys) continue;
-    const char* const replacement = remaining->className() == "BRDFLayered" ? "0" : "";
-    auto rewrite = [&](std::string& value) {
-      if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
-      value = replacement;
-      return true;
-    };
-    rewriteReferenceEntriesOf(*summary, remaining->params(held), rewrite);
-    rewriteReferenceEntriesOf(*summary, remaining->userData(held), rewrite);
+  for (auto& [remainingName, remaining] : plugins_)
+    clearReferencesIn(held, *remaining, gone, summaries);
+}
+
+void PluginContainer::clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
+                                        const ErasedNames& gone, ClassSummaryCache& summaries) {
+  const ClassSummary* summary = summaries.of(remaining.className());
+  if (!summary || !summary->hasReferenceKeys) return;
+  const char* const replacement = remaining.className() == "BRDFLayered" ? "0" : "";
+  auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
+  rewriteReferenceEntriesOf(*summary, remaining.params(held), rewrite);
+  rewriteReferenceEntriesOf(*summary, remaining.userData(held), rewrite);
+}
+
+void PluginContainer::clearPurgedReferences(const CriticalSectionLock& held,
+                                            const PurgeReach& reach,
+                                            const std::vector<PluginMap::node_type>& taken,
+                                            bool childrenTaken,
+                                            const std::vector<const std::string*>& elsewhereKeys,
+                                            const std::vector<Plugin*>& unread) {
+  if (taken.empty()) return;
+  std::vector<std::string_view> names;
+  names.reserve(taken.size());
+  for (const auto& node : taken) names.emplace_back(node.key());
+  const ErasedNames gone(std::move(names));
+  // Only the purged candidates left, when none had children: every value the walk read stays.
+  // Otherwise a value stays with its entry: a plugin outside the set by its key, a candidate when
+  // an entry of it stays (its own name, when held under it, or the others' keys, in step with
+  // heldElsewhere).
+  std::vector<uint8_t> candidateStays;
+  if (childrenTaken) {
+    candidateStays.assign(reach.candidates().size(), 0);
+    for (const auto& entry : reach.heldHere()) {
+      if (reach.reached(entry.position) &&
+          !gone.coversValue(reach.candidates()[entry.position]->name()))
+        candidateStays[entry.position] = 1;
+    }
+    for (size_t i = 0; i < elsewhereKeys.size(); ++i) {
+      if (!gone.coversValue(*elsewhereKeys[i]))
+        candidateStays[reach.heldElsewhere()[i].position] = 1;
+    }
   }
+  const char* const layeredReplacement = "0";
+  for (const PurgeReach::ReadValue& read : reach.readValues()) {
+    if (childrenTaken &&
+        (read.rootKey ? gone.coversValue(*read.rootKey) : candidateStays[read.position] == 0))
+      continue;
+    const char* const replacement = read.layered ? layeredReplacement : "";
+    auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
+    rewriteReferenceValue(*read.value, read.isList, rewrite);
+  }
+  ClassSummaryCache summaries;
+  for (Plugin* record : unread) clearReferencesIn(held, *record, gone, summaries);
 }
 
 bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
@@ -465,10 +518,20 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
   for (const auto& [entry, position] : reach.heldHere()) {
     if (!reach.reached(position) && !belowDoomed(entry->first)) doomed.push_back(entry);
   }
+  // The keys of the entries holding candidates under other names (the nodes outlive the purge,
+  // in the map or taken), and the candidates that stay under such a name unreached, whose
+  // references the walk did not read.
+  std::vector<const std::string*> elsewhereKeys;
+  std::vector<Plugin*> unread;
+  for (const auto& [entry, position] : reach.heldElsewhere()) {
+    elsewhereKeys.push_back(&entry->first);
+    if (!reach.reached(position) && !belowDoomed(entry->first))
+      unread.push_back(entry->second.get());
+  }
   std::vector<PluginMap::node_type> taken;
   // An empty erase turns the entry into a mutable iterator.
   for (const auto entry : doomed) eraseWithChildren(plugins_.erase(entry, entry), true, taken);
-  clearReferencesTo(held, taken);
+  clearPurgedReferences(held, reach, taken, taken.size() != doomed.size(), elsewhereKeys, unread);
   if (notify) {
     for (auto& [type, names] : purgedByType) {
       std::vector<std::string> args{type};

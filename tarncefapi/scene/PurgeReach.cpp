@@ -20,13 +20,15 @@ PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& c
 
   const PluginContainer::PluginMap& map = container.plugins(held);
   for (auto entry = map.begin(); entry != end_; ++entry) {
-    const Plugin* plugin = entry->second.get();
+    Plugin* plugin = entry->second.get();
     const size_t position = positions_.positionOf(plugin);
     if (position == PluginMarks::npos) {
-      walkFrom(*plugin);
+      walkFrom(*plugin, entry->first);
     } else if (entry->first == plugin->name()) {
       state_[position] |= kHeldHere;
       heldHere_.push_back({entry, position});
+    } else {
+      heldElsewhere_.push_back({entry, position});
     }
   }
 
@@ -47,8 +49,8 @@ PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& c
   }
 }
 
-void PurgeReach::walkFrom(const Plugin& plugin) {
-  readReferences(plugin);
+void PurgeReach::walkFrom(Plugin& plugin, const std::string& key) {
+  readReferences(plugin, &key, PluginMarks::npos);
   readPending();
 }
 
@@ -56,15 +58,18 @@ void PurgeReach::readPending() {
   while (!pending_.empty()) {
     const size_t next = pending_.back();
     pending_.pop_back();
-    readReferences(*members_[next]);
+    readReferences(*members_[next], nullptr, next);
   }
 }
 
-void PurgeReach::readReferences(const Plugin& plugin) {
+void PurgeReach::readReferences(Plugin& plugin, const std::string* rootKey, size_t position) {
   const ClassSummary* summary = summaries_.of(plugin.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  auto visit = [this](const std::string& value, const ParamInfo& meta) {
+  int layered = -1;  // asked once, for the first value kept
+  auto visit = [&](std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
+    if (layered < 0) layered = plugin.className() == "BRDFLayered" ? 1 : 0;
+    readValues_.push_back({&value, rootKey, position, meta.isList, layered == 1});
     if (!meta.isList) {
       reachName(value);
       return;

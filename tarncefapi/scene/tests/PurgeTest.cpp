@@ -192,7 +192,10 @@ TEST(ScenePurge, ShapesAgainstTheModel) {
        {{"/t", "TexBitmap", "texture", {}, {}},
         {"/t/c", "TexMix", "texture", {{"mix_map", "/k"}}, {}},
         {"/k", "TexBitmap", "texture", {}, {}},
-        {"/m", "MtlZEMKOR", "material", {{"base_mtl", "/t/c"}, {"coat_mtls", "List(/t/c/deeper,/k)"}},
+        {"/m",
+         "MtlZEMKOR",
+         "material",
+         {{"base_mtl", "/t/c"}, {"coat_mtls", "List(/t/c/deeper,/k)"}},
          {}}},
        {"/t", "/k"}},
       {"candidates below candidates",
@@ -228,50 +231,56 @@ TEST(ScenePurge, ShapesAgainstTheModel) {
 }
 
 // A record shared into a second scene and renamed by its owner stays under its old name there: a
-// reference to that name reaches it, and the reach goes on to the plugin its new name finds.
+// reference to that name reaches it, and the reach goes on to the plugin its new name finds. Not
+// reached, it stays all the same (it is not held under its own name), its references to what the
+// purge takes cleared.
 TEST(ScenePurge, ACandidateHeldUnderAnotherNamePassesTheReachOnByItsOwnName) {
   std::vector<SceneRef> owners;
-  auto build = [&owners] {
-    SceneRef owner(new Scene("owner"));
-    Plugin* shared = owner->newPlugin("TexMix", "/old", "texture", false);
-    SceneRef scene = buildScene({{"/m", "MtlSingleBRDF", "material", {{"brdf", "/old"}}, {}},
-                                 {"/new", "TexMix", "texture", {{"mix_map", "/deep"}}, {}},
-                                 {"/deep", "TexBitmap", "texture", {}, {}},
-                                 {"/lone", "TexBitmap", "texture", {}, {}}});
-    scene->shareRecord(shared);
-    EXPECT_TRUE(owner->renamePlugin("/old", "/gone", false));
-    owners.push_back(owner);
-    return scene;
+  auto builder = [&owners](const std::string& newName, bool referred) {
+    return [&owners, newName, referred] {
+      SceneRef owner(new Scene("owner"));
+      Plugin* shared = owner->newPlugin("TexMix", "/old", "texture", false);
+      putParam(*shared, "layers", "List(/lone,/deep)");
+      SceneRef scene =
+          buildScene({{"/m", "MtlSingleBRDF", "material", {{"brdf", referred ? "/old" : ""}}, {}},
+                      {"/new", "TexMix", "texture", {{"mix_map", "/deep"}}, {}},
+                      {"/deep", "TexBitmap", "texture", {}, {}},
+                      {"/lone", "TexBitmap", "texture", {}, {}}});
+      scene->shareRecord(shared);
+      EXPECT_TRUE(owner->renamePlugin("/old", newName, false));
+      owners.push_back(owner);
+      return scene;
+    };
   };
   {
-    SceneRef scene = build();
-    ASSERT_TRUE(scene->hasPlugin("/old"));
-    ASSERT_EQ(scene->getPlugin("/old")->name(), "/gone");
-  }
-  checkPurge("the shared record's new name finds nothing here", build,
-             {"/old", "/new", "/deep", "/lone"});
-
-  auto buildNamed = [&owners] {
-    SceneRef owner(new Scene("owner"));
-    Plugin* shared = owner->newPlugin("TexMix", "/old", "texture", false);
-    SceneRef scene = buildScene({{"/m", "MtlSingleBRDF", "material", {{"brdf", "/old"}}, {}},
-                                 {"/new", "TexMix", "texture", {{"mix_map", "/deep"}}, {}},
-                                 {"/deep", "TexBitmap", "texture", {}, {}},
-                                 {"/lone", "TexBitmap", "texture", {}, {}}});
-    scene->shareRecord(shared);
-    EXPECT_TRUE(owner->renamePlugin("/old", "/new", false));
-    owners.push_back(owner);
-    return scene;
-  };
-  {
-    SceneRef scene = buildNamed();
+    SceneRef scene = builder("/new", true)();
     ASSERT_EQ(scene->getPlugin("/old")->name(), "/new");
     ASSERT_NE(scene->getPlugin("/new"), scene->getPlugin("/old"));
   }
-  checkPurge("the shared record's new name finds a candidate here", buildNamed,
+  checkPurge("the shared record's new name finds nothing here", builder("/gone", true),
              {"/old", "/new", "/deep", "/lone"});
-  checkPurge("the shared record's new name finds a plugin outside the set", buildNamed,
+  checkPurge("the shared record's new name finds a candidate here", builder("/new", true),
+             {"/old", "/new", "/deep", "/lone"});
+  checkPurge("the shared record's new name finds a plugin outside the set", builder("/new", true),
              {"/old", "/deep", "/lone"});
+  checkPurge("the shared record not reached", builder("/gone", false),
+             {"/old", "/new", "/deep", "/lone"});
+}
+
+// A record shared into a second scene under a child's name leaves that scene with the purged
+// parent; its owner's scene keeps it as it was, references and all (here one below that parent).
+TEST(ScenePurge, ARecordTakenWithItsParentKeepsItsReferences) {
+  SceneRef owner(new Scene("owner"));
+  Plugin* shared = owner->newPlugin("TexMix", "/t/c", "texture", false);
+  putParam(*shared, "mix_map", "/t/gone");
+  SceneRef scene = buildScene({{"/t", "TexBitmap", "texture", {}, {}},
+                               {"/lone", "TexBitmap", "texture", {}, {}},
+                               {"/m", "TexMix", "texture", {{"mix_map", "/lone"}}, {}}});
+  scene->shareRecord(shared);
+  ASSERT_TRUE(scene->purgeByNames({"/t", "/lone", "/m"}, false));
+  EXPECT_TRUE(testing::pluginNames(*scene).empty());
+  EXPECT_TRUE(owner->hasPlugin("/t/c"));
+  EXPECT_EQ(testing::paramOf(*owner, "/t/c", "mix_map"), "/t/gone");
 }
 
 // Random scenes of a few plugins with nested names, references of every form (single, list, user
@@ -287,7 +296,9 @@ TEST(ScenePurge, RandomScenesAgainstTheModel) {
     std::vector<PluginSpec> plugins;
     for (const auto& name : pool) {
       if (pick(4) == 0) continue;
-      auto target = [&] { return pick(8) == 0 ? pool[pick(pool.size())] + "/x" : pool[pick(pool.size())]; };
+      auto target = [&] {
+        return pick(8) == 0 ? pool[pick(pool.size())] + "/x" : pool[pick(pool.size())];
+      };
       PluginSpec spec{name, "", pick(2) ? "texture" : "brdf", {}, {}};
       switch (pick(4)) {
         case 0:
@@ -297,7 +308,8 @@ TEST(ScenePurge, RandomScenesAgainstTheModel) {
           break;
         case 1:
           spec.className = "BRDFLayered";
-          spec.params.push_back({"brdfs", "List(" + target() + "," + target() + "," + target() + ")"});
+          spec.params.push_back(
+              {"brdfs", "List(" + target() + "," + target() + "," + target() + ")"});
           break;
         case 2:
           spec.className = "BRDFTarnMtl";
@@ -315,8 +327,8 @@ TEST(ScenePurge, RandomScenesAgainstTheModel) {
       if (pick(2)) names.insert(name);
     }
     if (pick(10) == 0) names.insert("/nothing");
-    checkPurge("round " + std::to_string(round), [&plugins] { return buildScene(plugins); },
-               names);
+    checkPurge(
+        "round " + std::to_string(round), [&plugins] { return buildScene(plugins); }, names);
     if (::testing::Test::HasFailure()) break;
   }
 }
