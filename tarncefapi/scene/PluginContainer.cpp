@@ -13,6 +13,7 @@
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
+#include "scene/PurgeReach.h"
 #include "scene/TexFrames.h"
 #include "scene/ValueText.h"
 
@@ -20,6 +21,18 @@
 #include <unordered_set>
 
 namespace TarnCef {
+
+namespace {
+
+// A reference value cleared when it names an erased plugin or lies below one; false, untouched,
+// for an empty value or one already equal to the replacement.
+bool clearErasedName(std::string& value, const ErasedNames& gone, const char* replacement) {
+  if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
+  value = replacement;
+  return true;
+}
+
+}  // namespace
 
 PluginContainer::PluginContainer() = default;
 
@@ -355,18 +368,59 @@ void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
   for (const auto& node : taken) names.emplace_back(node.key());
   const ErasedNames gone(std::move(names));
   ClassSummaryCache summaries;
-  for (auto& [remainingName, remaining] : plugins_) {
-    const ClassSummary* summary = summaries.of(remaining->className());
-    if (!summary || !summary->hasReferenceKeys) continue;
-    const char* const replacement = remaining->className() == "BRDFLayered" ? "0" : "";
-    auto rewrite = [&](std::string& value) {
-      if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
-      value = replacement;
-      return true;
-    };
-    rewriteReferenceEntriesOf(*summary, remaining->params(held), rewrite);
-    rewriteReferenceEntriesOf(*summary, remaining->userData(held), rewrite);
+  for (auto& [remainingName, remaining] : plugins_)
+    clearReferencesIn(held, *remaining, gone, summaries);
+}
+
+void PluginContainer::clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
+                                        const ErasedNames& gone, ClassSummaryCache& summaries) {
+  const ClassSummary* summary = summaries.of(remaining.className());
+  if (!summary || !summary->hasReferenceKeys) return;
+  const char* const replacement = remaining.className() == "BRDFLayered" ? "0" : "";
+  auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
+  rewriteReferenceEntriesOf(*summary, remaining.params(held), rewrite);
+  rewriteReferenceEntriesOf(*summary, remaining.userData(held), rewrite);
+}
+
+void PluginContainer::clearPurgedReferences(const CriticalSectionLock& held,
+                                            const PurgeReach& reach,
+                                            const std::vector<PluginMap::node_type>& taken,
+                                            bool childrenTaken,
+                                            const std::vector<const std::string*>& elsewhereKeys,
+                                            const std::vector<Plugin*>& unread) {
+  if (taken.empty()) return;
+  std::vector<std::string_view> names;
+  names.reserve(taken.size());
+  for (const auto& node : taken) names.emplace_back(node.key());
+  const ErasedNames gone(std::move(names));
+  // Only the purged candidates left, when none had children: every value the walk read stays.
+  // Otherwise a value stays with its entry: a plugin outside the set by its key, a candidate when
+  // an entry of it stays (its own name, when held under it, or the others' keys, in step with
+  // heldElsewhere).
+  std::vector<uint8_t> candidateStays;
+  if (childrenTaken) {
+    candidateStays.assign(reach.candidates().size(), 0);
+    for (const auto& entry : reach.heldHere()) {
+      if (reach.reached(entry.position) &&
+          !gone.coversValue(reach.candidates()[entry.position]->name()))
+        candidateStays[entry.position] = 1;
+    }
+    for (size_t i = 0; i < elsewhereKeys.size(); ++i) {
+      if (!gone.coversValue(*elsewhereKeys[i]))
+        candidateStays[reach.heldElsewhere()[i].position] = 1;
+    }
   }
+  const char* const layeredReplacement = "0";
+  for (const PurgeReach::ReadValue& read : reach.readValues()) {
+    if (childrenTaken &&
+        (read.rootKey ? gone.coversValue(*read.rootKey) : candidateStays[read.position] == 0))
+      continue;
+    const char* const replacement = read.layered ? layeredReplacement : "";
+    auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
+    rewriteReferenceValue(*read.value, read.isList, rewrite);
+  }
+  ClassSummaryCache summaries;
+  for (Plugin* record : unread) clearReferencesIn(held, *record, gone, summaries);
 }
 
 bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
@@ -425,67 +479,66 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
 }
 
 bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
-                                  const std::vector<PluginRef>& candidates, bool notify,
+                                  const std::vector<Plugin*>& candidates, bool notify,
                                   std::vector<PendingEvent>& events) {
-  // Ordered by identity for the events; marked in flat tables for the many membership tests.
-  std::vector<Plugin*> candidateSet;
-  for (const auto& candidate : candidates) candidateSet.push_back(candidate.get());
-  std::sort(candidateSet.begin(), candidateSet.end(), std::less<Plugin*>());
-  candidateSet.erase(std::unique(candidateSet.begin(), candidateSet.end()), candidateSet.end());
-  PluginMarks isCandidate(candidateSet.size());
-  for (Plugin* candidate : candidateSet) isCandidate.insert(candidate);
+  const PurgeReach reach(held, *this, candidates);
+  const std::vector<Plugin*>& members = reach.candidates();
+  if (members.empty()) return false;
 
-  // Everything the remaining plugins reach, in one walk of the map; a candidate held under its own
-  // name here had its dependencies collected when it was reached.
-  PluginMarks reachable(plugins_.size());
-  ClassSummaryCache summaries;
-  PluginMarks heldHere(candidateSet.size());
-  for (const auto& [name, plugin] : plugins_) {
-    if (isCandidate.count(plugin.get()) == 0) {
-      collectDepsInto(held, plugin.get(), reachable, summaries);
-    } else if (name == plugin->name()) {
-      heldHere.insert(plugin.get());
-    }
-  }
-  for (;;) {
-    const size_t before = reachable.size();
-    for (Plugin* candidate : candidateSet) {
-      if (heldHere.count(candidate) != 0 || reachable.count(candidate) == 0) continue;
-      const auto entry = findEntry(candidate->name());
-      if (entry != plugins_.end()) collectDepsInto(held, entry->second.get(), reachable, summaries);
-    }
-    if (reachable.size() == before) break;
-  }
-  if (candidateSet.empty()) return false;
-
-  // The names for the events, by type; a run of candidates of one type looks its list up once.
+  // The names for the events, by type, each type's in the order of the records' identities; a run
+  // of one type looks its list up once. A candidate below another candidate may be gone already;
+  // it is listed all the same.
   std::map<std::string, std::vector<std::string>> purgedByType;
-  std::vector<std::string>* typeNames = nullptr;
-  const std::string* typeOfNames = nullptr;
-  PluginMarks doomed(candidateSet.size());
-  for (Plugin* candidate : candidateSet) {
-    if (reachable.count(candidate) != 0) continue;
-    // A candidate below another candidate may be gone already; it is listed all the same.
-    if (notify) {
-      if (!typeOfNames || *typeOfNames != candidate->type()) {
-        const auto list = purgedByType.try_emplace(candidate->type()).first;
+  if (notify) {
+    std::vector<Plugin*> purged;
+    for (size_t position = 0; position < members.size(); ++position) {
+      if (!reach.reached(position)) purged.push_back(members[position]);
+    }
+    std::sort(purged.begin(), purged.end(), std::less<Plugin*>());
+    std::vector<std::string>* typeNames = nullptr;
+    const std::string* typeOfNames = nullptr;
+    for (const Plugin* record : purged) {
+      if (!typeOfNames || *typeOfNames != record->type()) {
+        const auto list = purgedByType.try_emplace(record->type()).first;
         typeOfNames = &list->first;
         typeNames = &list->second;
       }
-      typeNames->push_back(candidate->name());
+      typeNames->push_back(record->name());
     }
-    if (heldHere.count(candidate) != 0) doomed.insert(candidate);
   }
-  // The doomed records leave in the map's order, each with its children.
+
+  // The unreached candidates held under their own names leave in the map's order, each with its
+  // children; one below another of them leaves with that one. Which those are is settled on the
+  // whole map, before any entry leaves.
+  auto belowDoomed = [&](const std::string& name) {
+    for (size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      const std::string_view parent(name.data(), slash);
+      const auto entry = findEntry(parent);
+      if (entry == plugins_.end() || entry->second->name() != parent) continue;
+      const size_t position = reach.positionOf(entry->second.get());
+      if (position != PluginMarks::npos && !reach.reached(position)) return true;
+    }
+    return false;
+  };
+  std::vector<PluginMap::const_iterator> doomed;
+  for (const auto& [entry, position] : reach.heldHere()) {
+    if (!reach.reached(position) && !belowDoomed(entry->first)) doomed.push_back(entry);
+  }
+  // The keys of the entries holding candidates under other names (the nodes outlive the purge,
+  // in the map or taken), and the candidates that stay under such a name unreached, whose
+  // references the walk did not read.
+  std::vector<const std::string*> elsewhereKeys;
+  std::vector<Plugin*> unread;
+  for (const auto& [entry, position] : reach.heldElsewhere()) {
+    elsewhereKeys.push_back(&entry->first);
+    if (!reach.reached(position) && !belowDoomed(entry->first))
+      unread.push_back(entry->second.get());
+  }
   std::vector<PluginMap::node_type> taken;
-  for (auto entry = plugins_.begin(); entry != plugins_.end();) {
-    if (doomed.count(entry->second.get()) != 0 && entry->first == entry->second->name()) {
-      entry = eraseWithChildren(entry, true, taken);
-    } else {
-      ++entry;
-    }
-  }
-  clearReferencesTo(held, taken);
+  // An empty erase turns the entry into a mutable iterator.
+  for (const auto entry : doomed) eraseWithChildren(plugins_.erase(entry, entry), true, taken);
+  clearPurgedReferences(held, reach, taken, taken.size() != doomed.size(), elsewhereKeys, unread);
   if (notify) {
     for (auto& [type, names] : purgedByType) {
       std::vector<std::string> args{type};
@@ -501,7 +554,8 @@ bool PluginContainer::purgeUnreferenced(const PluginSet& candidates, bool notify
   CriticalSectionLock guard(lock_);
   // The caller's set does not own its records: hold each for the whole purge.
   const std::vector<PluginRef> held(candidates.begin(), candidates.end());
-  const bool result = purgeLocked(guard, held, notify, events);
+  const std::vector<Plugin*> records(candidates.begin(), candidates.end());
+  const bool result = purgeLocked(guard, records, notify, events);
   guard.unlock();
   fireHostEvents(events);
   return result;
@@ -510,10 +564,12 @@ bool PluginContainer::purgeUnreferenced(const PluginSet& candidates, bool notify
 bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool notify) {
   std::vector<PendingEvent> events;
   CriticalSectionLock guard(lock_);
-  std::vector<PluginRef> candidates;
+  // The records stay in the map until the purge takes them, and the purge reads none after that.
+  std::vector<Plugin*> candidates;
+  candidates.reserve(names.size());
   for (const auto& name : names) {
     const auto entry = findEntry(name);
-    if (entry != plugins_.end()) candidates.push_back(entry->second);
+    if (entry != plugins_.end()) candidates.push_back(entry->second.get());
   }
   if (candidates.empty()) return false;
   const bool result = purgeLocked(guard, candidates, notify, events);

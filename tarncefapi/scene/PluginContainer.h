@@ -23,6 +23,8 @@
 namespace TarnCef {
 
 class ClassSummaryCache;
+class ErasedNames;
+class PurgeReach;
 struct ClassSummary;
 
 class PluginContainer {
@@ -233,7 +235,20 @@ class PluginContainer {
   // Clears, in every remaining record, the references to the taken names and to their children.
   void clearReferencesTo(const CriticalSectionLock& held,
                          const std::vector<PluginMap::node_type>& taken);
-  bool purgeLocked(const CriticalSectionLock& held, const std::vector<PluginRef>& candidates,
+  // The same in one record.
+  void clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
+                         const ErasedNames& gone, ClassSummaryCache& summaries);
+  // The same for a purge: in the reference values its walk read (with children taken, only those
+  // of entries that stay) and in the unread records, the candidates that stay unreached under
+  // other names than their own; no other plugin stays. The keys are those of the reach's
+  // heldElsewhere entries.
+  void clearPurgedReferences(const CriticalSectionLock& held, const PurgeReach& reach,
+                             const std::vector<PluginMap::node_type>& taken, bool childrenTaken,
+                             const std::vector<const std::string*>& elsewhereKeys,
+                             const std::vector<Plugin*>& unread);
+  // purgeUnreferenced of the candidates (a record given twice counts once), whose records the
+  // caller keeps alive; false when there are none.
+  bool purgeLocked(const CriticalSectionLock& held, const std::vector<Plugin*>& candidates,
                    bool notify, std::vector<PendingEvent>& events);
 
   // The map's entries enter and leave through these alone, which keep the name index in step.

@@ -5,7 +5,7 @@ namespace TarnCef {
 PluginMarks::PluginMarks(size_t expected) {
   size_t capacity = 16;
   while (capacity < expected * 2) capacity *= 2;
-  slots_.assign(capacity, nullptr);
+  slots_.assign(capacity, Slot());
 }
 
 size_t PluginMarks::slotOf(const Plugin* plugin) const {
@@ -17,30 +17,32 @@ size_t PluginMarks::slotOf(const Plugin* plugin) const {
 std::pair<Plugin*, bool> PluginMarks::insert(Plugin* plugin) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
   size_t slot = slotOf(plugin);
-  for (; slots_[slot] != nullptr; slot = (slot + 1) & (slots_.size() - 1)) {
-    if (slots_[slot] == plugin) return {plugin, false};
+  for (; slots_[slot].plugin != nullptr; slot = (slot + 1) & (slots_.size() - 1)) {
+    if (slots_[slot].plugin == plugin) return {plugin, false};
   }
-  slots_[slot] = plugin;
+  slots_[slot] = Slot{plugin, size_};
   ++size_;
   return {plugin, true};
 }
 
-size_t PluginMarks::count(const Plugin* plugin) const {
-  for (size_t slot = slotOf(plugin); slots_[slot] != nullptr;
+size_t PluginMarks::positionOf(const Plugin* plugin) const {
+  for (size_t slot = slotOf(plugin); slots_[slot].plugin != nullptr;
        slot = (slot + 1) & (slots_.size() - 1)) {
-    if (slots_[slot] == plugin) return 1;
+    if (slots_[slot].plugin == plugin) return slots_[slot].position;
   }
-  return 0;
+  return npos;
 }
 
+size_t PluginMarks::count(const Plugin* plugin) const { return positionOf(plugin) == npos ? 0 : 1; }
+
 void PluginMarks::grow() {
-  std::vector<const Plugin*> old(slots_.size() * 2, nullptr);
+  std::vector<Slot> old(slots_.size() * 2, Slot());
   old.swap(slots_);
-  for (const Plugin* plugin : old) {
-    if (!plugin) continue;
-    size_t slot = slotOf(plugin);
-    while (slots_[slot] != nullptr) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = plugin;
+  for (const Slot& entry : old) {
+    if (!entry.plugin) continue;
+    size_t slot = slotOf(entry.plugin);
+    while (slots_[slot].plugin != nullptr) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = entry;
   }
 }
 

@@ -59,19 +59,26 @@ void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
 void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
                              const std::function<bool(std::string&)>& rewrite);
 
+// Runs the rewrite on one plugin-reference value: on each item of a list value (written anew with
+// listToText, which drops empty items, when an item changed) or on the single value.
+template <typename Rewrite>
+void rewriteReferenceValue(std::string& value, bool isList, Rewrite& rewrite) {
+  if (!isList) {
+    rewrite(value);
+    return;
+  }
+  std::vector<std::string> items;
+  parseListValue(value, items);
+  bool changed = false;
+  for (auto& item : items) changed |= rewrite(item);
+  if (changed) value = listToText(items);
+}
+
 // The same with the summary of the plugin's class at hand and the rewrite called directly.
 template <typename Rewrite>
 void rewriteReferenceEntriesOf(const ClassSummary& summary, TextMap& map, Rewrite& rewrite) {
   auto visit = [&rewrite](std::string& value, const ParamInfo& meta) {
-    if (!meta.isList) {
-      rewrite(value);
-      return;
-    }
-    std::vector<std::string> items;
-    parseListValue(value, items);
-    bool changed = false;
-    for (auto& item : items) changed |= rewrite(item);
-    if (changed) value = listToText(items);
+    rewriteReferenceValue(value, meta.isList, rewrite);
   };
   forEachReferenceEntryOf(summary, map, visit);
 }
