@@ -5,7 +5,8 @@
 //   - lines: plat::readTextLine over a binary stream beside the C library's getline on the same
 //     stream (lines with their CR LF);
 //   - the text-mode stream itself (fread through a stream opened "rt", which keeps exact offsets
-//     for callers that seek) beside the binary whole-file read.
+//     for callers that seek, 64 KiB at a time into a growing text) beside the binary whole-file
+//     read, and beside the same reads through a stream opened "rb".
 // Prints the time per line, the ratio (reference / ours: above 1 we are faster; the goal for each
 // is at least 0.5), the per-line growth and the peak memory.
 #include <benchmark/benchmark.h>
@@ -76,8 +77,10 @@ size_t readTextWhole(const std::string& path) {
   return text.size();
 }
 
-size_t readThroughTextStream(const std::string& path) {
-  plat::FileHandle f(plat::openFile(path, "rt"));
+// The whole file through a stream opened with that mode, 64 KiB at a time, as a caller of fread
+// reads it.
+size_t readThroughStream(const std::string& path, const char* mode) {
+  plat::FileHandle f(plat::openFile(path, mode));
   if (!f) return 0;
   std::string text;
   char buffer[65536];
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_text_read: cannot write the file of %ld lines\n", n);
       return 1;
     }
-    textBytes[n] = readThroughTextStream(g_files[n]);
+    textBytes[n] = readThroughStream(g_files[n], "rt");
     if (readTextWhole(g_files[n]) != textBytes[n] || readTextLines(g_files[n]) != n ||
         readBinaryLines(g_files[n]) != n) {
       std::fprintf(stderr, "bench_text_read: the readers disagree on the file of %ld lines\n", n);
@@ -148,7 +151,8 @@ int main(int argc, char** argv) {
   add("BM_ReadTextLine", [](long n) { return readTextLines(g_files[n]) == n; });
   add("BM_BinaryGetlineReference", [](long n) { return readBinaryLines(g_files[n]) == n; });
   add("BM_TextModeStream",
-      [&](long n) { return readThroughTextStream(g_files[n]) == textBytes[n]; });
+      [&](long n) { return readThroughStream(g_files[n], "rt") == textBytes[n]; });
+  add("BM_BinaryStreamReference", [](long n) { return readThroughStream(g_files[n], "rb") > 0; });
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -161,6 +165,9 @@ int main(int argc, char** argv) {
   printScaling(reporter, "The text-mode stream (fread through \"rt\", exact offsets for seeks)",
                "line", "BM_TextModeStream", "BM_BinaryWholeFileReference",
                "the same file read whole in binary", kLines);
+  printScaling(reporter, "The text-mode stream (fread through \"rt\", exact offsets for seeks)",
+               "line", "BM_TextModeStream", "BM_BinaryStreamReference",
+               "the same reads through a stream opened \"rb\"", kLines);
   printPeakMemory("bench_text_read");
   g_temp.reset();
   return 0;
