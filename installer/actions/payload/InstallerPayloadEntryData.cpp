@@ -23,17 +23,25 @@ namespace {
 // Extra room a legacy entry may inflate into beyond its recorded size.
 const int kLegacySlack = 1024;
 
+// Where the entry's stored bytes lie in the cabinet buffer of `size` bytes; null when they do not
+// lie within it.
+const unsigned char* storedBytes(const CabinetEntry& entry, const unsigned char* cabinet,
+                                 int64_t size) {
+  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
+  if (!cabinet || entry.headerOffset < 0 || start + entry.header.storedSize > size) return nullptr;
+  return cabinet + start;
+}
+
 }  // namespace
 
 int Installer::payloadEntryData(int index, int* length, TUtils::RefBuffer<unsigned char>* buffer,
                                 unsigned char* md5) {
   if (length) *length = 0;
-  if (!buffer || index < 0 || index >= payloadEntries.count() || !payloadData) return -1;
+  if (!buffer || index < 0 || index >= payloadEntries.count()) return -1;
   const CabinetEntry& entry = payloadEntries.at(index);
   const CabinetFileHeader& header = entry.header;
-  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
-  if (entry.headerOffset < 0 || start + header.storedSize > payloadSize) return -1;
-  const unsigned char* stored = payloadData.get() + start;
+  const unsigned char* stored = storedBytes(entry, payloadData.get(), payloadSize);
+  if (!stored) return -1;
 
   TUtils::RefBuffer<unsigned char> data;
   int extracted = 0;
@@ -95,12 +103,11 @@ int Installer::payloadBytesByAlias(const char* alias, std::string_view* bytes,
   if (index < 0 || !hold) return -1;
   const CabinetEntry& entry = payloadEntries.at(index);
   const CabinetFileHeader& header = entry.header;
-  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
-  if (payloadSolid && payloadData && entry.headerOffset >= 0 && header.storedSize == header.size &&
-      start + header.storedSize <= payloadSize &&
+  const unsigned char* stored = storedBytes(entry, payloadData.get(), payloadSize);
+  if (payloadSolid && stored && header.storedSize == header.size &&
       header.size < static_cast<uint32_t>(std::numeric_limits<int>::max())) {
     hold->release();
-    if (bytes) *bytes = {reinterpret_cast<const char*>(payloadData.get() + start), header.size};
+    if (bytes) *bytes = {reinterpret_cast<const char*>(stored), header.size};
     if (md5) std::memcpy(md5, header.md5, sizeof header.md5);
     return 0;
   }

@@ -66,6 +66,18 @@ std::vector<BackupEntry> readBackupEntries(const std::string& bytes) {
   return entries;
 }
 
+// The backup holds the user's two host files, settings first, each with the checksum of the
+// installed file written over it.
+void expectTheUsersTwoFiles(const std::vector<BackupEntry>& saved) {
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].path, kHostSettings);
+  EXPECT_EQ(saved[0].bytes, kUsersSettings);
+  EXPECT_EQ(saved[0].checksum, fileChecksum(kHostSettings));
+  EXPECT_EQ(saved[1].path, kLoader);
+  EXPECT_EQ(saved[1].bytes, kUsersLoader);
+  EXPECT_EQ(saved[1].checksum, fileChecksum(kLoader));
+}
+
 TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("copy-step");
@@ -94,13 +106,7 @@ TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) 
   // restore recognises the installed file (also the expanded one).
   const std::vector<BackupEntry> saved =
       readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[0].path, kHostSettings);
-  EXPECT_EQ(saved[0].bytes, kUsersSettings);
-  EXPECT_EQ(saved[0].checksum, fileChecksum(kHostSettings));
-  EXPECT_EQ(saved[1].path, kLoader);
-  EXPECT_EQ(saved[1].bytes, kUsersLoader);
-  EXPECT_EQ(saved[1].checksum, fileChecksum(kLoader));
+  ASSERT_NO_FATAL_FAILURE(expectTheUsersTwoFiles(saved));
 
   std::string registration;
   ASSERT_EQ(plat::exportRegistryText(
@@ -172,13 +178,7 @@ TEST(ActionsCopyStep, InstallingAgainRewritesNothingIdentical) {
   // holds the user's own files, once each, for the uninstallation.
   const std::vector<BackupEntry> saved =
       readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[0].path, kHostSettings);
-  EXPECT_EQ(saved[0].bytes, kUsersSettings);
-  EXPECT_EQ(saved[0].checksum, fileChecksum(kHostSettings));
-  EXPECT_EQ(saved[1].path, kLoader);
-  EXPECT_EQ(saved[1].bytes, kUsersLoader);
-  EXPECT_EQ(saved[1].checksum, fileChecksum(kLoader));
+  ASSERT_NO_FATAL_FAILURE(expectTheUsersTwoFiles(saved));
 }
 
 // A new version installed over the first without removing it (the script does not uninstall the
