@@ -14,6 +14,13 @@ if(TARN_SANITIZE)
   add_link_options(${_san})
 endif()
 
+# Debug information stays compressed in objects and programs: a sanitized test build takes less
+# than half the disk (its programs carry a copy of the debug information of every library they link).
+if(CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
+  add_compile_options(-gz)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 # tarn_library(<name> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE <dir>])
 # A static library (unless SHARED) whose headers are included as "<folder>/<header>" from INCLUDE.
 function(tarn_library name)
