@@ -74,8 +74,9 @@ size_t collapseCrLf(char* data, size_t size) {
   // A block holds the pairs whose CR is among its 16 bytes (the LF may be the next block's first).
   // With one pair or none, two overlapping stores write it: the whole block, then from the pair's
   // place (or from its last byte) the bytes behind the CR; no branch depends on where lines end.
-  // Blocks with several pairs go a byte at a time. The stores reach 31 bytes past the output,
-  // which stays below the block's input while the output lags a block behind.
+  // A block with several pairs takes one more store per pair: each writes the bytes behind its CR
+  // over the tail of the one before. The stores reach 31 bytes past the output, which stays below
+  // the bytes any later load of the block reads while the output lags a block behind.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   while (size - in >= 2 * kBlock) {
@@ -85,10 +86,14 @@ size_t collapseCrLf(char* data, size_t size) {
     const unsigned pairs = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(after, lf))));
     if (pairs & (pairs - 1)) {
-      for (size_t k = 0; k < kBlock; ++k) {
-        data[out] = from[k];
-        out += (pairs >> k & 1u) ^ 1u;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out), block);
+      size_t dropped = 0;
+      for (unsigned rest = pairs; rest != 0; rest &= rest - 1, ++dropped) {
+        const size_t at = static_cast<size_t>(__builtin_ctz(rest));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out + at - dropped),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 1)));
       }
+      out += kBlock - dropped;
       in += kBlock;
       continue;
     }
