@@ -34,13 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -55,38 +54,6 @@ const char kInstallDir[] = "C:\\Program Files\\Bench";
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<std::string, double> g_seconds;  // per figure: the median of its runs
 std::map<std::string, long> g_peakKb;     // per figure: the largest peak of its runs
-
-struct ChildRun {
-  double seconds = -1;
-  long peakKb = 0;
-  int status = -1;
-};
-
-// Runs a program without a shell, its output to /dev/null, and waits for it.
-ChildRun runChild(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.peakKb = usage.ru_maxrss;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
 
 bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
@@ -135,8 +102,7 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   for (long i = 0; i < files; ++i) {
     const std::string folder = folderName(i);
     if (i % kFilesPerFolder == 0 && !makeFolder(product->folder + "/files/" + folder)) return false;
-    // Written a megabyte at a time at most: the benchmark's own memory stays small, so that the
-    // peak memory of the programs it starts is theirs.
+    // Written a megabyte at a time at most: the benchmark's own memory stays small.
     size_t left = fileBytes > 0 ? fileBytes : 64 + random.next() % 1984;
     std::ofstream file(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary);
     while (left > 0) {
@@ -207,9 +173,11 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
          "  </UninstallDialogs>\n"
          "</QuillGroupInstallation>\n";
   return runChild({PACK_TOOL_PATH, "--out=" + product->setup,
-                   "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"})
+                   "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"},
+                  ChildOutput::kNone)
                  .status == 0 &&
-         runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}).status == 0;
+         runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
+                 .status == 0;
 }
 
 // A machine root of its own for one run, with its known folders and registry made.
@@ -288,12 +256,14 @@ void registerProgramRuns() {
               state, pairsFor(s), "install/" + size, "tar/" + size,
               [&]() -> double {
                 auto root = freshMachine();
-                const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+                const ChildRun install =
+                    runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
                 if (install.status != 0 || !installed(*root, product)) return -1;
                 keepPeak("install/" + size, install.peakKb);
                 const ChildRun uninstall = runChild(
                     {product.setup, "-gui=0",
-                     "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"});
+                     "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
+                    ChildOutput::kNone);
                 if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return -1;
                 keepPeak("uninstall/" + size, uninstall.peakKb);
                 uninstallRuns.push_back(uninstall.seconds);
@@ -302,10 +272,11 @@ void registerProgramRuns() {
               [&]() -> double {
                 const std::string target = g_temp->file("tar-" + size);
                 if (!makeFolder(target)) return -1;
-                const ChildRun extract = runChild({"tar", "-xf", product.tar, "-C", target});
+                const ChildRun extract =
+                    runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
                 if (extract.status != 0) return -1;
                 keepPeak("tar/" + size, extract.peakKb);
-                const ChildRun remove = runChild({"rm", "-r", target});
+                const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
                 if (remove.status != 0) return -1;
                 keepPeak("rm/" + size, remove.peakKb);
                 removeRuns.push_back(remove.seconds);
@@ -357,7 +328,7 @@ void registerCleanupRuns() {
     auto installOn = [&product, n](bool withLog, const std::string& name) -> double {
       auto root = freshMachine();
       if (withLog && !writeCleanupLog(n)) return -1;
-      const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+      const ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
       if (install.status != 0 || !installed(*root, product)) return -1;
       keepPeak(name, install.peakKb);
       return install.seconds;
@@ -389,7 +360,8 @@ void registerLargeFileRuns() {
               state, pairsFor(s), "largefile/" + size, "tarlarge/" + size,
               [&]() -> double {
                 auto root = freshMachine();
-                const ChildRun install = runChild({product.setup, "-gui=0", "-auto"});
+                const ChildRun install =
+                    runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
                 if (install.status != 0 || !installed(*root, product)) return -1;
                 keepPeak("largefile/" + size, install.peakKb);
                 return install.seconds;
@@ -397,8 +369,11 @@ void registerLargeFileRuns() {
               [&]() -> double {
                 const std::string target = g_temp->file("tarlarge-" + size);
                 if (!makeFolder(target)) return -1;
-                const ChildRun extract = runChild({"tar", "-xf", product.tar, "-C", target});
-                if (extract.status != 0 || runChild({"rm", "-r", target}).status != 0) return -1;
+                const ChildRun extract =
+                    runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+                if (extract.status != 0 ||
+                    runChild({"rm", "-r", target}, ChildOutput::kNone).status != 0)
+                  return -1;
                 keepPeak("tarlarge/" + size, extract.peakKb);
                 return extract.seconds;
               });
@@ -445,6 +420,7 @@ void printTable(const char* title, const char* item, const std::string& ours,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (isChildRun(argc, argv)) return childRun(argv + 2);
   benchmark::Initialize(&argc, argv);
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-installer");
   for (long n : kFileCounts) {

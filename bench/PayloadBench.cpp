@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "engine/testing/FakeOsInstaller.h"
+#include "ChildRun.h"
 #include "RunTimes.h"
 #include "actions/payload/PayloadHeader.h"
 #include "actions/payload/SolidChunk.h"
@@ -58,8 +59,6 @@
 #include "plat/LargeBlock.h"
 #include "plat/Paths.h"
 #include "plat/testing/ScopedTempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -123,42 +122,6 @@ void fill(std::vector<unsigned char>& bytes, int kind, Random& random) {
   }
 }
 
-struct ChildRun {
-  double seconds = 0;
-  long peakKb = 0;
-  double cpuSeconds = 0;
-  int status = -1;
-};
-
-// Runs a program without a shell (standard output to outPath when given) and waits for it.
-ChildRun runChild(std::vector<std::string> args, const std::string& outPath = "") {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!outPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.peakKb = usage.ru_maxrss;
-      run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-  }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
-
 bool makeCorpus(size_t bytes, Corpus* corpus) {
   const std::string dir = g_temp->file("corpus" + std::to_string(bytes));
   if (::mkdir(dir.c_str(), 0700) != 0) return false;
@@ -192,11 +155,13 @@ bool makeCorpus(size_t bytes, Corpus* corpus) {
   // The payload every loader reads, and the gzip pigz -dc reads.
   if (runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=" + std::to_string(kLoadStripes),
                 "--level=6", "--out=" + corpus->payload, corpus->script},
-               "/dev/null")
+               ChildOutput::kInherit, "/dev/null")
           .status != 0) {
     return false;
   }
-  if (g_havePigz && runChild({"pigz", "-6", "-c", corpus->blob}, corpus->gzip).status != 0) {
+  if (g_havePigz &&
+      runChild({"pigz", "-6", "-c", corpus->blob}, ChildOutput::kInherit, corpus->gzip).status !=
+          0) {
     return false;
   }
   std::ifstream payload(corpus->payload, std::ios::binary | std::ios::ate);
@@ -295,10 +260,11 @@ void add(const std::string& name, size_t bytes, const std::function<double()>& b
 // failure. Each writes a real file in the corpus's folder, removed after the run, untimed.
 ChildRun packOnce(const Corpus& corpus, const std::string& n, bool ours) {
   const std::string out = corpus.payload + (ours ? ".bench" : ".bench.gz");
-  ChildRun run = ours ? runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
-                                  "--level=6", "--out=" + out, corpus.script},
-                                 "/dev/null")
-                      : runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, out);
+  ChildRun run =
+      ours ? runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
+                       "--level=6", "--out=" + out, corpus.script},
+                      ChildOutput::kInherit, "/dev/null")
+           : runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, ChildOutput::kInherit, out);
   ::unlink(out.c_str());
   if (run.status != 0) run.seconds = -1.0;
   return run;
@@ -564,13 +530,14 @@ void registerAll() {
         },
         true);
     add("loadproc/" + size, bytes, [&corpus, size] {
-      ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, "/dev/null");
+      ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, ChildOutput::kInherit,
+                              "/dev/null");
       g_peakKb["load/" + size] = std::max(g_peakKb["load/" + size], run.peakKb);
       return run.status == 0 ? run.seconds : -1.0;
     });
     if (g_havePigz) {
       add("pigzd/" + size, bytes, [&corpus] {
-        ChildRun run = runChild({"pigz", "-dc", corpus.gzip}, "/dev/null");
+        ChildRun run = runChild({"pigz", "-dc", corpus.gzip}, ChildOutput::kInherit, "/dev/null");
         return run.status == 0 ? run.seconds : -1.0;
       });
     }
@@ -681,6 +648,7 @@ void printSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (isChildRun(argc, argv)) return childRun(argv + 2);
   // Large blocks are mapped on their own, as in the packing tool, so that every measurement in
   // this process starts from fresh memory rather than from blocks another one freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
@@ -696,7 +664,7 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes.assign(std::begin(kSizes), std::end(kSizes));
   benchmark::Initialize(&argc, argv);
-  g_havePigz = runChild({"pigz", "--version"}, "/dev/null").status == 0;
+  g_havePigz = runChild({"pigz", "--version"}, ChildOutput::kInherit, "/dev/null").status == 0;
   if (!g_havePigz) std::printf("bench_payload: pigz not found; its references are left out\n");
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-payload");
   for (size_t bytes : sizes) {
