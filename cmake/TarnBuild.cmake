@@ -14,8 +14,9 @@ if(TARN_SANITIZE)
   add_link_options(${_san})
 endif()
 
-# Debug information stays compressed in objects and programs: a sanitized test build takes less
-# than half the disk (its programs carry a copy of the debug information of every library they link).
+# Debug information stays compressed in objects and programs (each test program carries that of
+# every library it links): the AddressSanitizer build takes 3.1 GB instead of 4.1, the
+# ThreadSanitizer one 0.9 GB instead of 1.6.
 if(CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
   add_compile_options(-gz)
   add_link_options(-Wl,--compress-debug-sections=zlib)
