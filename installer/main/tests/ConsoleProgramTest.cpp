@@ -197,10 +197,12 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
 }
 
 // An unattended installation whose uninstall entry cannot be written has installed a product that
-// cannot be removed: the run ends in the error word and fails, it does not call itself successful.
+// cannot be removed: the run ends in the error word and fails, it does not call itself successful,
+// and what it installed is taken back: the machine is as it was.
 TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefusedFails) {
   ConsoleMachine m(kProduct);
   ASSERT_EQ(plat::importRegistryText(readHostFile(kProduct + "/machine.reg")), 0u);
+  const MachineSnapshot before = machineSnapshot();
   ASSERT_TRUE(plat::setRegistryDeniedKeys(
       {"write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}));
   const plat::testing::HostToolRun run = m.install({"-auto", "-debug=1"}, "");
@@ -214,6 +216,8 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefus
   ASSERT_GE(run.out.size(), last.size()) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
   EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
+  ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
 TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {
