@@ -1,8 +1,9 @@
-// The functions of the stand-in that no test of the module relies on: each does nothing. They are
-// defined without the public header (C names carry no types), so only their names matter: the
-// module binds every one of them.
+// The functions of the stand-in that no test of the module relies on: each does nothing and
+// answers 0 (a null scene or plugin, false, no count), so that a caller never goes on with a
+// register's leftover as a pointer. They are defined without the public header (C names carry no
+// types), so only their names matter: the module binds every one of them.
 #define PIM_STANDIN_NOTHING(name) \
-  extern "C" __attribute__((visibility("default"))) void name() {}
+  extern "C" __attribute__((visibility("default"))) long name() { return 0; }
 
 // clang-format off
 PIM_STANDIN_NOTHING(TarnCef_shutdown)
