@@ -16,12 +16,7 @@
 // Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
 // faster), the per-item growth and the peak memory of the processes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -238,6 +233,16 @@ void keepPeak(const std::string& name, long peakKb) {
   g_peakKb[name] = std::max(g_peakKb[name], peakKb);
 }
 
+// The product installed unattended on the machine root: the run's seconds, or -1 when it failed
+// or left the product incomplete; its peak memory is kept under the name.
+double installOn(const plat::testing::ScopedMachineRoot& root, const Product& product,
+                 const std::string& peakName) {
+  const ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+  if (install.status != 0 || !installed(root, product)) return -1;
+  keepPeak(peakName, install.peakKb);
+  return install.seconds;
+}
+
 std::map<long, Product> g_products;
 std::map<long, Product> g_cleanupProducts;
 
@@ -256,10 +261,8 @@ void registerProgramRuns() {
               state, pairsFor(s), "install/" + size, "tar/" + size,
               [&]() -> double {
                 auto root = freshMachine();
-                const ChildRun install =
-                    runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-                if (install.status != 0 || !installed(*root, product)) return -1;
-                keepPeak("install/" + size, install.peakKb);
+                const double seconds = installOn(*root, product, "install/" + size);
+                if (seconds < 0) return -1;
                 const ChildRun uninstall = runChild(
                     {product.setup, "-gui=0",
                      "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
@@ -267,7 +270,7 @@ void registerProgramRuns() {
                 if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return -1;
                 keepPeak("uninstall/" + size, uninstall.peakKb);
                 uninstallRuns.push_back(uninstall.seconds);
-                return install.seconds;
+                return seconds;
               },
               [&]() -> double {
                 const std::string target = g_temp->file("tar-" + size);
@@ -325,20 +328,17 @@ void registerCleanupRuns() {
     const long n = kLogEntries[s];
     const Product& product = g_cleanupProducts[n];
     const std::string size = std::to_string(n);
-    auto installOn = [&product, n](bool withLog, const std::string& name) -> double {
+    auto installFresh = [&product, n](bool withLog, const std::string& name) -> double {
       auto root = freshMachine();
       if (withLog && !writeCleanupLog(n)) return -1;
-      const ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-      if (install.status != 0 || !installed(*root, product)) return -1;
-      keepPeak(name, install.peakKb);
-      return install.seconds;
+      return installOn(*root, product, name);
     };
     benchmark::RegisterBenchmark(("cleanup/" + size).c_str(),
-                                 [installOn, size, s](benchmark::State& state) {
+                                 [installFresh, size, s](benchmark::State& state) {
                                    measurePairs(
                                        state, pairsFor(s), "cleanup/" + size, "nolog/" + size,
-                                       [&] { return installOn(true, "cleanup/" + size); },
-                                       [&] { return installOn(false, "nolog/" + size); });
+                                       [&] { return installFresh(true, "cleanup/" + size); },
+                                       [&] { return installFresh(false, "nolog/" + size); });
                                  })
         ->Iterations(1)
         ->UseManualTime()
@@ -360,11 +360,7 @@ void registerLargeFileRuns() {
               state, pairsFor(s), "largefile/" + size, "tarlarge/" + size,
               [&]() -> double {
                 auto root = freshMachine();
-                const ChildRun install =
-                    runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-                if (install.status != 0 || !installed(*root, product)) return -1;
-                keepPeak("largefile/" + size, install.peakKb);
-                return install.seconds;
+                return installOn(*root, product, "largefile/" + size);
               },
               [&]() -> double {
                 const std::string target = g_temp->file("tarlarge-" + size);

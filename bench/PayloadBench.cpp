@@ -25,13 +25,9 @@
 // Ratios are reference time / our time: above 1 we are faster (for the codec lines, zlib time /
 // libdeflate time).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
