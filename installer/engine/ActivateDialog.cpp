@@ -62,6 +62,11 @@ void Installer::markStepFailed(InstallerUI* ui, bool uninstalling) {
 
 int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, DialogSpec& record) {
   if (!ui) return 0;
+  struct Activation {
+    int& depth;
+    explicit Activation(int& d) : depth(d) { ++depth; }
+    ~Activation() { --depth; }
+  } activation(activationDepth);
   logDebug("Setting dialog \"%s\" (%d, %d)", record.name.c_str(), dialog, subDialog);
   setControlVariable(kRoleDlgCondition, "0");
 

@@ -3,6 +3,11 @@
 // request reaches as well), and a cancel the user has confirmed already (cancelConfirmed).
 // The script actions of a "Run:" action fail as a trigger's do: what they throw is caught as a
 // failed step (Installer::runGuarded), and never reaches the front end's button handler.
+//
+// The graphical front end yields to its events while a dialog's work runs (the copy step, a revert,
+// the registration), so a button can be taken up in the middle of that work. Such a button asks for
+// nothing but a cancel or the help: leaving the page, or changing a variable the work reads, would
+// run the next dialogs' work (the registration, the run's commit) inside the unfinished step.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -19,6 +24,10 @@ void Installer::doButtonAction(InstallerUI* ui, const char* action) {
   }
   if (beginsWithIgnoreCase(action, "Help")) {
     showHelp(ui);
+    return;
+  }
+  if (activationDepth > 0) {
+    logDebug("WARNING: A button's action asked for while the dialog's work runs is ignored");
     return;
   }
   if (beginsWithIgnoreCase(action, "Run:")) {
@@ -41,6 +50,10 @@ void Installer::doButtonAction(InstallerUI* ui, const char* action) {
 }
 
 void Installer::shiftDialog(InstallerUI* ui, int steps) {
+  if (activationDepth > 0 && steps != 0) {
+    logDebug("WARNING: A page change asked for while the dialog's work runs is ignored");
+    return;
+  }
   if (steps > 0) {
     goNext(ui, steps);
   } else if (steps < 0) {

@@ -555,6 +555,9 @@ class Installer : public InstallExchangeInfo {
   int currentDialog = -1;
   int currentSubDialog = -1;
   int runState = kRunIdle;
+  // Dialog activations under way: a button the front end takes up while one runs (in a yield of its
+  // work) changes no page and no variable.
+  int activationDepth = 0;
   std::atomic<int> aborted{0};  // also read by the console control handler's thread
   int finished = 0;
   ErrorFlag errorFlag;

@@ -329,6 +329,50 @@ TEST(GuiFrontEnd, AForcedCloseDuringTheCopyStepCancelsTheRunAndNothingFollows) {
   EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
 }
 
+// The copy step's page has a Next that is not Disableable, so it stays enabled while files are
+// copied: a click on it, the Enter key or another button taken up in the step's yield leaves the
+// page and the variables as they are (the registration must not run inside the unfinished step);
+// Cancel still asks, and is refused while the step runs. Once the step is over, Next goes on.
+TEST(GuiFrontEnd, ButtonsTakenUpDuringTheCopyStepLeaveThePageAndTheVariablesAlone) {
+  GuiPage p;
+  p.load(page("Welcome") +
+             page("CopyProgress",
+                  "<Button x=\"300\" y=\"350\" Name=\"Mode\" "
+                  "Action=\"[MODE]='custom'\">Mode</Button>"
+                  "<Button x=\"200\" y=\"350\" Name=\"Cancel\">Cancel</Button>") +
+             page("RegisterApplication") + page("Done", "", "Special=\"Finish\""),
+         "", "<Value Name=\"MODE\" DataType=\"value\">plain</Value>");
+  MainFrame* frame = p.open();
+  int dialogDuringStep = -1;
+  p.s.engine.duringInstall = [&] {
+    press(frame, kFirstMainButtonId);      // Next
+    press(frame, kFirstMainButtonId + 1);  // Mode
+    press(frame, kFirstMainButtonId + 2);  // Cancel: asked, refused while the step runs
+    wxCommandEvent enter(wxEVT_MENU, kEnterCommandId);
+    enter.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(enter);
+    dialogDuringStep = p.s.engine.getCurrentDialog();
+  };
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  p.s.engine.duringInstall = nullptr;
+  EXPECT_EQ(dialogDuringStep, 1);
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
+  EXPECT_FALSE(p.s.osCalled("registerUninstallEntry()"));
+  EXPECT_EQ(p.s.value("MODE"), "plain");
+  EXPECT_EQ(p.s.engine.isAborted(), 0);
+  EXPECT_EQ(p.boxes(), (std::vector<std::string>{
+                           "Cancel information|The installation is running and can not be "
+                           "aborted!"}));
+  // After the step, the page's buttons work as usual.
+  press(frame, kFirstMainButtonId + 1);
+  EXPECT_EQ(p.s.value("MODE"), "custom");
+  press(frame, kFirstMainButtonId);
+  p.settle();
+  EXPECT_TRUE(p.s.osCalled("registerUninstallEntry()"));
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 2);
+}
+
 // The session ends while the copy step writes: the timer takes the termination up inside the
 // step's yield and the run ends as a confirmed close does, without any box (a CTRL-C then is
 // refused with one).
