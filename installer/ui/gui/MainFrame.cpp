@@ -250,9 +250,10 @@ void MainFrame::onTimer(wxTimerEvent&) {
   }
   wxIdleEvent idle;
   onIdle(idle);
-  if (engine_ && !destroyRequested_ && engine_->getRunState() != kRunStepRunning && frontEnd_) {
-    frontEnd_->pumpEvents();
-  }
+  // The tick does not yield: it runs from the main loop, which takes the events up anyway, and a
+  // click taken up inside a yield here would start its page's work where the front end cannot
+  // yield again (yields never nest), leaving the window undrawn and deaf to a cancel or the
+  // session's end until that work was over.
 }
 
 void MainFrame::onActivate(wxActivateEvent& event) {

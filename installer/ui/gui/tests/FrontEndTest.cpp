@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <string>
@@ -371,6 +372,39 @@ TEST(GuiFrontEnd, ButtonsTakenUpDuringTheCopyStepLeaveThePageAndTheVariablesAlon
   p.settle();
   EXPECT_TRUE(p.s.osCalled("registerUninstallEntry()"));
   EXPECT_EQ(p.s.engine.getCurrentDialog(), 2);
+}
+
+// A click that waits in the queue when the window's timer ticks is taken up by the main loop, not
+// inside a yield of the tick: the copy step it starts yields to the window as it writes (a step
+// started inside a yield could not yield again, so the window would not be drawn and a cancel or
+// the session's end not taken up until the step was over).
+TEST(GuiFrontEnd, AStepStartedByAClickThatWaitedForTheTimerYieldsToTheWindow) {
+  GuiPage p;
+  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
+         page("Done", "", "Special=\"Finish\""));
+  MainFrame* frame = p.open();
+  int yieldsInStep = 0;
+  p.s.engine.duringInstall = [&] {
+    const int before = p.gui.yieldCount();
+    wxStopWatch watch;
+    while (watch.Time() < 4 * kYieldIntervalMs) {
+      p.gui.pumpEvents();
+      wxMilliSleep(5);
+    }
+    yieldsInStep = p.gui.yieldCount() - before;
+  };
+  wxCommandEvent click(wxEVT_BUTTON, kFirstMainButtonId);
+  click.SetEventObject(frame);
+  frame->GetEventHandler()->AddPendingEvent(click);
+  // The tick comes after the interval in which the front end does not yield again.
+  wxMilliSleep(kYieldIntervalMs + 5);
+  wxTimer timer;
+  wxTimerEvent tick(timer);
+  frame->onTimer(tick);
+  p.settle();
+  EXPECT_TRUE(p.s.osCalled("install()"));
+  EXPECT_GE(yieldsInStep, 2);
+  EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
 }
 
 // The session ends while the copy step writes: the timer takes the termination up inside the
