@@ -50,7 +50,7 @@ void Installer::doButtonAction(InstallerUI* ui, const char* action) {
 }
 
 void Installer::shiftDialog(InstallerUI* ui, int steps) {
-  if (activationDepth > 0 && steps != 0) {
+  if (activationDepth > 0) {
     logDebug("WARNING: A page change asked for while the dialog's work runs is ignored");
     return;
   }

@@ -32,6 +32,12 @@ std::string page(const std::string& name, const std::string& inside = "",
          ">";
 }
 
+// A welcome page, the copy step, the registration and a finish page.
+std::string copyStepPages() {
+  return page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
+         page("Done", "", "Special=\"Finish\"");
+}
+
 // Presses a button of the main dialog as a click would.
 void press(MainFrame* frame, int id) {
   wxCommandEvent click(wxEVT_BUTTON, id);
@@ -309,8 +315,7 @@ TEST(GuiFrontEnd, APostedCancelRequestIsTakenUpByTheTimerOnTheGuiThread) {
 
 TEST(GuiFrontEnd, AForcedCloseDuringTheCopyStepCancelsTheRunAndNothingFollows) {
   GuiPage p;
-  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
-         page("Done", "", "Special=\"Finish\""));
+  p.load(copyStepPages());
   MainFrame* frame = p.open();
   bool closedDuringCopy = false;
   p.s.engine.duringInstall = [&] {
@@ -380,8 +385,7 @@ TEST(GuiFrontEnd, ButtonsTakenUpDuringTheCopyStepLeaveThePageAndTheVariablesAlon
 // the session's end not taken up until the step was over).
 TEST(GuiFrontEnd, AStepStartedByAClickThatWaitedForTheTimerYieldsToTheWindow) {
   GuiPage p;
-  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
-         page("Done", "", "Special=\"Finish\""));
+  p.load(copyStepPages());
   MainFrame* frame = p.open();
   int yieldsInStep = 0;
   p.s.engine.duringInstall = [&] {
@@ -412,8 +416,7 @@ TEST(GuiFrontEnd, AStepStartedByAClickThatWaitedForTheTimerYieldsToTheWindow) {
 // refused with one).
 TEST(GuiFrontEnd, TheSessionsEndDuringTheCopyStepEndsTheRunWithoutAQuestion) {
   GuiPage p;
-  p.load(page("Welcome") + page("CopyProgress") + page("RegisterApplication") +
-         page("Done", "", "Special=\"Finish\""));
+  p.load(copyStepPages());
   MainFrame* frame = p.open();
   dropCancelRequest();
   activeEngine = &p.s.engine;
