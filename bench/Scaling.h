@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -69,6 +70,18 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
 inline void keepFreedMemory() {
   ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// Keeps the process on the processor it runs on now, for benchmarks of one thread. The processors
+// of a virtual machine share their cores with other work and run at different speeds: a figure and
+// its reference measured on two of them would compare the processors, not the code.
+inline void stayOnThisProcessor() {
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  ::sched_setaffinity(0, sizeof set, &set);
 }
 
 // Runs the body (which returns the seconds it measured) once to warm up, then again for the

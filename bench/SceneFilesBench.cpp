@@ -8,7 +8,9 @@
 //   placed in a hash index by name: what a minimal loader that owns its texts costs.
 // The files have 50, 500 and 5000 plugins (the tnopt: settings plugins of several classes; the
 // tnmat: a multi-material over as many materials, each with a BRDF of its own), written by the
-// library's own writer into a private folder of the benchmark's. Each figure is the median of 7
+// library's own writer into a private folder of the benchmark's; the library is handed their
+// Windows paths, as a host names them. The benchmark stays on the processor it starts on, so that
+// ours and the references run on the same one. Each figure is the median of 7
 // runs after an untimed one, the processor's caches emptied before each; prints the time per
 // plugin beside both references with the ratios of their rates (goal for loadTNopt: at least 0.3
 // of pugixml's), the per-item growth and the peak memory.
@@ -17,6 +19,7 @@
 // document (read from the saved file beforehand) to a file of its own.
 #include "Scaling.h"
 #include "plat/FileHandle.h"
+#include "plat/Paths.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "scene/Scene.h"
 
@@ -112,7 +115,8 @@ const std::string& pathOf(const char* kind, long count) {
 }
 
 void loadFile(benchmark::State& state, const char* kind) {
-  const std::string& path = pathOf(kind, state.range(0));
+  // The library is handed the file's Windows path, as a host names it.
+  const std::string path = plat::toWindowsPath(pathOf(kind, state.range(0)));
   const bool tnopt = std::string(kind) == "tnopt";
   runWarmMedian(state, kRuns, [&]() -> double {
     TarnCef::SceneRef scene(new TarnCef::Scene("load"));
@@ -308,6 +312,7 @@ void registerBenchmarks() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  stayOnThisProcessor();
   g_folder = std::make_unique<plat::testing::ScopedTempFolder>("bench-scene-files");
   for (long size : kSizes) {
     const std::string tnopt = g_folder->file("settings" + std::to_string(size) + ".tnopt");

@@ -88,7 +88,7 @@ bool hasColorChildren(const XmlNode* element) {
          firstElementBelow(element, "b");
 }
 
-bool listText(const XmlNode* value, const std::string& listType, std::string& out) {
+bool listText(const XmlNode* value, std::string_view listType, std::string& out) {
   const bool references = !isValueTypeName(listType);
   std::string text = "List(";
   bool first = true;
@@ -106,7 +106,7 @@ bool listText(const XmlNode* value, const std::string& listType, std::string& ou
 
 }  // namespace
 
-bool readComponentTransform(const XmlNode* value, const std::string& type, std::string& out) {
+bool readComponentTransform(const XmlNode* value, std::string_view type, std::string& out) {
   static const char* const angleNames[] = {"x_rotation", "y_rotation", "z_rotation"};
   static const char* const scaleNames[] = {"x_scale", "y_scale", "z_scale"};
   static const char* const mirrorNames[] = {"x_mirror", "y_mirror", "z_mirror"};
@@ -156,11 +156,11 @@ bool readComponentTransform(const XmlNode* value, const std::string& type, std::
   return true;
 }
 
-bool valueTextByType(const XmlNode* value, const std::string& type, const std::string& listType,
+bool valueTextByType(const XmlNode* value, std::string_view type, std::string_view listType,
                      std::string& out) {
   // Views: each comparison checks the length before the bytes.
   const std::string_view kind = type;
-  if (std::string_view(listType) != "none") return listText(value, listType, out);
+  if (listType != "none") return listText(value, listType, out);
   if (kind == "texture" || kind == "acolor texture" || kind == "color texture") {
     if (hasColorChildren(value)) return colorForm(value, out);
     out = pluginNameText(elementText(value));
@@ -208,13 +208,17 @@ bool readParameterValue(const XmlNode* parameter, ParameterValue& out) {
   if (!name || !type) return false;
   const XmlNode* value = firstElementBelow(parameter, "value");
   if (!value) return false;
-  ParameterValue read;
-  read.name.assign(name->value(), name->value_size());
-  read.type.assign(type->value(), type->value_size());
-  if (listType) read.listType.assign(listType->value(), listType->value_size());
-  read.isUserData = isUserData != nullptr;
-  if (!valueTextByType(value, read.type, read.listType, read.text)) return false;
-  out = std::move(read);
+  // Nothing is stored in `out` unless the value reads.
+  const std::string_view typeText(type->value(), type->value_size());
+  const std::string_view listTypeText =
+      listType ? std::string_view(listType->value(), listType->value_size()) : "none";
+  std::string text;
+  if (!valueTextByType(value, typeText, listTypeText, text)) return false;
+  out.name.assign(name->value(), name->value_size());
+  out.type = typeText;
+  out.listType = listTypeText;
+  out.isUserData = isUserData != nullptr;
+  out.text = std::move(text);
   return true;
 }
 

@@ -17,25 +17,27 @@
 #include "scene/XmlSearch.h"
 
 #include <string>
+#include <string_view>
 
 namespace TarnCef {
 
 // The text of the value element for the type and list element type ("none" for a single value);
 // false (out untouched) when the type's form is incomplete. A list never fails.
-bool valueTextByType(const XmlNode* value, const std::string& type, const std::string& listType,
+bool valueTextByType(const XmlNode* value, std::string_view type, std::string_view listType,
                      std::string& out);
 
 // The component form: angles in degrees (x_rotation, y_rotation, z_rotation), scales and mirrors
 // make M = S·Rx·Ry·Rz of the negated angles, each scale negated by a non-zero mirror; the text is
 // the matrix, or for "componentTransform" with x_offset, y_offset and z_offset the transform with
 // that offset. False for a missing element or a text that does not begin with a number.
-bool readComponentTransform(const XmlNode* value, const std::string& type, std::string& out);
+bool readComponentTransform(const XmlNode* value, std::string_view type, std::string& out);
 
-// What a `parameter` element says.
+// What a `parameter` element says. The type and list type view the parsed text: they are good
+// while its document is.
 struct ParameterValue {
   std::string name;
-  std::string type;
-  std::string listType = "none";
+  std::string_view type;
+  std::string_view listType = "none";
   bool isUserData = false;  // the element has an isUserData attribute, whatever its value
   std::string text;
 };

@@ -18,6 +18,7 @@
 #include "scene/LegacyAssetTranslation.h"
 #include "scene/ModuleFolder.h"
 #include "scene/ParamValidation.h"
+#include "scene/PluginFactory.h"
 #include "scene/PluginMeta.h"
 #include "scene/TNmatConverter.h"
 #include "scene/TexFrames.h"
@@ -37,10 +38,14 @@ const char* const kAssetHelperSceneName = "__unlikely_prefix__tnmatParseHelperSc
 
 namespace {
 
+// The element whose children are the assets, when a text has one.
+constexpr std::string_view kAssetsElement = "Assets";
+
 struct ReadContext {
   Scene& helper;
   std::string& mainName;
   const std::string& baseFolder;
+  int metaVersion;  // the newest version of the plugin metadata an asset may have
 };
 
 std::string attributeText(const rapidxml::xml_attribute<char>* attribute) {
@@ -48,6 +53,11 @@ std::string attributeText(const rapidxml::xml_attribute<char>* attribute) {
 }
 
 std::string currentFolder() { return plat::toWindowsPath(currentDirectory()); }
+
+// The folder of a file named by the caller: a path with its own root needs no current folder.
+std::string folderOfFile(const std::string& path) {
+  return directoryOfPath(fullPathName(path, hasOwnRoot(path) ? std::string() : currentFolder()));
+}
 
 // Stores one parameter of the file in the plugin, a record of the helper scene whose lock is
 // held; false when it is skipped or refused. The value is checked once, against the metadata
@@ -89,7 +99,7 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   int version = 0;
   if (const auto* versionAttribute = findAttribute(tarnplugin, "version"))
     textToInt(attributeText(versionAttribute), version);
-  const int metaVersion = pluginMetaVersion();
+  const int metaVersion = context.metaVersion;
   if (version > metaVersion) {
     context.mainName = "Invalid JSON version \"" + std::to_string(version) +
                        "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n";
@@ -97,12 +107,20 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
     return false;
   }
 
-  // Within one text the first asset of a name wins.
-  if (context.helper.hasPlugin(name)) return true;
+  // Within one text the first asset of a name wins. Most plugins are made under the name read in
+  // one step; the general way covers the names and classes that step leaves out.
+  bool nameTaken = false;
+  PluginRef plugin(createNamedPluginWithDefaults(className, name, context.helper, nameTaken));
+  if (nameTaken) return true;
   std::string created;
-  if (!context.helper.createPlugin(className, name, created, false, false, true)) return false;
-  const PluginRef plugin = context.helper.findPluginRef(created);
-  if (!plugin) return false;
+  if (plugin) {
+    created = std::move(name);
+  } else {
+    if (context.helper.hasPlugin(name)) return true;
+    if (!context.helper.createPlugin(className, name, created, false, false, true)) return false;
+    plugin = context.helper.findPluginRef(created);
+    if (!plugin) return false;
+  }
   // The class's keys are looked up once for all of its parameters.
   const PluginMeta::ClassKeys* keys = loadedPluginMeta().classKeys(plugin->className());
   if (const XmlNode* parameters = firstElementBelow(tarnplugin, "parameters")) {
@@ -117,7 +135,7 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   const bool sameClass = plugin->className() == className;
   if (plugin->owner() == &context.helper && (!sameClass || (keys && keys->summary.hasFrameKeys)))
     refreshTexFrames(context.helper, *plugin);
-  context.mainName = created;
+  context.mainName = std::move(created);
   return true;
 }
 
@@ -131,14 +149,20 @@ const XmlNode* firstAssetOf(const XmlNode* start) {
   return nullptr;
 }
 
-bool readAssets(const XmlNode* document, const ReadContext& context) {
-  const XmlNode* start = firstElementBelow(document, "Assets");
+// The text's scan tells whether an element may be named "Assets"; when none can, the search for
+// one through the whole document is left out.
+bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& context) {
+  const XmlNode* start = mayHoldAssets ? firstElementBelow(document, kAssetsElement) : nullptr;
   const bool fromDocument = start == nullptr;
   if (fromDocument) start = document;
   bool readAny = false;
-  for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, "Assets")) {
-    for (const XmlNode* asset = firstAssetOf(start); asset;
-         asset = nextSiblingNamed(asset, "Asset")) {
+  for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, kAssetsElement)) {
+    const XmlNode* first = firstAssetOf(start);
+    // The helper's index is made big enough for the plugins of these assets at once.
+    size_t count = 0;
+    for (const XmlNode* asset = first; asset; asset = nextSiblingNamed(asset, "Asset")) ++count;
+    context.helper.reserveEntries(count);
+    for (const XmlNode* asset = first; asset; asset = nextSiblingNamed(asset, "Asset")) {
       if (!readAsset(asset, context)) return false;
       readAny = true;
     }
@@ -170,7 +194,8 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
   bool loaded = false;
   CriticalSectionLock guard(target.criticalSection());
   try {
-    if (xmlNestsDeeperThan(text, kMaxAssetXmlDepth))
+    const XmlTextShape shape = scanXmlText(text, kMaxAssetXmlDepth, kAssetsElement);
+    if (shape.deeperThanLimit)
       throw std::runtime_error("elements nested deeper than " + std::to_string(kMaxAssetXmlDepth));
     // Parsed in place; the document refers into the text until it is gone. Texts are read as the
     // values of their elements, so the parser makes no nodes of their own for them.
@@ -184,10 +209,10 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     CriticalSectionLock helperHeld(helper->criticalSection());
     const std::string baseFolder =
         options.baseFolder.empty() ? currentFolder() : options.baseFolder;
-    const ReadContext context{*helper, mainName, baseFolder};
+    const ReadContext context{*helper, mainName, baseFolder, pluginMetaVersion()};
     // The merged names serve the events and the choice of the main name.
     const bool wantsNames = options.notify || options.wantsMainName;
-    if (readAssets(document.get(), context)) {
+    if (readAssets(document.get(), shape.mayHoldName, context)) {
       for (const auto& type : options.replacedTypes)
         target.deleteByTypeLocked(guard, type, options.notify, events);
       loaded = mergeHelperScene(target, *helper, mainName, wantsNames ? &merged : nullptr,
@@ -222,7 +247,7 @@ bool loadAssetFile(const std::string& path, PluginContainer& target, std::string
                    AssetLoadOptions options) {
   std::string text;
   if (!readWholeFile(path, true, text)) return false;
-  options.baseFolder = directoryOfPath(fullPathName(path, currentFolder()));
+  options.baseFolder = folderOfFile(path);
   if (startsWithMarkup(text)) return loadAssetXml(std::move(text), target, mainName, options);
   return loadLegacyMaterialFile(path, target, mainName, options);
 }
@@ -240,8 +265,7 @@ bool loadLegacyMaterialFile(const std::string& path, PluginContainer& target, st
   std::string bytes, xml;
   if (!readWholeFile(path, false, bytes) || !convertLegacyMaterial(bytes, xml)) return false;
   AssetLoadOptions fromFile = options;
-  if (fromFile.baseFolder.empty())
-    fromFile.baseFolder = directoryOfPath(fullPathName(path, currentFolder()));
+  if (fromFile.baseFolder.empty()) fromFile.baseFolder = folderOfFile(path);
   return loadAssetXml(std::move(xml), target, mainName, fromFile);
 }
 

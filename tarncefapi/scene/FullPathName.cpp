@@ -58,11 +58,15 @@ std::string_view takeRoot(std::string_view path, std::string& root) {
 
 }  // namespace
 
+bool hasOwnRoot(std::string_view path) {
+  return isNetworkPath(path) || (hasDrive(path) && path.size() > 2 && isSeparator(path[2]));
+}
+
 std::string fullPathName(std::string_view path, std::string_view baseFolder) {
   if (path.empty()) return std::string();
   std::string root;
   std::vector<std::string> parts;
-  if (isNetworkPath(path) || (hasDrive(path) && path.size() > 2 && isSeparator(path[2]))) {
+  if (hasOwnRoot(path)) {
     // A drive or network path carries its own root.
     appendParts(takeRoot(path, root), parts);
   } else {

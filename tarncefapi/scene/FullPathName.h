@@ -20,4 +20,8 @@ namespace TarnCef {
 //   fullPathName("\\tex\\a.png", "C:\\mats")     -> "C:\\tex\\a.png"
 std::string fullPathName(std::string_view path, std::string_view baseFolder);
 
+// True when the path carries its own root (a drive with a separator after the colon, or a network
+// path): its full form does not depend on the base folder.
+bool hasOwnRoot(std::string_view path);
+
 }  // namespace TarnCef

@@ -43,7 +43,9 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
   CriticalSectionLock targetGuard(target.criticalSection());
   CriticalSectionLock helperGuard(helper.criticalSection());
 
-  if (updateMode) {
+  // A target that holds nothing takes every name as read.
+  const bool emptyTarget = target.plugins(targetGuard).empty();
+  if (updateMode || emptyTarget) {
     // Names stay as read: the helper's map, in name order, gives the top-level names in order.
     if (topLevelNames) {
       for (const auto& [name, plugin] : helper.plugins(helperGuard)) {
@@ -67,6 +69,15 @@ bool mergeHelperScene(PluginContainer& target, Scene& helper, std::string& mainN
       // The names ascend (a renamed one may not): each goes to the end when it belongs there.
       if (topLevelNames) topLevelNames->emplace_hint(topLevelNames->end(), finalName);
     }
+  }
+
+  // Into a target that holds nothing (a new scene, or one whose replaced types were all it held)
+  // the helper's map moves whole: no name clashes there, and in either mode each record enters
+  // as read.
+  if (emptyTarget) {
+    target.takeOverAllEntries(helper);
+    helper.clear();
+    return true;
   }
 
   // The entries move, in name order, from the helper into the target: no name is copied.

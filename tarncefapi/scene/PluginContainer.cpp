@@ -250,6 +250,21 @@ PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   return all;
 }
 
+void PluginContainer::takeOverAllEntries(PluginContainer& from) {
+  CriticalSectionLock guard(lock_);
+  CriticalSectionLock fromGuard(from.lock_);
+  if (!plugins_.empty() || &from == this) return;
+  // The map's nodes keep their places, so the index's iterators and key views stay good.
+  plugins_.swap(from.plugins_);
+  std::swap(index_, from.index_);
+  numberHints_.swap(from.numberHints_);
+  from.index_.clear();
+  from.numberHints_.clear();
+  for (auto& [name, plugin] : plugins_) {
+    if (plugin && plugin->owner() == &from) plugin->setOwner(this);
+  }
+}
+
 void PluginContainer::reserveEntries(size_t count) {
   CriticalSectionLock guard(lock_);
   index_.reserve(index_.size() + count);
@@ -787,7 +802,7 @@ bool PluginContainer::saveTNopt(const std::string& path) {
 }
 
 bool PluginContainer::loadTNopt(const std::string& path, bool notify) {
-  if (!canOpenForReading(path)) return false;
+  // A file that cannot be read fails the load before anything changes.
   AssetLoadOptions options;
   options.notify = notify;
   options.updateMode = true;

@@ -189,6 +189,11 @@ class PluginContainer {
   // Takes every entry out of the map at once, the records leaving the container (their owner is
   // reset). For the readers' merge, which holds the lock and hands the entries on to adoptEntry.
   PluginMap takeAllEntries();
+
+  // Into a container that holds no plugin: every entry of the other one moves over at once (its
+  // records owned by this container from then on), with the name index and the numbering hints
+  // that describe them; the other container is left empty. Both locks are held by the caller.
+  void takeOverAllEntries(PluginContainer& from);
   // Makes room for `count` more entries, so that a merge of many adds them without the name index
   // growing step by step.
   void reserveEntries(size_t count);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct ClassPrototype {
   TextMap userData;
   std::vector<std::string> reports;
   bool hasFrames = false;
+  bool classHasFrameKeys = false;  // the class describes a texture frame's key, default or not
 };
 
 // Sets every described key of a section to its default text; a default the value check refuses
@@ -83,6 +85,8 @@ std::unique_ptr<ClassPrototype> buildClassPrototype(const PluginMeta& meta,
         (info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler"))
       prototype->hasFrames = true;
   }
+  const ClassSummary* summary = getClassSummary(className);
+  prototype->classHasFrameKeys = summary && summary->hasFrameKeys;
   return prototype;
 }
 
@@ -183,6 +187,27 @@ bool createPluginWithDefaults(const std::string& className, const std::string& w
   record->userData(guard) = prototype->userData;
   if (prototype->hasFrames) refreshTexFrames(container, outName);
   return true;
+}
+
+Plugin* createNamedPluginWithDefaults(const std::string& className, const std::string& name,
+                                      PluginContainer& container, bool& nameTaken) {
+  nameTaken = false;
+  if (!isAcceptablePluginName(name) || !isPlainPluginName(name)) return nullptr;
+  const std::string_view kind = className;
+  if (kind == "MtlZEMKOR" || kind == "MtlSingleBRDF" || kind == "BRDFReflection") return nullptr;
+  const ClassPrototype* prototype = classPrototype(className);
+  if (!prototype || prototype->hasFrames || prototype->classHasFrameKeys) return nullptr;
+  CriticalSectionLock guard(container.criticalSection());
+  // A plain name is kept as it is; the only name refused is one the container holds.
+  Plugin* record = container.newPlugin(className, name, prototype->type, false);
+  if (!record) {
+    nameTaken = true;
+    return nullptr;
+  }
+  for (const auto& line : prototype->reports) debugOutput(line);
+  record->params(guard) = prototype->params;
+  record->userData(guard) = prototype->userData;
+  return record;
 }
 
 std::string randomMaterialIdColor() {

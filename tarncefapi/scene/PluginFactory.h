@@ -10,6 +10,7 @@
 
 namespace TarnCef {
 
+class Plugin;
 class PluginContainer;
 
 // The wanted name ("/" + class when empty, "/" put in front when missing, sanitised) when the
@@ -27,6 +28,14 @@ bool newPluginFromMeta(const std::string& className, const std::string& wantedNa
 // created, when the class has no "params" object.
 bool createPluginWithDefaults(const std::string& className, const std::string& wantedName,
                               bool noExport, PluginContainer& container, std::string& outName);
+
+// For a reader that makes its plugins under the names it reads: the plugin of the class under
+// exactly that name, as createPluginWithDefaults makes it when the container does not hold the
+// name. Only for a plain name with its "/" and a class made by its defaults alone (none of the
+// three below, no texture-frame keys); null otherwise, or with `nameTaken` set when the container
+// already holds the name. A caller takes the general way on null.
+Plugin* createNamedPluginWithDefaults(const std::string& className, const std::string& name,
+                                      PluginContainer& container, bool& nameTaken);
 
 // The three classes with children. The child is made under the parent's final name plus
 // "/TarnBRDF" (BRDFTarnMtl) or "/TexFresnel" (TexFresnel) and linked through the parent's "brdfs"

@@ -6,7 +6,9 @@
 
 namespace TarnCef {
 
-bool isValidNameChar(char32_t c) {
+namespace {
+
+constexpr bool validNameChar(char32_t c) {
   if (c <= 31) return false;
   if (c >= 127 && c <= 159) return false;
   switch (c) {
@@ -23,6 +25,19 @@ bool isValidNameChar(char32_t c) {
   }
 }
 
+// validNameChar of every byte that is a whole code point (ASCII); false for every other byte.
+constexpr std::array<bool, 256> plainNameBytes() {
+  std::array<bool, 256> table{};
+  for (char32_t c = 0; c < 128; ++c) table[c] = validNameChar(c);
+  return table;
+}
+
+constexpr std::array<bool, 256> kPlainNameBytes = plainNameBytes();
+
+}  // namespace
+
+bool isValidNameChar(char32_t c) { return validNameChar(c); }
+
 std::optional<std::u32string> utf8ToCodePoints(std::string_view text) {
   return detail::decodeUtf8(text);
 }
@@ -37,17 +52,9 @@ std::optional<std::string> codePointsToUtf8(std::u32string_view codePoints) {
 }
 
 bool isPlainPluginName(std::string_view name) {
-  // isValidNameChar of every ASCII code point, asked once.
-  static const std::array<bool, 128> valid = [] {
-    std::array<bool, 128> table{};
-    for (char32_t c = 0; c < table.size(); ++c) table[c] = isValidNameChar(c);
-    return table;
-  }();
-  for (const char byte : name) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= valid.size() || !valid[c]) return false;
-  }
-  return true;
+  bool plain = true;
+  for (const char byte : name) plain &= kPlainNameBytes[static_cast<unsigned char>(byte)];
+  return plain;
 }
 
 std::optional<std::string> sanitizePluginName(std::string_view name) {

@@ -12,10 +12,21 @@ namespace TarnCef {
 
 namespace {
 
-// The first byte settles most comparisons of names of the same length without a call.
+// Names of elements and attributes are short: they are compared eight bytes at a time, then byte
+// by byte, without a call.
 bool sameText(const char* text, size_t size, std::string_view other) {
-  return size == other.size() &&
-         (size == 0 || (text[0] == other[0] && std::memcmp(text, other.data(), size) == 0));
+  if (size != other.size()) return false;
+  const char* wanted = other.data();
+  for (; size >= 8; size -= 8, text += 8, wanted += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, text, 8);
+    std::memcpy(&b, wanted, 8);
+    if (a != b) return false;
+  }
+  for (; size > 0; --size) {
+    if (*text++ != *wanted++) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -105,13 +116,17 @@ class StopScanner {
     // Values in double quotes are passed over a block at a time: a byte lies in one when the
     // number of '"' from the tag's start up to it is odd. A tag with an apostrophe outside them
     // (a value in single quotes) takes the hops from stop to stop.
+    // The block's parity of quotes is taken from its first byte; what lies in quotes from the
+    // tag's start on follows by flipping it where the byte before the start is quoted by it.
     bool inQuote = false;
     for (size_t from = at; from < text_.size();) {
       const size_t base = from & ~size_t{63};
       if (base != base_) load(base);
-      const uint64_t live = ~uint64_t{0} << (from - base);
-      uint64_t inside = prefixParity(masks_[kQuote] & live);
-      if (inQuote) inside = ~inside;
+      const size_t offset = from - base;
+      const uint64_t live = ~uint64_t{0} << offset;
+      const bool flip =
+          from == at ? offset > 0 && ((quoteParity_ >> (offset - 1)) & 1) != 0 : inQuote;
+      const uint64_t inside = flip ? ~quoteParity_ : quoteParity_;
       const uint64_t outside = ~inside & live;
       const uint64_t ends = masks_[kClose] & outside;
       const uint64_t apostrophes = masks_[kApostrophe] & outside;
@@ -192,16 +207,25 @@ class StopScanner {
     masks_[kQuote] = quote;
     masks_[kApostrophe] = apostrophe;
     masks_[kTagEnd] = close | quote | apostrophe;
+    quoteParity_ = prefixParity(quote);
   }
 
   std::string_view text_;
   size_t base_ = ~size_t{0};
   uint64_t masks_[kStopCount] = {};
+  uint64_t quoteParity_ = 0;  // each bit: an odd number of '"' in the block up to it
 };
 
 }  // namespace
 
 bool xmlNestsDeeperThan(std::string_view text, int limit) {
+  return scanXmlText(text, limit, std::string_view()).deeperThanLimit;
+}
+
+XmlTextShape scanXmlText(std::string_view text, int limit, std::string_view elementName) {
+  XmlTextShape shape;
+  // Once a tag was found to begin with the name, no more are compared.
+  bool compareNames = !elementName.empty();
   int depth = 0;
   size_t at = 0;
   StopScanner scan(text);
@@ -240,12 +264,20 @@ bool xmlNestsDeeperThan(std::string_view text, int limit) {
         skipPast(">");
       }
     } else {
+      if (compareNames && next == elementName.front() &&
+          text.compare(at, elementName.size(), elementName) == 0) {
+        shape.mayHoldName = true;
+        compareNames = false;
+      }
       at = scan.tagEnd(at);
-      if (at < text.size() && text[at - 1] != '/' && ++depth > limit) return true;
+      if (at < text.size() && text[at - 1] != '/' && ++depth > limit) {
+        shape.deeperThanLimit = true;
+        return shape;
+      }
       ++at;
     }
   }
-  return false;
+  return shape;
 }
 
 }  // namespace TarnCef

@@ -40,4 +40,17 @@ bool hasName(const XmlNode* node, std::string_view name);
 // quoted attribute values.
 bool xmlNestsDeeperThan(std::string_view text, int limit);
 
+// What one pass over a text before its parse finds out.
+struct XmlTextShape {
+  bool deeperThanLimit = false;  // as xmlNestsDeeperThan
+  // An opening tag's name begins with the name asked for. False means that the parsed document
+  // holds no element of that name, so a search for one can be left out. Not worked out further
+  // once the text is found to nest too deep.
+  bool mayHoldName = false;
+};
+
+// xmlNestsDeeperThan, and on the same walk whether an element may have the name (none asked for:
+// an empty name).
+XmlTextShape scanXmlText(std::string_view text, int limit, std::string_view elementName);
+
 }  // namespace TarnCef

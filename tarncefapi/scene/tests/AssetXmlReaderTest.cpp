@@ -435,6 +435,29 @@ TEST_F(SceneAssetXmlReaderTest, TnoptReplacesTheSettingsOnlyWhenItReads) {
                                   {"assetsPurged", {"image_filter", "/SettingsImageFilter"}, false},
                                   {"pluginUpdated", {"/SettingsDMCGI"}, false},
                                   {"pluginUpdated", {"/SettingsImageFilter"}, false}}));
+
+  // A scene that holds nothing but the settings takes the file's plugins as read.
+  ASSERT_TRUE(scene->deletePlugin("/material", false, false, false));
+  const Plugin* before = scene->getPlugin("/SettingsDMCGI");
+  events.sink.clear();
+  writeBytes(folder.file("again.tnopt"), settingsXml("24"));
+  ASSERT_TRUE(scene->loadTNopt(folder.file("again.tnopt"), true));
+  EXPECT_EQ(pluginNames(*scene),
+            (std::vector<std::string>{"/SettingsDMCGI", "/SettingsImageFilter"}));
+  const Plugin* after = scene->getPlugin("/SettingsDMCGI");
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before) << "the old settings were deleted first";
+  EXPECT_EQ(after->owner(), scene.get());
+  EXPECT_EQ(testing::paramOf(*scene, "/SettingsDMCGI", "subdivs"), "24");
+  EXPECT_EQ(
+      events.sink.events(),
+      (std::vector<RecordedEvent>{{"assetsPurged", {"settings", "/SettingsDMCGI"}, false},
+                                  {"assetsPurged", {"image_filter", "/SettingsImageFilter"}, false},
+                                  {"pluginUpdated", {"/SettingsDMCGI"}, false},
+                                  {"pluginUpdated", {"/SettingsImageFilter"}, false}}));
+  // The folder of a path is no file to read: the settings stay.
+  EXPECT_FALSE(scene->loadTNopt(folder.path(), true));
+  EXPECT_EQ(scene->getPlugin("/SettingsDMCGI"), after);
 }
 
 }  // namespace

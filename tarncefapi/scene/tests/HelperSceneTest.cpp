@@ -138,6 +138,51 @@ TEST_F(SceneHelperSceneTest, CreateModeOverAnOrphanChildKeepsItsRecord) {
       << "create mode takes the new values only";
 }
 
+TEST_F(SceneHelperSceneTest, IntoAnEmptyTargetTheRecordsMoveAsRead) {
+  for (const bool updateMode : {false, true}) {
+    // The same helper merged into an empty scene and into one that holds another plugin.
+    for (const bool emptyTarget : {true, false}) {
+      const std::string mode = std::string(updateMode ? "update" : "create") +
+                               (emptyTarget ? " mode, empty target" : " mode, a plugin there");
+      target = SceneRef(new Scene("target"));
+      helper = SceneRef(new HelperScene("helper"));
+      if (!emptyTarget) add(*target, "TexBitmap", "/Other", {});
+      Plugin* mat = add(*helper, "MtlSingleBRDF", "/Mat", {{"brdf", "/Mat/TarnBRDF"}});
+      Plugin* brdf = add(*helper, "BRDFTarnMtl", "/Mat/TarnBRDF", {{"bump_map", "/Tex1"}});
+      add(*helper, "TexBitmap", "/Tex", {});
+      add(*helper, "TexBitmap", "/Tex1", {});
+      ASSERT_EQ(helper->firstFreeNumberedName("/Tex"), "/Tex2") << mode;
+      add(*helper, "TexBitmap", "/Tex2", {});
+
+      std::string mainName = "/Mat";
+      std::set<std::string> topLevel;
+      ASSERT_TRUE(mergeHelperScene(*target, *helper, mainName, &topLevel, updateMode)) << mode;
+      EXPECT_EQ(mainName, "/Mat") << mode;
+      EXPECT_EQ(topLevel, (std::set<std::string>{"/Mat", "/Tex", "/Tex1", "/Tex2"})) << mode;
+      std::vector<std::string> expected{"/Mat", "/Mat/TarnBRDF", "/Tex", "/Tex1", "/Tex2"};
+      if (!emptyTarget) expected.insert(expected.begin() + 2, "/Other");
+      EXPECT_EQ(targetNames(), expected) << mode << ": every record owned by the target";
+      EXPECT_EQ(target->getPlugin("/Mat"), mat) << mode << ": the records themselves moved";
+      EXPECT_EQ(target->getPlugin("/Mat/TarnBRDF"), brdf) << mode;
+      EXPECT_EQ(paramsOf(*brdf).at("bump_map"), "/Tex1") << mode;
+      EXPECT_TRUE(pluginNames(*helper).empty()) << mode;
+      EXPECT_FALSE(helper->hasPlugin("/Mat")) << mode;
+
+      // The target goes on as any scene: its index, its numbering and its deletions.
+      EXPECT_EQ(target->newPlugin("TexBitmap", "/Tex", "t", false), nullptr) << mode;
+      EXPECT_EQ(target->firstFreeNumberedName("/Tex"), "/Tex3") << mode;
+      EXPECT_TRUE(target->deletePlugin("/Tex1", false, false, false)) << mode;
+      EXPECT_EQ(target->firstFreeNumberedName("/Tex"), "/Tex1") << mode;
+      EXPECT_FALSE(target->hasPlugin("/Tex1")) << mode;
+      EXPECT_TRUE(target->hasPlugin("/Tex2")) << mode;
+      // And the helper, emptied, takes plugins of its own without touching the target.
+      add(*helper, "TexBitmap", "/Tex", {});
+      EXPECT_NE(helper->getPlugin("/Tex"), target->getPlugin("/Tex")) << mode;
+      EXPECT_EQ(helper->getPlugin("/Tex")->owner(), helper.get()) << mode;
+    }
+  }
+}
+
 TEST_F(SceneHelperSceneTest, PickMainPluginName) {
   add(*target, "MtlSingleBRDF", "/a", {{"brdf", "/b"}});
   add(*target, "MtlSingleBRDF", "/b", {});

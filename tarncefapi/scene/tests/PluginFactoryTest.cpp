@@ -1,6 +1,7 @@
 // The plugin factory: free names by the counter rule, metadata defaults, the standard children of
 // the material classes, the random material id colour, and class prototypes.
 #include "scene/PluginFactory.h"
+#include "scene/PluginMeta.h"
 #include "scene/Scene.h"
 #include "scene/ValueText.h"
 
@@ -148,6 +149,71 @@ TEST_F(ScenePluginFactoryTest, BarePluginsFromTheMetadata) {
   EXPECT_EQ(name, "/t");
   EXPECT_EQ(scene->getPlugin("/t")->type(), "texture");
   EXPECT_TRUE(paramsOf(*scene->getPlugin("/t")).empty());
+}
+
+TEST_F(ScenePluginFactoryTest, ANamedCreationMakesWhatTheGeneralWayMakes) {
+  // Every class of the metadata, made under one plain name both ways in scenes of their own.
+  size_t madeByName = 0, leftToTheGeneralWay = 0;
+  for (const auto& className : loadedPluginMeta().classNames()) {
+    SceneRef general(new Scene("general"));
+    SceneRef named(new Scene("named"));
+    std::string generalName;
+    std::string generalOutput, namedOutput;
+    {
+      testing::DebugOutputCapture output;
+      createPluginWithDefaults(className, "/P", false, *general, generalName);
+      generalOutput = output.text();
+    }
+    bool taken = true;
+    Plugin* record = nullptr;
+    {
+      testing::DebugOutputCapture output;
+      record = createNamedPluginWithDefaults(className, "/P", *named, taken);
+      namedOutput = output.text();
+    }
+    EXPECT_FALSE(taken) << className;
+    if (!record) {
+      ++leftToTheGeneralWay;
+      EXPECT_TRUE(testing::pluginNames(*named).empty()) << className;
+      continue;
+    }
+    ++madeByName;
+    ASSERT_EQ(generalName, "/P") << className;
+    const Plugin* made = general->getPlugin("/P");
+    ASSERT_NE(made, nullptr) << className;
+    EXPECT_EQ(record, named->getPlugin("/P")) << className;
+    EXPECT_EQ(record->owner(), named.get()) << className;
+    EXPECT_EQ(record->className(), made->className());
+    EXPECT_EQ(record->type(), made->type()) << className;
+    EXPECT_EQ(record->noExport(), made->noExport()) << className;
+    EXPECT_EQ(paramsOf(*record), paramsOf(*made)) << className;
+    EXPECT_EQ(userDataOf(*record), userDataOf(*made)) << className;
+    EXPECT_EQ(testing::pluginNames(*named), testing::pluginNames(*general)) << className;
+    EXPECT_EQ(namedOutput, generalOutput) << className;
+
+    // A second plugin of the name is refused and said to be taken; the first stays as it was.
+    EXPECT_EQ(createNamedPluginWithDefaults(className, "/P", *named, taken), nullptr);
+    EXPECT_TRUE(taken) << className;
+    EXPECT_EQ(named->getPlugin("/P"), record);
+  }
+  EXPECT_GT(madeByName, 10u);
+  EXPECT_GT(leftToTheGeneralWay, 3u) << "the material classes and those with frames";
+
+  // Names the general way would change, and the classes with children or frames, are left to it.
+  const struct {
+    const char* className;
+    const char* name;
+  } left[] = {{"TexBitmap", "/my:tex"}, {"TexBitmap", "tex"},    {"TexBitmap", "/"},
+              {"TexBitmap", ""},        {"MtlSingleBRDF", "/m"}, {"MtlZEMKOR", "/z"},
+              {"BRDFReflection", "/r"}, {"BRDFTarnMtl", "/b"},   {"NoSuchClass", "/x"}};
+  for (const auto& c : left) {
+    bool taken = true;
+    EXPECT_EQ(createNamedPluginWithDefaults(c.className, c.name, *scene, taken), nullptr)
+        << c.className << " " << c.name;
+    EXPECT_FALSE(taken) << c.className << " " << c.name;
+  }
+  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(events.sink.events().empty());
 }
 
 TEST(ScenePluginPrototype, DefaultsKeepTheirJsonTypes) {

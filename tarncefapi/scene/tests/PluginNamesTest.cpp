@@ -46,6 +46,11 @@ TEST(ScenePluginNames, ValidNameCharacters) {
     EXPECT_FALSE(isValidNameChar(c)) << static_cast<unsigned>(c);
   for (char32_t c : {U' ', U'/', U'#', U'_', U'a', U'\xA0', U'\x1F600'})
     EXPECT_TRUE(isValidNameChar(c)) << static_cast<unsigned>(c);
+  // A name is plain when each byte is ASCII that the rule accepts.
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::string name{'/', static_cast<char>(byte), 'x'};
+    EXPECT_EQ(isPlainPluginName(name), byte < 128 && isValidNameChar(byte)) << byte;
+  }
 }
 
 TEST(ScenePluginNames, CodePointRoundTrip) {

@@ -142,7 +142,17 @@ TEST(SceneFullPathName, WindowsRulesAgainstABaseFolder) {
       {"C:", "C:\\mats", "C:\\mats"},
       {"", "C:\\mats", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(fullPathName(c.path, c.base), c.full) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(fullPathName(c.path, c.base), c.full) << c.path;
+    // A path with a root of its own needs no base folder.
+    if (hasOwnRoot(c.path)) {
+      EXPECT_EQ(fullPathName(c.path, ""), c.full) << c.path;
+    }
+  }
+  for (const char* own : {"C:\\a", "c:/a", "\\\\server\\share\\x", "//server/share"})
+    EXPECT_TRUE(hasOwnRoot(own)) << own;
+  for (const char* relative : {"a\\b", "\\a", "/a", "C:", "C:a", ""})
+    EXPECT_FALSE(hasOwnRoot(relative)) << relative;
 }
 
 TEST(SceneFileHelpers, CreateDirectoryPathAndTheTemporaryFolder) {

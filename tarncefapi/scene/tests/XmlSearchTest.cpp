@@ -62,8 +62,11 @@ TEST(SceneXmlSearch, NestingDepthFollowsTheParsersWalk) {
   }
 }
 
-// The check's walk with the plain searches of the standard library.
-bool nestsDeeperPlainly(std::string_view text, int limit) {
+// The check's walk with the plain searches of the standard library; with a name, whether an
+// opening tag's name begins with it (the walk then goes on to the end, unless the text nests too
+// deep).
+bool nestsDeeperPlainly(std::string_view text, int limit, std::string_view name = {},
+                        bool* nameSeen = nullptr) {
   const auto found = [&](size_t position) {
     return position == std::string_view::npos ? text.size() : position;
   };
@@ -102,6 +105,7 @@ bool nestsDeeperPlainly(std::string_view text, int limit) {
         skipPast(">");
       }
     } else {
+      if (nameSeen && !name.empty() && text.substr(at, name.size()) == name) *nameSeen = true;
       while ((at = found(text.find_first_of(">\"'", at))) < text.size()) {
         const char c = text[at];
         if (c == '>') break;
@@ -135,6 +139,80 @@ TEST(SceneXmlSearch, NestingDepthOfRandomTextsAsThePlainWalk) {
           << "limit " << limit << " text: " << text;
     }
   }
+}
+
+TEST(SceneXmlSearch, TheScanTellsWhetherAnElementMayHaveTheName) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool mayHold;
+  } cases[] = {
+      {"the root", "<Assets><a/></Assets>", true},
+      {"deep down, with attributes", "<r><a><Assets x=\"1\"><b/></Assets></a></r>", true},
+      {"self-closing", "<r><Assets/></r>", true},
+      {"a longer name that begins with it", "<r><AssetsOld/></r>", true},
+      {"a shorter name", "<r><Asset/></r>", false},
+      {"other case", "<r><assets/></r>", false},
+      {"in a comment", "<r><!-- <Assets> --></r>", false},
+      {"in CDATA", "<r><![CDATA[<Assets>]]></r>", false},
+      {"in an attribute value", "<r x=\"<Assets>\" y='<Assets/>'/>", false},
+      {"in a processing instruction", "<?pi <Assets>?><r/>", false},
+      {"only a closing tag", "<r></Assets></r>", false},
+      {"in the text", "<r>Assets</r>", false},
+  };
+  for (const auto& c : cases) {
+    for (size_t pad = 0; pad < 70; ++pad) {
+      const std::string text = std::string(pad, ' ') + c.text;
+      const XmlTextShape shape = scanXmlText(text, 256, "Assets");
+      EXPECT_EQ(shape.mayHoldName, c.mayHold) << c.name << ", " << pad << " spaces first";
+      EXPECT_FALSE(shape.deeperThanLimit) << c.name;
+      EXPECT_FALSE(scanXmlText(text, 256, "").mayHoldName) << c.name << ": no name asked for";
+    }
+  }
+}
+
+TEST(SceneXmlSearch, AnElementTheParserFindsIsNeverMissedByTheScan) {
+  // Random texts of tags, comments, quoted values and text; for each, the scan agrees with the
+  // plain walk, and every one the parser reads with an element of the name has it reported.
+  const char* const pieces[] = {"<Assets>",
+                                "</Assets>",
+                                "<Assets/>",
+                                "<a>",
+                                "</a>",
+                                "<a x=\"<Assets>\">",
+                                "<!-- <Assets> -->",
+                                "<Assets x='>'>",
+                                "<b/>",
+                                "text",
+                                "<![CDATA[<Assets>]]>",
+                                "<AssetsX/>",
+                                "\"",
+                                "'",
+                                "<?pi <Assets>?>"};
+  std::mt19937 random(46);
+  int parsedWithTheName = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "<r>";
+    const size_t count = random() % 30;
+    for (size_t i = 0; i < count; ++i) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    text += "</r>";
+    const XmlTextShape shape = scanXmlText(text, 256, "Assets");
+    bool plainSeen = false;
+    ASSERT_EQ(shape.deeperThanLimit, nestsDeeperPlainly(text, 256, "Assets", &plainSeen)) << text;
+    ASSERT_EQ(shape.mayHoldName, plainSeen) << text;
+    std::string copy = text;
+    rapidxml::xml_document<char> document;
+    try {
+      document.parse<rapidxml::parse_no_data_nodes>(copy.data());
+    } catch (const rapidxml::parse_error&) {
+      continue;
+    }
+    if (firstElementBelow(&document, "Assets")) {
+      ++parsedWithTheName;
+      ASSERT_TRUE(shape.mayHoldName) << text;
+    }
+  }
+  EXPECT_GT(parsedWithTheName, 50) << "the texts exercise the parser's elements of the name";
 }
 
 }  // namespace
