@@ -11,7 +11,9 @@
 // The JSON read-back, the deletions and their references start each timed run with emptied caches
 // and show the median of 7 timed runs (3 at the largest size) after an untimed one, with the page
 // faults of that run.
-// Prints the per-plugin growth from the smallest size to the largest and the peak memory.
+// Prints the per-plugin growth from the smallest size to the largest and the peak memory. The
+// benchmark stays on the processor it starts on, so that ours and the references run on the same
+// one.
 #include "Scaling.h"
 #include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"
@@ -235,6 +237,7 @@ void registerBenchmarks() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  stayOnThisProcessor();
   registerBenchmarks();
   std::printf(
       "JSON read-back, deletions and their references: caches emptied before each timed part; "
