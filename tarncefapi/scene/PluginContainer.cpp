@@ -391,7 +391,8 @@ void PluginContainer::clearReferencesIn(const CriticalSectionLock& held, Plugin&
                                         const ErasedNames& gone, ClassSummaryCache& summaries) {
   const ClassSummary* summary = summaries.of(remaining.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  const char* const replacement = remaining.className() == "BRDFLayered" ? "0" : "";
+  const char* const replacement =
+      std::string_view(remaining.className()) == "BRDFLayered" ? "0" : "";
   auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
   rewriteReferenceEntriesOf(*summary, remaining.params(held), rewrite);
   rewriteReferenceEntriesOf(*summary, remaining.userData(held), rewrite);

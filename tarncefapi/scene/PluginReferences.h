@@ -6,7 +6,6 @@
 #include "scene/PluginMeta.h"
 #include "scene/ValueText.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,11 +33,19 @@ void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit
     }
     return;
   }
-  for (auto& [key, value] : map) {
-    const auto found = std::lower_bound(keys.begin(), keys.end(), key,
-                                        [](const std::pair<std::string, const ParamInfo*>& a,
-                                           const std::string& b) { return a.first < b; });
-    if (found != keys.end() && found->first == key) visit(value, *found->second);
+  // Both run in byte-wise key order: one walk over the two, the smaller key stepping on.
+  auto key = keys.begin();
+  for (auto entry = map.begin(); entry != map.end() && key != keys.end();) {
+    const int order = entry->first.compare(key->first);
+    if (order < 0) {
+      ++entry;
+    } else if (order > 0) {
+      ++key;
+    } else {
+      visit(entry->second, *key->second);
+      ++entry;
+      ++key;
+    }
   }
 }
 
