@@ -157,12 +157,8 @@ bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& 
   if (fromDocument) start = document;
   bool readAny = false;
   for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, kAssetsElement)) {
-    const XmlNode* first = firstAssetOf(start);
-    // The helper's index is made big enough for the plugins of these assets at once.
-    size_t count = 0;
-    for (const XmlNode* asset = first; asset; asset = nextSiblingNamed(asset, "Asset")) ++count;
-    context.helper.reserveEntries(count);
-    for (const XmlNode* asset = first; asset; asset = nextSiblingNamed(asset, "Asset")) {
+    for (const XmlNode* asset = firstAssetOf(start); asset;
+         asset = nextSiblingNamed(asset, "Asset")) {
       if (!readAsset(asset, context)) return false;
       readAny = true;
     }

@@ -16,9 +16,7 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 
-hold="$out/hold"
-: >"$hold"
-export TARN_GUI_TEST_HOLD="Z:$(echo "$hold" | tr / '\\')"
+hold_copy_step
 
 # Either box of a close, found (its caption in $caption).
 any_box() {
@@ -26,10 +24,6 @@ any_box() {
     find_box "$caption" && return 0
   done
   return 1
-}
-
-held() {
-  [ -e "$hold.held" ]
 }
 
 # Asks the window to close and waits for the box with that caption.

@@ -27,13 +27,7 @@ for page in Notes Options Install Uninstall CopyProgress RevertInstallation Regi
 done
 
 # The page's button ends the program.
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "the installer did not end after the last page"
-  [ $((tries % 20)) -eq 1 ] && xdotool key Return
-  sleep 0.1
-done
+press_return_until_end || fail "the installer did not end after the last page"
 wait_for_end
 [ "$status" -eq 0 ] || fail "exit code $status: $(tail -n 20 "$out/installer.txt")"
 machine_state >"$out/after.txt"

@@ -15,13 +15,7 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 
-hold="$out/hold"
-: >"$hold"
-export TARN_GUI_TEST_HOLD="Z:$(echo "$hold" | tr / '\\')"
-
-held() {
-  [ -e "$hold.held" ]
-}
+hold_copy_step
 
 ignored() {
   [ "$(debug_log | grep -c 'A page change asked for while the dialog.s work runs is ignored')" -ge 3 ]
@@ -45,13 +39,7 @@ if page_entered RegisterApplication; then left_during_step=1; else left_during_s
 
 rm -f "$hold.held"
 advance_to Finish || fail "the finish page never came: $(debug_log | tail -n 5)"
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "the installer did not end after the finish page"
-  [ $((tries % 20)) -eq 1 ] && xdotool key Return
-  sleep 0.1
-done
+press_return_until_end || fail "the installer did not end after the finish page"
 wait_for_end
 [ "$status" -eq 0 ] || fail "exit code $status: $(tail -n 20 "$out/installer.txt")"
 debug_log | tail -n 1 | grep -q 'Installation finished (res=0)' ||

@@ -1,7 +1,8 @@
-# Shared part of the installer's graphical tests on a virtual X server (sourced by gui-walk.sh,
-# gui-close.sh and the toolkit tests' fields-walk.sh, which run under xvfb-run): packing the sample,
-# starting the packed installer in a machine root of its own, finding its pages and windows,
-# pressing keys, taking pictures, and looking at the machine afterwards.
+# Shared part of the installer's graphical tests on a virtual X server (sourced by the gui-*.sh
+# scripts beside it and the toolkit tests' fields-walk.sh, which run under xvfb-run): packing the
+# sample, starting the packed installer in a machine root of its own, holding its copy step,
+# finding its pages and windows, pressing keys, taking pictures, and looking at the machine
+# afterwards.
 #
 # The scripts take the same arguments:
 #   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>
@@ -99,6 +100,31 @@ answer_box() {
       tries=$((tries + 1))
       sleep 0.1
     done
+  done
+}
+
+# Holds the copy step after its first file (the graphical front end's test hold,
+# TARN_GUI_TEST_HOLD): the step makes "$hold.held" when it stops there and goes on once that file
+# is removed.
+hold_copy_step() {
+  hold="$out/hold"
+  : >"$hold"
+  export TARN_GUI_TEST_HOLD="Z:$(echo "$hold" | tr / '\\')"
+}
+
+held() {
+  [ -e "$hold.held" ]
+}
+
+# Presses Enter now and then until the installer ends (the last page's button ends the program once
+# the page takes keys); fails after about 30 seconds, or as many tenths of a second as given.
+press_return_until_end() {
+  tries=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt "${1:-300}" ] || return 1
+    [ $((tries % 20)) -eq 1 ] && xdotool key Return
+    sleep 0.1
   done
 }
 

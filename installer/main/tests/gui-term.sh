@@ -15,13 +15,7 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 
-hold="$out/hold"
-: >"$hold"
-export TARN_GUI_TEST_HOLD="Z:$(echo "$hold" | tr / '\\')"
-
-held() {
-  [ -e "$hold.held" ]
-}
+hold_copy_step
 
 cancelled() {
   debug_log | grep -q 'The installation was cancelled by the user'

@@ -34,13 +34,7 @@ done
 rm -f "$out/a.png"
 
 # The finish page's button ends the program (Enter again while the page is not yet taking keys).
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "the installer did not end after the finish page"
-  [ $((tries % 20)) -eq 1 ] && xdotool key Return
-  sleep 0.1
-done
+press_return_until_end || fail "the installer did not end after the finish page"
 wait_for_end
 [ "$status" -eq 0 ] || fail "exit code $status: $(tail -n 20 "$out/installer.txt")"
 debug_log | grep -q 'Installation finished (res=0)' || fail "no successful end in the debug log"

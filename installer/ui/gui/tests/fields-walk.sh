@@ -161,13 +161,7 @@ until entered Finish 1; do
   xdotool key Return
   sleep 1
 done
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 900 ] || fail "the installer did not end after the finish page"
-  [ $((tries % 20)) -eq 1 ] && xdotool key Return
-  sleep 0.1
-done
+press_return_until_end 900 || fail "the installer did not end after the finish page"
 status=0
 wait "$pid" || status=$?
 pid=
