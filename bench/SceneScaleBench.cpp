@@ -9,8 +9,9 @@
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
 // The JSON read-back, the deletions and their references start each timed run with emptied caches
-// and show the median of 7 timed runs (3 at the largest size) after an untimed one, with the page
-// faults of that run.
+// and show the median timed run after an untimed one, with the page faults of that run: of 7 runs
+// (3 at the largest size) for the JSON, of 15 rounds (7 at the largest size) for the deletions, a
+// round running each deletion and reference once, one after the other.
 // Prints the per-plugin growth from the smallest size to the largest and the peak memory. The
 // benchmark stays on the processor it starts on, so that ours and the references run on the same
 // one.
@@ -21,7 +22,9 @@
 #include <benchmark/benchmark.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -118,69 +121,119 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
   return scene;
 }
 
-void BM_DeleteByType(benchmark::State& state) {
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    TimedPart timed;
-    scene->deleteByType("texture", false);
-    const double seconds = timed.stop();
-    if (scene->hasPlugin(numbered("tex", 0))) state.SkipWithError("a texture is left");
-    return seconds;
-  });
+// One run of each deletion and its references at a size: each returns its seconds and, when the
+// run went wrong, sets `error`.
+double deleteByTypeRun(long size, std::string& error) {
+  SceneRef scene = texturesWithUsers(size, true, false);
+  TimedPart timed;
+  scene->deleteByType("texture", false);
+  const double seconds = timed.stop();
+  if (scene->hasPlugin(numbered("tex", 0))) error = "a texture is left";
+  return seconds;
 }
 
-void BM_PurgeByNames(benchmark::State& state) {
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    SceneRef scene = texturesWithUsers(state.range(0), true, true);
-    std::set<std::string> names;
-    for (long i = 0; i < state.range(0); ++i) names.insert(numbered("tex", i));
-    TimedPart timed;
-    scene->purgeByNames(names, false);
-    const double seconds = timed.stop();
-    if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1)))
-      state.SkipWithError("the purge kept or removed the wrong textures");
-    return seconds;
-  });
+double purgeByNamesRun(long size, std::string& error) {
+  SceneRef scene = texturesWithUsers(size, true, true);
+  std::set<std::string> names;
+  for (long i = 0; i < size; ++i) names.insert(numbered("tex", i));
+  TimedPart timed;
+  scene->purgeByNames(names, false);
+  const double seconds = timed.stop();
+  if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1)))
+    error = "the purge kept or removed the wrong textures";
+  return seconds;
 }
 
-void BM_CreateReference(benchmark::State& state) {
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    TimedPart timed;
-    SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    return timed.stop();
-  });
+double createRun(long size, std::string&) {
+  TimedPart timed;
+  SceneRef scene = texturesWithUsers(size, true, false);
+  return timed.stop();
 }
 
 // One walk over the scene a deletion visits: each plugin found again by its name and every value
 // of its parameters and user data read. It touches the same records as the deletion, so it grows
 // with the machine's caches and memory alone.
-void BM_WalkReference(benchmark::State& state) {
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    TarnCef::CriticalSectionLock lock(scene->criticalSection());
-    const auto& plugins = scene->plugins(lock);
-    size_t bytes = 0;
-    TimedPart timed;
-    for (const auto& [name, plugin] : plugins) {
-      if (plugins.find(name) == plugins.end()) continue;
-      for (const auto& [key, value] : plugin->params(lock)) bytes += key.size() + value.size();
-      for (const auto& [key, value] : plugin->userData(lock)) bytes += key.size() + value.size();
-    }
-    const double seconds = timed.stop();
-    benchmark::DoNotOptimize(bytes);
-    return seconds;
-  });
+double walkRun(long size, std::string&) {
+  SceneRef scene = texturesWithUsers(size, true, false);
+  TarnCef::CriticalSectionLock lock(scene->criticalSection());
+  const auto& plugins = scene->plugins(lock);
+  size_t bytes = 0;
+  TimedPart timed;
+  for (const auto& [name, plugin] : plugins) {
+    if (plugins.find(name) == plugins.end()) continue;
+    for (const auto& [key, value] : plugin->params(lock)) bytes += key.size() + value.size();
+    for (const auto& [key, value] : plugin->userData(lock)) bytes += key.size() + value.size();
+  }
+  const double seconds = timed.stop();
+  benchmark::DoNotOptimize(bytes);
+  return seconds;
 }
 
 // The same scene released whole: every record and value freed, as a deletion frees them, with no
 // search and no reference to clear. It grows with the allocator and the machine's memory alone.
-void BM_ReleaseReference(benchmark::State& state) {
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    SceneRef scene = texturesWithUsers(state.range(0), true, false);
-    TimedPart timed;
-    scene = SceneRef();
-    return timed.stop();
-  });
+double releaseRun(long size, std::string&) {
+  SceneRef scene = texturesWithUsers(size, true, false);
+  TimedPart timed;
+  scene = SceneRef();
+  return timed.stop();
+}
+
+using DeletionRun = double (*)(long, std::string&);
+const std::pair<const char*, DeletionRun> kDeletionRuns[] = {{"BM_DeleteByType", deleteByTypeRun},
+                                                             {"BM_ReleaseReference", releaseRun},
+                                                             {"BM_PurgeByNames", purgeByNamesRun},
+                                                             {"BM_CreateReference", createRun},
+                                                             {"BM_WalkReference", walkRun}};
+
+// The median run of one of them, with its page faults, or the error of a run that went wrong.
+struct DeletionFigure {
+  double seconds = 0;
+  long faults = 0;
+  std::string error;
+};
+
+// Timed rounds of the deletions at a size: their runs take a millisecond or less below the largest.
+int roundsAt(long size) { return size >= 100000 ? 7 : 15; }
+
+// Rounds of a deletion size: one untimed, then `roundsAt(size)` timed. A round runs each deletion
+// and reference once, the first of a round moving one place on each time, so that every figure
+// sees the machine at the same moments as the others: the processors of a virtual machine change
+// speed from one second to the next, more than the figures differ.
+const std::map<std::string, DeletionFigure>& deletionFiguresAt(long size) {
+  static std::map<long, std::map<std::string, DeletionFigure>> figures;
+  const auto known = figures.find(size);
+  if (known != figures.end()) return known->second;
+  constexpr size_t kinds = std::size(kDeletionRuns);
+  std::vector<std::vector<std::pair<double, long>>> timed(kinds);
+  std::map<std::string, DeletionFigure>& atSize = figures[size];
+  for (int round = -1; round < roundsAt(size); ++round) {
+    for (size_t step = 0; step < kinds; ++step) {
+      const size_t kind = (step + static_cast<size_t>(round + 1)) % kinds;
+      const auto& [name, run] = kDeletionRuns[kind];
+      const double seconds = run(size, atSize[name].error);
+      if (round >= 0) timed[kind].emplace_back(seconds, TimedPart::lastFaults());
+    }
+  }
+  for (size_t kind = 0; kind < kinds; ++kind) {
+    std::sort(timed[kind].begin(), timed[kind].end());
+    DeletionFigure& figure = atSize[kDeletionRuns[kind].first];
+    figure.seconds = timed[kind][timed[kind].size() / 2].first;
+    figure.faults = timed[kind][timed[kind].size() / 2].second;
+  }
+  return atSize;
+}
+
+// Reports the figure of one deletion or reference at the benchmark's size.
+void reportDeletionFigure(benchmark::State& state, const char* name) {
+  const DeletionFigure& figure = deletionFiguresAt(state.range(0)).at(name);
+  for (auto _ : state) {
+    if (!figure.error.empty()) {
+      state.SkipWithError(figure.error.c_str());
+      return;
+    }
+    state.SetIterationTime(figure.seconds);
+    state.counters["faults"] = static_cast<double>(figure.faults);
+  }
 }
 
 void createMany(benchmark::State& state, bool named) {
@@ -217,14 +270,17 @@ void registerBenchmarks() {
     add("BM_JsonReadBack", BM_JsonReadBack, size);
     add("BM_JsonParseReference", BM_JsonParseReference, size);
   }
-  const std::pair<const char*, Function> deletions[] = {
-      {"BM_DeleteByType", BM_DeleteByType},
-      {"BM_ReleaseReference", BM_ReleaseReference},
-      {"BM_PurgeByNames", BM_PurgeByNames},
-      {"BM_CreateReference", BM_CreateReference},
-      {"BM_WalkReference", BM_WalkReference}};
+  // The deletions and their references of a size are measured together, in rounds, by the first
+  // of them that runs; each reports its own figure.
   for (long size : kDeleteSizes) {
-    for (const auto& [name, function] : deletions) add(name, function, size);
+    for (const auto& [name, run] : kDeletionRuns) {
+      benchmark::RegisterBenchmark(
+          name, [name = name](benchmark::State& state) { reportDeletionFigure(state, name); })
+          ->Arg(size)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   for (long size : kNameSizes) {
     add("BM_UnnamedPlugins", BM_UnnamedPlugins, size);
@@ -241,7 +297,8 @@ int main(int argc, char** argv) {
   registerBenchmarks();
   std::printf(
       "JSON read-back, deletions and their references: caches emptied before each timed part; "
-      "median of 7 runs (3 at the largest size) after an untimed one\n");
+      "median of 7 runs (3 at the largest size) after an untimed one; the deletions and their "
+      "references in rounds of one run each, median of 15 rounds (7 at the largest size)\n");
   ScalingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
