@@ -85,6 +85,54 @@ bool copyBesideAndReplace(const std::string& source, const std::string& target) 
   return false;
 }
 
+// Copies of a material's files made beside their places in the maps folder, which take those
+// places only when the whole save has succeeded: a save that fails on the way (a full disk, a
+// file-size limit) leaves every file of an earlier save as it was and no copy behind.
+class StagedCopies {
+ public:
+  StagedCopies() = default;
+  ~StagedCopies() {
+    for (const auto& copy : copies_) {
+      if (!copy.staged.empty()) plat::removeFile(copy.staged);
+    }
+  }
+  StagedCopies(const StagedCopies&) = delete;
+  StagedCopies& operator=(const StagedCopies&) = delete;
+
+  // False, before anything is written, also for a target that refuses to be replaced (a folder,
+  // a read-only file).
+  bool add(const std::string& source, const std::string& target) {
+    const std::string place = plat::replacementTarget(target);
+    if (plat::isDirectory(place) || (plat::exists(place) && plat::isReadOnly(place))) return false;
+    std::string staged = plat::createReplacementFile(target);
+    if (staged.empty()) return false;
+    copies_.push_back({std::move(staged), target});
+    return plat::copyFile(source, copies_.back().staged);
+  }
+
+  // Puts every copy in its place; false when one of them cannot take it (the target left as it
+  // was).
+  bool commit() {
+    bool all = true;
+    for (auto& copy : copies_) {
+      if (plat::replaceFile(copy.staged, copy.target)) {
+        copy.staged.clear();
+      } else {
+        debugOutput("Cannot put the copy of " + copy.target + " in its place");
+        all = false;
+      }
+    }
+    return all;
+  }
+
+ private:
+  struct Copy {
+    std::string staged;
+    std::string target;
+  };
+  std::vector<Copy> copies_;
+};
+
 }  // namespace
 
 void PluginContainer::collectStringValues(std::set<std::string>& out,
@@ -173,6 +221,7 @@ bool PluginContainer::saveTNmatWithMaps(const std::string& pluginName, const std
   std::vector<std::string> files;
   collectExistingFiles(files, pluginName);
   MapsCopyNames copyNames;
+  StagedCopies copies;
   if (!files.empty()) {
     // A bare file name is saved in the current folder, and its maps go beside it there (its
     // empty folder would otherwise make the maps folder "/maps", at the root of the drive).
@@ -199,7 +248,7 @@ bool PluginContainer::saveTNmatWithMaps(const std::string& pluginName, const std
       for (int number = 1; !taken.insert(lowerAscii(name)).second; ++number)
         name = numberedName(fileNameOfPath(file), number);
       copyNames[file] = name;
-      if (!copyFileOver(file, maps + "/" + name)) {
+      if (!copies.add(file, maps + "/" + name)) {
         debugOutput("Cannot copy " + file + " to " + maps + "/" + name);
         return false;
       }
@@ -208,7 +257,8 @@ bool PluginContainer::saveTNmatWithMaps(const std::string& pluginName, const std
   const auto entry = findEntry(pluginName);
   if (entry == plugins_.end()) return false;
   return saveAssetXml(*this, {entry->second.get()}, path, "tnmat", preview, std::string("./maps"),
-                      &copyNames);
+                      &copyNames) &&
+         copies.commit();
 }
 
 }  // namespace TarnCef

@@ -249,6 +249,56 @@ TEST_F(SceneReferencedFilesTest, SavingWithMapsUnderABareFileNameKeepsTheMapsBes
   EXPECT_EQ(readBytes(plat::toHostPath(testing::paramOf(*reread, "/mat/t2", "file"))), "B");
 }
 
+// A save over an earlier one that fails half way, in a copy of a map or in the material file (a
+// file-size limit stands for a full disk), leaves the earlier material and its maps as they were,
+// and nothing of its own behind.
+TEST_F(SceneReferencedFilesTest, ASaveWithMapsThatFailsKeepsTheEarlierSaveWhole) {
+  const std::string saved = folder.file("out/mat.tnmat");
+  const std::string map = folder.file("out/maps/diffuse.png");
+  bitmap("/mat", folder.file("a/diffuse.png"));
+  writeBytes(folder.file("a/diffuse.png"), "the earlier picture");
+  ASSERT_TRUE(scene->saveTNmatWithMaps("/mat", saved, std::nullopt));
+  const std::string earlierMaterial = readBytes(saved);
+  ASSERT_EQ(readBytes(map), "the earlier picture");
+
+  const struct {
+    const char* name;
+    std::string picture;
+    rlim_t limit;
+  } cases[] = {
+      {"the copy of the map stops half way", std::string(100000, 'x'), 4096},
+      {"the map is copied, the material file stops half way", "a new picture", 64},
+  };
+  for (const auto& c : cases) {
+    writeBytes(folder.file("a/diffuse.png"), c.picture);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = c.limit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
+      ::_exit(scene->saveTNmatWithMaps("/mat", saved, std::nullopt) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the failure is reported";
+    EXPECT_TRUE(readBytes(map) == "the earlier picture") << c.name;
+    EXPECT_EQ(readBytes(saved), earlierMaterial) << c.name;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.file("out")))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"diffuse.png", "maps", "mat.tnmat"})) << c.name;
+  }
+
+  // Without a limit the new picture takes the earlier one's place.
+  ASSERT_TRUE(scene->saveTNmatWithMaps("/mat", saved, std::nullopt));
+  EXPECT_EQ(readBytes(map), "a new picture");
+}
+
 TEST_F(SceneReferencedFilesTest, SavingWithMapsFails) {
   buildMaterial();
   EXPECT_FALSE(scene->saveTNmatWithMaps("/", folder.file("out/short.tnmat"), std::nullopt));
