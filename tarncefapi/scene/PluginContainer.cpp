@@ -245,6 +245,7 @@ PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   }
   index_.clear();
   numberHints_.clear();
+  ++entryRemovals_;
   PluginMap all;
   all.swap(plugins_);
   return all;
@@ -256,6 +257,8 @@ void PluginContainer::takeOverAllEntries(PluginContainer& from) {
   if (!plugins_.empty() || &from == this) return;
   // The map's nodes keep their places, so the index's iterators and key views stay good.
   plugins_.swap(from.plugins_);
+  ++entryRemovals_;
+  ++from.entryRemovals_;
   std::swap(index_, from.index_);
   numberHints_.swap(from.numberHints_);
   from.index_.clear();
@@ -287,6 +290,7 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
   index_.erase(entry);
+  ++entryRemovals_;
   return plugins_.erase(entry);
 }
 
@@ -310,6 +314,7 @@ void PluginContainer::placeNode(PluginMap::node_type& node, PluginMap::const_ite
 
 PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
   index_.erase(entry);
+  ++entryRemovals_;
   return plugins_.extract(entry);
 }
 
@@ -603,6 +608,7 @@ void PluginContainer::clear() {
   index_.clear();
   plugins_.clear();
   numberHints_.clear();
+  ++entryRemovals_;
 }
 
 // ---- dependencies ------------------------------------------------------------------------------

@@ -207,6 +207,9 @@ class PluginContainer {
   // The plugin map, for code that holds the lock (iterators, readers, writers); the guard is the
   // proof.
   const PluginMap& plugins(const CriticalSectionLock& /*held*/) const { return plugins_; }
+  // How many entries have left that map so far (erased, taken out, renamed away, cleared): while
+  // the count stays, every position in the map that a holder of the lock kept is still good.
+  uint64_t entryRemovals(const CriticalSectionLock& /*held*/) const { return entryRemovals_; }
   // The entry of the name in that map, or its end; found through the name index.
   PluginMap::const_iterator findEntry(const CriticalSectionLock& /*held*/,
                                       std::string_view name) const {
@@ -304,6 +307,8 @@ class PluginContainer {
   CriticalSection lock_;
   // Per base of firstFreeNumberedName: every number below the hint is held by a plugin.
   std::unordered_map<std::string, long long> numberHints_;
+  // See entryRemovals; counted wherever an entry leaves plugins_.
+  uint64_t entryRemovals_ = 0;
 
  private:
   std::atomic<int32_t> refCount_{0};

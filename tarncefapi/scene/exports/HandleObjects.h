@@ -34,7 +34,12 @@ struct TarnCefStringMapData {
   }
 };
 
-// {container, position in its plugin map, lock holder}.
+// {container, position in its plugin map, lock holder}. The lock is re-entrant, so the thread that
+// walks may change the scene between two steps (delete the plugin it stands on, clear the scene):
+// the iterator keeps its plugin by a counted reference and the container's count of removed
+// entries, and finds its place again by the plugin's name when entries have gone since its last
+// step. A plugin that left the scene leaves the iterator standing where its name was: it
+// dereferences to null and the next step goes on with the first plugin after that name.
 struct TarnCefSceneIteratorData {
   explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
 
@@ -45,6 +50,12 @@ struct TarnCefSceneIteratorData {
 
   TarnCef::ContainerLockHolder holder;
   TarnCef::PluginContainer::PluginMap::const_iterator position;
+  // The plugin at the position (null past the end), or the one that left the scene from there.
+  TarnCef::PluginRef current;
+  // The container's entryRemovals when the position was last known good.
+  uint64_t removalsSeen = 0;
+  // The plugin left the scene: the position is the entry after its name.
+  bool onRemoved = false;
 };
 
 // {container, plugin, map (parameters or user data), position, lock holder}. The plugin is held by

@@ -10,9 +10,42 @@ using TarnCef::exportCall;
 
 namespace {
 
+// The plugin at the position becomes the iterator's own; the removals counted so far are seen.
+void standAt(TarnCefSceneIterator it,
+             TarnCef::PluginContainer::PluginMap::const_iterator position) {
+  it->position = position;
+  it->current = position == it->plugins().end() ? TarnCef::PluginRef() : position->second;
+  it->removalsSeen = it->holder.container()->entryRemovals(it->holder.guard());
+  it->onRemoved = false;
+}
+
+// After entries left the map, the position may name a freed entry: it is found again from the
+// iterator's plugin, under its name when the scene still holds it there, else just after the name.
+void refresh(TarnCefSceneIterator it) {
+  const TarnCef::PluginContainer* container = it->holder.container();
+  if (!container) return;
+  const uint64_t removals = container->entryRemovals(it->holder.guard());
+  if (removals == it->removalsSeen) return;
+  it->removalsSeen = removals;
+  const auto& plugins = it->plugins();
+  if (!it->current) {
+    it->position = plugins.end();
+    return;
+  }
+  const std::string& name = it->current->name();
+  const auto entry = container->findEntry(it->holder.guard(), name);
+  if (entry != plugins.end() && entry->second == it->current) {
+    it->position = entry;
+    it->onRemoved = false;
+    return;
+  }
+  it->position = plugins.upper_bound(name);
+  it->onRemoved = true;
+}
+
 TarnCefSceneIterator newSceneIterator(TarnCef::PluginContainer& container, bool atEnd) {
   auto* it = new TarnCefSceneIteratorData(container);
-  it->position = atEnd ? it->plugins().end() : it->plugins().begin();
+  standAt(it, atEnd ? it->plugins().end() : it->plugins().begin());
   return it;
 }
 
@@ -37,17 +70,28 @@ TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) noexcept {
 }
 
 void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
-  if (it && !atEnd(it)) ++it->position;
+  if (!it || !it->holder.container()) return;
+  refresh(it);
+  if (it->onRemoved) {
+    standAt(it, it->position);
+  } else if (!atEnd(it)) {
+    standAt(it, std::next(it->position));
+  }
 }
 
 TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
-  if (!it || atEnd(it)) return nullptr;
+  if (!it || !it->holder.container()) return nullptr;
+  refresh(it);
+  if (it->onRemoved || atEnd(it)) return nullptr;
   return it->position->second.get();
 }
 
 TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIterator b) noexcept {
   if (!a || !b) return 1;
-  return cBool(a->holder.container() == b->holder.container() && a->position == b->position);
+  refresh(a);
+  refresh(b);
+  return cBool(a->holder.container() == b->holder.container() && a->position == b->position &&
+               a->onRemoved == b->onRemoved);
 }
 
 TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept {
@@ -55,6 +99,9 @@ TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept
   return exportCall(__func__, TarnCefSceneIterator{nullptr}, [&] {
     auto* copy = new TarnCefSceneIteratorData(*it->holder.container());
     copy->position = it->position;
+    copy->current = it->current;
+    copy->removalsSeen = it->removalsSeen;
+    copy->onRemoved = it->onRemoved;
     return copy;
   });
 }

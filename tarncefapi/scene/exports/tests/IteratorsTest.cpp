@@ -117,6 +117,53 @@ TEST_F(SceneIterators, DeletingTheSceneFirstLeavesTheIteratorDeletable) {
   it.reset();  // leaves the lock of the scene it kept alive, which goes with it
 }
 
+// The thread that walks holds the scene's lock, and may change the scene between two steps.
+TEST_F(SceneIterators, AWalkThatDeletesThePluginItStandsOnGoesOnAfterIt) {
+  for (const char* name : {"/a", "/b", "/b/child", "/c", "/d"}) newPlugin(name, "LightSphere");
+  std::vector<std::string> seen;
+  OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+  for (; !TarnCef_sceneIteratorIsEqual(it.get(), end.get()); TarnCef_sceneIteratorNext(it.get())) {
+    const std::string name = pluginName(TarnCef_sceneIteratorDeref(it.get()));
+    seen.push_back(name);
+    if (name != "/b" && name != "/d") continue;
+    OwnedSceneIterator copy(TarnCef_sceneIteratorCopy(it.get()));
+    ASSERT_TRUE(TarnCef_sceneDeletePlugin(scene, name.c_str()));
+    EXPECT_EQ(TarnCef_sceneIteratorDeref(it.get()), nullptr)
+        << "no plugin where " << name << " was";
+    EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it.get(), copy.get()));
+    EXPECT_FALSE(TarnCef_sceneIteratorIsEqual(it.get(), end.get()))
+        << "the place of " << name << " is not the end, even for the last plugin";
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"/a", "/b", "/c", "/d"})) << "the child went with /b";
+  EXPECT_EQ(walkScene(scene), (std::vector<std::string>{"/a", "/c"}));
+}
+
+TEST_F(SceneIterators, ClearingOrReplacingPluginsMovesIteratorsPastThem) {
+  for (const char* name : {"/a", "/b", "/c"}) newPlugin(name, "LightSphere");
+  OwnedSceneIterator onA(TarnCef_sceneBegin(scene));
+  OwnedSceneIterator onB(TarnCef_sceneIteratorCopy(onA.get()));
+  TarnCef_sceneIteratorNext(onB.get());
+  OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+
+  // "/b" deleted and made again: the iterator stood on the plugin that went, and goes on after its
+  // name.
+  ASSERT_TRUE(TarnCef_sceneDeletePlugin(scene, "/b"));
+  newPlugin("/b", "LightSphere");
+  EXPECT_EQ(TarnCef_sceneIteratorDeref(onB.get()), nullptr);
+  TarnCef_sceneIteratorNext(onB.get());
+  EXPECT_EQ(pluginName(TarnCef_sceneIteratorDeref(onB.get())), "/c");
+  EXPECT_EQ(pluginName(TarnCef_sceneIteratorDeref(onA.get())), "/a") << "untouched by the change";
+
+  TarnCef_sceneClear(scene);
+  for (TarnCefSceneIterator it : {onA.get(), onB.get()}) {
+    EXPECT_EQ(TarnCef_sceneIteratorDeref(it), nullptr);
+    TarnCef_sceneIteratorNext(it);
+    EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it, end.get()));
+    EXPECT_EQ(TarnCef_sceneIteratorDeref(it), nullptr);
+  }
+}
+
 using SceneParamIterators = SceneExportSceneTest;
 
 TEST_F(SceneParamIterators, WalkParametersAndUserDataInKeyOrder) {
