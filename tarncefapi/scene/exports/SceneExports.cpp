@@ -3,9 +3,12 @@
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
 
+#include "scene/DebugOutput.h"
 #include "scene/SceneManager.h"
 #include "scene/UniqueNames.h"
 #include "scene/exports/SceneKeeper.h"
+
+#include <unordered_map>
 
 using TarnCef::cBool;
 using TarnCef::ContainerLockHolder;
@@ -22,6 +25,13 @@ void appendNames(const TarnCef::PluginContainer::PluginList& plugins, TarnCefStr
   for (const TarnCef::Plugin* plugin : plugins) names.push_back(plugin->name());
   out->items.reserve(out->items.size() + names.size());
   for (auto& name : names) out->items.push_back(std::move(name));
+}
+
+// The levels of each scene's lock that this thread took with TarnCef_sceneLock and has not given
+// back yet.
+std::unordered_map<const TarnCefScene*, unsigned>& hostLockLevels() {
+  thread_local std::unordered_map<const TarnCefScene*, unsigned> levels;
+  return levels;
 }
 
 }  // namespace
@@ -62,11 +72,24 @@ TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) noexcept {
 }
 
 void TarnCef_sceneLock(TarnCefScene* scene) noexcept {
-  if (scene) scene->lock();
+  if (!scene) return;
+  scene->lock();
+  ++hostLockLevels()[scene];
 }
 
+// An unlock without a lock of this thread's before it does nothing: it would leave a level that a
+// scene iterator or an operation of this thread holds, and let other threads change the scene
+// under them.
 void TarnCef_sceneUnlock(TarnCefScene* scene) noexcept {
-  if (scene) scene->unlock();
+  if (!scene) return;
+  auto& levels = hostLockLevels();
+  const auto held = levels.find(scene);
+  if (held == levels.end()) {
+    TarnCef::debugOutput("TarnCef_sceneUnlock: the scene was not locked by this thread");
+    return;
+  }
+  if (--held->second == 0) levels.erase(held);
+  scene->unlock();
 }
 
 void TarnCef_sceneClear(TarnCefScene* scene) noexcept {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace TarnCef::testing {
 namespace {
@@ -82,6 +83,40 @@ TEST_F(SceneManagerExports, ChangesOfTheHostsSceneAreReportedToTheHandlers) {
 }
 
 // ---- plugins of a scene ------------------------------------------------------------------------
+
+using SceneLocks = SceneExportSceneTest;
+
+// Whether a thread other than the test's can take the scene's lock now.
+bool otherThreadCanLock(TarnCefScene* scene) {
+  bool taken = false;
+  std::thread([&] {
+    taken = scene->criticalSection().try_lock();
+    if (taken) scene->criticalSection().unlock();
+  }).join();
+  return taken;
+}
+
+TEST_F(SceneLocks, AnUnlockGivesBackOnlyALockOfTheSameThread) {
+  {
+    OwnedSceneIterator walk(TarnCef_sceneBegin(scene));
+    // Unlocks without locks: the iterator's hold stays, and so does a lock taken afterwards.
+    TarnCef_sceneUnlock(scene);
+    TarnCef_sceneUnlock(scene);
+    EXPECT_FALSE(otherThreadCanLock(scene)) << "the iterator's hold was given away";
+    TarnCef_sceneLock(scene);
+    TarnCef_sceneLock(scene);
+    for (int i = 0; i < 3; ++i) TarnCef_sceneUnlock(scene);
+    EXPECT_FALSE(otherThreadCanLock(scene)) << "the iterator's hold was given away";
+  }
+  EXPECT_TRUE(otherThreadCanLock(scene)) << "the iterator's end leaves the lock";
+
+  // A lock of this thread is not given back by another thread's unlock.
+  TarnCef_sceneLock(scene);
+  std::thread([&] { TarnCef_sceneUnlock(scene); }).join();
+  EXPECT_FALSE(otherThreadCanLock(scene));
+  TarnCef_sceneUnlock(scene);
+  EXPECT_TRUE(otherThreadCanLock(scene));
+}
 
 using ScenePluginsOfAScene = SceneExportSceneTest;
 
