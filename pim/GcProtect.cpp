@@ -32,8 +32,11 @@ PinSet* g_pins = nullptr;
 PinSet& pins() {
   if (!g_pins) {
     g_pins = new PinSet;
-    g_pinHolder = TypedData_Wrap_Struct(rb_cObject, &kPinSetType, g_pins);
+    // The address is registered before the holder is stored in it: the registration allocates,
+    // and a collection it starts would free a holder that nothing else refers to yet (with every
+    // value pinned from then on).
     rb_gc_register_address(&g_pinHolder);
+    g_pinHolder = TypedData_Wrap_Struct(rb_cObject, &kPinSetType, g_pins);
   }
   return *g_pins;
 }

@@ -196,6 +196,27 @@ class EventsTest < Minitest::Test
     assert_equal ["queued before", "fired after"], got
   end
 
+  # The first value a process pins (here the callback of its first Tarn.on) makes the one holder of
+  # every pin. A collection may start at any allocation of that step (GC.stress makes each one
+  # collect): the holder must survive it, or the callbacks that only the pins keep are collected and
+  # the next event calls a freed object (the process ended with a segmentation fault).
+  def test_pins_made_while_the_collector_runs_at_every_allocation_hold
+    out, err, status = run_child(<<~RUBY)
+      got = []
+      GC.stress = true
+      Tarn.on("uiPinned") { |value| got << value.dup }
+      GC.stress = false
+      Tarn::CALLBACKS.delete("uiPinned")
+      GC.start(full_mark: true, immediate_sweep: true)
+      puts "callbacks kept: \#{ObjectSpace.each_object(Tarn::Callback).count}"
+      fire("uiPinned", "after the collection")
+      pump_until { got.size == 1 }
+      puts "called: \#{got.inspect}"
+    RUBY
+    assert status.success?, "stdout: #{out}\nstderr: #{err[0, 3000]}"
+    assert_equal ["callbacks kept: 1", 'called: ["after the collection"]'], out.lines.map(&:chomp)
+  end
+
   # Tarn::CALLBACKS and Tarn::GC_PROTECT rebound by a script to something else than a Hash (a typo,
   # a "reset" to []): Tarn.on and protecting a value raise TypeError, a renderer event prints the
   # error and calls nobody, a queued event lets its value go; nothing treats the object as a Hash

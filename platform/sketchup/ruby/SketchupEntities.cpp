@@ -340,8 +340,10 @@ void defineSketchupEntities(VALUE su) {
   g_objects = new std::map<std::pair<const void*, int>, VALUE>;
   g_meshCalls = new std::map<const Face*, long>;
   g_filled = new std::map<const Entities*, std::vector<VALUE>>;
-  g_holder = TypedData_Wrap_Struct(rb_cObject, &kHolderType, g_objects);
+  // Registered before the holder is stored: a collection started by the registration's allocation
+  // would free a holder that nothing refers to yet.
   rb_gc_register_address(&g_holder);
+  g_holder = TypedData_Wrap_Struct(rb_cObject, &kHolderType, g_objects);
   rb_define_module_function(su, "open_file", RUBY_METHOD_FUNC(openFile), 1);
   rb_define_module_function(su, "active_model", RUBY_METHOD_FUNC(activeModel), 0);
   rb_define_module_function(su, "active_model=", RUBY_METHOD_FUNC(setActiveModel), 1);

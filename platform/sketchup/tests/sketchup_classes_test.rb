@@ -1,5 +1,7 @@
 # The Sketchup classes of the stand-in host over models/two-boxes.json.
 require "minitest/autorun"
+require "open3"
+require "rbconfig"
 $LOAD_PATH.unshift(ENV.fetch("SKETCHUP_RUBY_DIR"))
 require "sketchup"
 
@@ -48,5 +50,24 @@ class SketchupClassesTest < Minitest::Test
     GC.start
     GC.compact
     assert_equal "Brick", MODEL.entities.first.material.name
+  end
+
+  # The holder that keeps the records' objects is made while the classes are defined. A collection
+  # may start at any allocation of that step (GC.stress makes each one collect): the holder must
+  # survive it, or the objects are collected while the records still hand them out.
+  def test_objects_outlive_collections_while_the_classes_are_defined
+    code = <<~RUBY
+      GC.stress = true
+      require "sketchup"
+      GC.stress = false
+      model = Sketchup.open_file(#{File.join(ENV.fetch("SKETCHUP_MODELS"), "two-boxes.json").dump})
+      entities = model.entities.object_id
+      GC.start(full_mark: true, immediate_sweep: true)
+      puts model.entities.object_id == entities, model.entities.map(&:entityID).inspect
+    RUBY
+    out, err, status =
+      Open3.capture3(RbConfig.ruby, "-I", ENV.fetch("SKETCHUP_RUBY_DIR"), "-e", code)
+    assert status.success?, "stdout: #{out}\nstderr: #{err[0, 3000]}"
+    assert_equal ["true", "[40, 50, 51, 60]"], out.lines.map(&:chomp)
   end
 end
