@@ -75,9 +75,10 @@
 // ("Installation variables used (n):"); the product texts and checks follow.
 //
 // Paths given on the command line are host paths. The exit code is 0, or 2 for a usage or file
-// error.
+// error (an output that cannot be written included).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -99,6 +100,9 @@
 namespace {
 
 bool readHostFile(const std::string& path, std::string* bytes) {
+  // A folder opens as a stream that reads nothing: it would pass for an empty file.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;
@@ -387,5 +391,11 @@ int main(int argc, char** argv) {
     }
   }
   engine.actionLog.reset();
+  // The output is what the harness is run for: one that does not reach its file whole (a full
+  // disk) is a file error.
+  if (!std::cout.flush()) {
+    std::cerr << "installer_harness: cannot write the output\n";
+    return 2;
+  }
   return 0;
 }

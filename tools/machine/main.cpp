@@ -36,7 +36,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "machine_registry: export of %s failed (error %u)\n", argv[2], rc);
       return 1;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // The export is the output: one that does not reach it whole (a full disk) is a failure.
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "machine_registry: cannot write the export of %s\n", argv[2]);
+      return 1;
+    }
     return 0;
   }
   std::fputs("usage: machine_registry import FILE.reg | export KEY\n", stderr);

@@ -120,7 +120,13 @@ int main(int argc, char** argv) {
       }
       args.offset = offset;
     }
-    return listPayload(file, args.offset, !args.list.empty());
+    const int status = listPayload(file, args.offset, !args.list.empty());
+    // The listing is the output: one that does not reach it whole (a full disk) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "installer_pack: cannot write the listing of %s\n", file.c_str());
+      return status != 0 ? status : 1;
+    }
+    return status;
   }
 
   std::vector<PackEntry> entries;

@@ -55,6 +55,8 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
     logDebug("ERROR: Failed to open %s for decompressing!", path ? path : "");
     return kPayloadOpenFailed;
   }
+  // A negative offset is refused before it takes part in any arithmetic.
+  if (offset < 0) return kPayloadSeekFailed;
   const int64_t n = file.size() - offset;
 
   logDebug("Allocating memory for the compressed cabinet (%lld B)", static_cast<long long>(n));
@@ -78,7 +80,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   logDebug("Seeking file offset %lld", static_cast<long long>(offset));
-  if (offset < 0 || file.seek(offset) != 0) return kPayloadSeekFailed;
+  if (file.seek(offset) != 0) return kPayloadSeekFailed;
   logDebug("Reading compressed cabinet into memory");
   uint32_t got = 0;
   if (file.read(data.get(), static_cast<uint32_t>(n), &got) != 0 || got != n) {

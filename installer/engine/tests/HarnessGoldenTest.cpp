@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plat/Paths.h"
 #include "plat/Process.h"
+#include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {
@@ -76,11 +78,27 @@ TEST(EngineHarnessGolden, FailingInstallationWalksThroughTheRevert) {
   EXPECT_EQ(output, readFile(dir + "/install-fails.out"));
 }
 
+// A file error ends the run with 2: a script or a check list that is missing or a folder, and an
+// output that cannot be written (standard output on a full disk).
 TEST(EngineHarnessGolden, RefusesAMissingScript) {
   plat::testing::ScopedMachineRoot root;
-  int exitCode = -1;
-  runHarness({std::string(ENGINE_GOLDEN_DIR) + "/no-such-file.xml"}, &exitCode);
-  EXPECT_EQ(exitCode, 2);
+  const std::string dir = ENGINE_GOLDEN_DIR;
+  const std::vector<std::vector<std::string>> cases = {
+      {dir + "/no-such-file.xml"},
+      {dir},
+      {dir + "/product.xml", dir},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    int exitCode = -1;
+    runHarness(args, &exitCode);
+    EXPECT_EQ(exitCode, 2);
+  }
+  const plat::testing::HostToolRun full = plat::testing::runHostTool(
+      {"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" > /dev/full", ENGINE_HARNESS_PATH,
+       dir + "/product.xml", dir + "/product.checks"});
+  EXPECT_EQ(full.exitCode, 2);
+  EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << full.err;
 }
 
 }  // namespace

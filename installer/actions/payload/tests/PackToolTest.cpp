@@ -283,4 +283,19 @@ TEST(ActionsPackTool, AFailedRunKeepsTheFileItWouldReplace) {
   }
 }
 
+// A listing is the tool's output: one that cannot be written (standard output on a full disk) fails
+// and says so, whatever the payload.
+TEST(ActionsPackTool, AListingThatCannotBeWrittenFails) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  const std::string payload = temp.file("payload.bin");
+  ASSERT_EQ(pack({"--payload-only", "--out=" + payload}).exitCode, 0);
+  for (const char* mode : {"--list=", "--load="}) {
+    SCOPED_TRACE(mode);
+    const plat::testing::HostToolRun run = plat::testing::runHostTool(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", PACK_TOOL_PATH, mode + payload});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write the listing of " + payload), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,9 @@ TEST(ActionsPayloadLoad, DamagedPayloadsGiveTheCodesOfTheirEntryPoints) {
        "ERROR: Failed to open C:\\payload.bin for decompressing!"},
       {"loadPayload", "negative offset", [&] { return solid; }, -1, kPayloadSeekFailed, nullptr,
        nullptr},
+      // The size less this offset does not fit 64 bits.
+      {"loadPayload", "the least offset", [&] { return solid; },
+       std::numeric_limits<int64_t>::min(), kPayloadSeekFailed, nullptr, nullptr},
       {"loadPayload", "fewer than 64 bytes",
        [&] { return Bytes(solid.begin(), solid.begin() + 63); }, 0, kPayloadReadFailed, nullptr,
        nullptr},
