@@ -135,9 +135,13 @@ bool writeInstaller(const std::string& program, bool strip, const PayloadWriter&
                     const std::string& out, std::string* error) {
   std::vector<unsigned char> image;
   if (strip) {
-    const std::string stripped = out + ".stripped";
-    const bool done = stripProgram(program, stripped) && readWholeFile(stripped, &image);
-    std::remove(stripped.c_str());
+    // The stripped copy goes to a new file of its own beside the output, never over a file of the
+    // user's that happens to carry the name.
+    std::string stripped = out + ".stripped-XXXXXX";
+    const int fd = ::mkstemp(stripped.data());
+    if (fd >= 0) ::close(fd);
+    const bool done = fd >= 0 && stripProgram(program, stripped) && readWholeFile(stripped, &image);
+    if (fd >= 0) std::remove(stripped.c_str());
     if (!done) {
       *error = "cannot strip " + program;
       return false;

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,26 @@ TEST(ActionsPackTool, AnInstallerCarriesThePayloadBehindItsImageAndPassesItsSelf
   EXPECT_EQ(listed.output, "payload: solid, 6 entries\n" + expectedListing());
   const ProgramRun checked = check(setup, {"--installer", "--stripes=8"});
   EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+// The program is stripped into a file of its own: a file of the user's beside the output, named
+// as the output with ".stripped", is left as it was, and nothing else is left beside the output.
+TEST(ActionsPackTool, StrippingLeavesTheFilesBesideTheOutputAlone) {
+  plat::testing::ScopedTempFolder temp("pack-test");
+  const std::string setup = temp.file("setup");
+  std::ofstream(setup + ".stripped") << "the user's file";
+  const ProgramRun packed = pack({"--installer=" + std::string(INSTALLER_PATH), "--out=" + setup});
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  std::ifstream in(setup + ".stripped");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "the user's file");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"setup", "setup.stripped"}));
 }
 
 TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) {
