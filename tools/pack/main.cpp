@@ -15,6 +15,7 @@
 // Paths are host paths.
 #include <malloc.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,11 @@ bool readNumber(const std::string& text, long long* value) {
   return *end == '\0';
 }
 
+// A number that an int holds: a larger one would wrap into another valid value.
+bool readInt(const std::string& text, long long* value) {
+  return readNumber(text, value) && *value >= INT_MIN && *value <= INT_MAX;
+}
+
 bool parseArguments(int argc, char** argv, Arguments* args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -70,9 +76,9 @@ bool parseArguments(int argc, char** argv, Arguments* args) {
       args->offsetFromImage = true;
     } else if (name == "--offset" && readNumber(value, &number)) {
       args->offset = number;
-    } else if (name == "--stripes" && readNumber(value, &number)) {
+    } else if (name == "--stripes" && readInt(value, &number)) {
       args->pack.stripes = static_cast<int>(number);
-    } else if (name == "--level" && readNumber(value, &number)) {
+    } else if (name == "--level" && readInt(value, &number)) {
       args->pack.level = static_cast<int>(number);
     } else if (name == "--workers" && readNumber(value, &number) && number >= 1 &&
                number <= kSolidMaxWorkers) {

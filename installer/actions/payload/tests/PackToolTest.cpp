@@ -185,12 +185,6 @@ TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) 
     EXPECT_EQ(run.exitCode, 1);
   }
 
-  // Worker counts the stream writer does not take.
-  for (const char* workers : {"--workers=0", "--workers=257"}) {
-    const ProgramRun run = pack({"--payload-only", workers, "--out=" + temp.file("w")});
-    EXPECT_EQ(run.exitCode, 2) << workers;
-  }
-
   // A script naming a file that is not there (and not marked OkIfMissing).
   const std::string script = temp.file("install.xml");
   std::ofstream(script) << "<QuillGroupInstallation><FileSet Name=\"A\"><FN>gone.txt</FN>"
@@ -198,6 +192,16 @@ TEST(ActionsPackTool, ProgramsWithoutExactlyOneMarkerAndMissingFilesAreRefused) 
   const ProgramRun missing =
       runProgram(PACK_TOOL_PATH, {"--payload-only", "--out=" + temp.file("p"), script});
   EXPECT_EQ(missing.exitCode, 1);
+
+  // Worker counts the stream writer does not take, and numbers an int does not hold, which would
+  // wrap into valid ones (2^32 + 1 stripes into 1, level 2^32 + 6 into 6): refused as arguments
+  // (2) before the script is read (1).
+  for (const char* option :
+       {"--workers=0", "--workers=257", "--stripes=4294967297", "--level=4294967302"}) {
+    const ProgramRun run =
+        runProgram(PACK_TOOL_PATH, {"--payload-only", option, "--out=" + temp.file("w"), script});
+    EXPECT_EQ(run.exitCode, 2) << option;
+  }
 }
 
 // The installer finds a payload file by its alias alone, the last entry of that alias first: two
