@@ -10,7 +10,9 @@
 // again and their files written back; "ASIDE": the files set aside copied back). "UNDONE" is noted
 // once the replay is done, so that a roll-back that itself stops is taken up again without
 // replaying the log a second time (the log's place may hold the earlier installation's log by
-// then). An installation that had noted "REGISTER" and whose registration the registry holds as
+// then). A replay that undid every record deletes the log last, after noting what it deletes at
+// its end ("REMOVE", "REMOVEDIR"): a run stopped once the log is gone has only those left to
+// delete. An installation that had noted "REGISTER" and whose registration the registry holds as
 // noted had committed: only its temporary files go.
 //
 // An uninstallation (journal "RUN uninstall") leaves nothing to roll back: its product is still
@@ -72,6 +74,19 @@ bool concerns(const RunJournal& journal, const char* product, const char* logPat
   return samePath(fieldOf(journal, RunJournal::kLog), logPath) ||
          samePath(fieldOf(journal, RunJournal::kFinal), logPath) ||
          samePath(fieldOf(journal, RunJournal::kUninstall), logPath);
+}
+
+// The files and folders a run noted for its end ("REMOVE", "REMOVEDIR").
+void lastDeletionsOf(const RunJournal& journal, std::vector<std::string>* files,
+                     std::vector<CreatedDirRecord>* dirs) {
+  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemove)) {
+    if (entry.size() == 2) files->push_back(entry[1]);
+  }
+  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemoveDir)) {
+    if (entry.size() == 3) {
+      dirs->push_back(CreatedDirRecord{entry[2], std::atoi(entry[1].c_str())});
+    }
+  }
 }
 
 // Tells the user one line: on the front end, else on standard output.
@@ -209,6 +224,13 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
         undone = other.uninstall(ui, backup.empty() ? nullptr : backup.c_str()) == 0;
         other.closeActionLog();
       }
+    } else {
+      // A revert or roll-back that undid every record deletes its log last: stopped after that,
+      // it has left the files and folders it noted for its end.
+      std::vector<std::string> files;
+      std::vector<CreatedDirRecord> dirs;
+      lastDeletionsOf(journal, &files, &dirs);
+      undone = deleteLastFiles(files, dirs, ui);
     }
     undone = undone && journal.note({RunJournal::kUndone});
   }
@@ -251,12 +273,7 @@ int Wini::finishStoppedUninstallation(RunJournal& journal, std::string* notice) 
   const std::string product = journal.product();
   std::vector<std::string> files;
   std::vector<CreatedDirRecord> dirs;
-  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemove)) {
-    if (entry.size() == 2) files.push_back(entry[1]);
-  }
-  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemoveDir)) {
-    if (entry.size() == 3) dirs.push_back(CreatedDirRecord{entry[2], std::atoi(entry[1].c_str())});
-  }
+  lastDeletionsOf(journal, &files, &dirs);
   bool finished = true;
   if (journal.has(RunJournal::kReplayed) && !isAppInstalled(product.c_str(), 0) &&
       (!files.empty() || !dirs.empty())) {

@@ -26,6 +26,10 @@
 // are noted in the run's journal, so that the run that takes over a stopped uninstallation deletes
 // them when the product is no longer registered.
 //
+// A revert or a roll-back deletes the log it replays and its backup file at its very end, once
+// every record was undone (noted in the run's journal first): one that failed keeps them, with the
+// folders that hold them, for the command that finishes it.
+//
 // A revert leaves a file that was there before the installation (an EXISTED record before its
 // FILE record): the installation wrote over it, or found it as it would have written it, and an
 // earlier installation of the product may own it. An uninstallation deletes it, as its FILE record
@@ -328,8 +332,15 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     deleteLoggedFile(scriptCopy, false);
   }
   // A roll-back removes the stopped run's log and backup file from their final places at its end,
-  // with the folders that held them.
-  for (const std::string& path : removeAtEnd_) kept.add(path);
+  // with the folders that held them; a revert so the log it replays and its backup file. They go
+  // only once every record was undone: a revert that failed keeps them for the command that
+  // finishes it, and one stopped before its end is taken up again from them or from the journal.
+  std::vector<std::string> atEnd = removeAtEnd_;
+  if (revertReplay && !keepForLast && !revertLogPath.empty()) {
+    atEnd.push_back(revertLogPath);
+    atEnd.push_back(backupFilePath.str());
+  }
+  for (const std::string& path : atEnd) kept.add(path);
 
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     removeRegistryKeyLevels(key->root.c_str(), key->keyPath.c_str(), key->levels);
@@ -352,9 +363,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (keepForLast) {
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
-  } else if (!removeAtEnd_.empty() && !restoreFailed &&
-             !deleteLastFiles(removeAtEnd_, keptDirs, ui)) {
-    failed = true;
+  } else if (!atEnd.empty() && !failed) {
+    // Noted first: a run stopped after the log is gone finishes the deletions from the journal.
+    for (const std::string& file : kept.paths()) noteInJournal({RunJournal::kRemove, file});
+    for (const CreatedDirRecord& dir : keptDirs) {
+      noteInJournal({RunJournal::kRemoveDir, std::to_string(dir.levels), dir.folder});
+    }
+    if (!deleteLastFiles(kept.paths(), keptDirs, ui)) failed = true;
   }
 
   if (ui) {

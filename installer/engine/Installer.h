@@ -547,6 +547,9 @@ class Installer : public InstallExchangeInfo {
   // hold the ones that carry an earlier installation forward: a revert replays these.
   std::string runLogAt;
   std::string runBackupAt;
+  // The action log a revert replays, where it lies (empty outside a revert): the replay deletes it
+  // last, once every record was undone, so that a revert that fails or stops keeps its record.
+  std::string revertLogPath;
   CleanupLog cleanupLog;
   std::unique_ptr<ReportList> ownedReportList;  // the engine's own list while it uses it
   ReportList* reportList =

@@ -54,12 +54,15 @@ int Installer::revertInstallation(InstallerUI* ui) {
       struct Restore {
         plat::FileHandle& log;
         int& reverting;
+        std::string& replayed;
         ~Restore() {
           log.reset();
           reverting = 0;
+          replayed.clear();
         }
-      } restore{actionLog, revertReplay};
+      } restore{actionLog, revertReplay, revertLogPath};
       revertReplay = 1;
+      revertLogPath = logPath;
       logDebug("Uninstalling current installation (Revert)");
       // An undo cut short by an error has failed; the earlier installations are still restored.
       if (runGuarded(ui, [&]() { result = uninstall(ui, backupPath[0] ? backupPath : nullptr); })) {

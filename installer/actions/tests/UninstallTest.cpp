@@ -216,6 +216,49 @@ TEST(ActionsUninstall, RevertAfterAFailureAtEachFileAndStageReturnsTheMachineToI
               cases.size());
 }
 
+// A revert that cannot undo every record (a file of the product the user's folder has taken the
+// place of) fails and names the command that finishes it: the action log and backup file it names
+// stay in their places. Once the user has moved their folder away, that command (the recovery it
+// runs first) rolls the installation back, and the machine is as it was.
+TEST(ActionsUninstall, ARevertThatCannotFinishKeepsTheLogItNamesForTheCommandThatFinishesIt) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("unfinished-revert");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  const MachineSnapshot before = prepareHost();
+  const std::string readme = std::string(kAppDir) + "\\readme.txt";
+  {
+    EngineRun run;
+    // The last stage fails, after the user's folder took the place of an installed file.
+    run.engine.stage = [&](int bit) {
+      if (bit != Wini::kStageAdditionalInstall) return run.engine.runOwnStage(bit, &run.ui);
+      EXPECT_TRUE(plat::removeFile(readme));
+      writeMachineFile(readme + "\\mine.txt", "the user's\n");
+      return 1;
+    };
+    run.install(payload, [&] { return run.walk(); });
+    EXPECT_TRUE(hasLine(run.logLines(), "FAILED to delete " + readme));
+    const std::string finish = std::string("-uninstallFile=\"") + kActionLog + "\"";
+    bool named = false;
+    for (const std::string& line : run.logLines()) {
+      named = named ||
+              (line.rfind("ERROR: The installation could not be reverted completely.", 0) == 0 &&
+               line.size() >= finish.size() &&
+               line.compare(line.size() - finish.size(), finish.size(), finish) == 0);
+    }
+    EXPECT_TRUE(named);
+  }
+  EXPECT_TRUE(plat::exists(kActionLog));
+  EXPECT_TRUE(plat::exists(std::string(kAppDir) + "\\uninstall\\backup.dat"));
+
+  ASSERT_TRUE(plat::removeFile(readme + "\\mine.txt"));
+  ASSERT_TRUE(plat::removeDirectory(readme));
+  TestWini engine;
+  bool rolledBack = false;
+  EXPECT_EQ(engine.recoverStoppedRuns("", kActionLog, nullptr, &rolledBack), 0);
+  EXPECT_TRUE(rolledBack);
+  EXPECT_EQ(snapshotDifference(before, takeSnapshot({cleanupLogFolder()})), "");
+}
+
 // A log written by hand: key paths with either separator, a value, a file already gone, and an
 // OVER file whose backup is missing: the user's only remaining version of it, left in place and
 // reported, and the uninstallation fails.

@@ -303,6 +303,104 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
               tried, points, notReached, summary.c_str());
 }
 
+// An installation that fails (a file of the user's where the product's docs folder goes) and is
+// reverted, killed at every change it makes, its revert's included: the same installation again
+// fails the same way and leaves the machine as it was before, and so does, from the same killed
+// state, the uninstallation of the action log the killed run left (where there is one to name).
+struct RevertShard {
+  Sample sample;
+  int shard;
+};
+constexpr int kRevertShards = 4;
+
+class RevertKillPoints : public ::testing::TestWithParam<RevertShard> {};
+
+TEST_P(RevertKillPoints, TheMachineComesBackAfterAKillAtEveryChangeOfARevertedInstallation) {
+  const Sample sample = GetParam().sample;
+  const SampleFacts facts = factsOf(sample);
+  plat::testing::ScopedTempFolder work("revert-killpoints");
+  const std::string setup = work.file("setup");
+  packSample(sample, setup);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> install = {setup, "-gui=0", "-auto"};
+  const std::string before = work.file("before");
+  fs::create_directories(before);
+  prepareMachine(before, sample);
+  const std::string productFolder = facts.log.substr(0, facts.log.find("\\uninstall\\"));
+  fs::create_directories(inRoot(before, productFolder));
+  std::FILE* blocker = std::fopen(inRoot(before, productFolder + "\\docs").c_str(), "wb");
+  ASSERT_NE(blocker, nullptr);
+  std::fputs("the user's\n", blocker);
+  std::fclose(blocker);
+  const MachineState stateBefore = takeMachineState(before, setup);
+
+  // The run without a kill fails and reverts.
+  const std::string root = work.file("root");
+  const std::string changes = work.file("changes.log");
+  copyFolder(before, root);
+  const ProgramRun counted = runInRoot(root, install, changes);
+  ASSERT_EQ(counted.exitCode, 255) << counted.output;
+  ASSERT_EQ(stateDifference(stateBefore, takeMachineState(root, setup)), "") << counted.output;
+  const long long points = static_cast<long long>(readLines(changes).size());
+  ASSERT_GT(points, 0);
+  // The first line of the product's action log: the uninstall copy of its script.
+  const std::string logFirstLine = productFolder + "\\uninstall\\install.xml";
+
+  std::vector<long long> failed;
+  for (long long point = 1 + GetParam().shard; point <= points; point += kRevertShards) {
+    const std::string pointLog = work.file("point.log");
+    fs::remove(pointLog);
+    copyFolder(before, root);
+    runInRoot(root, install, pointLog, point);
+    const std::vector<std::string> lines = readLines(pointLog);
+    if (static_cast<long long>(lines.size()) < point) continue;  // not reached this time
+    std::string change = lines[size_t(point - 1)];
+    const size_t rootAt = change.find(root);
+    if (rootAt != std::string::npos) change.erase(rootAt, root.size() + 1);
+
+    const std::string other = work.file("other");
+    copyFolder(root, other);
+    const std::string log = leftActionLog(other, logFirstLine, facts.log);
+    if (!log.empty()) {
+      const ProgramRun removal = runInRoot(other, {setup, "-uninstallFile=" + log, "-gui=0"});
+      const std::string difference = stateDifference(stateBefore, takeMachineState(other, setup));
+      if (removal.exitCode != 0 || !difference.empty()) {
+        failed.push_back(point);
+        ADD_FAILURE() << "point " << point << " of " << points << ", killed after: " << change
+                      << "\n  after the uninstallation of " << log << " (exit code "
+                      << removal.exitCode << "):\n"
+                      << difference << "  its last lines: " << lastLines(removal.output);
+      }
+    }
+    const ProgramRun again = runInRoot(root, install);
+    const std::string difference = stateDifference(stateBefore, takeMachineState(root, setup));
+    if (again.exitCode != 255 || !difference.empty()) {
+      failed.push_back(point);
+      ADD_FAILURE() << "point " << point << " of " << points << ", killed after: " << change
+                    << "\n  after the same installation again (exit code " << again.exitCode
+                    << "):\n"
+                    << difference << "  its last lines: " << lastLines(again.output);
+    }
+  }
+  std::printf("revert of %s shard %d: %lld points, %zu failing\n", facts.app.c_str(),
+              GetParam().shard, points, failed.size());
+}
+
+std::vector<RevertShard> revertShards() {
+  std::vector<RevertShard> shards;
+  for (Sample sample : {Sample::Product, Sample::Desktop}) {
+    for (int k = 0; k < kRevertShards; ++k) shards.push_back({sample, k});
+  }
+  return shards;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RevertKillPoints, ::testing::ValuesIn(revertShards()),
+                         [](const ::testing::TestParamInfo<RevertShard>& info) {
+                           return std::string(info.param.sample == Sample::Product ? "Product"
+                                                                                   : "Desktop") +
+                                  "_" + std::to_string(info.param.shard);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, KillPoints, ::testing::ValuesIn(allShards()),
                          [](const ::testing::TestParamInfo<ShardParam>& info) {
                            return std::string(kScenarios[info.param.scenario].name) + "_" +
