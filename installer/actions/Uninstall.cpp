@@ -7,8 +7,11 @@
 // registry values deleted; folders and registry keys only collected); the backup of replaced files
 // is restored; registry keys are removed, last record first; the script's UninstallWildcards files
 // are deleted; the created folders are removed, last record first. A failed record never stops the
-// replay. The files the installation wrote go before the saved files come back, so that a replay on
-// a full disk first frees the room the restore needs.
+// replay, and it fails the replay: an environment variable, INI key, shortcut or registry value
+// that cannot be undone (the registry refuses it) as much as a file or folder, so that the product
+// stays registered to be uninstalled again; one that is gone already has nothing left to undo. The
+// files the installation wrote go before the saved files come back, so that a replay on a full
+// disk first frees the room the restore needs.
 //
 // The uninstall copy of the script, which the log's first line names, is deleted after the other
 // files: the uninstallation starts from it, and one that was cut short can then run again.
@@ -54,8 +57,10 @@
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
 #include "actions/logs/BackupFile.h"
+#include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
+#include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
 #include "tutils/FileSystem.h"
@@ -97,6 +102,11 @@ long startOfRecords(FILE* log) {
   return 0;
 }
 
+// An environment or INI record of an action that changed nothing.
+bool isNoneRecord(const std::vector<std::string>& fields) {
+  return !fields.empty() && fields[0].compare(0, 4, actionLogWord(kWordNone)) == 0;
+}
+
 // The files a replay must not delete, and whether a created folder holds one of them.
 class KeptFiles {
  public:
@@ -131,6 +141,19 @@ class KeptFiles {
 };
 
 }  // namespace
+
+bool Wini::undoRegistryValue(const ActionLogRecord& record, InstallerUI* ui) {
+  const int rc =
+      deleteRegistryValue(record.root.c_str(), record.keyPath.c_str(), record.valueName.c_str());
+  // A value or key that is gone is not there to delete.
+  if (rc == 0 || rc == static_cast<int>(plat::ERROR_FILE_NOT_FOUND)) return true;
+  const std::string text = "FAILED to delete registry value " + record.root + "\\" +
+                           unifiedKeyPath(record.keyPath.c_str()) + "\\" + record.valueName;
+  logDebug("ERROR: %s (error %d)", text.c_str(), rc);
+  if (reportList) reportList->addLine(text.c_str());
+  if (ui) ui->addLogLine(text.c_str(), false);
+  return false;
+}
 
 int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   PrepareUninstall(ui, backupPath);
@@ -238,14 +261,24 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           testHoldPoint("uninstall");
           break;
         }
-        case kRecordEnv:
-          undoEnvironmentAction(record.rest.c_str(), ui);
+        case kRecordEnv: {
+          // An action that changed nothing ("NONE") has nothing to undo, and an element added to a
+          // variable that is gone since has nothing left to erase.
+          const std::vector<std::string> fields = tabFields(record.rest);
+          if (isNoneRecord(fields)) break;
+          if (fields.size() > 1 && fields[0].compare(0, 3, actionLogWord(kWordAdd)) == 0 &&
+              systemEnvironmentVariableMissing(fields[1].c_str())) {
+            if (ui) ui->addLogLine(("Missing " + fields[1]).c_str(), false);
+            break;
+          }
+          if (!undoEnvironmentAction(record.rest.c_str(), ui)) failed = true;
           environmentChanged = true;
           break;
+        }
         case kRecordIni: {
           const std::vector<std::string> fields = tabFields(record.rest);
           if (fields.size() > 1) replacedTargets.push_back(fields[1]);
-          undoIniAction(record.rest.c_str(), ui);
+          if (!isNoneRecord(fields) && !undoIniAction(record.rest.c_str(), ui)) failed = true;
           break;
         }
         case kRecordShortcut: {
@@ -255,7 +288,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
             if (ui) ui->addLogLine(("Left " + fields.back()).c_str(), false);
             break;
           }
-          removeShortcut(record.rest.c_str(), ui);
+          // A link that is gone is not there to remove.
+          if (fields.size() > 1 && fields[0].compare(0, 6, actionLogWord(kWordCreate)) == 0 &&
+              !plat::exists(fields.back())) {
+            if (ui) ui->addLogLine(("Missing " + fields.back()).c_str(), false);
+            break;
+          }
+          if (!removeShortcut(record.rest.c_str(), ui)) failed = true;
           break;
         }
         case kRecordFirewall:
@@ -272,9 +311,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           } else if (record.kind == kRecordRegKey) {
             keys.push_back(RegistryKeyRecord{record.root, unifiedKeyPath(record.keyPath.c_str()),
                                              record.levels});
-          } else {
-            deleteRegistryValue(record.root.c_str(), record.keyPath.c_str(),
-                                record.valueName.c_str());
+          } else if (!undoRegistryValue(record, ui)) {
+            failed = true;
           }
           break;
         default:

@@ -306,6 +306,58 @@ TEST(ActionsUninstall, ReplaysRecordsTheFixtureDoesNotMake) {
             "[HKEY_CURRENT_USER\\Software\\Quill\\Tools]\r\n\"Keep\"=\"b\"\r\n\r\n");
 }
 
+// Records the registry refuses to undo fail the uninstallation, and say so; records whose change
+// is gone already (or made none) have nothing left to undo and do not.
+TEST(ActionsUninstall, ARecordTheRegistryRefusesFailsTheUninstallationOneAlreadyUndoneDoesNot) {
+  const char kEnvironment[] =
+      "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  struct Case {
+    const char* name;
+    std::string record;  // the log's one record
+    bool fails;
+    std::string line;  // a line the replay shows
+  };
+  const std::vector<Case> cases = {
+      {"a value the registry refuses to delete",
+       "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Locked\tDrop", true,
+       "FAILED to delete registry value HKEY_CURRENT_USER\\Software\\Locked\\Drop"},
+      {"a value gone already", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Open\tGone", false, ""},
+      {"a value whose key is gone", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Nowhere\tGone", false,
+       ""},
+      {"a variable the registry refuses to delete", "ENV\tCREATE\tTARN_LOCKED", true,
+       "FAILED to remove TARN_LOCKED"},
+      {"an element of a variable gone since", "ENV\tADD\tTARN_GONE\tC:\\Tarn", false,
+       "Missing TARN_GONE"},
+      {"an environment action that changed nothing", "ENV\tNONE", false, ""},
+      {"a link gone already", "SHORTCUT\tCREATE\tC:\\Menu\\gone.lnk", false,
+       "Missing C:\\Menu\\gone.lnk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScopedMachineRoot root;
+    ASSERT_EQ(plat::importRegistryText(std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                                                   "[HKEY_CURRENT_USER\\Software\\Locked]\r\n"
+                                                   "\"Drop\"=\"c\"\r\n\r\n"
+                                                   "[HKEY_CURRENT_USER\\Software\\Open]\r\n\r\n[") +
+                                       kEnvironment + "]\r\n\"TARN_LOCKED\"=\"x\"\r\n"),
+              0u);
+    ASSERT_TRUE(plat::setRegistryDeniedKeys(
+        {"write HKCU\\Software\\Locked",
+         "write HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"}));
+    writeMachineFile("C:\\Scripts\\hand.xml", readHostFile(fixturePath("product/install.xml")));
+    writeMachineFile("C:\\Scripts\\hand.log",
+                     "C:\\Scripts\\hand.xml\r\n\r\nNUMVARS\t0\r\n" + c.record + "\r\n");
+    EngineRun run;
+    run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
+    ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
+    char uninstallError[8] = {};
+    run.engine.getVariable("UNINSTALL_ERROR", uninstallError, sizeof uninstallError);
+    EXPECT_STREQ(uninstallError, c.fails ? "1" : "0");
+    EXPECT_EQ(run.engine.reportList->count(), c.fails ? 1 : 0);
+    EXPECT_TRUE(c.line.empty() || hasLine(run.logLines(), c.line)) << c.line;
+  }
+}
+
 // A replaced file whose saved copy cannot be written back (its folder is now a file): the
 // uninstallation and the restore of an earlier installation's backup report the failure instead of
 // success.

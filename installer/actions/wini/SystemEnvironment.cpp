@@ -82,6 +82,15 @@ bool deleteSystemEnvironmentVariable(const char* name) {
   return status == 0 || status == plat::ERROR_FILE_NOT_FOUND;
 }
 
+bool systemEnvironmentVariableMissing(const char* name) {
+  if (!name) return false;
+  EnvironmentKey key(plat::KEY_QUERY_VALUE, false);
+  if (key.status() == plat::ERROR_FILE_NOT_FOUND) return true;
+  if (key.status() != 0) return false;
+  return plat::regQueryValue(key.get(), plat::utf16FromUtf8(name).c_str(), nullptr, nullptr,
+                             nullptr) == plat::ERROR_FILE_NOT_FOUND;
+}
+
 bool isSameDirectory(const char* a, const char* b) {
   if (!a || !b || !*a || !*b) return false;
   if (plat::isSameFolder(a, b)) return plat::canWrite(b);

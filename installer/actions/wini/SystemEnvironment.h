@@ -21,6 +21,9 @@ bool setSystemEnvironmentVariable(const char* name, const std::string& value, ui
 uint32_t newEnvironmentValueType(const std::string& value);
 // Deletes the variable: true on success and when it did not exist.
 bool deleteSystemEnvironmentVariable(const char* name);
+// True when the variable does not exist (neither it nor the key is there); false when it exists,
+// whatever its type, or cannot be looked at.
+bool systemEnvironmentVariableMissing(const char* name);
 
 // Whether two directory texts name the same existing directory (spelled alike or not) into which
 // this process may write; or, when neither exists, whether they are spelled alike (separators,

@@ -41,6 +41,7 @@
 #include "tutils/PathText.h"
 
 class BackupFile;
+struct ActionLogRecord;
 class InstallLogWriter;
 class FirewallOperations;
 namespace TUtils {
@@ -214,6 +215,9 @@ class Wini : public Installer {
   // Undoes one FIREWALL record (the text after its kind): false when the firewall operation failed
   // or the record is neither "APP" nor "PORT".
   bool undoFirewallLine(const char* record, InstallerUI* ui);
+  // Undoes one REGVAL record: deletes the value, reported when that fails ("FAILED to delete
+  // registry value ..."). True when it was deleted or is gone already.
+  bool undoRegistryValue(const ActionLogRecord& record, InstallerUI* ui);
   // The script's CreateFile action: writes the payload entry of the alias into an existing folder
   // under the entry's own name and returns the file's path. With expand, the content's variable
   // references are expanded (whole, whatever its size); with strip, the path loses its extension.

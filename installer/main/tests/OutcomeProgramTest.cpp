@@ -9,6 +9,7 @@
 
 #include "ProgramMachine.h"
 #include "plat/FileOps.h"
+#include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "tutils/InstallerChecksum.h"
 
@@ -67,6 +68,36 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
       << run.out;
   EXPECT_EQ(m.file(std::string(kReadme) + "\\mine.txt"), "the user's\n");
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
+}
+
+// The registry refuses every change of the machine's environment while the desktop sample is
+// uninstalled: its variables cannot be given back. The uninstallation fails (it said it had
+// succeeded, with the failures in its summary, and unregistered the product) and keeps the product
+// registered with its log; run again once the registry allows it, it gives the machine back as it
+// was before the installation.
+TEST(InstallerOutcome, AnUninstallationWhoseEnvironmentTheRegistryRefusesFailsAndRunsAgain) {
+  ProgramMachine m(std::string(DESKTOP_SAMPLE) + "/install.xml");
+  const char kDesktop[] = "Tarn Desktop Tools";
+  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(DESKTOP_SAMPLE) + "/machine.reg")),
+            0u);
+  ASSERT_TRUE(plat::createDirectory("C:\\Host App"));
+  writeHostFile(m.root.hostPath("C:\\Host App\\host.ini"),
+                "[General]\r\nName=Host\r\n\r\n[Paths]\r\nData=C:\\Data\r\n");
+  const MachineSnapshot before = machineSnapshot();
+  ASSERT_TRUE(endsWith(m.install({"-auto"}), true, kInstalled, kInstallFailed));
+
+  ASSERT_TRUE(plat::setRegistryDeniedKeys(
+      {"write HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"}));
+  const plat::testing::HostToolRun refused = m.uninstallAsRegistered(kDesktop);
+  ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
+  EXPECT_TRUE(endsWith(refused, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(refused.out.find("\nFAILED to remove TARN_HOME\n"), std::string::npos) << refused.out;
+  EXPECT_FALSE(registeredUninstallString(kDesktop).empty());
+  EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn Desktop\\uninstall\\install.log"));
+
+  const plat::testing::HostToolRun again = m.uninstallAsRegistered(kDesktop);
+  EXPECT_TRUE(endsWith(again, true, kUninstalled, kUninstallFailed));
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out;
 }
 
 // The product's files are removed from its log, but its registration was gone already and cannot
