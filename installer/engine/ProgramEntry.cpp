@@ -117,11 +117,15 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
       if (!started) signalUninstallerEnd();
     }
   } signalEnd;
-  const std::string program = services.moduleFileName();
-  if (program.empty()) {
-    log.logLine("ERROR: Unable to obtain module file name. Exiting!");
+  // A failure of the road is told before it ends (the copy that tells its own never starts), with
+  // the debug log's path when there is one.
+  const auto fail = [&](const std::string& line) {
+    engine.logFailure("%s", line.c_str());
+    tellFailure(engine, services, switches.gui != 0);
     return -1;
-  }
+  };
+  const std::string program = services.moduleFileName();
+  if (program.empty()) return fail("ERROR: Unable to obtain module file name. Exiting!");
   // A stopped run of the product is finished or rolled back first: a stopped installation over it
   // may have taken its log away, which its roll-back brings back. A log that a roll-back took away
   // with the rest of its installation leaves nothing to uninstall.
@@ -142,8 +146,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
                                  : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
     if (journal.active()) journal.remove();
-    log.logLine("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
-    return -1;
+    return fail("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
   }
   const std::string journalPath = journal.path();
   const std::string logCopy =
@@ -175,18 +178,19 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     }
   } removeCopies{folder, logCopy, programCopy, signalEnd, debugLevel > 0, journal, journalPath};
 
+  if (!plat::exists(switches.uninstall)) {
+    return fail(
+        formatString("ERROR: Could not open the action log (%s)", switches.uninstall.c_str()));
+  }
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
-    log.logLine("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str());
-    return -1;
+    return fail(
+        formatString("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str()));
   }
   // The program copy keeps the program's permission bits, so that it can be started.
   if (!plat::copyFile(program, programCopy)) {
-    const std::string message =
-        cutText(formatString("Error copying file %s - Error Number = %d", programCopy.c_str(),
-                             static_cast<int>(plat::lastError())),
-                1023);
-    log.logLine("%s", message.c_str());
-    return -1;
+    return fail(cutText(formatString("Error copying file %s - Error Number = %d",
+                                     programCopy.c_str(), static_cast<int>(plat::lastError())),
+                        1023));
   }
 
   const std::string commandLine =
@@ -197,8 +201,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   options.workingFolder = temp;
   plat::ChildProcess child;
   if (!plat::spawnProcess(commandLine, options, child)) {
-    log.logLine("ERROR: Unable to create uninstall process. Exiting!");
-    return -1;
+    return fail("ERROR: Unable to create uninstall process. Exiting!");
   }
   // The copy signals the uninstallation's start and end itself. It is waited for, so that whoever
   // started the registered uninstall command (a package manager, a script, the control panel)

@@ -100,6 +100,32 @@ TEST(InstallerOutcome, AnUninstallationWhoseEnvironmentTheRegistryRefusesFailsAn
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out;
 }
 
+// The registered uninstall command run a second time, once the product is gone: its action log is
+// gone with it. The command fails and says why (it ended in silence with 255), before and after a
+// debug log is asked for; nothing is touched.
+TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysWhyItFails) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  const std::vector<std::string> command = {"-uninstall=" + std::string(kLog),
+                                            "-uninstallApp=" + std::string(kName), "-gui=0"};
+  ASSERT_TRUE(endsWith(m.uninstallAsRegistered(kName), true, kUninstalled, kUninstallFailed));
+  ASSERT_EQ(snapshotDifference(before, machineSnapshot()), "");
+
+  const plat::testing::HostToolRun again = m.run(command);
+  EXPECT_EQ(again.exitCode, 255) << again.out << again.err;
+  EXPECT_EQ(lastLine(again.out), "ERROR: Could not open the action log (" + std::string(kLog) + ")")
+      << again.out;
+  std::vector<std::string> debugged = command;
+  debugged.push_back("-debug=1");
+  const plat::testing::HostToolRun logged = m.run(debugged);
+  EXPECT_EQ(logged.exitCode, 255) << logged.out << logged.err;
+  EXPECT_EQ(lastLine(logged.out), "ERROR: Could not open the action log (" + std::string(kLog) +
+                                      "). The debug log is " + m.lastDebugLogPath())
+      << logged.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "");
+}
+
 // The product's files are removed from its log, but its registration was gone already and cannot
 // be removed: the uninstallation fails (its exit code agrees with the error word, which came with
 // 0), says why before its last word, and the machine is as it was before the installation.
