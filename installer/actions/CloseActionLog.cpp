@@ -10,7 +10,9 @@
 int Wini::closeActionLog() {
   releasePayload();
   actionLog.reset();
-  const bool keepForNextRun = ownJournal.active();
+  // A journal still held, or one a revert that could not finish left for the next run, names
+  // these files: the run that takes it over restores from them and removes them.
+  const bool keepForNextRun = ownJournal.active() || revertFailed;
   for (const TUtils::StringTriple& saved : uninstallBackups) {
     if (keepForNextRun) break;
     if (!saved.second.isEmpty()) TUtils::deleteFile(saved.second.text());

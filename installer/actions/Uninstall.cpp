@@ -379,6 +379,14 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     atEnd.push_back(backupFilePath.str());
   }
   for (const std::string& path : atEnd) kept.add(path);
+  // The places of the product's log and backup file hold this run's own (above) or an earlier
+  // installation's, which this run did not remove and which alone holds what that installation
+  // replaced: a revert leaves them to it.
+  if (revertReplay && !keepForLast) {
+    char place[TUtils::kPathBufferSize] = {};
+    if (getInstallLogFile(place, sizeof place) == 0) kept.add(place);
+    if (getInstallBackupFile(place, sizeof place) == 0) kept.add(place);
+  }
 
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     removeRegistryKeyLevels(key->root.c_str(), key->keyPath.c_str(), key->levels);
@@ -403,11 +411,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     noteLastDeletions(!failed);
   } else if (!atEnd.empty() && !failed) {
     // Noted first: a run stopped after the log is gone finishes the deletions from the journal.
-    for (const std::string& file : kept.paths()) noteInJournal({RunJournal::kRemove, file});
+    for (const std::string& file : atEnd) noteInJournal({RunJournal::kRemove, file});
     for (const CreatedDirRecord& dir : keptDirs) {
       noteInJournal({RunJournal::kRemoveDir, std::to_string(dir.levels), dir.folder});
     }
-    if (!deleteLastFiles(kept.paths(), keptDirs, ui)) failed = true;
+    if (!deleteLastFiles(atEnd, keptDirs, ui)) failed = true;
   }
 
   if (ui) {

@@ -6,6 +6,7 @@
 // installation, the user's replaced file above all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,6 +123,65 @@ TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
     EXPECT_NE(lastWords(run.output).find("ERROR"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("The installation was successful."), std::string::npos) << run.output;
     EXPECT_EQ(stateDifference(stateBefore, after), "") << run.output;
+  }
+  EXPECT_GT(failed, 0) << "no size was small enough to fail";
+}
+
+// The same over the installed product: each installation either completes (the state of an
+// installation over the product) or fails and leaves the installed product whole, its action log
+// and its backup file (which alone hold the user's replaced file) above all. A revert that found
+// no room to put back what the failed installation replaced keeps its journal and names the
+// command that finishes it: run once there is room, that command leaves the installed product.
+TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProductAsItWas) {
+  if (plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "true"})
+          .exitCode != 0) {
+    GTEST_SKIP() << "no private mount namespace here (the test needs root)";
+  }
+  const Sample sample = GetParam();
+  plat::testing::ScopedTempFolder work("full-disk-over");
+  const std::string setup = work.file("setup");
+  packSample(sample, setup);
+  if (HasFatalFailure()) return;
+  const std::string before = work.file("before");
+  fs::create_directories(before);
+  prepareMachine(before, sample);
+  const DiskRun first = installOnDisk(work, before, setup, 64 << 20, "first");
+  ASSERT_TRUE(first.ran);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const MachineState stateInstalled = takeMachineState(first.machine, setup);
+
+  const DiskRun roomy = installOnDisk(work, first.machine, setup, 64 << 20, "roomy");
+  ASSERT_TRUE(roomy.ran);
+  ASSERT_EQ(roomy.exitCode, 0) << roomy.output;
+  const MachineState stateOver = takeMachineState(roomy.machine, setup);
+  const long long needed = std::max(roomy.usedAfter - roomy.usedBefore, 16 * kPage);
+
+  int failed = 0;
+  for (const long long free : {0LL, kPage, 2 * kPage, needed / 4, needed / 2, needed * 3 / 4}) {
+    const long long size = (roomy.usedBefore + free + kPage - 1) / kPage * kPage;
+    SCOPED_TRACE("free bytes " + std::to_string(size - roomy.usedBefore));
+    const DiskRun run = installOnDisk(work, first.machine, setup, size, std::to_string(free));
+    ASSERT_TRUE(run.ran);
+    const MachineState after = takeMachineState(run.machine, setup);
+    if (run.exitCode == 0) {
+      EXPECT_EQ(stateDifference(stateOver, after), "") << run.output;
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_NE(lastWords(run.output).find("ERROR"), std::string::npos) << run.output;
+    const std::string finish = " -uninstallFile=\"";
+    const size_t named = run.output.find("To finish, run \"");
+    const size_t log = run.output.find(finish, named);
+    if (named != std::string::npos && log != std::string::npos) {
+      const size_t from = log + finish.size();
+      const std::string uninstallFile = run.output.substr(from, run.output.find('"', from) - from);
+      const ProgramRun finished =
+          runInRoot(run.machine, {setup, "-uninstallFile=" + uninstallFile, "-gui=0"});
+      EXPECT_EQ(finished.exitCode, 0) << finished.output;
+    }
+    EXPECT_EQ(stateDifference(stateInstalled, takeMachineState(run.machine, setup)), "")
+        << run.output;
   }
   EXPECT_GT(failed, 0) << "no size was small enough to fail";
 }
