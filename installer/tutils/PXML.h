@@ -49,6 +49,9 @@ class PXML {
   int loadStream(PStream* stream);
   // Parses a NUL-terminated text and appends its elements. Always 0.
   int parse(const char* text);
+  // Whether the last text parsed (or read) closed the first top-level element it opened: false for
+  // a text cut short (a file whose writing stopped half way) and for one without any element.
+  bool complete() const { return complete_; }
 
   // Writes every top-level element to a file (UTF-8 Windows path) in text mode (CR LF line ends),
   // without an XML declaration. The file is replaced in one step: the document goes to a new file
@@ -142,6 +145,7 @@ class PXML {
   int nextChildNamed(int parent, const char* name, size_t length, int after) const;
 
   PArray<PXMLElement> elements_;
+  bool complete_ = false;
   // The children of each element in index order as a chain, so that the children of one element
   // are found without passing over the rest of the document: its first and last child and its
   // next sibling (-1: none). The top level's chain starts and ends at topFirst_ and topLast_.

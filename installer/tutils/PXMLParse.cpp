@@ -38,6 +38,7 @@ int PXML::loadFile(const char* path) {
 }
 
 int PXML::loadStream(PStream* stream) {
+  complete_ = false;
   if (!stream) return 1;
   if (!stream->isOpen() && stream->open() != 0) return 1;
   int64_t size = stream->size();
@@ -159,6 +160,7 @@ int PXML::parseTag(PXMLElement& element, const char* content, int length) {
 }
 
 int PXML::parse(const char* text) {
+  complete_ = false;
   if (!text) return 0;
   int current = -1;
   int last = -1;
@@ -223,7 +225,10 @@ int PXML::parse(const char* text) {
       continue;  // an opening tag: its content follows
     }
     current = elements_.at(current).parent;
-    if (current < 0) break;  // the first top-level element is complete
+    if (current < 0) {
+      complete_ = true;  // the first top-level element is complete
+      break;
+    }
   }
   return 0;
 }

@@ -122,6 +122,27 @@ TEST(InstallerConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
 }
 
+// Saved answers whose writing stopped half way are refused, not replayed with the defaults of the
+// values they lost (the licence then counted as declined, nothing was installed, and the run said
+// it succeeded): the run asks instead, and without an answer on its input it fails.
+TEST(InstallerConsoleProgram, SavedAnswersCutShortAreRefused) {
+  ConsoleMachine m;
+  {
+    std::ofstream out(m.root.hostPath("C:\\answers.xml"), std::ios::binary);
+    out << "<DefValues>\r\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn</Value>\r\n"
+           " <Value Name=\"ACCEPTED\" DataType=\"lit";
+  }
+  const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
+  EXPECT_EQ(run.exitCode, 255) << run.out;
+  EXPECT_NE(run.out.find("The file \"C:\\answers.xml\" is not a propper XML installation config "
+                         "file. The installation can not continue!"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("successful"), std::string::npos) << run.out;
+  EXPECT_FALSE(plat::exists("C:\\Tarn"));
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+}
+
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
 // the same product from a damaged payload installs nothing and exits non-zero.
 TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {

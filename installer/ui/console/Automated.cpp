@@ -19,7 +19,9 @@ int Automated::init() {
     return 0;
   }
   PXML xml;
-  if (xml.loadFile(path) != 0 || xml.findNext("DefValues", -1) < 0) {
+  // A file cut short (its writing stopped half way) would give the values it lost their
+  // defaults.
+  if (xml.loadFile(path) != 0 || !xml.complete() || xml.findNext("DefValues", -1) < 0) {
     std::printf(
         "The file \"%s\" is not a propper XML installation config file. The installation can "
         "not continue!\n",

@@ -17,6 +17,10 @@ TEST(ConsoleAutomated, TheConfigurationFileMustExistAndHoldDefValues) {
                                                   "</DefValues></Config>";
   std::ofstream(root.hostPath("C:\\other.xml")) << "<Config><Values/></Config>";
   std::ofstream(root.hostPath("C:\\text.xml")) << "not xml at all";
+  // Saved answers whose writing stopped half way: in a value's attribute, before the root's end.
+  std::ofstream(root.hostPath("C:\\cut.xml")) << "<DefValues><Value Name=\"A\" DataType=\"lit";
+  std::ofstream(root.hostPath("C:\\open.xml")) << "<DefValues><Value Name=\"A\">1</Value>\r\n";
+  std::ofstream(root.hostPath("C:\\empty.xml")) << "<DefValues/>\r\n";
   struct Case {
     const char* path;
     int result;
@@ -33,6 +37,13 @@ TEST(ConsoleAutomated, TheConfigurationFileMustExistAndHoldDefValues) {
       {"C:\\text.xml", 0,
        "The file \"C:\\text.xml\" is not a propper XML installation config file. The "
        "installation can not continue!\n"},
+      {"C:\\cut.xml", 0,
+       "The file \"C:\\cut.xml\" is not a propper XML installation config file. The "
+       "installation can not continue!\n"},
+      {"C:\\open.xml", 0,
+       "The file \"C:\\open.xml\" is not a propper XML installation config file. The "
+       "installation can not continue!\n"},
+      {"C:\\empty.xml", 1, ""},
   };
   for (const Case& c : cases) {
     ScopedConsoleIo io("");
