@@ -104,7 +104,7 @@ long startOfRecords(FILE* log) {
 
 // An environment or INI record of an action that changed nothing.
 bool isNoneRecord(const std::vector<std::string>& fields) {
-  return !fields.empty() && fields[0].compare(0, 4, actionLogWord(kWordNone)) == 0;
+  return !fields.empty() && beginsWithWord(fields[0], kWordNone);
 }
 
 // The files a replay must not delete, and whether a created folder holds one of them.
@@ -266,7 +266,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           // variable that is gone since has nothing left to erase.
           const std::vector<std::string> fields = tabFields(record.rest);
           if (isNoneRecord(fields)) break;
-          if (fields.size() > 1 && fields[0].compare(0, 3, actionLogWord(kWordAdd)) == 0 &&
+          if (fields.size() > 1 && beginsWithWord(fields[0], kWordAdd) &&
               systemEnvironmentVariableMissing(fields[1].c_str())) {
             if (ui) ui->addLogLine(("Missing " + fields[1]).c_str(), false);
             break;
@@ -289,7 +289,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
             break;
           }
           // A link that is gone is not there to remove.
-          if (fields.size() > 1 && fields[0].compare(0, 6, actionLogWord(kWordCreate)) == 0 &&
+          if (fields.size() > 1 && beginsWithWord(fields[0], kWordCreate) &&
               !plat::exists(fields.back())) {
             if (ui) ui->addLogLine(("Missing " + fields.back()).c_str(), false);
             break;

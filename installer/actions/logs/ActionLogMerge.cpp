@@ -21,10 +21,6 @@ std::string upperAscii(std::string text) {
   return text;
 }
 
-bool startsWith(const std::string& text, ActionLogWord word) {
-  return text.rfind(actionLogWord(word), 0) == 0;
-}
-
 // A registry key as the registry compares it.
 std::string registryKey(const ActionLogRecord& record) {
   std::string path = record.keyPath;
@@ -57,8 +53,9 @@ Keyed keyOf(const ActionLogRecord& record) {
       const std::vector<std::string> fields = tabFields(record.rest);
       if (fields.size() < 2) return {};
       // An addition undoes itself alone; an earlier one still claims the variable.
-      if (startsWith(fields[0], kWordAdd)) return {Rule::kKeepAll, "ENV\t" + upperAscii(fields[1])};
-      if (startsWith(fields[0], kWordCreate) || startsWith(fields[0], kWordReplace)) {
+      if (beginsWithWord(fields[0], kWordAdd))
+        return {Rule::kKeepAll, "ENV\t" + upperAscii(fields[1])};
+      if (beginsWithWord(fields[0], kWordCreate) || beginsWithWord(fields[0], kWordReplace)) {
         return {Rule::kEarlierWins, "ENV\t" + upperAscii(fields[1])};
       }
       return {};
@@ -66,7 +63,8 @@ Keyed keyOf(const ActionLogRecord& record) {
     case kRecordIni: {
       const std::vector<std::string> fields = tabFields(record.rest);
       if (fields.size() < 4) return {};
-      if (!startsWith(fields[0], kWordCreate) && !startsWith(fields[0], kWordReplace)) return {};
+      if (!beginsWithWord(fields[0], kWordCreate) && !beginsWithWord(fields[0], kWordReplace))
+        return {};
       return {Rule::kEarlierWins, "INI\t" + pathKey(fields[1]) + "\t" + upperAscii(fields[2]) +
                                       "\t" + upperAscii(fields[3])};
     }

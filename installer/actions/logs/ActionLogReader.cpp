@@ -1,7 +1,6 @@
 #include "actions/logs/ActionLogReader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "actions/logs/ActionLogFields.h"
@@ -31,10 +30,6 @@ const KindWord kKinds[] = {
     {kWordExisted, kRecordExisted},
 };
 
-bool startsWith(const char* text, const char* word) {
-  return std::strncmp(text, word, std::strlen(word)) == 0;
-}
-
 // The tokens of a text separated by runs of TABs.
 std::vector<std::string> tokens(const char* text) {
   std::vector<std::string> out;
@@ -60,7 +55,7 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
   ActionLogRecord record;
   const char* text = line.c_str();
   for (const KindWord& kind : kKinds) {
-    if (startsWith(text, actionLogWord(kind.word))) {
+    if (beginsWithWord(text, kind.word)) {
       record.kind = kind.kind;
       break;
     }
@@ -68,8 +63,8 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
   const char* field = skipField(text);
   switch (record.kind) {
     case kRecordFile:
-      record.create = startsWith(field, actionLogWord(kWordCreate));
-      record.over = startsWith(field, actionLogWord(kWordOver));
+      record.create = beginsWithWord(field, kWordCreate);
+      record.over = beginsWithWord(field, kWordOver);
       record.path = skipField(field);
       break;
     case kRecordExisted:

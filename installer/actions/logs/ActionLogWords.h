@@ -3,6 +3,9 @@
 // is of kind DIR).
 #pragma once
 
+#include <cstring>
+#include <string>
+
 enum ActionLogWord {
   kWordFile,
   kWordDir,
@@ -34,3 +37,13 @@ enum ActionLogWord {
 extern const char* const kActionLogWords[kActionLogWordCount];
 
 inline const char* actionLogWord(ActionLogWord word) { return kActionLogWords[word]; }
+
+// Whether a text (a line, a field) begins with the word: kind and record words compare
+// case-sensitively over the word's length.
+inline bool beginsWithWord(const char* text, ActionLogWord word) {
+  const char* const expected = kActionLogWords[word];
+  return std::strncmp(text, expected, std::strlen(expected)) == 0;
+}
+inline bool beginsWithWord(const std::string& text, ActionLogWord word) {
+  return beginsWithWord(text.c_str(), word);
+}

@@ -79,21 +79,32 @@ std::string lastWords(const std::string& output) {
   return output.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
 }
 
-class FullDisk : public ::testing::TestWithParam<Sample> {};
+bool privateMountNamespaces() {
+  return plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "true"})
+             .exitCode == 0;
+}
 
-TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
-  if (plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "true"})
-          .exitCode != 0) {
-    GTEST_SKIP() << "no private mount namespace here (the test needs root)";
-  }
-  const Sample sample = GetParam();
-  plat::testing::ScopedTempFolder work("full-disk");
-  const std::string setup = work.file("setup");
+// The sample packed into `setup`, and a machine prepared for it in the folder "before" of the
+// work folder: that folder's path.
+std::string packedSampleAndMachine(const plat::testing::ScopedTempFolder& work, Sample sample,
+                                   const std::string& setup) {
   packSample(sample, setup);
-  if (HasFatalFailure()) return;
   const std::string before = work.file("before");
   fs::create_directories(before);
   prepareMachine(before, sample);
+  return before;
+}
+
+class FullDisk : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
+  if (!privateMountNamespaces()) {
+    GTEST_SKIP() << "no private mount namespace here (the test needs root)";
+  }
+  plat::testing::ScopedTempFolder work("full-disk");
+  const std::string setup = work.file("setup");
+  const std::string before = packedSampleAndMachine(work, GetParam(), setup);
+  if (HasFatalFailure()) return;
   const MachineState stateBefore = takeMachineState(before, setup);
 
   // On a disk with room to spare: how much the installation takes.
@@ -133,18 +144,13 @@ TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
 // no room to put back what the failed installation replaced keeps its journal and names the
 // command that finishes it: run once there is room, that command leaves the installed product.
 TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProductAsItWas) {
-  if (plat::testing::runHostTool({"unshare", "--mount", "--propagation", "private", "true"})
-          .exitCode != 0) {
+  if (!privateMountNamespaces()) {
     GTEST_SKIP() << "no private mount namespace here (the test needs root)";
   }
-  const Sample sample = GetParam();
   plat::testing::ScopedTempFolder work("full-disk-over");
   const std::string setup = work.file("setup");
-  packSample(sample, setup);
+  const std::string before = packedSampleAndMachine(work, GetParam(), setup);
   if (HasFatalFailure()) return;
-  const std::string before = work.file("before");
-  fs::create_directories(before);
-  prepareMachine(before, sample);
   const DiskRun first = installOnDisk(work, before, setup, 64 << 20, "first");
   ASSERT_TRUE(first.ran);
   ASSERT_EQ(first.exitCode, 0) << first.output;

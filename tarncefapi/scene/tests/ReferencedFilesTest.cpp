@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -43,6 +44,25 @@ std::vector<std::string> archiveNames(const std::string& zip) {
   for (std::string line; std::getline(lines, line);) names.push_back(line);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs the step in a child process whose files may grow to `limit` bytes at most (a full disk
+// for the files it writes): 0 when the step returned false, 1 when it returned true, another code
+// when the child could not run it.
+int exitOfStepUnderFileSizeLimit(rlim_t limit, const std::function<bool()>& step) {
+  const pid_t child = ::fork();
+  if (child == -1) return -1;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit current {};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = limit;
+    if (::setrlimit(RLIMIT_FSIZE, &current) != 0) ::_exit(99);
+    ::_exit(step() ? 1 : 0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 class SceneReferencedFilesTest : public ::testing::Test {
@@ -201,21 +221,14 @@ TEST_F(SceneReferencedFilesTest, AnArchiveCopiedAcrossFileSystemsThatFailsKeepsT
   std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
   writeBytes(folder.file("out/scene.zip"), "an older archive");
 
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 4096;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
-    const std::vector<std::string> list{folder.file("b/bump.png")};
-    ::_exit(scene->packScene(archiver, folder.file("out/scene.zip"), "", &list) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed copy is reported";
+  EXPECT_EQ(exitOfStepUnderFileSizeLimit(
+                4096,
+                [&] {
+                  const std::vector<std::string> list{folder.file("b/bump.png")};
+                  return scene->packScene(archiver, folder.file("out/scene.zip"), "", &list);
+                }),
+            0)
+      << "the failed copy is reported";
   EXPECT_TRUE(readBytes(folder.file("out/scene.zip")) == "an older archive");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder.file("out")))
@@ -271,20 +284,10 @@ TEST_F(SceneReferencedFilesTest, ASaveWithMapsThatFailsKeepsTheEarlierSaveWhole)
   };
   for (const auto& c : cases) {
     writeBytes(folder.file("a/diffuse.png"), c.picture);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit {};
-      ::getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = c.limit;
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(99);
-      ::_exit(scene->saveTNmatWithMaps("/mat", saved, std::nullopt) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": the failure is reported";
+    EXPECT_EQ(exitOfStepUnderFileSizeLimit(
+                  c.limit, [&] { return scene->saveTNmatWithMaps("/mat", saved, std::nullopt); }),
+              0)
+        << c.name << ": the failure is reported";
     EXPECT_TRUE(readBytes(map) == "the earlier picture") << c.name;
     EXPECT_EQ(readBytes(saved), earlierMaterial) << c.name;
     std::vector<std::string> left;
