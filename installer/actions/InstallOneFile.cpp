@@ -45,12 +45,13 @@
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveCreatedDirs.h"
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/FormatText.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -193,8 +194,9 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
   int created = 0;
   if (missing > 0 && createDirectoriesCounted(folder.c_str(), &created) != 0) {
-    logDebug("ERROR: Could not create the folder %s", folder.c_str());
-    report("FAILED to create " + folder);
+    const std::string reason = lastSystemErrorText();
+    logFailure("ERROR: Could not create the folder %s: %s", folder.c_str(), reason.c_str());
+    report("FAILED to create " + folder + ": " + reason);
     // The record named every missing level; what was made of them goes again, and so does it.
     if (created > 0)
       removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
@@ -322,7 +324,9 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       fileFailed = rc != 0 || !writeContent(out, content, path, true);
     }
   }
+  const std::string reason = fileFailed ? lastSystemErrorText() : std::string();
   if (fileFailed) {
+    logFailure("ERROR: Could not write the file %s: %s", path.c_str(), reason.c_str());
     // A file the run did not write is not named: its record is taken back (the file the run
     // created and could not fill is removed by writeContent).
     if (record.logTargets & 1) log.cutBack(fileMark);
@@ -336,7 +340,8 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0f)));
   }
   const std::string text = std::string(fileFailed ? "FAILED to " : "") +
-                           (disk.exists && disk.differs ? "Overwrite " : "Create ") + path;
+                           (disk.exists && disk.differs ? "Overwrite " : "Create ") + path +
+                           (fileFailed ? ": " + reason : std::string());
   if (fileFailed) {
     report(text);
   } else if (ui) {

@@ -120,8 +120,9 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     const bool taken = journal.adopt(path, &busy);
     const bool concerned = concerns(journal, product, logPath);
     if (!taken) {
-      // A relaunch's journal is held by the run that started this one.
-      if (busy && concerned && journal.kind() != RunJournal::kRelaunchRun) living = true;
+      // A living relaunch holds its product until its copy has ended (the relaunch that started
+      // this run does not concern it).
+      if (busy && concerned) living = true;
       continue;
     }
     if (journal.entries().empty()) {
@@ -133,10 +134,8 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     if (concerned) stopped.push_back({path, journal.kind(), journal.product(), concerned});
   }
   if (living) {
-    tell(ui, "Another run of the installer for " + std::string(product ? product : "") +
-                 " is in progress; try again once it has ended.");
     logDebug("ERROR: Another run of the installer for \"%s\" is in progress", product);
-    return -1;
+    return kAnotherRunLiving;
   }
 
   int result = 0;

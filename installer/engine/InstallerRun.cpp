@@ -10,6 +10,7 @@
 #include "engine/FormatText.h"
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
+#include "engine/LivingRuns.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
@@ -155,9 +156,15 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // looks at the machine.
   char fullName[kFullNameBuffer] = {};
   if (getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
-  if (recoverStoppedRuns(fullName, nullptr, ui, nullptr) != 0) {
-    progress(log, "ERROR: A stopped run of this product could not be finished. Exiting!");
-    return -1;
+  // The copy a relaunch started names its action-log copy: the relaunch's folder is in use.
+  const int recovered =
+      recoverStoppedRuns(fullName, uninstall ? actionLogPath.c_str() : nullptr, ui, nullptr);
+  if (recovered != 0) {
+    progress(log, "ERROR: A run of this product is in progress or could not be finished. Exiting!");
+    return startUpFailed(
+        recovered == kAnotherRunLiving
+            ? anotherRunReason(fullName)
+            : formatString("ERROR: A stopped run of %s could not be finished", fullName));
   }
 
   progress(log, "Checking for previous and legacy installations for this product");
@@ -204,8 +211,17 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // back by the next one. An installation does not start without it; an uninstallation, which only
   // takes away, does.
   ownUninstallation = uninstall ? 1 : 0;
-  if (!runJournal().begin(uninstall ? RunJournal::kUninstallRun : RunJournal::kInstallRun,
-                          fullName)) {
+  const bool journalled =
+      runJournal().begin(uninstall ? RunJournal::kUninstallRun : RunJournal::kInstallRun, fullName);
+  // Two runs of the product that started together: each saw no other before its journal was made,
+  // one at least sees the other now. The relaunch that started this run holds its own journal.
+  if (journalled &&
+      livingRunOf(fullName, runJournal().path(), uninstall ? relaunchIdOf(actionLogPath) : "")) {
+    runJournal().remove();
+    progress(log, "ERROR: Another run of the installer for this product is in progress. Exiting!");
+    return startUpFailed(anotherRunReason(fullName));
+  }
+  if (!journalled) {
     logDebug("ERROR: The run's journal cannot be written in the temporary folder");
     if (!uninstall) {
       // Told on the front end too: nothing else is shown before the run starts.
@@ -220,6 +236,12 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
       }
       return -1;
     }
+  }
+
+  // The error variables tell the script how this run's steps went: values an earlier run left in
+  // an action log read above are not this run's.
+  for (const int role : {kRoleInstallError, kRoleUninstallError}) {
+    if (isControlVariableSet(role)) setControlVariable(role, "0");
   }
 
   progress(log, "Starting installation UI");

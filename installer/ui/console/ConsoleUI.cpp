@@ -100,7 +100,15 @@ int ConsoleUI::end() {
       flush();
     }
   }
-  if (inputProvider_) inputProvider_->finish(failed);
+  if (!inputProvider_) return 0;
+  // An installation that ended on a page for the runs that fail, without failing, changed
+  // nothing (a declined licence: the user's choice); its page said so.
+  const DialogSpec* last = engine_ ? engine_->getDialog(engine_->getCurrentDialog(), -1) : nullptr;
+  if (!failed && !uninstall_ && last && (last->flags & kDialogBadFinish)) {
+    inputProvider_->finishUnchanged();
+  } else {
+    inputProvider_->finish(failed);
+  }
   return 0;
 }
 
