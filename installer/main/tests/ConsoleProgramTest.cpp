@@ -236,10 +236,12 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     const plat::testing::HostToolRun run = m.install({"-auto"}, "");
     ASSERT_TRUE(run.started);
     EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt\n"),
+    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The "
+                           "system cannot find the path specified (error 3)\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Uninstalling\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Reverting the installation\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Uninstalling\n"), std::string::npos) << run.out;
     const std::string last = "\nThe automatic installer has encountered an ERROR!\n";
     ASSERT_GE(run.out.size(), last.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;

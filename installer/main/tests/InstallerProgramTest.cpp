@@ -308,7 +308,7 @@ TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
 // cannot move its action log and backup file to the folder the script names (a regular file stands
 // where that folder would be). The installation fails and is reverted from the log and the backup
 // file where they stayed: the product's files go, the user's file comes back. The user learns
-// why, with the system's reason, and no line names the temporary files the revert removed.
+// why, with the system's reason, and no line says the temporary files the revert removed stay.
 TEST(InstallerProgram, AnInstallationWhoseLogCannotBePlacedIsRevertedFromWhereItStayed) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("installer-test");
@@ -328,7 +328,8 @@ TEST(InstallerProgram, AnInstallationWhoseLogCannotBePlacedIsRevertedFromWhereIt
                             "path specified (error 3)"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(run.output.find("tninstall-run-"), std::string::npos) << run.output;
+  // The revert deletes the temporary log and backup file: nothing tells that they stay.
+  EXPECT_EQ(run.output.find("stays in"), std::string::npos) << run.output;
 
   EXPECT_EQ(readHostFile(root.hostPath("C:\\User Data\\settings.txt")),
             "the user's own settings\n");

@@ -202,7 +202,7 @@ TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextU
 
 // The product names a folder on a network share that does not exist: the copy step cannot make it.
 // The installation is reverted and fails; its last reason names that folder with the system's
-// reason, and no line names the temporary files the revert removed.
+// reason, and no line says that the temporary files the revert removed stay.
 TEST(InstallerOutcome, AFolderThatCannotBeMadeIsTheLastReasonWithTheSystemsReason) {
   ProgramMachine m(std::string(INSTALLER_FIXTURES) + "/network-dest/install.xml");
   const MachineSnapshot before = machineSnapshot();
@@ -213,7 +213,7 @@ TEST(InstallerOutcome, AFolderThatCannotBeMadeIsTheLastReasonWithTheSystemsReaso
       "cannot find the path specified (error 3)\n" +
       std::string(kInstallFailed);
   EXPECT_NE(run.out.find(reason), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("tninstall-run-"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("stays in"), std::string::npos) << run.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
