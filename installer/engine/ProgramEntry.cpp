@@ -230,6 +230,8 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to wait for the uninstall process. Exiting!");
     return -1;
   }
+  // The copy has ended: the product is free again before its copies go.
+  journal.remove();
   log.logLine("The uninstall process ended with exit code %d", copyExitCode);
   return copyExitCode;
 }
