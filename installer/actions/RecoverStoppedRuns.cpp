@@ -89,12 +89,15 @@ void lastDeletionsOf(const RunJournal& journal, std::vector<std::string>* files,
   }
 }
 
-// Tells the user one line: on the front end, else on standard output.
+// Tells the user one line: on the console front end; in a message box of the graphical one (which
+// shows it as its window comes, or as it ends when it never came) and on standard output; without
+// a front end on standard output.
 void tell(InstallerUI* ui, const std::string& line) {
   if (ui && !ui->isGraphical()) {
     ui->addLogLine(line.c_str(), true);
     return;
   }
+  if (ui) ui->messageBox(line.c_str(), 1);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -157,6 +157,9 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   if (getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
   if (recoverStoppedRuns(fullName, nullptr, ui, nullptr) != 0) {
     progress(log, "ERROR: A stopped run of this product could not be finished. Exiting!");
+    // The graphical front end keeps what the user was told for its window, which never comes:
+    // ending it shows that now. (The console has printed it already.)
+    if (ui->isGraphical()) ui->end();
     return -1;
   }
 
@@ -214,7 +217,9 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
           "folder (is the disk full?).";
       progress(log, text);
       if (ui && ui->isGraphical()) {
+        // Kept for the window, which never comes: ending the front end shows it.
         ui->messageBox(text, 1);
+        ui->end();
       } else if (ui) {
         ui->addLogLine(text, true);
       }
