@@ -5,7 +5,7 @@
 # uninstallation's pages to its finish page, the program ends by itself with exit code 0, and the
 # machine holds nothing of the product: no file or folder of it, no registration, no journal.
 #
-# Arguments: those of gui-session.sh, then run_command_line.
+# Arguments: those of gui-session.sh, then run_command_line and machine_registry.
 set -eu
 
 if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
@@ -14,6 +14,16 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 run_command_line=$8
+machine_registry=$9
+
+# A sample that needs a machine of its own (the desktop sample: its variables, the host program's
+# INI file) finds it.
+if [ -f "$sample/machine.reg" ]; then
+  "$machine_registry" import "$sample/machine.reg" >"$out/machine.txt" 2>&1 ||
+    fail "the machine's registry cannot be imported: $(cat "$out/machine.txt")"
+  mkdir -p "$PLAT_ROOT/drive_c/Host App"
+  printf '[General]\r\nName=Host\r\n' >"$PLAT_ROOT/drive_c/Host App/host.ini"
+fi
 
 # The console sample's licence is accepted by a variable; the others take their defaults.
 "$out/setup" -gui=0 -auto -VARIABLE_ACCEPTED=1 >"$out/install.txt" 2>&1 ||
