@@ -220,12 +220,18 @@ int Wini::install(InstallerUI* ui) {
     failed = true;
   }
 
+  // A run cancelled meanwhile (the session ending, a confirmed cancel) is reverted when the step
+  // returns, whatever the step achieved: its line says so, never that the installation succeeded.
+  const char* const cancelledLine =
+      isAborted() ? "The installation was cancelled; its changes are being reverted." : nullptr;
+  if (cancelledLine) logDebug("%s", cancelledLine);
   if (ui) {
     ui->setOverallProgress(100);
     ui->endStatusLine();
     ui->addLogLine(nullptr, true);
-    ui->setStatusText(failed ? "There were errors during the installation."
-                             : "The installation was successful.");
+    ui->setStatusText(cancelledLine ? cancelledLine
+                      : failed      ? "There were errors during the installation."
+                                    : "The installation was successful.");
   }
 
   if (failed && (!ui || !ui->ignoreErrors())) {
