@@ -101,9 +101,10 @@ class PimStage
         Process.kill(:KILL, waiter.pid)
         waiter.join
       end
-      err = readers[1].value
+      # A program the interpreter started may hold the pipes a little longer.
+      out, err = readers.map { |reader| reader.join(killed ? 10 : nil) ? reader.value : "" }
       err += "\nkilled: still running after #{timeout} s\n" if killed
-      [readers[0].value, err, waiter.value]
+      [out, err, waiter.value]
     end
   end
 

@@ -34,7 +34,7 @@ class SceneThreadsTest < Minitest::Test
     end
   RUBY
 
-  TIMEOUT = 120 # seconds; the cases take a few, also under the sanitizers
+  TIMEOUT = 80 # seconds, per case; each takes about 20 under the sanitizers on a loaded machine
 
   def setup
     @stage = PimStage.new(exports: :real)
