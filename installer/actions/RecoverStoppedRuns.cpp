@@ -31,7 +31,9 @@
 // entries name what the run could not have named (JournalCheck.h), is never acted on; one the
 // roll-back cannot make sense of (no action log where a copy step had begun, say) leaves every
 // file of the run as it is. Either is set aside under a name no run takes over, the user is told
-// which file it is and where the saved copies are, and the run fails.
+// which file it is and where the saved copies are, and the run fails. A roll-back that has done
+// all it can (the files it leaves have no saved copy any more) names them and ends: no stopped
+// run blocks the product for good.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // What the recovery of a stopped run reads is input: journals planted with paths their entries may
 // not name are never acted on (the user's files stay, the journal is set aside, the run fails once
 // and the next one installs); a real stopped run's journal cut at every line or with a byte
-// changed never costs the user's replaced file; the product's own log named alone finds the run
-// that stopped over it.
+// changed never costs the user's replaced file; a roll-back whose saved copies are gone ends and
+// names what it leaves; the product's own log named alone finds the run that stopped over it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -234,6 +234,35 @@ TEST_F(ActionsJournalRecovery, ADamagedJournalNeverCostsTheUsersFile) {
     EXPECT_TRUE(keptInRunsFolder(kFixtureUsersLoader)) << run.out;
     EXPECT_FALSE(setAsideJournals().empty() && RunJournal::journalPaths().empty()) << run.out;
   }
+}
+
+// A stopped installation whose backup file was removed: its roll-back does all it can, names each
+// file it leaves without a saved copy, and ends; the journal goes and the product installs again.
+TEST_F(ActionsJournalRecovery, ARollBackWithoutSavedCopiesEndsAndNamesWhatItLeaves) {
+  ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+  const std::vector<std::string> journals = RunJournal::journalPaths();
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string text = readMachineFile(journals[0]);
+  const size_t at = text.find("BACKUP\t");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string backup = text.substr(at + 7, text.find('\n', at) - at - 7);
+  ASSERT_TRUE(plat::removeFile(backup)) << backup;
+  const std::string replaced = readMachineFile(kLoader);
+
+  const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_NE(
+      again.out.find("Left " + std::string(kLoader) + " as the stopped installation wrote it"),
+      std::string::npos)
+      << again.out;
+  EXPECT_EQ(readMachineFile(kLoader), replaced);
+  EXPECT_TRUE(fixtureProductRegistered());
+  EXPECT_TRUE(RunJournal::journalPaths().empty());
+  EXPECT_TRUE(setAsideJournals().empty());
+  // Nothing stays blocked: the next run goes on as usual.
+  const HostToolRun more = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(more.exitCode, 0) << more.out;
+  EXPECT_EQ(more.out.find("stopped"), std::string::npos) << more.out;
 }
 
 // An installation over the installed product stopped half way: the uninstallation of the
