@@ -349,6 +349,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     const std::string text = "Left " + path + ": its saved copy could not be read";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
+    if (acceptMissingCopies_) {
+      // Nothing can ever give it back: the roll-back names it and goes on.
+      leftWithoutCopy_.push_back(path);
+      continue;
+    }
     if (reportList) reportList->addLine(text.c_str());
     restoreFailed = true;
   }

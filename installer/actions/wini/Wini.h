@@ -332,6 +332,10 @@ class Wini : public Installer {
   // The files a roll-back's replay deletes at its end (the stopped run's log and backup file at
   // their final places), with the created folders that hold them.
   std::vector<std::string> removeAtEnd_;
+  // A roll-back's replay has done all it can when what it leaves has no saved copy at all (its
+  // backup file was removed, or never held it): such files are named here, not failed on.
+  bool acceptMissingCopies_ = false;
+  std::vector<std::string> leftWithoutCopy_;
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;

@@ -190,7 +190,8 @@ MachineState takeMachineState(const std::string& root, const std::string& setupP
   const fs::path base(root);
   const std::vector<std::string> skipped = {
       "registry", "broadcast.log", "drive_c/ProgramData/QuillGroup",
-      "drive_c/ProgramData/QuillGroup/quill_installs_cleanup.log"};
+      "drive_c/ProgramData/QuillGroup/quill_installs_cleanup.log",
+      "drive_c/ProgramData/QuillGroup/installer-runs"};
   for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator();
        ++it) {
     const std::string relative = fs::relative(it->path(), base).generic_string();

@@ -62,7 +62,9 @@ void copyFolder(const std::string& from, const std::string& to);
 // The state of a machine root: relative path ('/' separators) -> "folder", or the file's bytes
 // (a digest for large files), and "registry <root>" -> that root exported as .reg text. Left out:
 // the registry's own files (read through the export instead), the machine-wide clean-up log and
-// the broadcast log, which keep growing across installations by design, and the private copy of a
+// the broadcast log, which keep growing across installations by design, the installer's folder of
+// runs itself (made at the first run and kept; what it holds is part of the state), and the
+// private copy of a
 // running uninstaller (a "tarnuninst-*" folder holding only a copy of `setupProgram`), which cannot
 // remove itself while it runs.
 using MachineState = std::map<std::string, std::string>;
