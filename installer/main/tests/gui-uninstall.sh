@@ -61,6 +61,7 @@ left=$(cd "$PLAT_ROOT/drive_c" && find 'Program Files' ProgramData/Microsoft Use
 [ -z "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -print)" ] ||
   fail "folders left in Program Files: $(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1)"
 [ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "still registered"
-journals=$(find "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp -name 'tninstall-run-*' -print)
+journals=$(find "$PLAT_ROOT"/drive_c/ProgramData/QuillGroup/installer-runs \
+  "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp -name 'tninstall-run-*' -print 2>/dev/null)
 [ -z "$journals" ] || fail "journals left: $journals"
 echo "gui-uninstall: $name uninstalled in the window through \"$command\""
