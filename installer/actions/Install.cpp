@@ -20,6 +20,7 @@
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,7 +94,8 @@ bool Wini::syncFoldersOf(const std::vector<std::string>& paths) {
     const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep);
     if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
     folders.push_back(folder);
-    if (!plat::syncFolderOf(path)) return false;
+    // A folder that is not there holds nothing to keep.
+    if (!plat::syncFolderOf(path) && errno != ENOENT) return false;
   }
   return true;
 }
