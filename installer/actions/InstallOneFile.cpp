@@ -409,15 +409,24 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed
     anyFailed = anyFailed || !made[i];
   }
   if (anyFailed) {
-    // The records of the files not made go: the log is cut back to the batch's first record and
-    // the records of the files made are written again.
-    bool rewritten = log.cutBack(batch.front().mark);
-    for (size_t i = 0; i < batch.size() && rewritten; ++i) {
+    // The records of the files not made go: the log is cut back to the first of them, and the
+    // records of the files made after it are written again. A file whose record cannot be written
+    // again (a full disk) is removed: it is the run's own, and a file its log does not name would
+    // outlive a revert.
+    size_t first = 0;
+    while (first < batch.size() && made[first]) ++first;
+    bool cut = log.cutBack(batch[first].mark);
+    for (size_t i = first + 1; i < batch.size(); ++i) {
       if (!made[i] || !(batch[i].logTargets & 1)) continue;
-      rewritten = log.record(
-          [&](PConsole& sink) { return writeFileRecord(sink, false, batch[i].path.c_str()); });
+      if (!cut || !log.record([&](PConsole& sink) {
+            return writeFileRecord(sink, false, batch[i].path.c_str());
+          })) {
+        cut = false;
+        TUtils::deleteFile(batch[i].path.c_str());
+        made[i] = false;
+      }
     }
-    if (!rewritten || !log.sync()) {
+    if (!cut || !log.sync()) {
       logDebug("ERROR: Could not write the records of the copy step again: %s",
                log.error().c_str());
       *failed = true;
