@@ -387,54 +387,55 @@ void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTar
 }
 
 void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed) {
-  if (pendingFiles_.empty()) return;
   std::vector<PendingFile> batch;
   batch.swap(pendingFiles_);
   pendingBytes_ = 0;
-  // Without their records on disk none of the files is made.
-  const bool recorded = log.sync();
-  std::vector<bool> made(batch.size(), false);
-  bool anyFailed = !recorded;
-  for (size_t i = 0; i < batch.size() && recorded; ++i) {
-    PendingFile& file = batch[i];
-    const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
-    PFileStream out;
-    const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                                PFileStream::CREATE_ALWAYS_FLAG);
-    if (debugLevel > 2) {
-      logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
-               static_cast<int>(content.size()), rc);
+  auto finish = [&](const PendingFile& file, bool made) {
+    if (!made) *failed = true;
+    finishCopiedFile(ui, file.path, file.logTargets, false, !made, file.flush, file.index,
+                     file.count);
+  };
+  while (!batch.empty()) {
+    // Without their records on disk none of the files is made.
+    if (!log.sync()) {
+      log.cutBack(batch.front().mark);
+      for (const PendingFile& file : batch) finish(file, false);
+      return;
     }
-    made[i] = rc == 0 && writeContent(out, content, file.path, true);
-    anyFailed = anyFailed || !made[i];
-  }
-  if (anyFailed) {
-    // The records of the files not made go: the log is cut back to the first of them, and the
-    // records of the files made after it are written again. A file whose record cannot be written
-    // again (a full disk) is removed: it is the run's own, and a file its log does not name would
-    // outlive a revert.
-    size_t first = 0;
-    while (first < batch.size() && made[first]) ++first;
-    bool cut = log.cutBack(batch[first].mark);
-    for (size_t i = first + 1; i < batch.size(); ++i) {
-      if (!made[i] || !(batch[i].logTargets & 1)) continue;
-      if (!cut || !log.record([&](PConsole& sink) {
-            return writeFileRecord(sink, false, batch[i].path.c_str());
-          })) {
-        cut = false;
-        TUtils::deleteFile(batch[i].path.c_str());
-        made[i] = false;
+    size_t next = 0;
+    bool made = true;
+    for (; next < batch.size() && made; ++next) {
+      const PendingFile& file = batch[next];
+      const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
+      PFileStream out;
+      const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                                  PFileStream::CREATE_ALWAYS_FLAG);
+      if (debugLevel > 2) {
+        logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
+                 static_cast<int>(content.size()), rc);
       }
+      made = rc == 0 && writeContent(out, content, file.path, true);
+      if (made) finish(file, true);
     }
-    if (!cut || !log.sync()) {
-      logDebug("ERROR: Could not write the records of the copy step again: %s",
-               log.error().c_str());
-      *failed = true;
+    if (made) return;
+    // A file that could not be made is not named: the log is cut back to its record, which takes
+    // the records of the files after it too (none of them made yet); they are recorded again and
+    // make the next batch. The records of the files made stay as they are.
+    const PendingFile& failedFile = batch[next - 1];
+    const bool cut = log.cutBack(failedFile.mark);
+    finish(failedFile, false);
+    std::vector<PendingFile> rest;
+    for (size_t i = next; i < batch.size(); ++i) {
+      PendingFile& file = batch[i];
+      file.mark = log.mark();
+      if (!cut || ((file.logTargets & 1) && !log.record([&](PConsole& sink) {
+            return writeFileRecord(sink, false, file.path.c_str());
+          }))) {
+        finish(file, false);
+        continue;
+      }
+      rest.push_back(std::move(file));
     }
-  }
-  for (size_t i = 0; i < batch.size(); ++i) {
-    if (!made[i]) *failed = true;
-    finishCopiedFile(ui, batch[i].path, batch[i].logTargets, false, !made[i], batch[i].flush,
-                     batch[i].index, batch[i].count);
+    batch.swap(rest);
   }
 }
