@@ -31,8 +31,9 @@
 // of the run that its log does not name (the next installation would take it for the user's and
 // its uninstallation would leave it). A DIR record is synced before its folders are made. The new
 // files are made in batches: their FILE records are written, one sync puts them all on disk, then
-// the files are made (a file that cannot be made has its record taken back and those of the
-// others written again); anything else the copy step does makes the batch first. The files
+// the files are made (a file that cannot be made has its record taken back, with those of the
+// files after it, which are recorded again and made as the next batch; a file made is never
+// left without its record); anything else the copy step does makes the batch first. The files
 // themselves are not forced to disk one by one: the file systems written are synced once, before
 // the registration (Wini::registerUninstallEntry), and a sync of each file would make every
 // installed file a disk write of its own and multiply the time of the copy step.

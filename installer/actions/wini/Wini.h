@@ -299,7 +299,7 @@ class Wini : public Installer {
   std::vector<PendingFile> pendingFiles_;
   size_t pendingBytes_ = 0;
   // Makes the pending files: their records synced first; a file that cannot be made is reported
-  // and its record taken back (the records of the others written again).
+  // and its record taken back (the files after it are recorded again and made as a new batch).
   void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed);
   // Ends one file of the copy step: the clean-up log, the report, the progress, the test hold.
   void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
