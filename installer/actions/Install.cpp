@@ -19,11 +19,15 @@
 // log and backup file wherever the stop left them. A record that names a change of something that
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actions/InstallLogWriter.h"
 #include "engine/CopyFileRaw.h"
+#include "plat/DiskSync.h"
 #include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "actions/logs/BackupFile.h"
@@ -82,6 +86,20 @@ bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* wh
   return false;
 }
 
+bool Wini::syncFoldersOf(const std::vector<std::string>& paths) {
+  std::vector<std::string> folders;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    const size_t sep = path.find_last_of("\\/");
+    const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
+    // A folder that is not there holds nothing to keep.
+    if (!plat::syncFolderOf(path) && errno != ENOENT) return false;
+  }
+  return true;
+}
+
 bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
   RunJournal& journal = runJournal();
   if (!journal.active() || journal.note(entry)) return true;
@@ -118,6 +136,17 @@ int Wini::install(InstallerUI* ui) {
   }
   BackupFile backup;
   backup.openWrite(backupTemp);
+  // The names of the journal, the temporary log and backup file are on disk before the first
+  // change they serve: a power cut must not leave a replaced file without them.
+  writtenPlaces_ = {logTemp, backupTemp};
+  if (!syncFoldersOf({logTemp, backupTemp, runJournal().path()})) {
+    logFailure("ERROR: Could not force the install temp log and backup to disk!");
+    log.close();
+    backup.close();
+    TUtils::deleteFile(logTemp);
+    TUtils::deleteFile(backupTemp);
+    return -1;
+  }
 
   bool failed = false;
   char scriptCopy[kPathBuffer] = {};
@@ -139,6 +168,7 @@ int Wini::install(InstallerUI* ui) {
   copyStepFolder_.clear();
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
+  makePendingFiles(ui, log, &failed);
   if (ui) ui->addLogLine(nullptr, true);
   if (!log.sync()) failed = true;
 
@@ -167,16 +197,23 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  // Both files reach the disk whole before they take their places.
-  if (backup.close() != 0 || !plat::syncFileAt(backupTemp)) {
+  if (backup.close() != 0) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
   }
-  if (!plat::syncFileAt(logTemp)) failed = true;
+  // Both files reach the disk whole before they take their places, and so does everything the
+  // copy step made (the folders the files go to above all): a power cut after a move must not
+  // leave the log or backup file in a folder whose own name was lost.
+  if (!plat::syncFileSystemsOf(writtenPlaces_)) {
+    logFailure("ERROR: Could not force the installation to disk");
+    failed = true;
+  }
   failed = failed || errorMask != 0;
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+  writtenPlaces_.push_back(logPath);
+  writtenPlaces_.push_back(backupPath);
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
   runLogAt.clear();

@@ -336,6 +336,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       // was never replaced.
       if (!restoreWhole && revertReplay && backup.endedAfterWholeEntry()) restoreWhole = true;
       for (const std::string& path : backup.restoredOrLeftPaths()) reached.insert(pathKey(path));
+      // The files put back are on disk before anything relies on them (the unregistration, the
+      // deletion of the backup file).
+      const auto& restored = backup.restoredOrLeftPaths();
+      if (!syncFoldersOf(std::vector<std::string>(restored.begin(), restored.end()))) {
+        logDebug("ERROR: The restored files could not be forced to disk");
+        restoreFailed = true;
+      }
       // A replaced file that could not be put back is lost to the user: the uninstallation failed.
       for (const std::string& path : backup.failedPaths()) {
         if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/RelaunchCopies.h"
+#include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
 #include "plat/FileOps.h"
@@ -146,7 +147,8 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
     product_ = product;
     entries_.clear();
     tempCount_ = 0;
-    if (note({kRun, runKindWord(kind), product})) return true;
+    // The journal's name is on disk before the run's first change.
+    if (note({kRun, runKindWord(kind), product}) && plat::syncFolderOf(path)) return true;
     remove();
     return false;
   }

@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "engine/Installer.h"
 #include "tutils/ErrorChain.h"
 #include "tutils/PathText.h"
+#include "tutils/RefBuffer.h"
 
 class BackupFile;
 struct ActionLogRecord;
@@ -271,6 +273,8 @@ class Wini : public Installer {
   bool takeBackInstallRecords(int64_t mark);
   // Notes an entry in the run's journal: true when noted, or when the run keeps no journal.
   bool noteInJournal(std::initializer_list<std::string> entry);
+  // Syncs the folders that hold these paths (each folder once): true when all are on disk.
+  bool syncFoldersOf(const std::vector<std::string>& paths);
 
  private:
   // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.
@@ -279,6 +283,29 @@ class Wini : public Installer {
   // The folder the copy step's last file was written into ("" before the first): the next file
   // of the same folder finds it there without looking again.
   std::string copyStepFolder_;
+  // A new file of the copy step whose record is written and which is made with the next batch
+  // (InstallOneFile.cpp): the records of a batch reach the disk in one sync before its files.
+  struct PendingFile {
+    std::string path;
+    TUtils::RefBuffer<unsigned char> data;  // holds the payload bytes `content` points into
+    std::string expanded;                   // or the expanded text (then `content` is empty)
+    std::string_view content;
+    int logTargets = 0;
+    int64_t mark = 0;  // the action log's size before its record
+    bool flush = false;
+    int index = 0;
+    int count = 0;
+  };
+  std::vector<PendingFile> pendingFiles_;
+  size_t pendingBytes_ = 0;
+  // Makes the pending files: their records synced first; a file that cannot be made is reported
+  // and its record taken back (the files after it are recorded again and made as a new batch).
+  void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed);
+  // Ends one file of the copy step: the clean-up log, the report, the progress, the test hold.
+  void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
+                        bool fileFailed, bool flush, int index, int count);
+  // The folders and files the run wrote, whose file systems are synced before the registration.
+  std::vector<std::string> writtenPlaces_;
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);

@@ -50,8 +50,11 @@ struct ProgramRun {
 // The sanitizer options of the program runs: this test's, with leak detection off.
 std::string leanSanitizerOptions();
 
+// With a trace folder as well, the change log is a trace of the run's writes and syncs, their
+// synced bytes saved in that folder (plat/ChangePoints.h).
 ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& argv,
-                     const std::string& changeLog = "", long long killAt = 0);
+                     const std::string& changeLog = "", long long killAt = 0,
+                     const std::string& syncTrace = "");
 
 // The lines of a change log (without their line ends); none when it is missing.
 std::vector<std::string> readLines(const std::string& hostPath);
