@@ -2,6 +2,7 @@
 // JSON, one plugin's values, validated writes and typed values, with their failure values.
 #include "ExportTestHelpers.h"
 
+#include "DebugOutputCapture.h"
 #include "RecordingHostEvents.h"
 #include "scene/Scene.h"
 #include "scene/exports/HandleObjects.h"
@@ -176,11 +177,15 @@ TEST_F(SceneLoads, JsonLoadsGiveTheMainPluginOrTheReadersMessage) {
   EXPECT_EQ(loaded, TarnCef_sceneGetPlugin(scene, "/m"));
   EXPECT_TRUE(TarnCef_pluginGetNoExport(loaded));
 
-  // The error string receives whatever the reader left as its message: nothing for text that
-  // does not parse (that goes to the debugger output), a sentence for an object without a name.
+  // The error string receives the reader's message: the parser's for text that does not parse
+  // (which the debugger output gets as well), a sentence for an object without a name.
   auto error = newString("preset");
-  EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, error.get()), nullptr);
-  EXPECT_EQ(textOf(error), "");
+  {
+    DebugOutputCapture output;
+    EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, error.get()), nullptr);
+    EXPECT_EQ(textOf(error), "syntax error at line 1 near: not json");
+    EXPECT_EQ(output.text(), "syntax error at line 1 near: not json\r\n");
+  }
   EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, nullptr), nullptr);
   EXPECT_EQ(TarnCef_sceneLoadJSON(scene, R"j({"class":"MtlSingleBRDF"})j", 0, error.get()),
             nullptr);
