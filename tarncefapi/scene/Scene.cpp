@@ -1,6 +1,7 @@
 #include "scene/Scene.h"
 
 #include "scene/AssetXmlReader.h"
+#include "scene/FreshSceneAddresses.h"
 #include "scene/ModuleFolder.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
@@ -19,6 +20,14 @@ Scene::Scene(std::string name, bool privateHelper)
     : name_(std::move(name)), privateHelper_(privateHelper) {}
 
 Scene::~Scene() { clear(); }
+
+void* Scene::operator new(size_t size, FreshAddress) { return takeFreshSceneBlock(size); }
+
+void Scene::operator delete(void* block) noexcept {
+  if (!releaseFreshSceneBlock(block)) ::operator delete(block);
+}
+
+void Scene::operator delete(void* block, FreshAddress) noexcept { releaseFreshSceneBlock(block); }
 
 bool Scene::setParam(const std::string& pluginName, const std::string& param,
                      const std::string& value) {

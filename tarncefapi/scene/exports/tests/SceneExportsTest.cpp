@@ -66,6 +66,27 @@ TEST_F(SceneManagerExports, AScenePointerThatOutlivedItsSceneIsRefused) {
   EXPECT_TRUE(TarnCef_sceneDelete(TarnCef_sceneGet(other.c_str())));
 }
 
+// However often scenes are made and deleted, a new scene never lies where a deleted one was: the
+// deleted scenes' pointers stay refused for good.
+TEST_F(SceneManagerExports, ADeletedScenesPointerIsNeverGivenToALaterScene) {
+  const std::string name = sceneName + ".again";
+  std::vector<TarnCefScene*> deleted;
+  for (int i = 0; i < 100; ++i) {
+    TarnCefScene* made = TarnCef_sceneNew(name.c_str(), 0);
+    ASSERT_NE(made, nullptr);
+    for (TarnCefScene* stale : deleted) ASSERT_NE(made, stale) << "after " << i << " scenes";
+    ASSERT_TRUE(TarnCef_sceneDelete(made));
+    deleted.push_back(made);
+  }
+  TarnCefScene* live = TarnCef_sceneNew(name.c_str(), 0);
+  for (TarnCefScene* stale : deleted) {
+    EXPECT_FALSE(TarnCef_sceneDelete(stale));
+    EXPECT_FALSE(TarnCef_sceneSetActive(stale));
+  }
+  EXPECT_EQ(TarnCef_sceneGet(name.c_str()), live) << "the live scene of the name stays";
+  EXPECT_TRUE(TarnCef_sceneDelete(live));
+}
+
 TEST_F(SceneManagerExports, ChangesOfTheHostsSceneAreReportedToTheHandlers) {
   ScopedRecordingHostEvents events;
   newPlugin("/a", "LightSphere");
