@@ -65,11 +65,15 @@ void ReferrerIndex::referrersOf(const CriticalSectionLock& held,
 }
 
 void ReferrerIndex::settle(const CriticalSectionLock& held) {
-  for (Plugin* record : pending_) {
-    reread(held, *record, records_[record]);
-    record->referencesPending_ = false;
+  if (!pending_.empty()) {
+    for (Plugin* record : pending_) {
+      reread(held, *record, records_[record]);
+      record->referencesPending_ = false;
+    }
+    // A fresh set: clearing one that once held a whole scene's records would walk all its buckets
+    // at every question.
+    std::unordered_set<Plugin*>().swap(pending_);
   }
-  pending_.clear();
   for (Plugin* record : shared_) reread(held, *record, records_[record]);
 }
 
