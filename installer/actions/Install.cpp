@@ -23,6 +23,7 @@
 #include <string>
 
 #include "actions/InstallLogWriter.h"
+#include "actions/logs/ActionLogWriter.h"
 #include "engine/CopyFileRaw.h"
 #include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
@@ -127,6 +128,7 @@ int Wini::install(InstallerUI* ui) {
   const bool headerWritten = log.record([&](PConsole& sink) {
     sink.logLineUncut("%s", scriptCopy);
     sink.logLineUncut("%s", backupPath);
+    writeLogFormatRecord(sink);
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
@@ -162,14 +164,18 @@ int Wini::install(InstallerUI* ui) {
 
   updateCleanupLog();
 
-  // The log must hold every change made: one that lost records fails the installation.
-  if (!log.close()) {
-    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
+  // Both files reach the disk whole before they take their places. The backup file is whole
+  // before the log's end record says the log is: a whole log always comes with a whole backup file.
+  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  if (!backupWhole) {
+    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
   }
-  // Both files reach the disk whole before they take their places.
-  if (backup.close() != 0 || !plat::syncFileAt(backupTemp)) {
-    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
+  // The log must hold every change made: one that lost records fails the installation, and only a
+  // log that holds them all gets its end record.
+  if (!backupWhole || !log.finish()) failed = true;
+  if (!log.close()) {
+    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
   if (!plat::syncFileAt(logTemp)) failed = true;
