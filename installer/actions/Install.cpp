@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "actions/InstallLogWriter.h"
+#include "actions/logs/ActionLogWriter.h"
 #include "engine/CopyFileRaw.h"
 #include "plat/DiskSync.h"
 #include "plat/FileReplace.h"
@@ -156,6 +157,7 @@ int Wini::install(InstallerUI* ui) {
   const bool headerWritten = log.record([&](PConsole& sink) {
     sink.logLineUncut("%s", scriptCopy);
     sink.logLineUncut("%s", backupPath);
+    writeLogFormatRecord(sink);
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
@@ -192,13 +194,18 @@ int Wini::install(InstallerUI* ui) {
 
   updateCleanupLog();
 
-  // The log must hold every change made: one that lost records fails the installation.
-  if (!log.close()) {
-    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
+  // The backup file is whole on disk before the log's end record says the log is: a whole log
+  // always comes with a whole backup file.
+  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  if (!backupWhole) {
+    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
   }
-  if (backup.close() != 0) {
-    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
+  // The log must hold every change made: one that lost records fails the installation, and only a
+  // log that holds them all gets its end record.
+  if (!backupWhole || !log.finish()) failed = true;
+  if (!log.close()) {
+    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
   // Both files reach the disk whole before they take their places, and so does everything the

@@ -44,6 +44,7 @@
 
 class BackupFile;
 struct ActionLogRecord;
+class CreatedFolders;
 class InstallLogWriter;
 class FirewallOperations;
 namespace TUtils {
@@ -309,10 +310,11 @@ class Wini : public Installer {
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
-  // Deletes the files the script's UninstallWildcards name (a step of the replay), but those for
-  // which keep answers true.
+  // Deletes the files the script's UninstallWildcards name (a step of the replay) that lie inside
+  // the created folders, but those for which keep answers true.
   void deleteUninstallWildcards(InstallerUI* ui,
-                                const std::function<bool(const std::string&)>& keep);
+                                const std::function<bool(const std::string&)>& keep,
+                                const CreatedFolders& created);
   // Notes in the run's journal what the product's own uninstallation keeps for its end
   // (lastFiles_, lastDirs_), and, when the replay succeeded, that it did.
   void noteLastDeletions(bool replayed);
