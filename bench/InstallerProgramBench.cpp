@@ -1,7 +1,11 @@
 // The installer as a user runs it, at three sizes a decade apart, each beside a reference measured
 // in the same run:
 //   - installing a product of 500, 5 000 and 50 000 files (the packed installer of this build,
-//     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk;
+//     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk, in
+//     two mixes of file sizes (64 to 2 047 bytes, and 2 000 to 3 999 bytes), in elapsed and in
+//     processor time;
+//   - installing it again over itself (every installed file saved into the backup file first)
+//     beside the first installation;
 //   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
 //     made;
 //   - installing a product of 100 files whose clean-up section adds n/10 entries and removes n/10
@@ -11,8 +15,8 @@
 //     data files) beside `tar -xf` of the same file.
 // Every run of ours gets a machine root of its own, made (known folders, registry) and removed
 // untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
-// in pairs, back to back, the first of a pair alternating, after one untimed pair; each side's
-// figure is the median of its runs (7, 5 and 3 pairs from the smallest size to the largest).
+// in rounds, back to back, the first of a round alternating, after one untimed round; each side's
+// figure is the median of its 7 rounds, printed with the lowest and highest.
 // Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
 // faster), the per-item growth and the peak memory of the processes.
 #include <benchmark/benchmark.h>
@@ -49,6 +53,8 @@ const char kInstallDir[] = "C:\\Program Files\\Bench";
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<std::string, double> g_seconds;  // per figure: the median of its runs
 std::map<std::string, long> g_peakKb;     // per figure: the largest peak of its runs
+std::map<std::string, double> g_cpu;      // per figure: the median processor time of its runs
+std::map<std::string, std::pair<double, double>> g_spread;  // per figure: lowest and highest
 
 bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
@@ -74,8 +80,9 @@ std::string fileName(long file) {
   return name;
 }
 
-// A product: its files (files/dKKK/fNNNNN.txt, text of 64 to 2 047 bytes), its install script
-// (with the clean-up section given) and its installer; and the tar of the same files.
+// A product: its files (files/dKKK/fNNNNN.txt, text of minBytes to minBytes + spanBytes - 1
+// bytes), its install script (with the clean-up section given) and its installer; and the tar of
+// the same files.
 struct Product {
   std::string folder, setup, tar;
   long files = 0;
@@ -83,7 +90,7 @@ struct Product {
 
 // With fileBytes, every file has that size.
 bool makeProduct(const std::string& name, long files, const std::string& cleanup, Product* product,
-                 size_t fileBytes = 0) {
+                 size_t fileBytes = 0, size_t minBytes = 64, size_t spanBytes = 1984) {
   product->folder = g_temp->file(name);
   product->setup = g_temp->file(name + "-setup");
   product->tar = g_temp->file(name + ".tar");
@@ -98,7 +105,7 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
     const std::string folder = folderName(i);
     if (i % kFilesPerFolder == 0 && !makeFolder(product->folder + "/files/" + folder)) return false;
     // Written a megabyte at a time at most: the benchmark's own memory stays small.
-    size_t left = fileBytes > 0 ? fileBytes : 64 + random.next() % 1984;
+    size_t left = fileBytes > 0 ? fileBytes : minBytes + random.next() % spanBytes;
     std::ofstream file(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary);
     while (left > 0) {
       text.clear();
@@ -202,6 +209,15 @@ double median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// Keeps the median of the runs under the name, with their lowest and highest.
+void keepRuns(const std::string& name, const std::vector<double>& runs) {
+  g_seconds[name] = median(runs);
+  if (!runs.empty()) {
+    g_spread[name] = {*std::min_element(runs.begin(), runs.end()),
+                      *std::max_element(runs.begin(), runs.end())};
+  }
+}
+
 // Runs `ours` and `reference` (each returns its seconds, negative on failure) in pairs after one
 // untimed pair, the first of a pair alternating; keeps both medians under their names.
 void measurePairs(benchmark::State& state, int pairs, const std::string& oursName,
@@ -223,11 +239,11 @@ void measurePairs(benchmark::State& state, int pairs, const std::string& oursNam
     }
     state.SetIterationTime(median(oursRuns));
   }
-  g_seconds[oursName] = median(oursRuns);
-  g_seconds[referenceName] = median(referenceRuns);
+  keepRuns(oursName, oursRuns);
+  keepRuns(referenceName, referenceRuns);
 }
 
-int pairsFor(size_t sizeIndex) { return sizeIndex == 0 ? 7 : (sizeIndex == 1 ? 5 : 3); }
+int pairsFor(size_t) { return 7; }
 
 void keepPeak(const std::string& name, long peakKb) {
   g_peakKb[name] = std::max(g_peakKb[name], peakKb);
@@ -236,64 +252,106 @@ void keepPeak(const std::string& name, long peakKb) {
 // The product installed unattended on the machine root: the run's seconds, or -1 when it failed
 // or left the product incomplete; its peak memory is kept under the name.
 double installOn(const plat::testing::ScopedMachineRoot& root, const Product& product,
-                 const std::string& peakName) {
+                 const std::string& peakName, double* cpu = nullptr) {
   const ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
   if (install.status != 0 || !installed(root, product)) return -1;
   keepPeak(peakName, install.peakKb);
+  if (cpu) *cpu = install.cpuSeconds;
   return install.seconds;
 }
 
-std::map<long, Product> g_products;
 std::map<long, Product> g_cleanupProducts;
 
+// The two mixes of file sizes, each with its products of kFileCounts files: the name of its figures
+// and the sizes of its files.
+struct Mix {
+  const char* name;
+  size_t minBytes, spanBytes;
+  std::map<long, Product> products;
+};
+Mix g_mixes[] = {{"small", 64, 1984, {}}, {"2-4k", 2000, 2000, {}}};
+
+// One side's runs of a round: elapsed and processor seconds per figure.
+struct Runs {
+  std::map<std::string, std::vector<double>> seconds, cpu;
+  void add(const std::string& name, const ChildRun& run) {
+    seconds[name].push_back(run.seconds);
+    cpu[name].push_back(run.cpuSeconds);
+  }
+  void keep() {
+    for (const auto& [name, runs] : seconds) keepRuns(name, runs);
+    for (const auto& [name, runs] : cpu) g_cpu[name] = median(runs);
+  }
+};
+
 void registerProgramRuns() {
-  for (size_t s = 0; s < kFileCounts.size(); ++s) {
-    const long n = kFileCounts[s];
-    const Product& product = g_products[n];
-    const std::string size = std::to_string(n);
-    // The installation and the uninstallation of one machine root are measured together: the
-    // uninstallation needs the installed product.
-    benchmark::RegisterBenchmark(
-        ("install/" + size).c_str(),
-        [&product, size, s](benchmark::State& state) {
-          std::vector<double> uninstallRuns, removeRuns;
-          measurePairs(
-              state, pairsFor(s), "install/" + size, "tar/" + size,
-              [&]() -> double {
-                auto root = freshMachine();
-                const double seconds = installOn(*root, product, "install/" + size);
-                if (seconds < 0) return -1;
-                const ChildRun uninstall = runChild(
-                    {product.setup, "-gui=0",
-                     "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
-                    ChildOutput::kNone);
-                if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return -1;
-                keepPeak("uninstall/" + size, uninstall.peakKb);
-                uninstallRuns.push_back(uninstall.seconds);
-                return seconds;
-              },
-              [&]() -> double {
-                const std::string target = g_temp->file("tar-" + size);
-                if (!makeFolder(target)) return -1;
-                const ChildRun extract =
-                    runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
-                if (extract.status != 0) return -1;
-                keepPeak("tar/" + size, extract.peakKb);
-                const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
-                if (remove.status != 0) return -1;
-                keepPeak("rm/" + size, remove.peakKb);
-                removeRuns.push_back(remove.seconds);
-                return extract.seconds;
-              });
-          // The untimed first pair's runs are left out as in measurePairs.
-          if (uninstallRuns.size() > 1) uninstallRuns.erase(uninstallRuns.begin());
-          if (removeRuns.size() > 1) removeRuns.erase(removeRuns.begin());
-          g_seconds["uninstall/" + size] = median(uninstallRuns);
-          g_seconds["rm/" + size] = median(removeRuns);
-        })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  for (Mix& mix : g_mixes) {
+    for (size_t s = 0; s < kFileCounts.size(); ++s) {
+      const long n = kFileCounts[s];
+      const Product& product = mix.products[n];
+      const std::string size = std::string(mix.name) + "/" + std::to_string(n);
+      // One machine root takes the installation, the installation over it and the uninstallation:
+      // each needs the one before. Ours and tar (with rm) alternate in rounds.
+      benchmark::RegisterBenchmark(
+          ("install/" + size).c_str(),
+          [&product, size, s](benchmark::State& state) {
+            Runs runs;
+            const auto ours = [&](bool timed) -> bool {
+              auto root = freshMachine();
+              const ChildRun install =
+                  runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+              if (install.status != 0 || !installed(*root, product)) return false;
+              const ChildRun again =
+                  runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+              if (again.status != 0 || !installed(*root, product)) return false;
+              const ChildRun uninstall = runChild(
+                  {product.setup, "-gui=0",
+                   "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
+                  ChildOutput::kNone);
+              if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return false;
+              keepPeak("install/" + size, install.peakKb);
+              keepPeak("reinstall/" + size, again.peakKb);
+              keepPeak("uninstall/" + size, uninstall.peakKb);
+              if (timed) {
+                runs.add("install/" + size, install);
+                runs.add("reinstall/" + size, again);
+                runs.add("uninstall/" + size, uninstall);
+              }
+              return true;
+            };
+            const auto reference = [&](bool timed) -> bool {
+              const std::string target = g_temp->file("tar-" + size);
+              if (!makeFolder(target)) return false;
+              const ChildRun extract =
+                  runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+              const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
+              if (extract.status != 0 || remove.status != 0) return false;
+              keepPeak("tar/" + size, extract.peakKb);
+              keepPeak("rm/" + size, remove.peakKb);
+              if (timed) {
+                runs.add("tar/" + size, extract);
+                runs.add("rm/" + size, remove);
+              }
+              return true;
+            };
+            for (auto _ : state) {
+              for (int round = -1; round < pairsFor(s); ++round) {
+                for (int side = 0; side < 2; ++side) {
+                  const bool isOurs = (side == 0) == (round % 2 == 0);
+                  if (!(isOurs ? ours(round >= 0) : reference(round >= 0))) {
+                    state.SkipWithError(isOurs ? "the installer failed" : "tar or rm failed");
+                    return;
+                  }
+                }
+              }
+              state.SetIterationTime(median(runs.seconds["install/" + size]));
+            }
+            runs.keep();
+          })
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 
@@ -400,12 +458,21 @@ void printTable(const char* title, const char* item, const std::string& ours,
     const double ourPer = our / n * 1e6, refPer = ref / n * 1e6;
     if (first == 0) first = ourPer, refFirst = refPer;
     last = ourPer, refLast = refPer;
+    const auto ourSpread = g_spread[ours + "/" + size];
+    const auto refSpread = g_spread[reference + "/" + size];
     std::printf(
-        "  %7ld %-6s ours %8.3f s %8.2f us/%s   reference %8.3f s %8.2f us/%s   ratio %.2f"
-        "   peak memory ours %.1f MiB, reference %.1f MiB\n",
-        n, item, our, ourPer, item, ref, refPer, item, ref / our,
+        "  %7ld %-6s ours %8.3f s (%.3f-%.3f) %8.2f us/%s   reference %8.3f s (%.3f-%.3f) %8.2f"
+        " us/%s   ratio %.2f   peak memory ours %.1f MiB, reference %.1f MiB\n",
+        n, item, our, ourSpread.first, ourSpread.second, ourPer, item, ref, refSpread.first,
+        refSpread.second, refPer, item, ref / our,
         static_cast<double>(g_peakKb[ours + "/" + size]) / 1024.0,
         static_cast<double>(g_peakKb[reference + "/" + size]) / 1024.0);
+    const auto ourCpu = g_cpu.find(ours + "/" + size);
+    const auto refCpu = g_cpu.find(reference + "/" + size);
+    if (ourCpu != g_cpu.end() && refCpu != g_cpu.end() && ourCpu->second > 0) {
+      std::printf("          processor time: ours %8.3f s   reference %8.3f s   ratio %.2f\n",
+                  ourCpu->second, refCpu->second, refCpu->second / ourCpu->second);
+    }
   }
   if (first > 0) {
     std::printf("  per-item growth x%.2f from smallest to largest (reference x%.2f)\n",
@@ -419,10 +486,13 @@ int main(int argc, char** argv) {
   if (isChildRun(argc, argv)) return childRun(argv + 2);
   benchmark::Initialize(&argc, argv);
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-installer");
-  for (long n : kFileCounts) {
-    if (!makeProduct("product" + std::to_string(n), n, "", &g_products[n])) {
-      std::fprintf(stderr, "bench_installer: cannot make the product of %ld files\n", n);
-      return 1;
+  for (Mix& mix : g_mixes) {
+    for (long n : kFileCounts) {
+      const std::string name = "product-" + std::string(mix.name) + "-" + std::to_string(n);
+      if (!makeProduct(name, n, "", &mix.products[n], 0, mix.minBytes, mix.spanBytes)) {
+        std::fprintf(stderr, "bench_installer: cannot make the product of %ld files\n", n);
+        return 1;
+      }
     }
   }
   for (long n : kLogEntries) {
@@ -446,12 +516,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf(
-      "\nWhole programs (ratio = reference time / our time; above 1 we are faster; medians of 7, 5 "
-      "and 3 pairs from the smallest size to the largest):\n");
-  printTable("installer -gui=0 -auto of a product of N files", "file", "install", "tar",
-             "tar -xf of the same files into a fresh folder", kFileCounts);
-  printTable("installer -gui=0 -uninstallFile= its action log", "file", "uninstall", "rm",
-             "rm -r of the folder tar made", kFileCounts);
+      "\nWhole programs (ratio = reference time / our time; above 1 we are faster; medians of 7 "
+      "rounds, lowest and highest in brackets):\n");
+  for (const Mix& mix : g_mixes) {
+    const std::string sizes = std::string(" (files of ") + std::to_string(mix.minBytes) + " to " +
+                              std::to_string(mix.minBytes + mix.spanBytes - 1) + " bytes)";
+    const std::string m = std::string("/") + mix.name;
+    printTable(("installer -gui=0 -auto of a product of N files" + sizes).c_str(), "file",
+               "install" + m, "tar" + m, "tar -xf of the same files into a fresh folder",
+               kFileCounts);
+    printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
+               "reinstall" + m, "install" + m, "the first installation", kFileCounts);
+    printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",
+               "uninstall" + m, "rm" + m, "rm -r of the folder tar made", kFileCounts);
+  }
   printTable(
       "installer -gui=0 -auto of a product of 100 files removing n/10 and adding n/10 entries, on "
       "a "

@@ -10,8 +10,9 @@
 //     reads the product's files, takes the MD5 of each and writes the cabinet's stream; pigz
 //     reads one file of the same bytes laid end to end and writes its gzip;
 //   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
-//     stripe after stripe, index) beside a plain single-threaded zlib uncompress loop over the same
-//     stripes (read and inflate only, into blocks with the same large-page advice);
+//     stripe after stripe with libdeflate, index) beside a plain single-threaded zlib uncompress
+//     loop over the same stripes (read and inflate only, into blocks with the same large-page
+//     advice), the two alternating in rounds;
 //   - loading as a process (the packing tool's --load) beside `pigz -dc` of a gzip of the same
 //   blob;
 //   - the loading process's peak memory beside what the reader's buffers imply (the compressed
@@ -20,10 +21,10 @@
 //     level 6 by zlib's compress2 beside libdeflate (time and size; every libdeflate stripe is read
 //     back with zlib's uncompress and compared), and the payload's stripes inflated by zlib's
 //     uncompress beside libdeflate, in pairs back to back, the first of a pair alternating.
-// Each loading figure is the median of 5 runs (3 for the two larger corpora), ours and the
-// references alike.
-// Ratios are reference time / our time: above 1 we are faster (for the codec lines, zlib time /
-// libdeflate time).
+// Each loading figure in process is the median of 9 rounds (7 for the largest corpus); as a
+// process, of 5 runs (3 for the two larger corpora), ours and the references alike. Ratios are
+// reference time / our time: above 1 we are faster (for the codec lines, zlib time / libdeflate
+// time).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <malloc.h>
@@ -78,6 +79,7 @@ std::map<std::string, long> g_peakKb;
 // Per packing benchmark: the median processor time (user and system, all threads) of its runs; a
 // figure that a busy machine disturbs far less than the elapsed time.
 std::map<std::string, double> g_cpuSeconds;
+std::map<std::string, std::pair<double, double>> g_spread;  // lowest and highest of the rounds
 bool g_havePigz = false;
 
 struct Random {
@@ -493,6 +495,60 @@ void addCodecPairs(const Corpus& corpus, const std::string& size, size_t bytes) 
       ->Unit(benchmark::kMillisecond);
 }
 
+// One load of the payload in process, the installer's reader (libdeflate) or the zlib loop over the
+// same stripes: its seconds, negative on failure.
+double loadOnce(const Corpus& corpus, bool ours) {
+  const auto start = std::chrono::steady_clock::now();
+  bool done = false;
+  if (ours) {
+    FakeOsInstaller engine;
+    done = engine.loadPayload(plat::toWindowsPath(corpus.payload).c_str(), 0, kModeBackup) == 0 &&
+           engine.payloadEntries.count() == corpus.files + 1;
+  } else {
+    done = zlibLoop(corpus);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return done ? seconds : -1.0;
+}
+
+// Loading in process, ours and the zlib loop in rounds (one untimed round first), the first of a
+// round alternating, so that both sides meet the same moments of a machine whose speed drifts; each
+// side's figure is the median of its rounds, with the lowest and highest beside it.
+void addLoadRounds(const Corpus& corpus, const std::string& size, size_t bytes) {
+  const int rounds = bytes >= kSizes[2] ? 7 : 9;
+  const std::string name = "load/" + size;
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&corpus, size, bytes, rounds, name](benchmark::State& state) {
+        std::vector<double> ours, zlib;
+        for (auto _ : state) {
+          for (int round = -1; round < rounds; ++round) {
+            for (int side = 0; side < 2; ++side) {
+              const bool isOurs = (side == 0) == (round % 2 == 0);
+              const double seconds = loadOnce(corpus, isOurs);
+              if (seconds < 0) {
+                state.SkipWithError(isOurs ? "loadPayload failed" : "the zlib loop failed");
+                return;
+              }
+              if (round >= 0) (isOurs ? ours : zlib).push_back(seconds);
+            }
+          }
+          state.SetIterationTime(median(ours));
+        }
+        g_seconds[name] = median(ours);
+        g_seconds["zlib/" + size] = median(zlib);
+        g_spread[name] = {*std::min_element(ours.begin(), ours.end()),
+                          *std::max_element(ours.begin(), ours.end())};
+        g_spread["zlib/" + size] = {*std::min_element(zlib.begin(), zlib.end()),
+                                    *std::max_element(zlib.begin(), zlib.end())};
+        state.SetBytesProcessed(static_cast<int64_t>(bytes));
+      })
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
 void registerAll() {
   for (const auto& entry : g_corpora) {
     const size_t bytes = entry.first;
@@ -503,28 +559,7 @@ void registerAll() {
       addPackPairs(corpus, size, bytes, n);
     }
     addCodecPairs(corpus, size, bytes);
-    add(
-        "load/" + size, bytes,
-        [&corpus] {
-          FakeOsInstaller engine;
-          const auto start = std::chrono::steady_clock::now();
-          const int result =
-              engine.loadPayload(plat::toWindowsPath(corpus.payload).c_str(), 0, kModeBackup);
-          const double seconds =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-          return result == 0 && engine.payloadEntries.count() == corpus.files + 1 ? seconds : -1.0;
-        },
-        true);
-    add(
-        "zlib/" + size, bytes,
-        [&corpus] {
-          const auto start = std::chrono::steady_clock::now();
-          const bool done = zlibLoop(corpus);
-          const double seconds =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-          return done ? seconds : -1.0;
-        },
-        true);
+    addLoadRounds(corpus, size, bytes);
     add("loadproc/" + size, bytes, [&corpus, size] {
       ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, ChildOutput::kInherit,
                               "/dev/null");
@@ -610,10 +645,13 @@ void printSummary() {
     const double load = seconds("load/" + size);
     if (load <= 0) continue;
     const double zlib = seconds("zlib/" + size);
+    const auto oursSpread = g_spread["load/" + size];
+    const auto zlibSpread = g_spread["zlib/" + size];
     std::printf(
-        "  load in process:  %8.3f s (%6.1f MB/s)   zlib uncompress loop: %8.3f s"
-        "   ratio %.2f (goal >= 0.9)\n",
-        load, mb(bytes) / load, zlib, ratio(load, zlib));
+        "  load in process (libdeflate):  %8.3f s (%6.1f MB/s, %.3f-%.3f)   zlib uncompress loop:"
+        " %8.3f s (%.3f-%.3f)   ratio %.2f (goal >= 1.3)\n",
+        load, mb(bytes) / load, oursSpread.first, oursSpread.second, zlib, zlibSpread.first,
+        zlibSpread.second, ratio(load, zlib));
     const double proc = seconds("loadproc/" + size);
     const double pigzd = seconds("pigzd/" + size);
     std::printf(

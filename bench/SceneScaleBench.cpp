@@ -5,7 +5,8 @@
 //   the JSON library parsing the same text;
 // - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
 //   same textures where half are referred to, beside creating the same plugins and beside one walk
-//   over the records they visit, and beside releasing the whole scene (the same records freed);
+//   over the records they visit, and beside releasing a scene of the same textures alone (the same
+//   records freed);
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
 // The JSON read-back, the deletions and their references start each timed run with emptied caches
@@ -169,10 +170,11 @@ double walkRun(long size, std::string&) {
   return seconds;
 }
 
-// The same scene released whole: every record and value freed, as a deletion frees them, with no
-// search and no reference to clear. It grows with the allocator and the machine's memory alone.
+// The textures the deletion frees, released with a scene that holds only them: the same records
+// and values freed, with no search and no reference to clear. It grows with the allocator and the
+// machine's memory alone.
 double releaseRun(long size, std::string&) {
-  SceneRef scene = texturesWithUsers(size, true, false);
+  SceneRef scene = texturesWithUsers(size, false, false);
   TimedPart timed;
   scene = SceneRef();
   return timed.stop();
@@ -313,9 +315,9 @@ int main(int argc, char** argv) {
   printScaling(reporter, "purgeByNames again", "texture", "BM_PurgeByNames", "BM_WalkReference",
                "one walk over the records it visits", kDeleteSizes);
   printScaling(reporter, "deleteByType a third time", "texture", "BM_DeleteByType",
-               "BM_ReleaseReference", "releasing the whole scene", kDeleteSizes);
+               "BM_ReleaseReference", "releasing a scene of the same textures", kDeleteSizes);
   printScaling(reporter, "purgeByNames a third time", "texture", "BM_PurgeByNames",
-               "BM_ReleaseReference", "releasing the whole scene", kDeleteSizes);
+               "BM_ReleaseReference", "releasing a scene of the same textures", kDeleteSizes);
   printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",
                "BM_UnnamedPlugins", "BM_NamedPluginsReference",
                "the same plugins under names of their own", kNameSizes);

@@ -65,12 +65,9 @@ VALUE nameOrNil(TarnCefPlugin* plugin) { return plugin ? newUtf8String(pluginNam
 
 // ---- the walks ----
 
-// Yields the plugin object of every plugin (of the class, when one is given), in name order. The
-// two iterators hold the scene's lock while the block runs; they are deleted on every way out.
-// The block may change the scene (delete a plugin, clear it), which would leave an iterator on a
-// freed entry: the names are listed before the first yield, and each is looked up again when its
-// turn comes (a plugin gone by then is skipped).
-void walkPlugins(VALUE self, TarnCefScene* scene, const std::string* onlyClass) {
+// The names of the scene's plugins in name order, read while the two iterators hold the scene's
+// lock; both are deleted (the lock given up) before the names are returned.
+std::vector<std::string> pluginNames(TarnCefScene* scene) {
   SceneIteratorHolder it(TarnCefApi.TarnCef_sceneBegin(scene));
   SceneIteratorHolder end(TarnCefApi.TarnCef_sceneEnd(scene));
   std::vector<std::string> names;
@@ -78,10 +75,33 @@ void walkPlugins(VALUE self, TarnCefScene* scene, const std::string* onlyClass) 
     names.push_back(pluginName(TarnCefApi.TarnCef_sceneIteratorDeref(it.get())));
     TarnCefApi.TarnCef_sceneIteratorNext(it.get());
   }
-  for (const std::string& name : names) {
-    TarnCefPlugin* plugin = pluginOf(scene, name);
-    if (!plugin) continue;
-    const std::string cls = pluginClass(plugin);
+  return names;
+}
+
+// The class of the scene's plugin of that name, read under the scene's lock; false when the scene
+// holds no such plugin.
+bool pluginClassOf(TarnCefScene* scene, const std::string& name, std::string& cls) {
+  SceneLock lock(scene);
+  TarnCefPlugin* plugin = pluginOf(scene, name);
+  if (!plugin) return false;
+  cls = pluginClass(plugin);
+  return true;
+}
+
+// Yields the plugin object of every plugin (of the class, when one is given), in name order. No
+// lock of the scene is held while the block runs: a block that waits for another Ruby thread which
+// uses the scene, or a switch to such a thread in the middle of the block, would otherwise leave
+// that thread waiting for the lock while it holds the interpreter, and the walk waiting for the
+// interpreter. The names are listed first; each is looked up again when its turn comes, so a
+// plugin deleted or renamed meanwhile (by the block, another thread or the UI) is skipped and one
+// made meanwhile is not visited. The walk ends early once the object no longer holds the scene it
+// walks (delete!, or the scene manager dropped it); the caller keeps the scene meanwhile.
+void walkPlugins(VALUE self, TarnCefScene* scene, const std::string* onlyClass) {
+  const auto& handle = *static_cast<const SceneHandle*>(DATA_PTR(self));
+  for (const std::string& name : pluginNames(scene)) {
+    if (handle.scene != scene || !handle.sceneIsCurrent()) break;
+    std::string cls;
+    if (!pluginClassOf(scene, name, cls)) continue;
     if (!onlyClass || cls == *onlyClass) {
       VALUE object = makePluginObject(self, cls, name);
       protect([&] { return rb_yield(object); });
@@ -162,7 +182,8 @@ VALUE sceneActivate(VALUE self) {
 
 VALUE sceneEach(VALUE self) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     requireBlock();
     walkPlugins(self, scene, nullptr);
     return self;
@@ -171,7 +192,8 @@ VALUE sceneEach(VALUE self) {
 
 VALUE sceneGrep(VALUE self, VALUE cls) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     requireBlock();
     const std::string wanted = textArg(cls);
     walkPlugins(self, scene, &wanted);
@@ -181,7 +203,8 @@ VALUE sceneGrep(VALUE self, VALUE cls) {
 
 VALUE sceneGetPluginJson(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string name = nameArg(plugin);
     ScopedString json("");
     if (!TarnCefApi.TarnCef_sceneGetPluginJSON(scene, name.c_str(), json.get())) return Qnil;
@@ -191,7 +214,8 @@ VALUE sceneGetPluginJson(VALUE self, VALUE plugin) {
 
 VALUE sceneGetPluginJsonWithDependencies(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string name = nameArg(plugin);
     std::map<std::string, std::string> entries;
     {
@@ -217,14 +241,16 @@ VALUE sceneGetPluginJsonWithDependencies(VALUE self, VALUE plugin) {
 
 VALUE sceneLoadXml(VALUE self, VALUE xml) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return nameOrNil(TarnCefApi.TarnCef_sceneLoadXml(scene, nameArg(xml).c_str(), 1));
   });
 }
 
 VALUE sceneUpdateXml(VALUE self, VALUE xml) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return nameOrNil(TarnCefApi.TarnCef_sceneUpdateXml(scene, nameArg(xml).c_str()));
   });
 }
@@ -259,7 +285,8 @@ VALUE sceneClearSearchPaths(VALUE self) {
 
 VALUE sceneAddSearchPath(VALUE self, VALUE folder) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     TarnCefApi.TarnCef_sceneAddSearchPath(scene, toPathString(folder).c_str());
     return Qnil;
   });
@@ -278,7 +305,8 @@ VALUE sceneLoadDefaultOptions(VALUE self) {
 
 VALUE sceneLoadTnopt(VALUE self, VALUE path) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return loadOptions(scene, toPathString(path));
   });
 }
@@ -286,7 +314,8 @@ VALUE sceneLoadTnopt(VALUE self, VALUE path) {
 // set_param and set_userdata_param: the host hears of a change only when the export made it.
 VALUE setPluginText(VALUE self, VALUE plugin, VALUE key, VALUE value, bool userData) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string name = nameArg(plugin);
     const std::string k = textArg(key);
     const std::string v = textArg(value);
@@ -307,7 +336,8 @@ VALUE setPluginText(VALUE self, VALUE plugin, VALUE key, VALUE value, bool userD
 
 VALUE getPluginText(VALUE self, VALUE plugin, VALUE key, bool userData) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string name = nameArg(plugin);
     const std::string k = textArg(key);
     auto get = userData ? TarnCefApi.TarnCef_pluginGetUserData : TarnCefApi.TarnCef_pluginGetParam;
@@ -342,14 +372,16 @@ VALUE sceneGetUserdataParam(VALUE self, VALUE plugin, VALUE key) {
 
 VALUE sceneIndex(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return pluginObjectOf(self, scene, nameArg(plugin));
   });
 }
 
 VALUE sceneGetPluginStructure(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     // A String only: anything else is refused as by the strict conversion.
     return paramsHash(scene, nameArg(plugin), false);
   });
@@ -357,7 +389,8 @@ VALUE sceneGetPluginStructure(VALUE self, VALUE plugin) {
 
 VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     if (!RB_TEST(values)) raiseRuby(rb_eArgError, "Scene::setPlugin was passed nil for values");
     if (rubyTypeCode(values) != kRubyHash) {
       raiseRuby(rb_eTypeError,
@@ -365,23 +398,23 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
     }
     const std::string name = nameArg(plugin);
     const std::string notFound = name + " not found in scene!";
-    VALUE entries = Qnil;
+    if (!pluginOf(scene, name)) raiseRuby(rb_eStandardError, notFound);
+    // The pairs are converted (their to_s may run any Ruby code) before the scene's lock is taken:
+    // Ruby code under the lock could let another Ruby thread wait for it while holding the
+    // interpreter. A to_s that deletes or renames the plugin ends the setting as a plugin not
+    // found, with nothing set.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    VALUE entries = hashEntries(values);
+    for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
+      pairs.emplace_back(textArg(RARRAY_AREF(entries, i)), textArg(RARRAY_AREF(entries, i + 1)));
+    }
     std::string updated;
     {
-      // The values' to_s runs under the lock, between the look-up and the setting as always: on
-      // this thread the lock is taken again by any scene call it makes. One that deletes or renames
-      // the plugin ends the setting as a plugin not found.
       SceneLock lock(scene);
       TarnCefPlugin* p = pluginOf(scene, name);
       if (!p) raiseRuby(rb_eStandardError, notFound);
-      entries = hashEntries(values);
-      for (long i = 0; i + 1 < RARRAY_LEN(entries); i += 2) {
-        const std::string k = textArg(RARRAY_AREF(entries, i));
-        const std::string v = textArg(RARRAY_AREF(entries, i + 1));
-        p = pluginOf(scene, name);
-        if (!p) raiseRuby(rb_eStandardError, notFound);
+      for (const auto& [k, v] : pairs)
         TarnCefApi.TarnCef_pluginSetParam(scene, p, k.c_str(), v.c_str());
-      }
       updated = pluginName(p);
     }
     TarnCefApi.TarnCef_handlerCall1("pluginUpdated", updated.c_str());
@@ -393,7 +426,8 @@ VALUE sceneSetPluginStructure(VALUE self, VALUE plugin, VALUE values) {
 
 VALUE sceneSetScenePath(VALUE self, VALUE path) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     TarnCefApi.TarnCef_sceneSetPath(scene, toPathString(path).c_str());
     return Qnil;
   });
@@ -414,7 +448,8 @@ VALUE sceneCreatePlugin(int argc, VALUE* argv, VALUE self) {
 
 VALUE pluginFromJson(VALUE self, int argc, VALUE* argv, bool update) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     if (argc < 1) {
       raiseRuby(rb_eArgError, update ? "Tarn::Scene.update_plugin_from_json expects at least 1 "
                                        "parameter"
@@ -445,7 +480,8 @@ VALUE sceneUpdatePluginFromJson(int argc, VALUE* argv, VALUE self) {
 VALUE pluginText(VALUE self, VALUE plugin, std::string (*read)(TarnCefPlugin*)) {
   return rubyEntry([&] {
     const std::string name = nameArg(plugin);
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     std::string text;
     {
       SceneLock lock(scene);
@@ -465,7 +501,8 @@ VALUE sceneGetPluginType(VALUE self, VALUE plugin) { return pluginText(self, plu
 
 VALUE sceneRenamePlugin(VALUE self, VALUE oldName, VALUE newName) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string from = nameArg(oldName);
     const std::string to = nameArg(newName);
     return toRubyBool(TarnCefApi.TarnCef_sceneRenamePlugin(scene, from.c_str(), to.c_str()));
@@ -474,7 +511,8 @@ VALUE sceneRenamePlugin(VALUE self, VALUE oldName, VALUE newName) {
 
 VALUE sceneDuplicatePlugin(int argc, VALUE* argv, VALUE self) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     if (argc < 1 || argc > 2) raiseRuby(rb_eArgError, "Expected 1..2 arguments");
     const std::string source = nameArg(argv[0]);
     const std::string wanted = argc == 2 ? nameArg(argv[1]) : std::string();
@@ -491,28 +529,33 @@ VALUE sceneDuplicatePlugin(int argc, VALUE* argv, VALUE self) {
 
 VALUE sceneDeletePlugin(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return toRubyBool(TarnCefApi.TarnCef_sceneDeletePlugin(scene, nameArg(plugin).c_str()));
   });
 }
 
 VALUE sceneHasPlugin(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return toRubyBool(pluginOf(scene, nameArg(plugin)) != nullptr);
   });
 }
 
 VALUE sceneGetPluginParams(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     return paramsHash(scene, nameArg(plugin), true);
   });
 }
 
 VALUE sceneFindFile(VALUE self, VALUE path) {
   return rubyEntry([&] {
-    TarnCefScene* scene = cefSceneOf(self);
+    cefSceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string wanted = toPathString(path);
     ScopedString found("");
     TarnCefApi.TarnCef_sceneFindFile(scene, wanted.c_str(), found.get());
@@ -523,7 +566,8 @@ VALUE sceneFindFile(VALUE self, VALUE path) {
 VALUE sceneSetNoExport(VALUE self, VALUE plugin, VALUE flag) {
   return rubyEntry([&] {
     const std::string name = nameArg(plugin);
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     SceneLock lock(scene);
     TarnCefPlugin* p = pluginOf(scene, name);
     return toRubyBool(TarnCefApi.TarnCef_pluginSetNoExport(p, isTruthy(flag) ? 1 : 0));
@@ -533,7 +577,8 @@ VALUE sceneSetNoExport(VALUE self, VALUE plugin, VALUE flag) {
 VALUE sceneGetNoExport(VALUE self, VALUE plugin) {
   return rubyEntry([&] {
     const std::string name = nameArg(plugin);
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     SceneLock lock(scene);
     TarnCefPlugin* p = pluginOf(scene, name);
     return toRubyBool(p && TarnCefApi.TarnCef_pluginGetNoExport(p));
@@ -542,7 +587,8 @@ VALUE sceneGetNoExport(VALUE self, VALUE plugin) {
 
 VALUE sceneGetUniqueName(VALUE self, VALUE wanted) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string name = nameArg(wanted);
     ScopedString unique("");
     if (!TarnCefApi.TarnCef_sceneGetUniqueName(scene, name.c_str(), unique.get())) {
@@ -554,7 +600,8 @@ VALUE sceneGetUniqueName(VALUE self, VALUE wanted) {
 
 VALUE sceneCreateDefaultPlugin(VALUE self, VALUE cls, VALUE name, VALUE noExport) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneOf(self);
+    const SceneKeep kept = keptSceneOf(self);
+    TarnCefScene* scene = kept.get();
     const std::string className = textArg(cls);
     std::string pluginName = nameArg(name);
     if (pluginName.empty() || pluginName[0] != '/') pluginName = "/" + pluginName;

@@ -39,6 +39,14 @@ bool SceneHandle::sceneIsCurrent() const {
   return scene && TarnCefApi.TarnCef_sceneGet && TarnCefApi.TarnCef_sceneGet(id.c_str()) == scene;
 }
 
+SceneKeep::SceneKeep(TarnCefScene* scene) : scene_(scene) {
+  if (scene_) scene_->addRef();
+}
+
+SceneKeep::~SceneKeep() {
+  if (scene_) scene_->release();
+}
+
 const rb_data_type_t& sceneHandleType() { return kSceneHandleType; }
 
 SceneHandle& sceneHandleOf(VALUE self) {
@@ -58,5 +66,7 @@ TarnCefScene* cefSceneOf(VALUE self) {
   if (!scene) raiseRuby(rb_eStandardError, "Could not extract CefScene");
   return scene;
 }
+
+SceneKeep keptSceneOf(VALUE self) { return SceneKeep(sceneHandleOf(self).scene); }
 
 }  // namespace pim

@@ -7,6 +7,11 @@
 // id at the start of each method and accepts it only when it is the record's own; otherwise the
 // record gives its reference up and the method fails as for a deleted scene.
 //
+// A method keeps its scene with a counted reference of its own (SceneKeep) from the lookup to its
+// end: Ruby code that runs meanwhile (an argument's to_s, a block, an event callback, another Ruby
+// thread the interpreter switches to) may delete the scene or the object, and the scene's memory
+// must outlive the method's last use of it.
+//
 // Ruby thread only.
 #pragma once
 
@@ -36,6 +41,19 @@ struct SceneHandle {
   bool sceneIsCurrent() const;
 };
 
+// A counted reference of a scene for a scope (null: none).
+class SceneKeep {
+ public:
+  explicit SceneKeep(TarnCefScene* scene);
+  ~SceneKeep();
+  SceneKeep(const SceneKeep&) = delete;
+  SceneKeep& operator=(const SceneKeep&) = delete;
+  TarnCefScene* get() const { return scene_; }
+
+ private:
+  TarnCefScene* scene_;
+};
+
 // The class Tarn::Scene once defined (Qnil before).
 VALUE sceneClass();
 // The record's data type (for the allocator and the checks).
@@ -49,5 +67,8 @@ SceneHandle& sceneHandleOf(VALUE self);
 // The scene of a Tarn::Scene after the lookup (StandardError "Could not extract CefScene" when it
 // has none).
 TarnCefScene* cefSceneOf(VALUE self);
+
+// The scene of a Tarn::Scene after the lookup, kept for the caller's scope.
+SceneKeep keptSceneOf(VALUE self);
 
 }  // namespace pim

@@ -7,7 +7,10 @@
 // deletes and renames plugins on its own thread under the same lock, so the module holds the lock
 // from the look-up to the last use of the pointer. The lock is re-entrant (scene calls made under
 // it on the same thread take it again). It is released before the host's event handlers are
-// called (TarnCef_handlerCall*), which may run Ruby callbacks.
+// called (TarnCef_handlerCall*), which may run Ruby callbacks, and before any other call into Ruby
+// (a block, a conversion's to_s): another Ruby thread that the interpreter switches to meanwhile
+// would wait for the scene's lock while it holds the interpreter, and this thread would never get
+// the interpreter back to leave the lock.
 #pragma once
 
 #include "pim/TarnCefApi.h"

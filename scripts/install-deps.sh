@@ -18,6 +18,8 @@ packages=(
   xvfb xauth fonts-dejavu-core xdotool
   # tools the tests compare against
   python3 xxd libxml2-utils jq libjpeg-turbo-progs imagemagick unrtf tmux pngcheck iproute2
+  # the Unicode data files the terminal-columns table is made from (scripts/gen-terminal-columns.py)
+  unicode-data
   # the archiver the scene packing tests run, and the lister that checks its archives
   p7zip-full unzip
   # the XML parser the scene file benchmark compares against

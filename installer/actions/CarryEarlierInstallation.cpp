@@ -12,6 +12,8 @@
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogMerge.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/ActionLogWords.h"
 #include "actions/logs/BackupFileMerge.h"
 #include "actions/wini/Wini.h"
 #include "plat/FileHandle.h"
@@ -23,14 +25,16 @@ namespace {
 
 constexpr int kPathBuffer = TUtils::kPathBufferSize;
 
+// Writes the lines, and the end record when `whole`.
 bool writeLines(const std::string& path, const std::vector<std::string>& head,
-                const std::vector<std::string>& records) {
+                const std::vector<std::string>& records, bool whole) {
   plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "wb"));
   if (!file) return false;
   std::string text;
   for (const std::vector<std::string>* lines : {&head, &records}) {
     for (const std::string& line : *lines) text.append(line).append("\r\n");
   }
+  if (whole) text.append(actionLogWord(kWordLogEnd)).append("\r\n");
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   return file.close() && written;
 }
@@ -44,6 +48,15 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   if (!logPath || !*logPath || !TUtils::fileExists(logPath) || TUtils::isDirectory(logPath) ||
       uninstalledLogs_.count(pathKey(logPath)) != 0) {
     return 0;
+  }
+  // The merged log is whole only when both logs are: one made from a log cut short is cut short
+  // too. The earlier backup file's saved copies are checked when its log says they can be.
+  ActionLogEnding earlierEnding, ending;
+  {
+    plat::FileHandle earlierLog(TUtils::fopenUtf8(logPath, "rb"));
+    plat::FileHandle newLog(TUtils::fopenUtf8(logTemp, "rb"));
+    if (earlierLog) earlierEnding = readActionLogEnding(earlierLog.get());
+    if (newLog) ending = readActionLogEnding(newLog.get());
   }
   std::vector<std::string> earlierHead, earlierRecords, head, records;
   if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||
@@ -66,9 +79,10 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   char backupOut[kPathBuffer] = {};
   if (getTempFileName(logOut, sizeof logOut) != 0 ||
       getTempFileName(backupOut, sizeof backupOut) != 0 ||
-      !writeLines(logOut, head, merged.records) || !plat::syncFileAt(logOut) ||
+      !writeLines(logOut, head, merged.records, earlierEnding.whole && ending.whole) ||
+      !plat::syncFileAt(logOut) ||
       !mergeBackupFiles(earlierBackup, backupTemp, backupOut, merged.earlierFiles,
-                        merged.newerFiles) ||
+                        merged.newerFiles, earlierEnding.formatLine) ||
       !plat::syncFileAt(backupOut)) {
     logDebug(
         "ERROR: Could not write the install log and backup file that carry the earlier "

@@ -2,8 +2,13 @@
 // (logs, caches, the action log and backup file themselves), deleted by pattern at the end of the
 // replay. The folders come from variables the user typed, so each one passes the guard against
 // deletes on roots, system and profile folders first.
+//
+// Only files inside the folders the installation created are deleted (and only those folders are
+// removed when emptied): a folder the user chose to install into may hold files of their own that
+// were there before. Nothing is deleted through a link that now stands where a created folder was.
 #include <string>
 
+#include "actions/CreatedFolders.h"
 #include "actions/RecursiveDeleteGuard.h"
 #include "actions/wini/Wini.h"
 #include "tutils/PList.h"
@@ -19,7 +24,8 @@ constexpr int kFlushEvery = 32;
 }  // namespace
 
 void Wini::deleteUninstallWildcards(InstallerUI* ui,
-                                    const std::function<bool(const std::string&)>& keep) {
+                                    const std::function<bool(const std::string&)>& keep,
+                                    const CreatedFolders& created) {
   const int list = script.findNext("UninstallWildcards", -1);
   if (list < 0) return;
   PList<int> children(16);
@@ -44,7 +50,10 @@ void Wini::deleteUninstallWildcards(InstallerUI* ui,
       continue;
     }
     const bool deleteDirs = evaluateCondition(script.getAttribute(child, "DeleteDirs")) != 0;
-    deleteFilesRecursive(folder, pattern, deleteDirs, keep);
+    deleteFilesRecursive(folder, pattern, deleteDirs, [&](const std::string& path) {
+      const bool inside = created.holds(path) || created.isCreated(path);
+      return keep(path) || !inside || !created.linkOnTheWay(path).empty();
+    });
     if (ui) ui->addLogLine(("Delete: " + std::string(folder) + "/" + pattern).c_str(), flush);
   }
   if (ui) ui->addLogLine(nullptr, true);

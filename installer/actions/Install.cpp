@@ -19,12 +19,17 @@
 // log and backup file wherever the stop left them. A record that names a change of something that
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actions/InstallLogWriter.h"
+#include "actions/logs/ActionLogWriter.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/SystemErrorText.h"
+#include "plat/DiskSync.h"
 #include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "actions/logs/BackupFile.h"
@@ -89,6 +94,20 @@ bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* wh
   return false;
 }
 
+bool Wini::syncFoldersOf(const std::vector<std::string>& paths) {
+  std::vector<std::string> folders;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    const size_t sep = path.find_last_of("\\/");
+    const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
+    // A folder that is not there holds nothing to keep.
+    if (!plat::syncFolderOf(path) && errno != ENOENT) return false;
+  }
+  return true;
+}
+
 bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
   RunJournal& journal = runJournal();
   if (!journal.active() || journal.note(entry)) return true;
@@ -125,6 +144,17 @@ int Wini::install(InstallerUI* ui) {
   }
   BackupFile backup;
   backup.openWrite(backupTemp);
+  // The names of the journal, the temporary log and backup file are on disk before the first
+  // change they serve: a power cut must not leave a replaced file without them.
+  writtenPlaces_ = {logTemp, backupTemp};
+  if (!syncFoldersOf({logTemp, backupTemp, runJournal().path()})) {
+    logFailure("ERROR: Could not force the install temp log and backup to disk!");
+    log.close();
+    backup.close();
+    TUtils::deleteFile(logTemp);
+    TUtils::deleteFile(backupTemp);
+    return -1;
+  }
 
   bool failed = false;
   char scriptCopy[kPathBuffer] = {};
@@ -134,6 +164,7 @@ int Wini::install(InstallerUI* ui) {
   const bool headerWritten = log.record([&](PConsole& sink) {
     sink.logLineUncut("%s", scriptCopy);
     sink.logLineUncut("%s", backupPath);
+    writeLogFormatRecord(sink);
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
@@ -146,6 +177,7 @@ int Wini::install(InstallerUI* ui) {
   copyStepFolder_.clear();
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
+  makePendingFiles(ui, log, &failed);
   if (ui) ui->addLogLine(nullptr, true);
   if (!log.sync()) failed = true;
 
@@ -169,21 +201,33 @@ int Wini::install(InstallerUI* ui) {
 
   updateCleanupLog();
 
-  // The log must hold every change made: one that lost records fails the installation.
+  // The backup file is whole on disk before the log's end record says the log is: a whole log
+  // always comes with a whole backup file.
+  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  if (!backupWhole) {
+    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
+    failed = true;
+  }
+  // The log must hold every change made: one that lost records fails the installation, and only a
+  // log that holds them all gets its end record.
+  if (!backupWhole || !log.finish()) failed = true;
   if (!log.close()) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  // Both files reach the disk whole before they take their places.
-  if (backup.close() != 0 || !plat::syncFileAt(backupTemp)) {
-    logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
+  // Both files reach the disk whole before they take their places, and so does everything the
+  // copy step made (the folders the files go to above all): a power cut after a move must not
+  // leave the log or backup file in a folder whose own name was lost.
+  if (!plat::syncFileSystemsOf(writtenPlaces_)) {
+    logFailure("ERROR: Could not force the installation to disk");
     failed = true;
   }
-  if (!plat::syncFileAt(logTemp)) failed = true;
   failed = failed || errorMask != 0;
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+  writtenPlaces_.push_back(logPath);
+  writtenPlaces_.push_back(backupPath);
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
   runLogAt.clear();
@@ -227,12 +271,18 @@ int Wini::install(InstallerUI* ui) {
     failed = true;
   }
 
+  // A run cancelled meanwhile (the session ending, a confirmed cancel) is reverted when the step
+  // returns, whatever the step achieved: its line says so, never that the installation succeeded.
+  const char* const cancelledLine =
+      isAborted() ? "The installation was cancelled; its changes are being reverted." : nullptr;
+  if (cancelledLine) logDebug("%s", cancelledLine);
   if (ui) {
     ui->setOverallProgress(100);
     ui->endStatusLine();
     ui->addLogLine(nullptr, true);
-    ui->setStatusText(failed ? "There were errors during the installation."
-                             : "The installation was successful.");
+    ui->setStatusText(cancelledLine ? cancelledLine
+                      : failed      ? "There were errors during the installation."
+                                    : "The installation was successful.");
   }
 
   if (failed && (!ui || !ui->ignoreErrors())) {

@@ -122,6 +122,14 @@ bool InstallLogWriter::sync() {
   return true;
 }
 
+bool InstallLogWriter::finish() {
+  if (!record([](PConsole& sink) { return writeLogEndRecord(sink); }) || !sync()) {
+    if (error_.empty()) error_ = "The install log cannot be finished";
+    return false;
+  }
+  return true;
+}
+
 bool InstallLogWriter::close() {
   if (!open_) return !broken_;
   open_ = false;

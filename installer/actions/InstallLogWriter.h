@@ -30,6 +30,9 @@ class InstallLogWriter {
   // when the writer refused it (the reason in error()), when a write failed, or after an earlier
   // failed write (nothing is written then).
   bool record(const std::function<TUtils::ErrorChain(PConsole&)>& write);
+  // Writes the end record (writeLogEndRecord) after every record and forces the log to disk: true
+  // when it is there. A log that lost a record gets none (false).
+  bool finish();
   // Closes the sink; a log with a failed write is cut back after its last whole record. True when
   // every record reached the file and the file was closed and cut as needed.
   bool close();

@@ -27,15 +27,16 @@
 // A record that cannot be written (a full disk) leaves its change unmade, and a file whose backup
 // failed is not overwritten, so a revert never loses a user's file.
 //
-// The files the run writes are not forced to disk one by one (nor before the commit): no promise
-// rests on their bytes. Their records reach the file system before them, so a run that is stopped
-// leaves the records of every file it made, and the roll-back deletes those files whatever they
-// hold; a user's file is never replaced by such a write alone (a BackupExisting file goes through
-// the backup, whose copy and record are synced first; any other existing file is named by its
-// EXISTED record, which the revert leaves). What a power cut may cost is the content of files the
-// installation itself brought (they may come back short), never a user's own; installing again
-// writes them anew. A sync of each file would make every installed file a disk write of its own
-// and multiply the time of the copy step.
+// A record reaches the disk before what it names, so that a power cut never leaves a folder or file
+// of the run that its log does not name (the next installation would take it for the user's and
+// its uninstallation would leave it). A DIR record is synced before its folders are made. The new
+// files are made in batches: their FILE records are written, one sync puts them all on disk, then
+// the files are made (a file that cannot be made has its record taken back, with those of the
+// files after it, which are recorded again and made as the next batch; a file made is never
+// left without its record); anything else the copy step does makes the batch first. The files
+// themselves are not forced to disk one by one: the file systems written are synced once, before
+// the registration (Wini::registerUninstallEntry), and a sync of each file would make every
+// installed file a disk write of its own and multiply the time of the copy step.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -69,6 +70,9 @@ constexpr int kPathBuffer = TUtils::kPathBufferSize;
 // Files of this size or more are not read for the comparison: they count as different.
 constexpr int64_t kCompareLimit = int64_t(1) << 30;
 constexpr int kFlushEvery = 32;
+// The new files of one batch at most (their number, their bytes held in memory).
+constexpr size_t kBatchFiles = 256;
+constexpr size_t kBatchBytes = size_t(16) << 20;
 
 // The path with each run of separators made one; a network path keeps the two backslashes that
 // begin it (made one, \\server\share\dir would be a folder of the current drive), and a path
@@ -184,9 +188,12 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   // files come folder by folder, so most need no look at their folder.
   const int missing = folder == copyStepFolder_ ? 0 : missingDirectories(folder.c_str());
   copyStepFolder_.clear();
+  // The folders are made after the pending files, once their record is on disk.
+  if (missing > 0) makePendingFiles(ui, log, failed);
   const int64_t folderMark = log.mark();
-  if (missing > 0 &&
-      !log.record([&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); })) {
+  if (missing > 0 && (!log.record([&](PConsole& sink) {
+        return writeDirRecord(sink, missing, folder.c_str());
+      }) || !log.sync())) {
     logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
     report("FAILED to create " + folder);
     *failed = true;
@@ -206,6 +213,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   copyStepFolder_ = folder;
+  if (writtenPlaces_.empty() || writtenPlaces_.back() != folder) writtenPlaces_.push_back(folder);
   const std::string path = collapsed(folder + "\\" + record.fileName.str());
   if (ui) ui->setStatusText(path.c_str());
 
@@ -234,9 +242,18 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     content = expanded;
     TUtils::md5Digest(content.data(), static_cast<uint32_t>(content.size()), md5);
   }
+  // A file named twice is compared with what the first made.
+  for (const PendingFile& pending : pendingFiles_) {
+    if (pending.path == path) {
+      makePendingFiles(ui, log, failed);
+      break;
+    }
+  }
   const OnDisk disk = compareWithDisk(path, md5);
   const bool rewrite = !disk.exists || disk.differs;
   const bool over = record.backupExisting && disk.exists;
+  // Only a new file waits for its batch; any other change is made after the batch.
+  if (disk.exists) makePendingFiles(ui, log, failed);
 
   if (over && disk.differs) {
     const uint32_t checksum =
@@ -306,6 +323,25 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
   if (ui) ui->pumpEventsNow();
 
+  if (!disk.exists) {
+    PendingFile pending;
+    pending.path = path;
+    pending.data = data;
+    pending.expanded = std::move(expanded);
+    if (pending.expanded.empty()) pending.content = content;
+    pending.logTargets = record.logTargets;
+    pending.mark = fileMark;
+    pending.flush = flush;
+    pending.index = index;
+    pending.count = count;
+    pendingBytes_ += content.size();
+    pendingFiles_.push_back(std::move(pending));
+    if (pendingFiles_.size() >= kBatchFiles || pendingBytes_ >= kBatchBytes) {
+      makePendingFiles(ui, log, failed);
+    }
+    return;
+  }
+
   bool fileFailed = false;
   if (rewrite) {
     if (over) {
@@ -330,22 +366,90 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     // A file the run did not write is not named: its record is taken back (the file the run
     // created and could not fill is removed by writeContent).
     if (record.logTargets & 1) log.cutBack(fileMark);
-  } else if (record.logTargets & 2) {
-    cleanupLog.addFile(path.c_str());
   }
   if (fileFailed) *failed = true;
+  finishCopiedFile(ui, path, record.logTargets, disk.exists && disk.differs, fileFailed, flush,
+                   index, count, reason);
+}
 
+void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
+                            bool fileFailed, bool flush, int index, int count,
+                            const std::string& reason) {
+  if (!fileFailed && (logTargets & 2)) cleanupLog.addFile(path.c_str());
+  auto report = [&](const std::string& text) {
+    if (ui) ui->addLogLine(text.c_str(), flush);
+    if (reportList) reportList->addLine(text.c_str());
+  };
   if (ui) {
     const float done = count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 1.0f;
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0f)));
   }
   const std::string text = std::string(fileFailed ? "FAILED to " : "") +
-                           (disk.exists && disk.differs ? "Overwrite " : "Create ") + path +
-                           (fileFailed ? ": " + reason : std::string());
+                           (existed ? "Overwrite " : "Create ") + path +
+                           (fileFailed && !reason.empty() ? ": " + reason : std::string());
   if (fileFailed) {
     report(text);
   } else if (ui) {
     ui->addLogLine(text.c_str(), flush);
   }
   testHoldPoint("copy");
+}
+
+void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed) {
+  std::vector<PendingFile> batch;
+  batch.swap(pendingFiles_);
+  pendingBytes_ = 0;
+  auto finish = [&](const PendingFile& file, bool made) {
+    std::string reason;
+    if (!made) {
+      reason = lastSystemErrorText();
+      logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
+      *failed = true;
+    }
+    finishCopiedFile(ui, file.path, file.logTargets, false, !made, file.flush, file.index,
+                     file.count, reason);
+  };
+  while (!batch.empty()) {
+    // Without their records on disk none of the files is made.
+    if (!log.sync()) {
+      log.cutBack(batch.front().mark);
+      for (const PendingFile& file : batch) finish(file, false);
+      return;
+    }
+    size_t next = 0;
+    bool made = true;
+    for (; next < batch.size() && made; ++next) {
+      const PendingFile& file = batch[next];
+      const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
+      PFileStream out;
+      const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                                  PFileStream::CREATE_ALWAYS_FLAG);
+      if (debugLevel > 2) {
+        logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
+                 static_cast<int>(content.size()), rc);
+      }
+      made = rc == 0 && writeContent(out, content, file.path, true);
+      if (made) finish(file, true);
+    }
+    if (made) return;
+    // A file that could not be made is not named: the log is cut back to its record, which takes
+    // the records of the files after it too (none of them made yet); they are recorded again and
+    // make the next batch. The records of the files made stay as they are.
+    const PendingFile& failedFile = batch[next - 1];
+    const bool cut = log.cutBack(failedFile.mark);
+    finish(failedFile, false);
+    std::vector<PendingFile> rest;
+    for (size_t i = next; i < batch.size(); ++i) {
+      PendingFile& file = batch[i];
+      file.mark = log.mark();
+      if (!cut || ((file.logTargets & 1) && !log.record([&](PConsole& sink) {
+            return writeFileRecord(sink, false, file.path.c_str());
+          }))) {
+        finish(file, false);
+        continue;
+      }
+      rest.push_back(std::move(file));
+    }
+    batch.swap(rest);
+  }
 }

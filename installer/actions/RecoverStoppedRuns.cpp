@@ -23,22 +23,35 @@
 // A relaunch (journal "RUN relaunch") leaves its folder of copies, which goes (when no living run
 // of the product may still use it).
 //
-// Whatever a run taken over leaves in the temporary folder goes with its journal, and so does a
-// new clean-up log it was writing beside the machine-wide one. A journal without
-// its first line belongs to a run that stopped before its first change: it just goes.
+// Whatever a run taken over leaves in the folder of runs goes with its journal, and so does a
+// new clean-up log it was writing beside the machine-wide one. A journal that names no run goes
+// only when the run left no file with anything in it (it stopped before its first change).
+//
+// What a journal says is input: one that is not a private file of the running user, or whose
+// entries name what the run could not have named (JournalCheck.h), is never acted on; one the
+// roll-back cannot make sense of (no action log where a copy step had begun, say) leaves every
+// file of the run as it is. Either is set aside under a name no run takes over, the user is told
+// which file it is and where the saved copies are, and the run fails. A roll-back that has done
+// all it can (the files it leaves have no saved copy any more) names them and ends: no stopped
+// run blocks the product for good.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "actions/JournalCheck.h"
 #include "actions/PathKey.h"
+#include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
 #include "actions/wini/Wini.h"
 #include "engine/CleanupLog.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/RelaunchCopies.h"
 #include "engine/ReadWholeLine.h"
+#include "plat/File.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -62,8 +75,10 @@ bool samePath(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && pathKey(a) == pathKey(b);
 }
 
-// True when the journal is of this product's runs or of the action log at logPath. The relaunch
-// whose folder holds logPath started this run: its copies are in use.
+// True when the journal is of this product's runs or of the action log at logPath: the log it
+// wrote or replays, the earlier installation's log it set aside, or the log registered for its
+// product; logPath may also name the journal itself. The relaunch whose folder holds logPath
+// started this run: its copies are in use.
 bool concerns(const RunJournal& journal, const char* product, const char* logPath) {
   if (journal.kind() == RunJournal::kRelaunchRun && logPath && !journal.id().empty() &&
       pathIsWithin(logPath, plat::tempFolder() + "\\" + kRelaunchFolderPrefix + journal.id())) {
@@ -71,9 +86,71 @@ bool concerns(const RunJournal& journal, const char* product, const char* logPat
   }
   if (product && *product && journal.product() == product) return true;
   if (!logPath || !*logPath) return false;
-  return samePath(fieldOf(journal, RunJournal::kLog), logPath) ||
-         samePath(fieldOf(journal, RunJournal::kFinal), logPath) ||
-         samePath(fieldOf(journal, RunJournal::kUninstall), logPath);
+  if (samePath(journal.path(), logPath)) return true;
+  for (const RunJournal::Entry& entry : journal.entries()) {
+    if (entry.size() < 2) continue;
+    const std::string& word = entry[0];
+    if ((word == RunJournal::kLog || word == RunJournal::kFinal || word == RunJournal::kUninstall ||
+         word == RunJournal::kAside) &&
+        samePath(entry[1], logPath)) {
+      return true;
+    }
+  }
+  // A stopped installation over the product may have taken its log away, or not yet replaced it.
+  std::string registered;
+  if (journal.product().empty() ||
+      !readUninstallValue(journal.product().c_str(), u"UninstallString", &registered, 0)) {
+    return false;
+  }
+  const std::string command = pathKey(registered);
+  const std::string log = pathKey(logPath);
+  for (size_t at = command.find(log); at != std::string::npos; at = command.find(log, at + 1)) {
+    const size_t end = at + log.size();
+    if (end == command.size() || command[end] == '"' || command[end] == ' ') return true;
+  }
+  return false;
+}
+
+// The run's files that hold something: where the saved copies of a run that cannot be rolled
+// back are.
+std::string filesWithData(const RunJournal& journal) {
+  std::string list;
+  for (const std::string& path : journal.filesOfRun()) {
+    if (plat::fileSize(path) > 0) list += (list.empty() ? "" : ", ") + path;
+  }
+  return list;
+}
+
+// True when a file of the run that no entry names is a backup file holding an entry.
+bool unnamedBackups(const RunJournal& journal) {
+  static const char kHeader[] = "Quill Software installer backup file.\n";
+  std::vector<std::string> named;
+  for (const RunJournal::Entry& entry : journal.entries()) {
+    for (size_t i = 1; i < entry.size(); ++i) named.push_back(pathKey(entry[i]));
+  }
+  for (const std::string& path : journal.filesOfRun()) {
+    if (plat::fileSize(path) <= BackupFile::kHeaderSize) continue;
+    if (std::find(named.begin(), named.end(), pathKey(path)) != named.end()) continue;
+    plat::FileHandle file(plat::openFile(path, "rb"));
+    char head[sizeof kHeader - 1] = {};
+    if (file && std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
+        std::memcmp(head, kHeader, sizeof head) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sets the journal aside, keeping the run's files, and words the line that tells the user.
+std::string setAside(RunJournal& journal, const std::string& product, const std::string& why) {
+  const std::string path = journal.path();
+  const std::string saved = filesWithData(journal);
+  const bool moved = journal.setAside();
+  return "The stopped run of " + (product.empty() ? std::string("an installation") : product) +
+         " cannot be recovered: its journal " + path + " " + why + ". Nothing was done from it; " +
+         (moved ? "it is kept as " + journal.setAsidePath() : std::string("it is kept")) +
+         (saved.empty() ? std::string(".")
+                        : ", and the saved copies of the files it changed are in " + saved + ".");
 }
 
 // The files and folders a run noted for its end ("REMOVE", "REMOVEDIR").
@@ -89,12 +166,15 @@ void lastDeletionsOf(const RunJournal& journal, std::vector<std::string>* files,
   }
 }
 
-// Tells the user one line: on the front end, else on standard output.
+// Tells the user one line: on the console front end; in a message box of the graphical one (which
+// shows it as its window comes, or as it ends when it never came) and on standard output; without
+// a front end on standard output.
 void tell(InstallerUI* ui, const std::string& line) {
   if (ui && !ui->isGraphical()) {
     ui->addLogLine(line.c_str(), true);
     return;
   }
+  if (ui) ui->messageBox(line.c_str(), 1);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -113,11 +193,21 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
   // First look at every journal, the living runs' too: a living run of the product stops this one.
   std::vector<Found> stopped;
   bool living = false;
+  bool refused = false;
   for (const std::string& path : RunJournal::journalPaths()) {
     if (runJournal().active() && samePath(path, runJournal().path())) continue;
     RunJournal journal;
     bool busy = false;
     const bool taken = journal.adopt(path, &busy);
+    if (!taken && !journal.refusal().empty()) {
+      // Not the installer's own: it is never read or acted on.
+      const std::string notice = setAside(
+          journal, "", "is not a private file of this account (" + journal.refusal() + ")");
+      logDebug("ERROR: %s", notice.c_str());
+      tell(ui, notice);
+      refused = true;
+      continue;
+    }
     const bool concerned = concerns(journal, product, logPath);
     if (!taken) {
       // A living relaunch holds its product until its copy has ended (the relaunch that started
@@ -125,26 +215,34 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
       if (busy && concerned) living = true;
       continue;
     }
-    if (journal.entries().empty()) {
+    if (journal.entries().empty() && filesWithData(journal).empty()) {
       // Stopped before its first change.
       journal.removeTemporaries();
       journal.remove();
       continue;
     }
-    if (concerned) stopped.push_back({path, journal.kind(), journal.product(), concerned});
+    if (concerned || journal.entries().empty()) {
+      stopped.push_back({path, journal.kind(), journal.product(), concerned});
+    }
   }
   if (living) {
     logDebug("ERROR: Another run of the installer for \"%s\" is in progress", product);
     return kAnotherRunLiving;
   }
 
-  int result = 0;
+  int result = refused ? -1 : 0;
   for (const Found& found : stopped) {
     RunJournal journal;
     bool busy = false;
     if (!journal.adopt(found.path, &busy)) continue;
     std::string notice;
-    const int done = finishStoppedRun(journal, ui, &notice);
+    const std::string fault = journalFault(journal);
+    int done = -1;
+    if (!fault.empty()) {
+      notice = setAside(journal, journal.product(), "cannot be trusted: " + fault);
+    } else {
+      done = finishStoppedRun(journal, ui, &notice);
+    }
     if (done != 0) result = -1;
     if (done == 0 && found.kind != RunJournal::kRelaunchRun && logRolledBack) {
       *logRolledBack = true;
@@ -195,6 +293,8 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     }
   }
 
+  // The log and the backup file are looked for at both their places: the temporary one and, once
+  // named, the final one.
   const std::string tempLog = fieldOf(journal, RunJournal::kLog);
   const std::string tempBackup = fieldOf(journal, RunJournal::kBackup);
   const bool moved = journal.has(RunJournal::kFinal);
@@ -202,26 +302,47 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   const std::string finalBackup = fieldOf(journal, RunJournal::kFinal, 2);
   const bool logAtTemp = !tempLog.empty() && plat::exists(tempLog);
   const bool backupAtTemp = !tempBackup.empty() && plat::exists(tempBackup);
-  const std::string log = logAtTemp ? tempLog : moved && plat::exists(finalLog) ? finalLog : "";
-  const std::string backup = backupAtTemp ? tempBackup : moved ? finalBackup : "";
+  const bool logAtFinal = !finalLog.empty() && plat::exists(finalLog);
+  const bool backupAtFinal = !finalBackup.empty() && plat::exists(finalBackup);
+  const std::string log = logAtTemp ? tempLog : logAtFinal ? finalLog : "";
+  const std::string backup = backupAtTemp ? tempBackup : backupAtFinal ? finalBackup : "";
+  const bool lastDeletions =
+      journal.has(RunJournal::kRemove) || journal.has(RunJournal::kRemoveDir);
+  // Saved copies the journal does not name: a backup file of the run's that holds an entry. Before
+  // its copy step a run only saves an installation it is about to remove, which is still
+  // registered until then.
+  std::string uninstallString;
+  const bool unexplained =
+      unnamedBackups(journal) &&
+      !readUninstallValue(product.c_str(), u"UninstallString", &uninstallString, 0);
+  if (!journal.has(RunJournal::kUndone) && !lastDeletions &&
+      ((log.empty() && journal.has(RunJournal::kLog)) ||
+       (unexplained && (log.empty() || backup.empty())))) {
+    // It had begun its copy step and its log is nowhere, or it saved copies that its journal does
+    // not name: what it changed is not known, and its files may hold the only saved copies of the
+    // user's files.
+    *notice = setAside(journal, product, "names no action log that can be found");
+    return -1;
+  }
   bool undone = true;
+  std::vector<std::string> leftWithoutCopy;
   if (!journal.has(RunJournal::kUndone)) {
     if (!log.empty()) {
       Wini other(debugLevel_, graphical_, ignoreErrors_);
       other.setDebugLog(debugLog, debugLevel);
       other.borrowedJournal = &journal;
       other.revertReplay = 1;
+      other.acceptMissingCopies_ = true;
       // The log and backup file it had moved to their places were its own.
-      if (moved && !logAtTemp && !finalLog.empty()) other.removeAtEnd_.push_back(finalLog);
-      if (moved && !backupAtTemp && !finalBackup.empty()) {
-        other.removeAtEnd_.push_back(finalBackup);
-      }
+      if (moved && !logAtTemp && logAtFinal) other.removeAtEnd_.push_back(finalLog);
+      if (moved && !backupAtTemp && backupAtFinal) other.removeAtEnd_.push_back(finalBackup);
       if (other.loadPayload(log.c_str(), 0, kModeUninstall | kModeBackup) != 0) {
         undone = false;
       } else {
         logDebug("Rolling back the stopped installation from \"%s\"", log.c_str());
         undone = other.uninstall(ui, backup.empty() ? nullptr : backup.c_str()) == 0;
         other.closeActionLog();
+        leftWithoutCopy = other.leftWithoutCopy_;
       }
     } else {
       // A revert or roll-back that undid every record deletes its log last: stopped after that,
@@ -255,16 +376,23 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     }
   }
   if (!restored) {
-    const std::string finishLog = logAtTemp ? tempLog : finalLog;
+    // The log replayed, where it still is, finishes the roll-back; without it the journal itself.
+    const std::string finishLog = plat::exists(log) ? log : journal.path();
     *notice = "The installation of " + product +
               " that was stopped could not be rolled back completely. To finish, run \"" +
-              programPath() + "\" -uninstallFile=\"" + finishLog + "\"";
+              programPath() + "\" -uninstallFile=\"" + finishLog + "\"" +
+              (graphical_ ? "" : " -gui=0");
     journal.release();
     return -1;
   }
   journal.removeTemporaries();
   journal.remove();
   *notice = "The installation of " + product + " that was stopped has been rolled back.";
+  for (const std::string& path : leftWithoutCopy) {
+    *notice += "\nLeft " + path +
+               " as the stopped installation wrote it: its saved copy is gone, nothing can give "
+               "it back.";
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "actions/CreatedFolders.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
 #include "tutils/FileSystem.h"
@@ -21,6 +22,12 @@ bool isRoot(const std::string& path) {
   return separators < 2;
 }
 
+// The folder that holds a path ("" for one without a separator).
+std::string parentFolder(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
 bool isEmptyFolder(const std::string& folder) {
   std::vector<plat::DirEntry> entries;
   return plat::listDirectory(folder, "*", entries) && entries.empty();
@@ -28,13 +35,18 @@ bool isEmptyFolder(const std::string& folder) {
 
 // Removes one folder when it exists and is empty: true when that failed.
 bool removeOne(const std::string& folder, PConsole* sink, InstallerUI* ui, ReportList* report) {
-  if (!TUtils::fileExists(folder.c_str())) return false;
+  const bool link = plat::isLink(folder);
+  if (!link && !TUtils::fileExists(folder.c_str())) return false;
   const char* outcome = "ok";
   std::string text;
   bool failed = false;
-  if (TUtils::removeDirectory(folder.c_str()) == 0 || !TUtils::fileExists(folder.c_str())) {
+  // A link goes as a link: what it points to is not the installation's.
+  const bool removed =
+      link ? plat::removeFile(folder)
+           : TUtils::removeDirectory(folder.c_str()) == 0 || !TUtils::fileExists(folder.c_str());
+  if (removed) {
     text = "Remove " + folder;
-  } else if (TUtils::isDirectory(folder.c_str()) && !isEmptyFolder(folder)) {
+  } else if (!link && TUtils::isDirectory(folder.c_str()) && !isEmptyFolder(folder)) {
     outcome = "left";
     text = "Left " + folder;
   } else {
@@ -53,19 +65,32 @@ bool removeOne(const std::string& folder, PConsole* sink, InstallerUI* ui, Repor
 
 }  // namespace
 
-bool removeCreatedDirs(const CreatedDirRecord& record, PConsole* sink, InstallerUI* ui,
-                       ReportList* report) {
-  if (record.folder.empty() || record.levels < 1) return false;
-  bool failed = false;
+std::vector<std::string> createdDirLevels(const CreatedDirRecord& record) {
+  std::vector<std::string> levels;
+  if (record.folder.empty() || record.levels < 1) return levels;
   const std::string& folder = record.folder;
-  if (!isSeparator(folder.back())) failed |= removeOne(folder, sink, ui, report);
-  int levels = record.levels;
-  for (size_t i = folder.size(); i-- > 0 && levels > 0;) {
+  if (!isSeparator(folder.back())) levels.push_back(folder);
+  int left = record.levels;
+  for (size_t i = folder.size(); i-- > 0 && left > 0;) {
     if (!isSeparator(folder[i])) continue;
-    --levels;
+    --left;
     const std::string cut = folder.substr(0, i);
     if (isRoot(cut)) break;
-    failed |= removeOne(cut, sink, ui, report);
+    levels.push_back(cut);
+  }
+  return levels;
+}
+
+bool removeCreatedDirs(const CreatedDirRecord& record, PConsole* sink, InstallerUI* ui,
+                       ReportList* report, const CreatedFolders* created) {
+  const std::vector<std::string> levels = createdDirLevels(record);
+  bool failed = false;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    bool throughLink = created && !created->linkOnTheWay(parentFolder(levels[i])).empty();
+    for (size_t j = i + 1; j < levels.size() && !throughLink; ++j) {
+      throughLink = plat::isLink(levels[j]);
+    }
+    if (!throughLink) failed |= removeOne(levels[i], sink, ui, report);
   }
   return failed;
 }

@@ -18,6 +18,14 @@ int Wini::restoreBackupFile(const char* backupPath, InstallerUI* ui) {
     logDebug("ERROR: Could not restore \"%s\" from the backup file (%s)", path.c_str(), backupPath);
     if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
   }
+  // A damaged saved copy is not given back: the file stays as it is, and the restore has failed.
+  for (const std::string& path : backup.damagedPaths()) {
+    logDebug("ERROR: The saved copy of \"%s\" in the backup file (%s) is damaged", path.c_str(),
+             backupPath);
+    if (reportList) {
+      reportList->addLine(("FAILED to restore " + path + ": its saved copy is damaged").c_str());
+    }
+  }
   backup.close();
   return result == 0 && backup.failedPaths().empty() ? 0 : -1;
 }

@@ -40,6 +40,17 @@
 //
 // A writer stopped half way may have left its new file beside the file it was replacing (a link,
 // an INI file, a file installed or restored over a saved one); those are removed too.
+//
+// A log cut short (ActionLogEnding: the end record its writer puts last is missing) is replayed as
+// far as it goes, and the uninstallation fails: the records that are gone name changes that stay,
+// so the product stays registered, and its log and backup file are kept. A revert or roll-back
+// replays a log that may end where its run stopped, and is not held to it. A backup file that goes
+// with a log of the end record's format must keep the digests of its saved copies; a saved copy
+// that does not match its digest is not given back, and fails the uninstallation.
+//
+// A created folder that a link now stands in place of is not the installation's any more: no file
+// is deleted through it, and it is removed as a link (CreatedFolders.h). The script's wildcards
+// delete only inside the created folders.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +58,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "actions/CreatedFolders.h"
 #include "actions/DeleteRegistryValue.h"
 #include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
@@ -166,6 +178,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     failed = true;
   }
 
+  // A log cut short is no account of the whole installation (see the file comment).
+  const ActionLogEnding ending =
+      actionLog ? readActionLogEnding(actionLog.get()) : ActionLogEnding();
+  const bool logCut = actionLog && !revertReplay && !ending.whole;
+
   // The product's own uninstallation keeps what it runs from for its end (see the file comment).
   const bool keepForLast = ownUninstallation != 0;
   if (keepForLast) {
@@ -180,6 +197,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   replayed_ = false;
 
   std::vector<CreatedDirRecord> dirs;
+  CreatedFolders created;
   std::vector<RegistryKeyRecord> keys;
   // The files logged as installed over a saved one, and every file a writer may have been
   // replacing when it was stopped (its new file may lie beside it).
@@ -192,7 +210,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   auto deleteLoggedFile = [&](const std::string& file, bool flush) {
     if (ui) ui->pumpEventsNow();
     std::string text;
-    if (TUtils::deleteFile(file.c_str()) == 0) {
+    const std::string link = created.linkOnTheWay(file);
+    if (!link.empty()) {
+      // The file's folder is gone; what the link points to is not the installation's.
+      text = "Missing " + file + " (" + link + " is a link)";
+    } else if (TUtils::deleteFile(file.c_str()) == 0) {
       text = "Delete " + file;
     } else if (!plat::exists(file)) {
       text = "Missing " + file;
@@ -216,9 +238,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     trimRight(scriptCopy);
     const long start = startOfRecords(log);
     std::string line;
-    // Text-file edits first: later records may have written into the files they edited.
+    // Text-file edits first: later records may have written into the files they edited. The
+    // created folders are known before the first file is deleted.
     for (; readActionLogLine(log, &line); ++total) {
       const ActionLogRecord record = parseActionLogRecord(line);
+      if (record.kind == kRecordDir) created.add(CreatedDirRecord{record.path, record.levels});
       if (record.kind == kRecordModifyFile) {
         const std::vector<std::string> fields = tabFields(record.rest);
         if (fields.size() > 1) replacedTargets.push_back(fields[1]);
@@ -331,25 +355,69 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   {
     BackupFile backup;
     if (backup.openRead(backupFilePath) == 0) {
-      restoreWhole = backup.restore(nullptr, ui) == 0;
+      restoreWhole = backup.restore(nullptr, ui, false, ending.formatLine && !revertReplay) == 0;
       // The backup file of a stopped run ends after its last whole entry: the run saved every file
       // it replaced before it recorded it, so a file its log names that the backup does not hold
       // was never replaced.
       if (!restoreWhole && revertReplay && backup.endedAfterWholeEntry()) restoreWhole = true;
       for (const std::string& path : backup.restoredOrLeftPaths()) reached.insert(pathKey(path));
+      // The files put back are on disk before anything relies on them (the unregistration, the
+      // deletion of the backup file).
+      const auto& restored = backup.restoredOrLeftPaths();
+      if (!syncFoldersOf(std::vector<std::string>(restored.begin(), restored.end()))) {
+        logDebug("ERROR: The restored files could not be forced to disk");
+        restoreFailed = true;
+      }
       // A replaced file that could not be put back is lost to the user: the uninstallation failed.
       for (const std::string& path : backup.failedPaths()) {
         if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
         restoreFailed = true;
       }
+      // A damaged saved copy stays in the backup file, and its file is left as it is.
+      for (const std::string& path : backup.damagedPaths()) {
+        const std::string text = "FAILED to restore " + path + ": its saved copy is damaged";
+        logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
+        if (reportList) reportList->addLine(text.c_str());
+        reached.insert(pathKey(path));
+        restoreFailed = true;
+      }
+      if (backup.digestsMissing()) {
+        logDebug("ERROR: The saved copies of %s cannot be checked: none is restored",
+                 backupFilePath.c_str());
+        restoreFailed = true;
+      }
       backup.close();
     }
+  }
+  if (logCut) {
+    char logPath[TUtils::kPathBufferSize] = {};
+    if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+    const std::string text = std::string("FAILED to uninstall completely: the action log ") +
+                             (logPath[0] ? logPath : "") +
+                             " ends before its last record; the product stays installed";
+    logDebug("ERROR: %s", text.c_str());
+    if (ui) ui->addLogLine(text.c_str(), true);
+    if (reportList) reportList->addLine(text.c_str());
+    failed = true;
+    // The log and every saved copy stay: the records that are gone name changes still made. The
+    // backup file is where the log's second line says, or, when the log lost that line, where the
+    // script puts it.
+    kept.add(logPath);
+    kept.add(backupFilePath.str());
+    char backupPlace[TUtils::kPathBufferSize] = {};
+    if (getInstallBackupFile(backupPlace, sizeof backupPlace) == 0) kept.add(backupPlace);
+    if (!scriptCopy.empty()) kept.add(scriptCopy);
   }
   for (const std::string& path : overFiles) {
     if (restoreWhole || reached.count(pathKey(path)) != 0) continue;
     const std::string text = "Left " + path + ": its saved copy could not be read";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
+    if (acceptMissingCopies_) {
+      // Nothing can ever give it back: the roll-back names it and goes on.
+      leftWithoutCopy_.push_back(path);
+      continue;
+    }
     if (reportList) reportList->addLine(text.c_str());
     restoreFailed = true;
   }
@@ -392,7 +460,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     removeRegistryKeyLevels(key->root.c_str(), key->keyPath.c_str(), key->levels);
   }
-  deleteUninstallWildcards(ui, [&](const std::string& path) { return kept.holds(path); });
+  deleteUninstallWildcards(
+      ui, [&](const std::string& path) { return kept.holds(path); }, created);
   int dirIndex = 0;
   std::vector<CreatedDirRecord> keptDirs;
   for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir, ++dirIndex, ++done) {
@@ -400,7 +469,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     CreatedDirRecord now, later;
     kept.split(*dir, &now, &later);
     if (later.levels > 0) keptDirs.push_back(later);
-    if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList)) failed = true;
+    if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList, &created)) failed = true;
     if (ui) {
       ui->setOverallProgress(percent(done, total));
       if (dirIndex % kFlushEvery == kFlushEvery - 1) ui->addLogLine(nullptr, true);

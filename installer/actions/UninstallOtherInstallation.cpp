@@ -9,12 +9,14 @@
 // installation, together with the other installation's own action log and backup file. A failed
 // backup only skips the backup: the uninstallation still runs.
 #include <string>
+#include <vector>
 
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
+#include "plat/DiskSync.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
@@ -52,7 +54,7 @@ bool Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
       all = false;
       continue;
     }
-    if (copyFile(path.c_str(), aside) && plat::syncFileAt(aside) &&
+    if (copyFile(path.c_str(), aside) && plat::syncFileAt(aside) && plat::syncFolderOf(aside) &&
         noteInJournal({RunJournal::kAside, path, aside})) {
       tempCopies.append(TUtils::StringPair(path.c_str(), aside));
     } else {
@@ -109,8 +111,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
         TUtils::deleteFile(files);
         throw InstallerError("ERROR: Unable to obtain temporary file for dirs backup");
       }
-      // The saved files reach the disk, and the journal names them, before anything of the other
-      // installation is removed: a run stopped from then on puts them back.
+      // The saved files reach the disk (their names too), and the journal names them, before
+      // anything of the other installation is removed: a run stopped from then on puts them back.
       char fullName[kNameMax + 1] = {};
       if (other.getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
       bool saved = other.backupInstalledFiles(ui, files, folders, copy) &&
@@ -119,7 +121,10 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
         saved = saved && plat::syncFileAt(aside.second.text()) &&
                 noteInJournal({RunJournal::kAside, aside.first.text(), aside.second.text()});
       }
-      saved = saved && noteInJournal({RunJournal::kSaved, fullName, files, folders});
+      std::vector<std::string> made = {files, folders};
+      for (const TUtils::StringPair& aside : other.tempCopies) made.push_back(aside.second.text());
+      saved = saved && syncFoldersOf(made) &&
+              noteInJournal({RunJournal::kSaved, fullName, files, folders});
       if (saved) {
         uninstallBackups.append(TUtils::StringTriple(fullName, files, folders));
         for (const TUtils::StringPair& aside : other.tempCopies) tempCopies.append(aside);

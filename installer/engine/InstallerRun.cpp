@@ -222,15 +222,20 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     return startUpFailed(anotherRunReason(fullName));
   }
   if (!journalled) {
-    logDebug("ERROR: The run's journal cannot be written in the temporary folder");
+    const std::string why =
+        runJournal().refusal().empty()
+            ? "its journal cannot be written in " + RunJournal::folder() + " (is the disk full?)"
+            : runJournal().refusal();
+    logDebug("ERROR: The run's journal cannot be written: %s", why.c_str());
     if (!uninstall) {
       // Told on the front end too: nothing else is shown before the run starts.
-      const char* text =
-          "ERROR: The installation cannot start: its journal cannot be written in the temporary "
-          "folder (is the disk full?).";
+      const std::string line = "ERROR: The installation cannot start: " + why + ".";
+      const char* text = line.c_str();
       progress(log, text);
       if (ui && ui->isGraphical()) {
+        // Kept for the window, which never comes: ending the front end shows it.
         ui->messageBox(text, 1);
+        ui->end();
       } else if (ui) {
         ui->addLogLine(text, true);
       }

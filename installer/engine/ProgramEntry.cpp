@@ -112,6 +112,14 @@ class ActiveFrontEnd {
   ActiveFrontEnd& operator=(const ActiveFrontEnd&) = delete;
 };
 
+// Ends a graphical front end that did not run: what it was told waits for its window, which never
+// comes, and is shown now.
+void endUnrun(InstallerUI* ui, WxGUI* wx) {
+  if (!ui || !wx) return;
+  ActiveFrontEnd active(ui, wx);
+  ui->end();
+}
+
 }  // namespace
 
 int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugLevel, PConsole& log,
@@ -137,9 +145,18 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   // A stopped run of the product is finished or rolled back first: a stopped installation over it
   // may have taken its log away, which its roll-back brings back. A log that a roll-back took away
   // with the rest of its installation leaves nothing to uninstall.
+  // In the window's road what the recovery tells is shown in message boxes (this process has no
+  // window of its own: a front end shows them alone).
   bool logRolledBack = false;
-  const int recovered = engine.recoverStoppedRuns(
-      switches.uninstallApp.c_str(), switches.uninstall.c_str(), nullptr, &logRolledBack);
+  int recovered = 0;
+  {
+    WxGUI* wx = nullptr;
+    std::unique_ptr<InstallerUI> teller(switches.gui ? services.createGraphicalFrontEnd(1, &wx)
+                                                     : nullptr);
+    recovered = engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstall.c_str(),
+                                          teller.get(), &logRolledBack);
+    endUnrun(teller.get(), wx);
+  }
   if (recovered != 0) return fail(recoveryFailure(recovered, switches.uninstallApp));
   if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
@@ -247,28 +264,35 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   } signalEnd;
   // A stopped run of the product, or of this log, is finished or rolled back first. The
   // uninstallation of a stopped installation's temporary log is that roll-back.
+  // The window's front end is made first: what the recovery tells waits for its window.
+  WxGUI* wx = nullptr;
+  std::unique_ptr<InstallerUI> ui;
+  if (switches.gui) {
+    ui.reset(services.createGraphicalFrontEnd(1, &wx));
+    if (!ui) log.logLine("ERROR: Unable to start GUI uninstall");
+  }
   bool logRolledBack = false;
   const int recovered = engine.recoverStoppedRuns(
-      switches.uninstallApp.c_str(), switches.uninstallFile.c_str(), nullptr, &logRolledBack);
+      switches.uninstallApp.c_str(), switches.uninstallFile.c_str(), ui.get(), &logRolledBack);
   if (recovered != 0) {
     engine.logFailure("%s", recoveryFailure(recovered, switches.uninstallApp).c_str());
+    endUnrun(ui.get(), wx);
     tellFailure(engine, services, switches.gui != 0);
     return -1;
   }
-  if (logRolledBack && !plat::exists(switches.uninstallFile)) return 0;
+  if (logRolledBack && !plat::exists(switches.uninstallFile)) {
+    endUnrun(ui.get(), wx);
+    return 0;
+  }
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
   if (result != 0) {
     engine.logFailure("ERROR: Could not open the action log (%s)", switches.uninstallFile.c_str());
     tellFailure(engine, services, switches.gui != 0);
+    endUnrun(ui.get(), wx);
   }
 
-  std::unique_ptr<InstallerUI> ui;
   if (result == 0) {
-    WxGUI* wx = nullptr;
-    if (switches.gui) {
-      ui.reset(services.createGraphicalFrontEnd(1, &wx));
-      if (!ui) log.logLine("ERROR: Unable to start GUI uninstall");
-    } else {
+    if (!switches.gui) {
       ui.reset(services.createConsoleFrontEnd(1, switches.ignoreErrors, switches.quiet));
       if (!ui) log.logLine("ERROR: Unable to start Console uninstall");
     }

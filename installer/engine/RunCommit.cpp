@@ -8,6 +8,7 @@
 // that could not undo everything keeps the journal, so that the next run of the installer finishes
 // the roll-back.
 #include "engine/Installer.h"
+#include "plat/DiskSync.h"
 
 void Installer::settleRun() {
   RunJournal& journal = runJournal();
@@ -18,6 +19,14 @@ void Installer::settleRun() {
   // is: it is the product's own now.
   if (installLogLeftAt.empty() && installBackupLeftAt.empty() && !journal.removeTemporaries()) {
     logDebug("WARNING: Some temporary files of the run could not be removed");
+  }
+  // What the run did is on disk before the journal that would finish or undo it goes.
+  char logPath[TUtils::kPathBufferSize] = {};
+  if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+  if (!plat::syncFileSystemsOf({journal.path(), logPath})) {
+    logDebug("WARNING: What the run wrote could not be forced to disk; its journal stays");
+    journal.release();
+    return;
   }
   if (!journal.remove()) logDebug("WARNING: The run's journal could not be removed");
 }

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "engine/RelaunchCopies.h"
+#include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
+#include "plat/SharedFile.h"
 #include "plat/StreamFile.h"
 #include "tutils/TreeRemoval.h"
 
@@ -23,12 +25,16 @@ const char RunJournal::kUninstall[] = "UNINSTALL";
 const char RunJournal::kRemove[] = "REMOVE";
 const char RunJournal::kRemoveDir[] = "REMOVEDIR";
 const char RunJournal::kReplayed[] = "REPLAYED";
-const char RunJournal::kTemp[] = "TEMP";
 
 namespace {
 
 const char kJournalPrefix[] = "tninstall-run-";
 const char kJournalSuffix[] = ".tmp";
+// The end of the name of a journal set aside: no run takes it over, and its id stays taken.
+const char kSetAsideSuffix[] = ".kept";
+// The installer's own folder in the common application data folder (that of the clean-up log),
+// and its folder of the runs' journals and temporary files.
+const char kRunsFolder[] = "\\QuillGroup\\installer-runs";
 // The random part of a journal's name (createTempFile's).
 constexpr size_t kIdLength = 6;
 // Attempts at making a journal that another run did not take away meanwhile, and at finding a free
@@ -83,7 +89,7 @@ void removeRelaunchJournal(const std::string& logCopy) {
   RunJournal journal;
   bool busy = false;
   const std::string path =
-      plat::tempFolder() + "\\" + kJournalPrefix + folder.substr(prefix) + kJournalSuffix;
+      RunJournal::folder() + "\\" + kJournalPrefix + folder.substr(prefix) + kJournalSuffix;
   if (journal.adopt(path, &busy) && journal.kind() == RunJournal::kRelaunchRun) journal.remove();
 }
 
@@ -97,12 +103,24 @@ void removeRelaunchJournalAt(const std::string& path) {
 
 RunJournal::~RunJournal() { release(); }
 
+std::string RunJournal::folder() {
+  return plat::knownFolder(plat::KnownFolder::ProgramData) + kRunsFolder;
+}
+
+bool RunJournal::prepareFolder(std::string* why) { return plat::makePrivateFolder(folder(), why); }
+
 bool RunJournal::begin(Kind kind, const std::string& product) {
   release();
+  refusal_.clear();
   if (holdsSeparator(product)) return false;
-  const std::string folder = plat::tempFolder();
+  std::string why;
+  if (!prepareFolder(&why)) {
+    refusal_ = "The folder " + folder() + " cannot hold the run's journal: " + why;
+    return false;
+  }
+  const std::string runs = folder();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string path = plat::createTempFile(folder, kJournalPrefix, kJournalSuffix);
+    const std::string path = plat::createTempFile(runs, kJournalPrefix, kJournalSuffix);
     if (path.empty()) return false;
     plat::FileHandle file(plat::openFile(path, "a+b"));
     // Another run that found the file before its lock was taken may have removed it as the empty
@@ -111,15 +129,26 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
       file.reset();
       continue;
     }
+    const std::string name = nameOf(path);
+    const std::string id = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+    // The id of a journal set aside, or of files a stopped run left, stays theirs.
+    std::vector<plat::DirEntry> named;
+    if (!plat::listDirectory(runs, std::string(kJournalPrefix) + id + "*", named) ||
+        named.size() != 1) {
+      plat::removeFile(path);
+      file.reset();
+      continue;
+    }
     file_ = std::move(file);
     path_ = path;
-    const std::string name = nameOf(path);
-    id_ = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+    id_ = id;
+    wholeEnd_ = 0;
     kind_ = kind;
     product_ = product;
     entries_.clear();
     tempCount_ = 0;
-    if (note({kRun, runKindWord(kind), product})) return true;
+    // The journal's name is on disk before the run's first change.
+    if (note({kRun, runKindWord(kind), product}) && plat::syncFolderOf(path)) return true;
     remove();
     return false;
   }
@@ -129,11 +158,26 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
 bool RunJournal::adopt(const std::string& path, bool* busy) {
   if (busy) *busy = false;
   release();
+  refusal_.clear();
+  setAsidePath_.clear();
   const std::string name = nameOf(path);
   if (!isJournalName(name)) return false;
+  if (plat::isLink(path)) {
+    refusal_ = "it is a symbolic link";
+    path_ = path;
+    return false;
+  }
   // Opened as it is, never made: a journal another run removed in the meantime stays gone.
   plat::FileHandle file(plat::openFile(path, "r+b"));
   if (!file) return false;
+  std::string why;
+  if (!plat::isPrivateFile(file.get(), path.c_str(), &why)) {
+    if (!plat::exists(path)) return false;
+    refusal_ = why;
+    path_ = path;
+    id_ = name.substr(sizeof kJournalPrefix - 1, kIdLength);
+    return false;
+  }
   if (!plat::lockStreamExclusive(file.get())) {
     if (plat::lastError() != plat::ERROR_LOCK_VIOLATION) return false;
     // A living run's: read, to tell whose it is, and let go.
@@ -161,8 +205,9 @@ bool RunJournal::readEntries(FILE* file) {
   char block[4096];
   for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
   if (std::ferror(file)) return false;
-  // A last line without its LF was cut by the stop; the next entry starts on a line of its own.
-  torn_ = !text.empty() && text.back() != '\n';
+  // A last line without its LF was cut by the stop: it does not count, and the next entry is
+  // written over it.
+  wholeEnd_ = static_cast<int64_t>(text.rfind('\n') + 1);
   size_t from = 0;
   for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
     entries_.push_back(splitFields(text.substr(from, end - from)));
@@ -195,30 +240,34 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
     line += field;
   }
   line += '\n';
-  if (torn_) line.insert(line.begin(), '\n');
   FILE* f = file_.get();
-  // A write cut short (a full disk) leaves a line without its LF, which does not count; the next
-  // entry starts on a line of its own.
-  const bool written = std::fseek(f, 0, SEEK_END) == 0 &&
+  // The entry is written after the last whole one: what a stop or a write cut short (a full disk)
+  // left after it is cut away first, so that it never becomes part of a line that counts.
+  const bool written = cutAfterWholeEntries() &&
                        std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
                        plat::syncFile(f);
   if (!written) {
     std::clearerr(f);
-    const char end = '\n';
-    if (std::fwrite(&end, 1, 1, f) != 1 || std::fflush(f) != 0) {
-      std::clearerr(f);
-      torn_ = true;
-    }
+    cutAfterWholeEntries();
     return false;
   }
-  torn_ = false;
+  wholeEnd_ += static_cast<int64_t>(line.size());
   entries_.emplace_back(entry);
   return true;
 }
 
+bool RunJournal::cutAfterWholeEntries() {
+  FILE* f = file_.get();
+  if (std::fseek(f, 0, SEEK_END) != 0) return false;
+  const int64_t size = plat::streamFileSize(f);
+  if (size == wholeEnd_) return true;
+  if (size < wholeEnd_ || std::fseek(f, static_cast<long>(wholeEnd_), SEEK_SET) != 0) return false;
+  return plat::truncateFileHere(f) && plat::syncFile(f) && std::fseek(f, 0, SEEK_END) == 0;
+}
+
 std::string RunJournal::newTempFile() {
   if (!file_) return std::string();
-  const std::string folder = plat::tempFolder();
+  const std::string folder = RunJournal::folder();
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string path =
         folder + "\\" + kJournalPrefix + id_ + "-" + std::to_string(++tempCount_) + kJournalSuffix;
@@ -241,7 +290,7 @@ std::string RunJournal::newRelaunchFolder() {
 bool RunJournal::removeTemporaries() {
   if (id_.empty()) return true;
   bool clean = true;
-  const std::string folder = plat::tempFolder();
+  const std::string folder = RunJournal::folder();
   const std::string filePrefix = std::string(kJournalPrefix) + id_ + "-";
   std::vector<plat::DirEntry> found;
   if (plat::listDirectory(folder, filePrefix + "*" + kJournalSuffix, found)) {
@@ -249,15 +298,11 @@ bool RunJournal::removeTemporaries() {
       if (!entry.isDirectory && !plat::removeFile(folder + "\\" + entry.name)) clean = false;
     }
   }
-  std::vector<std::string> others = {folder + "\\" + kRelaunchFolderPrefix + id_};
-  for (const Entry& entry : entriesOf(kTemp)) {
-    if (entry.size() > 1 && !entry[1].empty()) others.push_back(entry[1]);
-  }
-  for (const std::string& path : others) {
-    if (!plat::exists(path)) continue;
-    const bool gone =
-        plat::isDirectory(path) ? removeDirectoryTree(path.c_str()) == 1 : plat::removeFile(path);
-    if (!gone && plat::exists(path)) clean = false;
+  // The relaunch's folder of copies, named after the journal in the temporary folder.
+  const std::string relaunch = plat::tempFolder() + "\\" + kRelaunchFolderPrefix + id_;
+  if (plat::exists(relaunch) && !plat::isLink(relaunch) && plat::isDirectory(relaunch) &&
+      removeDirectoryTree(relaunch.c_str()) != 1 && plat::exists(relaunch)) {
+    clean = false;
   }
   return clean;
 }
@@ -270,6 +315,29 @@ bool RunJournal::remove() {
   return removed;
 }
 
+bool RunJournal::setAside() {
+  if (path_.empty()) return false;
+  const std::string kept =
+      path_.substr(0, path_.size() - (sizeof kJournalSuffix - 1)) + kSetAsideSuffix;
+  const bool moved = plat::renameFile(path_, kept);
+  if (moved) setAsidePath_ = kept;
+  release();
+  return moved;
+}
+
+std::vector<std::string> RunJournal::filesOfRun() const {
+  std::vector<std::string> paths;
+  if (id_.empty()) return paths;
+  const std::string runs = folder();
+  std::vector<plat::DirEntry> found;
+  if (plat::listDirectory(runs, std::string(kJournalPrefix) + id_ + "-*" + kJournalSuffix, found)) {
+    for (const plat::DirEntry& entry : found) {
+      if (!entry.isDirectory) paths.push_back(runs + "\\" + entry.name);
+    }
+  }
+  return paths;
+}
+
 void RunJournal::release() {
   file_.reset();
   path_.clear();
@@ -277,11 +345,11 @@ void RunJournal::release() {
   product_.clear();
   entries_.clear();
   tempCount_ = 0;
-  torn_ = false;
+  wholeEnd_ = 0;
 }
 
 std::vector<std::string> RunJournal::journalPaths() {
-  const std::string folder = plat::tempFolder();
+  const std::string folder = RunJournal::folder();
   std::vector<plat::DirEntry> found;
   std::vector<std::string> paths;
   if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + kJournalSuffix, found)) {

@@ -1,23 +1,30 @@
 // The journal of a run that changes the machine: how the next run of the installer finds a run
 // that stopped half way (killed, a power cut, a crash) and finishes or rolls back what it did.
 //
-// The journal is a file in the user's temporary folder, "tninstall-run-XXXXXX.tmp" (six random
-// characters, the run's id), made before the run's first change and removed when the run is
-// committed (an installation registered, an uninstallation finished) or rolled back. While the run
-// lives its process holds the file locked; a journal that nobody holds belongs to a run that
-// stopped. The run's temporary files are named after the journal ("tninstall-run-XXXXXX-<n>.tmp",
-// and the relaunch folder "tarnuninst-XXXXXX"), so whoever takes over a stopped run finds them all,
-// also one made just before the run could have noted it.
+// The journal is a file "tninstall-run-XXXXXX.tmp" (six random characters, the run's id) in the
+// installer's own folder of runs (folder(): in the common application data folder, beside the
+// clean-up log's), which only the installing account may enter, read or write (mode 0700, checked
+// before each use). It is made (mode 0600) before the run's first change and removed when the run
+// is committed (an installation registered, an uninstallation finished) or rolled back. While the
+// run lives its process holds the file locked; a journal that nobody holds belongs to a run that
+// stopped. The run's temporary files are named after the journal in the same folder
+// ("tninstall-run-XXXXXX-<n>.tmp"; the relaunch folder "tarnuninst-XXXXXX" is in the user's
+// temporary folder), so whoever takes over a stopped run finds them all, also one made just
+// before the run could have noted it. A journal is taken over only while it is a plain file of the
+// running user that nobody else may read or write; one set aside ("tninstall-run-XXXXXX.kept") is
+// taken over by no run, and its id is given to no new run.
 //
 // Each entry is one line, the word and its fields separated by TAB, ended by LF, and on disk
 // (synced) before note() returns; a last line without its LF was cut by the stop and does not
-// count. A field holding a TAB, CR or LF cannot be noted. The first line is "RUN" TAB kind TAB the
+// count, whatever is noted after it (the next entry is written over it). A field holding a TAB,
+// CR or LF cannot be noted. The first line is "RUN" TAB kind TAB the
 // product's full name; what follows is the run's own (see the words below and their users).
 //
 // One thread uses a journal. Two runs of the installer that start at the same moment may both
 // find a stopped run; the lock lets only one of them take it over.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -44,7 +51,6 @@ class RunJournal {
   static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
   static const char kRemoveDir[];  // "REMOVEDIR" a folder to remove (when empty) after them
   static const char kReplayed[];   // "REPLAYED": the uninstallation undid every record
-  static const char kTemp[];       // "TEMP" a temporary file of the run named otherwise
 
   RunJournal() = default;
   RunJournal(const RunJournal&) = delete;
@@ -56,6 +62,10 @@ class RunJournal {
   // Starts the journal of a new run: the file is made, locked and given its first line. False
   // (nothing left behind) when it cannot be.
   bool begin(Kind kind, const std::string& product);
+  // Why the last begin() or adopt() refused the folder or the journal ("" when it did not): a
+  // journal that is not a private plain file of the running user, or a folder of runs others may
+  // use.
+  const std::string& refusal() const { return refusal_; }
   // Takes over the journal at that path (a Windows path) of a stopped run: locks it and reads its
   // entries. False when it is gone, when it cannot be read, or when a living run holds it: *busy
   // is then true, and kind(), product() and entries() tell whose it is (the journal is not held).
@@ -91,13 +101,26 @@ class RunJournal {
   bool remove();
   // Lets the file go, keeping it.
   void release();
+  // Renames the journal (taken over, or refused by adopt()) so that no run takes it over, and lets
+  // it go; the run's temporary files stay. True when it was renamed: setAsidePath() tells where.
+  bool setAside();
+  const std::string& setAsidePath() const { return setAsidePath_; }
+  // The temporary files of the run in the folder of runs (Windows paths), found by its id.
+  std::vector<std::string> filesOfRun() const;
 
-  // The journals in the user's temporary folder (Windows paths), living runs' included.
+  // The installer's folder of runs (a Windows path); prepareFolder() makes it or checks it.
+  static std::string folder();
+  static bool prepareFolder(std::string* why);
+
+  // The journals in the folder of runs (Windows paths), living runs' included.
   static std::vector<std::string> journalPaths();
 
  private:
   // Reads the entries (and the kind and product of the first line) of an open journal.
   bool readEntries(FILE* file);
+  // Cuts the file after its last whole entry (what a stop or a failed write left after it) and
+  // leaves the stream at its end.
+  bool cutAfterWholeEntries();
 
   plat::FileHandle file_;
   std::string path_;
@@ -106,7 +129,9 @@ class RunJournal {
   std::string product_;
   std::vector<Entry> entries_;
   int tempCount_ = 0;
-  bool torn_ = false;  // the file ends in a line without its LF
+  int64_t wholeEnd_ = 0;  // where the last whole entry ends
+  std::string refusal_;
+  std::string setAsidePath_;
 };
 
 // The word of a kind in the first line ("install", "uninstall", "relaunch").

@@ -2,13 +2,16 @@
 // A positive step grows the capacity to multiples of the step, and at least by half of what it
 // was, so that large arrays grow geometrically.
 //
-// Every slot of the storage holds a live element: slots are value-initialised when the storage is
-// made (default-constructed records, zeroed plain values) and destroyed when it is freed. Shrinking
-// the count keeps the elements beyond it until the storage is replaced. Indexes are not checked:
-// the caller keeps 0 <= i < count.
+// Every counted slot holds a live element, value-initialised (a default-constructed record, a
+// zeroed plain value) when the count first reaches it. Storage reserved beyond that is left raw, so
+// that a large reservation writes no memory it does not fill. Shrinking the count keeps the
+// elements beyond it until the storage is replaced; growing it again finds them as they were.
+// Indexes are not checked: the caller keeps 0 <= i < count.
 #pragma once
 
 #include <climits>
+#include <memory>
+#include <new>
 #include <utility>
 
 template <typename T>
@@ -23,8 +26,8 @@ class PArray {
     init(step);
     if (n < 1) return;
     reallocate(step >= 1 ? n + step - n % step : n);
-    for (int i = 0; i < n; ++i) data_[i] = fill;
-    count_ = n;
+    for (int i = 0; i < n; ++i) new (data_ + i) T(fill);
+    count_ = live_ = n;
   }
 
   // Copies the counted elements (texts are shared); the copy has the same step and capacity.
@@ -56,6 +59,7 @@ class PArray {
     count_ = 0;
     step_ = step;
     capacity_ = 0;
+    live_ = 0;
     data_ = nullptr;
   }
 
@@ -76,11 +80,12 @@ class PArray {
   // count.
   void resize(int n, bool exact = false) {
     if (n > capacity_) reallocate(grownCapacity(n, exact));
+    for (; live_ < n; ++live_) new (data_ + live_) T();
     count_ = n;
   }
 
-  // Grows the storage to at least n slots at once (the counted elements move over); the count
-  // stays.
+  // Grows the storage to at least n slots at once (the counted elements move over, the new slots
+  // stay raw until the count reaches them); the count stays.
   void reserve(int n) {
     if (n > capacity_) reallocate(n);
   }
@@ -97,11 +102,12 @@ class PArray {
     appendSlot() = std::move(copy);
   }
 
-  // Count and capacity 0; every slot destroyed and the storage freed.
+  // Count and capacity 0; every live slot destroyed and the storage freed.
   void clear() {
-    delete[] data_;
+    release(data_, live_, capacity_);
     data_ = nullptr;
     count_ = 0;
+    live_ = 0;
     capacity_ = 0;
   }
   // The same as clear.
@@ -112,6 +118,7 @@ class PArray {
     std::swap(count_, other.count_);
     std::swap(step_, other.step_);
     std::swap(capacity_, other.capacity_);
+    std::swap(live_, other.live_);
     std::swap(data_, other.data_);
   }
 
@@ -134,36 +141,54 @@ class PArray {
     return n;
   }
 
-  // New storage of `capacity` value-initialised slots; the counted elements move over.
+  // Raw storage of `capacity` slots, none live.
+  static T* allocate(int capacity) {
+    return std::allocator<T>().allocate(static_cast<size_t>(capacity));
+  }
+
+  // Destroys the first `live` slots of storage of `capacity` slots and frees it.
+  static void release(T* storage, int live, int capacity) {
+    if (!storage) return;
+    for (int i = 0; i < live; ++i) storage[i].~T();
+    std::allocator<T>().deallocate(storage, static_cast<size_t>(capacity));
+  }
+
+  // New storage of `capacity` slots; the counted elements move over, the rest stays raw.
   void reallocate(int capacity) {
-    T* fresh = new T[capacity]();
-    for (int i = 0; i < count_; ++i) fresh[i] = std::move(data_[i]);
-    delete[] data_;
+    T* fresh = allocate(capacity);
+    const int moved = count_ > 0 ? count_ : 0;
+    for (int i = 0; i < moved; ++i) new (fresh + i) T(std::move(data_[i]));
+    release(data_, live_, capacity_);
     data_ = fresh;
+    live_ = moved;
     capacity_ = capacity;
   }
 
   void copyFrom(const PArray& other) {
+    const int n = other.count_ > 0 ? other.count_ : 0;
     if (other.capacity_ > 0) {
-      data_ = new T[other.capacity_]();
+      data_ = allocate(other.capacity_);
       capacity_ = other.capacity_;
-      for (int i = 0; i < other.count_; ++i) data_[i] = other.data_[i];
+      for (; live_ < n; ++live_) new (data_ + live_) T(other.data_[live_]);
     }
-    count_ = other.count_ > 0 ? other.count_ : 0;
+    count_ = n;
   }
 
   void takeFrom(PArray& other) {
     count_ = other.count_;
     step_ = other.step_;
     capacity_ = other.capacity_;
+    live_ = other.live_;
     data_ = other.data_;
     other.count_ = 0;
     other.capacity_ = 0;
+    other.live_ = 0;
     other.data_ = nullptr;
   }
 
   int count_ = 0;
   int step_ = 100;
   int capacity_ = 0;
+  int live_ = 0;  // slots [0, live_) hold elements; live_ >= count_
   T* data_ = nullptr;
 };

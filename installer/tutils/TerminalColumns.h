@@ -1,7 +1,9 @@
-// Columns that text takes on a terminal, as the C library's wcwidth counts them: East Asian wide
-// and full-width characters two, combining marks and other zero-width characters none, control
-// characters none, every other character one. The table is our own, so the count is the same
-// whatever the locale of the machine.
+// Columns that text takes on a terminal: East Asian wide and full-width characters and emoji
+// shown as emoji (Emoji_Presentation) two; nonspacing and enclosing marks, format characters and
+// the conjoining Hangul vowels and final consonants none; control characters none; every other
+// character one. The table (TerminalColumnsTable.cpp) is generated from the Unicode data files by
+// scripts/gen-terminal-columns.py, so the count is the same whatever the locale of the machine; it
+// agrees with the C library's wcwidth of Debian 12 but where its test lists why not.
 #pragma once
 
 #include <cstddef>

@@ -113,7 +113,10 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
   }
   if (removeEmptied) {
     TUtils::DirListing rest;
-    if (rest.list(unified(base + "/*").c_str()) && rest.isEmpty()) removeDirectory(folder);
+    if (rest.list(unified(base + "/*").c_str()) && rest.isEmpty() &&
+        !(keep && keep(withoutTrailingSeparators(unified(base))))) {
+      removeDirectory(folder);
+    }
   }
   return count;
 }

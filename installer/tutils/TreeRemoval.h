@@ -10,8 +10,8 @@
 // matching folder counts without being deleted; a matching link is removed itself), -1 for a null
 // argument or a missing folder.
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied);
-// The same, leaving every matching file for which `keep` (given its path, separators unified to
-// backslashes) answers true.
+// The same, leaving every matching file, and every emptied folder, for which `keep` (given its
+// path, separators unified to backslashes) answers true.
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
                          const std::function<bool(const std::string&)>& keep);
 // Removes the folder when it is empty, together with each ancestor that holds nothing but the

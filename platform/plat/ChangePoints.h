@@ -20,6 +20,14 @@
 // process that makes the N-th change writes its line and then ends itself with SIGKILL: the kill
 // comes right after that change and before anything else, as a power cut or a killed process would
 // leave it.
+//
+// When PLAT_SYNC_TRACE also names a host folder, the log is a trace from which a test rebuilds
+// what a power cut leaves: a rename's line ends with a tab and the path it came from, and the
+// syncs are lines of their own (they are not changes: without the trace they are not written):
+// "fsync" (a file's bytes forced to disk; those bytes are saved in the trace folder as a file
+// named after the line's number), "fsyncdir" (a folder's entries), and "syncfs" (the file system
+// holding the path), followed by a "synced" line, with the saved bytes, for each file this process
+// wrote and had not synced since.
 #pragma once
 
 #include <string>
@@ -34,5 +42,14 @@ void noteChange(const char* kind, const std::string& hostPath);
 
 // The same for a change made through an open file descriptor (its path is looked up).
 void noteDescriptorChange(const char* kind, int fd);
+
+// A rename (counted as a change of `toHostPath`); the trace also names where it came from.
+void noteRename(const std::string& fromHostPath, const std::string& toHostPath);
+
+// A sync of the open file `fd`, in the trace only (with the file's bytes as they are now).
+void noteFileSync(int fd);
+
+// A sync of a folder ("fsyncdir") or a file system ("syncfs"), in the trace only.
+void noteSync(const char* kind, const std::string& hostPath);
 
 }  // namespace plat

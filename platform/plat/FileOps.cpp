@@ -227,7 +227,7 @@ bool removeDirectory(std::string_view path) {
 bool renameFile(std::string_view from, std::string_view to) {
   std::string a = host(from), b = host(to);
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
-    noteChange("rename", b);
+    noteRename(a, b);
     return true;
   }
   int err = errno;
@@ -236,7 +236,7 @@ bool renameFile(std::string_view from, std::string_view to) {
     struct stat st;
     if (::lstat(b.c_str(), &st) == 0) return fail(ERROR_ALREADY_EXISTS);
     if (::rename(a.c_str(), b.c_str()) == 0) {
-      noteChange("rename", b);
+      noteRename(a, b);
       return true;
     }
     err = errno;

@@ -144,7 +144,7 @@ bool replaceFile(std::string_view from, std::string_view to) {
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
     return fail(winErrorFromErrno(err));
   }
-  noteChange("rename", b);
+  noteRename(a, b);
   return true;
 }
 

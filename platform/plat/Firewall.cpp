@@ -15,6 +15,7 @@
 
 #include "plat/FileReplace.h"
 #include "plat/ChangePoints.h"
+#include "plat/DiskSync.h"
 #include "plat/DiskSpace.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -87,11 +88,13 @@ bool writeStore(const Store& store) {
   if (temp.empty()) return false;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
   bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
-            ::fsync(fd) == 0;
+            syncDescriptor(fd);
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-    noteChange("rename", path);
-    return true;
+    noteRename(temp, path);
+    // The rule is on disk once this returns: its folder is synced too.
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || syncHostFolder(slash == 0 ? "/" : path.substr(0, slash));
   }
   if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
   return false;

@@ -6,6 +6,7 @@
 #include "plat/Paths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -190,6 +191,35 @@ std::string knownFolder(KnownFolder folder) {
 }
 
 std::string tempFolder() { return knownFolder(KnownFolder::Temp); }
+
+bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  std::string host = toHostPath(windowsPath);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  const size_t slash = host.find_last_of('/');
+  if (host.empty() || slash == std::string::npos || slash == 0) return refuse("no folder");
+  const std::string parent = host.substr(0, slash);
+  if (!makeHostFolders(parent, 0755)) return refuse("its parent folder cannot be made");
+  if (::mkdir(host.c_str(), 0700) == 0) {
+    noteChange("mkdir", host);
+  } else if (errno != EEXIST) {
+    return refuse(std::string("it cannot be made (") + std::strerror(errno) + ")");
+  }
+  struct stat st;
+  if (::lstat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return refuse("its parent is not a folder");
+  }
+  if (st.st_mode & S_IWOTH) return refuse("its parent folder is writable by others");
+  if (::lstat(host.c_str(), &st) != 0) return refuse(std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) return refuse("it is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return refuse("it is not a folder");
+  if (st.st_uid != ::geteuid()) return refuse("it is not owned by the running user");
+  if ((st.st_mode & 0777) != 0700) return refuse("others may use it (its mode is not 0700)");
+  return true;
+}
 
 bool isKnownFolder(std::string_view windowsPath) {
   auto key = [](std::string_view path) {

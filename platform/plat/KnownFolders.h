@@ -36,6 +36,13 @@ bool isKnownFolder(std::string_view windowsPath);
 // Windows path of the user's temporary folder (KnownFolder::Temp, private to the user).
 std::string tempFolder();
 
+// Makes the folder at the Windows path, and the folders above it that are missing, as a folder
+// only the running user may enter, read or write: a new one gets mode 0700. The folder (new or
+// found) must then be a folder, not a symbolic link, owned by the running user with no access for
+// others (mode 0700), in a folder that is not a link and that others may not write. False with the
+// reason in *why (may be null) when it is not; nothing found is changed.
+bool makePrivateFolder(std::string_view windowsPath, std::string* why);
+
 // Name of the machine's user: the host account name ("user" when it cannot be read).
 std::string userName();
 

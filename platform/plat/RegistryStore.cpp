@@ -1,6 +1,7 @@
 #include "plat/RegistryStore.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/DiskSync.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/FileReplace.h"
@@ -93,7 +94,7 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
     if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
-  if (!writeFileBytes(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
+  if (!writeFileBytes(fd, text.data(), text.size()) || !syncDescriptor(fd)) {
     int err = errno;
     ::close(fd);
     if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
@@ -104,7 +105,13 @@ unsigned replaceFile(const std::string& path, const std::string& text) {
     if (::unlink(tmp.c_str()) == 0) noteChange("delete", tmp);
     return winErrorFromErrno(err);
   }
-  noteChange("rename", path);
+  noteRename(tmp, path);
+  // The new name is on disk before anything that relies on the change (a log deleted after an
+  // unregistration).
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && !syncHostFolder(slash == 0 ? "/" : path.substr(0, slash))) {
+    return winErrorFromErrno(errno);
+  }
   return ERROR_SUCCESS;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plat/File.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
 
@@ -108,6 +109,37 @@ FILE* openSharedFileForReading(const char* windowsPath, std::string* why) {
     ::close(fd);
   }
   return file;
+}
+
+bool isPrivateFile(FILE* opened, const char* windowsPath, std::string* why) {
+  if (!opened || !windowsPath || !*windowsPath) {
+    setReason(why, "no file");
+    return false;
+  }
+  struct stat atPath, file;
+  if (::lstat(toHostPath(windowsPath).c_str(), &atPath) != 0 ||
+      ::fstat(streamDescriptor(opened), &file) != 0) {
+    setReason(why, std::strerror(errno));
+    return false;
+  }
+  if (S_ISLNK(atPath.st_mode)) {
+    setReason(why, "it is a symbolic link");
+    return false;
+  }
+  if (atPath.st_dev != file.st_dev || atPath.st_ino != file.st_ino) {
+    setReason(why, "it was replaced");
+    return false;
+  }
+  if (!statusIsSafe(file, why)) return false;
+  if (file.st_nlink != 1) {
+    setReason(why, "it has other names (hard links)");
+    return false;
+  }
+  if (file.st_mode & 077) {
+    setReason(why, "others may read or write it");
+    return false;
+  }
+  return true;
 }
 
 bool crossesLinkedFolder(const char* windowsPath) {

@@ -21,6 +21,12 @@ bool isSafeSharedFile(const char* windowsPath, std::string* why);
 // (the reason in *why, may be null).
 FILE* openSharedFileForReading(const char* windowsPath, std::string* why);
 
+// True when the stream opened at the Windows path is a file of the running user alone: the path
+// names that very file, which is a plain file (not a symbolic link, one name only) owned by the
+// running user, and nobody else may read or write it (no mode bit for the group or others).
+// Otherwise false with the reason in *why (may be null).
+bool isPrivateFile(FILE* opened, const char* windowsPath, std::string* why);
+
 // True when a folder on the way to the Windows path, below its drive or share root, is a symbolic
 // link: a file named by a shared list is never deleted through one.
 bool crossesLinkedFolder(const char* windowsPath);

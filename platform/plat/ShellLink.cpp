@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/ChangePoints.h"
+#include "plat/DiskSync.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/FileReplace.h"
@@ -213,13 +214,19 @@ bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& by
     }
     return false;
   }
-  bool ok =
-      writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
+            syncDescriptor(fd);
   const int err = errno;
   if (::close(fd) != 0 && ok) ok = false;
   if (ok && ::rename(temp.c_str(), host.c_str()) == 0) {
-    noteChange("rename", host);
-    return true;
+    noteRename(temp, host);
+    // The link is on disk once this returns: its folder is synced too.
+    const size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos || syncHostFolder(slash == 0 ? "/" : host.substr(0, slash))) {
+      return true;
+    }
+    setLastErrorFromErrno(errno);
+    return false;
   }
   setLastErrorFromErrno(ok ? errno : err);
   if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);

@@ -2,6 +2,7 @@
 
 #include "plat/Errors.h"
 #include "plat/ChangePoints.h"
+#include "plat/DiskSync.h"
 #include "plat/File.h"
 #include "plat/Paths.h"
 
@@ -24,14 +25,14 @@ bool syncFile(FILE* f) {
   int fd = streamDescriptor(f);
   // A stream without a descriptor of its own has nothing more to send to the disk than its flush.
   if (fd < 0) return true;
-  return ::fsync(fd) == 0;
+  return syncDescriptor(fd);
 }
 
 bool syncFileAt(std::string_view windowsPath) {
   const std::string host = toHostPath(windowsPath);
   const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = syncDescriptor(fd);
   const int err = errno;
   ::close(fd);
   errno = err;

@@ -192,6 +192,14 @@ int Tarn_TarnRenderer_load(TarnSdkRenderer* r, const char* path, int autoCommit)
   return r->load(path, autoCommit);
 }
 
+const char* Tarn_TarnRenderer_getLastParserErrorText(TarnSdkRenderer* r) {
+  COUNT_CALL();
+  if (!r) return nullptr;
+  thread_local std::string text;
+  text = r->lastLoadError();
+  return text.c_str();
+}
+
 int Tarn_TarnRenderer_startSync(TarnSdkRenderer* r) {
   COUNT_CALL();
   return r ? r->startRender() : -1;

@@ -271,6 +271,11 @@ int TarnSdkRenderer::commit() {
   return 0;
 }
 
+std::string TarnSdkRenderer::lastLoadError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastLoadError_;
+}
+
 uint64_t TarnSdkRenderer::commitCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   return commits_;
@@ -285,8 +290,11 @@ void TarnSdkRenderer::reset() {
 
 int TarnSdkRenderer::load(const std::string& path, int autoCommit) {
   SceneFile scene;
-  if (!readSceneFile(path, scene)) return -1;
+  std::string error;
+  const bool read = readSceneFile(path, scene, error);
   std::lock_guard<std::mutex> lock(mutex_);
+  lastLoadError_ = read ? std::string() : error;
+  if (!read) return -1;
   int result = 0;
   std::vector<int64_t> ids;
   for (const auto& plugin : scene.plugins) {

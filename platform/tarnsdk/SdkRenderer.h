@@ -113,9 +113,11 @@ struct TarnSdkRenderer {
   int commit();
   uint64_t commitCount();
 
-  // Scene: empties it, or reads a scene file (see SceneFile.h) into it.
+  // Scene: empties it, or reads a scene file (see SceneFile.h) into it. A file that is not read
+  // gives -1 and leaves why in lastLoadError ("" after a load that read its file).
   void reset();
   int load(const std::string& path, int autoCommit);
+  std::string lastLoadError();
 
   // Distributed-rendering hosts: texts of addresses separated by ';', kept in the order added.
   void addHosts(const std::string& text);
@@ -176,6 +178,7 @@ struct TarnSdkRenderer {
   std::vector<Pending> pending_;
   uint64_t commits_ = 0;
   std::vector<std::string> hosts_;
+  std::string lastLoadError_;
   Callback callbacks_[tarnsdk::kEventCount];
   int state_ = tarnsdk::kStateIdle;
   std::atomic<bool> stop_{false};

@@ -54,7 +54,7 @@
   U(Tarn_TarnRenderer_getLastErrorCode) \
   U(Tarn_TarnRenderer_getLastParserErrorFileName) \
   U(Tarn_TarnRenderer_getLastParserErrorFileLine) \
-  U(Tarn_TarnRenderer_getLastParserErrorText) \
+  T(Tarn_TarnRenderer_getLastParserErrorText) \
   T(Tarn_TarnRenderer_setRenderMode) \
   T(Tarn_TarnRenderer_getRenderMode) \
   T(Tarn_TarnRenderer_setRenderOptions) \

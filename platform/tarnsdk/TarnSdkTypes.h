@@ -121,6 +121,9 @@ using Tarn_TarnRenderer_clientRemoveHosts_fn = int(TarnSdkRenderer*, const char*
 using Tarn_TarnRenderer_clientGetAllHosts_fn = char*(TarnSdkRenderer*);  // F
 // Reads a scene file into the renderer.
 using Tarn_TarnRenderer_load_fn = int(TarnSdkRenderer*, const char* path, int autoCommit);
+// Why the renderer's last load did not read its file ("" when it did, null for no renderer): a
+// text kept by the library until the calling thread's next call of the entry.
+using Tarn_TarnRenderer_getLastParserErrorText_fn = const char*(TarnSdkRenderer*);
 using Tarn_TarnRenderer_startSync_fn = int(TarnSdkRenderer*);
 using Tarn_TarnRenderer_stop_fn = int(TarnSdkRenderer*);
 using Tarn_TarnRenderer_setPropertyValueByID_fn = int(TarnSdkRenderer*, int64_t id,

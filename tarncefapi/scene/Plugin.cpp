@@ -17,6 +17,11 @@ Plugin::Plugin(std::string className, std::string name, std::string type, bool n
 
 Plugin::~Plugin() = default;
 
+void Plugin::tellOwnerValuesChanged() {
+  referencesPending_ = true;
+  if (PluginContainer* owner = this->owner()) owner->pluginValuesChanged(*this);
+}
+
 void Plugin::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
 
 void Plugin::release() {
@@ -26,6 +31,7 @@ void Plugin::release() {
 bool Plugin::moveParamToUserData(const std::string& oldKey, const std::string& newKey,
                                  bool invert) {
   PluginOwnerLock guard(*this);
+  noteValuesChanged();
   const auto found = params_.find(oldKey);
   if (found == params_.end()) return false;
   if (!invert) {
@@ -39,6 +45,7 @@ bool Plugin::moveParamToUserData(const std::string& oldKey, const std::string& n
 
 void Plugin::removeParam(const std::string& key) {
   PluginOwnerLock guard(*this);
+  noteValuesChanged();
   params_.erase(key);
   userData_.erase(key);
 }

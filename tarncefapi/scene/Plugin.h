@@ -51,16 +51,25 @@ class Plugin {
 
   // The maps themselves, for code that holds the owning container's lock: the guard of that lock
   // is passed along, so a call without one does not compile. A record without an owner is private
-  // to its maker, who passes the guard of whichever container it is about to join.
-  TextMap& params(const CriticalSectionLock& /*held*/) { return params_; }
+  // to its maker, who passes the guard of whichever container it is about to join. Handing a map
+  // out for writing tells the owner that the record's references may change (its referrer index
+  // reads them again when next asked); code that only reads takes the const view.
+  TextMap& params(const CriticalSectionLock& /*held*/) {
+    noteValuesChanged();
+    return params_;
+  }
   const TextMap& params(const CriticalSectionLock& /*held*/) const { return params_; }
-  TextMap& userData(const CriticalSectionLock& /*held*/) { return userData_; }
+  TextMap& userData(const CriticalSectionLock& /*held*/) {
+    noteValuesChanged();
+    return userData_;
+  }
   const TextMap& userData(const CriticalSectionLock& /*held*/) const { return userData_; }
 
   // The class name changes only when the upgrade of an older file converts a record into another
   // class; the guard of the owning container's lock (or of the maker's, for a record without an
   // owner) is passed along.
   void setClassName(const CriticalSectionLock& /*held*/, std::string className) {
+    noteValuesChanged();
     className_ = std::move(className);
   }
 
@@ -131,6 +140,14 @@ class Plugin {
  private:
   friend class PluginContainer;
   friend class Scene;
+  friend class ReferrerIndex;
+
+  // The owner is told once until its referrer index has read the record again; the caller holds
+  // the owner's lock (or the record has no owner).
+  void noteValuesChanged() {
+    if (!referencesPending_) tellOwnerValuesChanged();
+  }
+  void tellOwnerValuesChanged();
 
   // Set by the owning container under its lock.
   void setName(std::string name) { name_ = std::move(name); }
@@ -148,6 +165,9 @@ class Plugin {
   TextMap params_;
   TextMap userData_;
   std::atomic<PluginContainer*> owner_;
+  // The owner's referrer index will read the record again (see noteValuesChanged); guarded by the
+  // owner's lock.
+  bool referencesPending_ = false;
   std::atomic<int32_t> refCount_{0};
 };
 

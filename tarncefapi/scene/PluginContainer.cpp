@@ -73,8 +73,8 @@ bool PluginContainer::lookupValue(const std::string& pluginName, const std::stri
   CriticalSectionLock guard(lock_);
   const auto plugin = findEntry(pluginName);
   if (plugin == plugins_.end()) return false;
-  const TextMap& map =
-      fromUserData ? plugin->second->userData(guard) : plugin->second->params(guard);
+  const Plugin& record = *plugin->second;
+  const TextMap& map = fromUserData ? record.userData(guard) : record.params(guard);
   const auto found = map.find(key);
   if (found == map.end()) return false;
   out = found->second;
@@ -244,6 +244,7 @@ PluginContainer::PluginMap PluginContainer::takeAllEntries() {
     if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
   }
   index_.clear();
+  referrers_.clear();
   numberHints_.clear();
   ++entryRemovals_;
   PluginMap all;
@@ -260,8 +261,10 @@ void PluginContainer::takeOverAllEntries(PluginContainer& from) {
   ++entryRemovals_;
   ++from.entryRemovals_;
   std::swap(index_, from.index_);
+  referrers_.swap(from.referrers_);
   numberHints_.swap(from.numberHints_);
   from.index_.clear();
+  from.referrers_.clear();
   from.numberHints_.clear();
   for (auto& [name, plugin] : plugins_) {
     if (plugin && plugin->owner() == &from) plugin->setOwner(this);
@@ -290,6 +293,7 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
   index_.erase(entry);
+  if (record) referrers_.left(*record);
   ++entryRemovals_;
   return plugins_.erase(entry);
 }
@@ -299,6 +303,7 @@ PluginContainer::PluginMap::iterator PluginContainer::insertEntry(PluginMap::con
                                                                   PluginRef record) {
   const auto entry = plugins_.emplace_hint(hint, std::move(name), std::move(record));
   index_.insert(entry);
+  if (entry->second) noteEntered(*entry->second);
   return entry;
 }
 
@@ -309,11 +314,18 @@ bool PluginContainer::insertNode(PluginMap::node_type& node, PluginMap::const_it
 }
 
 void PluginContainer::placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
-  index_.insert(plugins_.insert(hint, std::move(node)));
+  const auto entry = plugins_.insert(hint, std::move(node));
+  index_.insert(entry);
+  if (entry->second) noteEntered(*entry->second);
+}
+
+void PluginContainer::noteEntered(Plugin& record) {
+  referrers_.entered(record, record.owner() == this);
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
   index_.erase(entry);
+  if (entry->second) referrers_.left(*entry->second);
   ++entryRemovals_;
   return plugins_.extract(entry);
 }
@@ -386,10 +398,11 @@ void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
   std::vector<std::string_view> names;
   names.reserve(taken.size());
   for (const auto& node : taken) names.emplace_back(node.key());
+  std::vector<Plugin*> referrers;
+  referrers_.referrersOf(held, names, referrers);
   const ErasedNames gone(std::move(names));
   ClassSummaryCache summaries;
-  for (auto& [remainingName, remaining] : plugins_)
-    clearReferencesIn(held, *remaining, gone, summaries);
+  for (Plugin* remaining : referrers) clearReferencesIn(held, *remaining, gone, summaries);
 }
 
 void PluginContainer::clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
@@ -604,8 +617,9 @@ void PluginContainer::clear() {
   for (auto& [name, plugin] : plugins_) {
     if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
   }
-  // The index's one large table goes before the many small records.
+  // The indexes' tables go before the many small records.
   index_.clear();
+  referrers_.clear();
   plugins_.clear();
   numberHints_.clear();
   ++entryRemovals_;
@@ -642,8 +656,9 @@ void PluginContainer::collectDepsInto(const CriticalSectionLock& held, Plugin* p
   for (Plugin* next = plugin; next;) {
     const size_t first = pending.size();
     if (const ClassSummary* summary = summaries.of(next->className())) {
-      collectReferencedFromMap(*summary, next->params(held), pending);
-      collectReferencedFromMap(*summary, next->userData(held), pending);
+      const Plugin& reading = *next;
+      collectReferencedFromMap(*summary, reading.params(held), pending);
+      collectReferencedFromMap(*summary, reading.userData(held), pending);
     }
     // Visited in the order the entries name them, as nested calls would have.
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());

@@ -9,6 +9,7 @@
 #include "scene/HostEvents.h"
 #include "scene/Plugin.h"
 #include "scene/PluginNameIndex.h"
+#include "scene/ReferrerIndex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -221,6 +222,16 @@ class PluginContainer {
   void getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin, PluginList& out);
   CriticalSection& criticalSection() { return lock_; }
 
+  // The record, which this container owns, was handed out for writing (Plugin::noteValuesChanged):
+  // the referrer index reads its references again when next asked. The caller holds the lock.
+  void pluginValuesChanged(Plugin& record) { referrers_.changed(record); }
+  // The plugins whose references name the name or lie below it (a superset: see ReferrerIndex),
+  // once each; for code that holds the lock.
+  void referrersOf(const CriticalSectionLock& held, std::string_view name,
+                   std::vector<Plugin*>& out) {
+    referrers_.referrersOf(held, name, out);
+  }
+
  protected:
   PluginContainer();
 
@@ -240,7 +251,8 @@ class PluginContainer {
   // One entry out of the map into `taken`, the record leaving the container; answers the next.
   PluginMap::iterator takeEntry(PluginMap::iterator entry,
                                 std::vector<PluginMap::node_type>& taken);
-  // Clears, in every remaining record, the references to the taken names and to their children.
+  // Clears, in every remaining record that refers to them, the references to the taken names and
+  // to their children.
   void clearReferencesTo(const CriticalSectionLock& held,
                          const std::vector<PluginMap::node_type>& taken);
   // The same in one record.
@@ -273,6 +285,8 @@ class PluginContainer {
   // The same for a name the map is known not to hold.
   void placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
   PluginMap::node_type extractEntry(PluginMap::iterator entry);
+  // An entry of the record entered the map: the referrer index learns of it.
+  void noteEntered(Plugin& record);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.
@@ -304,6 +318,9 @@ class PluginContainer {
   PluginMap plugins_;
   // Every entry of plugins_ by its name.
   PluginNameIndex index_;
+  // The records of plugins_ by the names their references give; kept in step by the same entry
+  // points as index_.
+  ReferrerIndex referrers_;
   CriticalSection lock_;
   // Per base of firstFreeNumberedName: every number below the hint is held by a plugin.
   std::unordered_map<std::string, long long> numberHints_;

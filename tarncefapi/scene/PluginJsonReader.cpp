@@ -87,8 +87,9 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
   const auto readElement = [&](const picojson::value& element) {
     if (!element.is<picojson::object>()) {
       debugOutput(text);
-      debugOutput(
-          "Failed to parse json, updatePluginFromJson expects an object, or a list of objects");
+      outMainName =
+          "Failed to parse json, updatePluginFromJson expects an object, or a list of objects";
+      debugOutput(outMainName);
       return false;
     }
     const auto& object = element.get<picojson::object>();
@@ -100,8 +101,9 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
 
     const int metaVersion = pluginMetaVersion();
     if (metaVersion < truncatedVersion(version)) {
-      debugOutput("Invalid JSON version \"" + versionText(version) +
-                  "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n");
+      outMainName = "Invalid JSON version \"" + versionText(version) +
+                    "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n";
+      debugOutput(outMainName);
       return false;
     }
     if (name.empty()) {
@@ -155,11 +157,12 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
     return true;
   };
   // The whole text is checked before the first element is read, so a text that does not parse
-  // reads nothing and leaves the out text alone.
+  // reads nothing; the parser's message is the out text, for a caller to tell its user why.
   bool stopped = false;
   const std::string parseError = forEachSceneJsonElement(text, readElement, stopped);
   if (!parseError.empty()) {
     debugOutput(parseError);
+    outMainName = parseError;
     return false;
   }
   if (stopped) return false;

@@ -13,9 +13,10 @@ class PluginContainer;
 // container (see mergeHelperScene). Create mode adds new plugins, made with the metadata defaults,
 // and gives a clashing top-level name a unique one; update mode updates the plugins of the same
 // names, and creates a missing one only with createWhenMissing. Values the metadata check refuses
-// are dropped without a word. The out text receives the main plugin's name, or an error text for
-// the failures that have one; a failed read leaves the container untouched. Holds the container's
-// lock for the whole read.
+// are dropped without a word. The out text receives the main plugin's name, or on failure its
+// error text (a text that does not parse: the parser's message; an element that is no object and
+// a version above the metadata's: the line that also goes to the debugger output); a failed read
+// leaves the container untouched. Holds the container's lock for the whole read.
 bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
                      PluginContainer& container, std::string& outMainName, bool updateMode);
 

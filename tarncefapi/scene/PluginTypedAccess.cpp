@@ -91,6 +91,7 @@ bool Plugin::readText(const std::string& key, std::string& out, bool fromUserDat
 
 bool Plugin::storeText(const std::string& key, std::string text, bool toUserData) {
   PluginOwnerLock guard(*this);
+  noteValuesChanged();
   if (!toUserData) {
     const auto found = params_.find(key);
     if (found == params_.end()) return false;

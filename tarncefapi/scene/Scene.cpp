@@ -1,6 +1,7 @@
 #include "scene/Scene.h"
 
 #include "scene/AssetXmlReader.h"
+#include "scene/FreshSceneAddresses.h"
 #include "scene/ModuleFolder.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
@@ -19,6 +20,14 @@ Scene::Scene(std::string name, bool privateHelper)
     : name_(std::move(name)), privateHelper_(privateHelper) {}
 
 Scene::~Scene() { clear(); }
+
+void* Scene::operator new(size_t size, FreshAddress) { return takeFreshSceneBlock(size); }
+
+void Scene::operator delete(void* block) noexcept {
+  if (!releaseFreshSceneBlock(block)) ::operator delete(block);
+}
+
+void Scene::operator delete(void* block, FreshAddress) noexcept { releaseFreshSceneBlock(block); }
 
 bool Scene::setParam(const std::string& pluginName, const std::string& param,
                      const std::string& value) {
@@ -71,12 +80,19 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   if (target == oldName || (findEntry(target) != plugins_.end())) return false;
   if (target.compare(0, oldName.size() + 1, oldName + "/") == 0) return false;
 
-  // The records to re-key, taken from one snapshot of the names before anything changes.
+  // The records to re-key, taken from one snapshot of the names before anything changes: the old
+  // name's entry and the run of its children.
   std::vector<std::pair<std::string, std::string>> renames;
-  for (const auto& [name, plugin] : plugins_) {
+  auto addRename = [&](const std::string& name) {
     std::string renamed = name;
     if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
-  }
+  };
+  if (findEntry(oldName) != plugins_.end()) addRename(oldName);
+  const std::string childPrefix = oldName + "/";
+  for (auto child = plugins_.lower_bound(childPrefix);
+       child != plugins_.end() && child->first.compare(0, childPrefix.size(), childPrefix) == 0;
+       ++child)
+    addRename(child->first);
   // A new name held by a record that stays where it is would be lost; one held by a record that
   // moves away itself (renaming "/a/b" to "/a" moves "/a/b/b" onto "/a/b") is free once it moved.
   std::set<std::string> moving;
@@ -86,7 +102,10 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
       return false;
   }
 
-  for (auto& [name, plugin] : plugins_) {
+  // Only the plugins whose references name the old name or a child of it can change.
+  std::vector<Plugin*> referrers;
+  referrersOf(guard, oldName, referrers);
+  for (Plugin* plugin : referrers) {
     rewritePluginReferences(*this, *plugin, plugin->params(guard), oldName, target);
     rewritePluginReferences(*this, *plugin, plugin->userData(guard), oldName, target);
   }

@@ -5,6 +5,7 @@
 #include "scene/FolderFileIndex.h"
 #include "scene/PluginContainer.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,16 @@ class Scene : public PluginContainer {
   // makes the scenes of the process; a scene made elsewhere is private to its maker.
   explicit Scene(std::string name);
   ~Scene() override;
+
+  // The scene manager makes the scenes whose pointers hosts are given with
+  // `new (Scene::FreshAddress{}) Scene(name)`: at addresses no such scene had before
+  // (FreshSceneAddresses), so that a deleted scene's pointer never names a later scene. Other
+  // scenes come from the ordinary heap; either kind goes with delete.
+  struct FreshAddress {};
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t size, FreshAddress);
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, FreshAddress) noexcept;
 
   bool setParam(const std::string& pluginName, const std::string& param,
                 const std::string& value) override;

@@ -35,7 +35,8 @@ SceneRef SceneManager::acquireActive() {
 SceneRef SceneManager::createLocked(const std::string& name, bool makeActive,
                                     std::vector<SceneRef>& released) {
   if (scenes_.count(name) != 0) return SceneRef();
-  SceneRef scene(new Scene(name));
+  // At addresses no scene of the manager had: a host's pointer to a deleted scene stays refused.
+  SceneRef scene(new (Scene::FreshAddress{}) Scene(name));
   sceneSlot(name) = scene;
   registered_.insert(scene.get());
   if (makeActive) {

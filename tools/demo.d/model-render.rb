@@ -2,7 +2,10 @@
 # scripts do with a model, reduced to what the picture needs.
 #
 #   ruby model-render.rb <sketchup stand-in dir> <module> <loader> <model> <sdk library> <work dir>
-#                        [<width>x<height> of the picture, 640x480 when not given]
+#                        [<width>x<height> of the picture, 640x480 when not given] [frame]
+#
+# The camera looks at the sample house; with "frame" it looks at the whole model from the front
+# left, above (for models of another size).
 #
 # 1. The SketchUp stand-in's classes, Tarn defined, the module required and started (Tarn.init).
 # 2. The model opened; Tarn.parse_model gives one mesh template per definition and "Model".
@@ -18,8 +21,9 @@
 #    (Fiddle) loads it, renders it at the same size and compresses its picture to PNG:
 #    <work dir>/model.png.
 $stdout.sync = true
-sketchup_dir, module_path, loader, model_path, sdk_path, work, picture_size = ARGV
-abort "usage: model-render.rb SKETCHUP_DIR MODULE LOADER MODEL SDK WORK [WIDTHxHEIGHT]" unless work
+sketchup_dir, module_path, loader, model_path, sdk_path, work, picture_size, view = ARGV
+abort "usage: model-render.rb SKETCHUP_DIR MODULE LOADER MODEL SDK WORK [WIDTHxHEIGHT [frame]]" unless work
+abort "model-render: the view is \"frame\" or none, not #{view}" unless [nil, "frame"].include?(view)
 width, height = (picture_size || "640x480").split("x", 2).map { |n| Integer(n, 10, exception: false) }
 unless width&.positive? && height&.positive?
   abort "model-render: the picture size is WIDTHxHEIGHT, not #{picture_size}"
@@ -63,7 +67,7 @@ def plugin_name(*parts) = "/" + parts.map { |p| p.to_s.gsub(/\s+/, "_") }.join("
 
 definitions = model.definitions.to_a
 puts "model #{File.basename(model_path)}: #{model.materials.to_a.size} materials, " \
-     "#{definitions.size} definitions (#{definitions.map(&:name).join(', ')})"
+     "#{definitions.size} definitions (#{definitions.first(8).map(&:name).join(', ')}#{definitions.size > 8 ? ', ...' : ''})"
 
 # --- the model's templates ---
 templates = Tarn.parse_model(model)
@@ -74,7 +78,8 @@ end
 with_faces = templates.reject { |_, t| t.empty? }
 puts "Tarn.parse_model: #{templates.size} templates, #{with_faces.size} with faces, " \
      "#{with_faces.values.sum { |t| t.faces.size / 3 }} triangles (materials: front | back where the sides differ)"
-templates.each do |key, t|
+listed = templates.size > 20 ? templates.first(8) : templates
+listed.each do |key, t|
   if t.empty?
     puts format("  %-8s no faces of its own", label.(key))
   else
@@ -82,10 +87,11 @@ templates.each do |key, t|
                 material_names.(t).join(", "), t.inherit? ? " (instances may pass theirs on)" : "")
   end
 end
+puts "  ... and #{templates.size - listed.size} more" if listed.size < templates.size
 
 # --- the live renderer's scene ---
 # Parameters given as texts go through the active scene of the bridge. The scene lives as long as
-# its Ruby object: the session keeps the object until it ends.
+# its Ruby object (pim/README.md): the session keeps the object in this variable until it ends.
 scene = Tarn::Scene.new("house")
 scene.activate
 created = []
@@ -181,11 +187,22 @@ end
 place.("Model", Geom::Transformation.new, ["Model"])
 walk.(model.entities, Geom::Transformation.new, [])
 puts "nodes: #{nodes.size} placed meshes"
-nodes.each { |path, origin| puts format("  %-36s at (%s)", path, origin.map { |v| format("%g", v) }.join(", ")) }
+shown = nodes.size > 20 ? nodes.first(8) : nodes
+shown.each { |path, origin| puts format("  %-36s at (%s)", path, origin.map { |v| format("%g", v) }.join(", ")) }
+puts "  ... and #{nodes.size - shown.size} more" if shown.size < nodes.size
 
 # A camera looking at the houses from the front left, above; a white dome light.
 eye = [24.0, -22.0, 14.0]
 target = [8.0, 3.0, 2.0]
+if view == "frame"
+  # The box of the nodes' origins, one unit further for what they place.
+  origins = nodes.map { |_, origin| origin }
+  lo = (0..2).map { |k| origins.map { |o| o[k] }.min }
+  hi = (0..2).map { |k| origins.map { |o| o[k] }.max + 1.0 }
+  target = lo.zip(hi).map { |a, b| (a + b) / 2 }
+  size = lo.zip(hi).map { |a, b| b - a }.max
+  eye = [target[0] - 0.35 * size, target[1] - 0.95 * size, target[2] + 0.65 * size]
+end
 sub = ->(a, b) { a.zip(b).map { |x, y| x - y } }
 unit = ->(v) { l = Math.sqrt(v.sum { |x| x * x }); v.map { |x| x / l } }
 cross = ->(a, b) { [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]] }
@@ -252,8 +269,12 @@ code = Fiddle::Pointer.malloc(8, Fiddle::RUBY_FREE)
 code[0, 8] = "\0" * 8
 renderer = create.(options, code)
 fail_with("the SDK made no renderer (#{code[0, 8].unpack1('q')})") if renderer.null?
+load_error = entry.("Tarn_TarnRenderer_getLastParserErrorText", [P], P)
 loaded = load_scene.(renderer, scene_file, 1)
-fail_with("the SDK refused the scene file (#{loaded})") unless loaded.zero?
+unless loaded.zero?
+  why = load_error.(renderer)
+  fail_with("the SDK refused the scene file (#{loaded})#{why.null? || why.to_s.empty? ? '' : ": #{why}"}")
+end
 fail_with("the SDK refused the size #{width}x#{height}") unless set_size.(renderer, width, height, 3).zero?
 render.(renderer)
 deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + 300

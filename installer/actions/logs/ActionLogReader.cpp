@@ -28,7 +28,12 @@ const KindWord kKinds[] = {
     {kWordRegVal, kRecordRegVal},
     {kWordVar, kRecordVar},
     {kWordExisted, kRecordExisted},
+    {kWordLogFormat, kRecordLogFormat},
+    {kWordLogEnd, kRecordLogEnd},
 };
+
+// The line numbers of a log's header lines and of its format line (counting from 0).
+constexpr long kFormatLineIndex = 2;
 
 // The tokens of a text separated by runs of TABs.
 std::vector<std::string> tokens(const char* text) {
@@ -49,6 +54,33 @@ bool readActionLogLine(FILE* file, std::string* line) {
   if (!readWholeLine(file, line)) return false;
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
+}
+
+ActionLogEnding readActionLogEnding(FILE* file) {
+  ActionLogEnding ending;
+  if (!file) return ending;
+  const long where = std::ftell(file);
+  std::rewind(file);
+  std::string line;
+  long lines = 0;
+  bool lastEnded = false;
+  bool lastIsEnd = false;
+  for (; readWholeLine(file, &line); ++lines) {
+    // readWholeLine keeps no LF: a line ended by one is followed by more bytes or by the end of a
+    // file whose last byte is that LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lines == kFormatLineIndex) {
+      ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
+    }
+    lastIsEnd = line == actionLogWord(kWordLogEnd);
+  }
+  if (lines > 0 && std::fseek(file, -1, SEEK_END) == 0) lastEnded = std::fgetc(file) == '\n';
+  const bool error = std::ferror(file) != 0;
+  std::clearerr(file);
+  if (where >= 0) std::fseek(file, where, SEEK_SET);
+  ending.whole =
+      !error && lines > kFormatLineIndex && lastEnded && (!ending.formatLine || lastIsEnd);
+  return ending;
 }
 
 ActionLogRecord parseActionLogRecord(const std::string& line) {

@@ -25,8 +25,10 @@ enum ActionLogRecordKind {
   kRecordRegKey,
   kRecordRegVal,
   kRecordVar,
-  kRecordExisted,  // "EXISTED" TAB path: the FILE CREATE or SHORTCUT record that follows names a
-                   // file or link that was there before the installation (its path in `path`)
+  kRecordExisted,    // "EXISTED" TAB path: the FILE CREATE or SHORTCUT record that follows names a
+                     // file or link that was there before the installation (its path in `path`)
+  kRecordLogFormat,  // "LOGFORMAT" TAB version: the log ends with an end record when whole
+  kRecordLogEnd,     // "LOGEND": the log's writer finished it
 };
 
 struct ActionLogRecord {
@@ -56,6 +58,18 @@ bool readActionLogLine(FILE* file, std::string* line);
 
 // The record of a (trimmed) line.
 ActionLogRecord parseActionLogRecord(const std::string& line);
+
+// Whether a log was written to its end. Every line a writer puts in the log ends with its line end,
+// and every log the installation writes has more than its two header lines (the variables block
+// follows them). A log whose third line is the format line ("LOGFORMAT") is whole only when its
+// last line is the end record ("LOGEND"); a log written before logs had the format line is taken
+// as whole when it has more than two lines and its last line ends with a line end.
+struct ActionLogEnding {
+  bool formatLine = false;  // the third line is the format line
+  bool whole = false;
+};
+// Reads the file from its start; the file's position is put back where it was.
+ActionLogEnding readActionLogEnding(FILE* file);
 
 // Number of tokens a REGKEY or REGVAL line must have.
 const int kRegistryRecordTokens = 3;

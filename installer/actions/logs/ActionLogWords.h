@@ -27,13 +27,17 @@ enum ActionLogWord {
   kWordAdd,
   kWordNone,
   kWordExisted,
+  kWordLogFormat,
+  kWordLogEnd,
   kActionLogWordCount
 };
 
 // "FILE", "DIR", "SHORTCUT", "NUMVARS", "MODIFYFILE", "ENV", "INI", "FIREWALL", "REGKEY",
-// "REGVAL", "CREATE", "OVER", "APP", "PORT", "VAR", "ADDAFTER", "REPLACE", "ADD", "NONE", and
+// "REGVAL", "CREATE", "OVER", "APP", "PORT", "VAR", "ADDAFTER", "REPLACE", "ADD", "NONE",
 // "EXISTED" (a line of its own, which readers that do not know it pass over as they pass over any
-// other unknown line).
+// other unknown line), and the two lines that tell a whole log from one cut short, passed over the
+// same way: "LOGFORMAT" TAB version (the third line, right after the two header lines) and
+// "LOGEND" (the last line of a log written to its end).
 extern const char* const kActionLogWords[kActionLogWordCount];
 
 inline const char* actionLogWord(ActionLogWord word) { return kActionLogWords[word]; }

@@ -54,6 +54,16 @@ int openActionLogSink(PFileConsole& sink, const char* path, int mode) {
   return sink.open(path, mode);
 }
 
+TUtils::ErrorChain writeLogFormatRecord(PConsole& sink) {
+  sink.logLineUncut("%s%c%d", actionLogWord(kWordLogFormat), kTab, kActionLogFormatVersion);
+  return TUtils::ErrorChain();
+}
+
+TUtils::ErrorChain writeLogEndRecord(PConsole& sink) {
+  sink.logLineUncut("%s", actionLogWord(kWordLogEnd));
+  return TUtils::ErrorChain();
+}
+
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path) {
   return writeThreeFields(sink, kWordFile, over ? kWordOver : kWordCreate, "path", path);
 }

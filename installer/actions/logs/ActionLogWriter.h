@@ -20,6 +20,15 @@ class PFileConsole;
 // flags 0. 0 or the Windows error of the open.
 int openActionLogSink(PFileConsole& sink, const char* path, int mode);
 
+// The version of the log's layout that the format line names: a log of this version ends with an
+// end record when it was written to its end.
+constexpr int kActionLogFormatVersion = 2;
+// "LOGFORMAT" TAB the version: the line after the two header lines.
+TUtils::ErrorChain writeLogFormatRecord(PConsole& sink);
+// "LOGEND": the last line of a log whose writer finished it (written after every other record and
+// forced to disk with them). A log of the format line's version without it was cut short.
+TUtils::ErrorChain writeLogEndRecord(PConsole& sink);
+
 // "FILE" TAB "OVER" or "CREATE" TAB path.
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path);
 // "EXISTED" TAB path, before the FILE CREATE record of a file that was there before the

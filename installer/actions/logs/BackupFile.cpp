@@ -51,6 +51,7 @@ BackupFile::~BackupFile() { close(); }
 int BackupFile::openWrite(const char* path) {
   if (mode_ != kClosed) return -1;
   mode_ = kWriting;
+  digests_.clear();
   uint32_t written = 0;
   if (!path || openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
       write(kBackupFileHeader, kHeaderSize, &written) != 0 || written != kHeaderSize) {
@@ -105,30 +106,53 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
       count != length + 3) {
     return fail(start, "Error writing file name");
   }
+  // The entry's digest covers its bytes as they lie in the file.
+  BackupEntryHash hash;
+  unsigned char lengthField[2];
+  storeLe(lengthField, length + 1, 2);
+  hash.add(lengthField, sizeof lengthField);
+  hash.add(name.c_str(), length + 1);
 
   const int64_t size = fileSize(name.c_str());
   unsigned char field[8];
   storeLe(field, static_cast<uint64_t>(size), 8);
   uint32_t written = 0;
   if (write(field, 8, &written) != 0 || written != 8) return fail(start, "Error writing file size");
+  hash.add(field, 8);
   storeLe(field, useGiven ? checksum : fileChecksum(name.c_str()), 4);
   if (write(field, 4, &written) != 0 || written != 4) return fail(start, "Error writing check sum");
+  hash.add(field, 4);
 
   if (size != 0) {
     PFileStream source;
     if (source.openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) != 0) {
       return fail(start, "Error opening file");
     }
+    std::vector<unsigned char> block(kCopyBlock);
     int64_t got = 0;
     int64_t put = 0;
-    const int rc = copyFrom(&source, size, &got, &put, kCopyBlock);
-    if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+    while (got < size) {
+      const uint32_t want =
+          static_cast<uint32_t>(size - got < kCopyBlock ? size - got : kCopyBlock);
+      uint32_t read = 0;
+      int rc = source.read(block.data(), want, &read);
+      if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+      if (read == 0) break;
+      got += read;
+      uint32_t wrote = 0;
+      rc = write(block.data(), read, &wrote);
+      put += wrote;
+      if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+      if (wrote != read) break;
+      hash.add(block.data(), read);
+    }
     if (got != size || put != size) {
       return fail(start, "Copy stream mismatch: wanted %lld bytes, read %lld, written %lld",
                   static_cast<long long>(size), static_cast<long long>(got),
                   static_cast<long long>(put));
     }
   }
+  digests_.push_back(BackupEntryDigest{start, hash.finish()});
   return TUtils::ErrorChain();
 }
 
@@ -137,8 +161,16 @@ int BackupFile::close() {
   if (mode_ == kWriting && isOpen()) {
     const unsigned char endMarker[3] = {1, 0, 0};
     uint32_t written = 0;
-    const int rc = write(endMarker, sizeof endMarker, &written);
+    int rc = write(endMarker, sizeof endMarker, &written);
     if (rc != 0 || written != sizeof endMarker) result = rc != 0 ? rc : -1;
+    // The digests follow the end marker; a failed entry's bytes after them are cut off.
+    const int64_t tableOffset = tell();
+    if (result == 0 && tableOffset > 0) {
+      const std::string table = backupDigestTable(digests_, tableOffset);
+      rc = write(table.data(), static_cast<uint32_t>(table.size()), &written);
+      if (rc != 0 || written != table.size()) result = rc != 0 ? rc : -1;
+      if (result == 0) result = truncate();
+    }
   }
   if (mode_ != kClosed && isOpen()) {
     const int rc = PFileStream::close();
@@ -146,22 +178,91 @@ int BackupFile::close() {
   }
   mode_ = kClosed;
   error_ = false;
+  digests_.clear();
   return result;
 }
 
-int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force) {
+int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requireDigests) {
   if (mode_ != kReading) return -1;
   handled_.clear();
   failed_.clear();
+  damaged_.clear();
   endedAfterWholeEntry_ = false;
+  digestsMissing_ = false;
   if (ui) ui->setOverallProgress(0);
-  if (seek(kHeaderSize) != 0) return -1;
   const int64_t total = size();
-  plat::removeReplacementLeftovers(entryPaths());
-  for (int k = 0;; ++k) {
-    const int result = restoreEntry(k, total, sink, ui, force);
-    if (result <= 0) return result;
+  std::vector<BackupEntryDigest> digests;
+  int64_t tableOffset = 0;
+  const bool checked = readDigests(total, &digests, &tableOffset);
+  if (!checked && requireDigests) {
+    digestsMissing_ = true;
+    logTo(sink, "ERROR: The saved copies of %s cannot be checked; none is restored",
+          std::string(name() ? name() : ""));
+    return -1;
   }
+  if (seek(kHeaderSize) != 0) return -1;
+  plat::removeReplacementLeftovers(entryPaths());
+  if (!checked) {
+    for (int k = 0;; ++k) {
+      const int result = restoreEntry(k, total, sink, ui, force, nullptr);
+      if (result <= 0) return result;
+    }
+  }
+
+  // Every entry the digests name, each from its own offset: one damaged entry does not hide the
+  // ones after it.
+  const int64_t endMarker = tableOffset - 3;
+  bool whole = (digests.empty() ? endMarker : digests.front().offset) == kHeaderSize;
+  for (size_t k = 0; k < digests.size(); ++k) {
+    const EntryCheck check{digests[k].digest,
+                           k + 1 < digests.size() ? digests[k + 1].offset : endMarker};
+    if (seek(digests[k].offset) != 0) return -1;
+    if (restoreEntry(static_cast<int>(k), total, sink, ui, force, &check) != 1) whole = false;
+  }
+  unsigned char marker[3] = {};
+  uint32_t got = 0;
+  if (seek(endMarker) != 0 || read(marker, sizeof marker, &got) != 0 || got != sizeof marker ||
+      marker[0] != 1 || marker[1] != 0 || marker[2] != 0) {
+    whole = false;
+  }
+  if (ui) ui->addLogLine(nullptr, true);
+  return whole && damaged_.empty() ? 0 : -1;
+}
+
+bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* digests,
+                             int64_t* tableOffset) {
+  unsigned char footer[kBackupDigestFooterSize];
+  uint32_t got = 0;
+  int64_t tableSize = 0;
+  if (total < kHeaderSize + 3 + kBackupDigestFooterSize ||
+      seek(total - kBackupDigestFooterSize) != 0 || read(footer, sizeof footer, &got) != 0 ||
+      got != sizeof footer || !readBackupDigestFooter(footer, total, tableOffset, &tableSize) ||
+      *tableOffset < kHeaderSize + 3) {
+    return false;
+  }
+  std::string table(static_cast<size_t>(tableSize), '\0');
+  return seek(*tableOffset) == 0 && read(&table[0], static_cast<uint32_t>(tableSize), &got) == 0 &&
+         got == tableSize && parseBackupDigestTable(table, *tableOffset, digests);
+}
+
+bool BackupFile::hashData(int64_t size, BackupEntryHash* hash) {
+  std::vector<char> block(kCopyBlock);
+  for (int64_t left = size; left > 0;) {
+    const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
+    uint32_t got = 0;
+    if (read(block.data(), want, &got) != 0 || got != want) return false;
+    hash->add(block.data(), got);
+    left -= got;
+  }
+  return true;
+}
+
+int BackupFile::damagedEntry(const std::string& path, PConsole* sink, InstallerUI* ui, bool flush) {
+  damaged_.push_back(path);
+  logTo(sink, "ERROR: The saved copy of %s is damaged; it is not restored", path);
+  if (ui)
+    ui->addLogLine(("FAILED to restore " + path + ": its saved copy is damaged").c_str(), flush);
+  return -1;
 }
 
 std::vector<std::string> BackupFile::entryPaths() {
@@ -189,54 +290,83 @@ std::vector<std::string> BackupFile::entryPaths() {
   return paths;
 }
 
-bool BackupFile::writeBack(const std::string& path, int64_t size) {
+BackupFile::WriteBack BackupFile::writeBack(const std::string& path, int64_t size,
+                                            BackupEntryHash* hash, const EntryCheck* check) {
   TUtils::FileReplacement target;
-  if (!target.open(path.c_str(), "wb")) return false;
+  if (!target.open(path.c_str(), "wb")) {
+    // Not written either way; a damaged entry is told as damaged all the same.
+    if (check && (!hashData(size, hash) || hash->finish() != check->digest)) {
+      return WriteBack::kDamaged;
+    }
+    return WriteBack::kNotWritten;
+  }
   std::vector<char> block(kCopyBlock);
   for (int64_t left = size; left > 0;) {
     const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
     uint32_t got = 0;
     if (read(block.data(), want, &got) != 0 || got != want ||
         std::fwrite(block.data(), 1, got, target.stream()) != got) {
-      return false;
+      return WriteBack::kNotWritten;
     }
+    if (check) hash->add(block.data(), got);
     left -= got;
   }
+  // A damaged copy never takes the file's place: the new file goes with `target`.
+  if (check && hash->finish() != check->digest) return WriteBack::kDamaged;
   testHoldPoint("restore");
-  return target.commit() == TUtils::FileReplacement::kCommitted;
+  return target.commit() == TUtils::FileReplacement::kCommitted ? WriteBack::kWritten
+                                                                : WriteBack::kNotWritten;
 }
 
-int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force) {
+int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force,
+                             const EntryCheck* check) {
   std::vector<char> name(65536);
   uint16_t length = 0;
   uint32_t count = 0;
   const int64_t entryStart = tell();
+  const bool flush = k % kFlushEvery == kFlushEvery - 1;
+  const std::string unnamed = "the entry at byte " + std::to_string(entryStart);
   if (readShortString(name.data(), &length, &count) != 0 || count < 2) {
+    if (check) return damagedEntry(unnamed, sink, ui, flush);
     endedAfterWholeEntry_ = entryStart >= 0 && entryStart == total;
     return -1;
   }
-  if (length == 1) {
+  if (length == 1 && !check) {
     if (ui) ui->addLogLine(nullptr, true);
     return 0;
   }
-  if (length == 0 || count != length + 2u) return -1;
+  if (length <= 1 || count != length + 2u) {
+    return check ? damagedEntry(unnamed, sink, ui, flush) : -1;
+  }
+  BackupEntryHash hash;
+  unsigned char lengthField[2];
+  storeLe(lengthField, length, 2);
+  hash.add(lengthField, sizeof lengthField);
+  hash.add(name.data(), length);
   name[length] = '\0';
   const std::string path(name.data());
 
   unsigned char fields[12];
   uint32_t got = 0;
-  if (read(fields, sizeof fields, &got) != 0 || got != sizeof fields) return -1;
+  if (read(fields, sizeof fields, &got) != 0 || got != sizeof fields) {
+    return check ? damagedEntry(path, sink, ui, flush) : -1;
+  }
+  hash.add(fields, sizeof fields);
   const int64_t size = static_cast<int64_t>(loadLe(fields, 8));
   const uint32_t saved = static_cast<uint32_t>(loadLe(fields + 8, 4));
   const int64_t dataStart = tell();
-  // An entry whose data is cut short is damaged: nothing of it is written.
-  if (size < 0 || dataStart < 0 || size > total - dataStart) return -1;
+  // An entry whose data is cut short is damaged: nothing of it is written. A checked entry ends
+  // exactly where the next one begins.
+  if (size < 0 || dataStart < 0 || size > total - dataStart) {
+    return check ? damagedEntry(path, sink, ui, flush) : -1;
+  }
+  if (check && dataStart + size != check->end) return damagedEntry(path, sink, ui, flush);
 
   const uint32_t current = fileChecksum(path.c_str());
   const bool present = current != 0 || canOpenForReading(path);
-  const bool flush = k % kFlushEvery == kFlushEvery - 1;
   if (ui) ui->pumpEventsNow();
   if (size == 0) {
+    if (check && hash.finish() != check->digest) return damagedEntry(path, sink, ui, flush);
     if (present && !force) {
       handled_.insert(path);
       return 1;
@@ -257,18 +387,27 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
 
   std::string text;
   if (!force && present && current != saved) {
+    // A copy left in the backup is checked all the same: a damaged checksum must not decide.
+    if (check && (!hashData(size, &hash) || hash.finish() != check->digest)) {
+      return damagedEntry(path, sink, ui, flush);
+    }
     logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
     text = "Left " + path;
     handled_.insert(path);
   } else {
-    if (writeBack(path, size)) {
-      logTo(sink, "Restored %s", path);
-      text = "Restore " + path;
-      handled_.insert(path);
-    } else {
-      logTo(sink, "ERROR: Failed to restore %s", path);
-      text = "FAILED to restore " + path;
-      failed_.push_back(path);
+    switch (writeBack(path, size, &hash, check)) {
+      case WriteBack::kWritten:
+        logTo(sink, "Restored %s", path);
+        text = "Restore " + path;
+        handled_.insert(path);
+        break;
+      case WriteBack::kDamaged:
+        return damagedEntry(path, sink, ui, flush);
+      case WriteBack::kNotWritten:
+        logTo(sink, "ERROR: Failed to restore %s", path);
+        text = "FAILED to restore " + path;
+        failed_.push_back(path);
+        break;
     }
   }
   if (seek(dataStart + size) != 0) return -1;

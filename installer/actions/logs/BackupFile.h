@@ -7,6 +7,10 @@
 //   entries  each: u16 L (length of the path with its NUL), the path's L bytes (UTF-8, NUL last),
 //            s64 size, u32 checksum, then size bytes of the saved file (none when size is 0)
 //   end      u16 1 and one NUL (an entry with the empty path)
+// After the end marker, where a reader of the entries never looks, the writer keeps the digest of
+// each entry (BackupFileDigests.h): a restore checks every saved copy against it before giving it
+// back. A file without them (written before they were kept) is restored unchecked, unless the
+// restore is told that its writer kept them.
 //
 // The checksum (checksumFold) only tells whether a file changed; it is no protection. Which one an
 // entry carries is its writer's choice: the copy step passes the checksum of the content it is
@@ -21,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "actions/logs/BackupFileDigests.h"
 #include "tutils/ErrorChain.h"
 #include "tutils/PFileStream.h"
 
@@ -54,8 +59,8 @@ class BackupFile : public PFileStream {
   // failed entry, so that close writes the end marker after the last complete entry.
   TUtils::ErrorChain addFile(const char* path, int pathBufferSize, uint32_t checksum,
                              bool useGiven);
-  // Writing: the end marker. Then the stream is closed, the mode 0 and the error flag cleared. 0,
-  // or the error of writing the marker or closing.
+  // Writing: the end marker and the digests of the entries. Then the stream is closed, the mode 0
+  // and the error flag cleared. 0, or the error of writing the marker or closing.
   int close() override;
   // Writes back every saved file whose file on disk is missing or still has the saved checksum;
   // a changed file is left ("Left " + path). With `force`, every saved file is written back
@@ -69,7 +74,14 @@ class BackupFile : public PFileStream {
   // A file is written back through a new file beside it that takes its place only when whole
   // (synced), so a restore cut short leaves the file the installation wrote, never half a file; the
   // new files such a cut left beside the saved files are removed first.
-  int restore(PConsole* sink, InstallerUI* ui, bool force = false);
+  //
+  // When the file keeps the digests of its entries, every entry is checked against its own before
+  // anything of it is written back, and the entries are found through them: a damaged entry (its
+  // name, size, checksum or bytes) is left ("FAILED to restore <path>: its saved copy is damaged",
+  // damagedPaths lists it), the entries after it are still restored, and the result is -1. With
+  // `requireDigests` (the log that names the file says its writer kept them), a file without a
+  // readable table of digests gives nothing back and -1 (digestsMissing).
+  int restore(PConsole* sink, InstallerUI* ui, bool force = false, bool requireDigests = false);
 
   // After restore: true for the paths the restore put back or left in place on purpose (a file
   // changed since, a present file of an empty entry). When a restore stops early, the files it
@@ -83,26 +95,51 @@ class BackupFile : public PFileStream {
   // whole entry (it was cut there, as the backup file of a run that was stopped is), false when an
   // entry was damaged or cut inside.
   bool endedAfterWholeEntry() const { return endedAfterWholeEntry_; }
+  // After restore: the entries found damaged, by the path each one names (which may itself be the
+  // damaged part), in backup order; and whether a restore that had to check the entries found no
+  // digests to check them against.
+  const std::vector<std::string>& damagedPaths() const { return damaged_; }
+  bool digestsMissing() const { return digestsMissing_; }
 
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
 
  private:
   TUtils::ErrorChain fail(int64_t entryStart, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
-  // One entry of restore, k counting from 0: 1 read and done, 0 the end marker, -1 damaged.
-  int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force);
+  // What an entry is checked against: its digest and where it must end.
+  struct EntryCheck {
+    BackupDigest digest;
+    int64_t end;
+  };
+  enum class WriteBack { kWritten, kNotWritten, kDamaged };
+  // The digests the file keeps, and where their table begins: false when it keeps none.
+  bool readDigests(int64_t total, std::vector<BackupEntryDigest>* digests, int64_t* tableOffset);
+  // One entry of restore, k counting from 0: 1 read and done, 0 the end marker, -1 damaged. With
+  // a check, the entry is given back only when it matches it.
+  int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force,
+                   const EntryCheck* check);
+  // Notes a damaged entry (its front-end line flushed when `flush`): -1.
+  int damagedEntry(const std::string& path, PConsole* sink, InstallerUI* ui, bool flush);
+  // Reads the next size bytes into the hash: true when they were there.
+  bool hashData(int64_t size, BackupEntryHash* hash);
   // The paths of the entries from the current position on, as far as they can be read (the data
   // skipped); the position is moved back afterwards.
   std::vector<std::string> entryPaths();
-  // Copies the next size bytes of the backup into a new file that then takes the place of path:
-  // true when it did.
-  bool writeBack(const std::string& path, int64_t size);
+  // Copies the next size bytes of the backup into a new file that then takes the place of path.
+  // With a check, the bytes go into the hash of the entry, and the new file takes the place only
+  // when the entry then matches the check's digest (kDamaged otherwise).
+  WriteBack writeBack(const std::string& path, int64_t size, BackupEntryHash* hash,
+                      const EntryCheck* check);
 
   int mode_ = kClosed;
   bool error_ = false;
   std::unordered_set<std::string> handled_;
   std::vector<std::string> failed_;
   bool endedAfterWholeEntry_ = false;
+  std::vector<std::string> damaged_;
+  bool digestsMissing_ = false;
+  // Writing: the digest of every entry written whole.
+  std::vector<BackupEntryDigest> digests_;
 };
 
 // The 38 characters of the header line (with its LF); a NUL follows it in the file.

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/PathKey.h"
 #include "actions/logs/BackupFile.h"
+#include "actions/logs/BackupFileDigests.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
@@ -29,12 +31,41 @@ bool writeAll(FILE* out, const void* data, size_t count) {
   return std::fwrite(data, 1, count, out) == count;
 }
 
-// Copies the whole entries of one backup file into out. False on a failed write; a missing or
-// damaged input gives what it holds whole.
+// The digests an input keeps, by entry offset; false when it keeps none.
+bool readDigests(FILE* in, std::unordered_map<int64_t, BackupDigest>* digests) {
+  unsigned char footer[kBackupDigestFooterSize];
+  if (fseeko(in, 0, SEEK_END) != 0) return false;
+  const off_t size = ftello(in);
+  int64_t tableOffset = 0;
+  int64_t tableSize = 0;
+  if (size < kBackupDigestFooterSize || fseeko(in, size - kBackupDigestFooterSize, SEEK_SET) != 0 ||
+      std::fread(footer, 1, sizeof footer, in) != sizeof footer ||
+      !readBackupDigestFooter(footer, size, &tableOffset, &tableSize) ||
+      fseeko(in, static_cast<off_t>(tableOffset), SEEK_SET) != 0) {
+    return false;
+  }
+  std::string table(static_cast<size_t>(tableSize), '\0');
+  std::vector<BackupEntryDigest> entries;
+  if (std::fread(&table[0], 1, table.size(), in) != table.size() ||
+      !parseBackupDigestTable(table, tableOffset, &entries)) {
+    return false;
+  }
+  for (const BackupEntryDigest& entry : entries) (*digests)[entry.offset] = entry.digest;
+  return true;
+}
+
+// Copies the whole entries of one backup file into out, with the digest of each as written into
+// *written. False on a failed write; a missing or damaged input gives what it holds whole. An
+// entry that does not match its input's digest for it (or, with `needsDigests`, one of an input
+// that keeps none) gets a digest of zeros, which no entry matches.
 bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<std::string>* drop,
-                 const std::unordered_set<std::string>* refresh) {
+                 const std::unordered_set<std::string>* refresh, bool needsDigests,
+                 std::vector<BackupEntryDigest>* written) {
   plat::FileHandle in(TUtils::fopenUtf8(path.c_str(), "rb"));
   if (!in) return true;
+  std::unordered_map<int64_t, BackupDigest> digests;
+  const bool checked = readDigests(in.get(), &digests);
+  if (fseeko(in.get(), 0, SEEK_SET) != 0) return true;
   char header[BackupFile::kHeaderSize];
   if (std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
       std::memcmp(header, kBackupFileHeader, sizeof header) != 0) {
@@ -42,6 +73,7 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
   }
   std::vector<char> block(kCopyBlock);
   for (;;) {
+    const off_t sourceStart = ftello(in.get());
     unsigned char lengthBytes[2];
     if (std::fread(lengthBytes, 1, 2, in.get()) != 2) return true;
     const size_t length = static_cast<size_t>(loadLe(lengthBytes, 2));
@@ -57,6 +89,10 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
     const std::string filePath(name.c_str());
     const std::string key = pathKey(filePath);
     const bool keep = !drop || drop->count(key) == 0;
+    BackupEntryHash sourceHash;
+    sourceHash.add(lengthBytes, 2);
+    sourceHash.add(name.data(), length);
+    sourceHash.add(fields, sizeof fields);
     if (keep && refresh && refresh->count(key) != 0) {
       plat::FileHandle now(TUtils::fopenUtf8(filePath.c_str(), "rb"));
       if (now) storeLe(fields + 8, fileChecksum(filePath.c_str()), 4);
@@ -71,6 +107,10 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
         !writeAll(out, fields, sizeof fields)) {
       return false;
     }
+    BackupEntryHash outHash;
+    outHash.add(lengthBytes, 2);
+    outHash.add(name.data(), length);
+    outHash.add(fields, sizeof fields);
     for (int64_t left = size; left > 0;) {
       const size_t want =
           static_cast<size_t>(left < static_cast<int64_t>(kCopyBlock) ? left : kCopyBlock);
@@ -79,8 +119,16 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
                plat::truncateFileHere(out);
       }
       if (!writeAll(out, block.data(), want)) return false;
+      sourceHash.add(block.data(), want);
+      outHash.add(block.data(), want);
       left -= static_cast<int64_t>(want);
     }
+    const auto expected = digests.find(static_cast<int64_t>(sourceStart));
+    const bool sound = checked
+                           ? expected != digests.end() && expected->second == sourceHash.finish()
+                           : !needsDigests;
+    written->push_back(BackupEntryDigest{static_cast<int64_t>(entryStart),
+                                         sound ? outHash.finish() : BackupDigest{}});
   }
 }
 
@@ -88,13 +136,21 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
 
 bool mergeBackupFiles(const std::string& earlier, const std::string& newer, const std::string& out,
                       const std::unordered_set<std::string>& dropFromNewer,
-                      const std::unordered_set<std::string>& refresh) {
+                      const std::unordered_set<std::string>& refresh, bool earlierKeepsDigests) {
   plat::FileHandle file(TUtils::fopenUtf8(out.c_str(), "wb"));
   if (!file) return false;
   static const unsigned char kEnd[3] = {1, 0, 0};
-  const bool written = writeAll(file.get(), kBackupFileHeader, BackupFile::kHeaderSize) &&
-                       copyEntries(earlier, file.get(), nullptr, &refresh) &&
-                       copyEntries(newer, file.get(), &dropFromNewer, nullptr) &&
-                       writeAll(file.get(), kEnd, sizeof kEnd);
+  std::vector<BackupEntryDigest> digests;
+  bool written =
+      writeAll(file.get(), kBackupFileHeader, BackupFile::kHeaderSize) &&
+      copyEntries(earlier, file.get(), nullptr, &refresh, earlierKeepsDigests, &digests) &&
+      copyEntries(newer, file.get(), &dropFromNewer, nullptr, false, &digests) &&
+      writeAll(file.get(), kEnd, sizeof kEnd);
+  const off_t tableOffset = written ? ftello(file.get()) : -1;
+  if (tableOffset < 0) written = false;
+  if (written) {
+    const std::string table = backupDigestTable(digests, static_cast<int64_t>(tableOffset));
+    written = writeAll(file.get(), table.data(), table.size());
+  }
   return file.close() && written;
 }

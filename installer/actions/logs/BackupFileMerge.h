@@ -11,6 +11,11 @@
 // in `refresh` gets the checksum of the file now at its path (when it can be read): the new
 // installation wrote that file again, and the restore puts the saved file back only over the file
 // the installations left. True when `out` was written whole (not synced).
+//
+// `out` keeps the digests of its entries (BackupFileDigests.h). An entry that does not match the
+// digest its input keeps for it, or one of `earlier` when `earlierKeepsDigests` and that file has
+// none, is carried with a digest it cannot match: it stays damaged, and is never given back.
 bool mergeBackupFiles(const std::string& earlier, const std::string& newer, const std::string& out,
                       const std::unordered_set<std::string>& dropFromNewer,
-                      const std::unordered_set<std::string>& refresh);
+                      const std::unordered_set<std::string>& refresh,
+                      bool earlierKeepsDigests = false);

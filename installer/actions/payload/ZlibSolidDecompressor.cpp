@@ -1,5 +1,6 @@
 #include "actions/payload/ZlibSolidDecompressor.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdarg>
@@ -142,12 +143,32 @@ int ZlibSolidDecompressor::decompress(const unsigned char* data, int32_t length,
   return 0;
 }
 
+// Each stripe is one whole zlib stream held in memory, the case libdeflate inflates at two to three
+// times zlib's speed. Its results are given as zlib's codes, which the stream's messages name: data
+// that ends before the output is full inflates (0) to fewer bytes, which the caller refuses.
 int ZlibSolidDecompressor::decompressChunk(unsigned char* dst, int32_t* dstLength,
                                            const unsigned char* src, int32_t srcLength) {
-  uLongf length = static_cast<uLongf>(*dstLength);
-  const int error = uncompress(dst, &length, src, static_cast<uLong>(srcLength));
-  *dstLength = static_cast<int32_t>(length);
-  return error;
+  if (!inflater_) inflater_.reset(libdeflate_alloc_decompressor());
+  if (!inflater_) return Z_MEM_ERROR;
+  size_t inflated = 0;
+  const libdeflate_result result =
+      libdeflate_zlib_decompress(inflater_.get(), src, static_cast<size_t>(srcLength), dst,
+                                 static_cast<size_t>(*dstLength), &inflated);
+  switch (result) {
+    case LIBDEFLATE_SUCCESS:
+    case LIBDEFLATE_SHORT_OUTPUT:
+      *dstLength = static_cast<int32_t>(inflated);
+      return Z_OK;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      return Z_BUF_ERROR;
+    default:
+      *dstLength = 0;
+      return Z_DATA_ERROR;
+  }
+}
+
+void ZlibSolidDecompressor::FreeInflater::operator()(libdeflate_decompressor* d) const {
+  libdeflate_free_decompressor(d);
 }
 
 const char* ZlibSolidDecompressor::errorText(int code) {

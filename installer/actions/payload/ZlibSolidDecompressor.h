@@ -1,12 +1,14 @@
 // The stripe-stream reader: validates the whole stripe table before inflating anything, then
 // inflates the stripes one after another, in table order, each straight into its place in one
-// output block (zlib's one-shot uncompress).
+// output block (one-shot: each stripe is a whole zlib stream, inflated by libdeflate).
 //
 // The table must tile the output exactly: every compressed stream starts after the table, no two
 // stripes overlap in the stream or in the output, and the stripe sizes add up to the output's
 // length. A range of length 0 conflicts with a range that contains its position or ends exactly
 // there, so a stream with an empty stripe is refused (kSolidOverlap).
 #pragma once
+
+#include <memory>
 
 #include "actions/payload/StripedSolidDecompressor.h"
 #include "tutils/FormatAttr.h"
@@ -26,6 +28,8 @@ const int kSolidInflateFailed = -29;   // a stripe does not inflate to exactly i
 const int kSolidSeekError = -12;
 const int kSolidReadError = -11;
 
+struct libdeflate_decompressor;
+
 class ZlibSolidDecompressor : public StripedSolidDecompressor {
  public:
   int decompress(const unsigned char* data, int32_t length, std::unique_ptr<unsigned char[]>* out,
@@ -37,5 +41,10 @@ class ZlibSolidDecompressor : public StripedSolidDecompressor {
   const char* errorText(int code) override;
 
  private:
+  struct FreeInflater {
+    void operator()(libdeflate_decompressor* d) const;
+  };
   void log(const char* format, ...) const TUTILS_PRINTF_FORMAT(2, 3);
+
+  std::unique_ptr<libdeflate_decompressor, FreeInflater> inflater_;  // made at the first stripe
 };

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/RunJournal.h"
 #include "ActionsTestSupport.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
@@ -148,10 +149,10 @@ TEST(ActionsKilledInstaller, BeforeItsLogHasItsFinalNameTheTemporaryLogStillUndo
   // The temporary files of the copy step: the action log (its header names the uninstall copy of
   // the script) and the backup file.
   std::vector<plat::DirEntry> entries;
-  plat::listDirectory(plat::tempFolder(), "tninstall*.tmp", entries);
+  plat::listDirectory(RunJournal::folder(), "tninstall*.tmp", entries);
   std::string temporaryLog;
   for (const plat::DirEntry& entry : entries) {
-    const std::string path = plat::tempFolder() + "\\" + entry.name;
+    const std::string path = RunJournal::folder() + "\\" + entry.name;
     if (readMachineFile(path).rfind(std::string(kAppDir) + "\\uninstall\\install.xml\r\n", 0) ==
         0) {
       temporaryLog = path;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RunJournal.h"
 #include "ActionsTestSupport.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
@@ -39,7 +40,7 @@ std::vector<std::string> uninstallArgs(const std::string& setup, const std::stri
 // The temporary files the installer left in the user's temporary folder ("tninstall*.tmp").
 std::vector<std::string> temporaryFiles() {
   std::vector<plat::DirEntry> entries;
-  plat::listDirectory(plat::tempFolder(), "tninstall*.tmp", entries);
+  plat::listDirectory(RunJournal::folder(), "tninstall*.tmp", entries);
   std::vector<std::string> names;
   for (const plat::DirEntry& entry : entries) names.push_back(entry.name);
   return names;
@@ -49,7 +50,7 @@ std::vector<std::string> temporaryFiles() {
 // of the script.
 std::string temporaryLog() {
   for (const std::string& name : temporaryFiles()) {
-    const std::string path = plat::tempFolder() + "\\" + name;
+    const std::string path = RunJournal::folder() + "\\" + name;
     if (readMachineFile(path).rfind("C:\\Program Files\\Fixture App\\uninstall\\install.xml\r\n",
                                     0) == 0) {
       return path;

@@ -95,9 +95,11 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       bool recorded = false;
       if (code == 0 && toAdd != 0) {
         const std::string protocols = toAdd == rule.protocols ? written : protocolText(toAdd);
-        recorded = writeInstallRecord([&](PConsole& sink) {
-          return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
-        });
+        recorded = writeInstallRecord(
+            [&](PConsole& sink) {
+              return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
+            },
+            true);
         if (!recorded) code = kFailed;
       }
       if (code == 0) code = addFirewallPort(&rule);
@@ -126,8 +128,8 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       const int64_t mark = installRecordMark();
       bool recorded = false;
       if (code == 0 && !present) {
-        recorded =
-            writeInstallRecord([&](PConsole& sink) { return writeFirewallAppRecord(sink, path); });
+        recorded = writeInstallRecord(
+            [&](PConsole& sink) { return writeFirewallAppRecord(sink, path); }, true);
         if (!recorded) code = kFailed;
       }
       bool added = false;

@@ -92,9 +92,10 @@ int Wini::installShortcuts(InstallerUI* ui) {
       // The missing folders are recorded before they are made.
       const int64_t folderMark = installRecordMark();
       const int missing = missingDirectories(folder.c_str());
-      if (missing > 0 && !writeInstallRecord([&](PConsole& sink) {
-            return writeDirRecord(sink, missing, folder.c_str());
-          })) {
+      if (missing > 0 &&
+          !writeInstallRecord(
+              [&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); },
+              true)) {
         result = 1;
         break;
       }
@@ -109,8 +110,8 @@ int Wini::installShortcuts(InstallerUI* ui) {
         break;
       }
       const std::string link = cutText(folder + name, kPathBuffer - 1);
-      // The link is recorded before it is made (a link of that name that was there is replaced:
-      // it is named as such first, so that a revert leaves it, and the record is forced to disk);
+      // The link is recorded, and the record forced to disk, before it is made (a link of that
+      // name that was there is replaced: it is named as such first, so that a revert leaves it);
       // one that cannot be made takes its record back.
       const int64_t linkMark = installRecordMark();
       const bool existed = TUtils::fileExists(link.c_str());
@@ -122,7 +123,7 @@ int Wini::installShortcuts(InstallerUI* ui) {
                 }
                 return writeShortcutRecord(sink, link.c_str());
               },
-              existed)) {
+              true)) {
         logDebug("ERROR: Could not record the shortcut \"%s\"; it is not made", link.c_str());
         result = 1;
         break;

@@ -22,13 +22,16 @@
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveRegistryKeyLevels.h"
+#include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/wini/CreateRegistryKeyLevels.h"
 #include "actions/wini/SetRegistryValue.h"
 #include "actions/wini/Wini.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "engine/TextCut.h"
 #include "tutils/AsciiChars.h"
+#include "tutils/FileOpen.h"
 #include "tutils/PList.h"
 #include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
@@ -55,20 +58,30 @@ Entry entryOf(const char* tag) {
 void Wini::runRegistryActions(InstallerUI* ui, int element) {
   // Outside the copy step the records are appended to the script's install log file.
   bool opened = false;
+  // A whole log stays whole: each appended record is followed by an end record again. A log cut
+  // short (or one written before logs had end records) gets none.
+  bool endAfterRecord = false;
   char logPath[TUtils::kPathBufferSize] = {};
   if (!installLog && !actionLogSink.isOpen()) {
     if (getInstallLogFile(logPath, sizeof logPath) == 0 && logPath[0]) {
+      {
+        plat::FileHandle existing(TUtils::fopenUtf8(logPath, "rb"));
+        const ActionLogEnding ending =
+            existing ? readActionLogEnding(existing.get()) : ActionLogEnding();
+        endAfterRecord = ending.formatLine && ending.whole;
+      }
       opened = openActionLogSink(actionLogSink, logPath, 1) == 0;
     }
   }
   // Writes a record and forces it to disk (it may name a value being replaced): false when it did
   // not reach the log (true when there is no log to write to).
-  auto record = [this](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  auto record = [this, endAfterRecord](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
     if (installLog) return installLog->record(write) && installLog->sync();
     if (!actionLogSink.isOpen()) return true;
     actionLogSink.clearWriteError();
     const TUtils::ErrorChain refused = write(actionLogSink);
     if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
+    if (refused.isEmpty() && endAfterRecord) writeLogEndRecord(actionLogSink);
     return refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
   };
   // Where the log ends now, and taking back the records written after such a point: a change is

@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -39,9 +40,11 @@
 #include "engine/Installer.h"
 #include "tutils/ErrorChain.h"
 #include "tutils/PathText.h"
+#include "tutils/RefBuffer.h"
 
 class BackupFile;
 struct ActionLogRecord;
+class CreatedFolders;
 class InstallLogWriter;
 class FirewallOperations;
 namespace TUtils {
@@ -271,6 +274,8 @@ class Wini : public Installer {
   bool takeBackInstallRecords(int64_t mark);
   // Notes an entry in the run's journal: true when noted, or when the run keeps no journal.
   bool noteInJournal(std::initializer_list<std::string> entry);
+  // Syncs the folders that hold these paths (each folder once): true when all are on disk.
+  bool syncFoldersOf(const std::vector<std::string>& paths);
 
  private:
   // One file record of the copy step, index of count (InstallOneFile.cpp); sets *failed.
@@ -279,13 +284,39 @@ class Wini : public Installer {
   // The folder the copy step's last file was written into ("" before the first): the next file
   // of the same folder finds it there without looking again.
   std::string copyStepFolder_;
+  // A new file of the copy step whose record is written and which is made with the next batch
+  // (InstallOneFile.cpp): the records of a batch reach the disk in one sync before its files.
+  struct PendingFile {
+    std::string path;
+    TUtils::RefBuffer<unsigned char> data;  // holds the payload bytes `content` points into
+    std::string expanded;                   // or the expanded text (then `content` is empty)
+    std::string_view content;
+    int logTargets = 0;
+    int64_t mark = 0;  // the action log's size before its record
+    bool flush = false;
+    int index = 0;
+    int count = 0;
+  };
+  std::vector<PendingFile> pendingFiles_;
+  size_t pendingBytes_ = 0;
+  // Makes the pending files: their records synced first; a file that cannot be made is reported
+  // and its record taken back (the files after it are recorded again and made as a new batch).
+  void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed);
+  // Ends one file of the copy step: the clean-up log, the report (a failure with the system's
+  // reason), the progress, the test hold.
+  void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
+                        bool fileFailed, bool flush, int index, int count,
+                        const std::string& reason = std::string());
+  // The folders and files the run wrote, whose file systems are synced before the registration.
+  std::vector<std::string> writtenPlaces_;
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
-  // Deletes the files the script's UninstallWildcards name (a step of the replay), but those for
-  // which keep answers true.
+  // Deletes the files the script's UninstallWildcards name (a step of the replay) that lie inside
+  // the created folders, but those for which keep answers true.
   void deleteUninstallWildcards(InstallerUI* ui,
-                                const std::function<bool(const std::string&)>& keep);
+                                const std::function<bool(const std::string&)>& keep,
+                                const CreatedFolders& created);
   // Notes in the run's journal what the product's own uninstallation keeps for its end
   // (lastFiles_, lastDirs_), and, when the replay succeeded, that it did.
   void noteLastDeletions(bool replayed);
@@ -332,6 +363,10 @@ class Wini : public Installer {
   // The files a roll-back's replay deletes at its end (the stopped run's log and backup file at
   // their final places), with the created folders that hold them.
   std::vector<std::string> removeAtEnd_;
+  // A roll-back's replay has done all it can when what it leaves has no saved copy at all (its
+  // backup file was removed, or never held it): such files are named here, not failed on.
+  bool acceptMissingCopies_ = false;
+  std::vector<std::string> leftWithoutCopy_;
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;

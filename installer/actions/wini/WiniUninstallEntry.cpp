@@ -6,6 +6,7 @@
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
 #include "engine/TextCut.h"
+#include "plat/DiskSync.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
 #include "tutils/PathText.h"
@@ -76,6 +77,13 @@ bool Wini::registerUninstallEntry() {
 
   // The registration is the installation's commit: the journal names it before it is written, so
   // that the run that takes over a stopped one tells a made registration from a missing one.
+  // Everything the run made or replaced reaches the disk before the registration commits it.
+  std::vector<std::string> places = writtenPlaces_;
+  places.push_back(runJournal().path());
+  if (!plat::syncFileSystemsOf(places)) {
+    logDebug("ERROR: What the installation wrote could not be forced to disk");
+    return false;
+  }
   if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) return false;
 
   const struct {

@@ -1,7 +1,11 @@
 // The journal of a run: what a stopped run leaves is found, read and taken over by one other run;
-// a living run's journal is not; a line cut by the stop does not count; the run's temporary files
-// all go with it.
+// a living run's journal is not; a line cut by the stop or by a failed write never counts; the
+// run's temporary files all go with it; the folder of runs and a journal that others could have
+// written are refused.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,7 +14,9 @@
 #include "plat/File.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
+#include "plat/DiskSpace.h"
 #include "plat/KnownFolders.h"
+#include "plat/Paths.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 namespace {
@@ -42,8 +48,8 @@ TEST(RunJournalTest, AStoppedRunIsReadBackWholeAndALivingOneIsNotTakenOver) {
     EXPECT_TRUE(run.note({RunJournal::kLog, "C:\\Temp\\a b.tmp"}));
     EXPECT_TRUE(run.note({RunJournal::kFinal, "C:\\Tarn\\install.log", ""}));
     // A field that would split the line is refused, and nothing of it is written.
-    EXPECT_FALSE(run.note({RunJournal::kTemp, "a\tb"}));
-    EXPECT_FALSE(run.note({RunJournal::kTemp, "a\nb"}));
+    EXPECT_FALSE(run.note({RunJournal::kRemove, "a\tb"}));
+    EXPECT_FALSE(run.note({RunJournal::kRemove, "a\nb"}));
     EXPECT_EQ(readAll(path),
               "RUN\tinstall\tTarn for SketchUp\nLOG\tC:\\Temp\\a b.tmp\nFINAL\tC:\\Tarn\\install."
               "log\t\n");
@@ -74,9 +80,12 @@ TEST(RunJournalTest, AStoppedRunIsReadBackWholeAndALivingOneIsNotTakenOver) {
   RunJournal late;
   EXPECT_FALSE(late.adopt(path, &busy));
   EXPECT_TRUE(busy);
-  // The run that took it over notes after a new line of its own.
+  // The run that took it over notes over the cut line: what is written after it never makes it
+  // an entry.
   EXPECT_TRUE(taken.note({RunJournal::kUndone}));
-  EXPECT_EQ(readAll(path).substr(readAll(path).size() - 23), "REGISTER\t3.1.07\nUNDONE\n");
+  EXPECT_EQ(readAll(path),
+            "RUN\tinstall\tTarn for SketchUp\nLOG\tC:\\Temp\\a b.tmp\nFINAL\tC:\\Tarn\\install."
+            "log\t\nUNDONE\n");
 
   EXPECT_TRUE(taken.remove());
   EXPECT_FALSE(plat::exists(path));
@@ -94,24 +103,26 @@ TEST(RunJournalTest, TheRunsTemporaryFilesAreNamedAfterItAndGoWithIt) {
   ASSERT_FALSE(second.empty());
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(first, second);
-  const std::string stem = plat::tempFolder() + "\\tninstall-run-" + run.id();
+  // The journal and its files are in the installer's folder of runs, not the user's temporary
+  // folder; the relaunch's copies are.
+  EXPECT_EQ(RunJournal::folder(), "C:\\ProgramData\\QuillGroup\\installer-runs");
+  const std::string stem = RunJournal::folder() + "\\tninstall-run-" + run.id();
+  EXPECT_EQ(run.path(), stem + ".tmp");
   EXPECT_EQ(first, stem + "-1.tmp");
+  EXPECT_EQ(run.filesOfRun(), (std::vector<std::string>{first, second}));
   EXPECT_EQ(folder, plat::tempFolder() + "\\tarnuninst-" + run.id());
   plat::FileHandle copy(plat::openFile(folder + "\\tarnuninst.log", "wb"));
   ASSERT_TRUE(copy.close());
   // A file of another name stays; so do the temporary files of another journal.
-  const std::string named = plat::tempFolder() + "\\kept.txt";
+  const std::string named = RunJournal::folder() + "\\kept.txt";
   plat::FileHandle kept(plat::openFile(named, "wb"));
   ASSERT_TRUE(kept.close());
-  EXPECT_TRUE(run.note({RunJournal::kTemp, named + ".aside"}));
-  plat::FileHandle aside(plat::openFile(named + ".aside", "wb"));
-  ASSERT_TRUE(aside.close());
   RunJournal another;
   ASSERT_TRUE(another.begin(RunJournal::kInstallRun, "Other"));
   const std::string theirs = another.newTempFile();
 
   EXPECT_TRUE(run.removeTemporaries());
-  for (const std::string& gone : {first, second, folder, named + ".aside"}) {
+  for (const std::string& gone : {first, second, folder}) {
     EXPECT_FALSE(plat::exists(gone)) << gone;
   }
   EXPECT_TRUE(plat::exists(named));
@@ -121,7 +132,8 @@ TEST(RunJournalTest, TheRunsTemporaryFilesAreNamedAfterItAndGoWithIt) {
 
 TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
   plat::testing::ScopedMachineRoot root;
-  const std::string path = plat::createTempFile(plat::tempFolder(), "tninstall-run-", ".tmp");
+  ASSERT_TRUE(RunJournal::prepareFolder(nullptr));
+  const std::string path = plat::createTempFile(RunJournal::folder(), "tninstall-run-", ".tmp");
   ASSERT_FALSE(path.empty());
   RunJournal taken;
   bool busy = false;
@@ -129,10 +141,102 @@ TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
   EXPECT_TRUE(taken.entries().empty());
   EXPECT_TRUE(taken.product().empty());
   // Files of other names in the temporary folder are no journals.
-  const std::string notOne = plat::createTempFile(plat::tempFolder(), "tninstall-run-", "-1.tmp");
+  const std::string notOne = plat::createTempFile(RunJournal::folder(), "tninstall-run-", "-1.tmp");
   RunJournal none;
   EXPECT_FALSE(none.adopt(notOne, &busy));
   EXPECT_EQ(RunJournal::journalPaths(), std::vector<std::string>{path});
+}
+
+// A write that fails half way (a full disk) leaves no part of its line that a later entry could
+// complete: the file holds the whole entries alone, then the next one.
+TEST(RunJournalTest, AWriteCutShortNeverBecomesAnEntry) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string first = "RUN\tinstall\tTarn for SketchUp\n";
+  plat::setSimulatedDiskSpace(static_cast<int64_t>(first.size()) + 6);
+  RunJournal run;
+  const bool begun = run.begin(RunJournal::kInstallRun, "Tarn for SketchUp");
+  const bool cut = run.note({RunJournal::kFinal, "C:\\Tarn\\install.log", "C:\\Tarn\\b.bin"});
+  plat::setSimulatedDiskSpace(-1);
+  ASSERT_TRUE(begun);
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(readAll(run.path()), first);
+  EXPECT_TRUE(run.note({RunJournal::kUndone}));
+  EXPECT_EQ(readAll(run.path()), first + "UNDONE\n");
+  ASSERT_EQ(run.entries().size(), 2u);
+}
+
+// The folder of runs is made for this account alone (0700) and each journal for it alone (0600);
+// a folder that others may use, and a journal that is not a private plain file of this account,
+// are refused: the journal is never read, and set aside it is no journal any more.
+TEST(RunJournalTest, AFolderOrAJournalOthersCouldHaveWrittenIsRefused) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string folder = plat::toHostPath(RunJournal::folder());
+  std::string path;
+  {
+    RunJournal run;
+    ASSERT_TRUE(run.begin(RunJournal::kInstallRun, "Tarn for SketchUp"));
+    path = run.path();
+  }
+  struct stat status;
+  ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  ASSERT_EQ(::lstat(plat::toHostPath(path).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+  const std::string host = plat::toHostPath(path);
+  const std::string elsewhere = plat::toHostPath(plat::tempFolder()) + "/planted.tmp";
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& journal, const std::string& other);
+  };
+  const Case cases[] = {
+      {"readable by others",
+       [](const std::string& journal, const std::string&) { ::chmod(journal.c_str(), 0644); }},
+      {"writable by the group",
+       [](const std::string& journal, const std::string&) { ::chmod(journal.c_str(), 0620); }},
+      {"a symbolic link",
+       [](const std::string& journal, const std::string& other) {
+         ::rename(journal.c_str(), other.c_str());
+         ::symlink(other.c_str(), journal.c_str());
+       }},
+      {"a second name of another file",
+       [](const std::string& journal, const std::string& other) {
+         ::rename(journal.c_str(), other.c_str());
+         ::link(other.c_str(), journal.c_str());
+       }},
+  };
+  const std::string text = readAll(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(host.c_str());
+    ::unlink(elsewhere.c_str());
+    plat::FileHandle file(plat::openFile(path, "wb"));
+    ASSERT_TRUE(file);
+    std::fwrite(text.data(), 1, text.size(), file.get());
+    ASSERT_TRUE(file.close());
+    c.spoil(host, elsewhere);
+    RunJournal taken;
+    bool busy = true;
+    EXPECT_FALSE(taken.adopt(path, &busy));
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(taken.refusal().empty());
+    EXPECT_TRUE(taken.entries().empty());
+    ASSERT_TRUE(taken.setAside());
+    EXPECT_TRUE(RunJournal::journalPaths().empty());
+    EXPECT_TRUE(plat::exists(taken.setAsidePath()));
+    ::unlink(plat::toHostPath(taken.setAsidePath()).c_str());
+  }
+
+  // A folder of runs others may write, or a link in its place, holds no journal.
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  RunJournal refused;
+  EXPECT_FALSE(refused.begin(RunJournal::kInstallRun, "Tarn for SketchUp"));
+  EXPECT_NE(refused.refusal().find("mode"), std::string::npos) << refused.refusal();
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::rename(folder.c_str(), (folder + ".real").c_str()), 0);
+  ASSERT_EQ(::symlink((folder + ".real").c_str(), folder.c_str()), 0);
+  EXPECT_FALSE(refused.begin(RunJournal::kInstallRun, "Tarn for SketchUp"));
+  EXPECT_NE(refused.refusal().find("link"), std::string::npos) << refused.refusal();
 }
 
 }  // namespace

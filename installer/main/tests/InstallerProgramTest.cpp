@@ -204,7 +204,8 @@ TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   EXPECT_EQ(again.exitCode, 0) << again.output;
   EXPECT_FALSE(plat::exists("C:\\Product\\a.txt"));
   EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
-  EXPECT_EQ(listNames(plat::tempFolder(), "tninstall-run-*"), std::vector<std::string>{});
+  EXPECT_EQ(listNames("C:\\ProgramData\\QuillGroup\\installer-runs", "tninstall-run-*"),
+            std::vector<std::string>{});
 }
 
 TEST(InstallerProgram, AnInstallFromAPayloadFileRunsTheStartUpAndTheConsole) {

@@ -155,13 +155,14 @@ std::string leanSanitizerOptions() {
 }
 
 ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& argv,
-                     const std::string& changeLog, long long killAt) {
+                     const std::string& changeLog, long long killAt, const std::string& syncTrace) {
   // `env` hands the program its own variables, so that this test's process never counts changes
   // (the platform layer reads the variables once, at its first change).
   std::vector<std::string> command{"env", "PLAT_ROOT=" + root,
                                    "ASAN_OPTIONS=" + leanSanitizerOptions()};
   if (!changeLog.empty()) command.push_back("PLAT_CHANGE_LOG=" + changeLog);
   if (killAt > 0) command.push_back("PLAT_KILL_AT_CHANGE=" + std::to_string(killAt));
+  if (!syncTrace.empty()) command.push_back("PLAT_SYNC_TRACE=" + syncTrace);
   command.insert(command.end(), argv.begin(), argv.end());
   const plat::testing::HostToolRun run = plat::testing::runHostTool(command, "", 240000);
   ProgramRun result;
@@ -190,7 +191,8 @@ MachineState takeMachineState(const std::string& root, const std::string& setupP
   const fs::path base(root);
   const std::vector<std::string> skipped = {
       "registry", "broadcast.log", "drive_c/ProgramData/QuillGroup",
-      "drive_c/ProgramData/QuillGroup/quill_installs_cleanup.log"};
+      "drive_c/ProgramData/QuillGroup/quill_installs_cleanup.log",
+      "drive_c/ProgramData/QuillGroup/installer-runs"};
   for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator();
        ++it) {
     const std::string relative = fs::relative(it->path(), base).generic_string();

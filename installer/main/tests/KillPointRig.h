@@ -50,8 +50,11 @@ struct ProgramRun {
 // The sanitizer options of the program runs: this test's, with leak detection off.
 std::string leanSanitizerOptions();
 
+// With a trace folder as well, the change log is a trace of the run's writes and syncs, their
+// synced bytes saved in that folder (plat/ChangePoints.h).
 ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& argv,
-                     const std::string& changeLog = "", long long killAt = 0);
+                     const std::string& changeLog = "", long long killAt = 0,
+                     const std::string& syncTrace = "");
 
 // The lines of a change log (without their line ends); none when it is missing.
 std::vector<std::string> readLines(const std::string& hostPath);
@@ -62,7 +65,9 @@ void copyFolder(const std::string& from, const std::string& to);
 // The state of a machine root: relative path ('/' separators) -> "folder", or the file's bytes
 // (a digest for large files), and "registry <root>" -> that root exported as .reg text. Left out:
 // the registry's own files (read through the export instead), the machine-wide clean-up log and
-// the broadcast log, which keep growing across installations by design, and the private copy of a
+// the broadcast log, which keep growing across installations by design, the installer's folder of
+// runs itself (made at the first run and kept; what it holds is part of the state), and the
+// private copy of a
 // running uninstaller (a "tarnuninst-*" folder holding only a copy of `setupProgram`), which cannot
 // remove itself while it runs.
 using MachineState = std::map<std::string, std::string>;

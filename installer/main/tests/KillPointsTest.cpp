@@ -14,7 +14,9 @@
 //                                 (its temporary log once its first line is whole, or the
 //                                 product's log once it was placed)
 //   a killed installation over the installed product: the same installation again, then the
-//                                 uninstallation
+//                                 uninstallation; and, from the same killed state, the
+//                                 uninstallation of the product's log named alone (without
+//                                 -uninstallApp), which finds the stopped run by that log
 //
 // Where the kill came after the registration (the installation was complete), the installation
 // again goes over the installed product and leaves that state instead. Once the installation again
@@ -95,19 +97,21 @@ std::vector<std::string> registeredUninstall(const std::string& root, const std:
   return argv;
 }
 
+// The installer's folder of runs, which holds the runs' journals and temporary files.
+const char kRunsFolder[] = "C:\\ProgramData\\QuillGroup\\installer-runs";
+
 // The action log a killed installation left for the user to uninstall: its temporary log (a
 // "tninstall*.tmp" whose first line, whole, is the product's action log's) or, once it was placed,
 // the product's own log; "" when there is none the user could name.
 std::string leftActionLog(const std::string& root, const std::string& firstLine,
                           const std::string& productLog) {
-  for (const auto& user : fs::directory_iterator(root + "/drive_c/Users")) {
-    const fs::path temp = user.path() / "AppData/Local/Temp";
-    if (!fs::is_directory(temp)) continue;
-    for (const auto& entry : fs::directory_iterator(temp)) {
+  const fs::path runs = inRoot(root, kRunsFolder);
+  if (fs::is_directory(runs)) {
+    for (const auto& entry : fs::directory_iterator(runs)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("tninstall", 0) != 0 || !entry.is_regular_file()) continue;
       if (readHostFile(entry.path().string()).rfind(firstLine + "\r\n", 0) == 0) {
-        return "C:\\Users\\" + user.path().filename().string() + "\\AppData\\Local\\Temp\\" + name;
+        return std::string(kRunsFolder) + "\\" + name;
       }
     }
   }
@@ -224,6 +228,7 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   Check again{"the same command again", {}};
   Check thenUninstall{"the uninstallation after it", {}};
   Check tempLog{"the uninstallation of the action log the killed run left", {}};
+  Check bareLog{"the uninstallation of the product's log named alone", {}};
   long long tried = 0;
   long long notReached = 0;
 
@@ -278,6 +283,12 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
                 tempLog);
       }
     }
+    if (scenario.road == Road::Install && scenario.installedBefore) {
+      const std::string other = work.file("other");
+      copyFolder(root, other);
+      recover(point, change, other, {setup, "-uninstallFile=" + facts.log, "-gui=0"}, stateBefore,
+              bareLog);
+    }
     // After an installation again the machine is the installed one byte for byte, whose
     // uninstallation the run before the points checked; where it is not, the uninstallation shows
     // what the user is left with.
@@ -293,7 +304,7 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   }
 
   std::string summary;
-  for (const Check* check : {&again, &thenUninstall, &tempLog}) {
+  for (const Check* check : {&again, &thenUninstall, &tempLog, &bareLog}) {
     if (check->failed.empty()) continue;
     summary += std::string("  failing after ") + check->what + ":";
     for (long long point : check->failed) summary += " " + std::to_string(point);

@@ -70,6 +70,38 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
 }
 
+// The product's action log lost its last lines (its end record with them): the uninstallation
+// replays what is left and fails, says in one line that the log was cut short, and keeps the
+// product registered with its log and backup file. With its whole log back, it runs again and
+// gives the machine back as it was before the installation.
+TEST(InstallerOutcome, AnUninstallationFromACutLogFailsAndKeepsTheProduct) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  const char kBackup[] = "C:\\Program Files\\Tarn\\uninstall\\backup.bin";
+  const std::string log = m.file(kLog);
+  const std::string backup = m.file(kBackup);
+  // Cut before its last file record.
+  const size_t last = log.rfind("\r\nFILE\t");
+  ASSERT_NE(last, std::string::npos);
+  const std::string cut = log.substr(0, last + 2);
+  writeHostFile(m.root.hostPath(kLog), cut);
+
+  const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
+  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
+  EXPECT_NE(run.out.find(std::string("\nFAILED to uninstall completely: the action log ") + kLog +
+                         " ends before its last record; the product stays installed\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_FALSE(registeredUninstallString(kName).empty());
+  EXPECT_EQ(m.file(kLog), cut);
+  EXPECT_EQ(m.file(kBackup), backup);
+
+  writeHostFile(m.root.hostPath(kLog), log);
+  EXPECT_TRUE(endsWith(m.uninstallAsRegistered(kName), true, kUninstalled, kUninstallFailed));
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "");
+}
+
 // The registry refuses every change of the machine's environment while the desktop sample is
 // uninstalled: its variables cannot be given back. The uninstallation fails (it said it had
 // succeeded, with the failures in its summary, and unregistered the product) and keeps the product

@@ -71,7 +71,9 @@ plat::testing::HostToolRun ProgramMachine::uninstallAsRegistered(
   const std::string command = registeredUninstallString(product);
   std::vector<std::string> args = plat::splitCommandLine(command);
   if (args.empty()) return plat::testing::HostToolRun();
-  args[0] = plat::exists(args[0]) ? plat::toHostPath(args[0]) : program;
+  // The program the registration names, exactly: a registration of a program that is not there
+  // fails the run as it fails the control panel.
+  args[0] = plat::toHostPath(args[0]);
   args.push_back("-gui=0");
   args.insert(args.end(), more.begin(), more.end());
   return plat::testing::runHostTool(args, "", 120000);

@@ -35,8 +35,8 @@ struct ProgramMachine {
   plat::testing::HostToolRun install(const std::vector<std::string>& more,
                                      const std::string& input = "");
   // Runs the uninstall command a product registered, on the console ("-gui=0" and the arguments
-  // added), as a package manager would; its program is this installer when the registered one does
-  // not exist. A run that did not start when the product is not registered.
+  // added), as a package manager would: the program it names, as it names it. A run that did not
+  // start when the product is not registered or its program cannot be started.
   plat::testing::HostToolRun uninstallAsRegistered(const std::string& product,
                                                    const std::vector<std::string>& more = {});
   // The bytes of a file of the machine.

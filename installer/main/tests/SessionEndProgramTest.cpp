@@ -2,7 +2,8 @@
 // console. The product's script runs a program from its copy step that holds the step until the
 // test lets it go, so the signal meets the installation under way, where a CTRL-C is refused. The
 // run ends as a cancel the user has confirmed, without a question: the installation is reverted,
-// the machine is as it was before, and the program exits non-zero.
+// the machine is as it was before, the program exits non-zero, and no line of the console or the
+// debug log says the installation succeeded.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -31,6 +32,7 @@ namespace {
 
 const char kRefusal[] = "[CTRL-C] The installation is running and can not be aborted!";
 const char kSessionEnd[] = "The session is ending. Aborting installation...";
+const char kCancelled[] = "The installation was cancelled; its changes are being reverted.";
 
 void writeHostFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -42,6 +44,17 @@ std::string readHostFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The lines of a text, without their line ends (CR LF or LF).
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // A product of two files whose copy step then runs the holding program with the given host path.
@@ -188,10 +201,42 @@ TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFa
   ASSERT_TRUE(ended) << installer.output();
 
   const std::string& out = installer.output();
-  EXPECT_NE(out.find(std::string("\n") + kSessionEnd + "\n"), std::string::npos) << out;
   EXPECT_EQ(out.find(kRefusal), std::string::npos) << out;
   EXPECT_NE(exitCode, 0) << out;
   EXPECT_EQ(difference(before, machineState()), "") << out;
+
+  // Everything after the session-end line: the copy step's last line says the run is cancelled
+  // and reverted, then the reason's line names the debug log, and the unattended run's last word
+  // says it failed. No line claims a success.
+  const size_t end = out.find(std::string("\n") + kSessionEnd + "\n");
+  ASSERT_NE(end, std::string::npos) << out;
+  // (Lines of blanks alone are the status line's clearing.)
+  std::vector<std::string> tail;
+  for (const std::string& line : linesOf(out.substr(end + 1))) {
+    if (line.find_first_not_of(" \r") != std::string::npos) tail.push_back(line);
+  }
+  ASSERT_EQ(tail.size(), 4u) << out;
+  EXPECT_EQ(tail[0], kSessionEnd);
+  EXPECT_EQ(tail[1], kCancelled);
+  EXPECT_EQ(tail[2].rfind("The debug log is C:\\Users\\", 0), 0u) << tail[2];
+  EXPECT_EQ(tail[3], "The automatic installer has encountered an ERROR!");
+  EXPECT_EQ(out.find("The installation was successful"), std::string::npos) << out;
+
+  // The debug log says the same after the cancel, and its last line gives the failed result.
+  std::string debugLog;
+  for (const auto& entry : fs::recursive_directory_iterator(root.hostPath("C:\\Users"))) {
+    if (entry.path().filename().string().rfind("installer_debug_", 0) == 0) {
+      debugLog = readHostFile(entry.path());
+    }
+  }
+  const size_t cancel = debugLog.find("The installation was cancelled by the user");
+  ASSERT_NE(cancel, std::string::npos) << debugLog;
+  EXPECT_NE(debugLog.find(kCancelled, cancel), std::string::npos) << debugLog;
+  EXPECT_EQ(debugLog.find("The installation was successful"), std::string::npos) << debugLog;
+  const std::vector<std::string> logLines = linesOf(debugLog);
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_NE(logLines.back().find("Installation finished (res=-1)"), std::string::npos)
+      << logLines.back();
 }
 
 }  // namespace

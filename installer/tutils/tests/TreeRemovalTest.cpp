@@ -53,6 +53,20 @@ TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLi
   EXPECT_EQ(deleteFilesRecursive(nullptr, "*", true), -1);
 }
 
+// What `keep` answers for stays: matching files, and folders the walk emptied (given their paths
+// without a trailing separator).
+TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveLeavesTheFilesAndFoldersKeepAnswersFor) {
+  const auto keep = [](const std::string& path) {
+    return path == "C:\\tree\\sub\\deeper" || path == "C:\\tree\\b.txt";
+  };
+  deleteFilesRecursive("C:\\tree", "*", true, keep);
+  EXPECT_TRUE(hostExists("C:\\tree\\sub\\deeper"));
+  EXPECT_FALSE(hostExists("C:\\tree\\sub\\deeper\\d.log"));
+  EXPECT_EQ(get("C:\\tree\\b.txt"), "2");
+  EXPECT_FALSE(hostExists("C:\\tree\\a.log"));
+  EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
+}
+
 TEST_F(TUtilsTreeRemoval, RemoveDirectoryTreeRemovesLinksNotTheirTargets) {
   EXPECT_EQ(removeDirectoryTree("C:/tree/"), 1);
   EXPECT_FALSE(hostExists("C:\\tree"));

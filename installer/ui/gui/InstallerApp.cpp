@@ -16,6 +16,8 @@ bool InstallerApp::OnInit() {
                       wxICON_ERROR);
     return false;
   }
+  gui->showNotices();
+  if (gui->noticesOnly()) return false;
   TUtils::platformStub();
   calibratePageScale();
   frame_ = gui->createMainFrame();

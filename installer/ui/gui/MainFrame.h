@@ -207,6 +207,8 @@ class MainFrame : public wxFrame {
   void onFieldCommand(wxCommandEvent& event);
   void onCharHook(wxKeyEvent& event);
   void onTaskListFocus(wxFocusEvent& event);
+  // True when a child of parent other than the task list (and other lists) can take the focus.
+  static bool takesFocusBesides(wxWindow* parent, wxWindow* list);
   void swallowEvent(wxEvent& event);
 
  private:
@@ -227,6 +229,7 @@ class MainFrame : public wxFrame {
   int defaultButtonId_ = 100;
   int lineHeight_ = 0;
   bool navigationForward_ = true;
+  bool passingTaskListFocus_ = false;  // onTaskListFocus is moving the focus on
   bool mnemonicToggle_ = false;
   bool textFocus_ = false;
   wxWindow* focusTarget_ = nullptr;

@@ -208,17 +208,31 @@ void MainFrame::setTaskState(const char* name, const char* label, int state) {
 
 void MainFrame::onTaskListFocus(wxFocusEvent& event) {
   // Tab and Shift+Tab pass over the list, in the direction of the last navigation. (The C++ cast:
-  // the focus may move while a list is being destroyed, when it is no longer a list.)
+  // the focus may move while a list is being destroyed, when it is no longer a list.) A page where
+  // nothing else takes the focus (a step without buttons, say) leaves it on the list: navigating
+  // there would only bring the focus back to the list, and again, without end.
+  if (passingTaskListFocus_) return;
   for (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); window;
        window = window->GetParent()) {
     if (dynamic_cast<wxListCtrl*>(window)) {
-      if (wxWindow* parent = window->GetParent()) {
+      wxWindow* parent = window->GetParent();
+      if (parent && takesFocusBesides(parent, window)) {
+        passingTaskListFocus_ = true;
         parent->NavigateIn(navigationForward_ ? wxNavigationKeyEvent::IsForward
                                               : wxNavigationKeyEvent::IsBackward);
+        passingTaskListFocus_ = false;
       }
       return;
     }
   }
+}
+
+bool MainFrame::takesFocusBesides(wxWindow* parent, wxWindow* list) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (child == list || dynamic_cast<wxListCtrl*>(child)) continue;
+    if (child->IsShown() && child->IsEnabled() && child->CanAcceptFocusFromKeyboard()) return true;
+  }
+  return false;
 }
 
 void MainFrame::swallowEvent(wxEvent&) {}

@@ -66,6 +66,7 @@ WxGUI::~WxGUI() {
 }
 
 int WxGUI::run() {
+  ran_ = true;
 #ifdef NDEBUG
   wxSetAssertHandler(nullptr);
 #else
@@ -92,7 +93,24 @@ int WxGUI::run() {
   return result;
 }
 
-int WxGUI::end() { return 0; }
+int WxGUI::end() {
+  if (ran_ || notices_.empty()) return 0;
+  // The run was refused before the window came: its notices are shown by themselves.
+  noticesOnly_ = true;
+  run();
+  noticesOnly_ = false;
+  // Where wxWidgets could not start (no display), the platform's box tells them.
+  showNotices();
+  return 0;
+}
+
+void WxGUI::showNotices() {
+  std::vector<std::string> notices;
+  notices.swap(notices_);
+  for (const std::string& text : notices) {
+    showGuiMessageBox(wxString::FromUTF8(text), "Installation", wxOK | wxICON_INFORMATION);
+  }
+}
 
 int WxGUI::updateButtonsFromState(int dialog, int subDialog) {
   if (!engine_) return 0;
@@ -269,6 +287,11 @@ void WxGUI::clearLog() {
 }
 
 int WxGUI::messageBox(const char* text, int kind) {
+  if (kind == 1 && !wxTheApp) {
+    // A notice before wxWidgets runs waits for it.
+    notices_.emplace_back(text ? text : "");
+    return 1;
+  }
   long style = 0;
   if (kind == 0) {
     style = wxOK | wxCANCEL;

@@ -15,6 +15,11 @@
 // (gauges, or the themed progress bars on themed pages). The log lines are collected and written
 // to the list only when flushed.
 //
+// A notice (a message box with only OK) given before wxWidgets runs, such as the roll-back of a
+// stopped run or the refusal of a second run, waits for it: the notices are shown, in their order,
+// as the run starts and before the window is built, or, when the front end ends without having run
+// (its run was refused), as it ends, in a start of wxWidgets of their own.
+//
 // Message boxes are shown only on the GUI thread: a cancel confirmation asked from another thread
 // is put to the GUI thread (queued to the window) and the asking thread waits for the answer;
 // without a window it is refused at once, and a question still waiting when the window goes is
@@ -91,6 +96,12 @@ class WxGUI : public GenericUI {
   // Shows a remembered error in a message box: inside the running wxWidgets, or through the
   // platform's message box when wxWidgets does not run.
   void showError() override;
+  // Shows the notices that wait (see above) and forgets them.
+  void showNotices();
+  // The notices that wait.
+  const std::vector<std::string>& notices() const { return notices_; }
+  // True while end() starts wxWidgets only for the notices.
+  bool noticesOnly() const { return noticesOnly_; }
 
   // --- The window ---
   // Builds the window for the current dialog (client size = the dialog's size × page scale) and
@@ -152,6 +163,9 @@ class WxGUI : public GenericUI {
   std::string errorCaption_;
   std::string errorText_;
   int yields_ = 0;
+  std::vector<std::string> notices_;
+  bool ran_ = false;          // run was entered
+  bool noticesOnly_ = false;  // end() runs wxWidgets for the notices alone
   bool stepRunning_ = false;  // updateButtonsFromState saw the run state 1 last
   std::thread::id guiThread_ = std::this_thread::get_id();  // the thread that built the front end
   // Questions of other threads: the window that takes them (null when none does) and those that

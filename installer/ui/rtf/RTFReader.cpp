@@ -1,5 +1,6 @@
 #include "ui/rtf/RTFReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,40 +20,11 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool startsWith(const char* word, const char* prefix) {
-  return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 0;
-}
-
-// The decimal number at the start of text (an optional '-' and digits), clamped to the int range;
-// false when there is none.
-bool leadingNumber(const char* text, long* value) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  if (*p < '0' || *p > '9') return false;
-  long v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (v < 100000000L) v = v * 10 + (*p - '0');
-  }
-  *value = negative ? -v : v;
-  return true;
-}
-
-// True for "u" followed by a number and nothing else (a Unicode character).
-bool isUnicodeWord(const char* word, long* value) {
-  if (word[0] != 'u') return false;
-  const char* p = word + 1;
-  if (!leadingNumber(p, value)) return false;
-  if (*p == '-') ++p;
-  while (*p >= '0' && *p <= '9') ++p;
-  return *p == '\0';
 }
 
 constexpr int kStyleKinds = 3;  // bold, italic, underline
@@ -161,82 +133,96 @@ void RTFReader::restoreFormatting(const Group& group) {
   formatting_ = group.saved;
 }
 
-// The list of the word texts in their order; the first match decides, except that the alignment
-// words and "li" let the testing go on.
-bool RTFReader::controlWord(const char* word) {
-  if (startsWith(word, "tab")) {
-    appendChar('\t');
+namespace {
+
+// The words that stand for one character.
+struct CharacterWord {
+  const char* name;
+  unsigned codePoint;
+};
+const CharacterWord kCharacterWords[] = {
+    {"tab", '\t'},         {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
+    {"rdblquote", 0x201D}, {"endash", 0x2013}, {"emdash", 0x2014}, {"enspace", 0x2002},
+    {"emspace", 0x2003},   {"bullet", 0x2022},
+};
+
+struct Alignment {
+  const char* name;
+  int value;
+};
+const Alignment kAlignments[] = {{"ql", 0}, {"qc", 1}, {"qr", 2}, {"qj", 3}};
+
+// The style words: on unless their number is 0 ("\b0"); "ulnone" is always off. Every kind of
+// underline RTF has (dotted, double, word, wave...) underlines.
+struct StyleWord {
+  const char* name;
+  int kind;
+  bool alwaysOff;
+};
+const StyleWord kStyleWords[] = {
+    {"b", 0, false},          {"i", 1, false},         {"ul", 2, false},
+    {"ulnone", 2, true},      {"uld", 2, false},       {"uldash", 2, false},
+    {"uldashd", 2, false},    {"uldashdd", 2, false},  {"uldb", 2, false},
+    {"ulhwave", 2, false},    {"ulldash", 2, false},   {"ulth", 2, false},
+    {"ulthd", 2, false},      {"ulthdash", 2, false},  {"ulthdashd", 2, false},
+    {"ulthdashdd", 2, false}, {"ulthldash", 2, false}, {"ululdbwave", 2, false},
+    {"ulw", 2, false},        {"ulwave", 2, false},
+};
+
+bool named(const RtfControlWord& word, const char* name) {
+  return std::strcmp(word.name, name) == 0;
+}
+
+}  // namespace
+
+// A word is known by its whole name; its number (when it has one) is its parameter.
+bool RTFReader::controlWord(const RtfControlWord& word) {
+  for (const CharacterWord& c : kCharacterWords) {
+    if (!named(word, c.name)) continue;
+    appendCodePoint(c.codePoint);
     return true;
   }
-  if (startsWith(word, "endash")) {
-    appendText("-");
-    return true;
-  }
-  if (startsWith(word, "pard")) {
+  if (named(word, "pard")) {
     // The sink goes back to plain, left-aligned, unindented text; mode 0's codes stay in force.
     formatting_ = Formatting();
     if (callback_) callback_->resetFormatting();
     return true;
   }
-  if (startsWith(word, "par")) {
+  if (named(word, "par") || named(word, "line")) {
+    // A line break acts as a paragraph's end, so that the words on both sides stay apart.
     if (callback_) callback_->endParagraph();
     if (!skipping()) output_ += '\n';
     return true;
   }
-  struct Alignment {
-    const char* text;
-    int value;
-  };
-  static const Alignment kAlignments[] = {{"qc", 1}, {"ql", 0}, {"qr", 2}, {"qj", 3}};
   for (const Alignment& a : kAlignments) {
-    if (!startsWith(word, a.text)) continue;
+    if (!named(word, a.name)) continue;
     formatting_.alignment = a.value;
     if (callback_) callback_->setAlignment(a.value);
-  }
-  struct Style {
-    const char* text;
-    int kind;
-    bool on;
-  };
-  static const Style kStyles[] = {
-      {"b0", 0, false}, {"b", 0, true},       {"i0", 1, false},
-      {"i", 1, true},   {"ulnone", 2, false}, {"ul", 2, true},
-  };
-  for (const Style& style : kStyles) {
-    if (!startsWith(word, style.text)) continue;
-    setStyle(style.kind, style.on);
     return true;
   }
-  if (startsWith(word, "line")) {
-    // A line break: like "par", so that the words on both sides stay apart.
-    if (callback_) callback_->endParagraph();
-    if (!skipping()) output_ += '\n';
+  for (const StyleWord& style : kStyleWords) {
+    if (!named(word, style.name)) continue;
+    setStyle(style.kind, !style.alwaysOff && !(word.hasNumber && word.number == 0));
     return true;
   }
-  if (startsWith(word, "li")) {
-    long twips = 0;
-    if (!leadingNumber(word + 2, &twips)) twips = 0;
+  if (named(word, "li")) {
+    const long twips = word.hasNumber ? word.number : 0;
     formatting_.indent = static_cast<int>(static_cast<double>(twips) / 20 / 72 * 25.4 * 10);
     if (callback_) callback_->setLeftIndent(formatting_.indent);
-  }
-  if (startsWith(word, "rquote")) {
-    appendChar('\'');
     return true;
   }
-  if (startsWith(word, "ldblquote") || startsWith(word, "rdblquote")) {
-    appendChar('"');
-    return true;
-  }
-  if (startsWith(word, "restorenormaltextmode")) {
-    if (ansi_) {
-      appendText("%s", kAnsiReset);
-      ansiStyles_ = 0;
-    } else {
-      formatting_ = Formatting();
-      if (callback_) callback_->resetFormatting();
-    }
-  }
+  if (named(word, "restorenormaltextmode")) restoreNormalTextMode();
   return true;
+}
+
+void RTFReader::restoreNormalTextMode() {
+  if (ansi_) {
+    appendText("%s", kAnsiReset);
+    ansiStyles_ = 0;
+  } else {
+    formatting_ = Formatting();
+    if (callback_) callback_->resetFormatting();
+  }
 }
 
 void RTFReader::beginDestination(Group& group, const char* word) {
@@ -256,6 +242,26 @@ void RTFReader::beginDestination(Group& group, const char* word) {
   }
 }
 
+size_t RTFReader::readControlWord(size_t i, RtfControlWord* word) const {
+  size_t end = i;
+  while (end < length_ && isLetter(text_[end])) ++end;
+  const size_t kept = std::min(end - i, sizeof word->name - 1);
+  std::memcpy(word->name, text_ + i, kept);
+  word->name[kept] = '\0';
+  const bool negative = end + 1 < length_ && text_[end] == '-' && isDigit(text_[end + 1]);
+  if (negative) ++end;
+  if (end < length_ && isDigit(text_[end])) {
+    word->hasNumber = true;
+    long value = 0;
+    for (; end < length_ && isDigit(text_[end]); ++end) {
+      if (value < kMaxControlWordNumber) value = value * 10 + (text_[end] - '0');
+    }
+    word->number = negative ? -value : value;
+  }
+  if (end < length_ && text_[end] == ' ') ++end;
+  return end;
+}
+
 size_t RTFReader::escape(size_t i, bool* failed) {
   if (i >= length_) return i;
   const char c = text_[i];
@@ -263,26 +269,15 @@ size_t RTFReader::escape(size_t i, bool* failed) {
   const bool fresh = group && group->fresh;
   if (c != '*' && group) group->fresh = false;
 
-  // The extent of the escape: a control word (letters and a number that may follow them, with the
-  // space that ends it), "\'hh" or a control symbol (one byte: "\-", the optional hyphen, among
-  // them).
+  // The extent of the escape: a control word (letters, then a number that may follow them, then
+  // the space that ends it), "\'hh" or a control symbol (one byte: "\-", the optional hyphen,
+  // among them).
   size_t next = i + 1;
-  char word[kControlWordBufferSize] = "";
+  RtfControlWord word;
   const bool isWord = isLetter(c);
   if (isWord) {
-    size_t end = i;
-    while (end < length_ && isLetter(text_[end])) ++end;
-    if (end < length_ && (isDigit(text_[end]) ||
-                          (text_[end] == '-' && end + 1 < length_ && isDigit(text_[end + 1])))) {
-      ++end;
-      while (end < length_ && isDigit(text_[end])) ++end;
-    }
-    const size_t kept = end - i < sizeof word - 1 ? end - i : sizeof word - 1;
-    std::memcpy(word, text_ + i, kept);
-    word[kept] = '\0';
-    if (end < length_ && text_[end] == ' ') ++end;
-    next = end;
-    if (fresh) beginDestination(*group, word);
+    next = readControlWord(i, &word);
+    if (fresh) beginDestination(*group, word.name);
   } else if (c == '\'') {
     // Two hexadecimal digits; a code cut short by the end of the text gives nothing.
     if (i + 2 >= length_) return length_;
@@ -298,11 +293,11 @@ size_t RTFReader::escape(size_t i, bool* failed) {
   }
 
   if (isWord) {
-    long value = 0;
-    if (isUnicodeWord(word, &value)) {
-      unicodeCharacter(value);
+    if (named(word, "u") && word.hasNumber) {
+      unicodeCharacter(word.number);
       fallbackLeft_ = group ? group->unicodeSkip : 1;
-    } else if (startsWith(word, "uc") && leadingNumber(word + 2, &value)) {
+    } else if (named(word, "uc") && word.hasNumber) {
+      const long value = word.number;
       const int skip = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
       if (group) group->unicodeSkip = skip;
     } else if (!controlWord(word)) {
@@ -337,7 +332,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
     output_.reserve(static_cast<size_t>(static_cast<double>(length_) * 1.1) + 1000);
     for (size_t i = 0; i < length_;) {
       const char c = text_[i];
-      if (c == '\r' || c == '\t' || c == '\n') {
+      if (c == '\r' || c == '\n') {
         ++i;
       } else if (c == '{') {
         if (++depth_ > kMaxRtfDepth) return nullptr;
@@ -377,7 +372,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
       }
     }
     if (depth_ != 0) return nullptr;
-    controlWord("restorenormaltextmode");
+    restoreNormalTextMode();
     if (callback_) callback_->finish();
     output_ = rtfBytesToUtf8(output_);
     if (width >= 1) rewrap(width);

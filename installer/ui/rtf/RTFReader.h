@@ -11,16 +11,21 @@
 //   - the formatting that a group changes (bold, italic, underline, alignment, left indentation,
 //     "\ucN") is changed back at its "}", and the sink (or, in mode 0, the output's codes) is told
 //     each change back;
-//   - control words (letters, then a number that may follow them) and control symbols (a backslash
-//     and one other byte; "\-", the optional hyphen, shows nothing), the words matched by prefix
-//     against a fixed list (so "bullet" acts as "b"): "tab", "endash", "pard", "par",
-//     "qc"/"ql"/"qr"/"qj", "b0"/"b", "i0"/"i", "ulnone"/"ul", "line" (a line break, as "par"),
-//     "li" with its indentation in twips, "rquote", "ldblquote", "rdblquote"; others are ignored;
+//   - control words (letters, then a number that may follow them, with a "-" before it when it is
+//     negative, then the space that ends the word, which belongs to it) and control symbols (a
+//     backslash and one other byte; "\-", the optional hyphen, shows nothing). A word is known by
+//     its whole name, its number being its parameter: "par" and "line" (a line break, as "par"),
+//     "pard", "ql"/"qc"/"qr"/"qj", "b", "i", "ul" and RTF's other underline kinds (each on, off
+//     with the number 0), "ulnone", "li" with its indentation in twips, and the words of one
+//     character: "tab", "lquote", "rquote", "ldblquote" and "rdblquote" (the typographic quotes),
+//     "endash", "emdash", "enspace", "emspace" and "bullet". Every other word is
+//     skipped: "itap0" and "insrsid..." are no "i", "linex0" no "line", "bullet" no "b";
 //   - "\uN" (a Unicode character; "\ucN" says how many characters after it stand in for it and
 //     are skipped, each control word, control symbol and "\'hh" counting as one) and "\'hh" (a
 //     byte of Windows-1252);
 //   - the escapes of the backslash and the braces, "\~" (a space) and "\_" (a "-").
-// Raw CR, LF and TAB bytes are not text. The output is UTF-8: decoded characters, and bytes of the
+// Raw CR and LF bytes are not text; a raw TAB is a tab, as "\tab" (word processors write the tab
+// after a list item's bullet so). The output is UTF-8: decoded characters, and bytes of the
 // RTF text copied as they stand (bytes that are no valid UTF-8 are read as Windows-1252). Control
 // characters never reach the output or the sink, whatever their source, except TAB and the line
 // breaks of "par" and "line".
@@ -44,8 +49,18 @@ class RichTextCallback;
 
 // Group depth the reader follows; a deeper text is refused.
 constexpr int kMaxRtfDepth = 1000;
-// A control word and its NUL; longer words are matched by their first 103 bytes.
+// A control word's name and its NUL; a longer name is no word the reader knows.
 constexpr int kControlWordBufferSize = 104;
+// A control word's number stops growing here (RTF's parameters are 16- or 32-bit numbers).
+constexpr long kMaxControlWordNumber = 100000000L;
+
+// A control word as the text gives it: its name (the letters) and its number, when it has one.
+struct RtfControlWord {
+  char name[kControlWordBufferSize] = "";
+  bool hasNumber = false;
+  long number = 0;
+};
+
 // Bytes one formatted addition may add.
 constexpr int kMaxAppendedText = 2048;
 
@@ -97,7 +112,13 @@ class RTFReader {
   void appendBytes(const std::string& bytes);
   // A character given by its code point (\'hh, \uN); control characters but TAB are dropped.
   void appendCodePoint(unsigned codePoint);
-  bool controlWord(const char* word);
+  // Acts on one control word; false only when the output cannot grow.
+  bool controlWord(const RtfControlWord& word);
+  // The end of the text: back to plain text (mode 0: the code that resets every style).
+  void restoreNormalTextMode();
+  // Reads the control word whose name starts at text_[i]; returns the index after it (and after
+  // the space that ends it).
+  size_t readControlWord(size_t i, RtfControlWord* word) const;
   // A style word: the state changes and the sink (or, in mode 0, the output) is told.
   void setStyle(int kind, bool on);
   // The ANSI codes of the styles given.

@@ -1,16 +1,17 @@
-# The demo's model session (tools/demo.d/model-render.rb) on a generated model of a real model's
-# size: 50 000 faces in 200 definitions, 2 000 instances of them on a grid over a ground face, five
-# textured materials, with a small picture so that the ray caster's time stays low under the
-# sanitizers. A full collection, forced as the session writes its first renderer plugin, shows that
-# the session keeps the scene it writes through. (The sample house at the demo's size:
-# sample_house_render_test.rb, run beside this one.)
+# The demo's model session (tools/demo.d/model-render.rb) on the demo's generated model of a real
+# model's size (tools/demo.d/large-model.rb): 50 000 faces in 200 definitions, 2 000 instances of
+# them on a grid over a ground face, five textured materials, with a small picture so that the ray
+# caster's time stays low under the sanitizers. A full collection, forced as the session writes its
+# first renderer plugin, shows that the session keeps the scene it writes through. (The sample house
+# at the demo's size: sample_house_render_test.rb, run beside this one.)
 require_relative "model_session"
+require PimPaths.env("PIM_LARGE_MODEL")
 
 class ModelRenderTest < Minitest::Test
   include ModelSession
 
   DEFINITIONS = 200
-  FACES_PER_DEFINITION = 250 # 25 x 5 cells of two triangles
+  FACES_PER_DEFINITION = LargeModel::FACES_PER_DEFINITION
   INSTANCES = 2_000
   COLUMNS = 50 # of the grid of instances, 1.5 apart
   WIDTH = 32
@@ -26,41 +27,9 @@ class ModelRenderTest < Minitest::Test
     end.enable
   RUBY
 
-  # A definition: a bumpy tile of 1 x 1, its triangles in the material of the definition.
-  def tile(index)
-    material = 1 + index % 4
-    faces = []
-    (0...25).each do |i|
-      (0...5).each do |j|
-        corner = ->(di, dj) { x = (i + di) / 25.0; y = (j + dj) / 5.0; [x, y, 0.2 * Math.sin(3 * x + 5 * y + index)] }
-        a, b, c, d = corner.(0, 0), corner.(1, 0), corner.(1, 1), corner.(0, 1)
-        faces << { "front" => material, "outer" => [a, b, c] } << { "front" => material, "outer" => [a, c, d] }
-      end
-    end
-    { "id" => 100 + index, "name" => "Tile #{index}", "entities" => { "faces" => faces } }
-  end
-
-  def generated_model
-    colours = [[200, 40, 30], [40, 160, 60], [30, 60, 200], [220, 180, 40], [90, 150, 70]]
-    materials = colours.each_with_index.map do |rgb, i|
-      { "id" => i + 1, "name" => "Paint #{i + 1}",
-        "texture" => { "width" => 2, "height" => 1, "bitsPerPixel" => 24, "pixels" => rgb + rgb.map { |v| v - 20 } } }
-    end
-    instances = (0...INSTANCES).map do |n|
-      x = 1.5 * (n % COLUMNS)
-      y = 1.5 * (n / COLUMNS)
-      { "definition" => 100 + n % DEFINITIONS, "transform" => [1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, 0] }
-    end
-    rows = INSTANCES / COLUMNS
-    ground = { "front" => 5, "outer" => [[-2, -2, -0.5], [1.5 * COLUMNS + 1, -2, -0.5],
-                                         [1.5 * COLUMNS + 1, 1.5 * rows + 1, -0.5], [-2, 1.5 * rows + 1, -0.5]] }
-    { "materials" => materials, "definitions" => (0...DEFINITIONS).map { |i| tile(i) },
-      "entities" => { "faces" => [ground], "instances" => instances } }
-  end
-
   def test_the_session_renders_a_large_model
     model = File.join(@stage.dir, "large.json")
-    File.write(model, JSON.generate(generated_model))
+    File.write(model, JSON.generate(LargeModel.model(definitions: DEFINITIONS, instances: INSTANCES, columns: COLUMNS)))
     hook = File.join(@stage.dir, "gc-hook.rb")
     File.write(hook, GC_HOOK)
     lines, err, pixels = run_session(model, WIDTH, HEIGHT, "#{WIDTH}x#{HEIGHT}", ruby_options: ["-r", hook])

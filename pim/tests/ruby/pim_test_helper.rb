@@ -82,13 +82,30 @@ class PimStage
   end
 
   # Runs Ruby code in a new interpreter that has loaded the SketchUp stand-in, defined Tarn and
-  # required the module (as SketchUp loads an extension). Returns [stdout, stderr, status].
-  def run(code, env: {}, chdir: @dir, define_tarn: true)
+  # required the module (as SketchUp loads an extension). Returns [stdout, stderr, status]. With a
+  # time-out (seconds), an interpreter still running then is killed (a frozen one ignores SIGTERM)
+  # and its standard error ends with a line that says so.
+  def run(code, env: {}, chdir: @dir, define_tarn: true, timeout: nil)
     prelude = +"$stdout.sync = true\n"
     prelude << "$LOAD_PATH.unshift(#{PimPaths.sketchup_dir.dump})\nrequire 'sketchup'\n"
     prelude << "module Tarn; end\n" if define_tarn
     prelude << "require #{module_path.dump}\n"
-    Open3.capture3(self.env(env), PimPaths.ruby, "-e", prelude + code, chdir: chdir)
+    command = [self.env(env), PimPaths.ruby, "-e", prelude + code]
+    return Open3.capture3(*command, chdir: chdir) unless timeout
+
+    Open3.popen3(*command, chdir: chdir) do |stdin, stdout, stderr, waiter|
+      stdin.close
+      readers = [stdout, stderr].map { |io| Thread.new { io.read } }
+      killed = waiter.join(timeout).nil?
+      if killed
+        Process.kill(:KILL, waiter.pid)
+        waiter.join
+      end
+      # A program the interpreter started may hold the pipes a little longer.
+      out, err = readers.map { |reader| reader.join(killed ? 10 : nil) ? reader.value : "" }
+      err += "\nkilled: still running after #{timeout} s\n" if killed
+      [out, err, waiter.value]
+    end
   end
 
   # Loads the module into this interpreter and runs Tarn.init (once per process).

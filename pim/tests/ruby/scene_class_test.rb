@@ -182,8 +182,8 @@ class SceneClassTest < Minitest::Test
     assert_equal ["true", "{}", '"BRDFDiffuse"', "true"], lines
   end
 
-  # set_plugin_structure converts each value (to_s) between the look-up and the setting; a value
-  # whose to_s deletes the plugin ends the setting as a plugin not found, the values before it set.
+  # set_plugin_structure converts every value (to_s) after the look-up and before the setting; a
+  # value whose to_s deletes the plugin ends the setting as a plugin not found, with nothing set.
   def test_set_plugin_structure_with_a_value_that_deletes_the_plugin
     lines = run_child(<<~RUBY)
       s = Tarn::Scene.new("structure")

@@ -92,11 +92,13 @@ struct ProbeMachine {
     std::ofstream(root.path() + "/drive_c/Work/big.bin") << std::string(150000, 'x');
   }
 
-  plat::testing::HostToolRun run(long long killAt = 0) {
+  plat::testing::HostToolRun run(long long killAt = 0, const std::string& what = "--changes",
+                                 const std::string& trace = "") {
     std::vector<std::string> argv{"env", "PLAT_CHANGE_LOG=" + log};
     if (killAt > 0) argv.push_back("PLAT_KILL_AT_CHANGE=" + std::to_string(killAt));
+    if (!trace.empty()) argv.push_back("PLAT_SYNC_TRACE=" + trace);
     argv.push_back(PLAT_PROBE);
-    argv.push_back("--changes");
+    argv.push_back(what);
     return plat::testing::runHostTool(argv);
   }
 };
@@ -160,6 +162,59 @@ TEST(ChangePoints, AKillAtAChangeComesRightAfterIt) {
   ProbeMachine machine;
   EXPECT_EQ(machine.run(6).exitCode, 128 + 9);
   EXPECT_EQ(fs::file_size(machine.root.path() + "/drive_c/Work/copy.bin"), 65536u);
+}
+
+}  // namespace
+
+namespace {
+
+// The syncs of a traced run: each a line of its own, a file's synced bytes saved under the line's
+// number, a rename naming its source; without the trace they are not in the log at all.
+TEST(ChangePoints, ATraceNamesEverySyncAndSavesTheBytesSynced) {
+  ProbeMachine machine;
+  const std::string saved = machine.temp.file("saved");
+  fs::create_directories(saved);
+  ASSERT_EQ(machine.run(0, "--syncs", saved).exitCode, 0);
+  auto savedBytes = [&](long long number) {
+    std::ifstream in(saved + "/" + std::to_string(number), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::vector<Change> changes = readChanges(machine.log, machine.root.path());
+  auto head = [](const std::string& path) { return path.substr(0, path.find('\t')); };
+  const struct {
+    const char* kind;
+    const char* path;   // the path, and for a rename its source after a tab
+    const char* bytes;  // the saved bytes of a sync ("" for none)
+  } expected[] = {
+      {"create", "drive_c/Work/s.bin", ""},    {"write", "drive_c/Work/s.bin", ""},
+      {"fsync", "drive_c/Work/s.bin", "abc"},  {"write", "drive_c/Work/s.bin", ""},
+      {"rename", "drive_c/Work/t.bin\t", ""},  {"fsyncdir", "drive_c/Work", ""},
+      {"create", "drive_c/Work/u.bin", ""},    {"write", "drive_c/Work/u.bin", ""},
+      {"syncfs", "drive_c/Work", ""},          {"synced", "drive_c/Work/t.bin", "abcdef"},
+      {"synced", "drive_c/Work/u.bin", "xyz"},
+  };
+  ASSERT_EQ(changes.size(), sizeof expected / sizeof expected[0]);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(changes[i].kind, expected[i].kind);
+    EXPECT_EQ(head(changes[i].path), head(expected[i].path));
+    if (*expected[i].bytes) {
+      EXPECT_EQ(savedBytes(changes[i].number), expected[i].bytes);
+    }
+  }
+  EXPECT_EQ(changes[4].path, "drive_c/Work/t.bin\t" + machine.root.path() + "/drive_c/Work/s.bin");
+
+  // Untraced, the same run counts its changes only.
+  fs::remove(machine.log);
+  for (const char* name : {"t.bin", "u.bin"})
+    fs::remove(machine.root.path() + "/drive_c/Work/" + name);
+  ASSERT_EQ(machine.run(0, "--syncs").exitCode, 0);
+  const std::vector<Change> counted = readChanges(machine.log, machine.root.path());
+  ASSERT_EQ(counted.size(), 6u);
+  for (const Change& change : counted) {
+    EXPECT_TRUE(change.kind == "create" || change.kind == "write" || change.kind == "rename")
+        << change.kind;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -179,6 +180,63 @@ TEST_F(TarnSdkStandInTest, SceneFilesLoadWithReferencesInAnyOrder) {
   size_t count = 5;
   EXPECT_EQ(sdk().Tarn_TarnRenderer_getPluginIDsOfType(r_, nullptr, &count), nullptr);
   EXPECT_EQ(count, 0u);
+}
+
+// A scene file that is not read says why, with the path; one of the size a large model's scene
+// runs to (tens of MiB) is read; one over the limit is refused by its size alone (a sparse file
+// here), the refusal giving the size and the limit. A load that reads its file clears the text.
+TEST_F(TarnSdkStandInTest, RefusedSceneFilesSayWhy) {
+  plat::testing::ScopedTempFolder folder("tnscene");
+  const auto lastError = [&] {
+    const char* text = sdk().Tarn_TarnRenderer_getLastParserErrorText(r_);
+    return std::string(text ? text : "<null>");
+  };
+  EXPECT_EQ(lastError(), "");
+  const struct {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"visible = 1\n", ":1: a property line before the first plugin line"},
+      {"plugin Node /A\n\n  just words\n",
+       ":3: neither a plugin line nor \"<property> = <value>\""},
+      {"plugin Node\n", ":1: a plugin line is \"plugin <class> <name>\""},
+      {"plugin Node /A extra\n", ":1: a plugin line is \"plugin <class> <name>\""},
+      {"plugin Node /A\n = 1\n", ":2: a property line without a property name"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.file("bad.tnscene");
+    std::ofstream(path, std::ios::trunc) << c.text;
+    EXPECT_EQ(sdk().Tarn_TarnRenderer_load(r_, path.c_str(), 1), -1) << c.text;
+    EXPECT_EQ(lastError(), path + c.why) << c.text;
+  }
+  const std::string none = folder.file("none.tnscene");
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_load(r_, none.c_str(), 1), -1);
+  EXPECT_EQ(lastError(), none + ": cannot open the scene file");
+
+  // 24 MiB of plugins with a long value each (over the 16 MiB the stand-in once took): read whole.
+  const std::string large = folder.file("large.tnscene");
+  {
+    std::ofstream out(large);
+    const std::string value(1000, '1');
+    for (int i = 0; i < 24000; ++i) {
+      out << "plugin RenderChannel /C" << i << "\n  name = " << value << "\n";
+    }
+  }
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_load(r_, large.c_str(), 1), 0);
+  EXPECT_EQ(lastError(), "");
+  size_t count = 0;
+  sdk().C_memory_free(sdk().Tarn_TarnRenderer_getPluginIDsOfType(r_, "RenderChannel", &count));
+  EXPECT_EQ(count, 24000u);
+
+  const std::string huge = folder.file("huge.tnscene");
+  std::ofstream(huge) << "plugin Node /A\n";
+  const uint64_t hugeSize = (uint64_t(512) << 20) + 1;
+  ASSERT_EQ(::truncate(huge.c_str(), off_t(hugeSize)), 0);
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_load(r_, huge.c_str(), 1), -1);
+  EXPECT_EQ(lastError(), huge +
+                             ": the scene file is 536870913 bytes, more than the limit of "
+                             "536870912 bytes");
+  EXPECT_EQ(sdk().Tarn_TarnRenderer_getLastParserErrorText(nullptr), nullptr);
 }
 
 TEST_F(TarnSdkStandInTest, PicturesAreRealPngFiles) {

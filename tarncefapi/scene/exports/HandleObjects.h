@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct TarnCefStringData {
@@ -35,11 +36,13 @@ struct TarnCefStringMapData {
 };
 
 // {container, position in its plugin map, lock holder}. The lock is re-entrant, so the thread that
-// walks may change the scene between two steps (delete the plugin it stands on, clear the scene):
-// the iterator keeps its plugin by a counted reference and the container's count of removed
-// entries, and finds its place again by the plugin's name when entries have gone since its last
-// step. A plugin that left the scene leaves the iterator standing where its name was: it
-// dereferences to null and the next step goes on with the first plugin after that name.
+// walks may change the scene between two steps (delete, rename or replace the plugin it stands on,
+// clear the scene): the iterator keeps its plugin by a counted reference, the name the plugin had
+// there and the container's count of removed entries, and finds its place again by that name when
+// entries have gone since its last step. A plugin that left its place leaves the iterator standing
+// where its name was: it dereferences to null and the next step goes on with the first plugin
+// after that name. A plugin renamed from there is not visited again under its new name (children
+// that moved with it are visited where they are found).
 struct TarnCefSceneIteratorData {
   explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
 
@@ -52,6 +55,10 @@ struct TarnCefSceneIteratorData {
   TarnCef::PluginContainer::PluginMap::const_iterator position;
   // The plugin at the position (null past the end), or the one that left the scene from there.
   TarnCef::PluginRef current;
+  // The name under which the iterator found that plugin.
+  std::string currentName;
+  // The plugins renamed away from under the iterator: skipped where the walk meets them again.
+  std::unordered_map<const TarnCef::Plugin*, TarnCef::PluginRef> renamedAway;
   // The container's entryRemovals when the position was last known good.
   uint64_t removalsSeen = 0;
   // The plugin left the scene: the position is the entry after its name.

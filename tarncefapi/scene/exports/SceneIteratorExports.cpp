@@ -10,17 +10,27 @@ using TarnCef::exportCall;
 
 namespace {
 
-// The plugin at the position becomes the iterator's own; the removals counted so far are seen.
+// The plugin at the position becomes the iterator's own, past the plugins renamed away from under
+// it; the removals counted so far are seen.
 void standAt(TarnCefSceneIterator it,
              TarnCef::PluginContainer::PluginMap::const_iterator position) {
+  const auto end = it->plugins().end();
+  while (position != end && it->renamedAway.count(position->second.get()) != 0) ++position;
   it->position = position;
-  it->current = position == it->plugins().end() ? TarnCef::PluginRef() : position->second;
+  if (position == end) {
+    it->current = TarnCef::PluginRef();
+    it->currentName.clear();
+  } else {
+    it->current = position->second;
+    it->currentName = position->first;
+  }
   it->removalsSeen = it->holder.container()->entryRemovals(it->holder.guard());
   it->onRemoved = false;
 }
 
-// After entries left the map, the position may name a freed entry: it is found again from the
-// iterator's plugin, under its name when the scene still holds it there, else just after the name.
+// After entries left the map, the position may name a freed entry: it is found again under the
+// name the iterator found its plugin at, when the scene still holds the plugin there, else just
+// after that name (a plugin renamed meanwhile is remembered, so that the walk skips it later).
 void refresh(TarnCefSceneIterator it) {
   const TarnCef::PluginContainer* container = it->holder.container();
   if (!container) return;
@@ -32,14 +42,18 @@ void refresh(TarnCefSceneIterator it) {
     it->position = plugins.end();
     return;
   }
-  const std::string& name = it->current->name();
-  const auto entry = container->findEntry(it->holder.guard(), name);
+  const TarnCef::CriticalSectionLock& held = it->holder.guard();
+  const auto entry = container->findEntry(held, it->currentName);
   if (entry != plugins.end() && entry->second == it->current) {
     it->position = entry;
     it->onRemoved = false;
+    it->renamedAway.erase(it->current.get());
     return;
   }
-  it->position = plugins.upper_bound(name);
+  const auto moved = container->findEntry(held, it->current->name());
+  if (moved != plugins.end() && moved->second == it->current)
+    it->renamedAway.emplace(it->current.get(), it->current);
+  it->position = plugins.upper_bound(it->currentName);
   it->onRemoved = true;
 }
 
@@ -100,6 +114,8 @@ TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept
     auto* copy = new TarnCefSceneIteratorData(*it->holder.container());
     copy->position = it->position;
     copy->current = it->current;
+    copy->currentName = it->currentName;
+    copy->renamedAway = it->renamedAway;
     copy->removalsSeen = it->removalsSeen;
     copy->onRemoved = it->onRemoved;
     return copy;

@@ -145,14 +145,16 @@ std::string deeplyNested(int depth) {
 }
 
 TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
+  const std::string kNotObjects =
+      "Failed to parse json, updatePluginFromJson expects an object, or a list of objects";
   const struct {
     std::string json;
     bool update;
-    std::string out;  // "untouched" when the failure writes no text
+    std::string out;  // the failure's text
   } cases[] = {
-      {"42", false, "untouched"},
-      {"{\"name\":", false, "untouched"},
-      {R"j([{"name":"/a","class":"TexBitmap"}, 5])j", false, "/a"},
+      {"42", false, kNotObjects},
+      {"{\"name\":", false, "syntax error at line 1 near: "},
+      {R"j([{"name":"/a","class":"TexBitmap"}, 5])j", false, kNotObjects},
       {R"j({"class":"TexBitmap"})j", false, "Invalid/Missing 'name' for parsePluginJson"},
       {R"j({"name":7,"class":"TexBitmap"})j", false, "Invalid/Missing 'name' for parsePluginJson"},
       {R"j({"name":"/a"})j", false, "Invalid/Missing 'class' for parsePluginJson"},
@@ -160,25 +162,28 @@ TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
        "Unable to create plugin /a of type NoSuchClass [parsePluginJson]"},
       {R"j({"name":"/here","class":"NoSuchClass"})j", true,
        "Unable to make plugin /here of type NoSuchClass [parsePluginJson]"},
-      {R"j({"name":"/a","class":"TexBitmap","version":9})j", false, "untouched"},
+      {R"j({"name":"/a","class":"TexBitmap","version":9})j", false,
+       "Invalid JSON version \"9\" -- expected to be no higher than 8\n"},
       {R"j([{"name":"/a","class":"TexBitmap","version":8.9},{"name":"/b","class":"TexBitmap","version":9.5}])j",
-       false, "/a"},
+       false, "Invalid JSON version \"9.5\" -- expected to be no higher than 8\n"},
       {"{\"name\":\"/bad\xE9\",\"class\":\"TexBitmap\"}", false,
        "Unable to create plugin /bad\xE9 of type TexBitmap [parsePluginJson]"},
       // A number beyond the double range, and nesting deeper than the reader follows, are parse
       // failures: nothing is thrown and nothing changes.
-      {R"j({"name":"/a","class":"TexBitmap","params":{"gamma":1e400}})j", false, "untouched"},
-      {R"j({"name":"/here","class":"TexBitmap","params":{"gamma":-1e999}})j", true, "untouched"},
+      {R"j({"name":"/a","class":"TexBitmap","params":{"gamma":1e400}})j", false,
+       "number out of range"},
+      {R"j({"name":"/here","class":"TexBitmap","params":{"gamma":-1e999}})j", true,
+       "number out of range"},
       {R"j({"name":"/a","class":"TexBitmap","params":{"gamma":"2"}})j" + deeplyNested(100000),
-       false, "untouched"},
+       false, "nested too deeply"},
       {R"j([{"name":"/a","class":"TexBitmap","userData":)j" + deeplyNested(101) + "}]", false,
-       "untouched"},
-      // The whole text is checked before its first plugin is read: a fault further on leaves the
-      // out text as it was, whatever the plugins before it would have said.
+       "nested too deeply"},
+      // The whole text is checked before its first plugin is read: a fault further on is the
+      // text, whatever the plugins before it would have said.
       {R"j([{"name":"/a","class":"TexBitmap"},{"class":"TexBitmap"},{"name":)j", false,
-       "untouched"},
+       "syntax error at line 1 near: "},
       {R"j([{"name":"/a","class":"TexBitmap"},{"name":"/b","class":"TexBitmap","params":{"gamma":1e400}}])j",
-       false, "untouched"},
+       false, "number out of range"},
   };
   scene->newPlugin("TexBitmap", "/here", "texture", false);
   const std::string before = sceneJson();

@@ -160,8 +160,10 @@ TEST_F(BackupFileMergeTest, MissingAndCutInputsGiveTheirWholeEntries) {
   write("C:\\b.txt", "bee");
   makeBackup("C:\\whole.bak", {{"C:\\a.txt", "new a"}, {"C:\\b.txt", "new b"}});
   const std::string whole = read("C:\\whole.bak");
-  // Cut inside b's data: a is whole, b is not.
-  write("C:\\cut.bak", whole.substr(0, whole.size() - 5));
+  // Cut inside b's data (before the end marker, the digests of two entries and their footer): a
+  // is whole, b is not.
+  const size_t after = 3 + (8 + 4 + 2 * 24 + 16) + 16;
+  write("C:\\cut.bak", whole.substr(0, whole.size() - after - 2));
   ASSERT_EQ(std::remove(root.hostPath("C:\\a.txt").c_str()), 0);
   ASSERT_EQ(std::remove(root.hostPath("C:\\b.txt").c_str()), 0);
 
@@ -174,6 +176,47 @@ TEST_F(BackupFileMergeTest, MissingAndCutInputsGiveTheirWholeEntries) {
   ASSERT_TRUE(mergeBackupFiles("C:\\none1.bak", "C:\\none2.bak", "C:\\empty.bak", {}, {}));
   EXPECT_EQ(restore("C:\\empty.bak"), 0);
   EXPECT_TRUE(isBackupFile("C:\\empty.bak"));
+}
+
+// The merged file keeps the digests of its entries: one that matched its input's digest comes
+// back, one that did not (a byte of its data changed) stays damaged and is never given back, and
+// so is every entry of an earlier file that should keep digests and has lost them.
+TEST_F(BackupFileMergeTest, ADamagedSavedCopyStaysDamagedThroughTheMerge) {
+  write("C:\\a.txt", "the user's a");
+  write("C:\\b.txt", "the user's b");
+  makeBackup("C:\\earlier.bak", {{"C:\\a.txt", "new a"}, {"C:\\b.txt", "new b"}});
+  std::string damaged = read("C:\\earlier.bak");
+  const size_t inA = damaged.find("the user's a") + 4;
+  damaged[inA] = 'X';
+  write("C:\\damaged.bak", damaged);
+  const std::string whole = read("C:\\earlier.bak");
+  write("C:\\undigested.bak", whole.substr(0, whole.rfind(std::string("\x01\0\0", 3)) + 3));
+  struct Case {
+    const char* earlier;
+    bool keepsDigests;
+    bool aBack;
+    bool bBack;
+  } cases[] = {
+      {"C:\\earlier.bak", true, true, true},
+      {"C:\\damaged.bak", true, false, true},
+      {"C:\\undigested.bak", false, true, true},
+      {"C:\\undigested.bak", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.earlier) + (c.keepsDigests ? " keeping digests" : ""));
+    ASSERT_TRUE(
+        mergeBackupFiles(c.earlier, "C:\\none.bak", "C:\\merged.bak", {}, {}, c.keepsDigests));
+    ASSERT_EQ(std::remove(root.hostPath("C:\\a.txt").c_str()), 0);
+    ASSERT_EQ(std::remove(root.hostPath("C:\\b.txt").c_str()), 0);
+    BackupFile backup;
+    ASSERT_EQ(backup.openRead("C:\\merged.bak"), 0);
+    EXPECT_EQ(backup.restore(nullptr, nullptr, false, true), c.aBack && c.bBack ? 0 : -1);
+    backup.close();
+    EXPECT_EQ(read("C:\\a.txt"), c.aBack ? "the user's a" : "<missing>");
+    EXPECT_EQ(read("C:\\b.txt"), c.bBack ? "the user's b" : "<missing>");
+    write("C:\\a.txt", "the user's a");
+    write("C:\\b.txt", "the user's b");
+  }
 }
 
 }  // namespace

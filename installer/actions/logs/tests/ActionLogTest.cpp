@@ -3,6 +3,8 @@
 // records a writer refuses because a line break would split them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -300,3 +302,78 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a log (its bytes) was written to its end.
+ActionLogEnding endingOf(const plat::testing::ScopedMachineRoot& root, const std::string& bytes) {
+  {
+    std::ofstream out(root.hostPath("C:\\ending.log"), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  plat::FileHandle file(TUtils::fopenUtf8("C:\\ending.log", "rb"));
+  EXPECT_TRUE(file);
+  if (!file) return ActionLogEnding();
+  std::fseek(file.get(), 5, SEEK_SET);
+  const ActionLogEnding ending = readActionLogEnding(file.get());
+  EXPECT_EQ(std::ftell(file.get()), 5L);
+  return ending;
+}
+
+}  // namespace
+
+// A log written by the writers (header lines, the format line, the variables block, records and
+// the end record) is whole; cut after any of its lines, or inside one, it is not. A log written
+// before logs had the format line is whole when it has more than its header lines and ends with a
+// line end.
+TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
+  plat::testing::ScopedMachineRoot root;
+  PFileConsole sink;
+  ASSERT_EQ(openActionLogSink(sink, "C:\\install.log", 0), 0);
+  sink.logLineUncut("%s", "C:\\App\\install.xml");
+  sink.logLineUncut("%s", "C:\\App\\backup.dat");
+  EXPECT_TRUE(writeLogFormatRecord(sink).isEmpty());
+  sink.logLineUncut("NUMVARS\t1");
+  sink.logLineUncut("VAR\tAPPDIR\tC:\\App");
+  writeEveryKind(sink);
+  EXPECT_TRUE(writeLogEndRecord(sink).isEmpty());
+  sink.close();
+  const std::string whole = readHostFile(root.hostPath("C:\\install.log"));
+  const std::string head = "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\n";
+  ASSERT_EQ(whole.compare(0, head.size() + 13, head + "LOGFORMAT\t2\r\n"), 0);
+  ASSERT_EQ(whole.compare(whole.size() - 8, 8, "LOGEND\r\n"), 0);
+
+  ActionLogEnding ending = endingOf(root, whole);
+  EXPECT_TRUE(ending.formatLine);
+  EXPECT_TRUE(ending.whole);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+    ending = endingOf(root, whole.substr(0, cut));
+    EXPECT_FALSE(ending.whole);
+    EXPECT_EQ(ending.formatLine, cut >= head.size() + std::strlen("LOGFORMAT"));
+  }
+  // Records a later run appended after the end record, each followed by one of its own.
+  EXPECT_TRUE(endingOf(root, whole + "REGVAL\tHKEY_CURRENT_USER\tSoftware\tV\r\nLOGEND\r\n").whole);
+  EXPECT_FALSE(endingOf(root, whole + "REGVAL\tHKEY_CURRENT_USER\tSoftware\tV\r\n").whole);
+
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool whole;
+  } olderLogs[] = {
+      {"records", "C:\\a.xml\r\nC:\\a.bak\r\nNUMVARS\t0\r\nFILE\tCREATE\tC:\\a\\b.txt\r\n", true},
+      {"no variables block", "C:\\a.xml\r\nC:\\a.bak\r\nFILE\tCREATE\tC:\\a\\b.txt\r\n", true},
+      {"last line cut", "C:\\a.xml\r\nC:\\a.bak\r\nNUMVARS\t0\r\nFILE\tCREATE\tC:\\a", false},
+      {"header lines only", "C:\\a.xml\r\nC:\\a.bak\r\n", false},
+      {"first line only", "C:\\a.xml\r\n", false},
+      {"empty", "", false},
+      {"end record without format line", "C:\\a.xml\r\nC:\\a.bak\r\nNUMVARS\t0\r\nLOGEND\r\n",
+       true},
+  };
+  for (const Case& c : olderLogs) {
+    SCOPED_TRACE(c.name);
+    ending = endingOf(root, c.bytes);
+    EXPECT_FALSE(ending.formatLine);
+    EXPECT_EQ(ending.whole, c.whole);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -91,13 +92,17 @@ TEST(ActionsBackupFile, FilesOfZeroThreeAndManyBytesComeBackWithTheirChecksums) 
   }
   backUp(paths);
 
-  // The layout: header, then per entry the name with its NUL, the size, the checksum, the bytes.
+  // The layout: header, then per entry the name with its NUL, the size, the checksum, the bytes;
+  // the end marker, and after it the digests of the three entries with their footer.
   const std::string stored = m.read(kBackup);
-  ASSERT_EQ(stored.size(), 39 + (2 + 18 + 12) + (2 + 18 + 12 + 3) + (2 + 18 + 12 + 32769) + 3);
+  ASSERT_EQ(stored.size(), 39 + (2 + 18 + 12) + (2 + 18 + 12 + 3) + (2 + 18 + 12 + 32769) + 3 +
+                               (8 + 4 + 3 * 24 + 16) + 16);
   EXPECT_EQ(stored.substr(0, 39), std::string("Quill Software installer backup file.\n\0", 39));
   EXPECT_EQ(stored.substr(39, 2 + 18 + 8),
             std::string("\x12\0C:\\data\\empty.txt\0\0\0\0\0\0\0\0\0", 28));
-  EXPECT_EQ(stored.substr(stored.size() - 3), std::string("\x01\0\0", 3));
+  const size_t digests = (8 + 4 + 3 * 24 + 16) + 16;
+  EXPECT_EQ(stored.substr(stored.size() - digests - 3, 3 + 8), std::string("\x01\0\0SAVEDMD5", 11));
+  EXPECT_EQ(stored.substr(stored.size() - 8), "SAVEDMD5");
 
   for (const auto& f : files) m.remove(f.first);
   BackupFile backup;
@@ -191,8 +196,10 @@ TEST(ActionsBackupFile, ATruncatedBackupRestoresWhatItCan) {
     backUp(paths);
   };
   save();
-  // Entries of 141, 141 and 145 bytes after the 39-byte header, then the 3-byte end marker.
-  ASSERT_EQ(m.read(kBackup).size(), 469u);
+  // Entries of 141, 141 and 145 bytes after the 39-byte header, then the 3-byte end marker, the
+  // digests of the three entries (8 + 4 + 3 x 24 + 16 bytes) and their 16-byte footer: a file cut
+  // anywhere has lost them, and is restored unchecked as far as it goes.
+  ASSERT_EQ(m.read(kBackup).size(), 469u + 100u + 16u);
   struct Case {
     const char* name;
     size_t size;   // bytes left of the backup
@@ -314,12 +321,89 @@ TEST(ActionsBackupFile, TheWriterStopsAtItsFirstErrorAndStaysReadable) {
   EXPECT_TRUE(again.addFile(kBackup, TUtils::kPathBufferSize, 0, false).isEmpty());
   EXPECT_EQ(again.restore(nullptr, nullptr), -1);
   ASSERT_EQ(again.close(), 0);
-  EXPECT_EQ(m.read("C:\\second.bak").size(), 39u + 3u);
+  // The header, the end marker, no digests and the footer.
+  EXPECT_EQ(m.read("C:\\second.bak").size(), 39u + 3u + 28u + 16u);
   m.write("C:\\other.bak", "Quill Software installer backup file!\n");
   EXPECT_EQ(again.openRead("C:\\other.bak"), -1);
   EXPECT_EQ(again.mode(), BackupFile::kClosed);
   EXPECT_EQ(again.openRead("C:\\second.bak"), 0);
   EXPECT_EQ(again.restore(nullptr, nullptr), 0);
+}
+
+// One byte of the backup file changed, at every position in turn (the saved files are gone from
+// the disk, so that a restore would write each one): a saved copy is given back only with its own
+// name and bytes. A change inside an entry leaves that entry alone (reported as damaged) and
+// restores the others; a change of the end marker restores every entry but fails; a change of the
+// digests or their footer leaves the file unchecked, and a restore told that its writer keeps
+// digests gives nothing back. Without being told, a file cut before its digests is restored as a
+// file written before they were kept.
+TEST(ActionsBackupFile, ADamagedSavedCopyIsNeverGivenBackUnderAnotherNameOrWithOtherBytes) {
+  Machine m;
+  plat::createDirectory("C:\\d");
+  const std::vector<std::string> paths = {"C:\\d\\a.rb", "C:\\d\\bb.cfg", "C:\\d\\e"};
+  const std::vector<std::string> contents = {"alpha 1", "second file", ""};
+  auto save = [&] {
+    for (size_t i = 0; i < paths.size(); ++i) m.write(paths[i], contents[i]);
+    backUp(paths);
+  };
+  save();
+  const std::string whole = m.read(kBackup);
+  // Where each entry begins, and where the end marker does.
+  std::vector<size_t> starts;
+  size_t at = BackupFile::kHeaderSize;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    starts.push_back(at);
+    at += 2 + paths[i].size() + 1 + 12 + contents[i].size();
+  }
+  const size_t endMarker = at;
+  ASSERT_EQ(whole.size(), endMarker + 3 + 8 + 4 + 3 * 24 + 16 + 16);
+
+  auto listing = [&] {
+    std::vector<plat::DirEntry> entries;
+    plat::listDirectory("C:\\d", "*", entries);
+    std::vector<std::string> names;
+    for (const plat::DirEntry& entry : entries) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (size_t position = BackupFile::kHeaderSize; position < whole.size(); ++position) {
+    SCOPED_TRACE("byte " + std::to_string(position));
+    std::string damaged = whole;
+    damaged[position] = static_cast<char>(damaged[position] ^ 0x04);
+    m.write(kBackup, damaged);
+    for (const std::string& path : paths) m.remove(path);
+    BackupFile backup;
+    ASSERT_EQ(backup.openRead(kBackup), 0);
+    EXPECT_EQ(backup.restore(nullptr, nullptr, false, true), -1);
+    backup.close();
+    int hit = -1;  // the entry the change lies in
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (position >= starts[i]) hit = static_cast<int>(i);
+    }
+    if (position >= endMarker) hit = -1;
+    const bool inDigests = position >= endMarker + 3;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const bool restored = !inDigests && static_cast<int>(i) != hit;
+      EXPECT_EQ(m.read(paths[i]), restored ? contents[i] : std::string("<missing>")) << paths[i];
+    }
+    EXPECT_EQ(backup.damagedPaths().size(), hit >= 0 ? 1u : 0u);
+    EXPECT_EQ(backup.digestsMissing(), inDigests);
+    std::vector<std::string> expected;
+    if (!inDigests) {
+      for (size_t i = 0; i < paths.size(); ++i) {
+        if (static_cast<int>(i) != hit) expected.push_back(paths[i].substr(5));
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(), expected);
+  }
+
+  // The same file cut before its digests, without being told: restored unchecked.
+  m.write(kBackup, whole.substr(0, endMarker + 3));
+  for (const std::string& path : paths) m.remove(path);
+  BackupFile backup;
+  EXPECT_EQ(restoreAll(nullptr, nullptr, &backup), 0);
+  EXPECT_EQ(m.read(paths[1]), contents[1]);
 }
 
 TEST(ActionsBackupFile, IsBackupFileLooksAtTheFirstLine) {

@@ -17,6 +17,7 @@
 #include "actions/payload/SolidChunk.h"
 #include "actions/payload/SolidFactory.h"
 #include "actions/payload/SolidStreamWriter.h"
+#include "actions/payload/ZlibSolidDecompressor.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ Bytes compress2At(const unsigned char* data, size_t size, int level) {
 }
 
 // Checks the layout of the stream of blob and reads it back: every stripe by itself with zlib's
-// uncompress (its zlib header as compress2 writes it), then the whole through the reader.
+// uncompress (its zlib header as compress2 writes it) and with the reader's own inflater, which
+// must give the same bytes, then the whole through the reader.
 void expectStreamOf(const Bytes& stream, const Bytes& blob, int stripes, int level) {
   ASSERT_GE(stream.size(), static_cast<size_t>(kSolidHeaderSize + kSolidChunkSize * stripes));
   const unsigned char* p = stream.data();
@@ -159,6 +161,7 @@ void expectStreamOf(const Bytes& stream, const Bytes& blob, int stripes, int lev
   EXPECT_EQ(loadLe32(p + 12), 0x20121111u);
   ASSERT_EQ(loadLe32(p + 16), static_cast<uint32_t>(stripes));
   const Bytes header = compress2At(nullptr, 0, level);
+  ZlibSolidDecompressor stripeReader;
   const int64_t s = static_cast<int64_t>(blob.size());
   int64_t expectedOffset = kSolidHeaderSize + kSolidChunkSize * stripes;
   for (int i = 0; i < stripes; ++i) {
@@ -179,6 +182,13 @@ void expectStreamOf(const Bytes& stream, const Bytes& blob, int stripes, int lev
     ASSERT_EQ(length, static_cast<uLongf>(chunk.uncompressedSize));
     EXPECT_TRUE(std::equal(inflated.begin(), inflated.begin() + chunk.uncompressedSize,
                            blob.begin() + chunk.uncompressedOffset));
+    Bytes ours(inflated.size(), 0xa5);
+    int32_t oursLength = static_cast<int32_t>(ours.size());
+    ASSERT_EQ(stripeReader.decompressChunk(ours.data(), &oursLength, p + chunk.compressedOffset,
+                                           chunk.compressedSize),
+              0);
+    ASSERT_EQ(oursLength, chunk.uncompressedSize);
+    EXPECT_TRUE(std::equal(ours.begin(), ours.begin() + oursLength, inflated.begin()));
   }
   EXPECT_EQ(static_cast<int64_t>(stream.size()), expectedOffset);
 

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <wx/richtext/richtextctrl.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "GuiTestTools.h"
 #include "RichTextDump.h"
@@ -95,6 +99,20 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
   for (const Case& c : cases) {
     EXPECT_EQ(rtf(c.rtf), c.expected) << c.name;
   }
+}
+
+// A licence written by a word processor: the words it writes into every paragraph ("itap0",
+// "ilvl0", "insrsid...") leave the text upright; only the one italic word of the document is.
+TEST_F(GuiRichTextSinkTest, AWordProcessorsLicenceIsItalicOnlyWhereItSaysSo) {
+  std::ifstream in(std::string(RTF_FIXTURES_DIR) + "/licence-abiword.rtf", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  const std::string dump = rtf(text.str().c_str());
+  EXPECT_NE(dump.find(" the /Tarn/ renderer."), std::string::npos) << dump;
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '/'), 2) << dump;
+  EXPECT_NE(dump.find("*End-User Licence Agreement*"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("this *licence agreement* carefully"), std::string::npos) << dump;
 }
 
 TEST_F(GuiRichTextSinkTest, RtfTextColourSurvivesResets) {

@@ -127,6 +127,31 @@ TEST(GuiTaskList, RowsFollowTheEngineStates) {
                             {"three later", kTaskDisabled, inactive}});
 }
 
+// A step page without buttons (an uninstallation's last step, say) has nothing but its task list
+// to take the focus: the focus given to the page stays on the list instead of being passed on to
+// the list again and again until the stack runs out.
+TEST(GuiTaskList, APageWhoseOnlyFocusableWindowIsTheListKeepsTheFocusThere) {
+  GuiPage p;
+  p.load(
+      "<Steps Special=\"HasSubDialogs\" w=\"500\" h=\"390\">"
+      "<TaskLB Name=\"TaskList\" x=\"10\" y=\"10\" w=\"200\" h=\"120\"/>"
+      "<TaskList><One CurrentLabel=\"one now\"/></TaskList>"
+      "<SubDialogs><One/></SubDialogs></Steps>");
+  MainFrame* frame = p.open();
+  auto* list = dynamic_cast<wxListCtrl*>(p.element("TaskList"));
+  ASSERT_NE(list, nullptr);
+  frame->Raise();
+  frame->panel()->SetFocus();
+  p.settle();
+  list->SetFocus();
+  p.settle();
+  // (Without a window manager the window may never own the focus: then nothing else is asked.)
+  wxWindow* focused = wxWindow::FindFocus();
+  if (!focused) return;
+  while (focused && focused != frame) focused = focused->GetParent();
+  EXPECT_EQ(focused, frame) << "the focus left the window";
+}
+
 // The copy step's task shows its end as soon as the step is over, while its page is still shown
 // (the engine itself marks it only when the next sub-dialog is entered).
 TEST(GuiTaskList, AWorkingStepsTaskShowsItsEndWhenTheStepEnds) {

@@ -39,7 +39,8 @@ TEST_P(RtfConvert, GivesThePlainText) {
 
 const ConvertCase kConvertCases[] = {
     {"ParagraphWord", "'par' with its space between two words", "{one\\par two}", 2, 0, "one\ntwo"},
-    {"RawLineEndsAndTabs", "raw CR, LF and TAB are no text", "{a\r\n\tb}", 2, 0, "ab"},
+    {"RawLineEndsAndTabs", "raw CR and LF are no text, a raw TAB is a tab", "{a\r\n\tb}", 2, 0,
+     "a\tb"},
     {"NestedGroupTextKept", "body text is kept at any depth", "{\\rtf1 a{\\b b{\\i c}}d}", 2, 0,
      "abcd"},
     {"DestinationsSkipped", "tables, style sheet, information and \\* groups are skipped",
@@ -75,12 +76,28 @@ const ConvertCase kConvertCases[] = {
     {"Escapes", "backslash, braces, '~' and '_'", "{\\\\\\{\\}\\~\\_}", 2, 0, "\\{} -"},
     {"UnknownEscapeByte", "another byte after a backslash gives nothing", "{a\\|b\\:c}", 2, 0,
      "abc"},
-    {"TextWords", "tab, endash and the quote words",
-     "{a\\tab b\\endash c\\rquote s \\ldblquote q\\rdblquote}", 2, 0, "a\tb-c's \"q\""},
+    {"CharacterWords", "the words of one character",
+     "{a\\tab b\\endash c\\emdash d\\lquote s\\rquote\\ldblquote q\\rdblquote\\enspace e\\emspace "
+     "f\\bullet g}",
+     2, 0,
+     "a\tb\xE2\x80\x93"
+     "c\xE2\x80\x94"
+     "d\xE2\x80\x98s\xE2\x80\x99\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\x82"
+     "e\xE2\x80\x83"
+     "f\xE2\x80\xA2g"},
     {"AnsiCodes", "mode 0: style codes, and one more reset at the end", "{\\b x\\b0}", 0, 0,
      "\033[1mx\033[0m\033[0m"},
-    {"AnsiPrefixWords", "'bullet' acts as 'b', 'ulw' as 'ul', 'ulnone' resets",
-     "{\\bullet x\\ulw y\\ulnone\\i z\\i0}", 0, 0, "\033[1mx\033[4my\033[0m\033[1mz\033[0m\033[0m"},
+    {"AnsiWholeWords",
+     "a word is known by its whole name: 'bullet' is no 'b', 'itap0' and 'insrsid' no 'i', "
+     "'ulnonex' no 'ulnone'; 'ulw' is an underline, 'ulnone' resets",
+     "{\\bullet x\\itap0\\insrsid7 x\\ulw y\\ulnonex\\ulnone\\i z\\i0}", 0, 0,
+     "\xE2\x80\xA2xx\033[4my\033[0m\033[1mz\033[0m\033[0m"},
+    {"AnsiWordNumbers", "a style word with the number 0 is off, with another number on",
+     "{\\b1 a\\b0 b\\i2 c\\i0 d\\ul1 e\\ul0 f}", 0, 0,
+     "\033[1ma\033[0mb\033[1mc\033[0md\033[4me\033[0mf\033[0m"},
+    {"NoBreakFromWordsThatBeginLikeOne",
+     "'linex0', 'pararsid', 'lin', 'parx' and 'tabx' are words of their own",
+     "{a\\linex0 b\\pararsid12345 c\\lin360\\parx d\\tabx e}", 2, 0, "abcde"},
     {"NoCodesInMode2", "other modes write no codes", "{\\b x\\b0\\ul y}", 1, 0, "xy"},
     {"OptionalHyphen", "'\\-' is a control symbol: the word around it stays whole",
      "{Instal\\-lation \\-12}", 2, 0, "Installation 12"},
@@ -293,6 +310,35 @@ TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
        "b\\u27?c\\'1b"
        "d}",
        "text:abcd reset finish"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    RTFReader reader;
+    reader.setCallback(&sink);
+    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
+    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
+  }
+}
+
+// The sink hears a word only when the whole name is one the reader knows.
+TEST(RtfRTFReader, WordsReachTheSinkByTheirWholeName) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"words that begin with 'i' are no italic", "{\\itap0\\insrsid5 a\\i b\\i0 c}",
+       "text:a style1+ text:b style1- text:c reset finish"},
+      {"bold with a number", "{\\b1 a\\b0 b\\bullet\\bkmk c}",
+       "style0+ text:a style0- text:b text:\xE2\x80\xA2"
+       "c reset finish"},
+      {"indentation only from 'li'", "{\\li720 a\\lin360\\linex0 b\\li-360 c\\li d}",
+       "indent127 text:ab indent-63 text:c indent0 text:d reset finish"},
+      {"alignment only from the four words", "{\\qc a\\qcx\\qjx b\\ql c}",
+       "align1 text:ab align0 text:c reset finish"},
+      {"paragraphs only from 'par' and 'line'", "{a\\pararsid9\\pardx b\\par c\\line d}",
+       "text:ab par text:c par text:d reset finish"},
   };
   for (const Case& c : cases) {
     RecordingSink sink;

@@ -5,15 +5,23 @@
 //
 // Where the two readers differ by design or by a fault of unrtf, the difference is recorded with
 // its document below and applied before the comparison.
+//
+// Each document is also read through a sink into its trace: paragraph by paragraph, the runs of
+// bold, italic and underlined text marked as RichTextDump marks them in the window ('*' bold, '/'
+// italic, '_' underline around a run), which must be the document's expected trace
+// (fixtures/<document>.trace, written by reading the document): styles only where the document
+// sets them, an empty line only where it has an empty paragraph.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "plat/testing/HostTool.h"
 #include "ui/rtf/RTFReader.h"
+#include "ui/rtf/RichTextCallback.h"
 #include "ui/rtf/RtfText.h"
 
 namespace {
@@ -131,6 +139,8 @@ std::string replaced(const std::string& words, const std::string& from, const st
   return text.substr(1, text.size() - 2);
 }
 
+void PrintTo(const Document& doc, std::ostream* os) { *os << doc.file; }
+
 class RtfDocuments : public ::testing::TestWithParam<Document> {};
 
 TEST_P(RtfDocuments, ReadToTheWordsOfAnIndependentReader) {
@@ -151,6 +161,59 @@ TEST_P(RtfDocuments, ReadToTheWordsOfAnIndependentReader) {
   }
 }
 
+// The styles and paragraphs a rich-text control would show: one line per paragraph, each run of
+// one style wrapped in its marks ('*' bold, '/' italic, '_' underline, in that order outside in).
+class TraceSink : public RichTextCallback {
+ public:
+  // As the window shows it: no empty paragraph after the last text.
+  std::string trace() const {
+    size_t count = paragraphs_.size();
+    if (count > 1 && paragraphs_.back().empty()) --count;
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+      out += (i ? "\n" : "") + marked(paragraphs_[i]);
+    }
+    return out;
+  }
+  void addText(const char* text) override {
+    std::vector<Run>& runs = paragraphs_.back();
+    if (runs.empty() || runs.back().styles != styles_) runs.push_back({styles_, ""});
+    runs.back().text += text;
+  }
+  void endParagraph() override { paragraphs_.emplace_back(); }
+  void setStyle(int kind, bool on) override {
+    const unsigned bit = 1u << kind;
+    styles_ = on ? styles_ | bit : styles_ & ~bit;
+  }
+  void setFontSize(int) override {}
+  void setAlignment(int) override {}
+  void resetFormatting() override { styles_ = 0; }
+  void setLeftIndent(int) override {}
+  void finish() override {}
+
+ private:
+  struct Run {
+    unsigned styles;
+    std::string text;
+  };
+  static std::string marked(const std::vector<Run>& runs) {
+    static const char kMarks[] = {'*', '/', '_'};
+    std::string out;
+    for (const Run& run : runs) {
+      std::string open, close;
+      for (int kind = 0; kind < 3; ++kind) {
+        if (!(run.styles & (1u << kind))) continue;
+        open += kMarks[kind];
+        close.insert(close.begin(), kMarks[kind]);
+      }
+      out += open + rtfBytesToUtf8(run.text) + close;
+    }
+    return out;
+  }
+  std::vector<std::vector<Run>> paragraphs_ = std::vector<std::vector<Run>>(1);
+  unsigned styles_ = 0;
+};
+
 const std::vector<const char*> kAccentedWords = {
     "Donn\xC3\xA9"
     "es",
@@ -161,24 +224,31 @@ const std::vector<const char*> kAccentedWords = {
     "M\xC3\xBC"
     "ller"};
 
-// The three list items of the licence, each with the bullet that unrtf draws and we do not.
-const std::vector<Difference> kBullets = {
-    {"to:|install", "to:|\xE2\x80\xA2|install"},
-    {"control;|make", "control;|\xE2\x80\xA2|make"},
-    {"copy;|use", "copy;|\xE2\x80\xA2|use"},
-};
-
 const Document kDocuments[] = {
     // LibreOffice writes each list item's bullet and number as a "listtext" group: both read it.
     {"licence-libreoffice.rtf", UnrtfFault::kNone, {}, kAccentedWords},
-    // pandoc writes bullets as the control word "bullet", which acts as "b" (bold) for us, and
-    // every letter beyond ASCII as \uN.
-    {"licence-pandoc.rtf", UnrtfFault::kDropsTextAfterUnicode, kBullets, kAccentedWords},
-    // AbiWord keeps its bullets only in a paragraph-numbering group marked "\*", which we skip.
-    {"licence-abiword.rtf", UnrtfFault::kNone, kBullets, kAccentedWords},
+    // pandoc writes bullets as the control word "bullet" and every letter beyond ASCII as \uN.
+    {"licence-pandoc.rtf", UnrtfFault::kDropsTextAfterUnicode, {}, kAccentedWords},
+    // AbiWord writes each bullet as "bullet" in a "listtext" group, the tab after it as a raw TAB.
+    {"licence-abiword.rtf", UnrtfFault::kNone, {}, kAccentedWords},
     // enscript copies Latin-1 text and ends every line with the control word "line".
     {"licence-enscript.rtf", UnrtfFault::kDropsRawBytes, {}, kAccentedWords},
 };
+
+TEST_P(RtfDocuments, ShowTheirStylesAndParagraphsAsWritten) {
+  const Document& doc = GetParam();
+  const std::string path = kFixtures + "/" + doc.file;
+  const std::string rtf = readFile(path);
+  ASSERT_FALSE(rtf.empty()) << path;
+  TraceSink sink;
+  RTFReader reader;
+  reader.setCallback(&sink);
+  ASSERT_NE(reader.convert(rtf.c_str(), 1, 0), nullptr);
+  const std::string tracePath = path.substr(0, path.rfind('.')) + ".trace";
+  const std::string expected = readFile(tracePath);
+  ASSERT_FALSE(expected.empty()) << tracePath;
+  EXPECT_EQ(sink.trace() + "\n", expected) << "the trace of " << doc.file << ":\n" << sink.trace();
+}
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RtfDocuments, ::testing::ValuesIn(kDocuments),
                          [](const auto& info) {

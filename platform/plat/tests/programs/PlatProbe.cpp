@@ -15,12 +15,15 @@
 //                     at once (before the options that follow it act)
 //   --changes         make one change of each kind the platform layer counts, in the machine
 //                     root (C:\Work\big.bin must exist): see ChangePointsTest
+//   --syncs           write, sync and rename files in C:\Work, sync its folder and its file
+//                     system: see ChangePointsTest
 // With PLAT_PROBE_RECORD=<file> in the environment it only appends its arguments to that file, one
 // per line, and exits 0 (it then stands for a document opener). PLAT_PROBE_EXIT=<n> in the
 // environment sets the exit code of a run without --exit.
 // per line, and exits 0 (it then stands for a document opener).
 #include "plat/Broadcast.h"
 #include "plat/ConsoleCtrl.h"
+#include "plat/DiskSync.h"
 #include "plat/Env.h"
 #include "plat/Events.h"
 #include "plat/File.h"
@@ -71,6 +74,24 @@ bool makeChanges() {
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Probe]\r\n\"V\"=\"1\"\r\n") != 0)
     return false;
   return plat::removeFile("C:\\Work\\b.bin") && plat::removeDirectory("C:\\Work\\Sub");
+}
+// Writes "abc" to s.bin and syncs it, adds "def" unsynced, renames it to t.bin and syncs the
+// folder, writes "xyz" to u.bin unsynced, then syncs the file system.
+bool makeSyncs() {
+  {
+    plat::FileHandle out(plat::openFile("C:\\Work\\s.bin", "wb"));
+    if (!out || std::fwrite("abc", 1, 3, out.get()) != 3 || !plat::syncFile(out.get()) ||
+        std::fwrite("def", 1, 3, out.get()) != 3 || !out.close())
+      return false;
+  }
+  if (!plat::renameFile("C:\\Work\\s.bin", "C:\\Work\\t.bin") ||
+      !plat::syncFolderOf("C:\\Work\\t.bin"))
+    return false;
+  {
+    plat::FileHandle out(plat::openFile("C:\\Work\\u.bin", "wb"));
+    if (!out || std::fwrite("xyz", 1, 3, out.get()) != 3 || !out.close()) return false;
+  }
+  return plat::syncFileSystemsOf({"C:\\Work", "C:\\Work\\t.bin", "C:\\Missing"});
 }
 }  // namespace
 
@@ -144,6 +165,8 @@ int main(int argc, char** argv) {
       std::printf("%s\n", plat::programPath().c_str());
     } else if (std::strcmp(a, "--changes") == 0) {
       if (!makeChanges()) return 5;
+    } else if (std::strcmp(a, "--syncs") == 0) {
+      if (!makeSyncs()) return 5;
     } else if (startsWith(a, "--sleep=")) {
       sleepMs = unsigned(std::atoi(a + 8));
     } else if (startsWith(a, "--exit=")) {

@@ -6,6 +6,7 @@
 #include "scene/Scene.h"
 #include "scene/exports/HandleObjects.h"
 
+#include <functional>
 #include <future>
 
 namespace TarnCef::testing {
@@ -161,6 +162,75 @@ TEST_F(SceneIterators, ClearingOrReplacingPluginsMovesIteratorsPastThem) {
     TarnCef_sceneIteratorNext(it);
     EXPECT_TRUE(TarnCef_sceneIteratorIsEqual(it, end.get()));
     EXPECT_EQ(TarnCef_sceneIteratorDeref(it), nullptr);
+  }
+}
+
+// A walk whose thread changes the plugin it stands on at every step (or at one step): it goes on
+// after the plugin's old place, each other plugin is visited once and a renamed one never again.
+TEST_F(SceneIterators, AWalkGoesOnAfterThePlaceOfThePluginItsThreadChanges) {
+  using Change = std::function<void(TarnCefScene*, const std::string& name)>;
+  const auto renameTo = [](const char* prefix) -> Change {
+    return [prefix](TarnCefScene* s, const std::string& name) {
+      ASSERT_TRUE(TarnCef_sceneRenamePlugin(s, name.c_str(), (prefix + name.substr(2)).c_str()));
+    };
+  };
+  const auto only = [](const char* which, Change change) -> Change {
+    return [which, change](TarnCefScene* s, const std::string& name) {
+      if (name == which) change(s, name);
+    };
+  };
+  const Change deleteIt = [](TarnCefScene* s, const std::string& name) {
+    ASSERT_TRUE(TarnCef_sceneDeletePlugin(s, name.c_str()));
+  };
+  const Change replaceIt = [](TarnCefScene* s, const std::string& name) {
+    ASSERT_TRUE(TarnCef_sceneDeletePlugin(s, name.c_str()));
+    ASSERT_NE(TarnCef_sceneNewPlugin(s, name.c_str(), "LightSphere", 0), nullptr);
+  };
+  const std::vector<std::string> all{"/p0", "/p1", "/p2", "/p3", "/p4"};
+  const struct {
+    const char* name;
+    Change change;
+    std::vector<std::string> visited;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"each renamed to a later name", renameTo("/q"), all, {"/q0", "/q1", "/q2", "/q3", "/q4"}},
+      {"each renamed to an earlier name", renameTo("/a"), all, {"/a0", "/a1", "/a2", "/a3", "/a4"}},
+      {"one renamed past the others",
+       only("/p1", renameTo("/z")),
+       all,
+       {"/p0", "/p2", "/p3", "/p4", "/z1"}},
+      {"one renamed between two later ones",
+       only("/p1", renameTo("/p2")),
+       all,
+       {"/p0", "/p2", "/p21", "/p3", "/p4"}},
+      {"each deleted", deleteIt, all, {}},
+      {"each replaced", replaceIt, all, all},
+      {"the scene cleared at the third",
+       only("/p2", [](TarnCefScene* s, const std::string&) { TarnCef_sceneClear(s); }),
+       {"/p0", "/p1", "/p2"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    TarnCef_sceneClear(scene);
+    for (const auto& name : all) newPlugin(name.c_str(), "LightSphere");
+    std::vector<std::string> visited;
+    OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+    OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+    for (; !TarnCef_sceneIteratorIsEqual(it.get(), end.get());
+         TarnCef_sceneIteratorNext(it.get())) {
+      TarnCefPlugin* plugin = TarnCef_sceneIteratorDeref(it.get());
+      if (!plugin) continue;  // the place of a changed plugin that was the last one
+      const std::string name = pluginName(plugin);
+      visited.push_back(name);
+      ASSERT_LE(visited.size(), 2 * all.size()) << c.name << ": the walk does not end";
+      c.change(scene, name);
+      if (TarnCef_sceneGetPlugin(scene, name.c_str()) != plugin) {
+        EXPECT_EQ(TarnCef_sceneIteratorDeref(it.get()), nullptr)
+            << c.name << ": no plugin where " << name << " was";
+      }
+    }
+    EXPECT_EQ(visited, c.visited) << c.name;
+    EXPECT_EQ(walkScene(scene), c.after) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 // JSON, one plugin's values, validated writes and typed values, with their failure values.
 #include "ExportTestHelpers.h"
 
+#include "DebugOutputCapture.h"
 #include "RecordingHostEvents.h"
 #include "scene/Scene.h"
 #include "scene/exports/HandleObjects.h"
@@ -63,6 +64,27 @@ TEST_F(SceneManagerExports, AScenePointerThatOutlivedItsSceneIsRefused) {
   EXPECT_TRUE(TarnCef_sceneDelete(fresh));
   EXPECT_FALSE(TarnCef_sceneDelete(fresh));
   EXPECT_TRUE(TarnCef_sceneDelete(TarnCef_sceneGet(other.c_str())));
+}
+
+// However often scenes are made and deleted, a new scene never lies where a deleted one was: the
+// deleted scenes' pointers stay refused for good.
+TEST_F(SceneManagerExports, ADeletedScenesPointerIsNeverGivenToALaterScene) {
+  const std::string name = sceneName + ".again";
+  std::vector<TarnCefScene*> deleted;
+  for (int i = 0; i < 100; ++i) {
+    TarnCefScene* made = TarnCef_sceneNew(name.c_str(), 0);
+    ASSERT_NE(made, nullptr);
+    for (TarnCefScene* stale : deleted) ASSERT_NE(made, stale) << "after " << i << " scenes";
+    ASSERT_TRUE(TarnCef_sceneDelete(made));
+    deleted.push_back(made);
+  }
+  TarnCefScene* live = TarnCef_sceneNew(name.c_str(), 0);
+  for (TarnCefScene* stale : deleted) {
+    EXPECT_FALSE(TarnCef_sceneDelete(stale));
+    EXPECT_FALSE(TarnCef_sceneSetActive(stale));
+  }
+  EXPECT_EQ(TarnCef_sceneGet(name.c_str()), live) << "the live scene of the name stays";
+  EXPECT_TRUE(TarnCef_sceneDelete(live));
 }
 
 TEST_F(SceneManagerExports, ChangesOfTheHostsSceneAreReportedToTheHandlers) {
@@ -176,11 +198,15 @@ TEST_F(SceneLoads, JsonLoadsGiveTheMainPluginOrTheReadersMessage) {
   EXPECT_EQ(loaded, TarnCef_sceneGetPlugin(scene, "/m"));
   EXPECT_TRUE(TarnCef_pluginGetNoExport(loaded));
 
-  // The error string receives whatever the reader left as its message: nothing for text that
-  // does not parse (that goes to the debugger output), a sentence for an object without a name.
+  // The error string receives the reader's message: the parser's for text that does not parse
+  // (which the debugger output gets as well), a sentence for an object without a name.
   auto error = newString("preset");
-  EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, error.get()), nullptr);
-  EXPECT_EQ(textOf(error), "");
+  {
+    DebugOutputCapture output;
+    EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, error.get()), nullptr);
+    EXPECT_EQ(textOf(error), "syntax error at line 1 near: not json");
+    EXPECT_EQ(output.text(), "syntax error at line 1 near: not json\r\n");
+  }
   EXPECT_EQ(TarnCef_sceneLoadJSON(scene, "{not json", 0, nullptr), nullptr);
   EXPECT_EQ(TarnCef_sceneLoadJSON(scene, R"j({"class":"MtlSingleBRDF"})j", 0, error.get()),
             nullptr);

@@ -1,0 +1,214 @@
+#include "actions/JournalCheck.h"
+
+#include <cstring>
+#include <vector>
+
+#include "actions/PathKey.h"
+#include "engine/ReadWholeLine.h"
+#include "engine/RunJournal.h"
+#include "plat/FileHandle.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/SharedFile.h"
+
+namespace {
+
+const char kRunFilePrefix[] = "tninstall-run-";
+const char kRunFileSuffix[] = ".tmp";
+
+std::string withBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// The folder part of a path ("" when it has none).
+std::string folderOf(const std::string& path) {
+  const std::string unified = withBackslashes(path);
+  const size_t sep = unified.find_last_of('\\');
+  return sep == std::string::npos ? std::string() : unified.substr(0, sep);
+}
+
+// The parts of a path below its drive's root ("C:\a\b" -> a, b).
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  const std::string unified = withBackslashes(path);
+  size_t from = 3;
+  while (from <= unified.size()) {
+    const size_t sep = unified.find('\\', from);
+    const size_t end = sep == std::string::npos ? unified.size() : sep;
+    if (end > from) parts.push_back(unified.substr(from, end - from));
+    if (sep == std::string::npos) break;
+    from = sep + 1;
+  }
+  return parts;
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The fault of a full path of the machine's drives (not necessarily existing).
+std::string machinePathFault(const std::string& raw) {
+  const std::string path = withBackslashes(raw);
+  if (path.empty()) return "an empty path";
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20) return "a control character in \"" + raw + "\"";
+  }
+  if (path.compare(0, 2, "\\\\") == 0) return "a network path \"" + raw + "\"";
+  if (path.size() < 3 || !isLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
+    return "not a full path \"" + raw + "\"";
+  }
+  if (path[0] == 'Z' || path[0] == 'z') return "a path of the host's root \"" + raw + "\"";
+  const std::vector<std::string> parts = partsOf(path);
+  if (parts.empty()) return "a drive's root \"" + raw + "\"";
+  for (const std::string& part : parts) {
+    if (part == "." || part == "..") return "a relative part in \"" + raw + "\"";
+  }
+  if (plat::isKnownFolder(path)) return "a folder of the machine \"" + raw + "\"";
+  return std::string();
+}
+
+// The fault of a path as one of the run's own temporary files.
+std::string ownFileFault(const std::string& path, const RunJournal& journal) {
+  const std::string unified = withBackslashes(path);
+  const size_t sep = unified.find_last_of('\\');
+  if (sep == std::string::npos) return "not a temporary file of the run \"" + path + "\"";
+  const std::string name = unified.substr(sep + 1);
+  const std::string stem = std::string(kRunFilePrefix) + journal.id() + "-";
+  const size_t suffix = sizeof kRunFileSuffix - 1;
+  bool named = !journal.id().empty() && pathKey(folderOf(path)) == pathKey(RunJournal::folder()) &&
+               name.size() > stem.size() + suffix && name.compare(0, stem.size(), stem) == 0 &&
+               name.compare(name.size() - suffix, suffix, kRunFileSuffix) == 0;
+  for (size_t i = stem.size(); named && i < name.size() - suffix; ++i) {
+    named = name[i] >= '0' && name[i] <= '9';
+  }
+  if (!named) return "not a temporary file of the run \"" + path + "\"";
+  if (plat::isLink(path) || (plat::exists(path) && plat::isDirectory(path))) {
+    return "not a plain file \"" + path + "\"";
+  }
+  return std::string();
+}
+
+// The logs the journal names (FINAL, UNINSTALL) and their folders.
+void logsOf(const RunJournal& journal, std::vector<std::string>* files,
+            std::vector<std::string>* folders) {
+  for (const RunJournal::Entry& entry : journal.entries()) {
+    if (entry.empty()) continue;
+    if (entry[0] == RunJournal::kFinal) {
+      for (size_t i = 1; i < entry.size(); ++i) {
+        if (!entry[i].empty()) files->push_back(entry[i]);
+      }
+      if (entry.size() > 1 && !entry[1].empty()) folders->push_back(folderOf(entry[1]));
+    } else if (entry[0] == RunJournal::kUninstall && entry.size() == 2) {
+      files->push_back(entry[1]);
+      folders->push_back(folderOf(entry[1]));
+    }
+  }
+}
+
+std::string removeFault(const std::string& path, const std::vector<std::string>& logs,
+                        const std::vector<std::string>& logFolders) {
+  for (const std::string& log : logs) {
+    if (pathKey(log) == pathKey(path)) return std::string();
+  }
+  for (const std::string& folder : logFolders) {
+    if (pathKey(folder) == pathKey(folderOf(path))) return std::string();
+  }
+  return "a file outside the product's log folder \"" + path + "\"";
+}
+
+std::string removeDirFault(const std::string& levels, const std::string& folder,
+                           const std::vector<std::string>& logFolders) {
+  std::string fault = machinePathFault(folder);
+  if (!fault.empty()) return fault;
+  if (plat::isLink(folder) || plat::crossesLinkedFolder(folder.c_str())) {
+    return "a folder reached through a link \"" + folder + "\"";
+  }
+  bool above = false;
+  for (const std::string& logFolder : logFolders) above = above || pathIsWithin(logFolder, folder);
+  if (!above) return "a folder that holds no log of the product \"" + folder + "\"";
+  const size_t depth = partsOf(folder).size();
+  if (levels.empty() || levels.size() > 4 ||
+      levels.find_first_not_of("0123456789") != std::string::npos ||
+      static_cast<size_t>(std::stoi(levels)) > depth) {
+    return "a count of folders \"" + levels + "\" that does not fit \"" + folder + "\"";
+  }
+  return std::string();
+}
+
+// The fault of the log a "FINAL" entry names, where it exists: an action log begins with the
+// uninstall copy of the script and the backup file's place, which is the entry's.
+std::string finalLogFault(const std::string& log, const std::string& backup) {
+  if (!plat::exists(log)) return std::string();
+  plat::FileHandle file(plat::openSharedFileForReading(log.c_str(), nullptr));
+  std::string script, saved;
+  if (!file || !readWholeLine(file.get(), &script) || !readWholeLine(file.get(), &saved)) {
+    return "not an action log \"" + log + "\"";
+  }
+  while (!script.empty() && (script.back() == '\r' || script.back() == '\n')) script.pop_back();
+  while (!saved.empty() && (saved.back() == '\r' || saved.back() == '\n')) saved.pop_back();
+  if (!productPathFault(script).empty() || saved != backup) {
+    return "not the action log of this run \"" + log + "\"";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string productPathFault(const std::string& path) {
+  std::string fault = machinePathFault(path);
+  if (!fault.empty()) return fault;
+  if (plat::isLink(path) || plat::crossesLinkedFolder(path.c_str())) {
+    return "a path through a symbolic link \"" + path + "\"";
+  }
+  if (plat::exists(path) && plat::isDirectory(path)) return "a folder \"" + path + "\"";
+  return std::string();
+}
+
+std::string journalFault(const RunJournal& journal) {
+  const std::vector<RunJournal::Entry>& entries = journal.entries();
+  if (entries.empty()) return "it names no run";
+  const RunJournal::Entry& first = entries[0];
+  if (first.size() != 3 || first[0] != RunJournal::kRun ||
+      first[1] != runKindWord(journal.kind())) {
+    return "its first line names no run";
+  }
+  std::vector<std::string> logs, logFolders;
+  logsOf(journal, &logs, &logFolders);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const RunJournal::Entry& entry = entries[i];
+    const std::string& word = entry.empty() ? std::string() : entry[0];
+    const size_t fields = entry.size();
+    std::string fault;
+    if (word == RunJournal::kLog || word == RunJournal::kBackup) {
+      fault = fields == 2 ? ownFileFault(entry[1], journal) : "a wrong entry";
+    } else if (word == RunJournal::kSaved) {
+      fault = fields != 4 || entry[1].empty() ? "a wrong entry" : ownFileFault(entry[2], journal);
+      if (fault.empty()) fault = ownFileFault(entry[3], journal);
+    } else if (word == RunJournal::kAside) {
+      fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
+      if (fault.empty()) fault = ownFileFault(entry[2], journal);
+    } else if (word == RunJournal::kFinal) {
+      if (fields != 3) fault = "a wrong entry";
+      for (size_t f = 1; fault.empty() && f < fields; ++f) {
+        if (!entry[f].empty()) fault = productPathFault(entry[f]);
+      }
+      if (fault.empty() && !entry[1].empty()) fault = finalLogFault(entry[1], entry[2]);
+    } else if (word == RunJournal::kUninstall) {
+      fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
+    } else if (word == RunJournal::kRemove) {
+      fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
+      if (fault.empty()) fault = removeFault(entry[1], logs, logFolders);
+    } else if (word == RunJournal::kRemoveDir) {
+      fault = fields == 3 ? removeDirFault(entry[1], entry[2], logFolders) : "a wrong entry";
+    } else if (word == RunJournal::kRegister) {
+      if (fields != 3) fault = "a wrong entry";
+    } else if (word == RunJournal::kUndone || word == RunJournal::kReplayed) {
+      if (fields != 1) fault = "a wrong entry";
+    } else {
+      fault = "an entry the installer does not write";
+    }
+    if (!fault.empty()) return "line " + std::to_string(i + 1) + " (" + word + "): " + fault;
+  }
+  return std::string();
+}

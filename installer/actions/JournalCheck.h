@@ -1,0 +1,33 @@
+// The check of a stopped run's journal before anything is done from it: what a journal says is
+// input (it may be cut, damaged or planted), and each entry may only name what the run that
+// writes that entry can name.
+//
+//   "RUN" kind product          the first line only; a kind the installer writes
+//   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
+//                               folder of runs, <id> the journal's
+//   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary files
+//   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
+//   file "FINAL" log backup          files of the product (either may be empty); the log, where it
+//                               exists, an action log whose header names that backup file
+//   "UNINSTALL" log             a file of the product
+//   "REMOVE" file               the log or backup the journal names (FINAL, UNINSTALL), or a file
+//                               in the folder of such a log (the product's script copy)
+//   "REMOVEDIR" levels folder   the folder of such a log or a folder above it, levels at most its
+//                               depth below its drive
+//   "REGISTER" version command, "UNDONE", "REPLAYED": no path
+//
+// A file of the product is a full path on a drive other than Z: (the host's root), below its
+// drive's root, without "." or ".." parts, no network path, not a known folder of the machine, and
+// not a folder, nor a symbolic link, nor reached through one, where it exists. Any other word, or
+// a number of fields its word does not take, fails the check.
+#pragma once
+
+#include <string>
+
+class RunJournal;
+
+// "" when every entry of the journal passes; otherwise the first fault, in words.
+std::string journalFault(const RunJournal& journal);
+
+// The fault of a path as a file of the product ("" when it passes).
+std::string productPathFault(const std::string& path);

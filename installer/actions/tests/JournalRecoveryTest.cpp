@@ -1,0 +1,291 @@
+// What the recovery of a stopped run reads is input: journals planted with paths their entries may
+// not name are never acted on (the user's files stay, the journal is set aside, the run fails once
+// and the next one installs); a real stopped run's journal cut at every line or with a byte
+// changed never costs the user's replaced file; a roll-back whose saved copies are gone ends and
+// names what it leaves; the product's own log named alone finds the run that stopped over it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ActionsTestSupport.h"
+#include "engine/RunJournal.h"
+#include "plat/FileOps.h"
+#include "plat/KnownFolders.h"
+#include "plat/Paths.h"
+#include "plat/testing/HostTool.h"
+#include "plat/testing/ScopedMachineRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using plat::testing::HostToolRun;
+using plat::testing::runHostTool;
+
+const char kLoader[] = "C:\\Host App\\plugins\\loader.rb";
+const char kProduct[] = "Fixture App";
+const char kActionLog[] = "C:\\Program Files\\Fixture App\\uninstall\\install.log";
+const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
+const char kLogFolder[] = "C:\\Program Files\\Fixture App\\uninstall";
+
+std::vector<std::string> installArgs(const std::string& setup) {
+  return {setup, "-gui=0", "-auto"};
+}
+
+// The journals set aside in the folder of runs.
+std::vector<std::string> setAsideJournals() {
+  std::vector<plat::DirEntry> entries;
+  plat::listDirectory(RunJournal::folder(), "tninstall-run-*.kept", entries);
+  std::vector<std::string> paths;
+  for (const plat::DirEntry& entry : entries)
+    paths.push_back(RunJournal::folder() + "\\" + entry.name);
+  return paths;
+}
+
+// True when a file of the folder of runs holds these bytes: a saved copy that is kept.
+bool keptInRunsFolder(const std::string& bytes) {
+  std::vector<plat::DirEntry> entries;
+  plat::listDirectory(RunJournal::folder(), "*", entries);
+  for (const plat::DirEntry& entry : entries) {
+    if (readMachineFile(RunJournal::folder() + "\\" + entry.name).find(bytes) !=
+        std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class ActionsJournalRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup_ = packProduct(temp_, copyFixtureProduct(temp_), INSTALLER_PATH);
+    prepareFixtureHost();
+  }
+
+  plat::testing::ScopedTempFolder temp_{"journals"};
+  plat::testing::ScopedMachineRoot root_;
+  std::string setup_;
+};
+
+// Each kind of entry naming what it may not (another's file, a folder, a path with "..", the
+// host's root Z:, a network path, a drive's root, a word nobody writes), planted as a stopped run
+// of the product: the next installation acts on none of it. It says which journal it refused,
+// sets it aside, changes nothing and fails; the installation after it installs.
+TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
+  const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
+  const std::string mine = documents + "\\mine.txt";
+  const std::string hostFile = temp_.file("host.txt");
+  const std::string onHost = plat::toWindowsPath(hostFile);
+  ASSERT_EQ(onHost.rfind("Z:\\", 0), 0u) << onHost;
+  const std::string runs = RunJournal::folder();
+  ASSERT_TRUE(RunJournal::prepareFolder(nullptr));
+  struct Case {
+    const char* name;
+    RunJournal::Kind kind;
+    std::vector<std::vector<std::string>> entries;  // "<own>" is a temporary file of the run
+  };
+  const std::string own = "<own>";
+  const std::string theirs = runs + "\\tninstall-run-Other1-1.tmp";
+  const Case cases[] = {
+      {"a log elsewhere", RunJournal::kInstallRun, {{"LOG", mine}}},
+      {"another run's log", RunJournal::kInstallRun, {{"LOG", theirs}}},
+      {"a backup through ..",
+       RunJournal::kInstallRun,
+       {{"BACKUP", runs + "\\..\\installer-runs\\tninstall-run-Other1-1.tmp"}}},
+      {"a user's file as the final log", RunJournal::kInstallRun, {{"FINAL", mine, ""}}},
+      {"a final log on the host", RunJournal::kInstallRun, {{"FINAL", onHost, ""}}},
+      {"a copy set aside that is not the run's",
+       RunJournal::kInstallRun,
+       {{"ASIDE", mine, theirs}}},
+      {"a file set aside on the host", RunJournal::kInstallRun, {{"ASIDE", onHost, own}}},
+      {"saved files of another", RunJournal::kInstallRun, {{"SAVED", kProduct, mine, own}}},
+      {"a network log",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", "\\\\server\\share\\install.log"}}},
+      {"a file outside the log's folder",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog}, {"REMOVE", mine}, {"REPLAYED"}}},
+      {"a file on the host",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog}, {"REMOVE", onHost}, {"REPLAYED"}}},
+      {"a drive's root", RunJournal::kInstallRun, {{"FINAL", kActionLog, ""}, {"REMOVE", "C:\\"}}},
+      {"the user's documents folder",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog}, {"REMOVEDIR", "1", documents}, {"REPLAYED"}}},
+      {"a folder as a file",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", documents + "\\notes.log"}, {"REMOVE", documents + "\\Sub"}, {"REPLAYED"}}},
+      {"more folders than the path has",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog}, {"REMOVEDIR", "9", kLogFolder}, {"REPLAYED"}}},
+      {"a folder through ..",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog},
+        {"REMOVEDIR", "1", std::string(kLogFolder) + "\\..\\..\\..\\Users"},
+        {"REPLAYED"}}},
+      {"a word nobody writes", RunJournal::kRelaunchRun, {{"TEMP", documents}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeMachineFile(mine, "the user's\n");
+    writeMachineFile(documents + "\\Sub\\deep.txt", "the user's too\n");
+    writeHostFile(hostFile, "the host's\n");
+    writeMachineFile(theirs, "another run's\n");
+    std::string path;
+    {
+      RunJournal planted;
+      ASSERT_TRUE(planted.begin(c.kind, kProduct));
+      path = planted.path();
+      for (const std::vector<std::string>& entry : c.entries) {
+        std::vector<std::string> fields = entry;
+        for (std::string& field : fields) {
+          if (field == own) {
+            field = planted.newTempFile();
+            writeMachineFile(field, "saved\n");
+          }
+        }
+        bool noted = false;
+        switch (fields.size()) {
+          case 1:
+            noted = planted.note({fields[0]});
+            break;
+          case 2:
+            noted = planted.note({fields[0], fields[1]});
+            break;
+          case 3:
+            noted = planted.note({fields[0], fields[1], fields[2]});
+            break;
+          default:
+            noted = planted.note({fields[0], fields[1], fields[2], fields[3]});
+            break;
+        }
+        ASSERT_TRUE(noted);
+      }
+    }
+    const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
+    EXPECT_NE(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+    EXPECT_EQ(readMachineFile(mine), "the user's\n");
+    EXPECT_EQ(readMachineFile(documents + "\\Sub\\deep.txt"), "the user's too\n");
+    EXPECT_EQ(readHostFile(hostFile), "the host's\n");
+    EXPECT_EQ(readMachineFile(theirs), "another run's\n");
+    EXPECT_EQ(readMachineFile(kLoader), kFixtureUsersLoader);
+    EXPECT_FALSE(plat::exists(kActionLog));
+    EXPECT_TRUE(RunJournal::journalPaths().empty());
+    EXPECT_EQ(setAsideJournals().size(), 1u);
+    for (const std::string& kept : setAsideJournals()) plat::removeFile(kept);
+  }
+  // No set-aside journal blocks the product: the next installation installs.
+  const HostToolRun install = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(install.exitCode, 0) << install.out;
+  EXPECT_TRUE(fixtureProductRegistered());
+}
+
+// A real installation stopped once the user's loader was replaced leaves a journal; that journal
+// cut after each of its lines, or with one byte changed, is taken over through the journal
+// itself (-uninstallFile=<journal>). Whatever it says, the user's loader is given back, or its
+// saved copy is kept in the folder of runs (the journal set aside with it).
+TEST_F(ActionsJournalRecovery, ADamagedJournalNeverCostsTheUsersFile) {
+  ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+  ASSERT_NE(readMachineFile(kLoader), kFixtureUsersLoader);
+  const std::vector<std::string> journals = RunJournal::journalPaths();
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string journal = journals[0];
+  const std::string text = readMachineFile(journal);
+  ASSERT_FALSE(text.empty());
+  const std::string machine = plat::machineRoot();
+  const std::string stopped = temp_.file("stopped");
+  ASSERT_EQ(runHostTool({"cp", "-a", machine, stopped}).exitCode, 0);
+
+  struct Variant {
+    std::string name;
+    std::string journal;
+  };
+  std::vector<Variant> variants;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', end + 1)) {
+    variants.push_back({"cut after byte " + std::to_string(end + 1), text.substr(0, end + 1)});
+    variants.push_back(
+        {"cut inside the line ending at " + std::to_string(end), text.substr(0, end)});
+  }
+  variants.push_back({"empty", ""});
+  const size_t step = text.size() / 24 + 1;
+  for (size_t at = 0; at < text.size(); at += step) {
+    std::string changed = text;
+    changed[at] = changed[at] == 'X' ? 'Y' : 'X';
+    variants.push_back({"byte " + std::to_string(at) + " changed", changed});
+  }
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    fs::remove_all(machine);
+    ASSERT_EQ(runHostTool({"cp", "-a", stopped, machine}).exitCode, 0);
+    writeMachineFile(journal, variant.journal);
+    const HostToolRun run =
+        runHostTool({setup_, "-uninstallFile=" + journal, "-gui=0"}, "", 120000);
+    const bool back = readMachineFile(kLoader) == kFixtureUsersLoader;
+    // The journal as the stopped run left it rolls back.
+    if (variant.journal == text) {
+      EXPECT_TRUE(back) << run.out;
+    }
+    if (back) continue;
+    // Not given back: the run failed, said so, and kept the saved copy with its journal.
+    EXPECT_NE(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(keptInRunsFolder(kFixtureUsersLoader)) << run.out;
+    EXPECT_FALSE(setAsideJournals().empty() && RunJournal::journalPaths().empty()) << run.out;
+  }
+}
+
+// A stopped installation whose backup file was removed: its roll-back does all it can, names each
+// file it leaves without a saved copy, and ends; the journal goes and the product installs again.
+TEST_F(ActionsJournalRecovery, ARollBackWithoutSavedCopiesEndsAndNamesWhatItLeaves) {
+  ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+  const std::vector<std::string> journals = RunJournal::journalPaths();
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string text = readMachineFile(journals[0]);
+  const size_t at = text.find("BACKUP\t");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string backup = text.substr(at + 7, text.find('\n', at) - at - 7);
+  ASSERT_TRUE(plat::removeFile(backup)) << backup;
+  const std::string replaced = readMachineFile(kLoader);
+
+  const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_NE(
+      again.out.find("Left " + std::string(kLoader) + " as the stopped installation wrote it"),
+      std::string::npos)
+      << again.out;
+  EXPECT_EQ(readMachineFile(kLoader), replaced);
+  EXPECT_TRUE(fixtureProductRegistered());
+  EXPECT_TRUE(RunJournal::journalPaths().empty());
+  EXPECT_TRUE(setAsideJournals().empty());
+  // Nothing stays blocked: the next run goes on as usual.
+  const HostToolRun more = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(more.exitCode, 0) << more.out;
+  EXPECT_EQ(more.out.find("stopped"), std::string::npos) << more.out;
+}
+
+// An installation over the installed product stopped half way: the uninstallation of the
+// product's own log, named alone, rolls the stopped run back first and then uninstalls.
+TEST_F(ActionsJournalRecovery, TheProductsLogNamedAloneFindsTheStoppedRunOverIt) {
+  const MachineSnapshot before = takeSnapshot({cleanupLogFolder()});
+  const HostToolRun install = runHostTool(installArgs(setup_), "", 120000);
+  ASSERT_EQ(install.exitCode, 0) << install.out;
+  for (const char* hold : {"record:2", "copy:9"}) {
+    SCOPED_TRACE(hold);
+    ASSERT_TRUE(killAt(installArgs(setup_), hold));
+    ASSERT_FALSE(RunJournal::journalPaths().empty());
+    const HostToolRun removal =
+        runHostTool({setup_, "-uninstallFile=" + std::string(kActionLog), "-gui=0"}, "", 120000);
+    EXPECT_EQ(removal.exitCode, 0) << removal.out;
+    EXPECT_NE(removal.out.find("has been rolled back"), std::string::npos) << removal.out;
+    EXPECT_FALSE(fixtureProductRegistered());
+    EXPECT_EQ(readMachineFile(kLoader), kFixtureUsersLoader);
+    EXPECT_FALSE(plat::exists(kBackup));
+    EXPECT_EQ(snapshotDifference(before, takeSnapshot({cleanupLogFolder()})), "");
+    const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
+    ASSERT_EQ(again.exitCode, 0) << again.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#!/bin/sh
+# A sample product installed unattended, then uninstalled in the installer's window on a virtual X
+# server through the command its uninstall registration holds, exactly as registered (started as
+# the control panel starts it, the window's pages passed with the Enter key): the window shows the
+# uninstallation's pages to its finish page, the program ends by itself with exit code 0, and the
+# machine holds nothing of the product: no file or folder of it, no registration, no journal.
+#
+# Arguments: those of gui-session.sh, then run_command_line and machine_registry.
+set -eu
+
+if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
+  GUI_TEST_ON_XVFB=1 exec xvfb-run -a -n "$((100 + $$ % 900))" -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+. "$(dirname "$0")/gui-session.sh"
+run_command_line=$8
+machine_registry=$9
+
+# A sample that needs a machine of its own (the desktop sample: its variables, the host program's
+# INI file) finds it.
+if [ -f "$sample/machine.reg" ]; then
+  "$machine_registry" import "$sample/machine.reg" >"$out/machine.txt" 2>&1 ||
+    fail "the machine's registry cannot be imported: $(cat "$out/machine.txt")"
+  mkdir -p "$PLAT_ROOT/drive_c/Host App"
+  printf '[General]\r\nName=Host\r\n' >"$PLAT_ROOT/drive_c/Host App/host.ini"
+fi
+
+# The console sample's licence is accepted by a variable; the others take their defaults.
+"$out/setup" -gui=0 -auto -VARIABLE_ACCEPTED=1 >"$out/install.txt" 2>&1 ||
+  fail "the unattended installation failed: $(tail -n 20 "$out/install.txt")"
+name=$(sed -n 's:.*<Fullname>\(.*\)</Fullname>.*:\1:p' "$sample/install.xml" | head -n 1)
+key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
+command=$("$registry_probe" get "$key" UninstallString)
+[ "$command" != '<missing>' ] || fail "no uninstall command registered"
+folder=$(sed -n 's:.*<Value Name="INSTALLDIR"[^>]*>\(.*\)</Value>.*:\1:p' "$sample/install.xml")
+[ -n "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -maxdepth 1 -print -quit)" ] ||
+  fail "nothing was installed in Program Files ($folder)"
+
+# The first page of the uninstallation.
+first_page=$(sed -n '/<UninstallDialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$sample/install.xml")
+
+# The registered command, with a debug log (whose pages the test follows) added.
+"$run_command_line" "$command" -debug=2 >"$out/installer.txt" 2>&1 &
+pid=$!
+find_window() {
+  window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
+wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
+press_return_until_end 900 || fail "the uninstallation did not end: $(debug_log | tail -n 5)"
+wait_for_end
+[ "$status" -eq 0 ] || fail "exit code $status: $(tail -n 20 "$out/installer.txt")"
+page_entered Finish || fail "the finish page never came: $(debug_log | tail -n 5)"
+
+# Nothing of the product is left: Program Files is as a fresh machine has it, the Start menu holds
+# no link, the product is not registered, and no run left its journal.
+left=$(cd "$PLAT_ROOT/drive_c" && find 'Program Files' ProgramData/Microsoft Users/Public/Desktop \
+  -mindepth 1 \( -type f -o -type l \) -print)
+[ -z "$left" ] || fail "left on the machine: $left"
+[ -z "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -print)" ] ||
+  fail "folders left in Program Files: $(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1)"
+[ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "still registered"
+journals=$(find "$PLAT_ROOT"/drive_c/ProgramData/QuillGroup/installer-runs \
+  "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp -name 'tninstall-run-*' -print 2>/dev/null)
+[ -z "$journals" ] || fail "journals left: $journals"
+echo "gui-uninstall: $name uninstalled in the window through \"$command\""

@@ -1,0 +1,189 @@
+// The index of referrers a container keeps beside its references: after every way a reference can
+// change, it answers for every name exactly the plugins that a walk over the whole scene finds
+// naming it or a child of it.
+#include "scene/Scene.h"
+
+#include "AssetTestFiles.h"
+#include "SceneTestHelpers.h"
+#include "scene/PluginReferences.h"
+#include "scene/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace TarnCef {
+namespace {
+
+using testing::assetXml;
+using testing::parameterXml;
+using testing::putParam;
+using testing::tnmatXml;
+
+// The names the records of the container give in their reference entries (list items one by one),
+// with each name's parents ("/a" for "/a/b"), and the container's own names.
+std::set<std::string> namesToAsk(PluginContainer& container, const CriticalSectionLock& held) {
+  std::set<std::string> names;
+  auto addWithParents = [&](const std::string& name) {
+    for (size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+      names.insert(name.substr(0, slash));
+    names.insert(name);
+  };
+  for (const auto& [key, record] : container.plugins(held)) {
+    addWithParents(key);
+    const Plugin& reading = *record;
+    auto visit = [&](const std::string& value, const ParamInfo& meta) {
+      std::vector<std::string> items{value};
+      if (meta.isList) {
+        items.clear();
+        parseListValue(value, items);
+      }
+      for (const auto& item : items) {
+        if (!item.empty()) addWithParents(item);
+      }
+    };
+    forEachReferenceEntry(reading, reading.params(held), visit);
+    forEachReferenceEntry(reading, reading.userData(held), visit);
+  }
+  return names;
+}
+
+// The records whose reference entries name the name or lie below it, by a walk over every record.
+std::set<Plugin*> referrersByWalk(PluginContainer& container, const CriticalSectionLock& held,
+                                  const std::string& name) {
+  std::set<Plugin*> found;
+  for (const auto& [key, record] : container.plugins(held)) {
+    const Plugin& reading = *record;
+    auto visit = [&](const std::string& value, const ParamInfo& meta) {
+      std::vector<std::string> items{value};
+      if (meta.isList) {
+        items.clear();
+        parseListValue(value, items);
+      }
+      for (const auto& item : items) {
+        if (!item.empty() && (item == name || item.compare(0, name.size() + 1, name + "/") == 0))
+          found.insert(record.get());
+      }
+    };
+    forEachReferenceEntry(reading, reading.params(held), visit);
+    forEachReferenceEntry(reading, reading.userData(held), visit);
+  }
+  return found;
+}
+
+// The index's answer for every name the scene gives equals the walk's.
+void expectIndexAgreesWithWalk(PluginContainer& container, const std::string& step) {
+  CriticalSectionLock held(container.criticalSection());
+  for (const auto& name : namesToAsk(container, held)) {
+    std::vector<Plugin*> listed;
+    container.referrersOf(held, name, listed);
+    const std::set<Plugin*> indexed(listed.begin(), listed.end());
+    EXPECT_EQ(indexed.size(), listed.size()) << step << ": " << name << " listed once each";
+    EXPECT_EQ(indexed, referrersByWalk(container, held, name)) << step << ": " << name;
+  }
+}
+
+TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
+  SceneRef scene(new Scene("referrers"));
+  std::string made;
+  const struct {
+    const char* step;
+    std::function<void(Scene&)> change;
+  } steps[] = {
+      {"plugins made and values set",
+       [&](Scene& s) {
+         s.newPlugin("BRDFTarnMtl", "/b1", "brdf", false);
+         s.newPlugin("BRDFTarnMtl", "/b2", "brdf", false);
+         s.newPlugin("BRDFTarnMtl", "/b2/inner", "brdf", false);
+         s.newPlugin("MtlSingleBRDF", "/m1", "material", false);
+         s.newPlugin("MtlSingleBRDF", "/m2", "material", false);
+         s.newPlugin("MtlZEMKOR", "/z", "material", false);
+         ASSERT_TRUE(s.setParam("/m1", "brdf", "/b1"));
+         ASSERT_TRUE(s.setParam("/m2", "brdf", "/b2/inner"));
+         ASSERT_TRUE(s.setParam("/z", "coat_mtls", "List(/m1,/m2,/m1)"));
+         ASSERT_TRUE(s.setParam("/z", "base_mtl", "/nowhere/below"));
+         ASSERT_TRUE(s.setParam("/z", "brdfs", "List()"));
+       }},
+      {"a value set again", [](Scene& s) { ASSERT_TRUE(s.setParam("/m1", "brdf", "/b2")); }},
+      {"typed setters and a raw write",
+       [](Scene& s) {
+         ASSERT_TRUE(s.getPlugin("/z")->setList("brdfs", {"/b1", "/b2/inner"}, false));
+         ASSERT_TRUE(s.getPlugin("/m2")->setString("brdf", "/b1", false));
+         putParam(*s.getPlugin("/m1"), "brdf", "/z");
+       }},
+      {"a parameter moved to the user data and removed",
+       [](Scene& s) {
+         ASSERT_TRUE(s.getPlugin("/z")->moveParamToUserData("brdfs", "brdfs", false));
+         s.getPlugin("/m2")->removeParam("brdf");
+       }},
+      {"a referred plugin deleted",
+       [](Scene& s) { ASSERT_TRUE(s.deletePlugin("/m1", false, true, true)); }},
+      {"a referred plugin with children renamed",
+       [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/b2", "/a2", false)); }},
+      {"a plugin duplicated with what it depends on",
+       [&](Scene& s) { ASSERT_TRUE(s.duplicatePlugin("/z", "/z2", made, false)); }},
+      {"plugin JSON loaded beside them",
+       [&](Scene& s) {
+         ASSERT_TRUE(s.loadJson(
+             R"j([{"name":"/j","class":"MtlSingleBRDF","params":{"brdf":"/a2/inner"}},
+                  {"name":"/z","class":"MtlZEMKOR","params":{"coat_mtls":"List(/j,/z)"}}])j",
+             made, false, false))
+             << made;
+       }},
+      {"plugin JSON updating a plugin in place",
+       [&](Scene& s) {
+         ASSERT_TRUE(
+             s.updateJson(R"j({"name":"/j","class":"MtlSingleBRDF","params":{"brdf":"/b1"}})j",
+                          made, false, false, false))
+             << made;
+       }},
+      {"a tnmat read",
+       [&](Scene& s) {
+         ASSERT_TRUE(s.loadXml(
+             tnmatXml(assetXml("MtlSingleBRDF", "/x", parameterXml("brdf", "plugin", "/j")) +
+                      assetXml("BRDFTarnMtl", "/x/b", "")),
+             made, false));
+       }},
+      {"every brdf deleted by type", [](Scene& s) { s.deleteByType("brdf", false); }},
+      {"the scene cleared, then filled from JSON",
+       [&](Scene& s) {
+         s.clear();
+         ASSERT_TRUE(s.loadJson(
+             R"j([{"name":"/t","class":"BRDFTarnMtl"},
+                  {"name":"/u","class":"MtlSingleBRDF","params":{"brdf":"/t"}}])j",
+             made, false, false))
+             << made;
+       }},
+      {"the last referrer's target deleted",
+       [](Scene& s) { ASSERT_TRUE(s.deletePlugin("/t", false, true, true)); }},
+  };
+  for (const auto& step : steps) {
+    step.change(*scene);
+    expectIndexAgreesWithWalk(*scene, step.step);
+  }
+  EXPECT_EQ(testing::paramOf(*scene, "/u", "brdf"), "");
+}
+
+// A container that shares another's records (as a preview scene does) sees their values change
+// under the owner's lock, and clears their references to a plugin it deletes, as before.
+TEST(SceneReferrerIndex, SharedRecordsAreReadAgainAtEveryQuestion) {
+  SceneRef owner(new Scene("owner"));
+  SceneRef sharing(new Scene("sharing"));
+  owner->newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+  owner->newPlugin("MtlSingleBRDF", "/m", "material", false);
+  sharing->shareRecord(owner->findPluginRef("/m"));
+  sharing->newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+  expectIndexAgreesWithWalk(*sharing, "shared before the value is set");
+  ASSERT_TRUE(owner->setParam("/m", "brdf", "/b"));
+  expectIndexAgreesWithWalk(*sharing, "the owner set the value");
+  ASSERT_TRUE(sharing->deletePlugin("/b", false, true, true));
+  EXPECT_EQ(testing::paramOf(*owner, "/m", "brdf"), "") << "cleared through the sharing scene";
+  expectIndexAgreesWithWalk(*owner, "the owner after the sharing scene's deletion");
+}
+
+}  // namespace
+}  // namespace TarnCef
