@@ -7,8 +7,10 @@
 //       the payload alone, for the installer's -bin switch
 //   installer_pack --list=FILE [--offset=N|image]   every entry: MD5, length, alias
 //   installer_pack --load=FILE [--offset=N|image]   loads the payload only
+//   installer_pack --help                           this usage, on standard output
 //
-// --offset=image takes the offset an installer stores before its image-offset marker.
+// --offset=image takes the offset an installer stores before its image-offset marker; without
+// --offset, that offset when the file is an installer, else 0 (a payload alone).
 // Options: --stripes=N (1 to 256, default 8), --level=L (zlib level, default 6), --workers=N
 // (compressing workers, 1 to 256; default the machine's thread count), --legacy (a legacy cabinet
 // of zlib entries instead of a stripe stream), --no-strip (the program as it is, with its symbols).
@@ -34,12 +36,15 @@ const char kUsage[] =
     "                      [--workers=N] [--legacy] [--no-strip] install.xml\n"
     "       installer_pack --payload-only --out=FILE [--stripes=N] [--level=L] [--workers=N]\n"
     "                      [--legacy] install.xml\n"
-    "       installer_pack --list=FILE|--load=FILE [--offset=N|image]\n";
+    "       installer_pack --list=FILE|--load=FILE [--offset=N|image]\n"
+    "       installer_pack --help\n";
 
 struct Arguments {
   std::string installer, out, list, load, script;
   int64_t offset = 0;
+  bool offsetGiven = false;
   bool offsetFromImage = false;
+  bool help = false;
   bool payloadOnly = false;
   bool strip = true;
   PackOptions pack;
@@ -74,8 +79,12 @@ bool parseArguments(int argc, char** argv, Arguments* args) {
       args->load = value;
     } else if (arg == "--offset=image") {
       args->offsetFromImage = true;
+      args->offsetGiven = true;
     } else if (name == "--offset" && readNumber(value, &number)) {
       args->offset = number;
+      args->offsetGiven = true;
+    } else if (arg == "--help" || arg == "-h") {
+      args->help = true;
     } else if (name == "--stripes" && readInt(value, &number)) {
       args->pack.stripes = static_cast<int>(number);
     } else if (name == "--level" && readInt(value, &number)) {
@@ -95,7 +104,7 @@ bool parseArguments(int argc, char** argv, Arguments* args) {
       return false;
     }
   }
-  if (!args->list.empty() || !args->load.empty()) return true;
+  if (args->help || !args->list.empty() || !args->load.empty()) return true;
   return !args->script.empty() && !args->out.empty() &&
          (args->payloadOnly != !args->installer.empty());
 }
@@ -116,14 +125,18 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (args.help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (!args.list.empty() || !args.load.empty()) {
     const std::string& file = args.list.empty() ? args.load : args.list;
-    if (args.offsetFromImage) {
-      uint32_t offset = 0;
-      if (!readImageOffset(file, &offset)) {
-        std::fprintf(stderr, "installer_pack: %s holds no image-offset marker\n", file.c_str());
-        return 1;
-      }
+    uint32_t offset = 0;
+    if (args.offsetFromImage && !readImageOffset(file, &offset)) {
+      std::fprintf(stderr, "installer_pack: %s holds no image-offset marker\n", file.c_str());
+      return 1;
+    }
+    if (args.offsetFromImage || (!args.offsetGiven && readImageOffset(file, &offset))) {
       args.offset = offset;
     }
     const int status = listPayload(file, args.offset, !args.list.empty());
