@@ -123,7 +123,9 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
     return -1;
   }
-  if (!noteInJournal({RunJournal::kLog, logTemp})) {
+  // A temporary file's name is on disk before the journal names it: a journal that names a file
+  // which is not there is one whose files were taken away, never one that a power cut cut short.
+  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp})) {
     TUtils::deleteFile(logTemp);
     return -1;
   }
@@ -134,7 +136,7 @@ int Wini::install(InstallerUI* ui) {
     return -1;
   }
   char backupTemp[kPathBuffer] = {};
-  if (getTempFileName(backupTemp, sizeof backupTemp) != 0 ||
+  if (getTempFileName(backupTemp, sizeof backupTemp) != 0 || !plat::syncFolderOf(backupTemp) ||
       !noteInJournal({RunJournal::kBackup, backupTemp})) {
     logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();

@@ -48,7 +48,7 @@ struct ChangeLog {
 
   // Keeps the files written since their last sync up to date with a change (under the lock).
   void track(const std::string& kind, const std::string& path, const std::string& from) {
-    if (kind == "create" || kind == "truncate" || kind == "write") {
+    if (kind == "create" || kind == "truncate" || kind == "cut" || kind == "write") {
       unsynced.insert(path);
     } else if (kind == "rename") {
       const bool moved = unsynced.erase(from) > 0;

@@ -15,7 +15,8 @@
 //
 // n counts the changes from 1 across every process that writes to the same file (a program and the
 // programs it starts, which inherit the variable), so the file's last n is the number of changes of
-// the whole run. The kinds are "create", "truncate", "write", "rename" (the path is the target),
+// the whole run. The kinds are "create", "truncate" (to nothing), "cut" (at a position: the bytes
+// before it stay), "write", "rename" (the path is the target),
 // "delete", "mkdir" and "rmdir". When PLAT_KILL_AT_CHANGE is also set to a number N > 0, the
 // process that makes the N-th change writes its line and then ends itself with SIGKILL: the kill
 // comes right after that change and before anything else, as a power cut or a killed process would

@@ -1,6 +1,7 @@
 #include "plat/KnownFolders.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -205,6 +206,13 @@ bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
   if (!makeHostFolders(parent, 0755)) return refuse("its parent folder cannot be made");
   if (::mkdir(host.c_str(), 0700) == 0) {
     noteChange("mkdir", host);
+    // What is kept in the folder must not lose its way there in a power cut: the names of the
+    // folder and of a parent made with it reach the disk before anything is put inside.
+    const size_t above = parent.find_last_of('/');
+    if (!syncHostFolder(parent) ||
+        (above != std::string::npos && above > 0 && !syncHostFolder(parent.substr(0, above)))) {
+      return refuse(std::string("it cannot be forced to disk (") + std::strerror(errno) + ")");
+    }
   } else if (errno != EEXIST) {
     return refuse(std::string("it cannot be made (") + std::strerror(errno) + ")");
   }

@@ -49,7 +49,9 @@ bool truncateFileHere(FILE* f) {
   if (pos < 0) return false;
   const int fd = streamDescriptor(f);
   if (::ftruncate(fd, pos) != 0) return false;
-  noteDescriptorChange("truncate", fd);
+  // A cut at a position: the bytes before it stay as they are (a truncation to nothing is noted as
+  // "truncate").
+  noteDescriptorChange("cut", fd);
   return true;
 }
 

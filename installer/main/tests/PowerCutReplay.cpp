@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 namespace powercut {
 
 namespace {
+// The installer's folder of runs (journals, temporary logs and backups), within the machine root.
+const char kRunsFolder[] = "drive_c/ProgramData/QuillGroup/installer-runs";
+}  // namespace
+
+namespace {
 
 std::vector<std::string> fieldsOf(const std::string& line) {
   std::vector<std::string> fields;
@@ -86,7 +91,7 @@ CrashReplay::CrashReplay(const std::vector<std::string>& traceLines, const std::
       event.node = found->second.node;
       names.erase(found);
     } else if (event.kind == "fsyncdir") {
-    } else {  // truncate, write, fsync, synced
+    } else {  // truncate, cut, write, fsync, synced
       event.node = nodeAt(event.path, &made);
     }
     // A file the trace first meets written was made before (a change not counted).
@@ -215,6 +220,19 @@ void CrashReplay::build(const CrashState& state, const std::string& root) const 
                     fs::copy_options::overwrite_existing);
     } else {
       std::ofstream(target, std::ios::binary);
+    }
+  }
+  // A name survives with the mode its file or folder was made with. The installer makes its folder
+  // of runs and every file in it private to the account (the trace names no modes): the states
+  // rebuilt here must have them so, as the disk would.
+  const fs::path runs = fs::path(root) / kRunsFolder;
+  if (fs::is_directory(runs)) {
+    fs::permissions(runs, fs::perms::owner_all, ignored);
+    for (const auto& entry : fs::directory_iterator(runs, ignored)) {
+      fs::permissions(entry.path(),
+                      entry.is_directory() ? fs::perms::owner_all
+                                           : fs::perms::owner_read | fs::perms::owner_write,
+                      ignored);
     }
   }
 }

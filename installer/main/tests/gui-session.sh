@@ -20,7 +20,7 @@ close_window=${7:-}
 pid=
 
 fail() {
-  echo "$(basename "$0"): $*" >&2
+  printf '%s: %s\n' "$(basename "$0")" "$*" >&2
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
 }

@@ -8,13 +8,9 @@
 #include <wchar.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "plat/testing/HostTool.h"
-#include "plat/testing/ScopedTempFolder.h"
 #include "tutils/TerminalColumns.h"
 #include "tutils/TerminalColumnsTable.h"
 
@@ -116,30 +112,8 @@ TEST(TUtilsTerminalColumns, TheTableIsOrderedAndNamesItsUnicodeVersion) {
   EXPECT_LE(TUtils::kColumnRanges[TUtils::kColumnRangeCount - 1].last, 0x10FFFFu);
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The committed table is what the script makes from the Unicode data files of Debian's
-// unicode-data package (scripts/install-deps.sh installs it).
-TEST(TUtilsTerminalColumns, TheTableIsWhatTheScriptMakesFromTheUnicodeData) {
-  const std::string data = "/usr/share/unicode";
-  ASSERT_FALSE(readFile(data + "/EastAsianWidth.txt").empty()) << "install unicode-data";
-  plat::testing::ScopedTempFolder temp("terminal-columns");
-  const std::string made = temp.path() + "/TerminalColumnsTable.cpp";
-  const plat::testing::HostToolRun run = plat::testing::runHostTool(
-      {"python3", std::string(TARN_SOURCE_DIR) + "/scripts/gen-terminal-columns.py", data, made});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const std::string committed =
-      readFile(std::string(TARN_SOURCE_DIR) + "/installer/tutils/TerminalColumnsTable.cpp");
-  ASSERT_FALSE(committed.empty());
-  EXPECT_TRUE(readFile(made) == committed)
-      << "installer/tutils/TerminalColumnsTable.cpp is not what scripts/gen-terminal-columns.py "
-         "makes: run the script again";
-}
+// That the committed table is what scripts/gen-terminal-columns.py makes from Debian's Unicode data
+// is checked by scripts/check-terminal-columns.sh (CI runs it): it reads the package's files.
 
 // Where our count and Debian 12's wcwidth (glibc 2.36, whose tables are of Unicode 14) differ, and
 // why. wcwidth -1 means it knows no printable character there.

@@ -196,8 +196,11 @@ wxWindow* MainFrame::findElementWindow(const char* name) {
 }
 
 void MainFrame::restoreFocus(bool force) {
-  if (!IsActive() && !force) return;
-  if (shownAndEnabled(focusTarget_)) {
+  // The page's default button is chosen even while the window is not active: Enter can come before
+  // the window was ever activated (or on a page that came while another window was), and it must
+  // press that button, not the page's first one. Only the focus waits for the window.
+  const bool focus = force || IsActive();
+  if (focus && shownAndEnabled(focusTarget_)) {
     focusTarget_->SetFocus();
     return;
   }
@@ -206,7 +209,7 @@ void MainFrame::restoreFocus(bool force) {
       if (!(button.flags & kButtonDefault)) continue;
       defaultButtonId_ = button.id;
       if (shownAndEnabled(button.window)) {
-        button.window->SetFocus();
+        if (focus) button.window->SetFocus();
         return;
       }
     }
@@ -215,7 +218,7 @@ void MainFrame::restoreFocus(bool force) {
     for (const PageButton& button : *table) {
       if (button.flags & kButtonDefault) defaultButtonId_ = button.id;
       if (shownAndEnabled(button.window)) {
-        button.window->SetFocus();
+        if (focus) button.window->SetFocus();
         return;
       }
     }

@@ -30,7 +30,7 @@ const std::vector<std::pair<std::string, std::string>> kExpected = {
     {"write", "drive_c/Work/copy.bin"},  // a copy: its first block
     {"write", "drive_c/Work/copy.bin"},  // and its last
     {"rename", "drive_c/Work/b.bin"},
-    {"truncate", "drive_c/Work/b.bin"},
+    {"cut", "drive_c/Work/b.bin"},  // cut at a position
     {"create", "broadcast.log"},
     {"write", "broadcast.log"},
     {"create", "~firewall.rules."},

@@ -284,6 +284,36 @@ TEST(GuiFrontEnd, EnterPressesTheDefaultButtonOnThemedPagesUnlessATextBoxHasTheF
   EXPECT_EQ(p.s.engine.getCurrentDialog(), 1);
 }
 
+// Enter is taken as soon as the window shows, before the window is activated or its start command
+// has put the focus anywhere, and again on a page that came while another window was active: it
+// presses the page's default button, never the first button of the page (here Cancel and Back).
+TEST(GuiFrontEnd, EnterPressesTheDefaultButtonBeforeTheWindowWasEverActive) {
+  const char cancel[] = "<Button x=\"300\" y=\"350\" Name=\"Cancel\">Cancel</Button>";
+  const char back[] = "<Button x=\"200\" y=\"350\" Name=\"Back\">Back</Button>";
+  auto withFirst = [](const char* name, const char* first) {
+    return "<" + std::string(name) + " w=\"500\" h=\"390\">" + first + kNext + "</" + name + ">";
+  };
+  GuiPage p;
+  p.load(withFirst("Welcome", cancel) + withFirst("License", back) + withFirst("Ready", back),
+         "<ColourTheme><DialogBackground>F4F6F8</DialogBackground></ColourTheme>");
+  MainFrame* frame = p.open();
+  ASSERT_TRUE(frame->themed());
+  auto enter = [&] {
+    // As the window's accelerator sends it, the focus wherever it is.
+    wxCommandEvent key(wxEVT_MENU, kEnterCommandId);
+    key.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(key);
+    p.settle();
+  };
+  for (int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    enter();
+    EXPECT_EQ(p.s.engine.getCurrentDialog(), page);
+    EXPECT_EQ(p.s.engine.isAborted(), 0);
+    EXPECT_TRUE(p.boxes().empty());
+  }
+}
+
 // What the console control handler does on SIGINT: it only posts a request; the window's timer
 // takes it up on the GUI thread, where the engine asks for confirmation.
 TEST(GuiFrontEnd, APostedCancelRequestIsTakenUpByTheTimerOnTheGuiThread) {
