@@ -234,6 +234,9 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   plat::SpawnOptions options;
   options.workingFolder = temp;
   plat::ChildProcess child;
+  // A relaunch stopped from here on may have seen its copy take the action log away (the
+  // uninstallation done): the run that takes it over then finds nothing left to uninstall.
+  if (journal.active()) journal.note({RunJournal::kStarted});
   if (!plat::spawnProcess(commandLine, options, child)) {
     return fail("ERROR: Unable to create uninstall process. Exiting!");
   }
@@ -247,8 +250,6 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     log.logLine("ERROR: Unable to wait for the uninstall process. Exiting!");
     return -1;
   }
-  // The copy has ended: the product is free again before its copies go.
-  journal.remove();
   log.logLine("The uninstall process ended with exit code %d", copyExitCode);
   return copyExitCode;
 }
