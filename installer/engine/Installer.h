@@ -125,6 +125,7 @@ class Installer : public InstallExchangeInfo {
   // (runFailed: an earlier step, a logged failure, a cancel), else 0. Never 0 for a failed run.
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
   std::string getFailureSummary() override;
+  std::string getCancelledLine() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;

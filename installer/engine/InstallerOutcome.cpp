@@ -29,6 +29,16 @@ void Installer::logFailure(const char* format, ...) {
   outcome.fail(line.c_str());
 }
 
+std::string Installer::getCancelledLine() {
+  if (!aborted.load()) return std::string();
+  if (actionLog || ownUninstallation) return "The uninstallation was cancelled.";
+  if (revertFailed) return "The installation was cancelled; its changes could not all be reverted.";
+  if (copyStepStarted && revertDone) {
+    return "The installation was cancelled and its changes were reverted.";
+  }
+  return "The installation was cancelled.";
+}
+
 std::string Installer::getFailureSummary() {
   if (!runFailed()) return std::string();
   if (registered || earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);

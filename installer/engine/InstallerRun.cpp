@@ -59,6 +59,14 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // so that the user learns the outcome.
   const auto startUpFailed = [&](const std::string& reason) {
     outcome.fail(reason.c_str());
+    // The window never comes: the graphical front end shows why in a box as it ends (and standard
+    // output has it too). The console prints it as the run's last reason.
+    const std::string summary = ui->isGraphical() ? getFailureSummary() : std::string();
+    if (!summary.empty()) {
+      ui->messageBox(summary.c_str(), 1);
+      std::printf("%s\n", summary.c_str());
+      std::fflush(stdout);
+    }
     ui->end();
     return -1;
   };
@@ -255,6 +263,8 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   progress(log, "Ending installation UI");
   // A front end whose run failed has failed the run, whatever its pages showed.
   if (result != 0) markRunFailed();
+  // A cancelled installation is reverted before the front end ends, whose last line tells it.
+  revertCancelledInstallation();
   ui->end();
   endRun(nullptr);
   if (result != 0) progress(log, "ERROR: There were errors during the installation");

@@ -399,7 +399,12 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
   // The last line names the run's outcome, as the exit code does: a run the user cancelled (the
   // front end ended well after the revert) or whose error variable is set fails.
   const int outcome = roadExitCode(result, engine);
-  log.logLine("Installation finished (res=%i)", outcome);
+  const std::string cancelled = engine.getCancelledLine();
+  if (cancelled.empty()) {
+    log.logLine("Installation finished (res=%i)", outcome);
+  } else {
+    log.logLine("Installation finished (res=%i): %s", outcome, cancelled.c_str());
+  }
   services.closeActionLog(engine);
   ui.reset();
   return outcome;

@@ -621,7 +621,9 @@ TEST(EngineProgramEntry, InstallRoadExitCodes) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(f.run({"-bin=" + script, "-gui=0", "-debug=2"}), c.exitCode);
     ::testing::internal::GetCapturedStdout();
-    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")\r\n";
+    // A run cancelled before its copy step says only that.
+    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")" +
+                             (c.cancelled ? ": The installation was cancelled." : "") + "\r\n";
     EXPECT_TRUE(contains(f.debugLog(), last)) << f.debugLog();
     EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
               std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});

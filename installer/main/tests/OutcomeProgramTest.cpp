@@ -226,8 +226,10 @@ TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextU
   EXPECT_EQ(m.file(std::string(kMine) + "\\notes.txt"), "the user's\n");
   ASSERT_TRUE(plat::removeFile(std::string(kMine) + "\\notes.txt"));
   ASSERT_TRUE(plat::removeDirectory(kMine));
-  // The folder the earlier installation made held the user's folder when it was removed: the
-  // new installation found it there and leaves it.
+  // The folders the earlier installation made were there when the new installation came (the
+  // product's held the user's folder, its uninstall folder the log the failed removal kept): the
+  // new installation found them and leaves them.
+  EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn\\uninstall"));
   EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out << removed.out;
 }
