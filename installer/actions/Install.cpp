@@ -28,6 +28,7 @@
 #include "actions/InstallLogWriter.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "engine/CopyFileRaw.h"
+#include "engine/SystemErrorText.h"
 #include "plat/DiskSync.h"
 #include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
@@ -79,11 +80,17 @@ bool Wini::takeBackInstallRecords(int64_t mark) {
 
 bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* what) {
   if (!target || !*target) {
-    logFailure("ERROR: The installation names no place for its %s; it stays in \"%s\"", what, temp);
+    logDebug("The %s stays in \"%s\"", what, temp);
+    logFailure("ERROR: The installation names no place for its %s", what);
     return false;
   }
-  if (plat::replaceFile(temp, target) || copyFileReplacing(temp, target)) return true;
-  logFailure("ERROR: Could not move the %s to \"%s\"; it stays in \"%s\"", what, target, temp);
+  if (plat::replaceFile(temp, target)) return true;
+  // The reason of the move, not of the copy tried after it (which fails the same way).
+  const std::string reason = lastSystemErrorText();
+  if (copyFileReplacing(temp, target)) return true;
+  // Where it stays is the debug log's: a revert that follows deletes it.
+  logDebug("The %s stays in \"%s\"", what, temp);
+  logFailure("ERROR: Could not move the %s to \"%s\": %s", what, target, reason.c_str());
   return false;
 }
 

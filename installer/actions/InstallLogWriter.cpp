@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"

@@ -46,12 +46,13 @@
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveCreatedDirs.h"
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/FormatText.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -200,8 +201,9 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
   int created = 0;
   if (missing > 0 && createDirectoriesCounted(folder.c_str(), &created) != 0) {
-    logDebug("ERROR: Could not create the folder %s", folder.c_str());
-    report("FAILED to create " + folder);
+    const std::string reason = lastSystemErrorText();
+    logFailure("ERROR: Could not create the folder %s: %s", folder.c_str(), reason.c_str());
+    report("FAILED to create " + folder + ": " + reason);
     // The record named every missing level; what was made of them goes again, and so does it.
     if (created > 0)
       removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
@@ -358,16 +360,21 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       fileFailed = rc != 0 || !writeContent(out, content, path, true);
     }
   }
-  // A file the run did not write is not named: its record is taken back (the file the run
-  // created and could not fill is removed by writeContent).
-  if (fileFailed && (record.logTargets & 1)) log.cutBack(fileMark);
+  const std::string reason = fileFailed ? lastSystemErrorText() : std::string();
+  if (fileFailed) {
+    logFailure("ERROR: Could not write the file %s: %s", path.c_str(), reason.c_str());
+    // A file the run did not write is not named: its record is taken back (the file the run
+    // created and could not fill is removed by writeContent).
+    if (record.logTargets & 1) log.cutBack(fileMark);
+  }
   if (fileFailed) *failed = true;
   finishCopiedFile(ui, path, record.logTargets, disk.exists && disk.differs, fileFailed, flush,
-                   index, count);
+                   index, count, reason);
 }
 
 void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
-                            bool fileFailed, bool flush, int index, int count) {
+                            bool fileFailed, bool flush, int index, int count,
+                            const std::string& reason) {
   if (!fileFailed && (logTargets & 2)) cleanupLog.addFile(path.c_str());
   auto report = [&](const std::string& text) {
     if (ui) ui->addLogLine(text.c_str(), flush);
@@ -377,8 +384,9 @@ void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTar
     const float done = count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 1.0f;
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0f)));
   }
-  const std::string text =
-      std::string(fileFailed ? "FAILED to " : "") + (existed ? "Overwrite " : "Create ") + path;
+  const std::string text = std::string(fileFailed ? "FAILED to " : "") +
+                           (existed ? "Overwrite " : "Create ") + path +
+                           (fileFailed && !reason.empty() ? ": " + reason : std::string());
   if (fileFailed) {
     report(text);
   } else if (ui) {
@@ -392,9 +400,14 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed
   batch.swap(pendingFiles_);
   pendingBytes_ = 0;
   auto finish = [&](const PendingFile& file, bool made) {
-    if (!made) *failed = true;
+    std::string reason;
+    if (!made) {
+      reason = lastSystemErrorText();
+      logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
+      *failed = true;
+    }
     finishCopiedFile(ui, file.path, file.logTargets, false, !made, file.flush, file.index,
-                     file.count);
+                     file.count, reason);
   };
   while (!batch.empty()) {
     // Without their records on disk none of the files is made.

@@ -205,6 +205,8 @@ std::string journalFault(const RunJournal& journal) {
       if (fields != 3) fault = "a wrong entry";
     } else if (word == RunJournal::kUndone || word == RunJournal::kReplayed) {
       if (fields != 1) fault = "a wrong entry";
+    } else if (word == RunJournal::kStarted) {
+      if (fields != 1 || journal.kind() != RunJournal::kRelaunchRun) fault = "a wrong entry";
     } else {
       fault = "an entry the installer does not write";
     }

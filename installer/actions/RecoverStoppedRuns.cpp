@@ -21,7 +21,8 @@
 // its end ("REMOVE", "REMOVEDIR") are deleted.
 //
 // A relaunch (journal "RUN relaunch") leaves its folder of copies, which goes (when no living run
-// of the product may still use it).
+// of the product may still use it). Once it had started its copy ("STARTED"), the copy may have
+// uninstalled the product and taken its action log away: that log is then no longer wanted.
 //
 // Whatever a run taken over leaves in the folder of runs goes with its journal, and so does a
 // new clean-up log it was writing beside the machine-wide one. A journal that names no run goes
@@ -210,8 +211,9 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     }
     const bool concerned = concerns(journal, product, logPath);
     if (!taken) {
-      // A relaunch's journal is held by the run that started this one.
-      if (busy && concerned && journal.kind() != RunJournal::kRelaunchRun) living = true;
+      // A living relaunch holds its product until its copy has ended (the relaunch that started
+      // this run does not concern it).
+      if (busy && concerned) living = true;
       continue;
     }
     if (journal.entries().empty() && filesWithData(journal).empty()) {
@@ -225,10 +227,8 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     }
   }
   if (living) {
-    tell(ui, "Another run of the installer for " + std::string(product ? product : "") +
-                 " is in progress; try again once it has ended.");
     logDebug("ERROR: Another run of the installer for \"%s\" is in progress", product);
-    return -1;
+    return kAnotherRunLiving;
   }
 
   int result = refused ? -1 : 0;
@@ -239,13 +239,17 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     std::string notice;
     const std::string fault = journalFault(journal);
     int done = -1;
+    // A relaunch whose copy had started may have had its action log taken away by the copy's
+    // uninstallation, as a stopped run's roll-back can take it.
+    const bool mayHaveTakenLog =
+        found.kind != RunJournal::kRelaunchRun || journal.has(RunJournal::kStarted);
     if (!fault.empty()) {
       notice = setAside(journal, journal.product(), "cannot be trusted: " + fault);
     } else {
       done = finishStoppedRun(journal, ui, &notice);
     }
     if (done != 0) result = -1;
-    if (done == 0 && found.kind != RunJournal::kRelaunchRun && logRolledBack) {
+    if (done == 0 && mayHaveTakenLog && logRolledBack) {
       *logRolledBack = true;
     }
     if (!notice.empty()) {

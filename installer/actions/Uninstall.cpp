@@ -63,7 +63,7 @@
 #include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
 #include "actions/RemoveRegistryKeyLevels.h"
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 #include "actions/UnifiedKeyPath.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
@@ -169,7 +169,8 @@ bool Wini::undoRegistryValue(const ActionLogRecord& record, InstallerUI* ui) {
 
 int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   PrepareUninstall(ui, backupPath);
-  if (ui) ui->setStatusText("Uninstalling");
+  // A revert undoes this run's own installation: it says so, not that a product is uninstalled.
+  if (ui) ui->setStatusText(revertReplay ? "Reverting the installation" : "Uninstalling");
 
   bool failed = false;
   if (!actionLog) {
@@ -496,8 +497,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     broadcastEnvironmentChange();
   }
   if (ui) {
-    ui->setStatusText(failed ? "There were errors during the uninstall."
-                             : "The uninstall was successful.");
+    if (revertReplay) {
+      ui->setStatusText(failed ? "There were errors while reverting the installation."
+                               : "The installation was reverted.");
+    } else {
+      ui->setStatusText(failed ? "There were errors during the uninstall."
+                               : "The uninstall was successful.");
+    }
   }
   if (failed) setControlVariable(kRoleUninstallError, "1");
   return failed ? -1 : 0;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kFullNameBuffer = 1024;
 constexpr int kSummaryHeaderBuffer = 512;
+const char kNotRemoved[] = "The earlier installation could not be removed completely";
 
 }  // namespace
 
@@ -50,6 +51,31 @@ void Installer::revertFailedRegistration(InstallerUI* ui) {
     if (revertInstallation(ui) != 0) logDebug("ERROR: The revert did not finish");
   });
   errorFlag = 1;
+}
+
+std::string Installer::removeEarlierInstallations(InstallerUI* ui) {
+  std::string reason;
+  int failed = 0;
+  try {
+    failed = uninstallLegacyApps(ui);
+  } catch (const GenericError& error) {
+    reason = error.getMessage();
+    failed = 1;
+  } catch (const std::exception& error) {
+    reason = error.what();
+    failed = 1;
+  }
+  errorFlag.setUncounted(failed);
+  if (failed == 0) return std::string();
+  setControlVariable(kRoleUninstallError, "1");
+  // Told once, as what it is for now: a warning. The run's end tells it again as its failure when
+  // the installation does not commit.
+  if (reason.compare(0, 7, "ERROR: ") == 0) reason.erase(0, 7);
+  reason = reason.empty() ? std::string(kNotRemoved) : std::string(kNotRemoved) + ": " + reason;
+  earlierRemovalFailures.push_back(reason);
+  const std::string line = "WARNING: " + reason;
+  logDebug("%s", line.c_str());
+  return line;
 }
 
 void Installer::markStepFailed(InstallerUI* ui, bool uninstalling) {
@@ -107,8 +133,23 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     return true;
   };
   int result = 0;
-  if (name == "Uninstall") {
-    workingStep([&]() { return refuseFolders() ? 1 : uninstallLegacyApps(ui); });
+  if (name == "Uninstall" && !uninstalling) {
+    showPage();
+    if (refuseFolders()) {
+      errorFlag = 1;
+    } else {
+      setRunState(kRunStepRunning);
+      ui->updateButtonsFromState(dialog, subDialog);
+      const std::string warning = removeEarlierInstallations(ui);
+      setRunState(kRunIdle);
+      ui->updateButtonsFromState(dialog, subDialog);
+      if (!warning.empty()) {
+        ui->addLogLine(warning.c_str(), true);
+        if (reportList) reportList->addLine(warning.c_str());
+      }
+    }
+  } else if (name == "Uninstall") {
+    workingStep([&]() { return uninstallLegacyApps(ui); });
     if (errorFlag) setControlVariable(kRoleUninstallError, "1");
   } else if (name == "CopyProgress") {
     if (!uninstalling) copyStepStarted = 1;
@@ -144,6 +185,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
       markStepFailed(ui, false);
       revertFailedRegistration(ui);
     } else if (!uninstalling) {
+      registered = 1;
       settleRun();
     }
   } else if (name == "UnregisterApplication") {
@@ -154,9 +196,12 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     } else if (uninstalling) {
       guarded([&]() {
         char fullName[kFullNameBuffer] = {};
-        errorFlag =
-            getFullName(fullName, sizeof fullName) == 0 && removeUninstallEntry(fullName) ? 0 : 1;
-        if (errorFlag) {
+        const bool named = getFullName(fullName, sizeof fullName) == 0;
+        errorFlag = named && removeUninstallEntry(fullName) ? 0 : 1;
+        // A registration that is not there (it was gone before this run) is told as such.
+        if (errorFlag && named && !isAppInstalled(fullName, 0)) {
+          logFailure("ERROR: \"%s\" was not registered for its uninstallation any more", fullName);
+        } else if (errorFlag) {
           logFailure("ERROR: The uninstall registration of \"%s\" could not be removed", fullName);
         }
       });

@@ -12,6 +12,10 @@ class ErrorFlag {
   }
   operator int() const { return value_; }  // NOLINT: read as the plain flag it stands for
 
+  // Sets the flag for the dialogs that follow without counting it as a failure of the run (a step
+  // whose failure the run tells as a warning once it has committed).
+  void setUncounted(int value) { value_ = value; }
+
   // True once the flag has been set to a non-zero value in this run.
   bool anyStepFailed() const { return anyStepFailed_; }
 

@@ -75,6 +75,9 @@ class InstallExchangeInfo {
   virtual int hasErrors();
   // When the run has failed: one line that says why, and where its debug log is; else empty.
   virtual std::string getFailureSummary();
+  // When the run was cancelled (by the user or the session's end): the line that ends it, saying
+  // what became of its changes; else empty.
+  virtual std::string getCancelledLine();
   virtual int setInstallerDir(const char* path);
   virtual int getInstallerDir(char* dest, int size);
   // 2 without a run-time condition, else 1 when it holds and 0 when not.

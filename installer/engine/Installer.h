@@ -125,6 +125,7 @@ class Installer : public InstallExchangeInfo {
   // (runFailed: an earlier step, a logged failure, a cancel), else 0. Never 0 for a failed run.
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
   std::string getFailureSummary() override;
+  std::string getCancelledLine() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;
@@ -275,8 +276,9 @@ class Installer : public InstallExchangeInfo {
   // on standard output) and in the debug log. *logRolledBack (may be null) is set when a stopped
   // run was finished: an action log at logPath that is gone since has nothing left to undo. 0 when
   // nothing is left to do; -1 when a roll-back could not finish (its journal stays for the next
-  // run, and the line names the command that finishes it) or a living run of the product holds
-  // its journal.
+  // run, and the line names the command that finishes it); kAnotherRunLiving (nothing told) when a
+  // living run of the product holds its journal.
+  static constexpr int kAnotherRunLiving = -2;
   virtual int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                                  bool* logRolledBack);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
@@ -423,6 +425,9 @@ class Installer : public InstallExchangeInfo {
   int expandDollarVariables(const char* templateText, char* dest, int size);
   // Rebuilds every flagged variable but the changed one from its template.
   void recalculateVariables(int changedIndex);
+  // After the saved answers of a configuration file were read (without recalculation): rebuilds
+  // the variables flagged for recalculation that the file does not set.
+  void recalculateAfterSavedAnswers(PXML& config);
 
   // --- Start-up: install script loading (InstallerRun.cpp, InstallerScriptTables.cpp,
   // InstallerPreviousInstallations.cpp, InstallerColourThemeReader.cpp) ---
@@ -507,6 +512,11 @@ class Installer : public InstallExchangeInfo {
   // UninstallError while uninstalling, otherwise InstallError (unless the front end ignores
   // errors).
   void markStepFailed(InstallerUI* ui, bool uninstalling);
+  // The removal of the earlier installations before an installation's copy step (the special
+  // dialog "Uninstall" of an installation run): a failure is told as a warning and sets the
+  // script's UninstallError; it fails the run only when the installation does not commit after it.
+  // The warning line to show (empty when nothing failed).
+  std::string removeEarlierInstallations(InstallerUI* ui);
   // An installation whose registration failed is reverted at once (unless a revert ran already).
   void revertFailedRegistration(InstallerUI* ui);
   // The special dialogs that wait on programs and products (ActivateWaitingDialogs.cpp); pageShown
@@ -538,6 +548,7 @@ class Installer : public InstallExchangeInfo {
   PArray<DialogSpec> dialogs{16};
   PFileConsole actionLogSink;  // writer of an installation's action log
   plat::FileHandle actionLog;  // the action log read when uninstalling (and while reverting)
+  std::string actionLogPath;   // where it was opened
   PathText backupFilePath;
   // Where the copy step left its action log and backup file when it could not move them to the
   // places the script names (empty when they reached them); the revert replays them from there.
@@ -572,6 +583,10 @@ class Installer : public InstallExchangeInfo {
   int ownUninstallation = 0;  // this run uninstalls its product from the action log it opened
   int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
   int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
+  int registered = 0;             // the installation's registration was written (its commit)
+  // Why the removal of the earlier installations failed (empty: it did not); a failure of the run
+  // unless the installation registered after it.
+  std::vector<std::string> earlierRemovalFailures;
   RunJournal ownJournal;
   RunJournal* borrowedJournal = nullptr;  // the journal of the engine this one works for
   int payloadSolid = 0;

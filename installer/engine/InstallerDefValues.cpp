@@ -343,6 +343,23 @@ int Installer::readDefValues(PXML& document) {
   return 0;
 }
 
+void Installer::recalculateAfterSavedAnswers(PXML& config) {
+  // The values the file holds stay as the user saved them; the variables built from them (the
+  // binaries' folder from the installation folder) are rebuilt, as when the user types a value.
+  std::vector<int> saved;
+  const int list = config.findNext("DefValues", -1);
+  PList<int> children(16);
+  if (list >= 0) config.getChildren(list, children);
+  for (int i = 0; i < children.count(); ++i) {
+    const char* name = config.getAttribute(children.at(i), "Name");
+    const int index = name ? findVariable(name) : -1;
+    if (index >= 0 && variables.at(index).recalculate) saved.push_back(index);
+  }
+  for (const int index : saved) variables.at(index).recalculate = 0;
+  recalculateVariables(-1);
+  for (const int index : saved) variables.at(index).recalculate = 1;
+}
+
 int Installer::loadDefaultValues(InstallerUI* ui) {
   int result = readDefValues(script);
   if (result == 0 && !actionLog) {
@@ -351,8 +368,19 @@ int Installer::loadDefaultValues(InstallerUI* ui) {
     if (path[0]) {
       PXML config;
       int error = config.loadFile(path);
-      if (error == 0) {
+      if (error == 0 && !config.complete()) {
+        // A file whose writing stopped half way would give the values it lost their defaults.
+        const std::string message = cutText(
+            formatString("The configuration file \"%s\" is not complete (it ends before its "
+                         "last element is closed). Installation can not continue.",
+                         path),
+            2047);
+        if (ui) ui->messageBox(message.c_str(), 1);
+        logFailure("ERROR: The configuration file \"%s\" is not complete", path);
+        result = -1;
+      } else if (error == 0) {
         result = readDefValues(config);
+        if (result == 0) recalculateAfterSavedAnswers(config);
       } else {
         const std::string message = cutText(
             formatString("Error loading configuration file \"%s\" (%i). Installation can not "

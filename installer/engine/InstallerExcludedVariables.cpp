@@ -24,8 +24,8 @@ const int kRoleMasks[kControlVariableRoleCount] = {
     0,                   // ShouldUninstall
     kExcludeFromBoth,    // CustomizeSettings
     kExcludeFromBoth,    // ProgressDetails
-    kExcludeFromConfig,  // InstallError
-    kExcludeFromConfig,  // UninstallError
+    kExcludeFromBoth,    // InstallError: a fact of one run, not a value of the installation
+    kExcludeFromBoth,    // UninstallError
     kExcludeFromBoth,    // DlgCondition
     kExcludeFromConfig,  // ExternalLegacyInstallation
     kExcludeFromBoth,    // InstallationsCount

@@ -8,8 +8,16 @@
 #include "tutils/PConsole.h"
 
 bool Installer::runFailed() {
-  return outcome.failed() || errorFlag.anyStepFailed() || aborted.load() != 0 ||
-         isControlVariableSet(kRoleInstallError) || isControlVariableSet(kRoleUninstallError);
+  if (outcome.failed() || errorFlag.anyStepFailed() || aborted.load() != 0 ||
+      isControlVariableSet(kRoleInstallError)) {
+    return true;
+  }
+  // An uninstallation fails with its own replay. An installation that removed its earlier
+  // versions with a failure has failed unless it committed after it (then the failure is a
+  // warning).
+  // (The action log of an uninstallation is closed once its run is over.)
+  if (actionLog || ownUninstallation) return isControlVariableSet(kRoleUninstallError);
+  return !earlierRemovalFailures.empty() && !registered;
 }
 
 void Installer::logFailure(const char* format, ...) {
@@ -21,6 +29,22 @@ void Installer::logFailure(const char* format, ...) {
   outcome.fail(line.c_str());
 }
 
+std::string Installer::getCancelledLine() {
+  if (!aborted.load()) return std::string();
+  if (actionLog || ownUninstallation) return "The uninstallation was cancelled.";
+  if (revertFailed) return "The installation was cancelled; its changes could not all be reverted.";
+  if (copyStepStarted && revertDone) {
+    return "The installation was cancelled and its changes were reverted.";
+  }
+  return "The installation was cancelled.";
+}
+
 std::string Installer::getFailureSummary() {
-  return runFailed() ? outcome.summaryLine(debugLogPath) : std::string();
+  if (!runFailed()) return std::string();
+  if (registered || earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);
+  // The removal of the earlier versions failed first.
+  RunOutcome whole;
+  for (const std::string& reason : earlierRemovalFailures) whole.fail(reason.c_str());
+  for (const std::string& reason : outcome.reasons()) whole.fail(reason.c_str());
+  return whole.summaryLine(debugLogPath);
 }

@@ -10,6 +10,7 @@
 #include "engine/FormatText.h"
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
+#include "engine/LivingRuns.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
@@ -58,6 +59,14 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // so that the user learns the outcome.
   const auto startUpFailed = [&](const std::string& reason) {
     outcome.fail(reason.c_str());
+    // The window never comes: the graphical front end shows why in a box as it ends (and standard
+    // output has it too). The console prints it as the run's last reason.
+    const std::string summary = ui->isGraphical() ? getFailureSummary() : std::string();
+    if (!summary.empty()) {
+      ui->messageBox(summary.c_str(), 1);
+      std::printf("%s\n", summary.c_str());
+      std::fflush(stdout);
+    }
     ui->end();
     return -1;
   };
@@ -155,12 +164,15 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // looks at the machine.
   char fullName[kFullNameBuffer] = {};
   if (getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
-  if (recoverStoppedRuns(fullName, nullptr, ui, nullptr) != 0) {
-    progress(log, "ERROR: A stopped run of this product could not be finished. Exiting!");
-    // The graphical front end keeps what the user was told for its window, which never comes:
-    // ending it shows that now. (The console has printed it already.)
-    if (ui->isGraphical()) ui->end();
-    return -1;
+  // The copy a relaunch started names its action-log copy: the relaunch's folder is in use.
+  const int recovered =
+      recoverStoppedRuns(fullName, uninstall ? actionLogPath.c_str() : nullptr, ui, nullptr);
+  if (recovered != 0) {
+    progress(log, "ERROR: A run of this product is in progress or could not be finished. Exiting!");
+    return startUpFailed(
+        recovered == kAnotherRunLiving
+            ? anotherRunReason(fullName)
+            : formatString("ERROR: A stopped run of %s could not be finished", fullName));
   }
 
   progress(log, "Checking for previous and legacy installations for this product");
@@ -207,8 +219,17 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   // back by the next one. An installation does not start without it; an uninstallation, which only
   // takes away, does.
   ownUninstallation = uninstall ? 1 : 0;
-  if (!runJournal().begin(uninstall ? RunJournal::kUninstallRun : RunJournal::kInstallRun,
-                          fullName)) {
+  const bool journalled =
+      runJournal().begin(uninstall ? RunJournal::kUninstallRun : RunJournal::kInstallRun, fullName);
+  // Two runs of the product that started together: each saw no other before its journal was made,
+  // one at least sees the other now. The relaunch that started this run holds its own journal.
+  if (journalled &&
+      livingRunOf(fullName, runJournal().path(), uninstall ? relaunchIdOf(actionLogPath) : "")) {
+    runJournal().remove();
+    progress(log, "ERROR: Another run of the installer for this product is in progress. Exiting!");
+    return startUpFailed(anotherRunReason(fullName));
+  }
+  if (!journalled) {
     const std::string why =
         runJournal().refusal().empty()
             ? "its journal cannot be written in " + RunJournal::folder() + " (is the disk full?)"
@@ -230,12 +251,20 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     }
   }
 
+  // The error variables tell the script how this run's steps went: values an earlier run left in
+  // an action log read above are not this run's.
+  for (const int role : {kRoleInstallError, kRoleUninstallError}) {
+    if (isControlVariableSet(role)) setControlVariable(role, "0");
+  }
+
   progress(log, "Starting installation UI");
   currentDialog = 0;
   const int result = ui->run();
   progress(log, "Ending installation UI");
   // A front end whose run failed has failed the run, whatever its pages showed.
   if (result != 0) markRunFailed();
+  // A cancelled installation is reverted before the front end ends, whose last line tells it.
+  revertCancelledInstallation();
   ui->end();
   endRun(nullptr);
   if (result != 0) progress(log, "ERROR: There were errors during the installation");

@@ -1,12 +1,17 @@
 #include "engine/OpenDebugLog.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plat/Env.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
+#include "plat/StreamFile.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileOpen.h"
 #include "tutils/NumberText.h"
@@ -22,12 +27,33 @@ bool systemLocalTime(std::tm* out) {
   return localtime_r(&now, out) != nullptr;
 }
 
-// Creates the file anew and for this process alone: a file left by an earlier run is removed first.
+// The debug logs this process writes, each held locked while it lives: a process that asks for
+// the name of one (the copy a relaunch started, in the same second) finds it in use.
+std::vector<plat::FileHandle>& heldLogs() {
+  static std::vector<plat::FileHandle> held;
+  return held;
+}
+
+// Creates the file anew and for this process alone: a file left by an earlier run is removed
+// first; one that a living process writes is left alone (false).
 bool createExclusively(const char* path) {
+  if (plat::FileHandle existing{TUtils::fopenUtf8(path, "rb")}) {
+    if (!plat::lockStreamExclusive(existing.get())) return false;
+  }
   plat::removeFile(path);
   plat::FileHandle file(TUtils::fopenUtf8(path, "wbx"));
-  return static_cast<bool>(file);
+  if (!file || !plat::lockStreamExclusive(file.get())) return false;
+  heldLogs().push_back(std::move(file));
+  return true;
 }
+
+// The name with "_<n>" before its ".log" (n from 2): the next name of a log in use.
+std::string numberedName(const std::string& name, int n) {
+  return name.substr(0, name.size() - 4) + "_" + std::to_string(n) + ".log";
+}
+
+// The number of names a process tries for its log.
+constexpr int kNamesTried = 20;
 
 }  // namespace
 
@@ -65,8 +91,16 @@ int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource cl
     } else {
       std::tm now{};
       if (!(clock ? clock(&now) : systemLocalTime(&now))) now = std::tm{};
-      TUtils::appendPathComponent(folder, debugLogFileName(level, now).c_str(), sizeof folder);
-      if (console && createExclusively(folder) && console->open(folder, 0) == 0) {
+      const std::string name = debugLogFileName(level, now);
+      const size_t folderLength = std::strlen(folder);
+      bool created = false;
+      for (int n = 1; console && !created && n <= kNamesTried; ++n) {
+        folder[folderLength] = '\0';
+        TUtils::appendPathComponent(folder, n == 1 ? name.c_str() : numberedName(name, n).c_str(),
+                                    sizeof folder);
+        created = createExclusively(folder);
+      }
+      if (created && console->open(folder, 0) == 0) {
         std::printf("Installer debug log file:\n\t%s\n", folder);
         if (openedPath) *openedPath = folder;
       } else {

@@ -15,8 +15,10 @@
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
 #include "engine/OpenDebugLog.h"
+#include "engine/LivingRuns.h"
 #include "engine/RelaunchCopies.h"
 #include "engine/RunJournal.h"
+#include "engine/TestHoldPoint.h"
 #include "engine/TextCut.h"
 #include "engine/UninstallerEvents.h"
 #include "plat/Errors.h"
@@ -57,6 +59,12 @@ int exitCode(int result, Installer& engine) { return result != 0 || engine.runFa
 void tellFailure(Installer& engine, EntryServices& services, bool graphical) {
   const std::string summary = engine.getFailureSummary();
   if (!summary.empty()) tellUser(services, graphical, summary.c_str(), kMessageIconError);
+}
+
+// Why a road that took over the stopped runs of its product (recoverStoppedRuns) cannot go on.
+std::string recoveryFailure(int recovered, const std::string& product) {
+  if (recovered == Installer::kAnotherRunLiving) return anotherRunReason(product);
+  return "ERROR: A stopped run of " + product + " could not be finished";
 }
 
 // The result of a run that an error nobody caught ended; its road exits with -1.
@@ -149,7 +157,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
                                           teller.get(), &logRolledBack);
     endUnrun(teller.get(), wx);
   }
-  if (recovered != 0) return -1;
+  if (recovered != 0) return fail(recoveryFailure(recovered, switches.uninstallApp));
   if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
   // names inside stay the same from one relaunch to the next. It is named after this run's journal,
@@ -165,6 +173,14 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     return fail("ERROR: Unable to obtain temporary path for uninstaller log. Exiting!");
   }
   const std::string journalPath = journal.path();
+  // The relaunch holds the product from the copy of its log until its copy has ended: an
+  // installation that committed in between would be uninstalled from a stale log. One that
+  // started together with this relaunch is seen now that the relaunch's journal is made.
+  if (journal.active() && livingRunOf(switches.uninstallApp, journalPath, "")) {
+    journal.remove();
+    plat::removeDirectory(folder);
+    return fail(anotherRunReason(switches.uninstallApp));
+  }
   const std::string logCopy =
       cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
   const std::string programCopy =
@@ -209,6 +225,8 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
                         1023));
   }
 
+  testHoldPoint("relaunch");
+
   const std::string commandLine =
       buildRelaunchCommandLine(programCopy, logCopy, switches.uninstallApp, switches.gui != 0,
                                switches.quiet != 0, debugLevel);
@@ -216,15 +234,17 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   plat::SpawnOptions options;
   options.workingFolder = temp;
   plat::ChildProcess child;
+  // A relaunch stopped from here on may have seen its copy take the action log away (the
+  // uninstallation done): the run that takes it over then finds nothing left to uninstall.
+  if (journal.active()) journal.note({RunJournal::kStarted});
   if (!plat::spawnProcess(commandLine, options, child)) {
     return fail("ERROR: Unable to create uninstall process. Exiting!");
   }
   // The copy signals the uninstallation's start and end itself. It is waited for, so that whoever
   // started the registered uninstall command (a package manager, a script, the control panel)
   // learns its outcome: its exit code is this program's.
-  // The copy ends the relaunch's journal when its uninstallation is over; it is let go for that.
+  // The relaunch's journal stays held while the copy runs, and goes once it has ended.
   signalEnd.started = true;
-  journal.release();
   int copyExitCode = -1;
   if (!plat::waitProcess(child, plat::INFINITE, &copyExitCode)) {
     log.logLine("ERROR: Unable to wait for the uninstall process. Exiting!");
@@ -253,9 +273,12 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
     if (!ui) log.logLine("ERROR: Unable to start GUI uninstall");
   }
   bool logRolledBack = false;
-  if (engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstallFile.c_str(),
-                                ui.get(), &logRolledBack) != 0) {
+  const int recovered = engine.recoverStoppedRuns(
+      switches.uninstallApp.c_str(), switches.uninstallFile.c_str(), ui.get(), &logRolledBack);
+  if (recovered != 0) {
+    engine.logFailure("%s", recoveryFailure(recovered, switches.uninstallApp).c_str());
     endUnrun(ui.get(), wx);
+    tellFailure(engine, services, switches.gui != 0);
     return -1;
   }
   if (logRolledBack && !plat::exists(switches.uninstallFile)) {
@@ -376,7 +399,12 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
   // The last line names the run's outcome, as the exit code does: a run the user cancelled (the
   // front end ended well after the revert) or whose error variable is set fails.
   const int outcome = roadExitCode(result, engine);
-  log.logLine("Installation finished (res=%i)", outcome);
+  const std::string cancelled = engine.getCancelledLine();
+  if (cancelled.empty()) {
+    log.logLine("Installation finished (res=%i)", outcome);
+  } else {
+    log.logLine("Installation finished (res=%i): %s", outcome, cancelled.c_str());
+  }
   services.closeActionLog(engine);
   ui.reset();
   return outcome;

@@ -25,6 +25,7 @@ const char RunJournal::kUninstall[] = "UNINSTALL";
 const char RunJournal::kRemove[] = "REMOVE";
 const char RunJournal::kRemoveDir[] = "REMOVEDIR";
 const char RunJournal::kReplayed[] = "REPLAYED";
+const char RunJournal::kStarted[] = "STARTED";
 
 namespace {
 

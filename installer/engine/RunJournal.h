@@ -51,6 +51,7 @@ class RunJournal {
   static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
   static const char kRemoveDir[];  // "REMOVEDIR" a folder to remove (when empty) after them
   static const char kReplayed[];   // "REPLAYED": the uninstallation undid every record
+  static const char kStarted[];    // "STARTED": the relaunch started its copy
 
   RunJournal() = default;
   RunJournal(const RunJournal&) = delete;

@@ -177,6 +177,20 @@ int PXML::parse(const char* text) {
       p = close + 3;
       continue;
     }
+    if (lt[1] == '!' && lt[2] >= 'A' && lt[2] <= 'Z') {
+      // A declaration (<!DOCTYPE ...>, with an internal subset in brackets): passed over to its
+      // end.
+      int depth = 0;
+      const char* q = lt + 2;
+      for (; *q != '\0'; ++q) {
+        if (*q == '[') ++depth;
+        if (*q == ']' && depth > 0) --depth;
+        if (*q == '>' && depth == 0) break;
+      }
+      if (*q == '\0') break;
+      p = q + 1;
+      continue;
+    }
     if (lt[1] == '?') {
       // A processing instruction or the XML declaration: resume at its first '?' or at the first
       // character followed by '>'; the rest is passed over while the next '<' is sought.

@@ -3,7 +3,7 @@
 # reader; the machine gets SketchUp 2017 with a loader of the user's own, which the product replaces
 # (saved first). The packed installer runs unattended on the console and installs the product; what
 # changed in the machine root is listed (files with their sizes, registry keys added), then the
-# uninstaller runs on the product's action log and the machine root is compared with its snapshot.
+# uninstall command the product registered runs and the machine root is compared with its snapshot.
 build=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
 set +e
@@ -21,7 +21,7 @@ mkdir -p "$(dirname "$setup")"
 "$build/tools/installer_pack" --installer="$build/installer/main/installer" --out="$setup" \
   "$here/samples/product/install.xml"
 echo "-- payload of C:\\Downloads\\tarn-setup, read back:"
-"$build/tools/installer_pack" --list="$setup" --offset=image
+"$build/tools/installer_pack" --list="$setup"
 
 # The machine root's files (size and MD5) and registry keys, leaving out the registry's own files,
 # the user's temporary folder and the machine-wide clean-up log (it accumulates by design).
@@ -52,8 +52,9 @@ echo "-- the uninstall entry:"
 echo "-- the action log (C:\\Program Files\\Tarn\\uninstall\\install.log):"
 tr -d '\r' < "$PLAT_ROOT/drive_c/Program Files/Tarn/uninstall/install.log"
 
-echo "-- uninstallation from the action log:"
-"$setup" -gui=0 '-uninstallFile=C:\Program Files\Tarn\uninstall\install.log' < /dev/null
+echo "-- uninstallation through the registered command (its program is C:\\Downloads\\tarn-setup):"
+"$setup" -gui=0 '-uninstall=C:\Program Files\Tarn\uninstall\install.log' \
+  '-uninstallApp=Tarn for SketchUp' < /dev/null
 echo "uninstaller exit code: $?"
 snapshot "$work/after"
 if cmp -s "$work/before.files" "$work/after.files" && cmp -s "$work/before.reg" "$work/after.reg"; then

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 #include "engine/TextCut.h"
 #include "plat/FileHandle.h"
 #include "plat/FileReplace.h"

@@ -37,6 +37,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   actionLog.reset();
   if (mode & kModeUninstall) {
     actionLog.reset(path ? TUtils::fopenUtf8(path, "rb") : nullptr);
+    actionLogPath = path ? path : "";
     if (!actionLog) {
       logDebug("ERROR: Failed to open the installation log file (%s)", path ? path : "");
       return kPayloadLogOpenFailed;

@@ -126,6 +126,7 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
         {"REMOVEDIR", "1", std::string(kLogFolder) + "\\..\\..\\..\\Users"},
         {"REPLAYED"}}},
       {"a word nobody writes", RunJournal::kRelaunchRun, {{"TEMP", documents}}},
+      {"a relaunch's word in an installation", RunJournal::kInstallRun, {{"STARTED"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -302,9 +302,11 @@ class Wini : public Installer {
   // Makes the pending files: their records synced first; a file that cannot be made is reported
   // and its record taken back (the files after it are recorded again and made as a new batch).
   void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed);
-  // Ends one file of the copy step: the clean-up log, the report, the progress, the test hold.
+  // Ends one file of the copy step: the clean-up log, the report (a failure with the system's
+  // reason), the progress, the test hold.
   void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
-                        bool fileFailed, bool flush, int index, int count);
+                        bool fileFailed, bool flush, int index, int count,
+                        const std::string& reason = std::string());
   // The folders and files the run wrote, whose file systems are synced before the registration.
   std::vector<std::string> writtenPlaces_;
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is

@@ -60,9 +60,14 @@ TEST(EngineActivation, UninstallStepReportsItsFailureAndSetsUninstallError) {
   EXPECT_TRUE(s.log.hasLineContaining("Setting dialog \"Uninstall\" (0, -1)"));
   // A working step: the page, run state 1 while it works, then 0.
   Calls calls = s.newCalls();
-  Calls tail(calls.end() - 3, calls.end());
+  // In an installation the failure is a warning until the run ends: it fails the run only when
+  // the installation does not commit after it.
+  Calls tail(calls.end() - 4, calls.end());
   EXPECT_EQ(tail, (Calls{"showElements(0, -1, 1)", "updateButtonsFromState(0, -1)",
-                         "updateButtonsFromState(0, -1)"}));
+                         "updateButtonsFromState(0, -1)",
+                         "addLogLine(\"WARNING: The earlier installation could not be removed "
+                         "completely\", 1)"}));
+  EXPECT_TRUE(s.engine.runFailed());
 
   ScriptedEngine ok;
   ok.load(ScriptedEngine::script(plain("Uninstall", "", kNext)));
@@ -109,7 +114,12 @@ TEST(EngineActivation, EveryStepCatchesWhatItsWorkThrows) {
       int result = -5;
       EXPECT_NO_THROW(result = s.engine.goToDialog(0, &s.ui));
       EXPECT_GE(result, 0);
-      const std::string shown = standard ? "ERROR: ERROR: disk full" : "ERROR: disk full";
+      // The removal of earlier installations before an installation's copy step warns.
+      const bool warns = std::string(c.dialog) == "Uninstall" && !c.uninstallRun;
+      const std::string shown =
+          warns ? "WARNING: The earlier installation could not be removed completely: disk full"
+          : standard ? "ERROR: ERROR: disk full"
+                     : "ERROR: disk full";
       EXPECT_EQ(s.engine.hasErrors(), 1);
       EXPECT_EQ(reportLines(s.engine), std::vector<std::string>{shown});
       EXPECT_TRUE(s.called("addLogLine(\"" + shown + "\", 1)"));
@@ -347,13 +357,16 @@ TEST(EngineActivation, RegistrationDependsOnTheRun) {
     // The step replaces the flag; the run has failed all the same (it was set before).
     EXPECT_EQ(static_cast<int>(s.engine.errorFlag), c.errorFlag);
     EXPECT_NE(s.engine.hasErrors(), 0);
-    EXPECT_EQ(s.engine.osCalls, c.osCall ? Calls{c.osCall} : Calls{});
+    Calls calls = c.osCall ? Calls{c.osCall} : Calls{};
+    // A registration that could not be removed is looked for: this machine has none.
+    if (c.osCall && c.uninstallRun && !c.succeeds) calls.push_back("isAppInstalled(\"Tarn\", 0)");
+    EXPECT_EQ(s.engine.osCalls, calls);
     // A failure of either names its reason for the user.
     const std::string summary = s.engine.getFailureSummary();
     if (c.osCall && !c.succeeds) {
       EXPECT_EQ(summary, std::string("ERROR: ") +
                              (c.uninstallRun
-                                  ? "The uninstall registration of \"Tarn\" could not be removed"
+                                  ? "\"Tarn\" was not registered for its uninstallation any more"
                                   : "The product could not be registered for its uninstallation"));
     } else {
       EXPECT_EQ(summary, "");
@@ -370,16 +383,21 @@ TEST(EngineActivation, AStepThatSucceedsNeverClearsAnEarlierFailure) {
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +
       "<TaskList><Uninstall/><CopyProgress/><RegisterApplication/></TaskList><SubDialogs>"
       "<Uninstall/><CopyProgress/><RegisterApplication/></SubDialogs></Steps>";
-  ScriptedEngine s;
-  s.load(ScriptedEngine::script(install));
-  s.engine.uninstallLegacyResult = 2;
-  s.engine.goToDialog(0, &s.ui);
-  for (int sub = 0; sub < 3; ++sub) s.engine.goToSubDialog(0, sub, &s.ui);
-  EXPECT_TRUE(s.osCalled("install()"));
-  EXPECT_TRUE(s.osCalled("registerUninstallEntry()"));
-  EXPECT_EQ(static_cast<int>(s.engine.errorFlag), 0);
-  EXPECT_EQ(s.engine.hasErrors(), 1);
-  EXPECT_TRUE(s.engine.runFailed());
+  // A failed copy step fails the run although the registration after it succeeds; a failed
+  // removal of the earlier installations is a warning of an installation that then commits.
+  for (const bool copyFails : {true, false}) {
+    SCOPED_TRACE(copyFails ? "the copy step fails" : "the removal of earlier ones fails");
+    ScriptedEngine s;
+    s.load(ScriptedEngine::script(install));
+    (copyFails ? s.engine.installResult : s.engine.uninstallLegacyResult) = 2;
+    s.engine.goToDialog(0, &s.ui);
+    for (int sub = 0; sub < 3; ++sub) s.engine.goToSubDialog(0, sub, &s.ui);
+    EXPECT_TRUE(s.osCalled("install()"));
+    EXPECT_TRUE(s.osCalled("registerUninstallEntry()"));
+    EXPECT_EQ(static_cast<int>(s.engine.errorFlag), 0);
+    EXPECT_EQ(s.engine.hasErrors(), copyFails ? 1 : 0);
+    EXPECT_EQ(s.engine.runFailed(), copyFails);
+  }
 
   const std::string removal =
       "<Steps Special=\"HasSubDialogs\">" + std::string(kNext) +

@@ -23,11 +23,14 @@
 #include "plat/ConsoleCtrl.h"
 #include "plat/Env.h"
 #include "plat/Events.h"
+#include "plat/File.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
+#include "plat/StreamFile.h"
 #include "tutils/PFileConsole.h"
 #include "tutils/ParamList.h"
 
@@ -227,6 +230,27 @@ TEST(EngineProgramEntry, DebugLogReplacesAStaleFileOfItsName) {
   log.logLine("fresh");
   log.close();
   EXPECT_EQ(f.readFile(path), "fresh\r\n");
+}
+
+// A log of that name that a living process writes (it holds it locked) stays as it is: this
+// process writes the next free name, and so does one more.
+TEST(EngineProgramEntry, DebugLogOfALivingProcessIsLeftAndTheNextNameTaken) {
+  EntryFixture f;
+  const std::string path = plat::tempFolder() + "\\installer_debug.log";
+  f.writeFile(path, "the other process's log\r\n");
+  plat::FileHandle held(plat::openFile(path, "rb"));
+  ASSERT_TRUE(held && plat::lockStreamExclusive(held.get()));
+  for (const char* name : {"installer_debug_2.log", "installer_debug_3.log"}) {
+    SCOPED_TRACE(name);
+    PFileConsole log;
+    std::string opened;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(openDebugLog(&log, 1, fixedClock, &opened), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opened, plat::tempFolder() + "\\" + name);
+    log.close();
+  }
+  EXPECT_EQ(f.readFile(path), "the other process's log\r\n");
 }
 
 // --- Rights probe ---
@@ -597,7 +621,9 @@ TEST(EngineProgramEntry, InstallRoadExitCodes) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(f.run({"-bin=" + script, "-gui=0", "-debug=2"}), c.exitCode);
     ::testing::internal::GetCapturedStdout();
-    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")\r\n";
+    // A run cancelled before its copy step says only that.
+    const std::string last = "Installation finished (res=" + std::to_string(c.exitCode) + ")" +
+                             (c.cancelled ? ": The installation was cancelled." : "") + "\r\n";
     EXPECT_TRUE(contains(f.debugLog(), last)) << f.debugLog();
     EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
               std::vector<std::string>{"loadPayload(\"C:\\Product\\install.xml\", 0, 2)"});
@@ -652,7 +678,11 @@ TEST(EngineProgramEntry, ExitCodesOfTheInstallAndUninstallRoads) {
       const std::vector<std::string> args =
           uninstall ? std::vector<std::string>{"-uninstallFile=C:\\Product\\install.log", "-gui=0"}
                     : std::vector<std::string>{"-bin=C:\\Product\\install.xml", "-gui=0"};
-      EXPECT_EQ(f.run(args), c.exitCode);
+      // An installation's outcome is not the uninstall error variable: that tells its script
+      // that an earlier installation could not be removed.
+      const bool installWithUninstallError =
+          !uninstall && c.variable && std::string(c.variable) == "UNINSTALL_ERROR";
+      EXPECT_EQ(f.run(args), installWithUninstallError ? 0 : c.exitCode);
     }
   }
 }

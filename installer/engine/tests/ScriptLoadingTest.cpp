@@ -423,15 +423,24 @@ TEST(EngineScriptLoading, StartUpFailures) {
        "ERROR: Parsing XML Default values (This may indicate wrong configuration file format)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Loading l;
-    if (!c.xml.empty()) l.engine.payload["install.xml"] = c.xml;
-    EXPECT_EQ(l.engine.run(&l.ui, &l.runLog), -1);
-    EXPECT_EQ(l.runLog.lines().back(), c.line);
-    // The front end ends the failed run, so that the user learns why it failed.
-    EXPECT_EQ(l.ui.transcript(), "isGraphical()\nend()");
-    EXPECT_EQ(l.engine.hasErrors(), 1);
-    EXPECT_EQ(l.engine.getFailureSummary(), c.summary);
+    for (int graphical : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (graphical ? " in the window" : " on the console"));
+      Loading l;
+      l.ui.graphical = graphical;
+      if (!c.xml.empty()) l.engine.payload["install.xml"] = c.xml;
+      ::testing::internal::CaptureStdout();
+      EXPECT_EQ(l.engine.run(&l.ui, &l.runLog), -1);
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(l.runLog.lines().back(), c.line);
+      // The front end ends the failed run, so that the user learns why it failed: the console
+      // prints the reason as it ends, the window (which never comes) shows it in a box.
+      EXPECT_EQ(l.ui.transcript(), graphical ? "isGraphical()\nisGraphical()\nmessageBox(\"" +
+                                                   std::string(c.summary) + "\", 1)\nend()"
+                                             : "isGraphical()\nisGraphical()\nend()");
+      EXPECT_EQ(out, graphical ? std::string(c.summary) + "\n" : "");
+      EXPECT_EQ(l.engine.hasErrors(), 1);
+      EXPECT_EQ(l.engine.getFailureSummary(), c.summary);
+    }
   }
   Loading noUi;
   EXPECT_EQ(noUi.engine.run(nullptr, &noUi.runLog), -1);
@@ -456,7 +465,7 @@ TEST(EngineScriptLoading, StartUpFailures) {
   EXPECT_EQ(missing.engine.run(&missing.ui, &missing.runLog), -1);
   EXPECT_EQ(missing.engine.getFailureSummary(),
             "ERROR: Failed reading installation file (C:\\Gone\\install.xml)");
-  EXPECT_EQ(missing.ui.transcript(), "isGraphical()\nend()");
+  EXPECT_EQ(missing.ui.transcript(), "isGraphical()\nisGraphical()\nend()");
   missing.engine.actionLog.reset();
 }
 

@@ -124,23 +124,54 @@ TEST(InstallerConsoleProgram, SavedAnswersReplayUnattendedOnAFreshMachine) {
 
 // Saved answers whose writing stopped half way are refused, not replayed with the defaults of the
 // values they lost (the licence then counted as declined, nothing was installed, and the run said
-// it succeeded): the run asks instead, and without an answer on its input it fails.
+// it succeeded), nor with the values they kept when the run asks instead: without an answer on its
+// input and with every answer given, the run fails, says why, and installs nothing.
 TEST(InstallerConsoleProgram, SavedAnswersCutShortAreRefused) {
-  ConsoleMachine m;
-  {
-    std::ofstream out(m.root.hostPath("C:\\answers.xml"), std::ios::binary);
-    out << "<DefValues>\r\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn</Value>\r\n"
-           " <Value Name=\"ACCEPTED\" DataType=\"lit";
+  for (const std::string& input : {std::string(), kAnswers}) {
+    SCOPED_TRACE(input.empty() ? "no input" : "every answer on the input");
+    ConsoleMachine m;
+    {
+      std::ofstream out(m.root.hostPath("C:\\answers.xml"), std::ios::binary);
+      out << "<DefValues>\r\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn</Value>\r\n"
+             " <Value Name=\"ACCEPTED\" DataType=\"lit";
+    }
+    const MachineSnapshot before = machineSnapshot();
+    const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, input);
+    EXPECT_EQ(run.exitCode, 255) << run.out;
+    EXPECT_NE(run.out.find("The file \"C:\\answers.xml\" is not a propper XML installation config "
+                           "file. The installation can not continue!"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("successful"), std::string::npos) << run.out;
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
   }
-  const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
-  EXPECT_EQ(run.exitCode, 255) << run.out;
-  EXPECT_NE(run.out.find("The file \"C:\\answers.xml\" is not a propper XML installation config "
-                         "file. The installation can not continue!"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find("successful"), std::string::npos) << run.out;
-  EXPECT_FALSE(plat::exists("C:\\Tarn"));
-  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+}
+
+// Saved answers that declare their document type are whole: they are replayed. Saved answers that
+// hold only the installation folder move the folders built from it (the binaries' folder) with
+// it, as when the user types the folder.
+TEST(InstallerConsoleProgram, SavedAnswersWithADoctypeOrOnlyTheFolderInstallWhereTheyAsk) {
+  struct Case {
+    const char* name;
+    const char* head;
+  } cases[] = {{"plain", ""}, {"doctype", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE DefValues>\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleMachine m(kProduct);
+    {
+      std::ofstream out(m.root.hostPath("C:\\answers.xml"), std::ios::binary);
+      out << c.head
+          << "<DefValues>\r\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn "
+             "Here</Value>\r\n</DefValues>\r\n";
+    }
+    const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(lastLine(run.out), "Automatic installation was successful!") << run.out;
+    EXPECT_TRUE(
+        m.holds("C:\\Tarn Here\\bin\\TarnRender.dll", kProduct + "/files/bin/TarnRender.dll"));
+    EXPECT_TRUE(m.holds("C:\\Tarn Here\\docs\\readme.txt", kProduct + "/files/docs/readme.txt"));
+    EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << run.out;
+  }
 }
 
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
@@ -205,10 +236,12 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     const plat::testing::HostToolRun run = m.install({"-auto"}, "");
     ASSERT_TRUE(run.started);
     EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt\n"),
+    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The "
+                           "system cannot find the path specified (error 3)\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Uninstalling\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Reverting the installation\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Uninstalling\n"), std::string::npos) << run.out;
     const std::string last = "\nThe automatic installer has encountered an ERROR!\n";
     ASSERT_GE(run.out.size(), last.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
@@ -245,13 +278,15 @@ TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnI
   ConsoleMachine m;
   const MachineSnapshot before = machineSnapshot();
   // Unattended, with the defaults: the licence is not accepted on the user's behalf, and nothing
-  // is installed or registered: the machine is as it was.
+  // is installed or registered: the machine is as it was. The user's choice is no error (exit 0),
+  // and the run says that nothing was installed, and only that.
   const plat::testing::HostToolRun automatic = m.install({"-auto"}, "");
   EXPECT_EQ(automatic.exitCode, 0) << automatic.out;
-  EXPECT_NE(automatic.out.find("The licence agreement was not accepted: nothing was installed.\n"),
-            std::string::npos)
+  EXPECT_EQ(lastLine(automatic.out),
+            "The licence agreement was not accepted: nothing was installed.")
       << automatic.out;
-  EXPECT_NE(automatic.out.find("Automatic installation was successful!\n"), std::string::npos);
+  EXPECT_EQ(automatic.out.find("successful"), std::string::npos) << automatic.out;
+  EXPECT_EQ(automatic.out.find("ERROR"), std::string::npos) << automatic.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << automatic.out;
 
   // Interactive, the licence declined: the same.

@@ -308,7 +308,8 @@ TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
 // The copy step writes the product's files, one over a file of the user's (saved first), and then
 // cannot move its action log and backup file to the folder the script names (a regular file stands
 // where that folder would be). The installation fails and is reverted from the log and the backup
-// file where they stayed: the product's files go, the user's file comes back.
+// file where they stayed: the product's files go, the user's file comes back. The user learns
+// why, with the system's reason, and no line says the temporary files the revert removed stay.
 TEST(InstallerProgram, AnInstallationWhoseLogCannotBePlacedIsRevertedFromWhereItStayed) {
   plat::testing::ScopedMachineRoot root;
   plat::testing::ScopedTempFolder temp("installer-test");
@@ -323,6 +324,13 @@ TEST(InstallerProgram, AnInstallationWhoseLogCannotBePlacedIsRevertedFromWhereIt
   ASSERT_EQ(packed.exitCode, 0) << packed.output;
   const ProgramRun run = runProgram(setup, {"-gui=0", "-auto", "-debug=1"});
   EXPECT_EQ(run.exitCode, 255) << run.output;
+  EXPECT_NE(run.output.find("\nERROR: Could not move the install log to "
+                            "\"C:\\Blocked\\uninstall\\install.log\": The system cannot find the "
+                            "path specified (error 3)"),
+            std::string::npos)
+      << run.output;
+  // The revert deletes the temporary log and backup file: nothing tells that they stay.
+  EXPECT_EQ(run.output.find("stays in"), std::string::npos) << run.output;
 
   EXPECT_EQ(readHostFile(root.hostPath("C:\\User Data\\settings.txt")),
             "the user's own settings\n");

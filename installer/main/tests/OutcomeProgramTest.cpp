@@ -169,17 +169,17 @@ TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredFailsAndSaysW
 
   const plat::testing::HostToolRun run = m.run({"-uninstall=" + std::string(kLog), "-gui=0"});
   EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
-  EXPECT_NE(run.out.find("\nERROR: The uninstall registration of \"" + std::string(kName) +
-                         "\" could not be removed"),
+  EXPECT_NE(run.out.find("\nERROR: \"" + std::string(kName) +
+                         "\" was not registered for its uninstallation any more\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
 // The old version is registered without an action log to uninstall it from: its removal fails,
-// the copy step and the registration that follow succeed, and the run has failed all the same,
-// with its reason and the debug log named.
-TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionFailsAndSaysWhy) {
+// the copy step and the registration that follow succeed. The run has committed: it succeeds, and
+// tells the failed removal once, as a warning with its reason.
+TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionCommitsWithAWarning) {
   ProgramMachine m(kConsole);
   ASSERT_EQ(plat::importRegistryText(
                 "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -187,14 +187,68 @@ TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionFailsAndS
                 "Tarn for SketchUp]\r\n\"UninstallString\"=\"\\\"C:\\\\Old\\\\setup.exe\\\"\"\r\n"),
             0u);
   const plat::testing::HostToolRun run = m.install({"-auto", "-VARIABLE_ACCEPTED=1", "-debug=1"});
-  EXPECT_TRUE(endsWith(run, false, kInstalled, kInstallFailed));
-  EXPECT_NE(run.out.find("\nERROR: Obtaining actionlog filename for \"Tarn for SketchUp\". The "
-                         "debug log is " +
-                         m.lastDebugLogPath() + "\n" + kInstallFailed),
-            std::string::npos)
-      << run.out;
-  // The script went on: the product is installed.
+  EXPECT_TRUE(endsWith(run, true, kInstalled, kInstallFailed));
+  const std::string warning =
+      "\nWARNING: The earlier installation could not be removed completely: Obtaining actionlog "
+      "filename for \"Tarn for SketchUp\"\n";
+  EXPECT_NE(run.out.find(warning), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+  // The script went on: the product is installed and registered.
   EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
+  EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
+}
+
+// The earlier installation's removal fails on one file (a folder of the user's stands where its
+// log says it made a file): the new installation commits with a warning, and its action log keeps
+// no error of that run. Its uninstallation, from its own work alone, succeeds and gives the
+// machine back as it was (the user's folder stays), each run's last line agreeing with its exit
+// code.
+TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextUninstallation) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  const char kMine[] = "C:\\Program Files\\Tarn\\mine";
+  ASSERT_TRUE(plat::createDirectory(kMine));
+  writeHostFile(m.root.hostPath(std::string(kMine) + "\\notes.txt"), "the user's\n");
+  std::string log = m.file(kLog);
+  log += std::string("FILE\tCREATE\t") + kMine + "\r\n";
+  writeHostFile(m.root.hostPath(kLog), log);
+
+  const plat::testing::HostToolRun again = m.install({"-auto"});
+  EXPECT_TRUE(endsWith(again, true, kInstalled, kInstallFailed));
+  EXPECT_NE(again.out.find("\nWARNING: The earlier installation could not be removed completely\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(m.file(kLog).find("ERROR"), std::string::npos) << m.file(kLog);
+
+  const plat::testing::HostToolRun removed = m.uninstallAsRegistered(kName);
+  EXPECT_TRUE(endsWith(removed, true, kUninstalled, kUninstallFailed));
+  EXPECT_EQ(m.file(std::string(kMine) + "\\notes.txt"), "the user's\n");
+  ASSERT_TRUE(plat::removeFile(std::string(kMine) + "\\notes.txt"));
+  ASSERT_TRUE(plat::removeDirectory(kMine));
+  // The folders the earlier installation made were there when the new installation came (the
+  // product's held the user's folder, its uninstall folder the log the failed removal kept): the
+  // new installation found them and leaves them.
+  EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn\\uninstall"));
+  EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out << removed.out;
+}
+
+// The product names a folder on a network share that does not exist: the copy step cannot make it.
+// The installation is reverted and fails; its last reason names that folder with the system's
+// reason, and no line says that the temporary files the revert removed stay.
+TEST(InstallerOutcome, AFolderThatCannotBeMadeIsTheLastReasonWithTheSystemsReason) {
+  ProgramMachine m(std::string(INSTALLER_FIXTURES) + "/network-dest/install.xml");
+  const MachineSnapshot before = machineSnapshot();
+  const plat::testing::HostToolRun run = m.install({"-auto"});
+  EXPECT_TRUE(endsWith(run, false, kInstalled, kInstallFailed));
+  const std::string reason =
+      "\nERROR: Could not create the folder \\\\server\\share\\network product\\: The system "
+      "cannot find the path specified (error 3)\n" +
+      std::string(kInstallFailed);
+  EXPECT_NE(run.out.find(reason), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("stays in"), std::string::npos) << run.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
 // The script named on the log's first line is gone: the start-up fails, and the user learns why

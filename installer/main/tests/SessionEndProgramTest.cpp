@@ -33,6 +33,7 @@ namespace {
 const char kRefusal[] = "[CTRL-C] The installation is running and can not be aborted!";
 const char kSessionEnd[] = "The session is ending. Aborting installation...";
 const char kCancelled[] = "The installation was cancelled; its changes are being reverted.";
+const char kReverted[] = "The installation was cancelled and its changes were reverted.";
 
 void writeHostFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -206,8 +207,8 @@ TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFa
   EXPECT_EQ(difference(before, machineState()), "") << out;
 
   // Everything after the session-end line: the copy step's last line says the run is cancelled
-  // and reverted, then the reason's line names the debug log, and the unattended run's last word
-  // says it failed. No line claims a success.
+  // and is being reverted, then the reason's line names the debug log, and the last line says the
+  // run was cancelled and its changes reverted. No line claims a success.
   const size_t end = out.find(std::string("\n") + kSessionEnd + "\n");
   ASSERT_NE(end, std::string::npos) << out;
   // (Lines of blanks alone are the status line's clearing.)
@@ -219,7 +220,7 @@ TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFa
   EXPECT_EQ(tail[0], kSessionEnd);
   EXPECT_EQ(tail[1], kCancelled);
   EXPECT_EQ(tail[2].rfind("The debug log is C:\\Users\\", 0), 0u) << tail[2];
-  EXPECT_EQ(tail[3], "The automatic installer has encountered an ERROR!");
+  EXPECT_EQ(tail[3], kReverted);
   EXPECT_EQ(out.find("The installation was successful"), std::string::npos) << out;
 
   // The debug log says the same after the cancel, and its last line gives the failed result.
@@ -235,7 +236,8 @@ TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFa
   EXPECT_EQ(debugLog.find("The installation was successful"), std::string::npos) << debugLog;
   const std::vector<std::string> logLines = linesOf(debugLog);
   ASSERT_FALSE(logLines.empty());
-  EXPECT_NE(logLines.back().find("Installation finished (res=-1)"), std::string::npos)
+  EXPECT_NE(logLines.back().find(std::string("Installation finished (res=-1): ") + kReverted),
+            std::string::npos)
       << logLines.back();
 }
 

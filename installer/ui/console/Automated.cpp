@@ -64,3 +64,8 @@ int Automated::finish(bool error) {
   std::fflush(stdout);
   return 1;
 }
+
+int Automated::finishUnchanged() {
+  std::fflush(stdout);
+  return 1;
+}

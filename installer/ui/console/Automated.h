@@ -22,6 +22,8 @@ class Automated : public InputProvider {
                 const unsigned char* enabled) override;
   void pause(const char* text) override;
   int finish(bool error) override;
+  // Adds no word of success: the page told that nothing was installed, and only that is told.
+  int finishUnchanged() override;
   bool answersUnattended() const override { return true; }
 
  private:

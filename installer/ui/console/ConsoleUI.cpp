@@ -100,7 +100,25 @@ int ConsoleUI::end() {
       flush();
     }
   }
-  if (inputProvider_) inputProvider_->finish(failed);
+  // A cancelled run ends with what became of its changes (its exit code says it failed).
+  const std::string cancelled = engine_ ? engine_->getCancelledLine() : std::string();
+  if (!cancelled.empty()) {
+    std::printf("%s\n", cancelled.c_str());
+    flush();
+  }
+  if (!inputProvider_) return 0;
+  if (!cancelled.empty()) {
+    inputProvider_->finishUnchanged();
+    return 0;
+  }
+  // An installation that ended on a page for the runs that fail, without failing, changed
+  // nothing (a declined licence: the user's choice); its page said so.
+  const DialogSpec* last = engine_ ? engine_->getDialog(engine_->getCurrentDialog(), -1) : nullptr;
+  if (!failed && !uninstall_ && last && (last->flags & kDialogBadFinish)) {
+    inputProvider_->finishUnchanged();
+  } else {
+    inputProvider_->finish(failed);
+  }
   return 0;
 }
 

@@ -40,6 +40,9 @@ class InputProvider {
   virtual void promptAndWait(const char* text);
   // The run is over; error tells whether it failed. 1.
   virtual int finish(bool error) = 0;
+  // The run is over without a failure and without a change: it ended on a page for the runs that
+  // install nothing (a declined licence, the user's choice), which said so. finish(false) here.
+  virtual int finishUnchanged() { return finish(false); }
   // Sets the abort flag and releases a question that waits; nothing here. Safe from any thread.
   virtual void abort();
   // True once standard input ended during a question; false here.

@@ -21,6 +21,10 @@ TEST(ConsoleAutomated, TheConfigurationFileMustExistAndHoldDefValues) {
   std::ofstream(root.hostPath("C:\\cut.xml")) << "<DefValues><Value Name=\"A\" DataType=\"lit";
   std::ofstream(root.hostPath("C:\\open.xml")) << "<DefValues><Value Name=\"A\">1</Value>\r\n";
   std::ofstream(root.hostPath("C:\\empty.xml")) << "<DefValues/>\r\n";
+  // A whole file that declares its document type (an internal subset with a '>' inside).
+  std::ofstream(root.hostPath("C:\\doctype.xml"))
+      << "<?xml version=\"1.0\"?>\r\n<!DOCTYPE DefValues [<!ENTITY dir \"C:\\Tarn\">]>\r\n"
+         "<DefValues><Value Name=\"A\">1</Value></DefValues>\r\n";
   struct Case {
     const char* path;
     int result;
@@ -44,6 +48,7 @@ TEST(ConsoleAutomated, TheConfigurationFileMustExistAndHoldDefValues) {
        "The file \"C:\\open.xml\" is not a propper XML installation config file. The "
        "installation can not continue!\n"},
       {"C:\\empty.xml", 1, ""},
+      {"C:\\doctype.xml", 1, ""},
   };
   for (const Case& c : cases) {
     ScopedConsoleIo io("");

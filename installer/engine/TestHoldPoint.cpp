@@ -1,4 +1,4 @@
-#include "actions/TestHoldPoint.h"
+#include "engine/TestHoldPoint.h"
 
 #include <cstdio>
 #include <map>
@@ -7,6 +7,7 @@
 
 #include "plat/Env.h"
 #include "plat/FileHandle.h"
+#include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Time.h"
 #include "tutils/FileOpen.h"
@@ -25,5 +26,7 @@ void testHoldPoint(const char* point) {
   }
   constexpr uint32_t kStepMs = 100;
   constexpr uint32_t kLimitMs = 10 * 60 * 1000;
-  for (uint32_t waited = 0; waited < kLimitMs; waited += kStepMs) plat::sleepMs(kStepMs);
+  for (uint32_t waited = 0; waited < kLimitMs && plat::exists(marker); waited += kStepMs) {
+    plat::sleepMs(kStepMs);
+  }
 }
