@@ -338,7 +338,10 @@ void registerProgramRuns() {
               return true;
             };
             const auto reference = [&](bool timed) -> bool {
-              const std::string target = g_temp->file("tar-" + size);
+              // A folder of the temporary folder itself: the figure's name has a '/' in it.
+              std::string folder = "tar-" + size;
+              std::replace(folder.begin(), folder.end(), '/', '-');
+              const std::string target = g_temp->file(folder);
               if (!makeFolder(target)) return false;
               const ChildRun extract =
                   runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
