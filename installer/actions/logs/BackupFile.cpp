@@ -129,10 +129,14 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
   const bool opened =
       source.openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) == 0;
   const bool readable = opened && size > 0;
-  buffer_.resize(headSize + (readable ? static_cast<size_t>(std::min(size, kWholeRead)) : 0));
-  unsigned char* const data = buffer_.data() + headSize;
+  const size_t room = readable ? static_cast<size_t>(std::min(size, kWholeRead)) : 0;
+  if (bufferSize_ < headSize + room) {
+    bufferSize_ = headSize + room;
+    buffer_.reset(new unsigned char[bufferSize_]);  // filled by every use before it is read
+  }
+  unsigned char* const data = buffer_.get() + headSize;
   int64_t got = 0;
-  int readError = readable ? readFully(source, data, buffer_.size() - headSize, &got) : 0;
+  int readError = readable ? readFully(source, data, room, &got) : 0;
   if (got >= kHeaderLineLength && std::memcmp(data, kBackupFileHeader, kHeaderLineLength) == 0) {
     if (backupFile) *backupFile = true;
     return TUtils::ErrorChain();  // a backup file is never saved into a backup
@@ -145,7 +149,7 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
   const bool checksumLater = !useGiven && size > 0 && !whole;
   uint32_t sum = static_cast<uint32_t>(size);
   if (!useGiven && whole) sum = checksumFold(sum, data, static_cast<size_t>(got));
-  unsigned char* const head = buffer_.data();
+  unsigned char* const head = buffer_.get();
   storeLe(head, length + 1, 2);
   std::memcpy(head + 2, name.c_str(), length + 1);
   storeLe(head + nameEnd, static_cast<uint64_t>(size), 8);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -144,7 +145,8 @@ class BackupFile : public PFileStream {
   // Writing: the digest of every entry written whole.
   std::vector<BackupEntryDigest> digests_;
   // Writing: an entry's fields and the bytes of its file read with them.
-  std::vector<unsigned char> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t bufferSize_ = 0;
 };
 
 // The 38 characters of the header line (with its LF); a NUL follows it in the file.
