@@ -4,8 +4,8 @@
 //   variables, beside pugixml parsing the same text and putting each value into a hash map;
 // - the action log's variables block of 300, 3 000 and 30 000 variables written and read back into
 //   a fresh engine, beside writing and reading the same lines with stdio;
-// - a payload index of 3 000, 30 000 and 300 000 entries appended to the engine's array, beside a
-//   std::vector of the same records.
+// - a payload index of 3 000, 30 000 and 300 000 entries listed from a cabinet of their headers
+//   into the engine's list, beside a std::vector of the same header offsets.
 // Each timed part starts from emptied caches; the figure is the median of several runs after an
 // untimed one, with its page faults. Prints the per-item growth from the smallest size to the
 // largest and the peak memory.
@@ -27,6 +27,7 @@
 
 #include "engine/testing/CapturingConsole.h"
 #include "engine/testing/FakeOsInstaller.h"
+#include "engine/testing/TestCabinet.h"
 #include "plat/FileHandle.h"
 
 namespace {
@@ -138,31 +139,39 @@ void BM_VariablesBlockStdioReference(benchmark::State& state) {
   });
 }
 
-CabinetEntry entryOf(long i) {
-  CabinetEntry entry;
-  std::snprintf(entry.header.alias, sizeof entry.header.alias, "payload/file%07ld.dat", i);
-  entry.header.size = static_cast<uint32_t>(i);
-  return entry;
+// A cabinet of n entry headers, made before the timed part.
+std::unique_ptr<TestCabinet> cabinetOf(long n) {
+  auto cabinet = std::make_unique<TestCabinet>();
+  char alias[48];
+  for (long i = 0; i < n; ++i) {
+    std::snprintf(alias, sizeof alias, "payload/file%07ld.dat", i);
+    cabinet->add(alias, static_cast<uint32_t>(i));
+  }
+  return cabinet;
 }
 
 void BM_PayloadIndex(benchmark::State& state) {
+  const std::unique_ptr<TestCabinet> cabinet = cabinetOf(state.range(0));
   runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     TimedPart timed;
-    decltype(FakeOsInstaller::payloadEntries) index{100};  // as the engine holds its index
-    for (long i = 0; i < state.range(0); ++i) index.appendSlot() = entryOf(i);
+    decltype(FakeOsInstaller::payloadEntries) index;  // as the engine holds its index
+    cabinet->list(index);
     const double seconds = timed.stop();
-    benchmark::DoNotOptimize(index.at(index.count() - 1).header.size);
+    benchmark::DoNotOptimize(index.at(index.count() - 1).size());
     return seconds;
   });
 }
 
 void BM_PayloadIndexVectorReference(benchmark::State& state) {
+  const std::unique_ptr<TestCabinet> cabinet = cabinetOf(state.range(0));
+  const int count = static_cast<int>(state.range(0));
   runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
     TimedPart timed;
-    std::vector<CabinetEntry> index;
-    for (long i = 0; i < state.range(0); ++i) index.push_back(entryOf(i));
+    std::vector<int> index;
+    index.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) index.push_back(i * CabinetFileHeader::kSize);
     const double seconds = timed.stop();
-    benchmark::DoNotOptimize(index.back().header.size);
+    benchmark::DoNotOptimize(index.back());
     return seconds;
   });
 }
@@ -201,8 +210,9 @@ int main(int argc, char** argv) {
   printScaling(reporter, "action log variables block written and read back", "variable",
                "BM_VariablesBlock", "BM_VariablesBlockStdioReference",
                "the same lines written and read with stdio", kBlockSizes);
-  printScaling(reporter, "payload index appended to the engine's array", "entry", "BM_PayloadIndex",
-               "BM_PayloadIndexVectorReference", "std::vector of the same records", kIndexSizes);
+  printScaling(reporter, "payload index listed from the cabinet's headers", "entry",
+               "BM_PayloadIndex", "BM_PayloadIndexVectorReference",
+               "std::vector of the same header offsets", kIndexSizes);
   printPeakMemory("bench_engine_scale");
   return 0;
 }

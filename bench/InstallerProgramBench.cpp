@@ -18,7 +18,8 @@
 // in rounds, back to back, the first of a round alternating, after one untimed round; each side's
 // figure is the median of its 7 rounds, printed with the lowest and highest.
 // Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
-// faster), the per-item growth and the peak memory of the processes.
+// faster), the per-item growth and the peak memory of the processes, and the installation's peak
+// beside the compressed block and the cabinet it holds.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -86,7 +87,17 @@ std::string fileName(long file) {
 struct Product {
   std::string folder, setup, tar;
   long files = 0;
+  // The payload as the installer holds it: the compressed block it reads, and the cabinet it
+  // inflates that into (each entry's 608-byte header and bytes, and the end header).
+  long long compressedBytes = 0, cabinetBytes = 0;
 };
+
+const long long kCabinetHeaderBytes = 608;
+
+long long sizeOnDisk(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
 
 // With fileBytes, every file has that size.
 bool makeProduct(const std::string& name, long files, const std::string& cleanup, Product* product,
@@ -101,11 +112,13 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   Random random;
   std::string fileSet;
   std::string text;
+  product->cabinetBytes = kCabinetHeaderBytes;  // the end header
   for (long i = 0; i < files; ++i) {
     const std::string folder = folderName(i);
     if (i % kFilesPerFolder == 0 && !makeFolder(product->folder + "/files/" + folder)) return false;
     // Written a megabyte at a time at most: the benchmark's own memory stays small.
     size_t left = fileBytes > 0 ? fileBytes : minBytes + random.next() % spanBytes;
+    product->cabinetBytes += kCabinetHeaderBytes + static_cast<long long>(left);
     std::ofstream file(product->folder + "/files/" + folder + "/" + fileName(i), std::ios::binary);
     while (left > 0) {
       text.clear();
@@ -174,12 +187,17 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
          "    <Finish Special=\"Finish\"/>\n"
          "  </UninstallDialogs>\n"
          "</QuillGroupInstallation>\n";
-  return runChild({PACK_TOOL_PATH, "--out=" + product->setup,
-                   "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"},
-                  ChildOutput::kNone)
-                 .status == 0 &&
-         runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
-                 .status == 0;
+  if (runChild({PACK_TOOL_PATH, "--out=" + product->setup,
+                "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"},
+               ChildOutput::kNone)
+          .status != 0) {
+    return false;
+  }
+  // The script is packed too.
+  product->cabinetBytes += kCabinetHeaderBytes + sizeOnDisk(product->folder + "/install.xml");
+  product->compressedBytes = sizeOnDisk(product->setup) - sizeOnDisk(INSTALLER_PATH);
+  return runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
+             .status == 0;
 }
 
 // A machine root of its own for one run, with its known folders and registry made.
@@ -320,7 +338,10 @@ void registerProgramRuns() {
               return true;
             };
             const auto reference = [&](bool timed) -> bool {
-              const std::string target = g_temp->file("tar-" + size);
+              // A folder of the temporary folder itself: the figure's name has a '/' in it.
+              std::string folder = "tar-" + size;
+              std::replace(folder.begin(), folder.end(), '/', '-');
+              const std::string target = g_temp->file(folder);
               if (!makeFolder(target)) return false;
               const ChildRun extract =
                   runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
@@ -480,6 +501,25 @@ void printTable(const char* title, const char* item, const std::string& ours,
   }
 }
 
+// The installation's peak memory beside the payload it holds at its peak: the compressed block
+// and the cabinet inflated from it.
+void printPayloadMemory(const Mix& mix) {
+  std::printf("  peak memory of the installation beside compressed block + cabinet:\n");
+  for (long n : kFileCounts) {
+    const auto found = mix.products.find(n);
+    const long peakKb = g_peakKb["install/" + std::string(mix.name) + "/" + std::to_string(n)];
+    if (found == mix.products.end() || peakKb <= 0) continue;
+    const double mib = 1024.0 * 1024.0;
+    const double compressed = static_cast<double>(found->second.compressedBytes) / mib;
+    const double cabinet = static_cast<double>(found->second.cabinetBytes) / mib;
+    const double peak = static_cast<double>(peakKb) / 1024.0;
+    std::printf(
+        "  %7ld file   peak %.1f MiB   compressed %.1f MiB + cabinet %.1f MiB = %.1f MiB   "
+        "peak / (compressed + cabinet) %.2f\n",
+        n, peak, compressed, cabinet, compressed + cabinet, peak / (compressed + cabinet));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -525,6 +565,7 @@ int main(int argc, char** argv) {
     printTable(("installer -gui=0 -auto of a product of N files" + sizes).c_str(), "file",
                "install" + m, "tar" + m, "tar -xf of the same files into a fresh folder",
                kFileCounts);
+    printPayloadMemory(mix);
     printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
                "reinstall" + m, "install" + m, "the first installation", kFileCounts);
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/testing/FakeOsInstaller.h"
+#include "engine/testing/TestCabinet.h"
 
 namespace {
 
@@ -69,13 +70,9 @@ struct Script {
 };
 std::map<long, Script> g_scripts;
 
-void fillPayload(FakeOsInstaller& engine, long files) {
-  for (long i = 0; i < files; ++i) {
-    CabinetEntry& entry = engine.payloadEntries.appendSlot();
-    entry = CabinetEntry();
-    std::strncpy(entry.header.alias, alias(i).c_str(), sizeof entry.header.alias - 1);
-    entry.header.size = static_cast<uint32_t>(i + 1);
-  }
+void fillPayload(FakeOsInstaller& engine, TestCabinet& cabinet, long files) {
+  for (long i = 0; i < files; ++i) cabinet.add(alias(i), static_cast<uint32_t>(i + 1));
+  cabinet.list(engine.payloadEntries);
 }
 
 // Median of 7 timed runs at every size, after one untimed run: with fewer runs at the largest
@@ -85,8 +82,9 @@ constexpr int kRuns = 7;
 void BM_ScriptStartUp(benchmark::State& state) {
   const Script& script = g_scripts[state.range(0)];
   runWarmMedian(state, kRuns, [&]() -> double {
+    TestCabinet cabinet;  // the engine's entries are read from it
     auto engine = std::make_unique<FakeOsInstaller>();
-    fillPayload(*engine, script.files);
+    fillPayload(*engine, cabinet, script.files);
     TimedPart timed;
     engine->script.parse(script.text.c_str());
     const bool read = engine->readProductDesc() == 0 && engine->readFileSets() >= 0 &&

@@ -84,24 +84,27 @@ bool Installer::backupInstalledFiles(InstallerUI* ui, const char* fileBackup,
     if (!TUtils::fileExists(path.c_str()) || TUtils::isDirectory(path.c_str())) {
       text = formatString("FAILED to back up %s: File does not exist", path.c_str());
       report = true;
-    } else if (isBackupFile(path.c_str())) {
-      char copy[TUtils::kPathBufferSize] = {};
-      if (getTempFileName(copy, sizeof copy) != 0) {
-        logDebug("ERROR: Obtaining temp filename for copying a backup file! (%s)", path.c_str());
-        text = formatString("FAILED to back up %s: no temporary file", path.c_str());
-        report = failed = true;
-      } else if (!copyFile(path.c_str(), copy)) {
-        TUtils::deleteFile(copy);
-        text = formatString("FAILED to back up %s: it cannot be copied", path.c_str());
-        report = failed = true;
-      } else {
-        tempCopies.append(TUtils::StringPair(path.c_str(), copy));
-        text = "Back up " + path;
-      }
     } else {
+      // The file is read once: the backup takes it, unless it is a backup file itself, which is
+      // copied aside instead.
+      bool backupFile = false;
       const TUtils::ErrorChain error =
-          backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, 0, false);
-      if (error.isEmpty()) {
+          backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, 0, false, &backupFile);
+      if (backupFile) {
+        char copy[TUtils::kPathBufferSize] = {};
+        if (getTempFileName(copy, sizeof copy) != 0) {
+          logDebug("ERROR: Obtaining temp filename for copying a backup file! (%s)", path.c_str());
+          text = formatString("FAILED to back up %s: no temporary file", path.c_str());
+          report = failed = true;
+        } else if (!copyFile(path.c_str(), copy)) {
+          TUtils::deleteFile(copy);
+          text = formatString("FAILED to back up %s: it cannot be copied", path.c_str());
+          report = failed = true;
+        } else {
+          tempCopies.append(TUtils::StringPair(path.c_str(), copy));
+          text = "Back up " + path;
+        }
+      } else if (error.isEmpty()) {
         text = "Back up " + path;
       } else {
         text = formatString("FAILED to back up %s: %s", path.c_str(), error.toString().text());

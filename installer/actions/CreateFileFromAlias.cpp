@@ -52,8 +52,8 @@ std::string Wini::createFileFromAlias(const char* alias, const char* folder, boo
 
   std::vector<char> path(kPathBuffer, '\0');
   copyCut(path.data(), folder, static_cast<int>(path.size()));
-  TUtils::appendPathComponent(path.data(), payloadEntries.at(entry).header.name,
-                              static_cast<int>(path.size()));
+  const std::string name(payloadEntries.at(entry).name());
+  TUtils::appendPathComponent(path.data(), name.c_str(), static_cast<int>(path.size()));
   if (strip) stripPathExtension(path.data());
 
   std::string content;

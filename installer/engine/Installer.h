@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/CabinetEntry.h"
 #include "engine/CleanupLog.h"
 #include "engine/ColourTheme.h"
 #include "engine/DialogSpec.h"
@@ -29,6 +28,7 @@
 #include "engine/InstallFileRecord.h"
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
+#include "engine/PayloadEntries.h"
 #include "engine/RunOutcome.h"
 #include "engine/RunJournal.h"
 #include "engine/VariableIndex.h"
@@ -248,7 +248,7 @@ class Installer : public InstallExchangeInfo {
   // The position of the last entry of the index whose alias is `alias` (exact bytes); -1 when none
   // or for a null alias. Looked up in an index of the aliases made once for the entries.
   int payloadAliasEntry(const char* alias) const;
-  // Frees the cabinet buffer (the index stays).
+  // Frees the cabinet buffer; the entries, which are read from it, are no longer listed.
   void releasePayload();
 
   // Installation and uninstallation steps of the install actions. The bodies here install and
@@ -532,8 +532,8 @@ class Installer : public InstallExchangeInfo {
   // --- State of a run ---
   std::unique_ptr<unsigned char[]> payloadData;  // the cabinet buffer
   int64_t payloadSize = 0;                       // bytes in it
-  PArray<CabinetEntry> payloadEntries{100};
-  PXML script;  // the install script
+  PayloadEntries payloadEntries;                 // the entries of the cabinet buffer
+  PXML script;                                   // the install script
   PArray<InstallTypeRecord> installTypes{100};
   PArray<FileSetRecord> fileSets;   // starts with kBlankFileSets blank records
   PArray<InstallFileRecord> files;  // starts with kBlankFiles blank records
@@ -627,11 +627,13 @@ class Installer : public InstallExchangeInfo {
   void indexVariables() const;
   // Makes room for `extra` more records at once (the index keeps up with the move).
   void reserveVariables(int extra);
-  // The aliases of payloadEntries, made at the first look-up after the entries changed (their
-  // count or their storage), for the first payloadIndexed_ entries of payloadIndexStorage_.
+  // Lists the entries of the cabinet buffer of `size` bytes, whose first header lies at p: 0 when
+  // the walk reaches the end header inside the buffer, else kPayloadNoEnd or kPayloadBadTag.
+  int listCabinetEntries(const unsigned char* cabinet, int64_t p, int64_t size);
+  // The aliases of payloadEntries, made at the first look-up after the entries changed, for the
+  // entries of version payloadIndexed_.
   mutable std::unique_ptr<PayloadAliasIndex> payloadIndex_;
-  mutable int payloadIndexed_ = 0;
-  mutable const CabinetEntry* payloadIndexStorage_ = nullptr;
+  mutable uint64_t payloadIndexed_ = 0;
   // The index: each stored name to its last record, for the first variablesIndexed_ records of
   // the storage variablesStorage_.
   mutable VariableIndex variableIndex_;

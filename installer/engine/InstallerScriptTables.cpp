@@ -131,7 +131,7 @@ int Installer::readFileSets() {
     for (int i = 0; i < added; ++i) {
       const int entry = entries[static_cast<size_t>(i)];
       files.at(firstFile + i).size =
-          entry < 0 ? 0 : static_cast<int>(payloadEntries.at(entry).header.size);
+          entry < 0 ? 0 : static_cast<int>(payloadEntries.at(entry).size());
     }
   }
   return 0;

@@ -1,6 +1,5 @@
 #include "engine/PayloadAliasIndex.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -10,7 +9,7 @@ constexpr int kBuildAhead = 8;
 
 }  // namespace
 
-PayloadAliasIndex::PayloadAliasIndex(const PArray<CabinetEntry>& entries) : entries_(entries) {
+PayloadAliasIndex::PayloadAliasIndex(const PayloadEntries& entries) : entries_(entries) {
   const int count = entries.count();
   size_t size = 16;
   while (size < 2 * static_cast<size_t>(count)) size *= 2;
@@ -31,11 +30,6 @@ PayloadAliasIndex::PayloadAliasIndex(const PArray<CabinetEntry>& entries) : entr
 
 uint64_t PayloadAliasIndex::hashOf(std::string_view alias) {
   return std::hash<std::string_view>()(alias);
-}
-
-std::string_view PayloadAliasIndex::aliasAt(int entry) const {
-  const char* alias = entries_.at(entry).header.alias;
-  return std::string_view(alias, strnlen(alias, sizeof entries_.at(entry).header.alias));
 }
 
 void PayloadAliasIndex::insert(int entry, uint64_t hash) {

@@ -1,7 +1,7 @@
 // The payload index by alias: which entry of the payload's file cabinet a script's alias names.
 //
-// Built once from the entries; an alias is an entry's alias bytes up to its first NUL (all of its
-// bytes when it has none) and compares exactly. Of several entries with one alias the last one
+// Built once from the entries; an alias is an entry's alias (CabinetEntry::alias) and compares
+// exactly. Of several entries with one alias the last one
 // counts, as a search from the last entry to the first finds it.
 //
 // The index is a table of slots (a part of the alias's hash and the entry's position) with open
@@ -11,7 +11,7 @@
 // aliases at once and asks for the slots and entries of the aliases ahead before it reads those of
 // the current one, so that these waits overlap instead of adding up.
 //
-// The entries are borrowed: they must stay unchanged while the index is used.
+// The entries and their cabinet are borrowed: they must stay unchanged while the index is used.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/CabinetEntry.h"
-#include "tutils/PArray.h"
+#include "engine/PayloadEntries.h"
 
 class PayloadAliasIndex {
  public:
-  explicit PayloadAliasIndex(const PArray<CabinetEntry>& entries);
+  explicit PayloadAliasIndex(const PayloadEntries& entries);
   PayloadAliasIndex(const PayloadAliasIndex&) = delete;
   PayloadAliasIndex& operator=(const PayloadAliasIndex&) = delete;
 
@@ -45,7 +44,7 @@ class PayloadAliasIndex {
 
   static uint64_t hashOf(std::string_view alias);
   static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  std::string_view aliasAt(int entry) const;
+  std::string_view aliasAt(int entry) const { return entries_.at(entry).alias(); }
   size_t home(uint64_t hash) const { return static_cast<size_t>(hash) & mask_; }
   void insert(int entry, uint64_t hash);
   // The probe for `alias` from its home slot; -1 when none.
@@ -54,7 +53,7 @@ class PayloadAliasIndex {
   // findAll fetches ahead; probe confirms it.
   int firstCandidate(uint64_t hash) const;
 
-  const PArray<CabinetEntry>& entries_;
+  const PayloadEntries& entries_;
   std::vector<Slot> slots_;
   size_t mask_ = 0;
 };
@@ -84,7 +83,7 @@ void PayloadAliasIndex::findAll(size_t count, AliasOf alias, int* out) const {
       const size_t j = i - kAhead;
       const int candidate = firstCandidate(hashes[j % (2 * kAhead)]);
       candidates[j % kAhead] = candidate;
-      if (candidate >= 0) __builtin_prefetch(entries_.at(candidate).header.alias);
+      if (candidate >= 0) __builtin_prefetch(entries_.at(candidate).aliasBytes());
     }
     if (i < count) {
       const uint64_t hash = hashOf(alias(i));

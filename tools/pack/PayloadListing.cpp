@@ -12,7 +12,7 @@ namespace {
 class ListingEngine : public Installer {
  public:
   int entryCount() const { return payloadEntries.count(); }
-  const CabinetFileHeader& header(int index) const { return payloadEntries.at(index).header; }
+  CabinetFileHeader header(int index) const { return payloadEntries.at(index).header(); }
   bool solid() const { return payloadSolid != 0; }
 
   int countInstalledProducts() override { return 0; }

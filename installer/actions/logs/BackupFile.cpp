@@ -1,5 +1,6 @@
 #include "actions/logs/BackupFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -40,6 +41,19 @@ void logTo(PConsole* sink, const char* format, const std::string& path) {
   if (sink) sink->logLineUncut(format, path.c_str());
 }
 
+// Reads up to count bytes, fewer only at the end of the file: 0, or the read's error.
+int readFully(PFileStream& source, unsigned char* bytes, size_t count, int64_t* got) {
+  *got = 0;
+  while (static_cast<size_t>(*got) < count) {
+    uint32_t read = 0;
+    const int rc = source.read(bytes + *got, static_cast<uint32_t>(count - *got), &read);
+    if (rc != 0) return rc;
+    if (read == 0) break;
+    *got += read;
+  }
+  return 0;
+}
+
 bool canOpenForReading(const std::string& path) {
   return static_cast<bool>(plat::FileHandle(TUtils::fopenUtf8(path.c_str(), "rb")));
 }
@@ -53,7 +67,8 @@ int BackupFile::openWrite(const char* path) {
   mode_ = kWriting;
   digests_.clear();
   uint32_t written = 0;
-  if (!path || openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
+  // Read as well: the digest of a large entry is taken from its saved copy.
+  if (!path || openFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
       write(kBackupFileHeader, kHeaderSize, &written) != 0 || written != kHeaderSize) {
     error_ = true;
     return -1;
@@ -88,69 +103,99 @@ TUtils::ErrorChain BackupFile::fail(int64_t entryStart, const char* format, ...)
 }
 
 TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uint32_t checksum,
-                                       bool useGiven) {
+                                       bool useGiven, bool* backupFile) {
+  if (backupFile) *backupFile = false;
   if (mode_ != kWriting) {
     return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "Not in write mode");
   }
   if (error_) {
     return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "There is a previous error");
   }
-  if (path && isBackupFile(path)) return TUtils::ErrorChain();
 
   const int64_t start = tell();
   const size_t length = path ? strnlen(path, pathBufferSize > 0 ? pathBufferSize : 0) : 0;
   if (!path || length > kLongestPath) return fail(start, "Error writing file name");
   const std::string name(path, length);
-  uint32_t count = 0;
-  if (writeShortString(name.c_str(), static_cast<uint32_t>(length + 1), &count) != 0 ||
-      count != length + 3) {
-    return fail(start, "Error writing file name");
+  // Where the entry's fields end: the name's length and the name, the size, the checksum.
+  const size_t nameEnd = 2 + length + 1;
+  const size_t sizeEnd = nameEnd + 8;
+  const size_t headSize = sizeEnd + 4;
+
+  // The file is read once, into the buffer after room for the entry's fields: its first part (all
+  // of it up to kWholeRead bytes) tells a backup file, and the same bytes are checksummed, hashed
+  // and written.
+  const int64_t size = fileSize(name.c_str());
+  PFileStream source;
+  const bool opened =
+      source.openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) == 0;
+  const bool readable = opened && size > 0;
+  const size_t room = readable ? static_cast<size_t>(std::min(size, kWholeRead)) : 0;
+  if (bufferSize_ < headSize + room) {
+    bufferSize_ = headSize + room;
+    buffer_.reset(new unsigned char[bufferSize_]);  // filled by every use before it is read
   }
+  unsigned char* const data = buffer_.get() + headSize;
+  int64_t got = 0;
+  int readError = readable ? readFully(source, data, room, &got) : 0;
+  if (got >= kHeaderLineLength && std::memcmp(data, kBackupFileHeader, kHeaderLineLength) == 0) {
+    if (backupFile) *backupFile = true;
+    return TUtils::ErrorChain();  // a backup file is never saved into a backup
+  }
+
+  // The checksum of a file read whole is known before its bytes are written; that of a larger
+  // one is folded while it is copied and written into its field afterwards, and the entry's
+  // digest is then finished from the saved copy.
+  const bool whole = readError == 0 && got == size;
+  const bool checksumLater = !useGiven && size > 0 && !whole;
+  uint32_t sum = static_cast<uint32_t>(size);
+  if (!useGiven && whole) sum = checksumFold(sum, data, static_cast<size_t>(got));
+  unsigned char* const head = buffer_.get();
+  storeLe(head, length + 1, 2);
+  std::memcpy(head + 2, name.c_str(), length + 1);
+  storeLe(head + nameEnd, static_cast<uint64_t>(size), 8);
+  storeLe(head + sizeEnd, useGiven ? checksum : sum, 4);
   // The entry's digest covers its bytes as they lie in the file.
   BackupEntryHash hash;
-  unsigned char lengthField[2];
-  storeLe(lengthField, length + 1, 2);
-  hash.add(lengthField, sizeof lengthField);
-  hash.add(name.c_str(), length + 1);
+  hash.add(head, checksumLater ? sizeEnd : headSize);
 
-  const int64_t size = fileSize(name.c_str());
-  unsigned char field[8];
-  storeLe(field, static_cast<uint64_t>(size), 8);
-  uint32_t written = 0;
-  if (write(field, 8, &written) != 0 || written != 8) return fail(start, "Error writing file size");
-  hash.add(field, 8);
-  storeLe(field, useGiven ? checksum : fileChecksum(name.c_str()), 4);
-  if (write(field, 4, &written) != 0 || written != 4) return fail(start, "Error writing check sum");
-  hash.add(field, 4);
-
-  if (size != 0) {
-    PFileStream source;
-    if (source.openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING_FLAG) != 0) {
-      return fail(start, "Error opening file");
+  // The fields and the bytes read with them in one write.
+  uint32_t wrote = 0;
+  int rc = write(head, static_cast<uint32_t>(headSize + static_cast<size_t>(got)), &wrote);
+  if (wrote < nameEnd) return fail(start, "Error writing file name");
+  if (wrote < sizeEnd) return fail(start, "Error writing file size");
+  if (wrote < headSize) return fail(start, "Error writing check sum");
+  if (size != 0 && !opened) return fail(start, "Error opening file");
+  if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+  int64_t put = static_cast<int64_t>(wrote - headSize);
+  for (int64_t held = got; held > 0 && put == got;) {
+    if (checksumLater) {
+      sum = checksumFold(sum, data, static_cast<size_t>(held));
+    } else {
+      hash.add(data, static_cast<size_t>(held));
     }
-    std::vector<unsigned char> block(kCopyBlock);
-    int64_t got = 0;
-    int64_t put = 0;
-    while (got < size) {
-      const uint32_t want =
-          static_cast<uint32_t>(size - got < kCopyBlock ? size - got : kCopyBlock);
-      uint32_t read = 0;
-      int rc = source.read(block.data(), want, &read);
-      if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
-      if (read == 0) break;
-      got += read;
-      uint32_t wrote = 0;
-      rc = write(block.data(), read, &wrote);
-      put += wrote;
-      if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
-      if (wrote != read) break;
-      hash.add(block.data(), read);
+    if (readError != 0 || got >= size) break;
+    readError =
+        readFully(source, data, static_cast<size_t>(std::min(size - got, kWholeRead)), &held);
+    got += held;
+    rc = write(data, static_cast<uint32_t>(held), &wrote);
+    put += wrote;
+    if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+  }
+  if (readError != 0) return fail(start, "Error copying stream (%i)", readError);
+  if (size != 0 && (got != size || put != size)) {
+    return fail(start, "Copy stream mismatch: wanted %lld bytes, read %lld, written %lld",
+                static_cast<long long>(size), static_cast<long long>(got),
+                static_cast<long long>(put));
+  }
+  if (checksumLater) {
+    unsigned char field[4];
+    storeLe(field, sum, 4);
+    if (seek(start + static_cast<int64_t>(sizeEnd)) != 0 || write(field, 4, &wrote) != 0 ||
+        wrote != 4) {
+      return fail(start, "Error writing check sum");
     }
-    if (got != size || put != size) {
-      return fail(start, "Copy stream mismatch: wanted %lld bytes, read %lld, written %lld",
-                  static_cast<long long>(size), static_cast<long long>(got),
-                  static_cast<long long>(put));
-    }
+    hash.add(field, 4);
+    if (!hashData(size, &hash)) return fail(start, "Error reading the saved copy back");
   }
   digests_.push_back(BackupEntryDigest{start, hash.finish()});
   return TUtils::ErrorChain();

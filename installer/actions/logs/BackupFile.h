@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,8 @@ class BackupFile : public PFileStream {
  public:
   static constexpr int kHeaderSize = 39;
   static constexpr int kCopyBlock = 32768;
+  // A file saved into the backup is read this many bytes at a time (a smaller one at once).
+  static constexpr int64_t kWholeRead = 1 << 20;
   // Front-end text lines of a zero-size restore are cut to this many characters.
   static constexpr int kRestoreLineMax = 511;
 
@@ -53,12 +56,13 @@ class BackupFile : public PFileStream {
   // be opened, or when the header is short or differs (the file is then closed again).
   int openRead(const char* path);
   // Saves a file: its path (at most pathBufferSize bytes of it), its size, the given checksum or
-  // (useGiven false) fileChecksum of the file, and its bytes. The empty chain on success, also for
-  // a path that is itself a backup file (nothing is written for it). Otherwise one entry tagged
+  // (useGiven false) fileChecksum of the file, and its bytes; the file is read once for all of
+  // them. The empty chain on success, also for a path that is itself a backup file (nothing is
+  // written for it; *backupFile, when given, tells it). Otherwise one entry tagged
   // "BackupFile::addFile"; the error flag is then set and the stream stands at the start of the
   // failed entry, so that close writes the end marker after the last complete entry.
-  TUtils::ErrorChain addFile(const char* path, int pathBufferSize, uint32_t checksum,
-                             bool useGiven);
+  TUtils::ErrorChain addFile(const char* path, int pathBufferSize, uint32_t checksum, bool useGiven,
+                             bool* backupFile = nullptr);
   // Writing: the end marker and the digests of the entries. Then the stream is closed, the mode 0
   // and the error flag cleared. 0, or the error of writing the marker or closing.
   int close() override;
@@ -140,6 +144,9 @@ class BackupFile : public PFileStream {
   bool digestsMissing_ = false;
   // Writing: the digest of every entry written whole.
   std::vector<BackupEntryDigest> digests_;
+  // Writing: an entry's fields and the bytes of its file read with them.
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t bufferSize_ = 0;
 };
 
 // The 38 characters of the header line (with its LF); a NUL follows it in the file.

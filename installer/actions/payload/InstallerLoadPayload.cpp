@@ -9,8 +9,9 @@
 // would, ends the walk with kPayloadNoEnd.
 //
 // Sizes are 32-bit signed in the format: a payload of 2 GiB or more is refused (kPayloadNoMemory).
-// A load in payload mode first releases the previous cabinet and empties the index, whose entries
-// would point into the released block; after a failure no cabinet is held.
+// The entries are listed by where their headers lie in the cabinet, which they are read from; a
+// load in payload mode first releases the previous cabinet with its entries, and after a failure
+// neither a cabinet nor an entry is held.
 #include <limits>
 #include <new>
 
@@ -27,8 +28,6 @@ namespace {
 
 // Bytes of a cabinet header's tag, which decides what the header is.
 const int kTagSize = 4;
-// Where a cabinet header keeps the number of data bytes that follow it.
-const int kStoredSizeOffset = 8;
 
 }  // namespace
 
@@ -46,9 +45,7 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   payloadPath = path;
-  releasePayload();
-  payloadEntries.clear();
-  payloadIndex_.reset();  // the new entries get an index of their own at the first look-up
+  releasePayload();  // the new entries get an index of their own at the first look-up
   payloadSolid = 0;
   PFileStream file;
   if (!path || file.openFile(path, PFileStream::GENERIC_READ, PFileStream::FILE_SHARE_READ,
@@ -118,30 +115,10 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   logDebug("Finished decompression. Initializing file headers ...");
-  // The index takes the entries in one block made for all of them: the headers are counted first
-  // (the same walk without copies), since growing the index step by step would make and fill
-  // blocks three times its size.
-  int64_t entries = 0;
-  for (int64_t q = p; size - q >= CabinetFileHeader::kSize; ++entries) {
-    if (loadLe32(data.get() + q) != CabinetFileHeader::kFileTag) break;
-    q += CabinetFileHeader::kSize + loadLe32(data.get() + q + kStoredSizeOffset);
-  }
-  if (entries > 0 && payloadEntries.count() + entries <= std::numeric_limits<int>::max()) {
-    payloadEntries.reserve(payloadEntries.count() + static_cast<int>(entries));
-  }
-  for (;;) {
-    if (size - p < kTagSize) return kPayloadNoEnd;
-    const uint32_t tag = loadLe32(data.get() + p);
-    if (tag == CabinetFileHeader::kEndTag) break;
-    if (tag != CabinetFileHeader::kFileTag) return kPayloadBadTag;
-    if (size - p < CabinetFileHeader::kSize) return kPayloadNoEnd;
-    CabinetEntry entry;
-    entry.headerOffset = static_cast<int>(p);
-    entry.header = loadCabinetFileHeader(data.get() + p);
-    const int64_t next = p + CabinetFileHeader::kSize + entry.header.storedSize;
-    if (next > size) return kPayloadNoEnd;
-    payloadEntries.append(entry);
-    p = next;
+  const int walked = listCabinetEntries(data.get(), p, size);
+  if (walked != 0) {
+    payloadEntries.clear();  // they would read from the block released on return
+    return walked;
   }
   payloadData = std::move(data);
   payloadSize = size;
@@ -149,7 +126,36 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   return 0;
 }
 
+int Installer::listCabinetEntries(const unsigned char* cabinet, int64_t p, int64_t size) {
+  // The list of entries takes one block made for all of them: the headers are counted first (the
+  // same walk), since growing the list step by step would make and fill blocks three times its
+  // size.
+  int64_t entries = 0;
+  for (int64_t q = p; size - q >= CabinetFileHeader::kSize; ++entries) {
+    if (loadLe32(cabinet + q) != CabinetFileHeader::kFileTag) break;
+    q += CabinetFileHeader::kSize + loadLe32(cabinet + q + CabinetFileHeader::kStoredSizeAt);
+  }
+  payloadEntries.attach(cabinet, size);
+  if (entries > 0 && entries <= std::numeric_limits<int>::max()) {
+    payloadEntries.reserve(static_cast<int>(entries));
+  }
+  for (;;) {
+    if (size - p < kTagSize) return kPayloadNoEnd;
+    const uint32_t tag = loadLe32(cabinet + p);
+    if (tag == CabinetFileHeader::kEndTag) return 0;
+    if (tag != CabinetFileHeader::kFileTag) return kPayloadBadTag;
+    if (size - p < CabinetFileHeader::kSize) return kPayloadNoEnd;
+    const int64_t next =
+        p + CabinetFileHeader::kSize + loadLe32(cabinet + p + CabinetFileHeader::kStoredSizeAt);
+    if (next > size) return kPayloadNoEnd;
+    payloadEntries.append(static_cast<int>(p));
+    p = next;
+  }
+}
+
 void Installer::releasePayload() {
+  payloadEntries.clear();
+  payloadIndex_.reset();
   payloadData.reset();
   payloadSize = 0;
 }

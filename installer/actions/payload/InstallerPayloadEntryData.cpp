@@ -22,13 +22,16 @@ namespace {
 
 // Extra room a legacy entry may inflate into beyond its recorded size.
 const int kLegacySlack = 1024;
+// Bytes of an entry's MD5 digest.
+const size_t kMd5Size = sizeof CabinetFileHeader().md5;
 
-// Where the entry's stored bytes lie in the cabinet buffer of `size` bytes; null when they do not
-// lie within it.
-const unsigned char* storedBytes(const CabinetEntry& entry, const unsigned char* cabinet,
-                                 int64_t size) {
-  const int64_t start = static_cast<int64_t>(entry.headerOffset) + CabinetFileHeader::kSize;
-  if (!cabinet || entry.headerOffset < 0 || start + entry.header.storedSize > size) return nullptr;
+// Where the entry's stored bytes lie in the cabinet buffer of `size` bytes; null when the entries
+// are not those of that buffer or the bytes do not lie within it.
+const unsigned char* storedBytes(const PayloadEntries& entries, const CabinetEntry& entry,
+                                 const unsigned char* cabinet, int64_t size) {
+  if (!cabinet || entries.cabinet() != cabinet || entry.headerOffset() < 0) return nullptr;
+  const int64_t start = static_cast<int64_t>(entry.headerOffset()) + CabinetFileHeader::kSize;
+  if (start + entry.storedSize() > size) return nullptr;
   return cabinet + start;
 }
 
@@ -38,31 +41,31 @@ int Installer::payloadEntryData(int index, int* length, TUtils::RefBuffer<unsign
                                 unsigned char* md5) {
   if (length) *length = 0;
   if (!buffer || index < 0 || index >= payloadEntries.count()) return -1;
-  const CabinetEntry& entry = payloadEntries.at(index);
-  const CabinetFileHeader& header = entry.header;
-  const unsigned char* stored = storedBytes(entry, payloadData.get(), payloadSize);
+  const CabinetEntry entry = payloadEntries.at(index);
+  const unsigned char* stored = storedBytes(payloadEntries, entry, payloadData.get(), payloadSize);
   if (!stored) return -1;
+  const uint32_t size = entry.size();
+  const uint32_t storedSize = entry.storedSize();
 
   TUtils::RefBuffer<unsigned char> data;
   int extracted = 0;
   try {
     if (payloadSolid) {
-      if (header.storedSize > header.size ||
-          header.size >= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+      if (storedSize > size || size >= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         return -1;
       }
-      unsigned char* bytes = data.allocate(static_cast<int>(header.size) + 1);
-      std::memcpy(bytes, stored, header.storedSize);
-      std::memset(bytes + header.storedSize, 0, header.size - header.storedSize);
-      extracted = static_cast<int>(header.size);
+      unsigned char* bytes = data.allocate(static_cast<int>(size) + 1);
+      std::memcpy(bytes, stored, storedSize);
+      std::memset(bytes + storedSize, 0, size - storedSize);
+      extracted = static_cast<int>(size);
     } else {
-      if (header.size > static_cast<uint32_t>(std::numeric_limits<int>::max() - kLegacySlack - 1)) {
+      if (size > static_cast<uint32_t>(std::numeric_limits<int>::max() - kLegacySlack - 1)) {
         return -1;
       }
-      const int capacity = static_cast<int>(header.size) + kLegacySlack;
+      const int capacity = static_cast<int>(size) + kLegacySlack;
       unsigned char* bytes = data.allocate(capacity + 1);
       uLongf inflated = static_cast<uLongf>(capacity);
-      if (uncompress(bytes, &inflated, stored, static_cast<uLong>(header.storedSize)) != Z_OK) {
+      if (uncompress(bytes, &inflated, stored, static_cast<uLong>(storedSize)) != Z_OK) {
         return -1;
       }
       extracted = static_cast<int>(inflated);
@@ -73,18 +76,16 @@ int Installer::payloadEntryData(int index, int* length, TUtils::RefBuffer<unsign
   data.data[extracted] = '\0';
   if (length) *length = extracted;
   buffer->assign(data);
-  if (md5) std::memcpy(md5, header.md5, sizeof header.md5);
+  if (md5) std::memcpy(md5, entry.md5(), kMd5Size);
   return 0;
 }
 
 int Installer::payloadAliasEntry(const char* alias) const {
   if (!alias) return -1;
-  if (!payloadIndex_ || payloadIndexed_ != payloadEntries.count() ||
-      payloadIndexStorage_ != payloadEntries.data()) {
+  if (!payloadIndex_ || payloadIndexed_ != payloadEntries.version()) {
     payloadIndex_.reset();  // it borrows the entries: made anew for the entries as they are now
     payloadIndex_ = std::make_unique<PayloadAliasIndex>(payloadEntries);
-    payloadIndexed_ = payloadEntries.count();
-    payloadIndexStorage_ = payloadEntries.data();
+    payloadIndexed_ = payloadEntries.version();
   }
   return payloadIndex_->find(alias);
 }
@@ -101,14 +102,14 @@ int Installer::payloadBytesByAlias(const char* alias, std::string_view* bytes,
   if (bytes) *bytes = {};
   const int index = payloadAliasEntry(alias);
   if (index < 0 || !hold) return -1;
-  const CabinetEntry& entry = payloadEntries.at(index);
-  const CabinetFileHeader& header = entry.header;
-  const unsigned char* stored = storedBytes(entry, payloadData.get(), payloadSize);
-  if (payloadSolid && stored && header.storedSize == header.size &&
-      header.size < static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+  const CabinetEntry entry = payloadEntries.at(index);
+  const unsigned char* stored = storedBytes(payloadEntries, entry, payloadData.get(), payloadSize);
+  const uint32_t size = entry.size();
+  if (payloadSolid && stored && entry.storedSize() == size &&
+      size < static_cast<uint32_t>(std::numeric_limits<int>::max())) {
     hold->release();
-    if (bytes) *bytes = {reinterpret_cast<const char*>(stored), header.size};
-    if (md5) std::memcpy(md5, header.md5, sizeof header.md5);
+    if (bytes) *bytes = {reinterpret_cast<const char*>(stored), size};
+    if (md5) std::memcpy(md5, entry.md5(), kMd5Size);
     return 0;
   }
   int length = 0;

@@ -1,31 +1,23 @@
 // The payload index by alias: exact matches, the last entry of an alias, aliases that fill the
-// header's field, and many lookups at once against a table of each alias's last entry.
+// header's field (read in place from the cabinet's headers), and many lookups at once against a
+// table of each alias's last entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/PayloadAliasIndex.h"
+#include "engine/testing/TestCabinet.h"
 
 namespace {
 
-void addEntry(PArray<CabinetEntry>& entries, const std::string& alias) {
-  CabinetEntry& entry = entries.appendSlot();
-  entry = CabinetEntry();
-  std::memcpy(entry.header.alias, alias.data(), std::min(alias.size(), sizeof entry.header.alias));
-}
-
 // What the index must answer for each alias: its last entry.
-std::map<std::string, int> lastEntries(const PArray<CabinetEntry>& entries) {
+std::map<std::string, int> lastEntries(const PayloadEntries& entries) {
   std::map<std::string, int> last;
-  for (int i = 0; i < entries.count(); ++i) {
-    const char* alias = entries.at(i).header.alias;
-    last[std::string(alias, strnlen(alias, sizeof entries.at(i).header.alias))] = i;
-  }
+  for (int i = 0; i < entries.count(); ++i) last[std::string(entries.at(i).alias())] = i;
   return last;
 }
 
@@ -38,9 +30,12 @@ std::vector<int> findAll(const PayloadAliasIndex& index, const std::vector<std::
 
 TEST(EnginePayloadAliasIndex, ExactMatchesAndTheLastEntryOfAnAlias) {
   const std::string full(sizeof CabinetFileHeader().alias, 'a');  // no NUL in the field
-  PArray<CabinetEntry> entries(-1);
-  for (const char* alias : {"two", "xone", "two", "", "Two"}) addEntry(entries, alias);
-  addEntry(entries, full);
+  const std::string held = full.substr(0, full.size() - 1);       // its last byte counts as NUL
+  TestCabinet cabinet;
+  for (const char* alias : {"two", "xone", "two", "", "Two"}) cabinet.add(alias, 0);
+  cabinet.add(full, 0);
+  PayloadEntries entries;
+  cabinet.list(entries);
   const PayloadAliasIndex index(entries);
 
   struct Case {
@@ -54,8 +49,9 @@ TEST(EnginePayloadAliasIndex, ExactMatchesAndTheLastEntryOfAnAlias) {
       {"the empty alias", "", 3},
       {"a prefix of an alias", "tw", -1},
       {"an alias and more", "twoo", -1},
-      {"the whole field, without NUL", full, 5},
-      {"shorter than the whole field", full.substr(0, full.size() - 1), -1},
+      {"a full field without NUL, up to its last byte", held, 5},
+      {"a full field's every byte", full, -1},
+      {"shorter than a full field holds", held.substr(0, held.size() - 1), -1},
       {"longer than the field", full + "a", -1},
   };
   std::vector<std::string> keys;
@@ -69,12 +65,14 @@ TEST(EnginePayloadAliasIndex, ExactMatchesAndTheLastEntryOfAnAlias) {
 
 TEST(EnginePayloadAliasIndex, ManyLookupsAtOnceFindTheLastEntryOfEachAlias) {
   std::mt19937 random(7);
-  PArray<CabinetEntry> entries(-1);
+  TestCabinet cabinet;
   for (int i = 0; i < 3000; ++i) {
     // One alias in ten repeats an earlier one.
     const int n = i % 10 == 9 ? static_cast<int>(random() % static_cast<unsigned>(i)) : i;
-    addEntry(entries, "payload/set/file" + std::to_string(n) + ".dat");
+    cabinet.add("payload/set/file" + std::to_string(n) + ".dat", 0);
   }
+  PayloadEntries entries;
+  cabinet.list(entries);
   const PayloadAliasIndex index(entries);
   const std::map<std::string, int> last = lastEntries(entries);
 
@@ -95,7 +93,7 @@ TEST(EnginePayloadAliasIndex, ManyLookupsAtOnceFindTheLastEntryOfEachAlias) {
 }
 
 TEST(EnginePayloadAliasIndex, NoEntries) {
-  PArray<CabinetEntry> entries(-1);
+  const PayloadEntries entries;
   const PayloadAliasIndex index(entries);
   EXPECT_EQ(index.find(""), -1);
   EXPECT_EQ(findAll(index, {"a", ""}), (std::vector<int>{-1, -1}));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/testing/RecordingUI.h"
+#include "engine/testing/TestCabinet.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ColourTheme.h"
 #include "engine/LogTargets.h"
@@ -31,11 +32,11 @@ struct Loading : TestEngine {
     std::ofstream out(root.hostPath(windowsPath), std::ios::binary);
     out << bytes;
   }
+  TestCabinet cabinet;
+
   void addPayloadEntry(const char* alias, uint32_t size) {
-    CabinetEntry& entry = engine.payloadEntries.appendSlot();
-    entry = CabinetEntry();
-    std::strncpy(entry.header.alias, alias, sizeof entry.header.alias - 1);
-    entry.header.size = size;
+    cabinet.add(alias, size);
+    cabinet.list(engine.payloadEntries);
   }
   // The file records the parser appended after the blank ones.
   std::vector<const InstallFileRecord*> parsedFiles() {

@@ -1,6 +1,6 @@
 // The backup file of replaced files: what the writer stores, what a restore puts back (and what it
 // leaves because the file changed since), its lines to the sink and the front end, damaged and
-// truncated backups, long paths, and the checksum.
+// truncated backups, long paths, files larger than one read, and the checksum.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -406,27 +406,106 @@ TEST(ActionsBackupFile, ADamagedSavedCopyIsNeverGivenBackUnderAnotherNameOrWithO
   EXPECT_EQ(m.read(paths[1]), contents[1]);
 }
 
+// Files that begin with the backup file's header line, and files that do not.
+struct FirstLineCase {
+  const char* name;
+  std::string bytes;
+  bool backup;
+};
+const FirstLineCase kFirstLineCases[] = {
+    {"header and more", std::string("Quill Software installer backup file.\n\0\x01\0\0", 42), true},
+    {"the header line alone", "Quill Software installer backup file.\n", true},
+    {"without its line end", "Quill Software installer backup file.", false},
+    {"another text", "Quill Software installer backup file?\n", false},
+    {"a NUL inside the line", std::string("Quill Software\0installer backup file.\n", 38), false},
+    {"empty", "", false},
+};
+
 TEST(ActionsBackupFile, IsBackupFileLooksAtTheFirstLine) {
   Machine m;
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool backup;
-  } cases[] = {
-      {"header and more", std::string("Quill Software installer backup file.\n\0\x01\0\0", 42),
-       true},
-      {"the header line alone", "Quill Software installer backup file.\n", true},
-      {"without its line end", "Quill Software installer backup file.", false},
-      {"another text", "Quill Software installer backup file?\n", false},
-      {"empty", "", false},
-  };
-  for (const Case& c : cases) {
+  for (const FirstLineCase& c : kFirstLineCases) {
     SCOPED_TRACE(c.name);
     m.write("C:\\f", c.bytes);
     EXPECT_EQ(isBackupFile("C:\\f"), c.backup);
   }
   EXPECT_FALSE(isBackupFile("C:\\missing"));
   EXPECT_FALSE(isBackupFile(nullptr));
+}
+
+// The writer tells a backup file from the bytes it reads for the copy: it says so and saves
+// nothing of it; any other file is saved.
+TEST(ActionsBackupFile, TheWriterTellsABackupFileAsIsBackupFileDoes) {
+  Machine m;
+  for (const FirstLineCase& c : kFirstLineCases) {
+    SCOPED_TRACE(c.name);
+    m.write("C:\\f", c.bytes);
+    BackupFile writer;
+    ASSERT_EQ(writer.openWrite(kBackup), 0);
+    bool backupFile = !c.backup;
+    EXPECT_TRUE(writer.addFile("C:\\f", TUtils::kPathBufferSize, 0, false, &backupFile).isEmpty());
+    ASSERT_EQ(writer.close(), 0);
+    EXPECT_EQ(backupFile, c.backup);
+    const size_t entry = 2 + 5 + 8 + 4 + c.bytes.size();
+    const size_t digests = 8 + 4 + (c.backup ? 0 : 24) + 16 + 16;
+    EXPECT_EQ(m.read(kBackup).size(), 39 + (c.backup ? 0 : entry) + 3 + digests);
+  }
+}
+
+// A file larger than one read is copied a part at a time: its checksum is folded while it is
+// copied and written after, and its digest taken from the saved copy. Every entry carries its
+// file's checksum (or the given one), the entries after it lie where their lengths say, and every
+// saved copy passes the check of its digest.
+TEST(ActionsBackupFile, FilesLargerThanOneReadKeepTheirChecksumsAndDigests) {
+  Machine m;
+  const size_t read = static_cast<size_t>(BackupFile::kWholeRead);
+  const uint32_t given = 0x12345678;
+  struct Case {
+    std::string path;
+    size_t size;
+    bool useGiven;
+  } cases[] = {
+      {"C:\\a.bin", read - 1, false}, {"C:\\b.bin", read, false},
+      {"C:\\c.bin", read + 5, false}, {"C:\\d.bin", 2 * read + 3, false},
+      {"C:\\e.bin", read + 2, true},  {"C:\\f.txt", 3, false},
+  };
+  std::vector<std::string> contents;
+  BackupFile writer;
+  ASSERT_EQ(writer.openWrite(kBackup), 0);
+  for (const Case& c : cases) {
+    contents.push_back(bytesOf(c.size, static_cast<char>('a' + contents.size())));
+    m.write(c.path, contents.back());
+    EXPECT_TRUE(
+        writer.addFile(c.path.c_str(), TUtils::kPathBufferSize, given, c.useGiven).isEmpty())
+        << c.path;
+  }
+  ASSERT_EQ(writer.close(), 0);
+
+  const std::string stored = m.read(kBackup);
+  const auto le = [&](size_t at, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(stored[at + i]);
+    return value;
+  };
+  size_t at = 39;
+  for (size_t i = 0; i < contents.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    ASSERT_LT(at + 2, stored.size());
+    const size_t length = le(at, 2);
+    EXPECT_EQ(stored.substr(at + 2, length), cases[i].path + std::string(1, '\0'));
+    EXPECT_EQ(le(at + 2 + length, 8), contents[i].size());
+    EXPECT_EQ(le(at + 2 + length + 8, 4), cases[i].useGiven ? given : checksumOf(contents[i]));
+    EXPECT_EQ(stored.compare(at + 2 + length + 12, contents[i].size(), contents[i]), 0);
+    at += 2 + length + 12 + contents[i].size();
+  }
+  EXPECT_EQ(stored.substr(at, 3), std::string("\x01\0\0", 3));
+
+  for (const Case& c : cases) m.remove(c.path);
+  BackupFile backup;
+  ASSERT_EQ(backup.openRead(kBackup), 0);
+  EXPECT_EQ(backup.restore(nullptr, nullptr, false, true), 0);
+  EXPECT_TRUE(backup.damagedPaths().empty());
+  for (size_t i = 0; i < contents.size(); ++i) EXPECT_EQ(m.read(cases[i].path), contents[i]);
 }
 
 TEST(ActionsBackupFile, TheChecksumFoldsLittleEndianWordsThenTheRemainingBytes) {

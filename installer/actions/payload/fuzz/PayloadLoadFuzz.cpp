@@ -121,7 +121,7 @@ void anyBytes(const uint8_t* data, size_t size) {
   }
   const int count = engine.payloadEntries.count();
   for (int i = 0; i < count; ++i) {
-    const CabinetFileHeader& header = engine.payloadEntries.at(i).header;
+    const CabinetFileHeader header = engine.payloadEntries.at(i).header();
     if (header.size > kLargestExtracted) continue;
     const Extracted entry = extract(engine, i, nullptr);
     if (entry.result != 0) continue;
@@ -133,8 +133,7 @@ void anyBytes(const uint8_t* data, size_t size) {
     }
     bool lastOfAlias = true;
     for (int j = i + 1; j < count; ++j)
-      lastOfAlias =
-          lastOfAlias && std::strcmp(engine.payloadEntries.at(j).header.alias, header.alias) != 0;
+      lastOfAlias = lastOfAlias && engine.payloadEntries.at(j).alias() != header.alias;
     if (lastOfAlias) {
       const Extracted byAlias = extract(engine, -1, header.alias);
       check(byAlias.result == 0 && byAlias.bytes == entry.bytes &&
@@ -177,7 +176,7 @@ void packedFiles(const uint8_t* data, size_t size) {
     const std::string alias = "file" + std::to_string(i);
     unsigned char digest[16];
     TUtils::md5Digest(pieces[i].data(), static_cast<uint32_t>(pieces[i].size()), digest);
-    check(std::strcmp(engine.payloadEntries.at(i).header.alias, alias.c_str()) == 0);
+    check(engine.payloadEntries.at(i).alias() == alias);
     for (const Extracted& entry :
          {extract(engine, i, nullptr), extract(engine, -1, alias.c_str())}) {
       check(entry.result == 0 && entry.bytes == pieces[i]);

@@ -90,8 +90,8 @@ TEST(ActionsPayloadLoad, SolidAndLegacyPayloadsGiveEveryEntryByAlias) {
     EXPECT_STREQ(f.engine.payloadPath.c_str(), kPayloadPath);
     EXPECT_EQ(f.engine.modeFlags, static_cast<unsigned>(kModeBackup));
     ASSERT_EQ(f.engine.payloadEntries.count(), 6);
-    EXPECT_STREQ(f.engine.payloadEntries.at(1).header.alias, "readme.txt");
-    EXPECT_EQ(f.engine.payloadEntries.at(1).header.size, 5003u);
+    EXPECT_EQ(f.engine.payloadEntries.at(1).alias(), "readme.txt");
+    EXPECT_EQ(f.engine.payloadEntries.at(1).size(), 5003u);
 
     EXPECT_EQ(f.engine.entryText("install.xml"), "<QuillGroupInstallation/>");
     EXPECT_EQ(f.engine.entryText("readme.txt"), kEntries[1].bytes);
@@ -184,8 +184,9 @@ TEST(ActionsPayloadLoad, ASecondLoadReplacesTheCabinetAndItsIndex) {
   EXPECT_EQ(f.engine.entryText("c"), "3");
   EXPECT_EQ(f.engine.entryText("d"), "4");
   EXPECT_EQ(f.engine.entryText("a"), "<-1>");
-  f.engine.releasePayload();
-  EXPECT_EQ(f.engine.entryText("c"), "<-1>");  // listed, but its cabinet is gone
+  f.engine.releasePayload();  // the entries, read from the cabinet, go with it
+  EXPECT_EQ(f.engine.payloadEntries.count(), 0);
+  EXPECT_EQ(f.engine.entryText("c"), "<-1>");
 }
 
 TEST(ActionsPayloadLoad, TheActionLogModeOnlyOpensTheLog) {
@@ -381,8 +382,9 @@ TEST(ActionsPayloadLoad, DamagedPayloadsGiveTheCodesOfTheirEntryPoints) {
       EXPECT_TRUE(f.log.hasLineContaining(c.line)) << testing::PrintToString(f.log.lines());
     }
     if (c.loadCode != 0) {
-      // Whatever was listed before the failure, no entry reads from a released block.
+      // No entry is left listed to read from the released block.
       EXPECT_EQ(f.engine.payloadData, nullptr);
+      EXPECT_EQ(f.engine.payloadEntries.count(), 0);
       for (int i = 0; i < f.engine.payloadEntries.count(); ++i) {
         TUtils::RefBuffer<unsigned char> buffer;
         int length = 0;
