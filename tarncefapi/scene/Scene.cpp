@@ -117,7 +117,7 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   }
   for (size_t i = 0; i < moved.size(); ++i) {
     moved[i].key() = renames[i].second;
-    moved[i].mapped()->setName(renames[i].second);
+    moved[i].mapped()->setName(renames[i].second, entryRemovals_);
     insertNode(moved[i], plugins_.lower_bound(moved[i].key()));
   }
 
