@@ -84,15 +84,20 @@ struct TarnCefParamIteratorData {
                            bool overUserData)
       : holder(container), plugin(&record), userData(overUserData) {}
 
-  // The walked map, read under the held lock; only while the holder is held.
-  TarnCef::TextMap& map() const {
+  // The walked map under the held lock, only while the holder is held: to read, and to write
+  // (which tells the plugin's scene that its values change).
+  const TarnCef::TextMap& readMap() const {
+    const TarnCef::Plugin& reading = *plugin;
+    return userData ? reading.userData(holder.guard()) : reading.params(holder.guard());
+  }
+  TarnCef::TextMap& writeMap() const {
     return userData ? plugin->userData(holder.guard()) : plugin->params(holder.guard());
   }
 
   TarnCef::ContainerLockHolder holder;
   TarnCef::PluginRef plugin;
   bool userData;
-  TarnCef::TextMap::iterator position;
+  TarnCef::TextMap::const_iterator position;
 };
 
 namespace TarnCef {
