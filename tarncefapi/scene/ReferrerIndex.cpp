@@ -4,6 +4,8 @@
 #include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
+#include <tuple>
+
 namespace TarnCef {
 
 void ReferrerIndex::entered(Plugin& record, bool owned) {
@@ -155,17 +157,25 @@ void ReferrerIndex::Givers::add(Plugin* record) {
     ++(*many_)[record];
     return;
   }
+  if (!first_ || first_ == record) {
+    first_ = record;
+    ++firstCount_;
+    return;
+  }
   for (auto& given : few_) {
     if (given.first == record) {
       ++given.second;
       return;
     }
   }
-  if (few_.size() < kFewest) {
+  if (few_.size() + 1 < kFewest) {
     few_.emplace_back(record, 1);
     return;
   }
   many_ = std::make_unique<std::unordered_map<Plugin*, uint32_t>>(few_.begin(), few_.end());
+  many_->emplace(first_, firstCount_);
+  first_ = nullptr;
+  firstCount_ = 0;
   std::vector<std::pair<Plugin*, uint32_t>>().swap(few_);
   ++(*many_)[record];
 }
@@ -174,6 +184,15 @@ void ReferrerIndex::Givers::remove(Plugin* record) {
   if (many_) {
     const auto found = many_->find(record);
     if (found != many_->end() && --found->second == 0) many_->erase(found);
+    return;
+  }
+  if (first_ == record) {
+    if (--firstCount_ != 0) return;
+    first_ = nullptr;
+    if (!few_.empty()) {
+      std::tie(first_, firstCount_) = few_.back();
+      few_.pop_back();
+    }
     return;
   }
   for (auto given = few_.begin(); given != few_.end(); ++given) {

@@ -68,26 +68,31 @@ class ReferrerIndex {
   size_t pendingCount() const { return pending_.size(); }
 
  private:
-  // The records that give one name, with how many of each record's entries (or list items) do: a
-  // short list while few records do, a hash map once many do (a texture most materials share), so
-  // that adding or removing one record never walks the others.
+  // The records that give one name, with how many of each record's entries (or list items) do: the
+  // first in place (most names have one giver), a short list while few records do, a hash map
+  // once many do (a texture most materials share), so that adding or removing one record never
+  // walks the others.
   class Givers {
    public:
     void add(Plugin* record);
     // One giving fewer; the record leaves at zero. The record gives the name.
     void remove(Plugin* record);
-    bool empty() const { return many_ ? many_->empty() : few_.empty(); }
+    bool empty() const { return many_ ? many_->empty() : first_ == nullptr; }
     template <typename Visit>
     void forEach(Visit visit) const {
       if (many_) {
         for (const auto& given : *many_) visit(given.first);
-      } else {
-        for (const auto& given : few_) visit(given.first);
+        return;
       }
+      if (first_) visit(first_);
+      for (const auto& given : few_) visit(given.first);
     }
 
    private:
     static constexpr size_t kFewest = 8;
+    // The first giver and its count; the others follow in few_ (empty while first_ is null).
+    Plugin* first_ = nullptr;
+    uint32_t firstCount_ = 0;
     std::vector<std::pair<Plugin*, uint32_t>> few_;
     std::unique_ptr<std::unordered_map<Plugin*, uint32_t>> many_;
   };

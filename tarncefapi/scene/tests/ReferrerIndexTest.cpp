@@ -109,6 +109,20 @@ TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
          ASSERT_TRUE(s.setParam("/z", "brdfs", "List()"));
        }},
       {"a value set again", [](Scene& s) { ASSERT_TRUE(s.setParam("/m1", "brdf", "/b2")); }},
+      {"many plugins giving one name",
+       [](Scene& s) {
+         for (int i = 0; i < 12; ++i) {
+           const std::string name = "/many" + std::to_string(i);
+           ASSERT_NE(s.newPlugin("MtlSingleBRDF", name, "material", false), nullptr);
+           ASSERT_TRUE(s.setParam(name, "brdf", "/b1"));
+         }
+       }},
+      {"some of the many deleted or pointed elsewhere",
+       [](Scene& s) {
+         for (int i = 0; i < 12; i += 2)
+           ASSERT_TRUE(s.deletePlugin("/many" + std::to_string(i), false, true, true));
+         ASSERT_TRUE(s.setParam("/many1", "brdf", "/b2"));
+       }},
       {"a value set while the map handed out before it is still written",
        [](Scene& s) {
          CriticalSectionLock held(s.criticalSection());
