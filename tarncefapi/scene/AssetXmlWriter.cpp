@@ -142,9 +142,10 @@ class AssetWriter {
     attribute(tarnplugin, "type", plugin.type());
     attribute(tarnplugin, "name", plugin.className());
     Node* parameters = element(tarnplugin, "parameters");
-    for (const auto& [key, text] : plugin.params(held_))
+    const Plugin& reading = plugin;
+    for (const auto& [key, text] : reading.params(held_))
       writeParameter(plugin, key, text, false, parameters);
-    for (const auto& [key, text] : plugin.userData(held_))
+    for (const auto& [key, text] : reading.userData(held_))
       writeParameter(plugin, key, text, true, parameters);
     if (preview) element(asset, "preview", &*preview);
     if (!anyAsset_) printed_.append("<").append(kind_).append(">\n");

@@ -43,6 +43,10 @@ class Plugin {
   // The name changes only when the owning container renames the record, under its lock; read it
   // under that lock when another thread may rename.
   const std::string& name() const { return name_; }
+  // The owning container's count of entry removals (PluginContainer::entryRemovals) right after it
+  // last renamed the record, 0 when it never did: a walk that knew the count before tells by it
+  // which records a rename moved since. Read under the owning container's lock.
+  uint64_t renamedAt() const { return renamedAt_; }
   bool noExport() const { return noExport_.load(std::memory_order_relaxed); }
   void setNoExport(bool value) { noExport_.store(value, std::memory_order_relaxed); }
 
@@ -150,7 +154,10 @@ class Plugin {
   void tellOwnerValuesChanged();
 
   // Set by the owning container under its lock.
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name, uint64_t renamedAt) {
+    name_ = std::move(name);
+    renamedAt_ = renamedAt;
+  }
   void setOwner(PluginContainer* owner) { owner_.store(owner, std::memory_order_release); }
 
   // The text of a key, copied under the owner's lock; false when absent.
@@ -168,6 +175,7 @@ class Plugin {
   // The owner's referrer index will read the record again (see noteValuesChanged); guarded by the
   // owner's lock.
   bool referencesPending_ = false;
+  uint64_t renamedAt_ = 0;
   std::atomic<int32_t> refCount_{0};
 };
 

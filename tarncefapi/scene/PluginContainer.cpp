@@ -141,8 +141,13 @@ bool PluginContainer::storeValue(const std::string& pluginName, const std::strin
   const auto plugin = findEntry(pluginName);
   if (plugin == plugins_.end()) return false;
   // Keys the metadata does not list are refused as parameters and accepted as user data.
-  if (!validateParamValue(*plugin->second, key, value, toUserData)) return false;
-  (toUserData ? plugin->second->userData(guard) : plugin->second->params(guard))[key] = value;
+  Plugin& record = *plugin->second;
+  if (!validateParamValue(record, key, value, toUserData)) return false;
+  // A record that was handed out for writing before may still be written by its holder: it is
+  // read at the next settle, as then; otherwise this write is the only change and it is read now.
+  const bool handedOut = record.referencesPending_;
+  (toUserData ? record.userData(guard) : record.params(guard))[key] = value;
+  if (!handedOut && record.owner() == this) referrers_.readNow(guard, record);
   return true;
 }
 
@@ -174,6 +179,8 @@ Plugin* PluginContainer::newPlugin(const std::string& className, const std::stri
   PluginRef record(new Plugin(className, key, type, noExport, this));
   Plugin* raw = record.get();
   insertEntry(at, key, std::move(record));
+  // A bare record names nothing; the index learns of its references as they are set.
+  referrers_.readNow(guard, *raw);
   return raw;
 }
 

@@ -147,8 +147,9 @@ void PluginContainer::collectStringValues(std::set<std::string>& out,
     for (const auto& [name, record] : plugins_) plugins.push_back(record);
   }
   for (const auto& plugin : plugins) {
-    addStringValues(*plugin, plugin->params(guard), out);
-    addStringValues(*plugin, plugin->userData(guard), out);
+    const Plugin& reading = *plugin;
+    addStringValues(reading, reading.params(guard), out);
+    addStringValues(reading, reading.userData(guard), out);
   }
 }
 

@@ -4,6 +4,8 @@
 #include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
+#include <tuple>
+
 namespace TarnCef {
 
 void ReferrerIndex::entered(Plugin& record, bool owned) {
@@ -20,7 +22,7 @@ void ReferrerIndex::entered(Plugin& record, bool owned) {
 void ReferrerIndex::left(Plugin& record) {
   const auto found = records_.find(&record);
   if (found == records_.end() || --found->second.entries != 0) return;
-  unlink(found->second);
+  unlink(record, found->second);
   records_.erase(found);
   pending_.erase(&record);
   shared_.erase(&record);
@@ -35,15 +37,25 @@ void ReferrerIndex::changed(Plugin& record) {
   }
 }
 
+void ReferrerIndex::readNow(const CriticalSectionLock& held, Plugin& record) {
+  const auto found = records_.find(&record);
+  if (found == records_.end() || shared_.count(&record) != 0) return;
+  reread(held, record, found->second);
+  pending_.erase(&record);
+  record.referencesPending_ = false;
+}
+
 void ReferrerIndex::clear() {
-  links_.clear();
+  named_.clear();
+  below_.clear();
   records_.clear();
   pending_.clear();
   shared_.clear();
 }
 
 void ReferrerIndex::swap(ReferrerIndex& other) noexcept {
-  links_.swap(other.links_);
+  named_.swap(other.named_);
+  below_.swap(other.below_);
   records_.swap(other.records_);
   pending_.swap(other.pending_);
   shared_.swap(other.shared_);
@@ -78,26 +90,26 @@ void ReferrerIndex::settle(const CriticalSectionLock& held) {
 }
 
 void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Record& state) {
-  unlink(state);
+  unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  const auto link = [&](std::string name) {
-    auto found = links_.find(LinkKey(name, &record));
-    if (found == links_.end()) found = links_.insert(Link{std::move(name), &record, 0}).first;
-    ++found->count;
-    state.links.push_back(found);
+  const auto give = [&](std::string_view name) {
+    link(named_, name, record, state);
+    for (size_t slash = name.find('/', 1); slash != std::string_view::npos;
+         slash = name.find('/', slash + 1))
+      link(below_, name.substr(0, slash), record, state);
   };
   std::vector<std::string> items;
   auto visit = [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {
-      link(value);
+      give(value);
       return;
     }
     items.clear();
     parseListValue(value, items);
-    for (auto& item : items) {
-      if (!item.empty()) link(std::move(item));
+    for (const auto& item : items) {
+      if (!item.empty()) give(item);
     }
   };
   // The maps are read through the record's read-only view: reading them is no change.
@@ -106,10 +118,17 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Reco
   forEachReferenceEntryOf(*summary, reading.userData(held), visit);
 }
 
-void ReferrerIndex::unlink(Record& state) {
-  // A link listed twice is erased at its last listing, when its count reaches zero.
-  for (const auto& link : state.links) {
-    if (--link->count == 0) links_.erase(link);
+void ReferrerIndex::link(GiversByName& map, std::string_view name, Plugin& record, Record& state) {
+  const auto found = map.try_emplace(std::string(name)).first;
+  found->second.add(&record);
+  state.links.push_back(Link{&map, &*found});
+}
+
+void ReferrerIndex::unlink(Plugin& record, Record& state) {
+  // A name listed twice loses its entry at its last listing, when its last giver leaves.
+  for (const Link& link : state.links) {
+    link.entry->second.remove(&record);
+    if (link.entry->second.empty()) link.map->erase(link.map->find(link.entry->first));
   }
   state.links.clear();
 }
@@ -119,13 +138,71 @@ void ReferrerIndex::appendReferrers(std::string_view name, std::unordered_set<Pl
   auto add = [&](Plugin* referrer) {
     if (seen.insert(referrer).second) out.push_back(referrer);
   };
-  for (auto link = links_.lower_bound(LinkKey(name, nullptr));
-       link != links_.end() && link->name == name; ++link)
-    add(link->referrer);
-  const std::string prefix = std::string(name) + "/";
-  for (auto link = links_.lower_bound(LinkKey(prefix, nullptr));
-       link != links_.end() && link->name.compare(0, prefix.size(), prefix) == 0; ++link)
-    add(link->referrer);
+  if (name.empty()) {
+    // Every name that starts with "/" lies below the empty one: every record that gives a name.
+    for (const auto& [record, state] : records_) {
+      if (!state.links.empty()) add(record);
+    }
+    return;
+  }
+  const std::string key(name);
+  for (const GiversByName* map : {&named_, &below_}) {
+    const auto found = map->find(key);
+    if (found != map->end()) found->second.forEach(add);
+  }
+}
+
+void ReferrerIndex::Givers::add(Plugin* record) {
+  if (many_) {
+    ++(*many_)[record];
+    return;
+  }
+  if (!first_ || first_ == record) {
+    first_ = record;
+    ++firstCount_;
+    return;
+  }
+  for (auto& given : few_) {
+    if (given.first == record) {
+      ++given.second;
+      return;
+    }
+  }
+  if (few_.size() + 1 < kFewest) {
+    few_.emplace_back(record, 1);
+    return;
+  }
+  many_ = std::make_unique<std::unordered_map<Plugin*, uint32_t>>(few_.begin(), few_.end());
+  many_->emplace(first_, firstCount_);
+  first_ = nullptr;
+  firstCount_ = 0;
+  std::vector<std::pair<Plugin*, uint32_t>>().swap(few_);
+  ++(*many_)[record];
+}
+
+void ReferrerIndex::Givers::remove(Plugin* record) {
+  if (many_) {
+    const auto found = many_->find(record);
+    if (found != many_->end() && --found->second == 0) many_->erase(found);
+    return;
+  }
+  if (first_ == record) {
+    if (--firstCount_ != 0) return;
+    first_ = nullptr;
+    if (!few_.empty()) {
+      std::tie(first_, firstCount_) = few_.back();
+      few_.pop_back();
+    }
+    return;
+  }
+  for (auto given = few_.begin(); given != few_.end(); ++given) {
+    if (given->first != record) continue;
+    if (--given->second == 0) {
+      *given = few_.back();
+      few_.pop_back();
+    }
+    return;
+  }
 }
 
 }  // namespace TarnCef

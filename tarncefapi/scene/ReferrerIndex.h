@@ -4,8 +4,10 @@
 //
 // The index holds, for every record in the container's map, the names its reference entries gave
 // when it was last read (a list value item by item; empty values left out), and for every such
-// name the records that gave it. Records whose values may have changed since are read again when
-// the index is next asked (settle), not at every write:
+// name, and for every parent name of such a name ("/a" and "/a/b" for "/a/b/c"), the records that
+// gave it: two hash look-ups answer for a name and everything below it, whatever the scene's size.
+// A record the container makes or writes itself is read as it is made or written; records whose
+// values may have changed otherwise are read again when the index is next asked (settle):
 // - a record the container owns tells it when its maps are handed out for writing or its class
 //   changes (Plugin::noteValuesChanged); it is then pending until the next settle;
 // - a record the container holds but does not own (a preview scene shares the active scene's
@@ -18,8 +20,7 @@
 #include "scene/CriticalSectionLock.h"
 
 #include <cstdint>
-#include <functional>
-#include <set>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,10 @@ class ReferrerIndex {
   void left(Plugin& record);
   // An owned record's maps may have changed: it is read again at the next settle.
   void changed(Plugin& record);
+  // An owned record's maps are whole as they stand (no one else was handed them for writing since
+  // it was last read): it is read now rather than at the next settle, so that building a scene
+  // record by record leaves no backlog for the first question to read.
+  void readNow(const CriticalSectionLock& held, Plugin& record);
   // Forgets everything (the map was emptied at once).
   void clear();
   void swap(ReferrerIndex& other) noexcept;
@@ -59,44 +64,65 @@ class ReferrerIndex {
     return out;
   }
   size_t recordCount() const { return records_.size(); }
+  // For tests: the owned records waiting to be read again at the next settle.
+  size_t pendingCount() const { return pending_.size(); }
 
  private:
-  // One name as one record gives it, with how many of the record's entries (or list items) do.
-  struct Link {
-    std::string name;
-    Plugin* referrer;
-    mutable uint32_t count;
-  };
-  using LinkKey = std::pair<std::string_view, const Plugin*>;
-  struct LinkOrder {
-    using is_transparent = void;
-    static LinkKey key(const Link& link) { return {link.name, link.referrer}; }
-    static LinkKey key(const LinkKey& key) { return key; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      const LinkKey left = key(a);
-      const LinkKey right = key(b);
-      if (left.first != right.first) return left.first < right.first;
-      return std::less<const Plugin*>()(left.second, right.second);
+  // The records that give one name, with how many of each record's entries (or list items) do: the
+  // first in place (most names have one giver), a short list while few records do, a hash map
+  // once many do (a texture most materials share), so that adding or removing one record never
+  // walks the others.
+  class Givers {
+   public:
+    void add(Plugin* record);
+    // One giving fewer; the record leaves at zero. The record gives the name.
+    void remove(Plugin* record);
+    bool empty() const { return many_ ? many_->empty() : first_ == nullptr; }
+    template <typename Visit>
+    void forEach(Visit visit) const {
+      if (many_) {
+        for (const auto& given : *many_) visit(given.first);
+        return;
+      }
+      if (first_) visit(first_);
+      for (const auto& given : few_) visit(given.first);
     }
+
+   private:
+    static constexpr size_t kFewest = 8;
+    // The first giver and its count; the others follow in few_ (empty while first_ is null).
+    Plugin* first_ = nullptr;
+    uint32_t firstCount_ = 0;
+    std::vector<std::pair<Plugin*, uint32_t>> few_;
+    std::unique_ptr<std::unordered_map<Plugin*, uint32_t>> many_;
   };
-  using Links = std::set<Link, LinkOrder>;
+  // Name -> its givers. The entries stay where they are while the map grows, so records keep
+  // pointers to them.
+  using GiversByName = std::unordered_map<std::string, Givers>;
+  // One name the record gave, in one of the two maps: once per entry or list item giving it
+  // exactly, and once per parent name ("/a" and "/a/b" for "/a/b/c") under which it lies.
+  struct Link {
+    GiversByName* map;
+    GiversByName::value_type* entry;
+  };
   struct Record {
     uint32_t entries = 0;
-    // The links of the names the record gave when last read, a link once per entry or list item
-    // giving its name.
-    std::vector<Links::const_iterator> links;
+    // The links of the names the record gave when last read.
+    std::vector<Link> links;
   };
 
   // Reads the pending and the shared records again.
   void settle(const CriticalSectionLock& held);
   // Drops the record's links and links the names its maps give now.
   void reread(const CriticalSectionLock& held, Plugin& record, Record& state);
-  void unlink(Record& state);
+  void link(GiversByName& map, std::string_view name, Plugin& record, Record& state);
+  void unlink(Plugin& record, Record& state);
   void appendReferrers(std::string_view name, std::unordered_set<Plugin*>& seen,
                        std::vector<Plugin*>& out) const;
 
-  Links links_;
+  // The names given exactly, and the parent names of the names given.
+  GiversByName named_;
+  GiversByName below_;
   std::unordered_map<Plugin*, Record> records_;
   std::unordered_set<Plugin*> pending_;
   std::unordered_set<Plugin*> shared_;

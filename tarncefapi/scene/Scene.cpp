@@ -21,6 +21,10 @@ Scene::Scene(std::string name, bool privateHelper)
 
 Scene::~Scene() { clear(); }
 
+// Out of line, so that the compiler does not pair the global allocation it would inline with this
+// class's own operator delete (which frees either kind) and warn of a mismatch.
+void* Scene::operator new(size_t size) { return ::operator new(size); }
+
 void* Scene::operator new(size_t size, FreshAddress) { return takeFreshSceneBlock(size); }
 
 void Scene::operator delete(void* block) noexcept {
@@ -87,10 +91,16 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
     std::string renamed = name;
     if (swapNamePrefix(renamed, oldName, target)) renames.emplace_back(name, std::move(renamed));
   };
-  if (findEntry(oldName) != plugins_.end()) addRename(oldName);
+  // The children's run usually starts right after the old name's own entry.
   const std::string childPrefix = oldName + "/";
-  for (auto child = plugins_.lower_bound(childPrefix);
-       child != plugins_.end() && child->first.compare(0, childPrefix.size(), childPrefix) == 0;
+  auto child = findEntry(oldName);
+  if (child != plugins_.end()) {
+    addRename(oldName);
+    ++child;
+  }
+  if (child == plugins_.end() || child->first < childPrefix)
+    child = plugins_.lower_bound(childPrefix);
+  for (; child != plugins_.end() && child->first.compare(0, childPrefix.size(), childPrefix) == 0;
        ++child)
     addRename(child->first);
   // A new name held by a record that stays where it is would be lost; one held by a record that
@@ -117,7 +127,7 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   }
   for (size_t i = 0; i < moved.size(); ++i) {
     moved[i].key() = renames[i].second;
-    moved[i].mapped()->setName(renames[i].second);
+    moved[i].mapped()->setName(renames[i].second, entryRemovals_);
     insertNode(moved[i], plugins_.lower_bound(moved[i].key()));
   }
 

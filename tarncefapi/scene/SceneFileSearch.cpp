@@ -70,14 +70,33 @@ bool replaceFileValues(const Plugin& plugin, TextMap& map, const FileIndex& inde
   return replaced;
 }
 
+namespace {
+
+// Whether replaceFileValues would replace an entry of the map: asked first through the read-only
+// view, so that a plugin with nothing to replace is not handed out for writing.
+bool holdsReplaceableFile(const Plugin& plugin, const TextMap& map, const FileIndex& index) {
+  for (const auto& [key, value] : map) {
+    const ParamInfo* meta = getPluginMeta(plugin.className(), key);
+    if (meta && meta->handler == "FileBrowserHandler" &&
+        index.find(fileNameOfPath(value)) != index.end())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Scene::searchForFiles(int depth, bool notify) {
   CriticalSectionLock guard(lock_);
   FileIndex index;
   for (const auto& folder : searchFolders_) indexFolderFiles(folder, index, depth);
   std::vector<PendingEvent> events;
   for (const auto& [name, plugin] : plugins_) {
-    const bool inParams = replaceFileValues(*plugin, plugin->params(guard), index);
-    const bool inUserData = replaceFileValues(*plugin, plugin->userData(guard), index);
+    const Plugin& reading = *plugin;
+    const bool inParams = holdsReplaceableFile(reading, reading.params(guard), index) &&
+                          replaceFileValues(*plugin, plugin->params(guard), index);
+    const bool inUserData = holdsReplaceableFile(reading, reading.userData(guard), index) &&
+                            replaceFileValues(*plugin, plugin->userData(guard), index);
     if ((inParams || inUserData) && notify)
       events.push_back({"pluginUpdated", {topLevelName(name)}});
   }

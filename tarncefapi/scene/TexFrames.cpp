@@ -137,9 +137,12 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   CriticalSectionLock guard(container.criticalSection());
   // Counted, so that the record outlives anything the frame plugins' replacement does.
   const PluginRef plugin = container.findPluginRef(pluginName);
-  if (!plugin || plugin->params(guard).count(param) == 0) return false;
+  if (!plugin) return false;
+  // Read through the read-only view; only the final store below writes.
+  const Plugin& reading = *plugin;
+  if (reading.params(guard).count(param) == 0) return false;
 
-  const TextMap& userData = plugin->userData(guard);
+  const TextMap& userData = reading.userData(guard);
   const bool gamma = plugin->linearWorkflow() && isColorParam(*plugin, param);
   const bool combine = !holds(userData, "texture_multiplier_mode", "0");
   const bool setParams = !holds(userData, "dont_set_frame_handler_params", "1");
@@ -157,7 +160,7 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   }
 
   // A value set on the parameter itself (by the host or an old file) goes into the frame's pieces.
-  const std::string current = plugin->params(guard).at(param);
+  const std::string current = reading.params(guard).at(param);
   if (setParams && !current.empty() && current != frameName) {
     TarnCefColor asColor;
     float asNumber;
@@ -214,7 +217,8 @@ bool refreshTexFrames(PluginContainer& container, Plugin& record) {
   const PluginRef plugin(&record);
   const std::string pluginName = plugin->name();
   std::vector<std::string> frameParams;
-  for (const auto& [key, value] : plugin->params(guard)) {
+  const Plugin& reading = *plugin;
+  for (const auto& [key, value] : reading.params(guard)) {
     const ParamInfo* meta = getPluginMeta(plugin->className(), key);
     if (meta && isFrameHandler(meta->handler)) frameParams.push_back(key);
   }

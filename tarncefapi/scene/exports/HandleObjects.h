@@ -40,9 +40,10 @@ struct TarnCefStringMapData {
 // clear the scene): the iterator keeps its plugin by a counted reference, the name the plugin had
 // there and the container's count of removed entries, and finds its place again by that name when
 // entries have gone since its last step. A plugin that left its place leaves the iterator standing
-// where its name was: it dereferences to null and the next step goes on with the first plugin
-// after that name. A plugin renamed from there is not visited again under its new name (children
-// that moved with it are visited where they are found).
+// where its name was: it dereferences to null and the next step goes on after that name. A plugin
+// renamed from there is not visited again under its new name; the children that moved with it are
+// each visited once: where the walk meets them, or, when they moved to names the walk has passed,
+// on a detour (in name order) taken before the walk goes on after the old name.
 struct TarnCefSceneIteratorData {
   explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
 
@@ -52,17 +53,28 @@ struct TarnCefSceneIteratorData {
   }
 
   TarnCef::ContainerLockHolder holder;
+  // The walk's place in the map; not used on a detour (the walk goes on after resumeAfter then).
   TarnCef::PluginContainer::PluginMap::const_iterator position;
-  // The plugin at the position (null past the end), or the one that left the scene from there.
+  // The plugin the iterator stands on (null past the end), or the one that left the scene from
+  // there.
   TarnCef::PluginRef current;
   // The name under which the iterator found that plugin.
   std::string currentName;
   // The plugins renamed away from under the iterator: skipped where the walk meets them again.
   std::unordered_map<const TarnCef::Plugin*, TarnCef::PluginRef> renamedAway;
+  // Children of a plugin renamed from under the iterator that moved to names the walk has passed,
+  // in name order, still to be visited; next is the first of them not taken yet.
+  std::vector<TarnCef::PluginRef> detour;
+  size_t detourNext = 0;
+  // The walk has passed every name up to this one and goes on after it once the detour is done;
+  // set while the iterator stands on a plugin that left its place or on the detour.
+  std::string resumeAfter;
   // The container's entryRemovals when the position was last known good.
   uint64_t removalsSeen = 0;
-  // The plugin left the scene: the position is the entry after its name.
+  // The plugin left its place: the iterator stands where it was.
   bool onRemoved = false;
+  // The plugin is one of the detour's.
+  bool onDetour = false;
 };
 
 // {container, plugin, map (parameters or user data), position, lock holder}. The plugin is held by
@@ -72,15 +84,20 @@ struct TarnCefParamIteratorData {
                            bool overUserData)
       : holder(container), plugin(&record), userData(overUserData) {}
 
-  // The walked map, read under the held lock; only while the holder is held.
-  TarnCef::TextMap& map() const {
+  // The walked map under the held lock, only while the holder is held: to read, and to write
+  // (which tells the plugin's scene that its values change).
+  const TarnCef::TextMap& readMap() const {
+    const TarnCef::Plugin& reading = *plugin;
+    return userData ? reading.userData(holder.guard()) : reading.params(holder.guard());
+  }
+  TarnCef::TextMap& writeMap() const {
     return userData ? plugin->userData(holder.guard()) : plugin->params(holder.guard());
   }
 
   TarnCef::ContainerLockHolder holder;
   TarnCef::PluginRef plugin;
   bool userData;
-  TarnCef::TextMap::iterator position;
+  TarnCef::TextMap::const_iterator position;
 };
 
 namespace TarnCef {

@@ -20,14 +20,14 @@ TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scen
   return exportCall(exportName, TarnCefParamIterator{nullptr}, [&] {
     auto it = std::make_unique<TarnCefParamIteratorData>(*scene, *plugin, userData);
     if (plugin->owner() != scene) return TarnCefParamIterator{nullptr};
-    auto& map = it->map();
+    const auto& map = it->readMap();
     it->position = atEnd ? map.end() : map.begin();
     return it.release();
   });
 }
 
 bool atEnd(TarnCefParamIterator it) {
-  return !it->holder.container() || it->position == it->map().end();
+  return !it->holder.container() || it->position == it->readMap().end();
 }
 
 }  // namespace
@@ -75,7 +75,11 @@ TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefStri
 
 void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) noexcept {
   if (!it || !value || atEnd(it)) return;
-  exportCall(__func__, [&] { it->position->second = value; });
+  exportCall(__func__, [&] {
+    // The empty erase turns the read position into a writable one of the same entry.
+    TarnCef::TextMap& map = it->writeMap();
+    map.erase(it->position, it->position)->second = value;
+  });
 }
 
 TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a, TarnCefParamIterator b) noexcept {

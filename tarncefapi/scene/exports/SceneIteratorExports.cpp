@@ -5,20 +5,40 @@
 
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 using TarnCef::cBool;
 using TarnCef::exportCall;
 
 namespace {
 
+using TarnCef::CriticalSectionLock;
+using TarnCef::Plugin;
+using TarnCef::PluginContainer;
+using TarnCef::PluginRef;
+
+// Whether the scene holds the record under the name.
+bool holdsAt(const PluginContainer& container, const CriticalSectionLock& held,
+             const std::string& name, const Plugin* record) {
+  const auto entry = container.findEntry(held, name);
+  return entry != container.plugins(held).end() && entry->second.get() == record;
+}
+
+// Whether the walk has passed the name (it is not after resumeAfter in the map's order).
+bool passed(TarnCefSceneIterator it, const std::string& name) {
+  return !it->plugins().key_comp()(it->resumeAfter, name);
+}
+
 // The plugin at the position becomes the iterator's own, past the plugins renamed away from under
-// it; the removals counted so far are seen.
-void standAt(TarnCefSceneIterator it,
-             TarnCef::PluginContainer::PluginMap::const_iterator position) {
+// it; the removals counted so far are seen, and no detour is left.
+void standAt(TarnCefSceneIterator it, PluginContainer::PluginMap::const_iterator position) {
   const auto end = it->plugins().end();
   while (position != end && it->renamedAway.count(position->second.get()) != 0) ++position;
   it->position = position;
   if (position == end) {
-    it->current = TarnCef::PluginRef();
+    it->current = PluginRef();
     it->currentName.clear();
   } else {
     it->current = position->second;
@@ -26,45 +46,105 @@ void standAt(TarnCefSceneIterator it,
   }
   it->removalsSeen = it->holder.container()->entryRemovals(it->holder.guard());
   it->onRemoved = false;
+  it->onDetour = false;
+  it->detour.clear();
+  it->detourNext = 0;
+  it->resumeAfter.clear();
+}
+
+// From a plugin that left its place or from one of the detour: the next plugin of the detour that
+// is still in the scene at a name the walk has passed (one renamed since to a later name is met by
+// the walk), else the first plugin after resumeAfter.
+void goOn(TarnCefSceneIterator it) {
+  const PluginContainer& container = *it->holder.container();
+  const CriticalSectionLock& held = it->holder.guard();
+  while (it->detourNext < it->detour.size()) {
+    const PluginRef& next = it->detour[it->detourNext++];
+    if (!holdsAt(container, held, next->name(), next.get()) || !passed(it, next->name())) continue;
+    it->current = next;
+    it->currentName = next->name();
+    it->position = it->plugins().end();
+    it->removalsSeen = container.entryRemovals(held);
+    it->onRemoved = false;
+    it->onDetour = true;
+    return;
+  }
+  standAt(it, it->plugins().upper_bound(it->resumeAfter));
+}
+
+// The iterator's plugin was renamed: its children moved with it, and those now at names the walk
+// has passed join the detour (those renamed before the iterator last looked were where they are
+// then, and the walk saw them or meets them). The detour stays in name order, each record once.
+void oweMovedChildren(TarnCefSceneIterator it, uint64_t renamedAfter) {
+  const auto& plugins = it->plugins();
+  const std::string prefix = it->current->name() + "/";
+  std::vector<PluginRef> detour(it->detour.begin() + static_cast<ptrdiff_t>(it->detourNext),
+                                it->detour.end());
+  std::unordered_set<const Plugin*> owed;
+  for (const PluginRef& record : detour) owed.insert(record.get());
+  const size_t before = detour.size();
+  for (auto child = plugins.lower_bound(prefix);
+       child != plugins.end() && child->first.compare(0, prefix.size(), prefix) == 0 &&
+       passed(it, child->first);
+       ++child) {
+    if (child->second->renamedAt() > renamedAfter && owed.insert(child->second.get()).second)
+      detour.push_back(child->second);
+  }
+  if (detour.size() == before) return;
+  const auto order = plugins.key_comp();
+  std::stable_sort(detour.begin(), detour.end(), [&](const PluginRef& a, const PluginRef& b) {
+    return order(a->name(), b->name());
+  });
+  it->detour = std::move(detour);
+  it->detourNext = 0;
 }
 
 // After entries left the map, the position may name a freed entry: it is found again under the
-// name the iterator found its plugin at, when the scene still holds the plugin there, else just
-// after that name (a plugin renamed meanwhile is remembered, so that the walk skips it later).
+// name the iterator found its plugin at, when the scene still holds the plugin there. Otherwise
+// the iterator stands where that name was: a plugin renamed meanwhile is remembered, so that the
+// walk skips it later, and its children that moved behind the walk are owed a visit.
 void refresh(TarnCefSceneIterator it) {
-  const TarnCef::PluginContainer* container = it->holder.container();
+  const PluginContainer* container = it->holder.container();
   if (!container) return;
-  const uint64_t removals = container->entryRemovals(it->holder.guard());
+  const CriticalSectionLock& held = it->holder.guard();
+  const uint64_t removals = container->entryRemovals(held);
   if (removals == it->removalsSeen) return;
+  const uint64_t renamedAfter = it->removalsSeen;
   it->removalsSeen = removals;
   const auto& plugins = it->plugins();
   if (!it->current) {
     it->position = plugins.end();
     return;
   }
-  const TarnCef::CriticalSectionLock& held = it->holder.guard();
-  const auto entry = container->findEntry(held, it->currentName);
-  if (entry != plugins.end() && entry->second == it->current) {
-    it->position = entry;
+  if (holdsAt(*container, held, it->currentName, it->current.get())) {
     it->onRemoved = false;
     it->renamedAway.erase(it->current.get());
+    if (!it->onDetour) {
+      it->position = container->findEntry(held, it->currentName);
+      it->detour.clear();
+      it->detourNext = 0;
+    }
     return;
   }
-  const auto moved = container->findEntry(held, it->current->name());
-  if (moved != plugins.end() && moved->second == it->current)
-    it->renamedAway.emplace(it->current.get(), it->current);
-  it->position = plugins.upper_bound(it->currentName);
+  if (!it->onDetour) {
+    it->resumeAfter = it->currentName;
+    it->position = plugins.upper_bound(it->currentName);
+  }
   it->onRemoved = true;
+  if (holdsAt(*container, held, it->current->name(), it->current.get())) {
+    if (!passed(it, it->current->name())) it->renamedAway.emplace(it->current.get(), it->current);
+    oweMovedChildren(it, renamedAfter);
+  }
 }
 
-TarnCefSceneIterator newSceneIterator(TarnCef::PluginContainer& container, bool atEnd) {
+TarnCefSceneIterator newSceneIterator(PluginContainer& container, bool atEnd) {
   auto* it = new TarnCefSceneIteratorData(container);
   standAt(it, atEnd ? it->plugins().end() : it->plugins().begin());
   return it;
 }
 
 bool atEnd(TarnCefSceneIterator it) {
-  return !it->holder.container() || it->position == it->plugins().end();
+  return !it->holder.container() || (!it->onDetour && it->position == it->plugins().end());
 }
 
 }  // namespace
@@ -86,8 +166,8 @@ TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) noexcept {
 void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
   if (!it || !it->holder.container()) return;
   refresh(it);
-  if (it->onRemoved) {
-    standAt(it, it->position);
+  if (it->onRemoved || it->onDetour) {
+    goOn(it);
   } else if (!atEnd(it)) {
     standAt(it, std::next(it->position));
   }
@@ -97,15 +177,16 @@ TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
   if (!it || !it->holder.container()) return nullptr;
   refresh(it);
   if (it->onRemoved || atEnd(it)) return nullptr;
-  return it->position->second.get();
+  return it->current.get();
 }
 
 TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIterator b) noexcept {
   if (!a || !b) return 1;
   refresh(a);
   refresh(b);
-  return cBool(a->holder.container() == b->holder.container() && a->position == b->position &&
-               a->onRemoved == b->onRemoved);
+  return cBool(a->holder.container() == b->holder.container() && a->onRemoved == b->onRemoved &&
+               a->onDetour == b->onDetour &&
+               (a->onDetour ? a->current == b->current : a->position == b->position));
 }
 
 TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept {
@@ -116,6 +197,10 @@ TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept
     copy->current = it->current;
     copy->currentName = it->currentName;
     copy->renamedAway = it->renamedAway;
+    copy->detour = it->detour;
+    copy->detourNext = it->detourNext;
+    copy->resumeAfter = it->resumeAfter;
+    copy->onDetour = it->onDetour;
     copy->removalsSeen = it->removalsSeen;
     copy->onRemoved = it->onRemoved;
     return copy;

@@ -109,6 +109,27 @@ TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
          ASSERT_TRUE(s.setParam("/z", "brdfs", "List()"));
        }},
       {"a value set again", [](Scene& s) { ASSERT_TRUE(s.setParam("/m1", "brdf", "/b2")); }},
+      {"many plugins giving one name",
+       [](Scene& s) {
+         for (int i = 0; i < 12; ++i) {
+           const std::string name = "/many" + std::to_string(i);
+           ASSERT_NE(s.newPlugin("MtlSingleBRDF", name, "material", false), nullptr);
+           ASSERT_TRUE(s.setParam(name, "brdf", "/b1"));
+         }
+       }},
+      {"some of the many deleted or pointed elsewhere",
+       [](Scene& s) {
+         for (int i = 0; i < 12; i += 2)
+           ASSERT_TRUE(s.deletePlugin("/many" + std::to_string(i), false, true, true));
+         ASSERT_TRUE(s.setParam("/many1", "brdf", "/b2"));
+       }},
+      {"a value set while the map handed out before it is still written",
+       [](Scene& s) {
+         CriticalSectionLock held(s.criticalSection());
+         TextMap& params = s.getPlugin("/m2")->params(held);
+         ASSERT_TRUE(s.setParam("/m2", "brdf", "/b2"));
+         params["brdf"] = "/b1";
+       }},
       {"typed setters and a raw write",
        [](Scene& s) {
          ASSERT_TRUE(s.getPlugin("/z")->setList("brdfs", {"/b1", "/b2/inner"}, false));
@@ -166,6 +187,60 @@ TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
     expectIndexAgreesWithWalk(*scene, step.step);
   }
   EXPECT_EQ(testing::paramOf(*scene, "/u", "brdf"), "");
+}
+
+// A scene whose pending records can be counted.
+class CountingScene : public Scene {
+ public:
+  using Scene::Scene;
+  size_t pendingReads() const { return referrers_.pendingCount(); }
+};
+
+// Records made and set one by one are read as they are set, and code that only reads values
+// does not hand them out for writing: the first question after either has nothing to read again.
+TEST(SceneReferrerIndex, BuildingAndReadingLeaveNothingToReadAgain) {
+  SceneRef held(new CountingScene("reading"));
+  auto& scene = static_cast<CountingScene&>(*held);
+  scene.newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+  scene.newPlugin("MtlSingleBRDF", "/m", "material", false);
+  scene.newPlugin("MtlZEMKOR", "/z", "material", false);
+  ASSERT_TRUE(scene.setParam("/m", "brdf", "/b"));
+  ASSERT_TRUE(scene.setParam("/z", "base_mtl", "/m"));
+  EXPECT_EQ(scene.pendingReads(), 0u) << "made and set record by record";
+  expectIndexAgreesWithWalk(scene, "made and set record by record");
+
+  const struct {
+    const char* name;
+    std::function<void(Scene&)> read;
+  } reads[] = {
+      {"a value read",
+       [](Scene& s) {
+         std::string value;
+         ASSERT_TRUE(s.getParam("/m", "brdf", value));
+       }},
+      {"plugin JSON written",
+       [](Scene& s) {
+         std::string json;
+         ASSERT_TRUE(s.getPluginJson("/z", json));
+         s.getPluginsJson(json);
+       }},
+      {"the string values collected",
+       [](Scene& s) {
+         std::set<std::string> texts;
+         s.collectStringValues(texts, std::nullopt);
+       }},
+      {"dependencies collected",
+       [](Scene& s) {
+         PluginContainer::PluginList list;
+         s.getDependencies("/z", list);
+         ASSERT_EQ(list.size(), 3u);
+       }},
+      {"files searched for with none to replace", [](Scene& s) { s.searchForFiles(1, false); }},
+  };
+  for (const auto& read : reads) {
+    read.read(scene);
+    EXPECT_EQ(scene.pendingReads(), 0u) << read.name;
+  }
 }
 
 // A container that shares another's records (as a preview scene does) sees their values change

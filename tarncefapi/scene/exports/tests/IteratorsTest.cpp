@@ -167,16 +167,28 @@ TEST_F(SceneIterators, ClearingOrReplacingPluginsMovesIteratorsPastThem) {
 
 // A walk whose thread changes the plugin it stands on at every step (or at one step): it goes on
 // after the plugin's old place, each other plugin is visited once and a renamed one never again.
+// The children of a renamed plugin move with it: to names the walk has passed too, or where it
+// still comes, or among plugins it has passed (which it does not visit again).
 TEST_F(SceneIterators, AWalkGoesOnAfterThePlaceOfThePluginItsThreadChanges) {
   using Change = std::function<void(TarnCefScene*, const std::string& name)>;
-  const auto renameTo = [](const char* prefix) -> Change {
-    return [prefix](TarnCefScene* s, const std::string& name) {
-      ASSERT_TRUE(TarnCef_sceneRenamePlugin(s, name.c_str(), (prefix + name.substr(2)).c_str()));
+  const auto rename = [](TarnCefScene* s, const std::string& from, const std::string& to) {
+    ASSERT_TRUE(TarnCef_sceneRenamePlugin(s, from.c_str(), to.c_str())) << from << " to " << to;
+  };
+  // "/p..." to "<prefix>..."; other names stay.
+  const auto renameTo = [rename](const char* prefix) -> Change {
+    return [prefix, rename](TarnCefScene* s, const std::string& name) {
+      if (name.compare(0, 2, "/p") == 0) rename(s, name, prefix + name.substr(2));
     };
   };
   const auto only = [](const char* which, Change change) -> Change {
     return [which, change](TarnCefScene* s, const std::string& name) {
       if (name == which) change(s, name);
+    };
+  };
+  const auto andThen = [](Change first, Change second) -> Change {
+    return [first, second](TarnCefScene* s, const std::string& name) {
+      first(s, name);
+      second(s, name);
     };
   };
   const Change deleteIt = [](TarnCefScene* s, const std::string& name) {
@@ -187,32 +199,84 @@ TEST_F(SceneIterators, AWalkGoesOnAfterThePlaceOfThePluginItsThreadChanges) {
     ASSERT_NE(TarnCef_sceneNewPlugin(s, name.c_str(), "LightSphere", 0), nullptr);
   };
   const std::vector<std::string> all{"/p0", "/p1", "/p2", "/p3", "/p4"};
+  const std::vector<std::string> nested{"/p0", "/p1", "/p1/c", "/p1/c/d", "/p2"};
   const struct {
     const char* name;
+    std::vector<std::string> made;
     Change change;
     std::vector<std::string> visited;
     std::vector<std::string> after;
   } cases[] = {
-      {"each renamed to a later name", renameTo("/q"), all, {"/q0", "/q1", "/q2", "/q3", "/q4"}},
-      {"each renamed to an earlier name", renameTo("/a"), all, {"/a0", "/a1", "/a2", "/a3", "/a4"}},
+      {"each renamed to a later name",
+       all,
+       renameTo("/q"),
+       all,
+       {"/q0", "/q1", "/q2", "/q3", "/q4"}},
+      {"each renamed to an earlier name",
+       all,
+       renameTo("/a"),
+       all,
+       {"/a0", "/a1", "/a2", "/a3", "/a4"}},
       {"one renamed past the others",
+       all,
        only("/p1", renameTo("/z")),
        all,
        {"/p0", "/p2", "/p3", "/p4", "/z1"}},
       {"one renamed between two later ones",
+       all,
        only("/p1", renameTo("/p2")),
        all,
        {"/p0", "/p2", "/p21", "/p3", "/p4"}},
-      {"each deleted", deleteIt, all, {}},
-      {"each replaced", replaceIt, all, all},
+      {"each deleted", all, deleteIt, all, {}},
+      {"each replaced", all, replaceIt, all, all},
       {"the scene cleared at the third",
+       all,
        only("/p2", [](TarnCefScene* s, const std::string&) { TarnCef_sceneClear(s); }),
        {"/p0", "/p1", "/p2"},
        {}},
+      {"each with its children renamed to a later name",
+       nested,
+       renameTo("/q"),
+       {"/p0", "/p1", "/p2", "/q1/c", "/q1/c/d"},
+       {"/q0", "/q1", "/q1/c", "/q1/c/d", "/q2"}},
+      {"each with its children renamed to an earlier name",
+       nested,
+       renameTo("/a"),
+       {"/p0", "/p1", "/a1/c", "/a1/c/d", "/p2"},
+       {"/a0", "/a1", "/a1/c", "/a1/c/d", "/a2"}},
+      {"one renamed among plugins the walk has passed",
+       {"/a1/x", "/p0", "/p1", "/p1/c", "/p2"},
+       only("/p1", renameTo("/a")),
+       {"/a1/x", "/p0", "/p1", "/a1/c", "/p2"},
+       {"/a1", "/a1/c", "/a1/x", "/p0", "/p2"}},
+      {"one renamed to an earlier name whose children sort after its old name",
+       {"/p-1", "/p-1/c", "/p0"},
+       only("/p-1", [rename](TarnCefScene* s, const std::string&) { rename(s, "/p-1", "/p"); }),
+       {"/p-1", "/p/c", "/p0"},
+       {"/p", "/p/c", "/p0"}},
+      {"a moved child renamed past the others on its detour",
+       nested,
+       andThen(only("/p1", renameTo("/a")),
+               only("/a1/c", [rename](TarnCefScene* s,
+                                      const std::string& name) { rename(s, name, "/z1"); })),
+       {"/p0", "/p1", "/a1/c", "/p2", "/z1/d"},
+       {"/a1", "/p0", "/p2", "/z1", "/z1/d"}},
+      {"a moved child renamed behind the walk again on its detour",
+       nested,
+       andThen(only("/p1", renameTo("/a")),
+               only("/a1/c", [rename](TarnCefScene* s,
+                                      const std::string& name) { rename(s, name, "/a0"); })),
+       {"/p0", "/p1", "/a1/c", "/a0/d", "/p2"},
+       {"/a0", "/a0/d", "/a1", "/p0", "/p2"}},
+      {"a moved child deleted on its detour",
+       nested,
+       andThen(only("/p1", renameTo("/a")), only("/a1/c", deleteIt)),
+       {"/p0", "/p1", "/a1/c", "/p2"},
+       {"/a1", "/p0", "/p2"}},
   };
   for (const auto& c : cases) {
     TarnCef_sceneClear(scene);
-    for (const auto& name : all) newPlugin(name.c_str(), "LightSphere");
+    for (const auto& name : c.made) newPlugin(name.c_str(), "LightSphere");
     std::vector<std::string> visited;
     OwnedSceneIterator it(TarnCef_sceneBegin(scene));
     OwnedSceneIterator end(TarnCef_sceneEnd(scene));
@@ -222,7 +286,7 @@ TEST_F(SceneIterators, AWalkGoesOnAfterThePlaceOfThePluginItsThreadChanges) {
       if (!plugin) continue;  // the place of a changed plugin that was the last one
       const std::string name = pluginName(plugin);
       visited.push_back(name);
-      ASSERT_LE(visited.size(), 2 * all.size()) << c.name << ": the walk does not end";
+      ASSERT_LE(visited.size(), 2 * c.made.size()) << c.name << ": the walk does not end";
       c.change(scene, name);
       if (TarnCef_sceneGetPlugin(scene, name.c_str()) != plugin) {
         EXPECT_EQ(TarnCef_sceneIteratorDeref(it.get()), nullptr)
