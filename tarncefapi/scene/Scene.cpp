@@ -21,6 +21,9 @@ Scene::Scene(std::string name, bool privateHelper)
 
 Scene::~Scene() { clear(); }
 
+// Out of line with the delete that pairs with it, so that the compiler sees the pair as one.
+void* Scene::operator new(size_t size) { return ::operator new(size); }
+
 void* Scene::operator new(size_t size, FreshAddress) { return takeFreshSceneBlock(size); }
 
 void Scene::operator delete(void* block) noexcept {

@@ -34,7 +34,7 @@ class Scene : public PluginContainer {
   // (FreshSceneAddresses), so that a deleted scene's pointer never names a later scene. Other
   // scenes come from the ordinary heap; either kind goes with delete.
   struct FreshAddress {};
-  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new(size_t size);
   static void* operator new(size_t size, FreshAddress);
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, FreshAddress) noexcept;
