@@ -10,13 +10,15 @@
 // tnmat: a multi-material over as many materials, each with a BRDF of its own), written by the
 // library's own writer into a private folder of the benchmark's; the library is handed their
 // Windows paths, as a host names them. The benchmark stays on the processor it starts on, so that
-// ours and the references run on the same one. Each figure is the median of 7
-// runs after an untimed one, the processor's caches emptied before each; prints the time per
+// ours and the references run on the same one. A file's load and its references are measured
+// together in rounds, each running every one of them once, the first of a round moving one place
+// on each time, after one untimed round; each figure is the median of its 7 rounds, printed with
+// the lowest and the highest, the processor's caches emptied before each run. Prints the time per
 // plugin beside both references with the ratios of their rates (goal for loadTNopt: at least 0.3
 // of pugixml's), the per-item growth and the peak memory.
 // Also saveTNmat of a material at the head of a reference chain of 500, 5000 and 50000 links
 // (names running with the references, and against them), beside pugixml writing the same
-// document (read from the saved file beforehand) to a file of its own.
+// document (read from the file the first save wrote) to a file of its own, in rounds the same way.
 #include "Scaling.h"
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
@@ -27,7 +29,9 @@
 #include <pugixml.hpp>
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,40 +118,35 @@ const std::string& pathOf(const char* kind, long count) {
   return g_paths[std::string(kind) + "/" + std::to_string(count)];
 }
 
-void loadFile(benchmark::State& state, const char* kind) {
-  // The library is handed the file's Windows path, as a host names it.
-  const std::string path = plat::toWindowsPath(pathOf(kind, state.range(0)));
-  const bool tnopt = std::string(kind) == "tnopt";
-  runWarmMedian(state, kRuns, [&]() -> double {
-    TarnCef::SceneRef scene(new TarnCef::Scene("load"));
-    std::string mainName;
-    TimedPart timed;
-    const bool loaded =
-        tnopt ? scene->loadTNopt(path, false) : scene->loadXmlFile(path, mainName, false);
-    const double seconds = timed.stop();
-    if (!loaded || (!tnopt && mainName != "/Multi")) state.SkipWithError("the file did not load");
-    return seconds;
-  });
+// One run of a load or a reference: its seconds, or -1 with the reason in `error`.
+using Run = std::function<double(std::string& error)>;
+
+double loadOnce(const std::string& windowsPath, bool tnopt, std::string& error) {
+  TarnCef::SceneRef scene(new TarnCef::Scene("load"));
+  std::string mainName;
+  TimedPart timed;
+  const bool loaded = tnopt ? scene->loadTNopt(windowsPath, false)
+                            : scene->loadXmlFile(windowsPath, mainName, false);
+  const double seconds = timed.stop();
+  if (!loaded || (!tnopt && mainName != "/Multi")) {
+    error = "the file did not load";
+    return -1;
+  }
+  return seconds;
 }
 
-void BM_LoadTnopt(benchmark::State& state) { loadFile(state, "tnopt"); }
-void BM_LoadTnmat(benchmark::State& state) { loadFile(state, "tnmat"); }
-
-void pugixmlParse(benchmark::State& state, const char* kind) {
-  const std::string& path = pathOf(kind, state.range(0));
-  runWarmMedian(state, kRuns, [&]() -> double {
-    pugi::xml_document document;
-    TimedPart timed;
-    const auto result = document.load_file(path.c_str());
-    const double seconds = timed.stop();
-    if (!result) state.SkipWithError("pugixml failed");
-    benchmark::DoNotOptimize(document.first_child());
-    return seconds;
-  });
+double pugixmlParseOnce(const std::string& path, std::string& error) {
+  pugi::xml_document document;
+  TimedPart timed;
+  const auto result = document.load_file(path.c_str());
+  const double seconds = timed.stop();
+  if (!result) {
+    error = "pugixml failed";
+    return -1;
+  }
+  benchmark::DoNotOptimize(document.first_child());
+  return seconds;
 }
-
-void BM_PugixmlTnopt(benchmark::State& state) { pugixmlParse(state, "tnopt"); }
-void BM_PugixmlTnmat(benchmark::State& state) { pugixmlParse(state, "tnmat"); }
 
 // The lean loader's record of one plugin.
 struct LeanRecord {
@@ -206,17 +205,17 @@ size_t leanLoad(const std::string& path, std::vector<LeanRecord>& records,
   return records.size();
 }
 
-void leanReference(benchmark::State& state, const char* kind) {
-  const std::string& path = pathOf(kind, state.range(0));
-  runWarmMedian(state, kRuns, [&]() -> double {
-    std::vector<LeanRecord> records;
-    std::unordered_map<std::string, size_t> index;
-    TimedPart timed;
-    const size_t count = leanLoad(path, records, index);
-    const double seconds = timed.stop();
-    if (count == 0) state.SkipWithError("the lean loader read nothing");
-    return seconds;
-  });
+double leanOnce(const std::string& path, std::string& error) {
+  std::vector<LeanRecord> records;
+  std::unordered_map<std::string, size_t> index;
+  TimedPart timed;
+  const size_t count = leanLoad(path, records, index);
+  const double seconds = timed.stop();
+  if (count == 0) {
+    error = "the lean loader read nothing";
+    return -1;
+  }
+  return seconds;
 }
 
 // A chain of `count` multi-materials, each naming the next; `against`: the names run the other way.
@@ -234,77 +233,153 @@ std::string chainPath(long count, bool against) {
   return g_folder->file((against ? "against" : "with") + std::to_string(count) + ".tnmat");
 }
 
-void saveChain(benchmark::State& state, bool against) {
-  const long count = state.range(0);
+// The median run of a load or reference at a size, the lowest and highest of its rounds, the page
+// faults of the median run, or the error of a run that went wrong.
+struct Figure {
+  double seconds = 0;
+  double lowest = 0;
+  double highest = 0;
+  long faults = 0;
+  std::string error;
+};
+std::map<std::string, Figure> g_figures;  // by "BM_Name/size"
+
+std::string figureKey(const std::string& name, long size) {
+  return name + "/" + std::to_string(size);
+}
+
+// Runs every one of the named runs once per round, one untimed round and then kRuns timed ones,
+// the first of a round moving one place on each time, so that each figure meets the same moments
+// of a machine whose speed drifts as the others; keeps each one's figure.
+void measureInRounds(long size, const std::vector<std::pair<std::string, Run>>& runs) {
+  std::vector<std::vector<std::pair<double, long>>> timed(runs.size());
+  for (int round = -1; round < kRuns; ++round) {
+    for (size_t step = 0; step < runs.size(); ++step) {
+      const size_t which = (step + static_cast<size_t>(round + 1)) % runs.size();
+      Figure& figure = g_figures[figureKey(runs[which].first, size)];
+      if (!figure.error.empty()) continue;
+      const double seconds = runs[which].second(figure.error);
+      if (round >= 0 && figure.error.empty())
+        timed[which].emplace_back(seconds, TimedPart::lastFaults());
+    }
+  }
+  for (size_t which = 0; which < runs.size(); ++which) {
+    Figure& figure = g_figures[figureKey(runs[which].first, size)];
+    auto& times = timed[which];
+    if (times.empty()) continue;
+    std::sort(times.begin(), times.end());
+    figure.seconds = times[times.size() / 2].first;
+    figure.faults = times[times.size() / 2].second;
+    figure.lowest = times.front().first;
+    figure.highest = times.back().first;
+  }
+}
+
+// The loads of a kind and size beside their references.
+void measureLoads(const char* kind, long size) {
+  const std::string& path = pathOf(kind, size);
+  // The library is handed the file's Windows path, as a host names it.
+  const std::string windowsPath = plat::toWindowsPath(path);
+  const bool tnopt = std::string(kind) == "tnopt";
+  const std::string suffix = tnopt ? "Tnopt" : "Tnmat";
+  measureInRounds(
+      size,
+      {{"BM_Load" + suffix,
+        [&](std::string& error) { return loadOnce(windowsPath, tnopt, error); }},
+       {"BM_Pugixml" + suffix, [&](std::string& error) { return pugixmlParseOnce(path, error); }},
+       {"BM_Lean" + suffix, [&](std::string& error) { return leanOnce(path, error); }}});
+}
+
+// The saves of a chain, the names with the references or against them, beside pugixml writing the
+// document the first save wrote.
+void measureSaves(long count, bool against) {
   TarnCef::SceneRef scene = makeChain(count, against);
   const std::string head = numbered("link", against ? count - 1 : 0);
   const std::string path = chainPath(count, against);
-  runWarmMedian(state, count >= 50000 ? 3 : kRuns, [&]() -> double {
-    TimedPart timed;
-    const bool saved = scene->saveTNmat(head, path, std::nullopt, std::nullopt);
-    const double seconds = timed.stop();
-    if (!saved) state.SkipWithError("the chain was not saved");
-    return seconds;
-  });
-}
-
-void BM_SaveTnmatChain(benchmark::State& state) { saveChain(state, false); }
-void BM_SaveTnmatChainAgainst(benchmark::State& state) { saveChain(state, true); }
-
-// The reference: pugixml writing the same document (the file saved above, parsed first).
-void pugixmlSaveChain(benchmark::State& state, bool against) {
-  const long count = state.range(0);
+  const std::string pugixmlPath = g_folder->file("pugixml" + std::to_string(count) + ".tnmat");
   pugi::xml_document document;
-  if (!document.load_file(chainPath(count, against).c_str())) {
-    state.SkipWithError("no saved chain to read");
-    return;
-  }
-  const std::string path = g_folder->file("pugixml" + std::to_string(count) + ".tnmat");
-  runWarmMedian(state, count >= 50000 ? 3 : kRuns, [&]() -> double {
-    TimedPart timed;
-    const bool saved = document.save_file(path.c_str());
-    const double seconds = timed.stop();
-    if (!saved) state.SkipWithError("pugixml did not save");
-    return seconds;
-  });
+  bool read = false;
+  const std::string suffix = against ? "Against" : "";
+  measureInRounds(count,
+                  {{"BM_SaveTnmatChain" + suffix,
+                    [&](std::string& error) {
+                      TimedPart timed;
+                      const bool saved = scene->saveTNmat(head, path, std::nullopt, std::nullopt);
+                      const double seconds = timed.stop();
+                      if (!saved) error = "the chain was not saved";
+                      return saved ? seconds : -1;
+                    }},
+                   {"BM_PugixmlSaveChain" + suffix, [&](std::string& error) {
+                      // The untimed round saves the chain before the reference first runs.
+                      if (!read && !(read = static_cast<bool>(document.load_file(path.c_str())))) {
+                        error = "no saved chain to read";
+                        return -1.0;
+                      }
+                      TimedPart timed;
+                      const bool saved = document.save_file(pugixmlPath.c_str());
+                      const double seconds = timed.stop();
+                      if (!saved) error = "pugixml did not save";
+                      return saved ? seconds : -1;
+                    }}});
 }
 
-void BM_PugixmlSaveChain(benchmark::State& state) { pugixmlSaveChain(state, false); }
-void BM_PugixmlSaveChainAgainst(benchmark::State& state) { pugixmlSaveChain(state, true); }
+// Reports one figure; the first benchmark of its group to run measures the whole group.
+void reportFigure(benchmark::State& state, const std::string& name,
+                  const std::function<void()>& measureGroup) {
+  const std::string key = figureKey(name, state.range(0));
+  if (!g_figures.count(key)) measureGroup();
+  const Figure& figure = g_figures[key];
+  for (auto _ : state) {
+    if (!figure.error.empty()) {
+      state.SkipWithError(figure.error.c_str());
+      return;
+    }
+    state.SetIterationTime(figure.seconds);
+    state.counters["faults"] = static_cast<double>(figure.faults);
+  }
+}
 
-void BM_LeanTnopt(benchmark::State& state) { leanReference(state, "tnopt"); }
-void BM_LeanTnmat(benchmark::State& state) { leanReference(state, "tnmat"); }
+void registerFigure(const std::string& name, long size, std::function<void()> measureGroup) {
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [name, measureGroup](benchmark::State& state) { reportFigure(state, name, measureGroup); })
+      ->Arg(size)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
 
-// Each size's load right beside its references, so that a machine whose speed drifts during the
-// run compares figures taken close together.
 void registerBenchmarks() {
-  const std::pair<const char*, void (*)(benchmark::State&)> order[] = {
-      {"BM_LoadTnopt", BM_LoadTnopt},       {"BM_PugixmlTnopt", BM_PugixmlTnopt},
-      {"BM_LeanTnopt", BM_LeanTnopt},       {"BM_LoadTnmat", BM_LoadTnmat},
-      {"BM_PugixmlTnmat", BM_PugixmlTnmat}, {"BM_LeanTnmat", BM_LeanTnmat}};
   for (long size : kSizes) {
-    for (const auto& [name, function] : order) {
-      benchmark::RegisterBenchmark(name, function)
-          ->Arg(size)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+    for (const char* kind : {"tnopt", "tnmat"}) {
+      const std::string suffix = std::string(kind) == "tnopt" ? "Tnopt" : "Tnmat";
+      for (const char* name : {"BM_Load", "BM_Pugixml", "BM_Lean"})
+        registerFigure(name + suffix, size, [kind, size] { measureLoads(kind, size); });
     }
   }
-  // Each reference reads the file its save wrote just before.
-  const std::pair<const char*, void (*)(benchmark::State&)> chains[] = {
-      {"BM_SaveTnmatChain", BM_SaveTnmatChain},
-      {"BM_PugixmlSaveChain", BM_PugixmlSaveChain},
-      {"BM_SaveTnmatChainAgainst", BM_SaveTnmatChainAgainst},
-      {"BM_PugixmlSaveChainAgainst", BM_PugixmlSaveChainAgainst}};
   for (long links : kChainSizes) {
-    for (const auto& [name, function] : chains) {
-      benchmark::RegisterBenchmark(name, function)
-          ->Arg(links)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+    for (bool against : {false, true}) {
+      const std::string suffix = against ? "Against" : "";
+      for (const char* name : {"BM_SaveTnmatChain", "BM_PugixmlSaveChain"})
+        registerFigure(name + suffix, links, [links, against] { measureSaves(links, against); });
     }
+  }
+}
+
+// Each figure's median with the lowest and highest of its rounds, in milliseconds.
+void printSpread(const char* title, const std::vector<std::string>& names,
+                 const std::vector<long>& sizes) {
+  std::printf("\n%s: median [lowest, highest] of %d rounds, ms\n", title, kRuns);
+  for (long size : sizes) {
+    std::printf("  %6ld", size);
+    for (const std::string& name : names) {
+      const auto it = g_figures.find(figureKey(name, size));
+      if (it == g_figures.end() || !it->second.error.empty()) continue;
+      const Figure& f = it->second;
+      std::printf("   %s %.3f [%.3f, %.3f]", name.c_str() + 3, f.seconds * 1e3, f.lowest * 1e3,
+                  f.highest * 1e3);
+    }
+    std::printf("\n");
   }
 }
 
@@ -353,6 +428,12 @@ int main(int argc, char** argv) {
   printScaling(reporter, "saveTNmat of a reference chain, names against the references", "link",
                "BM_SaveTnmatChainAgainst", "BM_PugixmlSaveChainAgainst",
                "pugixml writing the same document", kChainSizes);
+  printSpread("tnopt loads", {"BM_LoadTnopt", "BM_PugixmlTnopt", "BM_LeanTnopt"}, kSizes);
+  printSpread("tnmat loads", {"BM_LoadTnmat", "BM_PugixmlTnmat", "BM_LeanTnmat"}, kSizes);
+  printSpread("saveTNmat chains",
+              {"BM_SaveTnmatChain", "BM_PugixmlSaveChain", "BM_SaveTnmatChainAgainst",
+               "BM_PugixmlSaveChainAgainst"},
+              kChainSizes);
   printPeakMemory("bench_scene_files");
   g_folder.reset();
   return 0;

@@ -26,12 +26,13 @@ inline bool tagIs(const PXML& script, int element, const char* word) {
   return tag && TUtils::equalsIgnoreCase(tag, word);
 }
 
+// The children of the element in document order. Each list is made with one allocation where it
+// can: dialogs are read child list by child list, and growing small lists by a few slots at a
+// time made several blocks for each.
 inline std::vector<int> childrenOf(const PXML& script, int parent) {
-  PList<int> list;
+  PList<int> list(32);
   script.getChildren(parent, list);
-  std::vector<int> children;
-  for (int i = 0; i < list.count(); ++i) children.push_back(list.at(i));
-  return children;
+  return std::vector<int>(list.data(), list.data() + list.count());
 }
 
 // The first child whose tag is the word, ASCII case ignored; -1 when none.
@@ -63,12 +64,15 @@ struct WordFlag {
 template <size_t N>
 unsigned wordFlags(const char* list, const WordFlag (&table)[N]) {
   unsigned flags = 0;
-  PArray<TUtils::CharString> words;
-  TUtils::splitText(list, ';', words);
-  for (const TUtils::CharString& word : words) {
+  if (!list) return flags;
+  for (const char* word = list; *word;) {
+    const char* end = word;
+    while (*end && *end != ';') ++end;
     for (const WordFlag& entry : table) {
-      if (keywordIs(word.text(), entry.word)) flags |= entry.flag;
+      if (TUtils::bytesEqualIgnoreCase(word, static_cast<int>(end - word), entry.word))
+        flags |= entry.flag;
     }
+    word = *end ? end + 1 : end;
   }
   return flags;
 }

@@ -39,4 +39,7 @@ struct FieldSpec {
   // Copies make new tooltip and style texts of their own (null stays null).
   FieldSpec(const FieldSpec& other);
   FieldSpec& operator=(const FieldSpec& other);
+  // Moves take the texts over.
+  FieldSpec(FieldSpec&& other) noexcept = default;
+  FieldSpec& operator=(FieldSpec&& other) noexcept = default;
 };

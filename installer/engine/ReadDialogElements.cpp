@@ -1,5 +1,7 @@
 // The dialog parsers of a dialog's elements: fields, static controls, buttons and triggers.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
@@ -87,11 +89,23 @@ bool readsAsOne(const PXML& script, int element, const char* name) {
   return intAttribute(script, element, name, 0) == 1;
 }
 
+// Gives the list room for the elements that pass the test, at once and no more: a dialog's lists
+// hold a handful of records each, so growing by a fixed step reserved many times what they hold.
+template <typename T, typename Test>
+void reserveFor(PArray<T>& list, const std::vector<int>& elements, Test passes) {
+  int n = list.count();
+  for (int e : elements) n += passes(e) ? 1 : 0;
+  list.reserve(n);
+}
+
 }  // namespace
 
 int Installer::readFields(DialogSpec& dialog) {
-  for (int e : childrenOf(script, dialog.elementIndex)) {
-    if (!tagIs(script, e, "Field")) continue;
+  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const auto isField = [this](int e) { return tagIs(script, e, "Field"); };
+  reserveFor(dialog.fields, children, isField);
+  for (int e : children) {
+    if (!isField(e)) continue;
     auto attr = [&](const char* name) { return script.getAttribute(e, name); };
     auto colour = [&](const char* name) { return colourTheme.colourFromText(attr(name)); };
     dialog.fields.append(FieldSpec(
@@ -108,11 +122,18 @@ int Installer::readFields(DialogSpec& dialog) {
 }
 
 int Installer::readControls(DialogSpec& dialog) {
+  // The static controls among the children, each with its kind.
+  std::vector<std::pair<int, int>> controls;
   for (int e : childrenOf(script, dialog.elementIndex)) {
     const int kind = controlKind(tagOf(script, e));
-    if (kind == 0) continue;
+    if (kind != 0 && script.getAttribute(e, "x") && script.getAttribute(e, "y"))
+      controls.emplace_back(e, kind);
+  }
+  dialog.controls.reserve(dialog.controls.count() + static_cast<int>(controls.size()));
+  for (const auto& control : controls) {
+    const int e = control.first;
+    const int kind = control.second;
     auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    if (!attr("x") || !attr("y")) continue;
     std::string text;
     const bool hasText = controlText(script.elementAt(e).text, &text);
     dialog.controls.append(ControlSpec(
@@ -127,11 +148,17 @@ int Installer::readControls(DialogSpec& dialog) {
 }
 
 int Installer::readButtons(DialogSpec& dialog) {
-  for (int e : childrenOf(script, dialog.elementIndex)) {
-    if (!tagIs(script, e, "Button")) continue;
+  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const auto isButton = [this](int e) {
+    const char* label = script.elementAt(e).text;
+    return tagIs(script, e, "Button") && label && *label && script.getAttribute(e, "x") &&
+           script.getAttribute(e, "y");
+  };
+  reserveFor(dialog.buttons, children, isButton);
+  for (int e : children) {
+    if (!isButton(e)) continue;
     const char* label = script.elementAt(e).text;
     auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    if (!label || !*label || !attr("x") || !attr("y")) continue;
 
     unsigned flags = 0;
     int shift = 0;
@@ -185,8 +212,12 @@ int Installer::readButtons(DialogSpec& dialog) {
 }
 
 int Installer::readTriggers(DialogSpec& dialog) {
-  for (int e : childrenOf(script, dialog.elementIndex)) {
-    if (!tagIs(script, e, "Trigger")) continue;
+  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const auto isTrigger = [this](int e) { return tagIs(script, e, "Trigger"); };
+  // The triggers that are not kept are few; room for all of them is room enough.
+  reserveFor(dialog.triggers, children, isTrigger);
+  for (int e : children) {
+    if (!isTrigger(e)) continue;
     auto attr = [&](const char* name) { return script.getAttribute(e, name); };
     const unsigned moments = wordFlags(attr("EvaluateOn"), kTriggerMoments);
 

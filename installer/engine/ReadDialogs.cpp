@@ -1,6 +1,8 @@
 // The dialog parsers: the dialogs of the install script (Dialogs, or UninstallDialogs when
 // uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script
 // that declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
+#include <utility>
+
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
 #include "tutils/TextSplit.h"
@@ -46,6 +48,9 @@ void addDefaultElements(DialogSpec& dialog) {
 
 void readRetain(const PXML& script, int element, DialogSpec& dialog) {
   if (const char* retain = script.getAttribute(element, "Retain")) {
+    int names = 1;
+    for (const char* p = retain; *p; ++p) names += *p == ';' ? 1 : 0;
+    dialog.retain.reserve(dialog.retain.count() + names);
     TUtils::splitText(retain, ';', dialog.retain);
   }
 }
@@ -59,7 +64,9 @@ int Installer::readDialogs(bool uninstall) {
   // Buttons declared so far, in this dialog, its sub-dialogs and every dialog before it.
   int buttonTotal = 0;
   int error = 0;
-  for (int element : childrenOf(script, list)) {
+  const std::vector<int> elements = childrenOf(script, list);
+  dialogs.reserve(dialogs.count() + static_cast<int>(elements.size()));
+  for (int element : elements) {
     if (error != 0) break;
     DialogSpec dialog = readDialogSpec(element);
     readRetain(script, element, dialog);
@@ -76,7 +83,7 @@ int Installer::readDialogs(bool uninstall) {
       }
     }
     if (buttonTotal == 0) addDefaultElements(dialog);
-    dialogs.append(dialog);
+    dialogs.append(std::move(dialog));
   }
   return error;
 }
@@ -99,7 +106,9 @@ int Installer::readTaskList(DialogSpec& dialog) {
     logDebug("ERROR: Could NOT find <TaskList> tag! (parent: %s)", dialog.name.c_str());
     return -1;
   }
-  for (int task : childrenOf(script, list)) {
+  const std::vector<int> tasks = childrenOf(script, list);
+  dialog.tasks.reserve(dialog.tasks.count() + static_cast<int>(tasks.size()));
+  for (int task : tasks) {
     dialog.tasks.append(TaskSpec(tagOf(script, task), script.getAttribute(task, "CurrentLabel"),
                                  script.getAttribute(task, "FinishLabel"),
                                  script.getAttribute(task, "UnreachedLabel"),
@@ -120,6 +129,7 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
   }
 
   const std::vector<int> elements = childrenOf(script, list);
+  dialog.subDialogs.reserve(dialog.subDialogs.count() + dialog.tasks.count());
   int buttons = 0;
   for (int taskIndex = 0; taskIndex < dialog.tasks.count(); ++taskIndex) {
     const TaskSpec& task = dialog.tasks.at(taskIndex);
@@ -141,7 +151,7 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
     readControls(sub);
     buttons += readButtons(sub);
     readTriggers(sub);
-    dialog.subDialogs.append(sub);
+    dialog.subDialogs.append(std::move(sub));
   }
   if (dialog.subDialogs.count() == 0) {
     logDebug(

@@ -23,4 +23,13 @@ inline bool equalsIgnoreCase(const char* a, const char* b) {
   return asciiLower(*a) == asciiLower(*b);
 }
 
+// Whether the `length` bytes at `bytes` are the text, ignoring ASCII case.
+inline bool bytesEqualIgnoreCase(const char* bytes, int length, const char* text) {
+  int i = 0;
+  for (; i < length && text[i] != '\0'; ++i) {
+    if (asciiLower(bytes[i]) != asciiLower(text[i])) return false;
+  }
+  return i == length && text[i] == '\0';
+}
+
 }  // namespace TUtils

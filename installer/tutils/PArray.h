@@ -102,6 +102,20 @@ class PArray {
     appendSlot() = std::move(copy);
   }
 
+  // Moves value to the end: a fresh slot is made from it rather than made empty and then assigned.
+  void append(T&& value) {
+    T moved(std::move(value));  // value may live in this array's storage, which the growth frees
+    const int n = (count_ > 0 ? count_ : 0) + 1;
+    if (n > capacity_) reallocate(grownCapacity(n, false));
+    if (live_ < n) {
+      new (data_ + n - 1) T(std::move(moved));
+      live_ = n;
+    } else {
+      data_[n - 1] = std::move(moved);
+    }
+    count_ = n;
+  }
+
   // Count and capacity 0; every live slot destroyed and the storage freed.
   void clear() {
     release(data_, live_, capacity_);

@@ -1,13 +1,13 @@
 #include "tutils/PXMLAttributes.h"
 
+#include "tutils/AsciiChars.h"
+
 namespace {
 
 bool sameNameIgnoringCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    char ca = *a, cb = *b;
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
+    const char ca = TUtils::asciiLower(*a);
+    if (ca != TUtils::asciiLower(*b)) return false;
     if (ca == '\0') return true;
   }
 }
@@ -39,8 +39,12 @@ void PXMLAttributes::appendBytes(const char* name, int nameLength, const char* v
 
 PXMLAttribute* PXMLAttributes::find(const char* name) {
   if (!name) return nullptr;
+  // Readers ask for many names an element does not have: most pairs differ at the first byte.
+  const char first = TUtils::asciiLower(*name);
   for (int i = pairs.count() - 1; i >= 0; --i) {
-    if (sameNameIgnoringCase(pairs.at(i).name, name)) return &pairs.at(i);
+    const char* candidate = pairs.at(i).name;
+    if (TUtils::asciiLower(*candidate) == first && sameNameIgnoringCase(candidate, name))
+      return &pairs.at(i);
   }
   return nullptr;
 }

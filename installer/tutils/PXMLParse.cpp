@@ -148,14 +148,20 @@ int PXML::parseTag(PXMLElement& element, const char* content, int length) {
   // the tag: each pair spends at least "=" and two quotes on what the terminators need.
   list.pool.reserve(static_cast<int>(end - nameEnd));
   p = nameEnd;
-  std::vector<char> value;
+  // Values are decoded on the stack; only a long one takes a block of its own.
+  char shortValue[256];
+  std::vector<char> longValue;
   for (;;) {
     const int read = nextTagPair(p, end, pair);
     if (read <= 0) return read;
-    value.resize(static_cast<size_t>(pair.valueLength) + 1);
+    char* value = shortValue;
+    if (pair.valueLength >= static_cast<int>(sizeof shortValue)) {
+      longValue.resize(static_cast<size_t>(pair.valueLength) + 1);
+      value = longValue.data();
+    }
     const int valueLength =
-        decodeEntities(pair.value, pair.valueLength, value.data(), pair.valueLength + 1);
-    list.appendBytes(pair.name, pair.nameLength, value.data(), valueLength);
+        decodeEntities(pair.value, pair.valueLength, value, pair.valueLength + 1);
+    list.appendBytes(pair.name, pair.nameLength, value, valueLength);
   }
 }
 

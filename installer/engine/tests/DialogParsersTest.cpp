@@ -119,4 +119,85 @@ TEST_F(EngineDialogParsers, DefaultsFollowTheButtonsDeclaredSoFar) {
   EXPECT_STREQ(t.engine.getButton(3, 2, -1)->label, "&Back");
 }
 
+TEST_F(EngineDialogParsers, EachListIsSizedByWhatItHolds) {
+  // Elements that are not kept (a control without x, a button without a label, a trigger without
+  // a moment) take no record; the kept ones keep their order and texts.
+  ASSERT_EQ(read("<R><Dialogs>"
+                 "<A Special='HasSubDialogs' Retain='Logo;;Title'>"
+                 "<Field Label='One'>V1</Field><Field Label='Two'>V2</Field>"
+                 "<Field Label='Three'>V3</Field>"
+                 "<Text y='1'>no x</Text><Text x='1' y='1'>a\\nb</Text><Image x='2' y='2'/>"
+                 "<Button x='1' y='1'></Button><Button x='1' y='1' Name='Next'>Next</Button>"
+                 "<Trigger Value='v'/><Trigger EvaluateOn='End' Value='w'/>"
+                 "<TaskList><T1/><T2/><T3/></TaskList>"
+                 "<SubDialogs><T3><Field Label='Sub'>S</Field></T3><T1/></SubDialogs>"
+                 "</A><B/></Dialogs></R>"),
+            0);
+  ASSERT_EQ(t.engine.getDialogCount(), 2);
+  const DialogSpec& a = *t.engine.getDialog(0, -1);
+  EXPECT_STREQ(a.name, "A");
+  ASSERT_EQ(a.fields.count(), 3);
+  EXPECT_STREQ(a.fields.at(2).label, "Three");
+  EXPECT_STREQ(a.fields.at(2).variable, "V3");
+  ASSERT_EQ(a.controls.count(), 2);
+  EXPECT_STREQ(a.controls.at(0).textOrNull(), "a\r\nb");
+  EXPECT_STREQ(a.controls.at(1).textOrNull(), "");
+  ASSERT_EQ(a.buttons.count(), 1);
+  EXPECT_STREQ(a.buttons.at(0).label, "Next");
+  ASSERT_EQ(a.triggers.count(), 1);
+  EXPECT_STREQ(a.triggers.at(0).value, "w");
+  ASSERT_EQ(a.retain.count(), 3);
+  EXPECT_STREQ(a.retain.at(2).text(), "Title");
+  ASSERT_EQ(a.tasks.count(), 3);
+  // Sub-dialogs in the order of their tasks, each with its task's index.
+  ASSERT_EQ(a.subDialogs.count(), 2);
+  EXPECT_STREQ(a.subDialogs.at(0).name, "T1");
+  EXPECT_EQ(a.subDialogs.at(0).taskIndex, 0);
+  EXPECT_STREQ(a.subDialogs.at(1).name, "T3");
+  EXPECT_EQ(a.subDialogs.at(1).taskIndex, 2);
+  EXPECT_STREQ(a.subDialogs.at(1).fields.at(0).label, "Sub");
+
+  // Room for what the lists hold, not a fixed number of records each.
+  EXPECT_EQ(a.fields.capacity(), 3);
+  EXPECT_EQ(a.controls.capacity(), 2);
+  EXPECT_EQ(a.buttons.capacity(), 1);
+  EXPECT_EQ(a.retain.capacity(), 3);
+  EXPECT_EQ(a.tasks.capacity(), 3);
+  EXPECT_LE(a.triggers.capacity(), 2);
+  EXPECT_LE(a.subDialogs.capacity(), 3);
+  EXPECT_EQ(a.subDialogs.at(1).fields.capacity(), 1);
+  // A dialog that holds nothing has no storage for its lists.
+  const DialogSpec& b = *t.engine.getDialog(1, -1);
+  EXPECT_EQ(b.fields.capacity(), 0);
+  EXPECT_EQ(b.triggers.capacity(), 0);
+  EXPECT_EQ(b.retain.capacity(), 0);
+}
+
+TEST_F(EngineDialogParsers, SpecialWords) {
+  // Words between semicolons, ASCII case ignored; a word with anything around it is no word.
+  const struct {
+    const char* special;
+    unsigned flags;
+  } cases[] = {
+      {"HasSubDialogs", kDialogHasSubDialogs},
+      {"busy;AUTONEXT", kDialogBusy | kDialogAutoNext},
+      {";Finish;;", kDialogFinish},
+      {"1", kDialogBadFinish},
+      {"BadFinish;Busy;Automated;WeakCondition",
+       kDialogBadFinish | kDialogBusy | kDialogAutomated | kDialogWeakCondition},
+      {"Busy ; Finish", 0},
+      {"Finish2;Fin;11", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.special);
+    TestEngine fresh;
+    fresh.engine.script.parse(
+        (std::string("<R><Dialogs><A Special='") + c.special + "'/></Dialogs></R>").c_str());
+    fresh.engine.readDialogs(false);
+    ASSERT_EQ(fresh.engine.getDialogCount(), 1);
+    EXPECT_EQ(fresh.engine.getDialog(0, -1)->flags, c.flags);
+  }
+}
+
 }  // namespace

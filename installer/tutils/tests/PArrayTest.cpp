@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tutils/CharString.h"
@@ -90,6 +91,32 @@ TEST(TUtilsPArray, AppendingAnElementOfTheSameArray) {
   for (int i = 0; i < 5; ++i) a.append(a.at(0));  // each append grows the storage
   EXPECT_EQ(a.count(), 6);
   EXPECT_STREQ(a.at(5).text(), "first");
+}
+
+TEST(TUtilsPArray, AppendingAMovedValue) {
+  // A moved value takes the next slot, raw or still live beyond the count, and leaves its source
+  // empty; the text's share count shows that nothing was copied or lost.
+  CharString shared("kept");
+  PArray<CharString> a(2);
+  a.append(CharString(shared));  // into raw storage
+  a.append(CharString("b"));
+  a.resize(1);  // slot 1 stays live
+  CharString moved(shared);
+  a.append(std::move(moved));  // into the live slot
+  EXPECT_TRUE(moved.isNull());
+  ASSERT_EQ(a.count(), 2);
+  EXPECT_STREQ(a.at(1).text(), "kept");
+  EXPECT_EQ(shared.shareCount(), 3);
+
+  // Its own element, the storage growing under it.
+  a.append(std::move(a.at(0)));
+  ASSERT_EQ(a.count(), 3);
+  EXPECT_EQ(a.capacity(), 4);
+  EXPECT_TRUE(a.at(0).isNull());
+  EXPECT_STREQ(a.at(2).text(), "kept");
+  EXPECT_EQ(shared.shareCount(), 3);
+  a.clear();
+  EXPECT_EQ(shared.shareCount(), 1);
 }
 
 TEST(TUtilsPArray, FilledConstructorCopyAndSwap) {
