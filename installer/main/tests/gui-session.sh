@@ -1,8 +1,8 @@
 # Shared part of the installer's graphical tests on a virtual X server (sourced by the gui-*.sh
-# scripts beside it and the toolkit tests' fields-walk.sh, which run under xvfb-run): packing the
-# sample, starting the packed installer in a machine root of its own, holding its copy step,
-# finding its pages and windows, pressing keys, taking pictures, and looking at the machine
-# afterwards.
+# scripts beside it and the toolkit tests' fields-walk.sh, each on a server of its own started by
+# run-on-xvfb.sh): packing the sample, starting the packed installer in a machine root of its own,
+# holding its copy step, finding its pages and windows, pressing keys, taking pictures, and looking
+# at the machine afterwards.
 #
 # The scripts take the same arguments:
 #   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>

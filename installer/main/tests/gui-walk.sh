@@ -12,7 +12,7 @@
 set -eu
 
 if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
-  GUI_TEST_ON_XVFB=1 exec xvfb-run -a -n "$((100 + $$ % 900))" -s "-screen 0 1024x768x24" "$0" "$@"
+  GUI_TEST_ON_XVFB=1 exec "$(dirname "$0")/../../ui/gui/tests/run-on-xvfb.sh" 1024x768x24 "$0" "$@"
 fi
 
 . "$(dirname "$0")/gui-session.sh"

@@ -13,7 +13,7 @@
 set -eu
 
 if [ -z "${FIELDS_WALK_ON_XVFB:-}" ]; then
-  FIELDS_WALK_ON_XVFB=1 exec xvfb-run -a -n "$((100 + $$ % 900))" -s "-screen 0 1024x768x24" "$0" "$@"
+  FIELDS_WALK_ON_XVFB=1 exec "$(dirname "$0")/run-on-xvfb.sh" 1024x768x24 "$0" "$@"
 fi
 
 . "$(dirname "$0")/../../../main/tests/gui-session.sh"

@@ -1,10 +1,9 @@
 #!/bin/sh
-# Runs a graphical test program on a virtual X server of its own (a free display number is picked,
-# searched from one that depends on the process, so that tests started together in parallel rarely
-# race for the same number). Listing the tests needs no display.
+# Runs a graphical test program on a virtual X server of its own (run-on-xvfb.sh). Listing the
+# tests needs no display.
 for arg in "$@"; do
   case "$arg" in
     --gtest_list_tests) exec "$@" ;;
   esac
 done
-exec xvfb-run -a -n "$((100 + $$ % 900))" -s "-screen 0 1280x1024x24" "$@"
+exec "$(dirname "$0")/run-on-xvfb.sh" 1280x1024x24 "$@"

@@ -5,7 +5,7 @@
 set -eu
 gallery=$1
 out=$2
-exec xvfb-run -a -n "$((100 + $$ % 900))" -s "-screen 0 1024x768x24" sh -c '
+exec "$(dirname "$0")/../run-on-xvfb.sh" 1024x768x24 sh -c '
   set -eu
   fifo=$(mktemp -u)
   mkfifo "$fifo"
