@@ -3,7 +3,9 @@
 #   run-on-xvfb.sh <width>x<height>x<depth> <command> [arguments...]
 # The server picks a free display number itself (-displayfd) and is ready once it has written it,
 # so that graphical tests started together never race for a number. Only this user's clients get
-# in: the server takes the cookie of an authority file made here, which the command is given.
+# in: the server takes the cookie of an authority file made here, which the command is given. The
+# server does not reset when its last client goes: a program started right after another ended
+# (or was killed) would otherwise meet the reset and find no display.
 # The command's exit code is this script's (1 when the server does not start).
 set -u
 
@@ -26,7 +28,7 @@ trap 'exit 130' INT
 : >"$dir/authority"
 echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(mcookie)" |
   xauth -q -f "$dir/authority" nmerge - || exit 1
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$dir/authority" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$dir/authority" \
   3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 tries=0
