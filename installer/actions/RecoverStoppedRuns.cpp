@@ -61,6 +61,7 @@
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/ProgramPath.h"
+#include "tutils/TerminalPrint.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -176,7 +177,7 @@ void tell(InstallerUI* ui, const std::string& line) {
     return;
   }
   if (ui) ui->messageBox(line.c_str(), 1);
-  std::printf("%s\n", line.c_str());
+  TUtils::printfLaidOut("%s\n", line.c_str());
   std::fflush(stdout);
 }
 

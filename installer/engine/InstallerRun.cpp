@@ -16,6 +16,7 @@
 #include "tutils/PBufStream.h"
 #include "tutils/PConsole.h"
 #include "tutils/PathText.h"
+#include "tutils/TerminalPrint.h"
 #include "tutils/WholeFile.h"
 #include "ui/InstallerUI.h"
 
@@ -64,7 +65,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     const std::string summary = ui->isGraphical() ? getFailureSummary() : std::string();
     if (!summary.empty()) {
       ui->messageBox(summary.c_str(), 1);
-      std::printf("%s\n", summary.c_str());
+      TUtils::printfLaidOut("%s\n", summary.c_str());
       std::fflush(stdout);
     }
     ui->end();

@@ -19,6 +19,7 @@
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 #include "tutils/TempFolders.h"
+#include "tutils/TerminalPrint.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource cl
   if (level > 0) {
     char folder[TUtils::kPathBufferSize] = {};
     if (tempDirectory(folder, sizeof folder) != 0) {
-      std::printf("ERROR: Failed to obtain temp directory for Installer debug log");
+      TUtils::printLaidOut("ERROR: Failed to obtain temp directory for Installer debug log");
     } else {
       std::tm now{};
       if (!(clock ? clock(&now) : systemLocalTime(&now))) now = std::tm{};
@@ -101,10 +102,10 @@ int openDebugLog(PFileConsole* console, int optionLevel, PConsole::TimeSource cl
         created = createExclusively(folder);
       }
       if (created && console->open(folder, 0) == 0) {
-        std::printf("Installer debug log file:\n\t%s\n", folder);
+        TUtils::printfLaidOut("Installer debug log file:\n\t%s\n", folder);
         if (openedPath) *openedPath = folder;
       } else {
-        std::printf("ERROR: Failed to create installer debug log file:\n\t%s\n", folder);
+        TUtils::printfLaidOut("ERROR: Failed to create installer debug log file:\n\t%s\n", folder);
       }
       std::fflush(stdout);
     }

@@ -32,6 +32,7 @@
 #include "tutils/ParamList.h"
 #include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
+#include "tutils/TerminalPrint.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -43,7 +44,7 @@ void tellUser(EntryServices& services, bool graphical, const char* text, unsigne
   if (graphical) {
     services.messageBox(text, kCaption, style);
   } else {
-    std::printf("%s\n", text);
+    TUtils::printfLaidOut("%s\n", text);
     std::fflush(stdout);
   }
 }
@@ -419,7 +420,7 @@ int wmain(int argc, char** argv, EntryServices& services) {
   collectArguments(arguments, argc > 1 ? argv + 1 : nullptr, argc - 1);
   TUtils::ParamList parameters;
   if (parameters.parseArgs(arguments) == -1) {
-    std::printf("ERROR: Command line couldn't be parsed. Exiting!\n");
+    TUtils::printLaidOut("ERROR: Command line couldn't be parsed. Exiting!\n");
     std::fflush(stdout);
     return -1;
   }
@@ -460,7 +461,7 @@ int wmain(int argc, char** argv, EntryServices& services) {
           "the installer and select \"Run as Administrator...\"",
           kCaption, kMessageIconWarning);
     } else {
-      std::printf("This program requires administrative privileges.\n");
+      TUtils::printLaidOut("This program requires administrative privileges.\n");
       std::fflush(stdout);
     }
     result = -1;

@@ -1,7 +1,8 @@
 // The installer on a real terminal (tmux), driven as a user drives it: the licence paged to the
 // terminal's height (also when the terminal is resized between two pages), each kind of question,
-// a password that never shows, CTRL-C at a question, the terminal settings restored afterwards, and
-// standard output redirected to a file (no paging). The product is the console sample.
+// a password that never shows, CTRL-C at a question, the terminal settings restored afterwards,
+// standard output redirected to a file (no paging), and every line laid out to a narrow terminal
+// in whole words. The product is the console sample.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "TmuxSession.h"
+#include "tutils/TerminalColumns.h"
 #include "plat/FileOps.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
@@ -157,6 +159,74 @@ TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
                 readHostFile(kSample + "/" + name))
         << name;
   }
+}
+
+// The words of the text (cut at blanks and line ends).
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// An installation walked on a terminal of the given columns (and rows enough for each text to
+// fit on one page): a folder that is not a full path refused and asked again, then the defaults.
+// The terminal's whole output, or "" when the walk went wrong (the failure reported).
+std::string walkOnTerminalOf(int columns) {
+  TerminalRun run(columns, 200);
+  if (!run.ok()) {
+    ADD_FAILURE() << "tmux is needed (scripts/install-deps.sh)";
+    return "";
+  }
+  TmuxSession& t = *run.terminal;
+  const auto seen = [&](const std::string& text, int count = 1) {
+    if (t.waitFor(text, count)) return true;
+    ADD_FAILURE() << "at " << columns << " columns, waiting for " << text << "\n---\n"
+                  << t.output();
+    return false;
+  };
+  // Each prompt is waited for by its last words, which stay on one line at any width.
+  if (!seen(kEnterPrompt)) return "";
+  t.type("");
+  if (!seen(kNextPage)) return "";
+  t.type("");
+  if (!seen("yes): ")) return "";
+  t.type("yes");
+  if (!seen(kEnterPrompt, 2)) return "";
+  t.type("");
+  if (!seen(kNextPage, 2)) return "";
+  t.type("");
+  if (!seen("Files\\Tarn]:")) return "";
+  t.type("Tarn");
+  if (!seen("Files\\Tarn]:", 2)) return "";
+  for (const char* answer : {"", "", "", "Ada", "key"}) t.type(answer);
+  if (!seen("is ready.") || !t.waitForEnd()) return "";
+  EXPECT_EQ(t.exitStatus(), "0") << t.output();
+  return t.output();
+}
+
+// On a terminal of 50 columns every line the installer prints fits, and its words are those of the
+// same walk on a terminal wide enough for every line, in the same order: no word was cut (the
+// report had "please enter an" / "other"). A prompt laid out on two lines takes its answer after
+// its last word.
+TEST(InstallerConsoleTerminal, ANarrowTerminalGetsEveryLineInWholeWords) {
+  const std::string narrow = walkOnTerminalOf(50);
+  ASSERT_FALSE(narrow.empty());
+  const std::string wide = walkOnTerminalOf(250);
+  ASSERT_FALSE(wide.empty());
+  for (const std::string& line : linesOf(narrow)) {
+    EXPECT_LE(TUtils::utf8TerminalColumns(line.data(), line.size()), 50) << "'" << line << "'";
+  }
+  EXPECT_EQ(wordsOf(narrow), wordsOf(wide)) << narrow << "\n---\n" << wide;
+  // The lines that the wide terminal shows as one were laid out again on the narrow one.
+  EXPECT_NE(narrow.find("\nyes): yes\n"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("Welcome to the installation of Tarn for SketchUp\n3.1.07."),
+            std::string::npos)
+      << narrow;
+  EXPECT_NE(wide.find("ERROR: The folder \"Tarn\" is not a full path (such as C:\\Folder): please "
+                      "enter another."),
+            std::string::npos)
+      << wide;
 }
 
 TEST(InstallerConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {

@@ -6,6 +6,7 @@
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PXML.h"
+#include "tutils/TerminalPrint.h"
 
 Automated::Automated(const char* configFile, bool uninstall)
     : configFile_(configFile), uninstall_(uninstall) {}
@@ -14,7 +15,7 @@ int Automated::init() {
   if (configFile_.empty()) return 1;
   const char* path = configFile_.c_str();
   if (!TUtils::fileExists(path)) {
-    std::printf("The file \"%s\" does not exist! Please specify existing file!\n", path);
+    TUtils::printfLaidOut("The file \"%s\" does not exist! Please specify existing file!\n", path);
     std::fflush(stdout);
     return 0;
   }
@@ -22,7 +23,7 @@ int Automated::init() {
   // A file cut short (its writing stopped half way) would give the values it lost their
   // defaults.
   if (xml.loadFile(path) != 0 || !xml.complete() || xml.findNext("DefValues", -1) < 0) {
-    std::printf(
+    TUtils::printfLaidOut(
         "The file \"%s\" is not a propper XML installation config file. The installation can "
         "not continue!\n",
         path);
@@ -50,16 +51,16 @@ int Automated::askChoice(const char*, int defaultIndex, const PArray<TUtils::Cha
 }
 
 void Automated::pause(const char* text) {
-  std::fputs(text ? text : "", stdout);
+  TUtils::printLaidOut(text ? text : "");
   std::fflush(stdout);
 }
 
 int Automated::finish(bool error) {
   const char* un = uninstall_ ? "un" : "";
   if (!error) {
-    std::printf("Automatic %sinstallation was successful!\n", un);
+    TUtils::printfLaidOut("Automatic %sinstallation was successful!\n", un);
   } else {
-    std::printf("The automatic %sinstaller has encountered an ERROR!\n", un);
+    TUtils::printfLaidOut("The automatic %sinstaller has encountered an ERROR!\n", un);
   }
   std::fflush(stdout);
   return 1;

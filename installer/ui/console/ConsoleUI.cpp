@@ -11,6 +11,7 @@
 #include "engine/FieldSpec.h"
 #include "engine/InstallExchangeInfo.h"
 #include "plat/ConsoleInput.h"
+#include "tutils/TerminalPrint.h"
 #include "ui/console/CheckboxField.h"
 #include "ui/console/DirectoryField.h"
 #include "ui/console/InputProvider.h"
@@ -32,7 +33,7 @@ constexpr int kNoDialogCondition = 2;
 
 constexpr int64_t kPageBlockSize = 1024;
 
-void print(const char* text) { std::fputs(text, stdout); }
+void print(const char* text) { TUtils::printLaidOut(text); }
 void flush() { std::fflush(stdout); }
 
 }  // namespace
@@ -96,14 +97,14 @@ int ConsoleUI::end() {
   if (failed) {
     const std::string summary = engine_->getFailureSummary();
     if (!summary.empty()) {
-      std::printf("%s\n", summary.c_str());
+      TUtils::printfLaidOut("%s\n", summary.c_str());
       flush();
     }
   }
   // A cancelled run ends with what became of its changes (its exit code says it failed).
   const std::string cancelled = engine_ ? engine_->getCancelledLine() : std::string();
   if (!cancelled.empty()) {
-    std::printf("%s\n", cancelled.c_str());
+    TUtils::printfLaidOut("%s\n", cancelled.c_str());
     flush();
   }
   if (!inputProvider_) return 0;
@@ -184,7 +185,7 @@ int ConsoleUI::setStatusText(const char* text) {
   if (!kept.empty() && kept.back() == '\n') kept.pop_back();
   statusText_ = kept;
   if (!statusLine_) {
-    std::printf("%s\n", statusText_.c_str());
+    TUtils::printfLaidOut("%s\n", statusText_.c_str());
     flush();
   }
   return 0;
@@ -193,7 +194,7 @@ int ConsoleUI::setStatusText(const char* text) {
 int ConsoleUI::addLogLine(const char* text, bool) {
   takeCancelRequest();
   if (quiet_ || !text) return 0;
-  std::printf("%s\n", text);
+  TUtils::printfLaidOut("%s\n", text);
   return 0;
 }
 
@@ -235,7 +236,7 @@ void ConsoleUI::clearStatusLine() {
   if (quiet_) return;
   statusLine_ = false;
   print("\r");
-  std::printf("%*s", static_cast<int>(kStatusLineWidth), "");
+  print(std::string(kStatusLineWidth, ' ').c_str());
   print("\r");
   flush();
   print("\n");

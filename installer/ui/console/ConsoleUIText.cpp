@@ -11,6 +11,7 @@
 #include "tutils/ConsoleOutput.h"
 #include "tutils/Diagnostics.h"
 #include "tutils/TerminalColumns.h"
+#include "tutils/TerminalPrint.h"
 #include "tutils/Utf8Decode.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/console/InputProvider.h"
@@ -100,7 +101,7 @@ int ConsoleUI::showSubDialog(int dialog, int subDialog) {
         if (!control->condition.empty() && !engine_->evaluateCondition(control->condition)) break;
         if (entryStatusLine) clearStatusLine();
         const char* text = control->textOrNull();
-        std::printf("%s\n", text ? text : "");
+        TUtils::printfLaidOut("%s\n", text ? text : "");
         std::fflush(stdout);
         if (entryStatusLine) statusLine_ = true;
         ++nextControl_;
@@ -184,7 +185,7 @@ void ConsoleUI::page(const char* text) {
   int rows = 0;
   bool paging = !quiet_ && consoleSize(&columns, &rows) && rows > 2;
   if (!paging) {
-    std::fputs(text, stdout);
+    TUtils::printLaidOut(text);
     std::fflush(stdout);
     return;
   }
@@ -193,11 +194,11 @@ void ConsoleUI::page(const char* text) {
   pageBuilder_.clear();
   // Prints the page and waits; false when the run was aborted meanwhile (the rest is dropped).
   auto pageBreak = [&]() {
-    std::fputs(pageBuilder_.text() ? pageBuilder_.text() : "", stdout);
+    TUtils::printLaidOut(pageBuilder_.text() ? pageBuilder_.text() : "");
     pageBuilder_.clear();
     if (inputProvider_) inputProvider_->promptAndWait(kNextPagePrompt);
     checkInputEnded();
-    std::fputs("\n\n\n", stdout);
+    TUtils::printLaidOut("\n\n\n");
     std::fflush(stdout);
     used = 0;
     if (engine_->isAborted()) return false;
@@ -224,7 +225,7 @@ void ConsoleUI::page(const char* text) {
     if (paging) used += lineRows;
     if (paging && used >= height && !pageBreak()) return;
   }
-  if (pageBuilder_.text()) std::fputs(pageBuilder_.text(), stdout);
+  if (pageBuilder_.text()) TUtils::printLaidOut(pageBuilder_.text());
   pageBuilder_.clear();
   if (paging && used != 0) pageBreak();
   std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "engine/TextCut.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
+#include "tutils/TerminalPrint.h"
 #include "tutils/TextClean.h"
 #include "ui/console/InputProvider.h"
 
@@ -41,7 +42,7 @@ int askTextField(const FieldSpec* field, InputProvider* provider, InstallExchang
       engine->failRun((refusal + " for \"" + field->label.c_str() + "\"").c_str());
       return -1;
     }
-    std::printf("%s: please enter another.\n", refusal.c_str());
+    TUtils::printfLaidOut("%s: please enter another.\n", refusal.c_str());
     std::fflush(stdout);
   }
   engine->setVariable(field->variable, answer.data());

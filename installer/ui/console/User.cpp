@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/CancelRequest.h"
 #include "engine/TextCut.h"
 #include "plat/ConsoleInput.h"
+#include "tutils/TerminalPrint.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ int User::init() { return 1; }
 void User::endOfInput() {
   inputEnded_ = true;
   abortFlag_.exchange(1);
-  std::fputs("\n", stdout);
+  TUtils::printLaidOut("\n");
   flushOut();
 }
 
@@ -98,6 +100,8 @@ bool User::readLine(std::string& line, size_t maxBytes) {
     endOfInput();
     return false;
   }
+  // The Enter that ended the line took the cursor to the start of the next one.
+  if (r == plat::ConsoleRead::kDone) TUtils::terminalLineEnded();
   return r == plat::ConsoleRead::kDone && !aborted();
 }
 
@@ -150,19 +154,21 @@ int User::askString(const char* prompt, char* answer, int size, const char* curr
   // it is shown.
   std::unique_ptr<plat::ConsoleNoEcho> noEcho;
   if (!echo) noEcho = std::make_unique<plat::ConsoleNoEcho>();
-  std::fputs(prompt ? prompt : "", stdout);
+  // The prompt is printed in one piece, so that it is laid out as one line.
+  std::string asked = prompt ? prompt : "";
   const char* shown = isSet(current) ? current : isSet(defaultValue) ? defaultValue : nullptr;
   if (!shown) {
-    std::fputs(":", stdout);
+    asked += ":";
   } else {
     // A question without echo asks for a secret: its value is never shown.
-    std::printf(" [%s]:", echo ? shown : kHiddenValue);
+    asked = asked + " [" + (echo ? shown : kHiddenValue) + "]:";
   }
+  TUtils::printLaidOut(asked);
   std::string text;
   const size_t maxBytes = static_cast<size_t>(size - 1);
   const bool read = echo ? readLine(text, maxBytes) : readHidden(text, maxBytes);
   if (!echo && !inputEnded_) {
-    std::fputs("\n", stdout);
+    TUtils::printLaidOut("\n");
     flushOut();
   }
   if (!read || aborted()) return 0;
@@ -178,15 +184,10 @@ int User::askYesNo(const char* prompt, int defaultWord, const char* first, const
                    unsigned char caseMode, unsigned char prefixMode) {
   first = first ? first : "";
   second = second ? second : "";
-  std::printf("%s (", prompt ? prompt : "");
-  if (defaultWord == 0) {
-    std::printf("[%s] or %s", first, second);
-  } else if (defaultWord == 1) {
-    std::printf("%s or [%s]", first, second);
-  } else {
-    std::printf("%s or %s", first, second);
-  }
-  std::fputs("): ", stdout);
+  const std::string firstShown = defaultWord == 0 ? std::string("[") + first + "]" : first;
+  const std::string secondShown = defaultWord == 1 ? std::string("[") + second + "]" : second;
+  TUtils::printLaidOut(std::string(prompt ? prompt : "") + " (" + firstShown + " or " +
+                       secondShown + "): ");
   for (;;) {
     std::string line;
     if (!readLine(line, kYesNoAnswerBytes)) return -1;
@@ -197,7 +198,7 @@ int User::askYesNo(const char* prompt, int defaultWord, const char* first, const
       const bool isSecond = answerMatches(line, second, caseMode, prefixMode);
       if (isFirst != isSecond) return isFirst ? 0 : 1;
     }
-    std::printf("Please, answer with %s or %s: ", first, second);
+    TUtils::printfLaidOut("Please, answer with %s or %s: ", first, second);
   }
 }
 
@@ -206,10 +207,10 @@ int User::askChoice(const char* prompt, int defaultIndex, const PArray<TUtils::C
   const int count = choices.count();
   auto isEnabled = [&](int i) { return !enabled || enabled[i] != 0; };
   if (defaultIndex < 0 || defaultIndex >= count || !isEnabled(defaultIndex)) defaultIndex = -1;
-  std::printf("%s\n", prompt ? prompt : "");
+  TUtils::printfLaidOut("%s\n", prompt ? prompt : "");
   for (int i = 0; i < count; ++i) {
     const char* label = choices.at(i).text();
-    std::printf("  %d) %s\n", i + 1, label ? label : "");
+    TUtils::printfLaidOut("  %d) %s\n", i + 1, label ? label : "");
   }
   // Nothing to choose from: no answer can be valid.
   if (count == 0) {
@@ -217,9 +218,9 @@ int User::askChoice(const char* prompt, int defaultIndex, const PArray<TUtils::C
     return -1;
   }
   for (;;) {
-    std::printf("Enter your choice [1-%d", count);
-    if (defaultIndex >= 0) std::printf(", default is %d", defaultIndex + 1);
-    std::fputs("]: ", stdout);
+    std::string asked = "Enter your choice [1-" + std::to_string(count);
+    if (defaultIndex >= 0) asked += ", default is " + std::to_string(defaultIndex + 1);
+    TUtils::printLaidOut(asked + "]: ");
     std::string line;
     if (!readLine(line, kChoiceAnswerBytes)) return -1;
     if (line.empty()) {
@@ -231,9 +232,9 @@ int User::askChoice(const char* prompt, int defaultIndex, const PArray<TUtils::C
     char* end = nullptr;
     const long n = std::strtol(line.c_str(), &end, 10);
     if (end == line.c_str() || errno == ERANGE || n < 1 || n > count) {
-      std::printf("Please, answer with a number (1 to %d)\n", count);
+      TUtils::printfLaidOut("Please, answer with a number (1 to %d)\n", count);
     } else if (!isEnabled(static_cast<int>(n) - 1)) {
-      std::printf("Choice %d is disabled, choose something else!\n", static_cast<int>(n));
+      TUtils::printfLaidOut("Choice %d is disabled, choose something else!\n", static_cast<int>(n));
     } else {
       return static_cast<int>(n) - 1;
     }
@@ -241,13 +242,13 @@ int User::askChoice(const char* prompt, int defaultIndex, const PArray<TUtils::C
 }
 
 void User::pause(const char* text) {
-  std::printf("%s\nPress Enter to continue...", text ? text : "");
+  TUtils::printfLaidOut("%s\nPress Enter to continue...", text ? text : "");
   std::string line;
   readLine(line, kEnterAnswerBytes);
 }
 
 void User::promptAndWait(const char* text) {
-  std::fputs(text ? text : "", stdout);
+  TUtils::printLaidOut(text ? text : "");
   std::string line;
   readLine(line, kEnterAnswerBytes);
 }

@@ -2,68 +2,13 @@
 // sets): a page of the terminal's height at a time, the size asked again after each page.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
 #include "ConsoleFixture.h"
+#include "ScopedTerminalStdout.h"
 
 namespace {
-
-// Standard output on a pseudo-terminal of the given size while it lives.
-class ScopedTerminalStdout {
- public:
-  ScopedTerminalStdout(int columns, int rows) {
-    std::fflush(stdout);
-    struct winsize size = {};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    ::fcntl(master_, F_SETFL, O_NONBLOCK);
-    saved_ = ::dup(STDOUT_FILENO);
-    ::dup2(slave_, STDOUT_FILENO);
-  }
-  ~ScopedTerminalStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDOUT_FILENO);
-      ::close(saved_);
-    }
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
-  ScopedTerminalStdout(const ScopedTerminalStdout&) = delete;
-  ScopedTerminalStdout& operator=(const ScopedTerminalStdout&) = delete;
-
-  bool ok() const { return master_ >= 0; }
-  void resize(int columns, int rows) {
-    struct winsize size = {};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-  }
-  // What the terminal received, its line ends turned back into line feeds.
-  std::string output() {
-    std::fflush(stdout);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != '\r') out += buffer[i];
-      }
-    }
-    return out;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  int saved_ = -1;
-};
 
 std::string rtfLines(int count) {
   std::string rtf = "{\\rtf1 ";
@@ -148,13 +93,15 @@ TEST(ConsolePaging, NoPagesOnTinyTerminalsInQuietModeOrAfterAnAbort) {
 
 // A line wider than the terminal fills more than one of its rows: a page holds the rows of the
 // terminal's height, so the first lines of a page never scroll away before its prompt. Wide
-// (East Asian) characters take two columns each.
+// (East Asian) characters take two columns each. A word wider than the terminal is broken at its
+// last column by the console itself (where the terminal would break it), in as many rows.
 TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
   const std::string longWord(30, 'w');
   std::string wide;
   for (int i = 0; i < 12; ++i) wide += "\\u20013?";
   std::string wideOut;
-  for (int i = 0; i < 12; ++i) wideOut += "\xE4\xB8\xAD";
+  for (int i = 0; i < 12; ++i) wideOut += (i == 10 ? "\n" : "") + std::string("\xE4\xB8\xAD");
+  const std::string longWordOut = std::string(20, 'w') + "\n" + std::string(10, 'w');
   struct Case {
     const char* name;
     std::string rtf;
@@ -163,13 +110,13 @@ TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
   const Case cases[] = {
       {"a 30-column line ends a page of 4 rows",
        "{\\rtf1 l1\\par l2\\par " + longWord + "\\par l4\\par l5}",
-       "l1\nl2\n" + longWord + "\n\n\n\nl4\nl5\n\n\n\n"},
+       "l1\nl2\n" + longWordOut + "\n\n\n\nl4\nl5\n\n\n\n"},
       {"24 columns of wide characters end a page of 4 rows",
        "{\\rtf1 l1\\par l2\\par " + wide + "\\par l4\\par l5}",
        "l1\nl2\n" + wideOut + "\n\n\n\nl4\nl5\n\n\n\n"},
       {"a 30-column line that no longer fits starts the next page",
        "{\\rtf1 l1\\par l2\\par l3\\par " + longWord + "\\par l5}",
-       "l1\nl2\nl3\n\n\n\n" + longWord + "\nl5\n\n\n\n"},
+       "l1\nl2\nl3\n\n\n\n" + longWordOut + "\nl5\n\n\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,95 @@
+#include "tutils/TerminalPrint.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/Env.h"
+#include "plat/Terminal.h"
+#include "tutils/TerminalLayout.h"
+
+namespace TUtils {
+
+namespace {
+
+// The columns assumed on a terminal that tells neither its size nor COLUMNS.
+constexpr int kDefaultColumns = 80;
+// A formatted text of up to this many bytes is made without an allocation of its own.
+constexpr size_t kLocalFormatBytes = 1024;
+
+std::mutex& cursorMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+TerminalLayout& cursor() {
+  static TerminalLayout layout;
+  return layout;
+}
+
+// The positive number the text holds (digits alone), or 0.
+int positiveNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+int terminalLineColumns() {
+  if (!plat::stdoutIsTerminal()) return 0;
+  int columns = 0;
+  if (plat::terminalSize(&columns, nullptr) && columns > 0) return columns;
+  const std::optional<std::string> variable = plat::getEnv("COLUMNS");
+  const int fromVariable = variable ? positiveNumber(*variable) : 0;
+  return fromVariable > 0 ? fromVariable : kDefaultColumns;
+}
+
+void printLaidOut(std::string_view text) {
+  const int columns = terminalLineColumns();
+  std::lock_guard<std::mutex> lock(cursorMutex());
+  if (columns > 0) {
+    const std::string laidOut = cursor().layOut(text, columns);
+    std::fwrite(laidOut.data(), 1, laidOut.size(), stdout);
+  } else {
+    cursor().follow(text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+}
+
+void printfLaidOut(const char* format, ...) {
+  char local[kLocalFormatBytes];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(local, sizeof local, format ? format : "", args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<size_t>(n) < sizeof local) {
+    va_end(again);
+    printLaidOut(std::string_view(local, static_cast<size_t>(n)));
+    return;
+  }
+  std::vector<char> large(static_cast<size_t>(n) + 1);
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  printLaidOut(std::string_view(large.data(), static_cast<size_t>(n)));
+}
+
+void terminalLineEnded() {
+  std::lock_guard<std::mutex> lock(cursorMutex());
+  cursor().lineEnded();
+}
+
+}  // namespace TUtils
