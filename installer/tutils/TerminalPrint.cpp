@@ -25,9 +25,10 @@ std::mutex& cursorMutex() {
   return mutex;
 }
 
-TerminalLayout& cursor() {
-  static TerminalLayout layout;
-  return layout;
+TerminalLayout& cursor(ConsoleStream stream) {
+  static TerminalLayout output;
+  static TerminalLayout error;
+  return stream == ConsoleStream::kError ? error : output;
 }
 
 // The positive number the text holds (digits alone), or 0.
@@ -43,25 +44,32 @@ int positiveNumber(const std::string& text) {
 
 }  // namespace
 
-int terminalLineColumns() {
-  if (!plat::stdoutIsTerminal()) return 0;
+int terminalLineColumns(ConsoleStream stream) {
+  const bool error = stream == ConsoleStream::kError;
+  if (!(error ? plat::stderrIsTerminal() : plat::stdoutIsTerminal())) return 0;
   int columns = 0;
-  if (plat::terminalSize(&columns, nullptr) && columns > 0) return columns;
+  const bool sized =
+      error ? plat::stderrTerminalSize(&columns, nullptr) : plat::terminalSize(&columns, nullptr);
+  if (sized && columns > 0) return columns;
   const std::optional<std::string> variable = plat::getEnv("COLUMNS");
   const int fromVariable = variable ? positiveNumber(*variable) : 0;
   return fromVariable > 0 ? fromVariable : kDefaultColumns;
 }
 
-void printLaidOut(std::string_view text) {
-  const int columns = terminalLineColumns();
+void printLaidOut(std::string_view text, ConsoleStream stream) {
+  const int columns = terminalLineColumns(stream);
+  const bool error = stream == ConsoleStream::kError;
+  FILE* file = error ? stderr : stdout;
   std::lock_guard<std::mutex> lock(cursorMutex());
+  if (error) std::fflush(stdout);
   if (columns > 0) {
-    const std::string laidOut = cursor().layOut(text, columns);
-    std::fwrite(laidOut.data(), 1, laidOut.size(), stdout);
+    const std::string laidOut = cursor(stream).layOut(text, columns);
+    std::fwrite(laidOut.data(), 1, laidOut.size(), file);
   } else {
-    cursor().follow(text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    cursor(stream).follow(text);
+    std::fwrite(text.data(), 1, text.size(), file);
   }
+  if (error) std::fflush(stderr);
 }
 
 void printfLaidOut(const char* format, ...) {
@@ -89,7 +97,7 @@ void printfLaidOut(const char* format, ...) {
 
 void terminalLineEnded() {
   std::lock_guard<std::mutex> lock(cursorMutex());
-  cursor().lineEnded();
+  cursor(ConsoleStream::kOutput).lineEnded();
 }
 
 }  // namespace TUtils

@@ -1,10 +1,11 @@
-// Console text printed to standard output laid out to the terminal's width (TerminalLayout): on a
-// terminal, lines break at blanks and never inside a word; output that is no terminal (a pipe, a
-// file) gets every byte as it stands, so that scripts and tests read the lines they expect.
+// Console text printed to standard output (or standard error) laid out to the terminal's width
+// (TerminalLayout): on a terminal, lines break at blanks and never inside a word; output that is no
+// terminal (a pipe, a file) gets every byte as it stands, so that scripts and tests read the lines
+// they expect.
 //
-// The cursor is followed across prints (one per process, as standard output is), so the pieces of
-// a prompt are laid out as one line. Output written to standard output by other means is not
-// followed. Threads: the prints are serialised; each print is written whole.
+// The cursor is followed across prints (one for each stream of the process), so the pieces of a
+// prompt are laid out as one line. Output written to the streams by other means is not followed.
+// Threads: the prints are serialised; each print is written whole.
 #pragma once
 
 #include <string_view>
@@ -13,18 +14,22 @@
 
 namespace TUtils {
 
-// The columns console text is laid out to: the terminal's own when standard output is a terminal
-// that tells its size, else the COLUMNS variable of the environment when it holds a positive
-// number, else 80; 0 when standard output is no terminal.
-int terminalLineColumns();
+enum class ConsoleStream { kOutput, kError };
 
-// Prints the text to standard output through stdio (its order with other stdio output is kept),
-// laid out to terminalLineColumns() on a terminal, unchanged otherwise (not flushed).
-void printLaidOut(std::string_view text);
+// The columns console text is laid out to: the terminal's own when the stream is a terminal that
+// tells its size, else the COLUMNS variable of the environment when it holds a positive number,
+// else 80; 0 when the stream is no terminal.
+int terminalLineColumns(ConsoleStream stream = ConsoleStream::kOutput);
+
+// Prints the text to standard output (or standard error) through stdio, laid out to
+// terminalLineColumns() on a terminal, unchanged otherwise. Standard output is not flushed;
+// standard error is, and standard output before it (the order of the two is kept).
+void printLaidOut(std::string_view text, ConsoleStream stream = ConsoleStream::kOutput);
 // Formats (any length), then prints like printLaidOut.
 void printfLaidOut(const char* format, ...) TUTILS_PRINTF_FORMAT(1, 2);
 
-// The cursor went to the start of a line without a print: the user's Enter ended an answer.
+// The cursor of standard output went to the start of a line without a print: the user's Enter
+// ended an answer.
 void terminalLineEnded();
 
 }  // namespace TUtils

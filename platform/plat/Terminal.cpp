@@ -10,16 +10,26 @@
 
 namespace plat {
 
-bool terminalSize(int* columns, int* rows) {
+namespace {
+
+bool sizeOf(int descriptor, int* columns, int* rows) {
   struct winsize ws;
   std::memset(&ws, 0, sizeof ws);
-  if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  if (!::isatty(descriptor) || ::ioctl(descriptor, TIOCGWINSZ, &ws) != 0) return false;
   if (columns) *columns = ws.ws_col;
   if (rows) *rows = ws.ws_row;
   return true;
 }
 
+}  // namespace
+
+bool terminalSize(int* columns, int* rows) { return sizeOf(STDOUT_FILENO, columns, rows); }
+
+bool stderrTerminalSize(int* columns, int* rows) { return sizeOf(STDERR_FILENO, columns, rows); }
+
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 bool stdoutIsOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 

@@ -8,6 +8,10 @@ namespace plat {
 // Rows and columns of the terminal on standard output; false when standard output is no terminal.
 bool terminalSize(int* columns, int* rows);
 
+// The same for the terminal on standard error.
+bool stderrTerminalSize(int* columns, int* rows);
+bool stderrIsTerminal();
+
 // True when standard output is a terminal.
 bool stdoutIsTerminal();
 

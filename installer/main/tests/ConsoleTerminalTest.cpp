@@ -43,7 +43,9 @@ struct TerminalRun {
   plat::testing::ScopedMachineRoot root;
   std::unique_ptr<TmuxSession> terminal;
 
-  explicit TerminalRun(int columns = 80, int rows = 24, const std::string& redirect = "") {
+  // The installer runs with the switches, after the launch words (such as "env -u DISPLAY").
+  explicit TerminalRun(int columns = 80, int rows = 24, const std::string& redirect = "",
+                       const std::string& switches = " -gui=0", const std::string& launch = "") {
     if (!plat::testing::hostToolExists("tmux")) return;
     plat::createDirectory("C:\\Setup");
     const std::string program = root.hostPath("C:\\Setup\\installer");
@@ -51,8 +53,9 @@ struct TerminalRun {
         plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
                                     "--out=" + program, kSample + "/install.xml"});
     if (packed.exitCode != 0) return;
-    terminal = std::make_unique<TmuxSession>("'" + program + "' -gui=0" + redirect, columns, rows,
-                                             std::vector<std::string>{"PLAT_ROOT=" + root.path()});
+    terminal =
+        std::make_unique<TmuxSession>(launch + "'" + program + "'" + switches + redirect, columns,
+                                      rows, std::vector<std::string>{"PLAT_ROOT=" + root.path()});
   }
   bool ok() const { return terminal && terminal->started(); }
   std::string config() { return readHostFile(root.hostPath("C:\\Setup\\config.xml")); }
@@ -227,6 +230,27 @@ TEST(InstallerConsoleTerminal, ANarrowTerminalGetsEveryLineInWholeWords) {
                       "enter another."),
             std::string::npos)
       << wide;
+}
+
+// Without a display the window cannot open: the message that says how to install on the console
+// is laid out to the terminal too (the report had "Run the in" / "staller" at 80 columns).
+TEST(InstallerConsoleTerminal, TheMessageWithoutADisplayIsLaidOutToTheTerminal) {
+  for (int columns : {50, 80}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    TerminalRun run(columns, 24, "", "", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(run.terminal->waitForEnd());
+    EXPECT_NE(run.terminal->exitStatus(), "0");
+    const std::string out = run.terminal->output();
+    const std::string expected =
+        columns == 50
+            ? "ERROR: The graphical installer cannot start: no\n"
+              "display is available. Run the installer with\n"
+              "-gui=0 to install on the console.\n"
+            : "ERROR: The graphical installer cannot start: no display is available. Run the\n"
+              "installer with -gui=0 to install on the console.\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+  }
 }
 
 TEST(InstallerConsoleTerminal, CtrlCAtAHiddenQuestionAbortsAndRestoresTheTerminal) {

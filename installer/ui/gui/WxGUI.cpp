@@ -21,6 +21,7 @@
 #include "engine/TextCut.h"
 #include "plat/Shell.h"
 #include "tutils/ProgramPath.h"
+#include "tutils/TerminalPrint.h"
 #include "ui/gui/CancelQuestion.h"
 #include "ui/gui/GuiMessageBox.h"
 #include "ui/gui/InstallerApp.h"
@@ -82,8 +83,7 @@ int WxGUI::run() {
   int argc = 1;
   wxApp::SetInitializerFunction(createInstallerApp);
   if (!wxEntryStart(argc, argv)) {
-    std::fputs(kNoDisplayMessage, stderr);
-    std::fflush(stderr);
+    TUtils::printLaidOut(kNoDisplayMessage, TUtils::ConsoleStream::kError);
     return -1;
   }
   int result = -1;
