@@ -6,6 +6,7 @@
 #include "TarnCef.h"
 #include "scene/Plugin.h"
 #include "scene/exports/ContainerLockHolder.h"
+#include "scene/exports/LiveHandles.h"
 
 #include <map>
 #include <string>

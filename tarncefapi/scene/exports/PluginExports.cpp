@@ -6,6 +6,7 @@
 // no lock of its own.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/PluginOwnerLock.h"
 #include "scene/Scene.h"
@@ -22,7 +23,7 @@ namespace {
 // Copies one field of the record into the string under the owner's lock.
 TarnCefString readField(const char* exportName, TarnCefPlugin* plugin, TarnCefString out,
                         const std::string& (Plugin::*field)() const) {
-  if (!plugin || !out) return out;
+  if (!plugin || !TarnCef::liveHandle(out)) return out;
   return exportCall(exportName, out, [&] {
     PluginOwnerLock lock(*plugin);
     out->text = (plugin->*field)();
@@ -34,7 +35,7 @@ TarnCefString readField(const char* exportName, TarnCefPlugin* plugin, TarnCefSt
 // does not hold the key.
 TarnCefBool readValue(const char* exportName, TarnCefPlugin* plugin, const char* key,
                       TarnCefString out, bool fromUserData) {
-  if (!plugin || !key || !out) return 0;
+  if (!plugin || !key || !TarnCef::liveHandle(out)) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     std::string value;
     if (!plugin->readText(key, value, fromUserData)) return cBool(false);
@@ -48,7 +49,8 @@ TarnCefBool readValue(const char* exportName, TarnCefPlugin* plugin, const char*
 // the plugin keeps its name between the write and the refresh.
 TarnCefBool writeValue(const char* exportName, TarnCefScene* scene, TarnCefPlugin* plugin,
                        const char* key, const char* value, bool toUserData) {
-  if (!scene || !plugin || !key || !value) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !plugin || !key || !value) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     ContainerLockHolder lock(*scene);
     const std::string name = plugin->name();

@@ -37,7 +37,7 @@ TarnCefBool typedSet(const char* exportName, TarnCefPlugin* plugin, const char* 
 // The list getters append the items after what the list holds, all or none.
 TarnCefBool listGet(const char* exportName, TarnCefPlugin* plugin, const char* key,
                     TarnCefStringList out, bool fromUserData) {
-  if (!plugin || !key || !out) return 0;
+  if (!plugin || !key || !TarnCef::liveHandle(out)) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     std::vector<std::string> items;
     if (!plugin->getList(key, items, fromUserData)) return cBool(false);
@@ -49,7 +49,7 @@ TarnCefBool listGet(const char* exportName, TarnCefPlugin* plugin, const char* k
 
 TarnCefBool listSet(const char* exportName, TarnCefPlugin* plugin, const char* key,
                     TarnCefStringList value, bool toUserData) {
-  if (!plugin || !key || !value) return 0;
+  if (!plugin || !key || !TarnCef::liveHandle(value)) return 0;
   return exportCall(exportName, TarnCefBool{0},
                     [&] { return cBool(plugin->setList(key, value->items, toUserData)); });
 }
