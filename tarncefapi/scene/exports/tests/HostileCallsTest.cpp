@@ -269,7 +269,7 @@ TEST_F(HostileCalls, AThreadThatEndsHoldingASceneLockGivesItBack) {
     EXPECT_NE(TarnCef_sceneNewPlugin(scene, "/m", "BRDFDiffuse", 0), nullptr);
   });
   locker.join();
-  EXPECT_TRUE(lockFreeForOthers(scene));
+  ASSERT_TRUE(lockFreeForOthers(scene));
   EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/m"), nullptr);
 }
 
