@@ -2,6 +2,7 @@
 // order, under the lock of the plugin's scene for the iterator's whole life.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
 #include "scene/exports/SceneKeeper.h"
 
 #include "scene/Scene.h"
@@ -18,7 +19,8 @@ namespace {
 TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scene,
                                       TarnCefPlugin* plugin, bool userData, bool atEnd) {
   const TarnCef::SceneKeeper keeper(scene);
-  if (!keeper || !plugin) return nullptr;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!keeper || !pluginKept) return nullptr;
   return exportCall(exportName, TarnCefParamIterator{nullptr}, [&] {
     auto it = std::make_unique<TarnCefParamIteratorData>(*scene, *plugin, userData);
     if (plugin->owner() != scene) return TarnCefParamIterator{nullptr};

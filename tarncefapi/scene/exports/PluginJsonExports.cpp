@@ -1,7 +1,9 @@
 // Plugin JSON exports of the C interface: one plugin, a plugin with everything it references (as a
 // map of objects or one array), written from the records under their scene's lock.
 #include "scene/exports/ExportCall.h"
+#include "scene/exports/ContainerLockHolder.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
 #include "scene/exports/SceneKeeper.h"
 
 #include "scene/PluginJsonWriter.h"
@@ -51,7 +53,8 @@ TarnCefBool TarnCef_sceneGetPluginFullJSONString(TarnCefScene* scene, const char
 }
 
 TarnCefBool TarnCef_pluginGetJSON(TarnCefPlugin* plugin, TarnCefString out) noexcept {
-  if (!plugin || !TarnCef::liveHandle(out)) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string json;
     plugin->toJson(json);

@@ -1,6 +1,7 @@
 // Scene exports of the C interface: scenes of the scene manager, their locks, and the plugins of a
 // scene (create, find, delete, rename, unique names, duplicates, lookups by type and dependency).
 #include "scene/exports/ExportCall.h"
+#include "scene/exports/ContainerLockHolder.h"
 #include "scene/exports/HandleObjects.h"
 
 #include "scene/DebugOutput.h"

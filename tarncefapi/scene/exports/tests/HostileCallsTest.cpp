@@ -171,6 +171,110 @@ TEST_F(HostileCalls, EverySceneExportRefusesADeletedOrForeignScene) {
   EXPECT_EQ(TarnCef_sceneGetPlugin(scene, "/m"), nullptr);
 }
 
+// Every export that takes a plugin, called with the pointer: true when it gave its failure value.
+struct PluginCall {
+  const char* name;
+  std::function<bool(TarnCefScene*, TarnCefPlugin*)> failed;
+};
+
+std::vector<PluginCall> everyPluginCall() {
+  auto kept = [](TarnCefString s) { return std::string(TarnCef_stringCStr(s)) == "kept"; };
+  return {
+      {"pluginGetName",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         TarnCef_pluginGetName(p, out.get());
+         return kept(out.get());
+       }},
+      {"pluginGetClass",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         TarnCef_pluginGetClass(p, out.get());
+         return kept(out.get());
+       }},
+      {"pluginGetType",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         TarnCef_pluginGetType(p, out.get());
+         return kept(out.get());
+       }},
+      {"pluginGetNoExport",
+       [](TarnCefScene*, TarnCefPlugin* p) { return !TarnCef_pluginGetNoExport(p); }},
+      {"pluginSetNoExport",
+       [](TarnCefScene*, TarnCefPlugin* p) { return !TarnCef_pluginSetNoExport(p, 1); }},
+      {"pluginGetParam",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         return !TarnCef_pluginGetParam(p, "diffuse", out.get()) && kept(out.get());
+       }},
+      {"pluginGetUserData",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         return !TarnCef_pluginGetUserData(p, "note", out.get()) && kept(out.get());
+       }},
+      {"pluginSetParam",
+       [](TarnCefScene* s, TarnCefPlugin* p) {
+         return !TarnCef_pluginSetParam(s, p, "diffuse", "Color(1, 0, 0, 1)");
+       }},
+      {"pluginSetUserData",
+       [](TarnCefScene* s, TarnCefPlugin* p) {
+         return !TarnCef_pluginSetUserData(s, p, "note", "x");
+       }},
+      {"pluginGetJSON",
+       [=](TarnCefScene*, TarnCefPlugin* p) {
+         auto out = newString("kept");
+         return !TarnCef_pluginGetJSON(p, out.get()) && kept(out.get());
+       }},
+      {"pluginBeginParams and pluginEndUserData",
+       [](TarnCefScene* s, TarnCefPlugin* p) {
+         OwnedParamIterator begin(TarnCef_pluginBeginParams(s, p));
+         OwnedParamIterator end(TarnCef_pluginEndUserData(s, p));
+         return !begin && !end;
+       }},
+      {"typed values",
+       [](TarnCefScene*, TarnCefPlugin* p) {
+         TarnCefBool flag = 0;
+         int32_t number = 7;
+         float real = 0.5f;
+         TarnCefColor color{};
+         auto list = newList();
+         return !TarnCef_pluginGetTypedValueBool(p, "opacity", &flag, 0) &&
+                !TarnCef_pluginSetTypedValueInteger(p, "opacity", &number, 0) &&
+                !TarnCef_pluginGetTypedValueFloat(p, "opacity", &real, 0) &&
+                !TarnCef_pluginGetTypedValueColor(p, "diffuse", &color, 0) &&
+                !TarnCef_pluginGetTypedValueListString(p, "list", list.get(), 0) &&
+                !TarnCef_pluginSetTypedValueListPlugin(p, "list", list.get(), 0) && number == 7;
+       }},
+  };
+}
+
+// A plugin deleted from its scene, one of a deleted scene, and a pointer that never was a plugin:
+// every export that takes a plugin refuses them, as it refuses null.
+TEST_F(HostileCalls, EveryPluginExportRefusesADestroyedOrForeignPlugin) {
+  newPlugin("/kept", "BRDFDiffuse");
+  TarnCefPlugin* deleted = newPlugin("/gone", "BRDFDiffuse");
+  ASSERT_TRUE(TarnCef_sceneDeletePlugin(scene, "/gone"));
+  TarnCefScene* other = TarnCef_sceneNew((sceneName + ".other").c_str(), 0);
+  ASSERT_NE(other, nullptr);
+  TarnCefPlugin* ofDeletedScene = TarnCef_sceneNewPlugin(other, "/m", "BRDFDiffuse", 0);
+  ASSERT_NE(ofDeletedScene, nullptr);
+  ASSERT_TRUE(TarnCef_sceneDelete(other));
+  alignas(64) std::array<unsigned char, 4096> foreign;
+  std::memset(foreign.data(), 0x5a, foreign.size());
+  const std::pair<const char*, TarnCefPlugin*> pointers[] = {
+      {"deleted", deleted},
+      {"of a deleted scene", ofDeletedScene},
+      {"foreign", reinterpret_cast<TarnCefPlugin*>(foreign.data())},
+      {"null", nullptr},
+  };
+  for (const auto& [kind, pointer] : pointers) {
+    for (const PluginCall& call : everyPluginCall()) {
+      EXPECT_TRUE(call.failed(scene, pointer)) << call.name << " with a " << kind << " plugin";
+    }
+  }
+  EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/kept"), nullptr);
+}
+
 // Each family's handle deleted, then used and deleted again: the uses give the failure values of
 // a null handle and the second deletion does nothing. A handle of one family is no handle of
 // another.
@@ -271,6 +375,28 @@ TEST_F(HostileCalls, AThreadThatEndsHoldingASceneLockGivesItBack) {
   locker.join();
   ASSERT_TRUE(lockFreeForOthers(scene));
   EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/m"), nullptr);
+}
+
+// A thread that ends with iterators it never deleted gives their scene locks back as it ends; the
+// iterators stand past their end, and their deletion (on any thread) is all that is left.
+TEST_F(HostileCalls, AThreadThatEndsHoldingIteratorsGivesTheirLocksBack) {
+  TarnCefPlugin* plugin = newPlugin("/m", "BRDFDiffuse");
+  TarnCefSceneIterator walk = nullptr;
+  TarnCefParamIterator params = nullptr;
+  std::thread maker([&] {
+    walk = TarnCef_sceneBegin(scene);
+    params = TarnCef_pluginBeginParams(scene, plugin);
+  });
+  maker.join();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_NE(params, nullptr);
+  ASSERT_TRUE(lockFreeForOthers(scene));
+  EXPECT_EQ(TarnCef_sceneIteratorDeref(walk), nullptr);
+  auto out = newString("kept");
+  EXPECT_EQ(textOf(TarnCef_paramIteratorGetName(params, out.get())), "kept");
+  TarnCef_sceneIteratorDelete(walk);
+  TarnCef_paramIteratorDelete(params);
+  EXPECT_TRUE(TarnCef_sceneDeletePlugin(scene, "/m"));
 }
 
 }  // namespace
