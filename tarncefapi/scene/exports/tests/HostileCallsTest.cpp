@@ -1,15 +1,11 @@
-// A host that breaks the rules of the C interface: pointers to deleted scenes or to no scene at
-// all, handles deleted twice or used after their deletion, a scene deleted while the host holds
-// its lock, a thread that ends holding a scene's lock. Each call gives its failure value, or is
-// done on what is still alive, and never touches freed memory or leaves a lock taken for good.
+// A host that breaks the rules of the C interface: pointers to deleted scenes or plugins or to
+// none at all, handles deleted twice or used after their deletion. Each call gives its failure
+// value, as for null, and never touches freed memory. (Its threads: HostileThreadsConcurrencyTest.)
 #include "ExportTestHelpers.h"
-
-#include "scene/Scene.h"
 
 #include <array>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 namespace TarnCef::testing {
 namespace {
@@ -332,71 +328,6 @@ TEST_F(HostileCalls, DeletedHandlesAreRefusedAndASecondDeleteDoesNothing) {
   TarnCef_sceneIteratorDelete(reinterpret_cast<TarnCefSceneIterator>(live.get()));
   EXPECT_EQ(textOf(live), "x");
 
-  // The scene's lock was given back by every iterator: another thread edits it at once.
-  std::thread other(
-      [&] { EXPECT_NE(TarnCef_sceneNewPlugin(scene, "/n", "BRDFDiffuse", 0), nullptr); });
-  other.join();
-}
-
-// True when a thread other than the caller's gets the scene's lock at once.
-bool lockFreeForOthers(TarnCefScene* scene) {
-  bool free = false;
-  std::thread probe([&] {
-    free = scene->criticalSection().try_lock();
-    if (free) scene->criticalSection().unlock();
-  });
-  probe.join();
-  return free;
-}
-
-// The host deletes a scene while it holds its lock: the scene stays whole until the host's unlock,
-// which leaves it then. Its pointer is refused by then.
-TEST_F(HostileCalls, ASceneDeletedUnderTheHostsLockLivesUntilTheUnlock) {
-  TarnCef_sceneLock(scene);
-  TarnCef_sceneLock(scene);
-  ASSERT_TRUE(TarnCef_sceneDelete(scene));
-  EXPECT_EQ(TarnCef_sceneGet(sceneName.c_str()), nullptr);
-  EXPECT_FALSE(lockFreeForOthers(scene));
-  TarnCef_sceneUnlock(scene);
-  EXPECT_FALSE(lockFreeForOthers(scene));
-  TarnCef_sceneUnlock(scene);  // the last level: the scene goes
-  TarnCef_sceneUnlock(scene);  // one too many: refused
-  EXPECT_EQ(TarnCef_sceneGetPlugin(scene, "/m"), nullptr);
-}
-
-// A thread of the host that ends with the scene locked (TarnCef_sceneLock without its unlock) gives
-// the lock back as it ends: the other threads are not kept waiting for ever.
-TEST_F(HostileCalls, AThreadThatEndsHoldingASceneLockGivesItBack) {
-  std::thread locker([&] {
-    TarnCef_sceneLock(scene);
-    TarnCef_sceneLock(scene);
-    EXPECT_NE(TarnCef_sceneNewPlugin(scene, "/m", "BRDFDiffuse", 0), nullptr);
-  });
-  locker.join();
-  ASSERT_TRUE(lockFreeForOthers(scene));
-  EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/m"), nullptr);
-}
-
-// A thread that ends with iterators it never deleted gives their scene locks back as it ends; the
-// iterators stand past their end, and their deletion (on any thread) is all that is left.
-TEST_F(HostileCalls, AThreadThatEndsHoldingIteratorsGivesTheirLocksBack) {
-  TarnCefPlugin* plugin = newPlugin("/m", "BRDFDiffuse");
-  TarnCefSceneIterator walk = nullptr;
-  TarnCefParamIterator params = nullptr;
-  std::thread maker([&] {
-    walk = TarnCef_sceneBegin(scene);
-    params = TarnCef_pluginBeginParams(scene, plugin);
-  });
-  maker.join();
-  ASSERT_NE(walk, nullptr);
-  ASSERT_NE(params, nullptr);
-  ASSERT_TRUE(lockFreeForOthers(scene));
-  EXPECT_EQ(TarnCef_sceneIteratorDeref(walk), nullptr);
-  auto out = newString("kept");
-  EXPECT_EQ(textOf(TarnCef_paramIteratorGetName(params, out.get())), "kept");
-  TarnCef_sceneIteratorDelete(walk);
-  TarnCef_paramIteratorDelete(params);
-  EXPECT_TRUE(TarnCef_sceneDeletePlugin(scene, "/m"));
 }
 
 }  // namespace
