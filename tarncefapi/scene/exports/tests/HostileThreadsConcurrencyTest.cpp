@@ -5,6 +5,7 @@
 
 #include "scene/Scene.h"
 
+#include <atomic>
 #include <thread>
 
 namespace TarnCef::testing {
@@ -71,6 +72,41 @@ TEST_F(HostileThreads, AThreadThatEndsHoldingIteratorsGivesTheirLocksBack) {
   TarnCef_sceneIteratorDelete(walk);
   TarnCef_paramIteratorDelete(params);
   EXPECT_TRUE(TarnCef_sceneDeletePlugin(scene, "/m"));
+}
+
+// One thread makes and deletes scenes of one name over and over while another calls the exports
+// with whichever pointer it saw last: each call works on a scene that stays alive until it
+// returns, or refuses a pointer whose scene is gone.
+TEST(HostileThreadsRace, ExportsOnASceneThatAnotherThreadDeletes) {
+  constexpr int kRounds = 300;
+  std::atomic<TarnCefScene*> seen{nullptr};
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    while (!done.load()) {
+      TarnCefScene* scene = seen.load();
+      if (!scene) continue;
+      TarnCef_sceneNewPlugin(scene, "/m", "BRDFDiffuse", 0);
+      TarnCef_sceneRenamePlugin(scene, "/m", "/n");
+      TarnCefSceneIterator it = TarnCef_sceneBegin(scene);
+      TarnCef_sceneIteratorDeref(it);
+      TarnCef_sceneIteratorNext(it);
+      TarnCef_sceneIteratorDelete(it);
+      TarnCef_sceneLock(scene);
+      TarnCef_sceneGetPlugin(scene, "/n");
+      TarnCef_sceneUnlock(scene);
+      TarnCef_sceneDeletePlugin(scene, "/n");
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    TarnCefScene* scene = TarnCef_sceneNew("HostileThreadsRace", 0);
+    ASSERT_NE(scene, nullptr);
+    seen.store(scene);
+    TarnCef_sceneNewPlugin(scene, "/other", "BRDFDiffuse", 0);
+    EXPECT_TRUE(TarnCef_sceneDelete(scene));
+  }
+  done.store(true);
+  user.join();
+  EXPECT_EQ(TarnCef_sceneGet("HostileThreadsRace"), nullptr);
 }
 
 }  // namespace
