@@ -327,7 +327,6 @@ TEST_F(HostileCalls, DeletedHandlesAreRefusedAndASecondDeleteDoesNothing) {
   TarnCef_stringListDelete(reinterpret_cast<TarnCefStringList>(live.get()));
   TarnCef_sceneIteratorDelete(reinterpret_cast<TarnCefSceneIterator>(live.get()));
   EXPECT_EQ(textOf(live), "x");
-
 }
 
 }  // namespace
