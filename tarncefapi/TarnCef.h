@@ -21,7 +21,11 @@
  *   string of the JSON loads, the file list of TarnCef_scenePackScene).
  * - Scenes and plugins are borrowed pointers: the interface adds no reference to them. A scene
  *   pointer stays valid until TarnCef_sceneDelete; a plugin pointer until the plugin leaves its
- *   scene (deleted, purged, cleared, replaced by a load) or the scene is deleted.
+ *   scene (deleted, purged, cleared, replaced by a load) or the scene is deleted. A pointer kept
+ *   beyond that, or one that never was a scene or plugin of the library, is refused like a null
+ *   one (the failure value); so is a handle after its delete function, and a second delete does
+ *   nothing. A later scene, plugin or handle may take the address of a deleted one and is then
+ *   named by it.
  * - Every create or copy function (TarnCef_stringNew, ...New, ...Copy, the Begin and End functions
  *   of the iterators) gives the caller a handle that the caller owns and frees with the delete
  *   function of the same family (TarnCef_stringDelete, TarnCef_stringListDelete,
@@ -32,7 +36,9 @@
  *   TarnCef_sceneLock and TarnCef_sceneUnlock hold it across a sequence. The functions that read or
  *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds its
  *   scene's lock from its creation to its deletion, so it is deleted on the thread that made it;
- *   other threads that touch the scene wait until then.
+ *   other threads that touch the scene wait until then. A scene locked with TarnCef_sceneLock
+ *   stays in memory until the thread's matching TarnCef_sceneUnlock, also when it is deleted
+ *   meanwhile; a thread that ends holding such locks gives them back as it ends.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H

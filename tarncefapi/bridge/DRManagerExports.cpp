@@ -13,7 +13,7 @@ int32_t TarnCef_drManagerGetMode(void) noexcept {
 
 TarnCefBool TarnCef_drManagerGetEnabledHosts(TarnCefString out) noexcept {
   return TarnCef::exportCall(__func__, TarnCefBool{0}, [&] {
-    if (!out) return TarnCefBool{0};
+    if (!TarnCef::liveHandle(out)) return TarnCefBool{0};
     std::string hosts;
     if (!TarnCef::drManager().getEnabledHosts(hosts)) return TarnCefBool{0};
     out->text = hosts;

@@ -1,5 +1,6 @@
 #include "scene/Plugin.h"
 
+#include "scene/LivePlugins.h"
 #include "scene/PluginOwnerLock.h"
 #include "scene/ValueText.h"
 
@@ -13,9 +14,11 @@ Plugin::Plugin(std::string className, std::string name, std::string type, bool n
       name_(std::move(name)),
       type_(std::move(type)),
       noExport_(noExport),
-      owner_(owner) {}
+      owner_(owner) {
+  enlistPlugin(this);
+}
 
-Plugin::~Plugin() = default;
+Plugin::~Plugin() { retirePlugin(this); }
 
 void Plugin::tellOwnerValuesChanged() {
   referencesPending_ = true;
@@ -23,6 +26,14 @@ void Plugin::tellOwnerValuesChanged() {
 }
 
 void Plugin::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
+
+bool Plugin::tryAddRef() {
+  int32_t count = refCount_.load(std::memory_order_relaxed);
+  while (count > 0) {
+    if (refCount_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
 
 void Plugin::release() {
   if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;

@@ -36,6 +36,8 @@ class Plugin {
   // Counted references (atomic); releasing the last one destroys the record.
   void addRef();
   void release();
+  // Adds a reference unless none is left (the record is then being destroyed); true when added.
+  bool tryAddRef();
   int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
 
   const std::string& className() const { return className_; }

@@ -27,6 +27,12 @@ SceneRef SceneManager::acquire(const std::string& name) {
   return found == scenes_.end() ? SceneRef() : found->second;
 }
 
+SceneRef SceneManager::acquireRegistered(const Scene* scene) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!scene || registered_.count(scene) == 0) return SceneRef();
+  return SceneRef(const_cast<Scene*>(scene));
+}
+
 SceneRef SceneManager::acquireActive() {
   std::lock_guard<std::mutex> guard(mutex_);
   return active_;

@@ -54,6 +54,9 @@ class SceneManager {
   SceneRef acquireActive();
   SceneRef createScene(const std::string& name, bool makeActive);
   SceneRef acquireOrCreate(const std::string& name, bool makeActive);
+  // A counted reference to the scene when the manager holds it (compared by address, as a host's
+  // pointer); none for a deleted scene, a foreign pointer or null.
+  SceneRef acquireRegistered(const Scene* scene);
 
  private:
   // The map entry of the name, inserted holding no scene when missing. Caller holds the mutex.

@@ -1,5 +1,4 @@
-// The lock that an iterator of the C interface holds on its scene from creation to deletion, also
-// used by exports that hold a scene's lock across several operations.
+// The lock that an export holds on its scene across several operations of one call.
 #pragma once
 
 #include "scene/CriticalSectionLock.h"

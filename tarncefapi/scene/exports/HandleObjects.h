@@ -5,7 +5,8 @@
 
 #include "TarnCef.h"
 #include "scene/Plugin.h"
-#include "scene/exports/ContainerLockHolder.h"
+#include "scene/exports/HandleLockHolder.h"
+#include "scene/exports/LiveHandles.h"
 
 #include <map>
 #include <string>
@@ -52,7 +53,7 @@ struct TarnCefSceneIteratorData {
     return holder.container()->plugins(holder.guard());
   }
 
-  TarnCef::ContainerLockHolder holder;
+  TarnCef::HandleLockHolder holder;
   // The walk's place in the map; not used on a detour (the walk goes on after resumeAfter then).
   TarnCef::PluginContainer::PluginMap::const_iterator position;
   // The plugin the iterator stands on (null past the end), or the one that left the scene from
@@ -94,7 +95,7 @@ struct TarnCefParamIteratorData {
     return userData ? plugin->userData(holder.guard()) : plugin->params(holder.guard());
   }
 
-  TarnCef::ContainerLockHolder holder;
+  TarnCef::HandleLockHolder holder;
   TarnCef::PluginRef plugin;
   bool userData;
   TarnCef::TextMap::const_iterator position;

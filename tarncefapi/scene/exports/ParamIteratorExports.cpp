@@ -2,6 +2,8 @@
 // order, under the lock of the plugin's scene for the iterator's whole life.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/Scene.h"
 
@@ -16,13 +18,15 @@ namespace {
 // scene's lock, which guards only the scene's own plugins.
 TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scene,
                                       TarnCefPlugin* plugin, bool userData, bool atEnd) {
-  if (!scene || !plugin) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!keeper || !pluginKept) return nullptr;
   return exportCall(exportName, TarnCefParamIterator{nullptr}, [&] {
     auto it = std::make_unique<TarnCefParamIteratorData>(*scene, *plugin, userData);
     if (plugin->owner() != scene) return TarnCefParamIterator{nullptr};
     const auto& map = it->readMap();
     it->position = atEnd ? map.end() : map.begin();
-    return it.release();
+    return TarnCef::enlisted(it.release(), TarnCef::HandleFamily::ParamIterator);
   });
 }
 
@@ -54,11 +58,11 @@ TarnCefParamIterator TarnCef_pluginEndUserData(TarnCefScene* scene,
 }
 
 void TarnCef_paramIteratorNext(TarnCefParamIterator it) noexcept {
-  if (it && !atEnd(it)) ++it->position;
+  if (TarnCef::liveHandle(it) && !atEnd(it)) ++it->position;
 }
 
 TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it, TarnCefString out) noexcept {
-  if (!it || !out || atEnd(it)) return out;
+  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out) || atEnd(it)) return out;
   return exportCall(__func__, out, [&] {
     out->text = it->position->first;
     return out;
@@ -66,7 +70,7 @@ TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it, TarnCefStrin
 }
 
 TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefString out) noexcept {
-  if (!it || !out || atEnd(it)) return out;
+  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out) || atEnd(it)) return out;
   return exportCall(__func__, out, [&] {
     out->text = it->position->second;
     return out;
@@ -74,7 +78,7 @@ TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefStri
 }
 
 void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) noexcept {
-  if (!it || !value || atEnd(it)) return;
+  if (!TarnCef::liveHandle(it) || !value || atEnd(it)) return;
   exportCall(__func__, [&] {
     // The empty erase turns the read position into a writable one of the same entry.
     TarnCef::TextMap& map = it->writeMap();
@@ -83,21 +87,21 @@ void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) n
 }
 
 TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a, TarnCefParamIterator b) noexcept {
-  if (!a || !b) return 1;
+  if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
   return cBool(a->plugin == b->plugin && a->userData == b->userData && a->position == b->position);
 }
 
 TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it) noexcept {
-  if (!it || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
   return exportCall(__func__, TarnCefParamIterator{nullptr}, [&] {
     auto* copy = new TarnCefParamIteratorData(*it->holder.container(), *it->plugin, it->userData);
     copy->position = it->position;
-    return copy;
+    return TarnCef::enlisted(copy, TarnCef::HandleFamily::ParamIterator);
   });
 }
 
 void TarnCef_paramIteratorDelete(TarnCefParamIterator it) noexcept {
-  if (!it) return;
+  if (!TarnCef::retire(it)) return;
   it->holder.release();
   delete it;
 }

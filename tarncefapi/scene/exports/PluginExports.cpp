@@ -5,7 +5,10 @@
 // themselves, so a host that reads a plugin while the UI's poll thread edits the same scene needs
 // no lock of its own.
 #include "scene/exports/ExportCall.h"
+#include "scene/exports/ContainerLockHolder.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/PluginOwnerLock.h"
 #include "scene/Scene.h"
@@ -22,7 +25,8 @@ namespace {
 // Copies one field of the record into the string under the owner's lock.
 TarnCefString readField(const char* exportName, TarnCefPlugin* plugin, TarnCefString out,
                         const std::string& (Plugin::*field)() const) {
-  if (!plugin || !out) return out;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !TarnCef::liveHandle(out)) return out;
   return exportCall(exportName, out, [&] {
     PluginOwnerLock lock(*plugin);
     out->text = (plugin->*field)();
@@ -34,7 +38,8 @@ TarnCefString readField(const char* exportName, TarnCefPlugin* plugin, TarnCefSt
 // does not hold the key.
 TarnCefBool readValue(const char* exportName, TarnCefPlugin* plugin, const char* key,
                       TarnCefString out, bool fromUserData) {
-  if (!plugin || !key || !out) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !key || !TarnCef::liveHandle(out)) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     std::string value;
     if (!plugin->readText(key, value, fromUserData)) return cBool(false);
@@ -48,7 +53,9 @@ TarnCefBool readValue(const char* exportName, TarnCefPlugin* plugin, const char*
 // the plugin keeps its name between the write and the refresh.
 TarnCefBool writeValue(const char* exportName, TarnCefScene* scene, TarnCefPlugin* plugin,
                        const char* key, const char* value, bool toUserData) {
-  if (!scene || !plugin || !key || !value) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!keeper || !pluginKept || !key || !value) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     ContainerLockHolder lock(*scene);
     const std::string name = plugin->name();
@@ -77,11 +84,13 @@ TarnCefString TarnCef_pluginGetType(TarnCefPlugin* plugin, TarnCefString out) no
 }
 
 TarnCefBool TarnCef_pluginGetNoExport(TarnCefPlugin* plugin) noexcept {
-  return cBool(plugin && plugin->noExport());
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  return cBool(pluginKept && plugin->noExport());
 }
 
 TarnCefBool TarnCef_pluginSetNoExport(TarnCefPlugin* plugin, TarnCefBool flag) noexcept {
-  if (!plugin) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept) return 0;
   plugin->setNoExport(flag != 0);
   return 1;
 }

@@ -1,7 +1,10 @@
 // Plugin JSON exports of the C interface: one plugin, a plugin with everything it references (as a
 // map of objects or one array), written from the records under their scene's lock.
 #include "scene/exports/ExportCall.h"
+#include "scene/exports/ContainerLockHolder.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/PluginJsonWriter.h"
 #include "scene/Scene.h"
@@ -14,7 +17,8 @@ extern "C" {
 
 TarnCefBool TarnCef_sceneGetPluginJSON(TarnCefScene* scene, const char* name,
                                        TarnCefString out) noexcept {
-  if (!scene || !name || !out) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !name || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string json;
     if (!scene->getPluginJson(name, json)) return cBool(false);
@@ -25,7 +29,8 @@ TarnCefBool TarnCef_sceneGetPluginJSON(TarnCefScene* scene, const char* name,
 
 TarnCefBool TarnCef_sceneGetPluginFullJSON(TarnCefScene* scene, const char* name,
                                            TarnCefStringMap out) noexcept {
-  if (!scene || !name || !out) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !name || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     // A missing plugin is a failure whatever the map held before.
     ContainerLockHolder lock(*scene);
@@ -37,7 +42,8 @@ TarnCefBool TarnCef_sceneGetPluginFullJSON(TarnCefScene* scene, const char* name
 
 TarnCefBool TarnCef_sceneGetPluginFullJSONString(TarnCefScene* scene, const char* name,
                                                  TarnCefString out) noexcept {
-  if (!scene || !name || !out) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !name || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string json;
     if (!TarnCef::getPluginFullJsonString(*scene, name, json)) return cBool(false);
@@ -47,7 +53,8 @@ TarnCefBool TarnCef_sceneGetPluginFullJSONString(TarnCefScene* scene, const char
 }
 
 TarnCefBool TarnCef_pluginGetJSON(TarnCefPlugin* plugin, TarnCefString out) noexcept {
-  if (!plugin || !out) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string json;
     plugin->toJson(json);

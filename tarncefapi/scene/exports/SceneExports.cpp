@@ -1,6 +1,7 @@
 // Scene exports of the C interface: scenes of the scene manager, their locks, and the plugins of a
 // scene (create, find, delete, rename, unique names, duplicates, lookups by type and dependency).
 #include "scene/exports/ExportCall.h"
+#include "scene/exports/ContainerLockHolder.h"
 #include "scene/exports/HandleObjects.h"
 
 #include "scene/DebugOutput.h"
@@ -28,10 +29,38 @@ void appendNames(const TarnCef::PluginContainer::PluginList& plugins, TarnCefStr
 }
 
 // The levels of each scene's lock that this thread took with TarnCef_sceneLock and has not given
-// back yet.
-std::unordered_map<const TarnCefScene*, unsigned>& hostLockLevels() {
-  thread_local std::unordered_map<const TarnCefScene*, unsigned> levels;
-  return levels;
+// back yet, each scene kept alive while its lock is held (a host may delete a scene it has locked,
+// and unlock it afterwards). A thread that ends still holding some gives them back as it ends, with
+// a line on the debugger output: the lock would otherwise stay taken for good, and every other
+// thread that touches the scene would wait for ever.
+class HostLockLevels {
+ public:
+  struct Held {
+    TarnCef::SceneRef scene;
+    unsigned levels = 0;
+  };
+
+  HostLockLevels() = default;
+  HostLockLevels(const HostLockLevels&) = delete;
+  HostLockLevels& operator=(const HostLockLevels&) = delete;
+  ~HostLockLevels() {
+    if (held_.empty()) return;
+    TarnCef::debugOutput(
+        "TarnCef_sceneLock: a thread ended holding scene locks; they are released");
+    for (auto& [pointer, entry] : held_) {
+      for (; entry.levels > 0; --entry.levels) entry.scene->unlock();
+    }
+  }
+
+  std::unordered_map<const TarnCefScene*, Held>& held() { return held_; }
+
+ private:
+  std::unordered_map<const TarnCefScene*, Held> held_;
+};
+
+std::unordered_map<const TarnCefScene*, HostLockLevels::Held>& hostLockLevels() {
+  thread_local HostLockLevels levels;
+  return levels.held();
 }
 
 }  // namespace
@@ -72,9 +101,13 @@ TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) noexcept {
 }
 
 void TarnCef_sceneLock(TarnCefScene* scene) noexcept {
-  if (!scene) return;
-  scene->lock();
-  ++hostLockLevels()[scene];
+  const SceneKeeper keeper(scene);
+  if (!keeper) return;
+  exportCall(__func__, [&] {
+    auto& held = hostLockLevels()[scene];  // made before the lock is taken: it may throw
+    scene->lock();
+    if (held.levels++ == 0) held.scene = scene;
+  });
 }
 
 // An unlock without a lock of this thread's before it does nothing: it would leave a level that a
@@ -88,12 +121,15 @@ void TarnCef_sceneUnlock(TarnCefScene* scene) noexcept {
     TarnCef::debugOutput("TarnCef_sceneUnlock: the scene was not locked by this thread");
     return;
   }
-  if (--held->second == 0) levels.erase(held);
-  scene->unlock();
+  // The entry keeps the scene alive until its last level is given back.
+  const TarnCef::SceneRef kept = held->second.scene;
+  if (--held->second.levels == 0) levels.erase(held);
+  kept->unlock();
 }
 
 void TarnCef_sceneClear(TarnCefScene* scene) noexcept {
-  if (!scene) return;
+  const SceneKeeper keeper(scene);
+  if (!keeper) return;
   exportCall(__func__, [&] { scene->clear(); });
 }
 
@@ -101,9 +137,9 @@ void TarnCef_sceneClear(TarnCefScene* scene) noexcept {
 
 TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name, const char* className,
                                       TarnCefBool noExport) noexcept {
-  if (!scene || !name || !className) return nullptr;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !name || !className) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&]() -> TarnCefPlugin* {
-    const SceneKeeper keeper(*scene);
     std::string created;
     if (!scene->createPlugin(className, name, created, noExport != 0, true, false)) return nullptr;
     if (keeper.lastHolder()) return nullptr;
@@ -112,29 +148,31 @@ TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name, con
 }
 
 TarnCefPlugin* TarnCef_sceneGetPlugin(TarnCefScene* scene, const char* name) noexcept {
-  if (!scene || !name) return nullptr;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !name) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr),
                     [&] { return scene->getPlugin(name); });
 }
 
 TarnCefBool TarnCef_sceneDeletePlugin(TarnCefScene* scene, const char* name) noexcept {
-  if (!scene || !name) return 0;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !name) return 0;
   return exportCall(__func__, TarnCefBool{0},
                     [&] { return cBool(scene->deletePlugin(name, true, true, true)); });
 }
 
 TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
                                       const char* newName) noexcept {
-  if (!scene || !oldName || !newName) return 0;
-  return exportCall(__func__, TarnCefBool{0}, [&] {
-    const SceneKeeper keeper(*scene);
-    return cBool(scene->renamePlugin(oldName, newName, true));
-  });
+  const SceneKeeper keeper(scene);
+  if (!keeper || !oldName || !newName) return 0;
+  return exportCall(__func__, TarnCefBool{0},
+                    [&] { return cBool(scene->renamePlugin(oldName, newName, true)); });
 }
 
 TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,
                                        TarnCefString out) noexcept {
-  if (!scene || !wantedName || !out) return 0;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !wantedName || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string name;
     if (!TarnCef::getUniqueName(*scene, wantedName, name)) return cBool(false);
@@ -145,7 +183,8 @@ TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedNa
 
 TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* sourceName,
                                          const char* wantedName, TarnCefString out) noexcept {
-  if (!scene || !sourceName || !wantedName || !out) return 0;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !sourceName || !wantedName || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string name;
     if (!scene->duplicatePlugin(sourceName, wantedName, name, true)) return cBool(false);
@@ -156,7 +195,8 @@ TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* source
 
 TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type,
                                            TarnCefStringList out) noexcept {
-  if (!scene || !type || !out) return 0;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !type || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     ContainerLockHolder lock(*scene);
     TarnCef::PluginContainer::PluginList found;
@@ -169,7 +209,8 @@ TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type
 
 TarnCefBool TarnCef_getPluginChildrenUrls(TarnCefScene* scene, const char* name,
                                           TarnCefStringList out) noexcept {
-  if (!scene || !name || !out) return 0;
+  const SceneKeeper keeper(scene);
+  if (!keeper || !name || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     ContainerLockHolder lock(*scene);
     if (!scene->hasPlugin(name)) return cBool(false);

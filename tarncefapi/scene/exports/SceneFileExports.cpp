@@ -5,6 +5,7 @@
 // thread may search or pack the same scene.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/Scene.h"
 
@@ -14,22 +15,26 @@ using TarnCef::exportCall;
 extern "C" {
 
 void TarnCef_sceneSetPath(TarnCefScene* scene, const char* path) noexcept {
-  if (!scene || !path) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path) return;
   exportCall(__func__, [&] { scene->setPath(path); });
 }
 
 void TarnCef_sceneAddSearchPath(TarnCefScene* scene, const char* folder) noexcept {
-  if (!scene || !folder) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !folder) return;
   exportCall(__func__, [&] { scene->addSearchPath(folder); });
 }
 
 void TarnCef_sceneClearSearchPaths(TarnCefScene* scene) noexcept {
-  if (!scene) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper) return;
   exportCall(__func__, [&] { scene->clearSearchPaths(); });
 }
 
 void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path, TarnCefString out) noexcept {
-  if (!scene || !path || !out) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path || !TarnCef::liveHandle(out)) return;
   exportCall(__func__, [&] {
     // The search leaves the text alone when it has nothing to say (an empty path).
     std::string resolved = out->text;
@@ -39,7 +44,8 @@ void TarnCef_sceneFindFile(TarnCefScene* scene, const char* path, TarnCefString 
 }
 
 void TarnCef_sceneFindFiles(TarnCefScene* scene, TarnCefStringList out) noexcept {
-  if (!scene || !out) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !TarnCef::liveHandle(out)) return;
   exportCall(__func__, [&] {
     std::vector<std::string> files;
     scene->collectExistingFiles(files, std::nullopt);
@@ -48,33 +54,39 @@ void TarnCef_sceneFindFiles(TarnCefScene* scene, TarnCefStringList out) noexcept
 }
 
 void TarnCef_sceneSearchForFiles(TarnCefScene* scene, int32_t depth) noexcept {
-  if (!scene) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper) return;
   exportCall(__func__, [&] { scene->searchForFiles(depth, true); });
 }
 
 void TarnCef_scenePackScene(TarnCefScene* scene, const char* archiver, const char* zipPath,
                             const char* sceneFile, TarnCefStringList files) noexcept {
-  if (!scene || !archiver || !zipPath || !sceneFile) return;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !archiver || !zipPath || !sceneFile) return;
   exportCall(__func__, [&] {
-    scene->packScene(archiver, zipPath, sceneFile, files ? &files->items : nullptr);
+    scene->packScene(archiver, zipPath, sceneFile,
+                     TarnCef::liveHandle(files) ? &files->items : nullptr);
   });
 }
 
 TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
                                    const char* path) noexcept {
-  if (!scene || !pluginName || !path) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !pluginName || !path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     return cBool(scene->saveTNmatWithMaps(pluginName, path, std::nullopt));
   });
 }
 
 TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene, const char* path) noexcept {
-  if (!scene || !path) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] { return cBool(scene->saveTNopt(path)); });
 }
 
 TarnCefBool TarnCef_sceneLoadTNopt(TarnCefScene* scene, const char* path) noexcept {
-  if (!scene || !path) return 0;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] { return cBool(scene->loadTNopt(path, true)); });
 }
 

@@ -2,10 +2,12 @@
 // for the iterator's whole life.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/SceneKeeper.h"
 
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -138,9 +140,9 @@ void refresh(TarnCefSceneIterator it) {
 }
 
 TarnCefSceneIterator newSceneIterator(PluginContainer& container, bool atEnd) {
-  auto* it = new TarnCefSceneIteratorData(container);
-  standAt(it, atEnd ? it->plugins().end() : it->plugins().begin());
-  return it;
+  std::unique_ptr<TarnCefSceneIteratorData> it(new TarnCefSceneIteratorData(container));
+  standAt(it.get(), atEnd ? it->plugins().end() : it->plugins().begin());
+  return TarnCef::enlisted(it.release(), TarnCef::HandleFamily::SceneIterator);
 }
 
 bool atEnd(TarnCefSceneIterator it) {
@@ -152,19 +154,21 @@ bool atEnd(TarnCefSceneIterator it) {
 extern "C" {
 
 TarnCefSceneIterator TarnCef_sceneBegin(TarnCefScene* scene) noexcept {
-  if (!scene) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper) return nullptr;
   return exportCall(__func__, TarnCefSceneIterator{nullptr},
                     [&] { return newSceneIterator(*scene, false); });
 }
 
 TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) noexcept {
-  if (!scene) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper) return nullptr;
   return exportCall(__func__, TarnCefSceneIterator{nullptr},
                     [&] { return newSceneIterator(*scene, true); });
 }
 
 void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
-  if (!it || !it->holder.container()) return;
+  if (!TarnCef::liveHandle(it) || !it->holder.container()) return;
   refresh(it);
   if (it->onRemoved || it->onDetour) {
     goOn(it);
@@ -174,14 +178,14 @@ void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
 }
 
 TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
-  if (!it || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
   refresh(it);
   if (it->onRemoved || atEnd(it)) return nullptr;
   return it->current.get();
 }
 
 TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIterator b) noexcept {
-  if (!a || !b) return 1;
+  if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
   refresh(a);
   refresh(b);
   return cBool(a->holder.container() == b->holder.container() && a->onRemoved == b->onRemoved &&
@@ -190,7 +194,7 @@ TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIte
 }
 
 TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept {
-  if (!it || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
   return exportCall(__func__, TarnCefSceneIterator{nullptr}, [&] {
     auto* copy = new TarnCefSceneIteratorData(*it->holder.container());
     copy->position = it->position;
@@ -203,12 +207,12 @@ TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept
     copy->onDetour = it->onDetour;
     copy->removalsSeen = it->removalsSeen;
     copy->onRemoved = it->onRemoved;
-    return copy;
+    return TarnCef::enlisted(copy, TarnCef::HandleFamily::SceneIterator);
   });
 }
 
 void TarnCef_sceneIteratorDelete(TarnCefSceneIterator it) noexcept {
-  if (!it) return;
+  if (!TarnCef::retire(it)) return;
   it->holder.release();
   delete it;
 }

@@ -14,9 +14,8 @@ namespace {
 
 // Runs one read that names its main plugin and gives that plugin as the scene holds it afterwards,
 // or null when the read failed or a host handler of its events deleted the scene.
-TarnCefPlugin* mainPluginOf(TarnCefScene* scene,
+TarnCefPlugin* mainPluginOf(TarnCefScene* scene, const TarnCef::SceneKeeper& keeper,
                             const std::function<bool(std::string& mainName)>& read) {
-  const TarnCef::SceneKeeper keeper(*scene);
   std::string mainName;
   if (!read(mainName) || keeper.lastHolder()) return nullptr;
   return scene->getPlugin(mainName);
@@ -24,12 +23,12 @@ TarnCefPlugin* mainPluginOf(TarnCefScene* scene,
 
 // The JSON reads: on failure the reader's message (left in the main name) goes to the error string
 // when one is given.
-TarnCefPlugin* jsonMainPluginOf(TarnCefScene* scene, TarnCefString error,
+TarnCefPlugin* jsonMainPluginOf(TarnCefScene* scene, const TarnCef::SceneKeeper& keeper,
+                                TarnCefString error,
                                 const std::function<bool(std::string& mainName)>& read) {
-  const TarnCef::SceneKeeper keeper(*scene);
   std::string mainName;
   if (read(mainName)) return keeper.lastHolder() ? nullptr : scene->getPlugin(mainName);
-  if (error) error->text = std::move(mainName);
+  if (TarnCef::liveHandle(error)) error->text = std::move(mainName);
   return nullptr;
 }
 
@@ -39,42 +38,47 @@ extern "C" {
 
 TarnCefPlugin* TarnCef_sceneLoadXml(TarnCefScene* scene, const char* xml,
                                     TarnCefBool notify) noexcept {
-  if (!scene || !xml) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !xml) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(scene,
+    return mainPluginOf(scene, keeper,
                         [&](std::string& main) { return scene->loadXml(xml, main, notify != 0); });
   });
 }
 
 TarnCefPlugin* TarnCef_sceneLoadXmlFromFile(TarnCefScene* scene, const char* path) noexcept {
-  if (!scene || !path) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(scene,
+    return mainPluginOf(scene, keeper,
                         [&](std::string& main) { return scene->loadXmlFile(path, main, true); });
   });
 }
 
 TarnCefPlugin* TarnCef_sceneUpdateXml(TarnCefScene* scene, const char* xml) noexcept {
-  if (!scene || !xml) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !xml) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(scene,
+    return mainPluginOf(scene, keeper,
                         [&](std::string& main) { return scene->updateXml(xml, main, true); });
   });
 }
 
 TarnCefPlugin* TarnCef_sceneUpdateXmlFromFile(TarnCefScene* scene, const char* path) noexcept {
-  if (!scene || !path) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !path) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(scene,
+    return mainPluginOf(scene, keeper,
                         [&](std::string& main) { return scene->updateXmlFile(path, main, true); });
   });
 }
 
 TarnCefPlugin* TarnCef_sceneLoadJSON(TarnCefScene* scene, const char* json, TarnCefBool noExport,
                                      TarnCefString error) noexcept {
-  if (!scene || !json) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !json) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return jsonMainPluginOf(scene, error, [&](std::string& main) {
+    return jsonMainPluginOf(scene, keeper, error, [&](std::string& main) {
       return scene->loadJson(json, main, noExport != 0, true);
     });
   });
@@ -83,9 +87,10 @@ TarnCefPlugin* TarnCef_sceneLoadJSON(TarnCefScene* scene, const char* json, Tarn
 TarnCefPlugin* TarnCef_sceneUpdateJSON(TarnCefScene* scene, const char* json,
                                        TarnCefBool createWhenMissing, TarnCefBool noExport,
                                        TarnCefString error) noexcept {
-  if (!scene || !json) return nullptr;
+  const TarnCef::SceneKeeper keeper(scene);
+  if (!keeper || !json) return nullptr;
   return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return jsonMainPluginOf(scene, error, [&](std::string& main) {
+    return jsonMainPluginOf(scene, keeper, error, [&](std::string& main) {
       return scene->updateJson(json, main, createWhenMissing != 0, noExport != 0, true);
     });
   });

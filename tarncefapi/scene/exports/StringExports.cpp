@@ -8,14 +8,17 @@ extern "C" {
 
 TarnCefString TarnCef_stringNew(const char* text) noexcept {
   return exportCall(__func__, TarnCefString{nullptr}, [&] {
-    return new TarnCefStringData{text ? std::string(text) : std::string()};
+    return TarnCef::enlisted(new TarnCefStringData{text ? std::string(text) : std::string()},
+                             TarnCef::HandleFamily::String);
   });
 }
 
 const char* TarnCef_stringCStr(TarnCefString string) noexcept {
-  return string ? string->text.c_str() : nullptr;
+  return TarnCef::liveHandle(string) ? string->text.c_str() : nullptr;
 }
 
-void TarnCef_stringDelete(TarnCefString string) noexcept { delete string; }
+void TarnCef_stringDelete(TarnCefString string) noexcept {
+  if (TarnCef::retire(string)) delete string;
+}
 
 }  // extern "C"

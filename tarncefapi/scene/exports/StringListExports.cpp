@@ -18,7 +18,7 @@ bool inRange(TarnCefStringList list, int32_t index) {
 namespace TarnCef {
 
 void splitByDelimiters(std::string_view text, const char* delimiters, TarnCefStringList list) {
-  if (!list || !delimiters) return;
+  if (!TarnCef::liveHandle(list) || !delimiters) return;
   splitByDelimiters(text, delimiters, list->items);
 }
 
@@ -27,38 +27,44 @@ void splitByDelimiters(std::string_view text, const char* delimiters, TarnCefStr
 extern "C" {
 
 TarnCefStringList TarnCef_stringListNew(void) noexcept {
-  return exportCall(__func__, TarnCefStringList{nullptr}, [] { return new TarnCefStringListData; });
+  return exportCall(__func__, TarnCefStringList{nullptr}, [] {
+    return TarnCef::enlisted(new TarnCefStringListData, TarnCef::HandleFamily::StringList);
+  });
 }
 
 TarnCefStringList TarnCef_stringListCopy(TarnCefStringList list) noexcept {
-  if (!list) return nullptr;
-  return exportCall(__func__, TarnCefStringList{nullptr},
-                    [&] { return new TarnCefStringListData{list->items}; });
+  if (!TarnCef::liveHandle(list)) return nullptr;
+  return exportCall(__func__, TarnCefStringList{nullptr}, [&] {
+    return TarnCef::enlisted(new TarnCefStringListData{list->items},
+                             TarnCef::HandleFamily::StringList);
+  });
 }
 
 void TarnCef_stringListAddItem(TarnCefStringList list, const char* text) noexcept {
-  if (!list || !text) return;
+  if (!TarnCef::liveHandle(list) || !text) return;
   exportCall(__func__, [&] { list->items.emplace_back(text); });
 }
 
 void TarnCef_stringListRemoveItem(TarnCefStringList list, int32_t index) noexcept {
-  if (!list || !inRange(list, index)) return;
+  if (!TarnCef::liveHandle(list) || !inRange(list, index)) return;
   list->items.erase(list->items.begin() + index);
 }
 
 const char* TarnCef_stringListGetItem(TarnCefStringList list, int32_t index) noexcept {
-  if (!list || !inRange(list, index)) return nullptr;
+  if (!TarnCef::liveHandle(list) || !inRange(list, index)) return nullptr;
   return list->items[static_cast<size_t>(index)].c_str();
 }
 
 size_t TarnCef_stringListSize(TarnCefStringList list) noexcept {
-  return list ? list->items.size() : 0;
+  return TarnCef::liveHandle(list) ? list->items.size() : 0;
 }
 
 void TarnCef_stringListClear(TarnCefStringList list) noexcept {
-  if (list) list->items.clear();
+  if (TarnCef::liveHandle(list)) list->items.clear();
 }
 
-void TarnCef_stringListDelete(TarnCefStringList list) noexcept { delete list; }
+void TarnCef_stringListDelete(TarnCefStringList list) noexcept {
+  if (TarnCef::retire(list)) delete list;
+}
 
 }  // extern "C"

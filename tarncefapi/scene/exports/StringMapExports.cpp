@@ -8,25 +8,27 @@ using TarnCef::exportCall;
 extern "C" {
 
 TarnCefStringMap TarnCef_stringMapNew(void) noexcept {
-  return exportCall(__func__, TarnCefStringMap{nullptr}, [] { return new TarnCefStringMapData; });
+  return exportCall(__func__, TarnCefStringMap{nullptr}, [] {
+    return TarnCef::enlisted(new TarnCefStringMapData, TarnCef::HandleFamily::StringMap);
+  });
 }
 
 void TarnCef_stringMapStart(TarnCefStringMap map) noexcept {
-  if (!map) return;
+  if (!TarnCef::liveHandle(map)) return;
   map->cursor = map->entries.begin();
   map->started = true;
 }
 
 void TarnCef_stringMapNext(TarnCefStringMap map) noexcept {
-  if (map && map->current()) ++map->cursor;
+  if (TarnCef::liveHandle(map) && map->current()) ++map->cursor;
 }
 
 TarnCefBool TarnCef_stringMapIsDone(TarnCefStringMap map) noexcept {
-  return cBool(!map || !map->current());
+  return cBool(!TarnCef::liveHandle(map) || !map->current());
 }
 
 TarnCefString TarnCef_stringMapGetKey(TarnCefStringMap map, TarnCefString out) noexcept {
-  if (!map || !out) return out;
+  if (!TarnCef::liveHandle(map) || !TarnCef::liveHandle(out)) return out;
   return exportCall(__func__, out, [&] {
     if (const auto* entry = map->current()) out->text = entry->first;
     return out;
@@ -34,13 +36,15 @@ TarnCefString TarnCef_stringMapGetKey(TarnCefStringMap map, TarnCefString out) n
 }
 
 TarnCefString TarnCef_stringMapGetValue(TarnCefStringMap map, TarnCefString out) noexcept {
-  if (!map || !out) return out;
+  if (!TarnCef::liveHandle(map) || !TarnCef::liveHandle(out)) return out;
   return exportCall(__func__, out, [&] {
     if (const auto* entry = map->current()) out->text = entry->second;
     return out;
   });
 }
 
-void TarnCef_stringMapDelete(TarnCefStringMap map) noexcept { delete map; }
+void TarnCef_stringMapDelete(TarnCefStringMap map) noexcept {
+  if (TarnCef::retire(map)) delete map;
+}
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 // failed call leaves the caller's value as it was.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
+#include "scene/exports/PluginKeeper.h"
 
 using TarnCef::cBool;
 using TarnCef::exportCall;
@@ -17,7 +18,8 @@ namespace {
 template <typename Local, typename Out, typename Read>
 TarnCefBool typedGet(const char* exportName, TarnCefPlugin* plugin, const char* key, Out* out,
                      Read read) {
-  if (!plugin || !key || !out) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !key || !out) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     Local value{};
     if (!read(*plugin, std::string(key), value)) return cBool(false);
@@ -29,7 +31,8 @@ TarnCefBool typedGet(const char* exportName, TarnCefPlugin* plugin, const char* 
 template <typename Value, typename Write>
 TarnCefBool typedSet(const char* exportName, TarnCefPlugin* plugin, const char* key,
                      const Value* value, Write write) {
-  if (!plugin || !key || !value) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !key || !value) return 0;
   return exportCall(exportName, TarnCefBool{0},
                     [&] { return cBool(write(*plugin, std::string(key), *value)); });
 }
@@ -37,7 +40,8 @@ TarnCefBool typedSet(const char* exportName, TarnCefPlugin* plugin, const char* 
 // The list getters append the items after what the list holds, all or none.
 TarnCefBool listGet(const char* exportName, TarnCefPlugin* plugin, const char* key,
                     TarnCefStringList out, bool fromUserData) {
-  if (!plugin || !key || !out) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !key || !TarnCef::liveHandle(out)) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     std::vector<std::string> items;
     if (!plugin->getList(key, items, fromUserData)) return cBool(false);
@@ -49,7 +53,8 @@ TarnCefBool listGet(const char* exportName, TarnCefPlugin* plugin, const char* k
 
 TarnCefBool listSet(const char* exportName, TarnCefPlugin* plugin, const char* key,
                     TarnCefStringList value, bool toUserData) {
-  if (!plugin || !key || !value) return 0;
+  const TarnCef::PluginKeeper pluginKept(plugin);
+  if (!pluginKept || !key || !TarnCef::liveHandle(value)) return 0;
   return exportCall(exportName, TarnCefBool{0},
                     [&] { return cBool(plugin->setList(key, value->items, toUserData)); });
 }

@@ -60,7 +60,7 @@ TarnCefBool TarnCef_utilsFileWritable(const char* path) noexcept {
 }
 
 TarnCefBool TarnCef_utilsXmlToJSON(const char* xml, TarnCefString out) noexcept {
-  if (!xml || !out) return 0;
+  if (!xml || !TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     // A private scene per conversion: conversions on several threads never meet, and no scene of
     // the host is touched.
@@ -75,7 +75,7 @@ TarnCefBool TarnCef_utilsXmlToJSON(const char* xml, TarnCefString out) noexcept 
 }
 
 TarnCefBool TarnCef_utilsGetPluginsJSON(TarnCefString out) noexcept {
-  if (!out) return 0;
+  if (!TarnCef::liveHandle(out)) return 0;
   return exportCall(__func__, TarnCefBool{0}, [&] {
     std::string text;
     if (!TarnCef::loadPluginsJsonText(text)) return cBool(false);

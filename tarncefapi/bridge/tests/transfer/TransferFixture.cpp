@@ -1,13 +1,17 @@
 #include "TransferFixture.h"
 
+#include "scene/SceneManager.h"
+
 #include "rendersdk/RenderPlugin.h"
 #include "rendersdk/TarnSdkApi.h"
 
 namespace transfer_testing {
 
-BridgeTransferTest::BridgeTransferTest() : scene_(new TarnCef::Scene("transfer")) {}
+// A scene of the scene manager, as a host's scenes are: the exports refuse any other.
+BridgeTransferTest::BridgeTransferTest()
+    : scene_(TarnCef::getSceneManager().createScene("transfer", false)) {}
 
-BridgeTransferTest::~BridgeTransferTest() = default;
+BridgeTransferTest::~BridgeTransferTest() { TarnCef::getSceneManager().deleteScene("transfer"); }
 
 TarnCef::Plugin* BridgeTransferTest::add(
     const std::string& cls, const std::string& name, const std::string& type,

@@ -1,0 +1,25 @@
+// The plugin pointer a host hands to an export, checked and kept for the export's duration: it is
+// looked up among the live plugin records and held by a counted reference taken in the same step,
+// so a plugin the host kept after it left its scene (and was destroyed), or a pointer that never
+// was a plugin, gives the export's failure value as null does, and a plugin that another thread
+// deletes meanwhile stays whole until the export returns.
+#pragma once
+
+#include "TarnCef.h"
+#include "scene/LivePlugins.h"
+
+namespace TarnCef {
+
+class PluginKeeper {
+ public:
+  explicit PluginKeeper(const TarnCefPlugin* hostPointer) noexcept
+      : plugin_(acquireLivePlugin(hostPointer)) {}
+
+  // False when the pointer names no live plugin record.
+  explicit operator bool() const { return static_cast<bool>(plugin_); }
+
+ private:
+  PluginRef plugin_;
+};
+
+}  // namespace TarnCef
