@@ -64,14 +64,14 @@ class ChildRange {
 
 inline ChildRange childrenOf(const PXML& script, int parent) { return ChildRange(script, parent); }
 
-// A fixed list of attribute names (at most 32), indexed by their first letter with ASCII case
-// folded, so that a pair is compared only with the names that start as it does.
+// A fixed list of names (attribute names, tags; at most 32), indexed by their first letter with
+// ASCII case folded, so that a name is compared only with those that start as it does.
 template <size_t N>
-class AttributeNames {
+class NameIndex {
   static_assert(N >= 1 && N <= 32, "a name's place is a bit of a 32-bit mask");
 
  public:
-  explicit AttributeNames(const char* const (&names)[N]) : names_(names) {
+  explicit NameIndex(const char* const (&names)[N]) : names_(names) {
     for (size_t i = 0; i < N; ++i) byFirst_[letter(names[i][0])] |= uint32_t{1} << i;
   }
 
@@ -97,7 +97,7 @@ class AttributeNames {
 template <size_t N>
 class AttributeValues {
  public:
-  AttributeValues(const PXML& script, int element, const AttributeNames<N>& names) {
+  AttributeValues(const PXML& script, int element, const NameIndex<N>& names) {
     for (const char*& value : values_) value = nullptr;
     const PXMLAttributes* list = script.elementAt(element).attributes;
     if (!list) return;

@@ -20,22 +20,18 @@ const struct {
     {"EditBox", kFieldEditBox},           {"Password", kFieldPassword},
 };
 
-const struct {
-  const char* tag;
-  int kind;
-} kControlTags[] = {
-    {"Text", kControlText},
-    {"Image", kControlImage},
-    {"HLine", kControlHLine},
-    {"RichEditText", kControlRichEditText},
-    {"Progress", kControlProgress},
-    {"List", kControlList},
-    {"TaskLB", kControlTaskLB},
-    {"Border", kControlBorder},
-    {"SlideShow", kControlSlideShow},
-    {"HtmlEditText", kControlHtmlEditText},
-    {"PlainEditText", kControlPlainEditText},
-};
+// The tags of the static controls, ASCII case ignored, and their kinds in the same order.
+const char* const kControlTagList[] = {"Text",      "Image",        "HLine",        "RichEditText",
+                                       "Progress",  "List",         "TaskLB",       "Border",
+                                       "SlideShow", "HtmlEditText", "PlainEditText"};
+const int kControlKinds[] = {kControlText,         kControlImage,        kControlHLine,
+                             kControlRichEditText, kControlProgress,     kControlList,
+                             kControlTaskLB,       kControlBorder,       kControlSlideShow,
+                             kControlHtmlEditText, kControlPlainEditText};
+static_assert(sizeof kControlKinds / sizeof kControlKinds[0] ==
+                  sizeof kControlTagList / sizeof kControlTagList[0],
+              "a kind for every control tag");
+const NameIndex kControlTags(kControlTagList);
 
 // The trigger types, and whether a trigger of the type needs a Value.
 const struct {
@@ -104,7 +100,7 @@ enum : size_t {
   kInvalidFgColour
 };
 }  // namespace field
-const AttributeNames kFieldAttributes(kFieldAttributeList);
+const NameIndex kFieldAttributes(kFieldAttributeList);
 
 const char* const kControlAttributeList[] = {"Name",   "x",         "y",       "w",
                                              "h",      "Condition", "Details", "HAlign",
@@ -124,7 +120,7 @@ enum : size_t {
   kFgColour
 };
 }  // namespace control
-const AttributeNames kControlAttributes(kControlAttributeList);
+const NameIndex kControlAttributes(kControlAttributeList);
 
 const char* const kButtonAttributeList[] = {"Name",
                                             "x",
@@ -166,14 +162,14 @@ enum : size_t {
   kActiveFgColour
 };
 }  // namespace button
-const AttributeNames kButtonAttributes(kButtonAttributeList);
+const NameIndex kButtonAttributes(kButtonAttributeList);
 
 const char* const kTriggerAttributeList[] = {"EvaluateOn", "Type",  "UpdateList",
                                              "Variable",   "Value", "Condition"};
 namespace trigger {
 enum : size_t { kEvaluateOn, kType, kUpdateList, kVariable, kValue, kCondition };
 }  // namespace trigger
-const AttributeNames kTriggerAttributes(kTriggerAttributeList);
+const NameIndex kTriggerAttributes(kTriggerAttributeList);
 
 int fieldType(const char* word) {
   for (const auto& entry : kFieldTypes) {
@@ -184,10 +180,8 @@ int fieldType(const char* word) {
 
 int controlKind(const char* tag) {
   if (!tag) return 0;
-  for (const auto& entry : kControlTags) {
-    if (TUtils::equalsIgnoreCase(tag, entry.tag)) return entry.kind;
-  }
-  return 0;
+  const size_t place = kControlTags.find(tag);
+  return place < sizeof kControlKinds / sizeof kControlKinds[0] ? kControlKinds[place] : 0;
 }
 
 // The element's text with each backslash-and-"n" pair replaced by CR LF.

@@ -29,7 +29,7 @@ const char* const kDialogAttributeList[] = {"w",        "h",       "BkgColour",
 namespace dialog {
 enum : size_t { kW, kH, kBkgColour, kFgColour, kSpecial, kCondition };
 }  // namespace dialog
-const AttributeNames kDialogAttributes(kDialogAttributeList);
+const NameIndex kDialogAttributes(kDialogAttributeList);
 
 // Dialogs without buttons get a line and Next, Cancel and (except on these) Back buttons.
 bool takesNoBackButton(const char* name) {
