@@ -3,7 +3,8 @@
 // names and children in document order, and the alignment words.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/DialogCodes.h"
 #include "engine/ScriptWords.h"
@@ -26,14 +27,94 @@ inline bool tagIs(const PXML& script, int element, const char* word) {
   return tag && TUtils::equalsIgnoreCase(tag, word);
 }
 
-// The children of the element in document order. Each list is made with one allocation where it
-// can: dialogs are read child list by child list, and growing small lists by a few slots at a
-// time made several blocks for each.
-inline std::vector<int> childrenOf(const PXML& script, int parent) {
-  PList<int> list(32);
-  script.getChildren(parent, list);
-  return std::vector<int>(list.data(), list.data() + list.count());
-}
+// The children of an element in document order, followed along the document's chain of children
+// without making a list: dialogs are read child list by child list.
+class ChildRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const PXML* script, int child) : script_(script), child_(child) {}
+    int operator*() const { return child_; }
+    Iterator& operator++() {
+      child_ = script_->nextSibling(child_);
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return child_ != other.child_; }
+
+   private:
+    const PXML* script_;
+    int child_;
+  };
+
+  ChildRange(const PXML& script, int parent)
+      : script_(&script), first_(script.firstChild(parent)) {}
+  Iterator begin() const { return Iterator(script_, first_); }
+  Iterator end() const { return Iterator(script_, -1); }
+  // The number of children.
+  int size() const {
+    int n = 0;
+    for (int child = first_; child >= 0; child = script_->nextSibling(child)) ++n;
+    return n;
+  }
+
+ private:
+  const PXML* script_;
+  int first_;
+};
+
+inline ChildRange childrenOf(const PXML& script, int parent) { return ChildRange(script, parent); }
+
+// A fixed list of names (attribute names, tags; at most 32), indexed by their first letter with
+// ASCII case folded, so that a name is compared only with those that start as it does.
+template <size_t N>
+class NameIndex {
+  static_assert(N >= 1 && N <= 32, "a name's place is a bit of a 32-bit mask");
+
+ public:
+  explicit NameIndex(const char* const (&names)[N]) : names_(names) {
+    for (size_t i = 0; i < N; ++i) byFirst_[letter(names[i][0])] |= uint32_t{1} << i;
+  }
+
+  // The place of the name equal to `name` ignoring ASCII case; N when none is.
+  size_t find(const char* name) const {
+    for (uint32_t places = byFirst_[letter(name[0])]; places != 0; places &= places - 1) {
+      const size_t i = static_cast<size_t>(__builtin_ctz(places));
+      if (TUtils::equalsIgnoreCase(name, names_[i])) return i;
+    }
+    return N;
+  }
+
+ private:
+  static unsigned char letter(char c) { return static_cast<unsigned char>(TUtils::asciiLower(c)); }
+
+  const char* const* names_;
+  uint32_t byFirst_[256] = {};
+};
+
+// The values of a fixed list of attribute names on one element, found in one pass over its pairs:
+// names compare ignoring ASCII case and of two pairs with one name the later wins, as
+// PXML::getAttribute finds them. A value is null when the element has no such pair.
+template <size_t N>
+class AttributeValues {
+ public:
+  AttributeValues(const PXML& script, int element, const NameIndex<N>& names) {
+    for (const char*& value : values_) value = nullptr;
+    const PXMLAttributes* list = script.elementAt(element).attributes;
+    if (!list) return;
+    for (const PXMLAttribute& pair : list->pairs) {
+      const size_t i = names.find(pair.name);
+      if (i < N) values_[i] = pair.value;
+    }
+  }
+  // The value of the name at `index` of the list.
+  const char* operator[](size_t index) const { return values_[index]; }
+
+ private:
+  const char* values_[N];
+};
+
+// A decimal value as a 32-bit strtol reads it (see intAttribute); `absent` for null.
+inline int intValue(const char* value, int absent) { return value ? readScriptInt(value) : absent; }
 
 // The first child whose tag is the word, ASCII case ignored; -1 when none.
 inline int childNamed(const PXML& script, int parent, const char* word) {

@@ -1,7 +1,7 @@
 // The dialog parsers of a dialog's elements: fields, static controls, buttons and triggers.
+#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
@@ -20,22 +20,18 @@ const struct {
     {"EditBox", kFieldEditBox},           {"Password", kFieldPassword},
 };
 
-const struct {
-  const char* tag;
-  int kind;
-} kControlTags[] = {
-    {"Text", kControlText},
-    {"Image", kControlImage},
-    {"HLine", kControlHLine},
-    {"RichEditText", kControlRichEditText},
-    {"Progress", kControlProgress},
-    {"List", kControlList},
-    {"TaskLB", kControlTaskLB},
-    {"Border", kControlBorder},
-    {"SlideShow", kControlSlideShow},
-    {"HtmlEditText", kControlHtmlEditText},
-    {"PlainEditText", kControlPlainEditText},
-};
+// The tags of the static controls, ASCII case ignored, and their kinds in the same order.
+const char* const kControlTagList[] = {"Text",      "Image",        "HLine",        "RichEditText",
+                                       "Progress",  "List",         "TaskLB",       "Border",
+                                       "SlideShow", "HtmlEditText", "PlainEditText"};
+const int kControlKinds[] = {kControlText,         kControlImage,        kControlHLine,
+                             kControlRichEditText, kControlProgress,     kControlList,
+                             kControlTaskLB,       kControlBorder,       kControlSlideShow,
+                             kControlHtmlEditText, kControlPlainEditText};
+static_assert(sizeof kControlKinds / sizeof kControlKinds[0] ==
+                  sizeof kControlTagList / sizeof kControlTagList[0],
+              "a kind for every control tag");
+const NameIndex kControlTags(kControlTagList);
 
 // The trigger types, and whether a trigger of the type needs a Value.
 const struct {
@@ -55,6 +51,126 @@ const WordFlag kTriggerMoments[] = {
 
 const char kUpdateWords[] = "Controls;Fields;Tasks;Buttons";
 
+// The attributes each reader takes, read in one pass over an element's pairs, and their places.
+const char* const kFieldAttributeList[] = {"Label",
+                                           "Type",
+                                           "x",
+                                           "y",
+                                           "Content",
+                                           "Condition",
+                                           "w",
+                                           "h",
+                                           "Description",
+                                           "Enable",
+                                           "ValidationVariable",
+                                           "Tooltip",
+                                           "Style",
+                                           "HAlign",
+                                           "VAlign",
+                                           "LabelColour",
+                                           "InputBkgColour",
+                                           "InputFgColour",
+                                           "ButtonBkgColour",
+                                           "ButtonFgColour",
+                                           "InvalidBkgColour",
+                                           "InvalidFgColour"};
+namespace field {
+enum : size_t {
+  kLabel,
+  kType,
+  kX,
+  kY,
+  kContent,
+  kCondition,
+  kW,
+  kH,
+  kDescription,
+  kEnable,
+  kValidationVariable,
+  kTooltip,
+  kStyle,
+  kHAlign,
+  kVAlign,
+  kLabelColour,
+  kInputBkgColour,
+  kInputFgColour,
+  kButtonBkgColour,
+  kButtonFgColour,
+  kInvalidBkgColour,
+  kInvalidFgColour
+};
+}  // namespace field
+const NameIndex kFieldAttributes(kFieldAttributeList);
+
+const char* const kControlAttributeList[] = {"Name",   "x",         "y",       "w",
+                                             "h",      "Condition", "Details", "HAlign",
+                                             "VAlign", "BkgColour", "FgColour"};
+namespace control {
+enum : size_t {
+  kName,
+  kX,
+  kY,
+  kW,
+  kH,
+  kCondition,
+  kDetails,
+  kHAlign,
+  kVAlign,
+  kBkgColour,
+  kFgColour
+};
+}  // namespace control
+const NameIndex kControlAttributes(kControlAttributeList);
+
+const char* const kButtonAttributeList[] = {"Name",
+                                            "x",
+                                            "y",
+                                            "w",
+                                            "h",
+                                            "Action",
+                                            "DialogShift",
+                                            "Disableable",
+                                            "LinkStyle",
+                                            "Default",
+                                            "Condition",
+                                            "EnableCondition",
+                                            "HAlign",
+                                            "VAlign",
+                                            "BkgColour",
+                                            "FgColour",
+                                            "ActiveBkgColour",
+                                            "ActiveFgColour"};
+namespace button {
+enum : size_t {
+  kName,
+  kX,
+  kY,
+  kW,
+  kH,
+  kAction,
+  kDialogShift,
+  kDisableable,
+  kLinkStyle,
+  kDefault,
+  kCondition,
+  kEnableCondition,
+  kHAlign,
+  kVAlign,
+  kBkgColour,
+  kFgColour,
+  kActiveBkgColour,
+  kActiveFgColour
+};
+}  // namespace button
+const NameIndex kButtonAttributes(kButtonAttributeList);
+
+const char* const kTriggerAttributeList[] = {"EvaluateOn", "Type",  "UpdateList",
+                                             "Variable",   "Value", "Condition"};
+namespace trigger {
+enum : size_t { kEvaluateOn, kType, kUpdateList, kVariable, kValue, kCondition };
+}  // namespace trigger
+const NameIndex kTriggerAttributes(kTriggerAttributeList);
+
 int fieldType(const char* word) {
   for (const auto& entry : kFieldTypes) {
     if (keywordIs(word, entry.word)) return entry.type;
@@ -64,35 +180,29 @@ int fieldType(const char* word) {
 
 int controlKind(const char* tag) {
   if (!tag) return 0;
-  for (const auto& entry : kControlTags) {
-    if (TUtils::equalsIgnoreCase(tag, entry.tag)) return entry.kind;
-  }
-  return 0;
+  const size_t place = kControlTags.find(tag);
+  return place < sizeof kControlKinds / sizeof kControlKinds[0] ? kControlKinds[place] : 0;
 }
 
-// The element's text with each backslash-and-"n" pair replaced by CR LF; absent stays absent.
-bool controlText(const char* text, std::string* out) {
-  if (!text) return false;
+// The element's text with each backslash-and-"n" pair replaced by CR LF.
+void controlText(const char* text, std::string* out) {
   out->clear();
-  for (const char* p = text; *p; ++p) {
-    if (p[0] == '\\' && p[1] == 'n') {
+  out->reserve(std::strlen(text));  // a CR LF takes the room of the pair it replaces
+  for (const char* p = text; *p;) {
+    const char* run = p;
+    while (*p && !(p[0] == '\\' && p[1] == 'n')) ++p;
+    out->append(run, static_cast<size_t>(p - run));
+    if (*p) {
       out->append("\r\n");
-      ++p;
-    } else {
-      out->push_back(*p);
+      p += 2;
     }
   }
-  return true;
-}
-
-bool readsAsOne(const PXML& script, int element, const char* name) {
-  return intAttribute(script, element, name, 0) == 1;
 }
 
 // Gives the list room for the elements that pass the test, at once and no more: a dialog's lists
 // hold a handful of records each, so growing by a fixed step reserved many times what they hold.
 template <typename T, typename Test>
-void reserveFor(PArray<T>& list, const std::vector<int>& elements, Test passes) {
+void reserveFor(PArray<T>& list, const ChildRange& elements, Test passes) {
   int n = list.count();
   for (int e : elements) n += passes(e) ? 1 : 0;
   list.reserve(n);
@@ -101,54 +211,55 @@ void reserveFor(PArray<T>& list, const std::vector<int>& elements, Test passes) 
 }  // namespace
 
 int Installer::readFields(DialogSpec& dialog) {
-  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const ChildRange children = childrenOf(script, dialog.elementIndex);
   const auto isField = [this](int e) { return tagIs(script, e, "Field"); };
   reserveFor(dialog.fields, children, isField);
   for (int e : children) {
     if (!isField(e)) continue;
-    auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    auto colour = [&](const char* name) { return colourTheme.colourFromText(attr(name)); };
+    const AttributeValues a(script, e, kFieldAttributes);
+    auto colour = [&](size_t name) { return colourTheme.colourFromText(a[name]); };
     dialog.fields.append(FieldSpec(
-        attr("Label"), script.elementAt(e).text, fieldType(attr("Type")),
-        intAttribute(script, e, "x", -1), intAttribute(script, e, "y", -1), attr("Content"),
-        attr("Condition"), intAttribute(script, e, "w", -1), intAttribute(script, e, "h", -1),
-        attr("Description"), attr("Enable"), attr("ValidationVariable"), attr("Tooltip"),
-        attr("Style"), horizontalAlignment(attr("HAlign"), true),
-        verticalAlignment(attr("VAlign"), true), colour("LabelColour"), colour("InputBkgColour"),
-        colour("InputFgColour"), colour("ButtonBkgColour"), colour("ButtonFgColour"),
-        colour("InvalidBkgColour"), colour("InvalidFgColour")));
+        a[field::kLabel], script.elementAt(e).text, fieldType(a[field::kType]),
+        intValue(a[field::kX], -1), intValue(a[field::kY], -1), a[field::kContent],
+        a[field::kCondition], intValue(a[field::kW], -1), intValue(a[field::kH], -1),
+        a[field::kDescription], a[field::kEnable], a[field::kValidationVariable],
+        a[field::kTooltip], a[field::kStyle], horizontalAlignment(a[field::kHAlign], true),
+        verticalAlignment(a[field::kVAlign], true), colour(field::kLabelColour),
+        colour(field::kInputBkgColour), colour(field::kInputFgColour),
+        colour(field::kButtonBkgColour), colour(field::kButtonFgColour),
+        colour(field::kInvalidBkgColour), colour(field::kInvalidFgColour)));
   }
   return 0;
 }
 
 int Installer::readControls(DialogSpec& dialog) {
-  // The static controls among the children, each with its kind.
-  std::vector<std::pair<int, int>> controls;
-  for (int e : childrenOf(script, dialog.elementIndex)) {
+  // The static controls are the children of a known kind placed by x and y.
+  const ChildRange children = childrenOf(script, dialog.elementIndex);
+  const auto isControl = [this](int e) {
+    return controlKind(tagOf(script, e)) != 0 && script.getAttribute(e, "x") &&
+           script.getAttribute(e, "y");
+  };
+  reserveFor(dialog.controls, children, isControl);
+  for (int e : children) {
     const int kind = controlKind(tagOf(script, e));
-    if (kind != 0 && script.getAttribute(e, "x") && script.getAttribute(e, "y"))
-      controls.emplace_back(e, kind);
-  }
-  dialog.controls.reserve(dialog.controls.count() + static_cast<int>(controls.size()));
-  for (const auto& control : controls) {
-    const int e = control.first;
-    const int kind = control.second;
-    auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    std::string text;
-    const bool hasText = controlText(script.elementAt(e).text, &text);
-    dialog.controls.append(ControlSpec(
-        attr("Name"), kind, intAttribute(script, e, "x", 0), intAttribute(script, e, "y", 0),
-        intAttribute(script, e, "w", 0), intAttribute(script, e, "h", 0), attr("Condition"),
-        attr("Details"), hasText ? text.c_str() : nullptr,
-        horizontalAlignment(attr("HAlign"), true), verticalAlignment(attr("VAlign"), true),
-        colourTheme.colourFromText(attr("BkgColour")),
-        colourTheme.colourFromText(attr("FgColour"))));
+    if (kind == 0) continue;
+    const AttributeValues a(script, e, kControlAttributes);
+    if (!a[control::kX] || !a[control::kY]) continue;
+    ControlSpec spec(a[control::kName], kind, intValue(a[control::kX], 0),
+                     intValue(a[control::kY], 0), intValue(a[control::kW], 0),
+                     intValue(a[control::kH], 0), a[control::kCondition], a[control::kDetails],
+                     nullptr, horizontalAlignment(a[control::kHAlign], true),
+                     verticalAlignment(a[control::kVAlign], true),
+                     colourTheme.colourFromText(a[control::kBkgColour]),
+                     colourTheme.colourFromText(a[control::kFgColour]));
+    if (const char* text = script.elementAt(e).text) controlText(text, &spec.text.emplace());
+    dialog.controls.append(std::move(spec));
   }
   return 0;
 }
 
 int Installer::readButtons(DialogSpec& dialog) {
-  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const ChildRange children = childrenOf(script, dialog.elementIndex);
   const auto isButton = [this](int e) {
     const char* label = script.elementAt(e).text;
     return tagIs(script, e, "Button") && label && *label && script.getAttribute(e, "x") &&
@@ -156,27 +267,28 @@ int Installer::readButtons(DialogSpec& dialog) {
   };
   reserveFor(dialog.buttons, children, isButton);
   for (int e : children) {
-    if (!isButton(e)) continue;
     const char* label = script.elementAt(e).text;
-    auto attr = [&](const char* name) { return script.getAttribute(e, name); };
+    if (!tagIs(script, e, "Button") || !label || !*label) continue;
+    const AttributeValues a(script, e, kButtonAttributes);
+    if (!a[button::kX] || !a[button::kY]) continue;
 
     unsigned flags = 0;
     int shift = 0;
-    std::string action;
-    if (const char* value = attr("Action")) {
+    const char* action = nullptr;
+    if (const char* value = a[button::kAction]) {
       action = value;
       flags |= kButtonAction;
     }
-    if (attr("DialogShift")) {
-      shift = intAttribute(script, e, "DialogShift", 0);
+    if (const char* value = a[button::kDialogShift]) {
+      shift = readScriptInt(value);
       if (shift != 0) flags |= kButtonDialogShift;
     }
-    if (readsAsOne(script, e, "Disableable")) flags |= kButtonDisableable;
-    if (readsAsOne(script, e, "LinkStyle")) flags |= kButtonLinkStyle;
-    if (readsAsOne(script, e, "Default")) flags |= kButtonDefault;
+    if (intValue(a[button::kDisableable], 0) == 1) flags |= kButtonDisableable;
+    if (intValue(a[button::kLinkStyle], 0) == 1) flags |= kButtonLinkStyle;
+    if (intValue(a[button::kDefault], 0) == 1) flags |= kButtonDefault;
 
     // Names that imply a behaviour override DialogShift and Action.
-    const char* name = attr("Name");
+    const char* name = a[button::kName];
     if (keywordIs(name, "Next")) {
       flags |= kButtonDialogShift | kButtonDefault;
       shift = 1;
@@ -200,30 +312,31 @@ int Installer::readButtons(DialogSpec& dialog) {
     }
 
     dialog.buttons.append(ButtonSpec(
-        label, attr("Condition"), attr("EnableCondition"), action.c_str(), shift, flags,
-        intAttribute(script, e, "x", 0), intAttribute(script, e, "y", 0),
-        intAttribute(script, e, "w", 80), intAttribute(script, e, "h", 30),
-        horizontalAlignment(attr("HAlign"), false), verticalAlignment(attr("VAlign"), false),
-        colourTheme.colourFromText(attr("BkgColour")), colourTheme.colourFromText(attr("FgColour")),
-        colourTheme.colourFromText(attr("ActiveBkgColour")),
-        colourTheme.colourFromText(attr("ActiveFgColour"))));
+        label, a[button::kCondition], a[button::kEnableCondition], action ? action : "", shift,
+        flags, intValue(a[button::kX], 0), intValue(a[button::kY], 0), intValue(a[button::kW], 80),
+        intValue(a[button::kH], 30), horizontalAlignment(a[button::kHAlign], false),
+        verticalAlignment(a[button::kVAlign], false),
+        colourTheme.colourFromText(a[button::kBkgColour]),
+        colourTheme.colourFromText(a[button::kFgColour]),
+        colourTheme.colourFromText(a[button::kActiveBkgColour]),
+        colourTheme.colourFromText(a[button::kActiveFgColour])));
   }
   return dialog.buttons.count();
 }
 
 int Installer::readTriggers(DialogSpec& dialog) {
-  const std::vector<int> children = childrenOf(script, dialog.elementIndex);
+  const ChildRange children = childrenOf(script, dialog.elementIndex);
   const auto isTrigger = [this](int e) { return tagIs(script, e, "Trigger"); };
   // The triggers that are not kept are few; room for all of them is room enough.
   reserveFor(dialog.triggers, children, isTrigger);
   for (int e : children) {
     if (!isTrigger(e)) continue;
-    auto attr = [&](const char* name) { return script.getAttribute(e, name); };
-    const unsigned moments = wordFlags(attr("EvaluateOn"), kTriggerMoments);
+    const AttributeValues a(script, e, kTriggerAttributes);
+    const unsigned moments = wordFlags(a[trigger::kEvaluateOn], kTriggerMoments);
 
     int type = kTriggerVarChange;
     bool needsValue = true;
-    if (const char* word = attr("Type")) {
+    if (const char* word = a[trigger::kType]) {
       bool known = false;
       for (const auto& entry : kTriggerTypes) {
         if (keywordIs(word, entry.word)) {
@@ -239,11 +352,11 @@ int Installer::readTriggers(DialogSpec& dialog) {
       }
     }
     const unsigned updates =
-        static_cast<unsigned>(tokenMask(attr("UpdateList"), kUpdateWords, ';'));
+        static_cast<unsigned>(tokenMask(a[trigger::kUpdateList], kUpdateWords, ';'));
 
-    if (moments != 0 && (!needsValue || attr("Value"))) {
-      dialog.triggers.append(
-          TriggerSpec(moments, type, attr("Variable"), attr("Value"), attr("Condition"), updates));
+    if (moments != 0 && (!needsValue || a[trigger::kValue])) {
+      dialog.triggers.append(TriggerSpec(moments, type, a[trigger::kVariable], a[trigger::kValue],
+                                         a[trigger::kCondition], updates));
     } else {
       logDebug(
           "WARNING: Extracted a trigger with no type nor specified value (Parent dlg name: %s)",

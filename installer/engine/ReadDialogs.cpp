@@ -23,6 +23,14 @@ const WordFlag kSpecialWords[] = {
     {"Automated", kDialogAutomated},
 };
 
+// The attributes of a dialog element that its record takes, and their places.
+const char* const kDialogAttributeList[] = {"w",        "h",       "BkgColour",
+                                            "FgColour", "Special", "Condition"};
+namespace dialog {
+enum : size_t { kW, kH, kBkgColour, kFgColour, kSpecial, kCondition };
+}  // namespace dialog
+const NameIndex kDialogAttributes(kDialogAttributeList);
+
 // Dialogs without buttons get a line and Next, Cancel and (except on these) Back buttons.
 bool takesNoBackButton(const char* name) {
   return keywordIs(name, "Welcome") || keywordIs(name, "Finish") || keywordIs(name, "BadFinish");
@@ -64,8 +72,8 @@ int Installer::readDialogs(bool uninstall) {
   // Buttons declared so far, in this dialog, its sub-dialogs and every dialog before it.
   int buttonTotal = 0;
   int error = 0;
-  const std::vector<int> elements = childrenOf(script, list);
-  dialogs.reserve(dialogs.count() + static_cast<int>(elements.size()));
+  const ChildRange elements = childrenOf(script, list);
+  dialogs.reserve(dialogs.count() + elements.size());
   for (int element : elements) {
     if (error != 0) break;
     DialogSpec dialog = readDialogSpec(element);
@@ -91,12 +99,12 @@ int Installer::readDialogs(bool uninstall) {
 DialogSpec Installer::readDialogSpec(int elementIndex) {
   if (elementIndex < 0 || elementIndex >= script.elementCount()) return DialogSpec();
   const int e = elementIndex;
-  return DialogSpec(tagOf(script, e), e, intAttribute(script, e, "w", DialogSpec::kDefaultWidth),
-                    intAttribute(script, e, "h", DialogSpec::kDefaultHeight),
-                    colourTheme.colourFromText(script.getAttribute(e, "BkgColour")),
-                    colourTheme.colourFromText(script.getAttribute(e, "FgColour")),
-                    wordFlags(script.getAttribute(e, "Special"), kSpecialWords),
-                    script.getAttribute(e, "Condition"));
+  const AttributeValues a(script, e, kDialogAttributes);
+  return DialogSpec(tagOf(script, e), e, intValue(a[dialog::kW], DialogSpec::kDefaultWidth),
+                    intValue(a[dialog::kH], DialogSpec::kDefaultHeight),
+                    colourTheme.colourFromText(a[dialog::kBkgColour]),
+                    colourTheme.colourFromText(a[dialog::kFgColour]),
+                    wordFlags(a[dialog::kSpecial], kSpecialWords), a[dialog::kCondition]);
 }
 
 int Installer::readTaskList(DialogSpec& dialog) {
@@ -106,8 +114,8 @@ int Installer::readTaskList(DialogSpec& dialog) {
     logDebug("ERROR: Could NOT find <TaskList> tag! (parent: %s)", dialog.name.c_str());
     return -1;
   }
-  const std::vector<int> tasks = childrenOf(script, list);
-  dialog.tasks.reserve(dialog.tasks.count() + static_cast<int>(tasks.size()));
+  const ChildRange tasks = childrenOf(script, list);
+  dialog.tasks.reserve(dialog.tasks.count() + tasks.size());
   for (int task : tasks) {
     dialog.tasks.append(TaskSpec(tagOf(script, task), script.getAttribute(task, "CurrentLabel"),
                                  script.getAttribute(task, "FinishLabel"),
@@ -128,7 +136,7 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
     return -1;
   }
 
-  const std::vector<int> elements = childrenOf(script, list);
+  const ChildRange elements = childrenOf(script, list);
   dialog.subDialogs.reserve(dialog.subDialogs.count() + dialog.tasks.count());
   int buttons = 0;
   for (int taskIndex = 0; taskIndex < dialog.tasks.count(); ++taskIndex) {

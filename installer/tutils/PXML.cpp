@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -25,11 +26,17 @@ PXML::~PXML() { elements_.clear(); }
 
 int PXML::visit(int, int, void*, PList<int>*) { return 0; }
 
+PXMLAttributes* PXML::newAttributes() {
+  return new (pool_.allocate(sizeof(PXMLAttributes), alignof(PXMLAttributes)))
+      PXMLAttributes(pool_);
+}
+
 int PXML::appendElement(const char* name, int nameLength, int parent) {
   int index = elements_.count();
   PXMLElement& e = elements_.appendSlot();
+  e.pool_ = &pool_;
   e.setName(name, nameLength);
-  e.attributes = new PXMLAttributes();
+  e.attributes = newAttributes();
   e.index = index;
   e.parent = parent;
   linkChild(index);
@@ -37,7 +44,7 @@ int PXML::appendElement(const char* name, int nameLength, int parent) {
 }
 
 void PXML::linkChild(int index) {
-  if (links_.size() <= static_cast<size_t>(index)) links_.resize(static_cast<size_t>(index) + 1);
+  while (links_.size() <= static_cast<size_t>(index)) links_.emplace_back();
   const int parent = elements_.at(index).parent;
   if (parent < -1 || parent >= index) return;  // a parent that does not exist has no chain
   int& first = parent < 0 ? topFirst_ : links_[static_cast<size_t>(parent)].first;
@@ -146,7 +153,7 @@ int PXML::setAttribute(int index, const char* name, const char* value) {
   PXMLAttributes* list = elements_.at(index).attributes;
   if (!list || !name) return 0;
   if (PXMLAttribute* a = list->find(name)) {
-    a->value = list->pool.store(value);  // the old bytes stay in the pool
+    a->value = list->pool->store(value);  // the old bytes stay in the pool
   } else {
     list->append(name, value);
   }

@@ -9,9 +9,10 @@
 // Names, texts and values are bytes, passed through unchanged. Element names compare exactly;
 // attribute names ignore ASCII case, and of two pairs with one name the later one wins.
 //
-// Pointers into a document (element records, names, texts, attribute values) stay valid until an
-// element is added or the document is destroyed; a value replaced by setAttribute stays readable.
-// A document belongs to one thread at a time.
+// An element record stays valid until an element is added (the array may move); names, texts and
+// attribute values stay where they are until the document is destroyed: they live in the
+// document's store, which keeps a parsed text whole and its names, texts and values in place, and a
+// value replaced by setAttribute stays readable. A document belongs to one thread at a time.
 #pragma once
 
 #include <cstdarg>
@@ -83,6 +84,15 @@ class PXML {
   int findChildPath(int parent, const char* path) const;
   // Appends the indices of the children of `parent` in index order; 0.
   int getChildren(int parent, PList<int>& children) const;
+  // The first child of `parent` (-1: the top level) and the child that follows `child` among its
+  // parent's children, in index order, so that children are visited without a list; -1 when none
+  // (also for an index out of range).
+  int firstChild(int parent) const { return firstChildAfter(parent, -1); }
+  int nextSibling(int child) const {
+    return child >= 0 && static_cast<size_t>(child) < links_.size()
+               ? links_[static_cast<size_t>(child)].next
+               : -1;
+  }
   // The value of the element's attribute `name`, or null (index out of range, no list, no pair).
   const char* getAttribute(int index, const char* name) const;
   // The same search on a list in hand (null list: null).
@@ -118,9 +128,10 @@ class PXML {
   static int decodeEntities(const char* in, int length, char* out, int capacity);
 
  protected:
-  // Reads the name and the attributes of a trimmed tag content into the element: 0, or -1 when a
-  // malformed attribute dropped itself and the rest of the tag.
-  int parseTag(PXMLElement& element, const char* content, int length);
+  // Reads the name and the attributes of a trimmed tag content, which the document's store holds,
+  // into the element, terminating and decoding them in place: 0, or -1 when a malformed attribute
+  // dropped itself and the rest of the tag.
+  int parseTag(PXMLElement& element, char* content, int length);
 
  private:
   // Where the writer sends its pieces: a C stream or a PStream.
@@ -134,16 +145,25 @@ class PXML {
                    const std::vector<std::vector<int>>& children);
   int writeTopLevel(Output& out);
   int appendElement(const char* name, int nameLength, int parent);
+  // An empty attribute list in the document's store.
+  PXMLAttributes* newAttributes();
+  // Parses a text that the document's store holds, writing the terminators of names, values and
+  // texts into it and decoding them in place.
+  void parseInPlace(char* text);
+  // Gives the element array and the child chains room for the elements a text opens.
+  void reserveFor(const char* text);
   int walkFrom(int root, int current, void* user, PList<int>* visited);
   // Adds the element just appended at `index`, already named, to the end of its parent's children.
   void linkChild(int index);
   // The first child of `parent` (-1: the top level) with an index above `after`; -1 when none.
   int firstChildAfter(int parent, int after) const;
-  int nextSibling(int index) const { return links_[static_cast<size_t>(index)].next; }
   // The first child of `parent` (-1: the top level) with an index above `after` whose name is the
   // `length` bytes at `name`; -1 when none.
   int nextChildNamed(int parent, const char* name, size_t length, int after) const;
 
+  // The bytes of every element: names, texts, attribute lists, and the texts parsed. Declared
+  // before the elements, which point into it.
+  PXMLStringPool pool_;
   PArray<PXMLElement> elements_;
   bool complete_ = false;
   // The children of each element in index order as a chain, so that the children of one element

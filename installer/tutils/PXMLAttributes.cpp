@@ -1,6 +1,12 @@
 #include "tutils/PXMLAttributes.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "tutils/AsciiChars.h"
+
+static_assert(std::is_trivially_destructible<PXMLAttributes>::value,
+              "a list lives in its store and is never destroyed on its own");
 
 namespace {
 
@@ -14,37 +20,46 @@ bool sameNameIgnoringCase(const char* a, const char* b) {
 
 }  // namespace
 
-PXMLAttributes::PXMLAttributes() : pairs(-1) {}
-
-PXMLAttributes::PXMLAttributes(const PXMLAttributes& other) : pairs(-1) {
+PXMLAttributes::PXMLAttributes(const PXMLAttributes& other, PXMLStringPool& store) : pool(&store) {
+  reserve(other.count());
   for (const PXMLAttribute& a : other.pairs) append(a.name, a.value);
 }
 
-PXMLAttributes::~PXMLAttributes() { pairs.clear(); }
+void PXMLAttributes::reserve(int n) {
+  if (n <= pairs.capacity_) return;
+  auto* fresh = static_cast<PXMLAttribute*>(
+      pool->allocate(sizeof(PXMLAttribute) * static_cast<size_t>(n), alignof(PXMLAttribute)));
+  if (pairs.count_ > 0)
+    std::memcpy(fresh, pairs.data_, sizeof(PXMLAttribute) * static_cast<size_t>(pairs.count_));
+  pairs.data_ = fresh;
+  pairs.capacity_ = n;
+}
+
+void PXMLAttributes::appendStored(const char* name, const char* value) {
+  if (pairs.count_ == pairs.capacity_) reserve(pairs.capacity_ < 2 ? 4 : pairs.capacity_ * 2);
+  PXMLAttribute& a = pairs.data_[pairs.count_++];
+  a.name = name;
+  a.value = value;
+}
 
 void PXMLAttributes::append(const char* name, const char* value) {
-  PXMLAttribute& a = pairs.appendSlot();
-  a.name = pool.store(name ? name : "");
-  a.value = pool.store(value);
-  a.pool = &pool;
+  appendStored(pool->store(name ? name : ""), pool->store(value));
 }
 
 void PXMLAttributes::appendBytes(const char* name, int nameLength, const char* value,
                                  int valueLength) {
-  PXMLAttribute& a = pairs.appendSlot();
-  a.name = pool.storeBytes(name, nameLength);
-  a.value = value ? pool.storeBytes(value, valueLength) : nullptr;
-  a.pool = &pool;
+  appendStored(pool->storeBytes(name, nameLength),
+               value ? pool->storeBytes(value, valueLength) : nullptr);
 }
 
 PXMLAttribute* PXMLAttributes::find(const char* name) {
   if (!name) return nullptr;
   // Readers ask for many names an element does not have: most pairs differ at the first byte.
   const char first = TUtils::asciiLower(*name);
-  for (int i = pairs.count() - 1; i >= 0; --i) {
-    const char* candidate = pairs.at(i).name;
+  for (int i = pairs.count_ - 1; i >= 0; --i) {
+    const char* candidate = pairs.data_[i].name;
     if (TUtils::asciiLower(*candidate) == first && sameNameIgnoringCase(candidate, name))
-      return &pairs.at(i);
+      return &pairs.data_[i];
   }
   return nullptr;
 }

@@ -1,27 +1,24 @@
 #include "tutils/PXMLElement.h"
 
 #include <cstring>
+#include <new>
 
-namespace {
+PXMLElement::~PXMLElement() = default;
 
-char* copyBytes(const char* bytes, int n) {
-  if (n < 0) n = 0;
-  char* out = new char[n + 1];
-  if (n > 0) std::memcpy(out, bytes, static_cast<size_t>(n));
-  out[n] = '\0';
-  return out;
+PXMLElement::PXMLElement(const PXMLElement& other)
+    : index(other.index), parent(other.parent), own_(std::make_unique<PXMLStringPool>()) {
+  pool_ = own_.get();
+  if (other.attributes)
+    attributes = new (pool_->allocate(sizeof(PXMLAttributes), alignof(PXMLAttributes)))
+        PXMLAttributes(*other.attributes, *pool_);
+  if (other.text) setText(other.text, other.textLength);
+  if (other.name) setName(other.name, static_cast<int>(std::strlen(other.name)));
 }
-
-}  // namespace
-
-PXMLElement::~PXMLElement() { release(); }
-
-PXMLElement::PXMLElement(const PXMLElement& other) { copyFrom(other); }
 
 PXMLElement& PXMLElement::operator=(const PXMLElement& other) {
   if (this != &other) {
-    release();
-    copyFrom(other);
+    PXMLElement copy(other);
+    takeFrom(copy);
   }
   return *this;
 }
@@ -29,74 +26,62 @@ PXMLElement& PXMLElement::operator=(const PXMLElement& other) {
 PXMLElement::PXMLElement(PXMLElement&& other) noexcept { takeFrom(other); }
 
 PXMLElement& PXMLElement::operator=(PXMLElement&& other) noexcept {
-  if (this != &other) {
-    release();
-    takeFrom(other);
-  }
+  if (this != &other) takeFrom(other);
   return *this;
 }
 
-void PXMLElement::setName(const char* bytes, int n) {
-  if (n < 0) n = 0;
-  if (n < kInlineName) {
-    char kept[kInlineName];  // the bytes may be the current name
-    if (n > 0) std::memcpy(kept, bytes, static_cast<size_t>(n));
-    if (!nameInline()) delete[] name;
-    if (n > 0) std::memcpy(inlineName_, kept, static_cast<size_t>(n));
-    inlineName_[n] = '\0';
-    name = inlineName_;
-    return;
+PXMLStringPool& PXMLElement::store() {
+  if (!pool_) {
+    own_ = std::make_unique<PXMLStringPool>();
+    pool_ = own_.get();
   }
-  char* fresh = copyBytes(bytes, n);
-  if (!nameInline()) delete[] name;
-  name = fresh;
+  return *pool_;
 }
 
+void PXMLElement::place(char*& field, int& room, const char* bytes, int n) {
+  if (n < 0) n = 0;
+  if (field && n < room) {
+    if (n > 0) std::memmove(field, bytes, static_cast<size_t>(n));  // may be a part of itself
+    field[n] = '\0';
+    return;
+  }
+  field = store().storeBytes(bytes, n);  // the old bytes stay readable in the store
+  room = n + 1;
+}
+
+void PXMLElement::setName(const char* bytes, int n) { place(name, nameRoom_, bytes, n); }
+
 void PXMLElement::setText(const char* bytes, int n) {
-  char* fresh = bytes ? copyBytes(bytes, n) : nullptr;
-  delete[] text;
-  text = fresh;
-  textLength = fresh ? (n < 0 ? 0 : n) : 0;
+  if (!bytes) {
+    text = nullptr;
+    textRoom_ = 0;
+    textLength = 0;
+    return;
+  }
+  place(text, textRoom_, bytes, n);
+  textLength = n < 0 ? 0 : n;
 }
 
 void PXMLElement::setText(const char* value) {
   setText(value, value ? static_cast<int>(std::strlen(value)) : 0);
 }
 
-void PXMLElement::release() {
-  delete attributes;
-  delete[] text;
-  if (!nameInline()) delete[] name;
-  attributes = nullptr;
-  text = nullptr;
-  name = nullptr;
-  textLength = 0;
-}
-
-void PXMLElement::copyFrom(const PXMLElement& other) {
-  attributes = other.attributes ? new PXMLAttributes(*other.attributes) : nullptr;
-  text = other.text ? copyBytes(other.text, other.textLength) : nullptr;
-  name = nullptr;
-  if (other.name) setName(other.name, static_cast<int>(std::strlen(other.name)));
-  index = other.index;
-  parent = other.parent;
-  textLength = other.text ? other.textLength : 0;
-}
-
 void PXMLElement::takeFrom(PXMLElement& other) {
   attributes = other.attributes;
   text = other.text;
-  if (other.nameInline()) {
-    std::memcpy(inlineName_, other.inlineName_, sizeof inlineName_);
-    name = inlineName_;
-  } else {
-    name = other.name;
-  }
+  name = other.name;
   index = other.index;
   parent = other.parent;
   textLength = other.textLength;
+  pool_ = other.pool_;
+  own_ = std::move(other.own_);
+  nameRoom_ = other.nameRoom_;
+  textRoom_ = other.textRoom_;
   other.attributes = nullptr;
   other.text = nullptr;
   other.name = nullptr;
   other.textLength = 0;
+  other.pool_ = nullptr;
+  other.nameRoom_ = 0;
+  other.textRoom_ = 0;
 }

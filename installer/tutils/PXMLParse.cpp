@@ -1,8 +1,7 @@
 // Reading XML: loading files and streams, the one-pass parser, tags and entities.
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
-#include "tutils/PDynBuf.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PXML.h"
 
@@ -22,7 +21,8 @@ const Entity kEntities[] = {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Narrows [begin, end) to its part without leading and trailing blanks.
-void trim(const char*& begin, const char*& end) {
+template <typename Char>
+void trim(Char*& begin, Char*& end) {
   while (begin < end && isBlank(*begin)) ++begin;
   while (end > begin && isBlank(end[-1])) --end;
 }
@@ -46,13 +46,14 @@ int PXML::loadStream(PStream* stream) {
     stream->close();
     return -1;
   }
-  std::vector<char> text(static_cast<size_t>(size) + 2);
+  // The text is read straight into the document's store and parsed where it lies.
+  char* text = static_cast<char*>(pool_.allocate(static_cast<size_t>(size) + 2));
   int64_t total = 0;
   while (total < size) {
     int64_t want = size - total;
     uint32_t ask = want > 0x40000000 ? 0x40000000u : static_cast<uint32_t>(want);
     uint32_t got = 0;
-    int rc = stream->read(text.data() + total, ask, &got);
+    int rc = stream->read(text + total, ask, &got);
     if (rc != 0) {
       stream->close();
       return rc;
@@ -65,7 +66,7 @@ int PXML::loadStream(PStream* stream) {
     return -3;
   }
   text[static_cast<size_t>(size)] = '\0';
-  parse(text.data());
+  parseInPlace(text);
   stream->close();
   return 0;
 }
@@ -75,24 +76,30 @@ int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
   int n = 0;
   int i = 0;
   while (i < length && n < capacity - 1) {
-    char c = in[i];
-    if (c == '&') {
-      const Entity* match = nullptr;
-      for (const Entity& e : kEntities) {
-        if (length - i >= e.length &&
-            std::memcmp(in + i, e.text, static_cast<size_t>(e.length)) == 0) {
-          match = &e;
-          break;
-        }
-      }
-      if (match) {
-        out[n++] = match->character;
-        i += match->length;
-        continue;
+    // A run without an ampersand is copied whole (or left where it is when decoding in place).
+    const int room = std::min(length - i, capacity - 1 - n);
+    const void* amp = std::memchr(in + i, '&', static_cast<size_t>(room));
+    const int plain = amp ? static_cast<int>(static_cast<const char*>(amp) - (in + i)) : room;
+    if (plain > 0) {
+      if (out + n != in + i) std::memmove(out + n, in + i, static_cast<size_t>(plain));
+      n += plain;
+      i += plain;
+      continue;
+    }
+    const Entity* match = nullptr;
+    for (const Entity& e : kEntities) {
+      if (length - i >= e.length &&
+          std::memcmp(in + i, e.text, static_cast<size_t>(e.length)) == 0) {
+        match = &e;
+        break;
       }
     }
-    out[n++] = c;
-    ++i;
+    if (match) {
+      out[n++] = match->character;
+      i += match->length;
+    } else {
+      out[n++] = in[i++];
+    }
   }
   out[n] = '\0';
   return n;
@@ -102,15 +109,15 @@ namespace {
 
 // One name="value" pair of a tag: the name and the value's raw bytes between its quotes.
 struct TagPair {
-  const char* name;
+  char* name;
   int nameLength;
-  const char* value;
+  char* value;
   int valueLength;
 };
 
 // Reads the pair that starts at or after p (blanks and slashes passed over): 1 with the pair and p
 // past its closing quote, 0 at the end of the tag, -1 for a malformed pair.
-int nextTagPair(const char*& p, const char* end, TagPair& pair) {
+int nextTagPair(char*& p, char* end, TagPair& pair) {
   while (p < end && (isBlank(*p) || *p == '/')) ++p;
   if (p >= end) return 0;
   pair.name = p;
@@ -121,8 +128,8 @@ int nextTagPair(const char*& p, const char* end, TagPair& pair) {
   if (p >= end) return -1;
   const char quote = *p++;
   pair.value = p;
-  while (p < end && *p != quote) ++p;
-  if (p >= end) return -1;
+  p = static_cast<char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
+  if (!p) return -1;
   pair.valueLength = static_cast<int>(p - pair.value);
   ++p;  // past the closing quote
   return 1;
@@ -130,55 +137,76 @@ int nextTagPair(const char*& p, const char* end, TagPair& pair) {
 
 }  // namespace
 
-int PXML::parseTag(PXMLElement& element, const char* content, int length) {
-  const char* p = content;
-  const char* end = content + length;
-  const char* nameEnd = p;
+int PXML::parseTag(PXMLElement& element, char* content, int length) {
+  char* end = content + length;
+  char* nameEnd = content;
   while (nameEnd < end && !isBlank(*nameEnd) && *nameEnd != '/') ++nameEnd;
-  element.setName(p, static_cast<int>(nameEnd - p));
-  if (!element.attributes) element.attributes = new PXMLAttributes();
+  if (!element.attributes) element.attributes = newAttributes();
   PXMLAttributes& list = *element.attributes;
-  // Counted first, so that the list gets its pairs' room at once: a list grown pair by pair leaves
-  // its smaller blocks behind, and the document's lists spread over more memory.
-  int pairs = 0;
-  TagPair pair{};
-  for (const char* q = nameEnd; nextTagPair(q, end, pair) == 1;) ++pairs;
-  list.pairs.reserve(list.pairs.count() + pairs);
-  // The attributes' names and values with their terminators take no more bytes than the rest of
-  // the tag: each pair spends at least "=" and two quotes on what the terminators need.
-  list.pool.reserve(static_cast<int>(end - nameEnd));
-  p = nameEnd;
-  // Values are decoded on the stack; only a long one takes a block of its own.
-  char shortValue[256];
-  std::vector<char> longValue;
+  // The pairs are gathered a batch at a time, so that the list gets a batch's room at once. Each
+  // is terminated and decoded where it lies: a name ends at a blank or "=", a value at its closing
+  // quote, both behind what the next pair is read from.
+  constexpr int kBatch = 16;
+  TagPair batch[kBatch];
+  int gathered = 0;
+  char* p = nameEnd;
+  int read;
   for (;;) {
-    const int read = nextTagPair(p, end, pair);
-    if (read <= 0) return read;
-    char* value = shortValue;
-    if (pair.valueLength >= static_cast<int>(sizeof shortValue)) {
-      longValue.resize(static_cast<size_t>(pair.valueLength) + 1);
-      value = longValue.data();
+    read = nextTagPair(p, end, batch[gathered]);
+    if (read == 1) ++gathered;
+    if (gathered == kBatch || (read != 1 && gathered > 0)) {
+      list.reserve(list.count() + gathered);
+      for (int i = 0; i < gathered; ++i) {
+        TagPair& pair = batch[i];
+        pair.name[pair.nameLength] = '\0';
+        decodeEntities(pair.value, pair.valueLength, pair.value, pair.valueLength + 1);
+        list.appendStored(pair.name, pair.value);
+      }
+      gathered = 0;
     }
-    const int valueLength =
-        decodeEntities(pair.value, pair.valueLength, value, pair.valueLength + 1);
-    list.appendBytes(pair.name, pair.nameLength, value, valueLength);
+    if (read != 1) break;
   }
+  // The name's end is terminated last: the pairs were read from there.
+  *nameEnd = '\0';
+  element.name = content;
+  element.nameRoom_ = static_cast<int>(nameEnd - content) + 1;
+  return read;
+}
+
+void PXML::reserveFor(const char* text) {
+  // Every element starts with a '<' that no '/' follows; comments and the like are few.
+  int openings = 0;
+  for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<')) {
+    if (p[1] != '/') ++openings;
+  }
+  const int total = elements_.count() + openings;
+  elements_.reserve(total);
+  links_.reserve(static_cast<size_t>(total));
 }
 
 int PXML::parse(const char* text) {
   complete_ = false;
   if (!text) return 0;
+  const size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(pool_.allocate(length + 1));
+  std::memcpy(copy, text, length + 1);
+  parseInPlace(copy);
+  return 0;
+}
+
+void PXML::parseInPlace(char* text) {
+  complete_ = false;
+  reserveFor(text);
   int current = -1;
   int last = -1;
-  PDynBuf decoded;
-  const char* p = text;
+  char* p = text;
   for (;;) {
-    const char* run = p;  // the text run starts where the scan resumes
-    const char* lt = std::strchr(p, '<');
+    char* run = p;  // the text run starts where the scan resumes
+    char* lt = std::strchr(p, '<');
     if (!lt) break;
     if (lt[1] == '!' && lt[2] == '-' && lt[3] == '-') {
       // A comment ends at the first "-->" after its opening, as in XML.
-      const char* close = std::strstr(lt + 4, "-->");
+      char* close = std::strstr(lt + 4, "-->");
       if (!close) break;
       p = close + 3;
       continue;
@@ -187,7 +215,7 @@ int PXML::parse(const char* text) {
       // A declaration (<!DOCTYPE ...>, with an internal subset in brackets): passed over to its
       // end.
       int depth = 0;
-      const char* q = lt + 2;
+      char* q = lt + 2;
       for (; *q != '\0'; ++q) {
         if (*q == '[') ++depth;
         if (*q == ']' && depth > 0) --depth;
@@ -200,23 +228,25 @@ int PXML::parse(const char* text) {
     if (lt[1] == '?') {
       // A processing instruction or the XML declaration: resume at its first '?' or at the first
       // character followed by '>'; the rest is passed over while the next '<' is sought.
-      const char* q = lt + 2;
+      char* q = lt + 2;
       while (*q != '\0' && *q != '?' && q[1] != '>') ++q;
       if (*q == '\0') break;
       p = q;
       continue;
     }
-    const char* gt = std::strchr(lt + 1, '>');
+    char* gt = std::strchr(lt + 1, '>');
     if (!gt) break;
-    bool closing = lt[1] == '/';
-    bool endsWithSlash = gt[-1] == '/' && gt - 1 > lt;
+    const bool closing = lt[1] == '/';
+    const bool endsWithSlash = gt[-1] == '/' && gt - 1 > lt;
     p = gt + 1;
+    // From here on the bytes up to the '>' are read: terminators may be written over them.
     if (!closing) {
-      const char* begin = lt + 1;
-      const char* end = gt;
+      char* begin = lt + 1;
+      char* end = gt;
       trim(begin, end);
       int index = elements_.count();
       PXMLElement& e = elements_.appendSlot();
+      e.pool_ = &pool_;
       e.index = index;
       e.parent = current;
       parseTag(e, begin, static_cast<int>(end - begin));
@@ -224,22 +254,24 @@ int PXML::parse(const char* text) {
       current = last = index;
     }
     if (current < 0) continue;  // a closing tag while no element is open is passed over
+    PXMLElement& e = elements_.at(last);
     if (endsWithSlash) {
-      elements_.at(last).setText("", 0);
+      // The empty text: the '/' before the '>' becomes its terminator.
+      gt[-1] = '\0';
+      e.text = gt - 1;
+      e.textLength = 0;
+      e.textRoom_ = 1;
     } else if (closing) {
-      PXMLElement& e = elements_.at(last);
       if (!e.text) {
-        const char* begin = run;
-        const char* end = lt;
+        char* begin = run;
+        char* end = lt;
         trim(begin, end);
-        int n = static_cast<int>(end - begin);
-        // The run and a terminator go to the buffer and are decoded in place (decoding never
-        // lengthens a text).
-        decoded.clear();
-        decoded.append(begin, n);
-        decoded.append("", 1);
-        int length = decodeEntities(decoded.data, n, decoded.data, n + 1);
-        e.setText(decoded.data, length);
+        const int n = static_cast<int>(end - begin);
+        // Decoded in place (decoding never lengthens a text); the terminator lands at the latest
+        // on the '<' of this closing tag.
+        e.text = begin;
+        e.textLength = decodeEntities(begin, n, begin, n + 1);
+        e.textRoom_ = n + 1;
       }
     } else {
       continue;  // an opening tag: its content follows
@@ -250,5 +282,4 @@ int PXML::parse(const char* text) {
       break;
     }
   }
-  return 0;
 }

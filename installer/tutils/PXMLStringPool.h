@@ -1,33 +1,46 @@
-// The store of the names and values of one XML attribute list: short strings share pages of up to
-// 256 bytes, a longer one gets a block of its own. Strings are never freed one by one; everything
-// goes when the pool is destroyed, so a pointer to a stored string stays valid for the pool's life.
-// A reader that knows how many bytes an element's attributes take reserves a first page of that
-// size, so that a document of many small elements does not hold a full page for each; the current
-// page is held in the pool itself, so that a pool of one page is one block.
+// The store of one XML document's bytes: its names, texts, attribute values and attribute lists.
+//
+// Everything is handed out from a chain of blocks; nothing is freed one by one, everything goes at
+// once when the pool is destroyed, so a pointer into the pool stays valid for the pool's life (a
+// replaced value keeps its old bytes). Small requests share blocks that grow from kXmlPoolPage up
+// to kXmlPoolLargestBlock bytes as the document grows; a request larger than a quarter of the
+// current block size gets a block of its own, and the current block stays current.
 #pragma once
 
-#include "tutils/PArray.h"
+#include <cstddef>
 
-// Size of one page of the pool.
-const int kXmlPoolPage = 256;
+// Size of the first block of a pool.
+const int kXmlPoolPage = 4096;
+// Blocks double in size up to this.
+const int kXmlPoolLargestBlock = 1 << 20;
 
-struct PXMLStringPool {
-  PXMLStringPool();
+class PXMLStringPool {
+ public:
+  PXMLStringPool() = default;
   ~PXMLStringPool();
   PXMLStringPool(const PXMLStringPool&) = delete;
   PXMLStringPool& operator=(const PXMLStringPool&) = delete;
 
+  // `bytes` bytes (at least 1) aligned to `alignment` (a power of two up to alignof(max_align_t)),
+  // uninitialised.
+  void* allocate(size_t bytes, size_t alignment = 1);
   // Stores a copy of the text and returns it; a null text stores nothing and gives null.
-  const char* store(const char* text);
-  // Stores n bytes and a NUL behind them.
-  const char* storeBytes(const char* bytes, int n);
+  char* store(const char* text);
+  // Stores n bytes (n < 0: none) and a NUL behind them.
+  char* storeBytes(const char* bytes, int n);
 
-  // Makes the first page `bytes` long (at most a full page) when nothing is stored yet.
-  void reserve(int bytes);
+ private:
+  // The header of a block; its bytes follow it.
+  struct Block {
+    Block* next;
+  };
 
-  char* page = nullptr;  // owned; the current page, null before the first string
-  int used = 0;          // bytes used in the current page
-  int pageSize = 0;      // bytes of the current page
-  PArray<char*>
-      older;  // owned: the pages filled before the current one, and the long strings' blocks
+  // A new block of `bytes` usable bytes and its usable start: the current block when `current`
+  // is set, else one of its own linked behind the current block.
+  char* newBlock(size_t bytes, bool current);
+
+  Block* blocks_ = nullptr;  // the current block first, then the others
+  char* cursor_ = nullptr;   // the next free byte of the current block
+  char* limit_ = nullptr;    // the end of the current block
+  size_t nextSize_ = kXmlPoolPage;
 };

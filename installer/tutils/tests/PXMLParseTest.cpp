@@ -237,6 +237,38 @@ TEST(TUtilsXmlParse, LoadingAppendsBehindWhatIsThere) {
   EXPECT_EQ(x.findPath("b/c", -1), 2);
 }
 
+TEST(TUtilsXmlParse, NamesTextsAndValuesStayPutWhileTheDocumentGrows) {
+  // The document keeps its own copy of the text and terminates and decodes in it: the caller's
+  // text is left as it was, and what was read stays readable while elements are added.
+  std::string source = "<r><a k='v &amp; w' e=\"\">t &lt; u</a><b/><c>&amp;</c></r>";
+  const std::string before = source;
+  PXML x;
+  x.parse(source.c_str());
+  EXPECT_EQ(source, before);
+  ASSERT_EQ(outline(x), "r(-1)=<null> a(0)=t < u b(0)= c(0)=&");
+  const char* name = x.elementAt(1).name;
+  const char* text = x.elementAt(1).text;
+  const char* value = x.getAttribute(1, "K");
+  const char* empty = x.getAttribute(1, "e");
+  const char* emptyText = x.elementAt(2).text;
+  source.assign(source.size(), 'x');
+  for (int i = 0; i < 2000; ++i) x.setPathText(0, "added", "more", true);
+  EXPECT_STREQ(name, "a");
+  EXPECT_STREQ(text, "t < u");
+  EXPECT_STREQ(value, "v & w");
+  EXPECT_STREQ(empty, "");
+  EXPECT_STREQ(emptyText, "");
+  EXPECT_EQ(x.elementAt(1).textLength, 5);
+  // A text replaced by one that fits is rewritten in place, a longer one moves.
+  PXML y;
+  y.parse("<a>long text</a>");
+  y.setPathText(-1, "a", "short", false);
+  EXPECT_STREQ(y.elementAt(0).text, "short");
+  y.setPathText(-1, "a", "a text longer than before", false);
+  EXPECT_STREQ(y.elementAt(0).text, "a text longer than before");
+  EXPECT_EQ(y.elementAt(0).textLength, 25);
+}
+
 TEST(TUtilsXmlParse, DecoderStopsAtTheCapacity) {
   char out[4];
   EXPECT_EQ(PXML::decodeEntities("a&lt;bcdef", 10, out, sizeof out), 3);
