@@ -33,7 +33,8 @@ class ProbedTable {
   // An empty slot in the hash's probe run, for the caller to fill with an entry of that hash; the
   // table counts it as held from now on.
   Slot& add(size_t hash) {
-    // At most 0.7 full, so that probes stay short.
+    // At most 0.7 full, so that probes stay short (a fuller half costs a large table less memory
+    // than the few more slots a probe reads).
     if ((size_ + 1) * 10 > slots_.size() * 7) rehash(slots_.empty() ? 16 : slots_.size() * 2);
     ++size_;
     const size_t mask = slots_.size() - 1;
