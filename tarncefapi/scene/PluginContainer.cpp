@@ -314,12 +314,6 @@ PluginContainer::PluginMap::iterator PluginContainer::insertEntry(PluginMap::con
   return entry;
 }
 
-bool PluginContainer::insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
-  if (findEntry(node.key()) != plugins_.end()) return false;
-  placeNode(node, hint);
-  return true;
-}
-
 void PluginContainer::placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
   const auto entry = plugins_.insert(hint, std::move(node));
   index_.insert(entry);
@@ -335,6 +329,25 @@ PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::i
   if (entry->second) referrers_.left(*entry->second);
   ++entryRemovals_;
   return plugins_.extract(entry);
+}
+
+PluginContainer::PluginMap::node_type PluginContainer::extractRenamed(PluginMap::iterator entry) {
+  index_.erase(entry);
+  ++entryRemovals_;
+  return plugins_.extract(entry);
+}
+
+bool PluginContainer::placeRenamed(PluginMap::node_type& node) {
+  if (findEntry(node.key()) != plugins_.end()) {
+    if (node.mapped()) referrers_.left(*node.mapped());
+    return false;
+  }
+  // Names made in order go to the end without a search.
+  const auto hint = plugins_.empty() || plugins_.rbegin()->first < node.key()
+                        ? plugins_.end()
+                        : plugins_.lower_bound(node.key());
+  index_.insert(plugins_.insert(hint, std::move(node)));
+  return true;
 }
 
 void PluginContainer::noteNameFreed(const std::string& name) {

@@ -280,11 +280,15 @@ class PluginContainer {
   // Inserts a new name's entry before the hint (where it belongs in name order).
   PluginMap::iterator insertEntry(PluginMap::const_iterator hint, std::string name,
                                   PluginRef record);
-  // Inserts an entry taken out of a map; false (the node left untouched) when its name is held.
-  bool insertNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
   // The same for a name the map is known not to hold.
   void placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
   PluginMap::node_type extractEntry(PluginMap::iterator entry);
+  // The same for a rename, which puts the record back under its new name at once: the referrer
+  // index keeps what it read of the record, whose references the rename does not change.
+  PluginMap::node_type extractRenamed(PluginMap::iterator entry);
+  // Puts a record taken out by extractRenamed back under the node's key; false, the record gone
+  // from the referrer index, when that name is held.
+  bool placeRenamed(PluginMap::node_type& node);
   // An entry of the record entered the map: the referrer index learns of it.
   void noteEntered(Plugin& record);
 

@@ -4,44 +4,85 @@
 #include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
+#include <cstdint>
+#include <functional>
 #include <tuple>
 
 namespace TarnCef {
 
+namespace {
+
+// A name's hash, shifted up to leave room for the slot's marks.
+uint64_t codeOf(std::string_view name) {
+  return (static_cast<uint64_t>(std::hash<std::string_view>()(name)) << 2) | 1u;
+}
+
+// Fewer referrers than this are told apart by a scan of the list.
+constexpr size_t kScannedReferrers = 16;
+
+}  // namespace
+
+size_t ReferrerIndex::hashOf(const Plugin* record) {
+  // Records lie on the heap at aligned, often neighbouring addresses: the multiplication spreads
+  // them over the whole table, and the high bits carry the spread.
+  const uint64_t mixed =
+      static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(mixed >> 20);
+}
+
 void ReferrerIndex::entered(Plugin& record, bool owned) {
-  Record& state = records_[&record];
-  ++state.entries;
+  RecordSlot* state = recordOf(&record);
+  if (!state) {
+    state = &records_.add(hashOf(&record));
+    state->record = &record;
+  }
+  ++state->entries;
   if (owned) {
-    pending_.insert(&record);
+    if (!state->pending) {
+      state->pending = true;
+      ++pendingCount_;
+      pending_.push_back(&record);
+    }
     record.referencesPending_ = true;
-  } else {
+  } else if (!state->shared) {
+    state->shared = true;
     shared_.insert(&record);
   }
 }
 
 void ReferrerIndex::left(Plugin& record) {
-  const auto found = records_.find(&record);
-  if (found == records_.end() || --found->second.entries != 0) return;
-  unlink(record, found->second);
-  records_.erase(found);
-  pending_.erase(&record);
-  shared_.erase(&record);
+  RecordSlot* state = recordOf(&record);
+  if (!state || --state->entries != 0) return;
+  unlink(record, *state);
+  if (state->pending) --pendingCount_;
+  if (state->shared) shared_.erase(&record);
+  records_.remove(state);
 }
 
 void ReferrerIndex::changed(Plugin& record) {
-  if (records_.count(&record) != 0) {
-    pending_.insert(&record);
-  } else {
+  RecordSlot* state = recordOf(&record);
+  if (!state) {
     // Not held here (yet): entering the map makes it pending anyway, and the next change tells.
     record.referencesPending_ = false;
+    return;
   }
+  if (state->pending) return;
+  state->pending = true;
+  ++pendingCount_;
+  pending_.push_back(&record);
 }
 
 void ReferrerIndex::readNow(const CriticalSectionLock& held, Plugin& record) {
-  const auto found = records_.find(&record);
-  if (found == records_.end() || shared_.count(&record) != 0) return;
-  reread(held, record, found->second);
-  pending_.erase(&record);
+  RecordSlot* state = recordOf(&record);
+  if (!state || state->shared) return;
+  reread(held, record, *state);
+  if (state->pending) {
+    state->pending = false;
+    --pendingCount_;
+    // Usually marked just now (a record made or written by the container): its place in the list
+    // goes with it, so that building a scene leaves no list to walk.
+    if (!pending_.empty() && pending_.back() == &record) pending_.pop_back();
+  }
   record.referencesPending_ = false;
 }
 
@@ -49,7 +90,8 @@ void ReferrerIndex::clear() {
   named_.clear();
   below_.clear();
   records_.clear();
-  pending_.clear();
+  std::vector<Plugin*>().swap(pending_);
+  pendingCount_ = 0;
   shared_.clear();
 }
 
@@ -58,6 +100,7 @@ void ReferrerIndex::swap(ReferrerIndex& other) noexcept {
   below_.swap(other.below_);
   records_.swap(other.records_);
   pending_.swap(other.pending_);
+  std::swap(pendingCount_, other.pendingCount_);
   shared_.swap(other.shared_);
 }
 
@@ -65,7 +108,7 @@ void ReferrerIndex::referrersOf(const CriticalSectionLock& held, std::string_vie
                                 std::vector<Plugin*>& out) {
   settle(held);
   std::unordered_set<Plugin*> seen;
-  appendReferrers(name, seen, out);
+  appendReferrers(name, out.size(), seen, out);
 }
 
 void ReferrerIndex::referrersOf(const CriticalSectionLock& held,
@@ -73,23 +116,32 @@ void ReferrerIndex::referrersOf(const CriticalSectionLock& held,
                                 std::vector<Plugin*>& out) {
   settle(held);
   std::unordered_set<Plugin*> seen;
-  for (const std::string_view name : names) appendReferrers(name, seen, out);
+  const size_t first = out.size();
+  for (const std::string_view name : names) appendReferrers(name, first, seen, out);
 }
 
 void ReferrerIndex::settle(const CriticalSectionLock& held) {
   if (!pending_.empty()) {
+    // Marked in order; a record read or gone since is no longer pending and is passed over by its
+    // address alone.
     for (Plugin* record : pending_) {
-      reread(held, *record, records_[record]);
+      RecordSlot* state = recordOf(record);
+      if (!state || !state->pending) continue;
+      reread(held, *record, *state);
+      state->pending = false;
+      --pendingCount_;
       record->referencesPending_ = false;
     }
-    // A fresh set: clearing one that once held a whole scene's records would walk all its buckets
-    // at every question.
-    std::unordered_set<Plugin*>().swap(pending_);
+    pending_.clear();
+    // A list that once held a whole scene's records gives its memory back.
+    if (pending_.capacity() > 1024) std::vector<Plugin*>().swap(pending_);
   }
-  for (Plugin* record : shared_) reread(held, *record, records_[record]);
+  for (Plugin* record : shared_) {
+    if (RecordSlot* state = recordOf(record)) reread(held, *record, *state);
+  }
 }
 
-void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Record& state) {
+void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, RecordSlot& state) {
   unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
   if (!summary || !summary->hasReferenceKeys) return;
@@ -118,43 +170,84 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Reco
   forEachReferenceEntryOf(*summary, reading.userData(held), visit);
 }
 
-void ReferrerIndex::link(GiversByName& map, std::string_view name, Plugin& record, Record& state) {
-  const auto found = map.try_emplace(std::string(name)).first;
-  found->second.add(&record);
-  state.links.push_back(Link{&map, &*found});
-}
-
-void ReferrerIndex::unlink(Plugin& record, Record& state) {
-  // A name listed twice loses its entry at its last listing, when its last giver leaves.
-  for (const Link& link : state.links) {
-    link.entry->second.remove(&record);
-    if (link.entry->second.empty()) link.map->erase(link.map->find(link.entry->first));
+void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,
+                         RecordSlot& state) {
+  const uint64_t code = codeOf(name);
+  const size_t hash = static_cast<size_t>(code >> 2);
+  NameSlot* slot = table.find(
+      hash, [&](const NameSlot& held) { return held.code == code && held.name == name; });
+  if (!slot) {
+    slot = &table.add(hash);
+    slot->code = code;
+    slot->name.assign(name.data(), name.size());
   }
-  state.links.clear();
+  slot->givers.add(&record);
+  const uint64_t linkCode = code | (&table == &below_ ? kBelowBit : 0);
+  if (state.firstLink == 0) {
+    state.firstLink = linkCode;
+  } else {
+    if (!state.moreLinks) state.moreLinks = std::make_unique<std::vector<uint64_t>>();
+    state.moreLinks->push_back(linkCode);
+  }
 }
 
-void ReferrerIndex::appendReferrers(std::string_view name, std::unordered_set<Plugin*>& seen,
-                                    std::vector<Plugin*>& out) const {
-  auto add = [&](Plugin* referrer) {
-    if (seen.insert(referrer).second) out.push_back(referrer);
+void ReferrerIndex::unlink(Plugin& record, RecordSlot& state) {
+  // A name listed twice loses its slot at its last listing, when its last giver leaves. Two names
+  // of one code are both among the links, so whichever is found first, both lose the record.
+  auto drop = [&](uint64_t linkCode) {
+    NameTable& table = (linkCode & kBelowBit) ? below_ : named_;
+    const uint64_t code = linkCode & ~kBelowBit;
+    NameSlot* slot = table.find(static_cast<size_t>(code >> 2), [&](const NameSlot& held) {
+      return held.code == code && held.givers.gives(&record);
+    });
+    if (!slot) return;
+    slot->givers.remove(&record);
+    if (slot->givers.empty()) table.remove(slot);
   };
-  if (name.empty()) {
-    // Every name that starts with "/" lies below the empty one: every record that gives a name.
-    for (const auto& [record, state] : records_) {
-      if (!state.links.empty()) add(record);
+  if (state.firstLink != 0) drop(state.firstLink);
+  if (state.moreLinks) {
+    for (const uint64_t linkCode : *state.moreLinks) drop(linkCode);
+    state.moreLinks->clear();
+  }
+  state.firstLink = 0;
+}
+
+void ReferrerIndex::addOnce(Plugin* referrer, size_t first, std::unordered_set<Plugin*>& seen,
+                            std::vector<Plugin*>& out) {
+  const size_t listed = out.size() - first;
+  if (listed < kScannedReferrers) {
+    for (size_t i = first; i < out.size(); ++i) {
+      if (out[i] == referrer) return;
     }
+    out.push_back(referrer);
+    if (listed + 1 == kScannedReferrers) seen.insert(out.begin() + first, out.end());
     return;
   }
-  const std::string key(name);
-  for (const GiversByName* map : {&named_, &below_}) {
-    const auto found = map->find(key);
-    if (found != map->end()) found->second.forEach(add);
+  if (seen.insert(referrer).second) out.push_back(referrer);
+}
+
+void ReferrerIndex::appendReferrers(std::string_view name, size_t first,
+                                    std::unordered_set<Plugin*>& seen, std::vector<Plugin*>& out) {
+  auto add = [&](Plugin* referrer) { addOnce(referrer, first, seen, out); };
+  if (name.empty()) {
+    // Every name that starts with "/" lies below the empty one: every record that gives a name.
+    records_.forEach([&](const RecordSlot& state) {
+      if (state.firstLink != 0) add(state.record);
+    });
+    return;
+  }
+  const uint64_t code = codeOf(name);
+  for (NameTable* table : {&named_, &below_}) {
+    const NameSlot* slot = table->find(static_cast<size_t>(code >> 2), [&](const NameSlot& held) {
+      return held.code == code && held.name == name;
+    });
+    if (slot) slot->givers.forEach(add);
   }
 }
 
 void ReferrerIndex::Givers::add(Plugin* record) {
-  if (many_) {
-    ++(*many_)[record];
+  if (others_ && others_->many) {
+    ++(*others_->many)[record];
     return;
   }
   if (!first_ || first_ == record) {
@@ -162,44 +255,61 @@ void ReferrerIndex::Givers::add(Plugin* record) {
     ++firstCount_;
     return;
   }
-  for (auto& given : few_) {
+  if (!others_) others_ = std::make_unique<Others>();
+  auto& few = others_->few;
+  for (auto& given : few) {
     if (given.first == record) {
       ++given.second;
       return;
     }
   }
-  if (few_.size() + 1 < kFewest) {
-    few_.emplace_back(record, 1);
+  if (few.size() + 1 < kFewest) {
+    few.emplace_back(record, 1);
     return;
   }
-  many_ = std::make_unique<std::unordered_map<Plugin*, uint32_t>>(few_.begin(), few_.end());
-  many_->emplace(first_, firstCount_);
+  auto many = std::make_unique<std::unordered_map<Plugin*, uint32_t>>(few.begin(), few.end());
+  many->emplace(first_, firstCount_);
   first_ = nullptr;
   firstCount_ = 0;
-  std::vector<std::pair<Plugin*, uint32_t>>().swap(few_);
-  ++(*many_)[record];
+  std::vector<std::pair<Plugin*, uint32_t>>().swap(few);
+  ++(*many)[record];
+  others_->many = std::move(many);
+}
+
+bool ReferrerIndex::Givers::gives(Plugin* record) const {
+  if (others_ && others_->many) return others_->many->count(record) != 0;
+  if (first_ == record) return true;
+  if (others_) {
+    for (const auto& given : others_->few) {
+      if (given.first == record) return true;
+    }
+  }
+  return false;
 }
 
 void ReferrerIndex::Givers::remove(Plugin* record) {
-  if (many_) {
-    const auto found = many_->find(record);
-    if (found != many_->end() && --found->second == 0) many_->erase(found);
+  if (others_ && others_->many) {
+    auto& many = *others_->many;
+    const auto found = many.find(record);
+    if (found != many.end() && --found->second == 0) many.erase(found);
     return;
   }
   if (first_ == record) {
     if (--firstCount_ != 0) return;
     first_ = nullptr;
-    if (!few_.empty()) {
-      std::tie(first_, firstCount_) = few_.back();
-      few_.pop_back();
+    if (others_ && !others_->few.empty()) {
+      std::tie(first_, firstCount_) = others_->few.back();
+      others_->few.pop_back();
     }
     return;
   }
-  for (auto given = few_.begin(); given != few_.end(); ++given) {
+  if (!others_) return;
+  auto& few = others_->few;
+  for (auto given = few.begin(); given != few.end(); ++given) {
     if (given->first != record) continue;
     if (--given->second == 0) {
-      *given = few_.back();
-      few_.pop_back();
+      *given = few.back();
+      few.pop_back();
     }
     return;
   }

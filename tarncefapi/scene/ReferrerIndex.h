@@ -18,6 +18,7 @@
 #pragma once
 
 #include "scene/CriticalSectionLock.h"
+#include "scene/ProbedTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,7 @@ class ReferrerIndex {
   }
   size_t recordCount() const { return records_.size(); }
   // For tests: the owned records waiting to be read again at the next settle.
-  size_t pendingCount() const { return pending_.size(); }
+  size_t pendingCount() const { return pendingCount_; }
 
  private:
   // The records that give one name, with how many of each record's entries (or list items) do: the
@@ -77,54 +78,93 @@ class ReferrerIndex {
     void add(Plugin* record);
     // One giving fewer; the record leaves at zero. The record gives the name.
     void remove(Plugin* record);
-    bool empty() const { return many_ ? many_->empty() : first_ == nullptr; }
+    bool gives(Plugin* record) const;
+    bool empty() const {
+      if (others_ && others_->many) return others_->many->empty();
+      return first_ == nullptr;
+    }
     template <typename Visit>
     void forEach(Visit visit) const {
-      if (many_) {
-        for (const auto& given : *many_) visit(given.first);
+      if (others_ && others_->many) {
+        for (const auto& given : *others_->many) visit(given.first);
         return;
       }
       if (first_) visit(first_);
-      for (const auto& given : few_) visit(given.first);
+      if (others_) {
+        for (const auto& given : others_->few) visit(given.first);
+      }
     }
 
    private:
     static constexpr size_t kFewest = 8;
-    // The first giver and its count; the others follow in few_ (empty while first_ is null).
+    // The givers after the first: a short list while few records give the name, a hash map once
+    // many do; kept apart, so that a name's slot stays one cache line.
+    struct Others {
+      std::vector<std::pair<Plugin*, uint32_t>> few;
+      std::unique_ptr<std::unordered_map<Plugin*, uint32_t>> many;
+    };
+    // The first giver and its count (null while the many hold them all, or none gives the name);
+    // the others follow in others_.
     Plugin* first_ = nullptr;
     uint32_t firstCount_ = 0;
-    std::vector<std::pair<Plugin*, uint32_t>> few_;
-    std::unique_ptr<std::unordered_map<Plugin*, uint32_t>> many_;
+    std::unique_ptr<Others> others_;
   };
-  // Name -> its givers. The entries stay where they are while the map grows, so records keep
-  // pointers to them.
-  using GiversByName = std::unordered_map<std::string, Givers>;
-  // One name the record gave, in one of the two maps: once per entry or list item giving it
-  // exactly, and once per parent name ("/a" and "/a/b" for "/a/b/c") under which it lies.
-  struct Link {
-    GiversByName* map;
-    GiversByName::value_type* entry;
+  // A name and its givers; the code is the name's hash shifted up by two with the lowest bit set
+  // (0 for an empty slot).
+  struct alignas(64) NameSlot {
+    uint64_t code = 0;
+    std::string name;
+    Givers givers;
+    bool empty() const { return code == 0; }
+    size_t hashValue() const { return static_cast<size_t>(code >> 2); }
   };
-  struct Record {
+  using NameTable = ProbedTable<NameSlot>;
+  // A link is the code of a name the record gave, with bit 1 set for a parent name (in below_): the
+  // record's links are dropped all together, so a name is found again by its code and the record
+  // among its givers, without its text.
+  static constexpr uint64_t kBelowBit = 2;
+  struct alignas(32) RecordSlot {
+    Plugin* record = nullptr;
+    // How many entries of the map hold the record.
     uint32_t entries = 0;
-    // The links of the names the record gave when last read.
-    std::vector<Link> links;
+    // Owned and waiting to be read again at the next settle (listed in pending_).
+    bool pending = false;
+    // Held without being owned: read again at every settle (listed in shared_).
+    bool shared = false;
+    // The links of the names the record gave when last read: most records give one name or none,
+    // which stays in the slot; further ones follow on the heap.
+    uint64_t firstLink = 0;
+    std::unique_ptr<std::vector<uint64_t>> moreLinks;
+    bool empty() const { return record == nullptr; }
+    size_t hashValue() const { return hashOf(record); }
   };
+  static size_t hashOf(const Plugin* record);
+  RecordSlot* recordOf(const Plugin* record) {
+    return records_.find(hashOf(record),
+                         [&](const RecordSlot& slot) { return slot.record == record; });
+  }
 
   // Reads the pending and the shared records again.
   void settle(const CriticalSectionLock& held);
   // Drops the record's links and links the names its maps give now.
-  void reread(const CriticalSectionLock& held, Plugin& record, Record& state);
-  void link(GiversByName& map, std::string_view name, Plugin& record, Record& state);
-  void unlink(Plugin& record, Record& state);
-  void appendReferrers(std::string_view name, std::unordered_set<Plugin*>& seen,
-                       std::vector<Plugin*>& out) const;
+  void reread(const CriticalSectionLock& held, Plugin& record, RecordSlot& state);
+  void link(NameTable& table, std::string_view name, Plugin& record, RecordSlot& state);
+  void unlink(Plugin& record, RecordSlot& state);
+  // Appends the records that give the name or a name below it, once each from `first` on (the
+  // question's own part of the list; `seen` holds that part once it is long).
+  void appendReferrers(std::string_view name, size_t first, std::unordered_set<Plugin*>& seen,
+                       std::vector<Plugin*>& out);
+  static void addOnce(Plugin* referrer, size_t first, std::unordered_set<Plugin*>& seen,
+                      std::vector<Plugin*>& out);
 
   // The names given exactly, and the parent names of the names given.
-  GiversByName named_;
-  GiversByName below_;
-  std::unordered_map<Plugin*, Record> records_;
-  std::unordered_set<Plugin*> pending_;
+  NameTable named_;
+  NameTable below_;
+  ProbedTable<RecordSlot> records_;
+  // The owned records marked pending, in the order they were marked; a record that left since is
+  // no longer pending in records_ and is passed over (its address is never read).
+  std::vector<Plugin*> pending_;
+  size_t pendingCount_ = 0;
   std::unordered_set<Plugin*> shared_;
 };
 

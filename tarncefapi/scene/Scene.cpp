@@ -105,11 +105,14 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
     addRename(child->first);
   // A new name held by a record that stays where it is would be lost; one held by a record that
   // moves away itself (renaming "/a/b" to "/a" moves "/a/b/b" onto "/a/b") is free once it moved.
-  std::set<std::string> moving;
-  for (const auto& rename : renames) moving.insert(rename.first);
-  for (const auto& rename : renames) {
-    if ((findEntry(rename.second) != plugins_.end()) && moving.count(rename.second) == 0)
-      return false;
+  // (A single rename's new name was found free above.)
+  if (renames.size() > 1) {
+    std::set<std::string> moving;
+    for (const auto& rename : renames) moving.insert(rename.first);
+    for (const auto& rename : renames) {
+      if ((findEntry(rename.second) != plugins_.end()) && moving.count(rename.second) == 0)
+        return false;
+    }
   }
 
   // Only the plugins whose references name the old name or a child of it can change.
@@ -123,12 +126,12 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   moved.reserve(renames.size());
   for (const auto& [from, to] : renames) {
     noteNameFreed(from);
-    moved.push_back(extractEntry(findEntry(from)));
+    moved.push_back(extractRenamed(findEntry(from)));
   }
   for (size_t i = 0; i < moved.size(); ++i) {
     moved[i].key() = renames[i].second;
     moved[i].mapped()->setName(renames[i].second, entryRemovals_);
-    insertNode(moved[i], plugins_.lower_bound(moved[i].key()));
+    placeRenamed(moved[i]);
   }
 
   guard.unlock();
