@@ -337,8 +337,10 @@ std::vector<std::string> BackupFile::entryPaths() {
 
 BackupFile::WriteBack BackupFile::writeBack(const std::string& path, int64_t size,
                                             BackupEntryHash* hash, const EntryCheck* check) {
+  // A saved copy is written beside its place and renamed over it: a link that stands there now is
+  // replaced, never written through.
   TUtils::FileReplacement target;
-  if (!target.open(path.c_str(), "wb")) {
+  if (!target.open(path.c_str(), "wb", plat::LinkAtTarget::kReplace)) {
     // Not written either way; a damaged entry is told as damaged all the same.
     if (check && (!hashData(size, hash) || hash->finish() != check->digest)) {
       return WriteBack::kDamaged;
@@ -416,9 +418,9 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
       handled_.insert(path);
       return 1;
     }
-    PFileStream blank;
-    if (blank.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
-        blank.close() == 0) {
+    TUtils::FileReplacement blank;
+    if (blank.open(path.c_str(), "wb", plat::LinkAtTarget::kReplace) &&
+        blank.commit() == TUtils::FileReplacement::kCommitted) {
       handled_.insert(path);
       if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
       logTo(sink, "Zero saved size for %s; creating blank file", path);
