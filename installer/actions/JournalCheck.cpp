@@ -1,9 +1,12 @@
 #include "actions/JournalCheck.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/PathKey.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/BackupFile.h"
 #include "engine/ReadWholeLine.h"
 #include "engine/RunJournal.h"
 #include "plat/FileHandle.h"
@@ -153,6 +156,75 @@ std::string finalLogFault(const std::string& log, const std::string& backup) {
   return std::string();
 }
 
+// Whether the file begins as an action log does: its two header lines, full paths, then the
+// format line or the variables block.
+bool isActionLog(const std::string& path) {
+  plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+  std::string script, backup, third;
+  if (!file || !readActionLogLine(file.get(), &script) || !readActionLogLine(file.get(), &backup) ||
+      !readActionLogLine(file.get(), &third)) {
+    return false;
+  }
+  const ActionLogRecordKind kind = parseActionLogRecord(third).kind;
+  return machinePathFault(script).empty() && !backup.empty() &&
+         (kind == kRecordLogFormat || kind == kRecordNumVars);
+}
+
+// The files and links the action logs among the run's own files name (FILE and SHORTCUT records):
+// what the earlier installation a run removed had made, which alone its saved files may be.
+std::unordered_set<std::string> filesOfRunLogs(const RunJournal& journal) {
+  std::unordered_set<std::string> named;
+  for (const std::string& path : journal.filesOfRun()) {
+    if (!isActionLog(path)) continue;
+    plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+    std::string line;
+    while (file && readActionLogLine(file.get(), &line)) {
+      const ActionLogRecord record = parseActionLogRecord(line);
+      if (record.kind == kRecordFile && !record.path.empty()) named.insert(pathKey(record.path));
+      if (record.kind == kRecordShortcut) {
+        const size_t tab = record.rest.find('\t');
+        if (tab != std::string::npos) named.insert(pathKey(record.rest.substr(tab + 1)));
+      }
+    }
+  }
+  return named;
+}
+
+// The fault of the saved files of a "SAVED" entry: each must be a file the run's logs name, a file
+// of the product.
+std::string savedFilesFault(const std::string& backupPath, const RunJournal& journal) {
+  BackupFile backup;
+  if (backup.openRead(backupPath.c_str()) != 0) return std::string();
+  const std::vector<std::string> saved = backup.savedPaths();
+  backup.close();
+  if (saved.empty()) return std::string();
+  const std::unordered_set<std::string> named = filesOfRunLogs(journal);
+  for (const std::string& path : saved) {
+    std::string fault = productPathFault(path);
+    if (fault.empty() && named.count(pathKey(path)) == 0) {
+      fault = "a saved file that no action log of the run names \"" + path + "\"";
+    }
+    if (!fault.empty()) return fault;
+  }
+  return std::string();
+}
+
+// The fault of an "ASIDE" entry: what is set aside is an action log or a backup file of the
+// product, and so is the file its copy goes back over, where one is there.
+std::string asideFault(const std::string& file, const std::string& copy) {
+  // An empty file holds nothing to lose (a power cut may leave one where a file was renamed).
+  auto logOrBackup = [](const std::string& path) {
+    return plat::fileSize(path) == 0 || isActionLog(path) || isBackupFile(path.c_str());
+  };
+  if (plat::exists(copy) && !logOrBackup(copy)) {
+    return "a copy that is neither an action log nor a backup file \"" + copy + "\"";
+  }
+  if (plat::exists(file) && !logOrBackup(file)) {
+    return "a file that is neither an action log nor a backup file \"" + file + "\"";
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::string productPathFault(const std::string& path) {
@@ -185,9 +257,11 @@ std::string journalFault(const RunJournal& journal) {
     } else if (word == RunJournal::kSaved) {
       fault = fields != 4 || entry[1].empty() ? "a wrong entry" : ownFileFault(entry[2], journal);
       if (fault.empty()) fault = ownFileFault(entry[3], journal);
+      if (fault.empty()) fault = savedFilesFault(entry[2], journal);
     } else if (word == RunJournal::kAside) {
       fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
       if (fault.empty()) fault = ownFileFault(entry[2], journal);
+      if (fault.empty()) fault = asideFault(entry[1], entry[2]);
     } else if (word == RunJournal::kFinal) {
       if (fields != 3) fault = "a wrong entry";
       for (size_t f = 1; fault.empty() && f < fields; ++f) {

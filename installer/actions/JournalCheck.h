@@ -5,9 +5,12 @@
 //   "RUN" kind product          the first line only; a kind the installer writes
 //   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
 //                               folder of runs, <id> the journal's
-//   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary files
+//   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary
+//                               files; every file saved one that an action log among the run's own
+//                               files names (the earlier installation's log, copied by the run)
 //   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
-//   file "FINAL" log backup          files of the product (either may be empty); the log, where it
+//                               file; both, where they exist, an action log or a backup file
+//   "FINAL" log backup          files of the product (either may be empty); the log, where it
 //                               exists, an action log whose header names that backup file
 //   "UNINSTALL" log             a file of the product
 //   "REMOVE" file               the log or backup the journal names (FINAL, UNINSTALL), or a file

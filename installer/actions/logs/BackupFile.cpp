@@ -310,6 +310,28 @@ int BackupFile::damagedEntry(const std::string& path, PConsole* sink, InstallerU
   return -1;
 }
 
+std::vector<std::string> BackupFile::savedPaths() {
+  std::vector<std::string> paths;
+  if (mode_ != kReading || seek(kHeaderSize) != 0) return paths;
+  paths = entryPaths();
+  std::vector<BackupEntryDigest> digests;
+  int64_t tableOffset = 0;
+  if (readDigests(size(), &digests, &tableOffset)) {
+    std::vector<char> name(65536);
+    for (const BackupEntryDigest& digest : digests) {
+      uint16_t length = 0;
+      uint32_t count = 0;
+      if (seek(digest.offset) == 0 && readShortString(name.data(), &length, &count) == 0 &&
+          length > 1 && count == length + 2u) {
+        name[length] = '\0';
+        paths.emplace_back(name.data());
+      }
+    }
+  }
+  seek(kHeaderSize);
+  return paths;
+}
+
 std::vector<std::string> BackupFile::entryPaths() {
   std::vector<std::string> paths;
   const int64_t start = tell();

@@ -105,6 +105,10 @@ class BackupFile : public PFileStream {
   const std::vector<std::string>& damagedPaths() const { return damaged_; }
   bool digestsMissing() const { return digestsMissing_; }
 
+  // The paths of the entries of a file open for reading: every entry a restore could reach, read
+  // one after another and from the offsets of its digests.
+  std::vector<std::string> savedPaths();
+
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
 
