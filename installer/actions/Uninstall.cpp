@@ -374,6 +374,16 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   bool restoreFailed = false;
   {
     BackupFile backup;
+    // The uninstallation from a whole log gives back only the files the log names as installed
+    // over a saved one: an entry for any other path (a damaged or planted backup file) is left in
+    // it. (A log cut short lost records of saved files; a stopped run's backup may hold a file
+    // saved just before its record was written, unchanged since.)
+    std::unordered_set<std::string> savedFiles;
+    for (const std::string& path : overFiles) savedFiles.insert(pathKey(path));
+    if (!revertReplay && ending.whole) {
+      backup.setRestorable(
+          [&savedFiles](const std::string& path) { return savedFiles.count(pathKey(path)) != 0; });
+    }
     if (backup.openRead(backupFilePath) == 0) {
       restoreWhole = backup.restore(nullptr, ui, false, ending.formatLine && !revertReplay) == 0;
       // The backup file of a stopped run ends after its last whole entry: the run saved every file
@@ -399,6 +409,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
         if (reportList) reportList->addLine(text.c_str());
         reached.insert(pathKey(path));
+        restoreFailed = true;
+      }
+      for (const std::string& path : backup.refusedPaths()) {
+        const std::string text =
+            "FAILED to restore " + path + ": the action log names no such file";
+        logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
+        if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
       if (backup.digestsMissing()) {

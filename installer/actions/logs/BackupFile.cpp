@@ -232,6 +232,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   handled_.clear();
   failed_.clear();
   damaged_.clear();
+  refused_.clear();
   endedAfterWholeEntry_ = false;
   digestsMissing_ = false;
   if (ui) ui->setOverallProgress(0);
@@ -250,7 +251,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   if (!checked) {
     for (int k = 0;; ++k) {
       const int result = restoreEntry(k, total, sink, ui, force, nullptr);
-      if (result <= 0) return result;
+      if (result <= 0) return result == 0 && refused_.empty() ? 0 : -1;
     }
   }
 
@@ -271,7 +272,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
     whole = false;
   }
   if (ui) ui->addLogLine(nullptr, true);
-  return whole && damaged_.empty() ? 0 : -1;
+  return whole && damaged_.empty() && refused_.empty() ? 0 : -1;
 }
 
 bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* digests,
@@ -430,6 +431,20 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
     return check ? damagedEntry(path, sink, ui, flush) : -1;
   }
   if (check && dataStart + size != check->end) return damagedEntry(path, sink, ui, flush);
+
+  if (restorable_ && !restorable_(path)) {
+    // Not a file this backup may give back: nothing of it is written.
+    refused_.push_back(path);
+    logTo(sink, "ERROR: The saved copy of %s is not restored: nothing names it", path);
+    if (ui) {
+      ui->addLogLine(cutText("FAILED to restore " + path + ": the action log names no such file",
+                             kRestoreLineMax)
+                         .c_str(),
+                     flush);
+    }
+    if (check) return -1;
+    return seek(dataStart + size) == 0 ? 1 : -1;
+  }
 
   const uint32_t current = fileChecksum(path.c_str());
   const bool present = current != 0 || canOpenForReading(path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ActionsTestSupport.h"
+#include "actions/logs/BackupFile.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
@@ -208,6 +209,38 @@ TEST(ActionsUninstallDamagedInput, ALogWithAByteChangedUndoesNothing) {
       EXPECT_TRUE(line.size() > 9 && line.compare(line.size() - 9, 9, " (folder)") == 0) << line;
     }
   }
+}
+
+// A backup file that holds a saved copy for a file its log does not name as installed over one (a
+// user's file beside the product's, its checksum that of the user's file as it is now, digests
+// made as the writer makes them): that copy is never written over the user's file; the
+// uninstallation fails and says so, and the product stays registered with its backup file.
+TEST(ActionsUninstallDamagedInput, ASavedCopyNoRecordNamesIsNotGivenBack) {
+  plat::testing::ScopedTempFolder temp("planted-backup");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  InstalledMachine machine(payload);
+  const std::string mine = "C:\\Host App\\mine.txt";
+  const std::string users = "the user's own\n";
+  writeMachineFile(mine, "planted\n");
+  {
+    BackupFile planted;
+    ASSERT_EQ(planted.openWrite(kBackup), 0);
+    const uint32_t now =
+        contentChecksum(reinterpret_cast<const unsigned char*>(users.data()), users.size());
+    ASSERT_TRUE(
+        planted.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, now, true).isEmpty());
+    ASSERT_EQ(planted.close(), 0);
+  }
+  writeMachineFile(mine, users);
+  const std::string backup = readMachineFile(kBackup);
+  EngineRun run;
+  InstalledMachine::uninstall(run);
+  EXPECT_EQ(readMachineFile(mine), users);
+  EXPECT_EQ(uninstallError(run), "1");
+  EXPECT_TRUE(holdsLineStartingWith(
+      reportLines(run), "FAILED to restore " + mine + ": the action log names no such file"));
+  EXPECT_TRUE(fixtureProductRegistered());
+  EXPECT_EQ(readMachineFile(kBackup), backup);
 }
 
 // Where each entry of a backup file begins, its name's length and its data's size.
