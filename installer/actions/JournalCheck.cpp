@@ -1,5 +1,6 @@
 #include "actions/JournalCheck.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +48,8 @@ std::vector<std::string> partsOf(const std::string& path) {
   }
   return parts;
 }
+
+bool isActionLog(const std::string& path);
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -109,15 +112,35 @@ void logsOf(const RunJournal& journal, std::vector<std::string>* files,
   }
 }
 
+// Whether the file is the uninstall copy of an install script: its root element is the
+// installation's, within the first bytes.
+bool isInstallScript(const std::string& path) {
+  static const char kRoot[] = "<QuillGroupInstallation";
+  constexpr size_t kLookedAt = 16384;
+  plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+  if (!file) return false;
+  std::string head(kLookedAt, '\0');
+  head.resize(std::fread(&head[0], 1, head.size(), file.get()));
+  return head.find(kRoot) != std::string::npos;
+}
+
 std::string removeFault(const std::string& path, const std::vector<std::string>& logs,
                         const std::vector<std::string>& logFolders) {
   for (const std::string& log : logs) {
     if (pathKey(log) == pathKey(path)) return std::string();
   }
+  bool inLogFolder = false;
   for (const std::string& folder : logFolders) {
-    if (pathKey(folder) == pathKey(folderOf(path))) return std::string();
+    inLogFolder = inLogFolder || pathKey(folder) == pathKey(folderOf(path));
   }
-  return "a file outside the product's log folder \"" + path + "\"";
+  if (!inLogFolder) return "a file outside the product's log folder \"" + path + "\"";
+  // Beside the log only what the uninstallation deletes last: the backup file and the uninstall
+  // copy of the script (or nothing, once deleted).
+  if (plat::exists(path) && plat::fileSize(path) > 0 && !isBackupFile(path.c_str()) &&
+      !isActionLog(path) && !isInstallScript(path)) {
+    return "a file beside the log that is no file of the product \"" + path + "\"";
+  }
+  return std::string();
 }
 
 std::string removeDirFault(const std::string& levels, const std::string& folder,

@@ -14,7 +14,9 @@
 //                               exists, an action log whose header names that backup file
 //   "UNINSTALL" log             a file of the product
 //   "REMOVE" file               the log or backup the journal names (FINAL, UNINSTALL), or a file
-//                               in the folder of such a log (the product's script copy)
+//                               in the folder of such a log that is, where it holds anything, a
+//                               backup file, an action log or an install script (the product's
+//                               backup file and script copy)
 //   "REMOVEDIR" levels folder   the folder of such a log or a folder above it, levels at most its
 //                               depth below its drive
 //   "REGISTER" version command, "UNDONE", "REPLAYED": no path
