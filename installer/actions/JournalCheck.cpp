@@ -215,7 +215,7 @@ std::unordered_set<std::string> filesOfRunLogs(const RunJournal& journal) {
 
 // The fault of the saved files of a "SAVED" entry: each must be a file the run's logs name, a file
 // of the product.
-std::string savedFilesFault(const std::string& backupPath, const RunJournal& journal) {
+std::string savedFilesFaultOf(const std::string& backupPath, const RunJournal& journal) {
   BackupFile backup;
   if (backup.openRead(backupPath.c_str()) != 0) return std::string();
   const std::vector<std::string> saved = backup.savedPaths();
@@ -280,7 +280,6 @@ std::string journalFault(const RunJournal& journal) {
     } else if (word == RunJournal::kSaved) {
       fault = fields != 4 || entry[1].empty() ? "a wrong entry" : ownFileFault(entry[2], journal);
       if (fault.empty()) fault = ownFileFault(entry[3], journal);
-      if (fault.empty()) fault = savedFilesFault(entry[2], journal);
     } else if (word == RunJournal::kAside) {
       fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
       if (fault.empty()) fault = ownFileFault(entry[2], journal);
@@ -308,6 +307,15 @@ std::string journalFault(const RunJournal& journal) {
       fault = "an entry the installer does not write";
     }
     if (!fault.empty()) return "line " + std::to_string(i + 1) + " (" + word + "): " + fault;
+  }
+  return std::string();
+}
+
+std::string savedFilesFault(const RunJournal& journal) {
+  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kSaved)) {
+    if (entry.size() != 4) continue;
+    const std::string fault = savedFilesFaultOf(entry[2], journal);
+    if (!fault.empty()) return "a SAVED entry: " + fault;
   }
   return std::string();
 }

@@ -6,8 +6,8 @@
 //   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
 //                               folder of runs, <id> the journal's
 //   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary
-//                               files; every file saved one that an action log among the run's own
-//                               files names (the earlier installation's log, copied by the run)
+//                               files (what they hold is checked before they are restored:
+//                               savedFilesFault)
 //   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
 //                               file; both, where they exist, an action log or a backup file
 //   "FINAL" log backup          files of the product (either may be empty); the log, where it
@@ -36,3 +36,9 @@ std::string journalFault(const RunJournal& journal);
 
 // The fault of a path as a file of the product ("" when it passes).
 std::string productPathFault(const std::string& path);
+
+// Before a roll-back gives back the saved files of "SAVED" entries: each file saved must be a file
+// of the product that an action log among the run's own files names (the earlier installation's
+// log, which the run copies before it saves its files and keeps until the run is over). "" when
+// they all are. (A run that had committed may have removed those logs already: it is not asked.)
+std::string savedFilesFault(const RunJournal& journal);
