@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/PathKey.h"
+#include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogMerge.h"
 #include "actions/logs/ActionLogReader.h"
@@ -34,7 +35,12 @@ bool writeLines(const std::string& path, const std::vector<std::string>& head,
   for (const std::vector<std::string>* lines : {&head, &records}) {
     for (const std::string& line : *lines) text.append(line).append("\r\n");
   }
-  if (whole) text.append(actionLogWord(kWordLogEnd)).append("\r\n");
+  if (whole) {
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), records.begin(), records.end());
+    text.append(actionLogWord(kWordLogEnd)).append("\t").append(actionLogDigestOfLines(lines));
+    text.append("\r\n");
+  }
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   return file.close() && written;
 }
@@ -57,6 +63,15 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
     plat::FileHandle newLog(TUtils::fopenUtf8(logTemp, "rb"));
     if (earlierLog) earlierEnding = readActionLogEnding(earlierLog.get());
     if (newLog) ending = readActionLogEnding(newLog.get());
+  }
+  // A damaged earlier log is no account of what the earlier installation did: carried forward, its
+  // records would be vouched for by the new log's end record.
+  if (earlierEnding.damaged) {
+    logDebug(
+        "ERROR: The action log %s is damaged; the earlier installation cannot be carried "
+        "forward",
+        logPath);
+    return -1;
   }
   std::vector<std::string> earlierHead, earlierRecords, head, records;
   if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||

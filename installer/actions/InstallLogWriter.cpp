@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/TestHoldPoint.h"
+#include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
@@ -123,7 +124,13 @@ bool InstallLogWriter::sync() {
 }
 
 bool InstallLogWriter::finish() {
-  if (!record([](PConsole& sink) { return writeLogEndRecord(sink); }) || !sync()) {
+  // The end record carries the digest of the lines written before it, read back from the file.
+  std::string digest;
+  if (open_ && !broken_ && sink_.flush() == 0) {
+    plat::FileHandle written(TUtils::fopenUtf8(path_.c_str(), "rb"));
+    digest = actionLogDigestOfFile(written.get());
+  }
+  if (!record([&digest](PConsole& sink) { return writeLogEndRecord(sink, digest); }) || !sync()) {
     if (error_.empty()) error_ = "The install log cannot be finished";
     return false;
   }

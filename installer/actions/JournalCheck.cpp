@@ -1,9 +1,13 @@
 #include "actions/JournalCheck.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/PathKey.h"
+#include "actions/logs/ActionLogReader.h"
+#include "actions/logs/BackupFile.h"
 #include "engine/ReadWholeLine.h"
 #include "engine/RunJournal.h"
 #include "plat/FileHandle.h"
@@ -44,6 +48,8 @@ std::vector<std::string> partsOf(const std::string& path) {
   }
   return parts;
 }
+
+bool isActionLog(const std::string& path);
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -106,15 +112,35 @@ void logsOf(const RunJournal& journal, std::vector<std::string>* files,
   }
 }
 
+// Whether the file is the uninstall copy of an install script: its root element is the
+// installation's, within the first bytes.
+bool isInstallScript(const std::string& path) {
+  static const char kRoot[] = "<QuillGroupInstallation";
+  constexpr size_t kLookedAt = 16384;
+  plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+  if (!file) return false;
+  std::string head(kLookedAt, '\0');
+  head.resize(std::fread(&head[0], 1, head.size(), file.get()));
+  return head.find(kRoot) != std::string::npos;
+}
+
 std::string removeFault(const std::string& path, const std::vector<std::string>& logs,
                         const std::vector<std::string>& logFolders) {
   for (const std::string& log : logs) {
     if (pathKey(log) == pathKey(path)) return std::string();
   }
+  bool inLogFolder = false;
   for (const std::string& folder : logFolders) {
-    if (pathKey(folder) == pathKey(folderOf(path))) return std::string();
+    inLogFolder = inLogFolder || pathKey(folder) == pathKey(folderOf(path));
   }
-  return "a file outside the product's log folder \"" + path + "\"";
+  if (!inLogFolder) return "a file outside the product's log folder \"" + path + "\"";
+  // Beside the log only what the uninstallation deletes last: the backup file and the uninstall
+  // copy of the script (or nothing, once deleted).
+  if (plat::exists(path) && plat::fileSize(path) > 0 && !isBackupFile(path.c_str()) &&
+      !isActionLog(path) && !isInstallScript(path)) {
+    return "a file beside the log that is no file of the product \"" + path + "\"";
+  }
+  return std::string();
 }
 
 std::string removeDirFault(const std::string& levels, const std::string& folder,
@@ -149,6 +175,75 @@ std::string finalLogFault(const std::string& log, const std::string& backup) {
   while (!saved.empty() && (saved.back() == '\r' || saved.back() == '\n')) saved.pop_back();
   if (!productPathFault(script).empty() || saved != backup) {
     return "not the action log of this run \"" + log + "\"";
+  }
+  return std::string();
+}
+
+// Whether the file begins as an action log does: its two header lines, full paths, then the
+// format line or the variables block.
+bool isActionLog(const std::string& path) {
+  plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+  std::string script, backup, third;
+  if (!file || !readActionLogLine(file.get(), &script) || !readActionLogLine(file.get(), &backup) ||
+      !readActionLogLine(file.get(), &third)) {
+    return false;
+  }
+  const ActionLogRecordKind kind = parseActionLogRecord(third).kind;
+  return machinePathFault(script).empty() && !backup.empty() &&
+         (kind == kRecordLogFormat || kind == kRecordNumVars);
+}
+
+// The files and links the action logs among the run's own files name (FILE and SHORTCUT records):
+// what the earlier installation a run removed had made, which alone its saved files may be.
+std::unordered_set<std::string> filesOfRunLogs(const RunJournal& journal) {
+  std::unordered_set<std::string> named;
+  for (const std::string& path : journal.filesOfRun()) {
+    if (!isActionLog(path)) continue;
+    plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+    std::string line;
+    while (file && readActionLogLine(file.get(), &line)) {
+      const ActionLogRecord record = parseActionLogRecord(line);
+      if (record.kind == kRecordFile && !record.path.empty()) named.insert(pathKey(record.path));
+      if (record.kind == kRecordShortcut) {
+        const size_t tab = record.rest.find('\t');
+        if (tab != std::string::npos) named.insert(pathKey(record.rest.substr(tab + 1)));
+      }
+    }
+  }
+  return named;
+}
+
+// The fault of the saved files of a "SAVED" entry: each must be a file the run's logs name, a file
+// of the product.
+std::string savedFilesFaultOf(const std::string& backupPath, const RunJournal& journal) {
+  BackupFile backup;
+  if (backup.openRead(backupPath.c_str()) != 0) return std::string();
+  const std::vector<std::string> saved = backup.savedPaths();
+  backup.close();
+  if (saved.empty()) return std::string();
+  const std::unordered_set<std::string> named = filesOfRunLogs(journal);
+  for (const std::string& path : saved) {
+    std::string fault = productPathFault(path);
+    if (fault.empty() && named.count(pathKey(path)) == 0) {
+      fault = "a saved file that no action log of the run names \"" + path + "\"";
+    }
+    if (!fault.empty()) return fault;
+  }
+  return std::string();
+}
+
+// The fault of an "ASIDE" entry: what is set aside is an action log or a backup file of the
+// product, and so is the file its copy goes back over, where one is there.
+std::string asideFault(const std::string& file, const std::string& copy) {
+  // An empty file holds nothing to lose (a power cut may leave one where a file was renamed).
+  auto logOrBackup = [](const std::string& path) {
+    return plat::fileSize(path) == 0 || isActionLog(path) || isBackupFile(path.c_str());
+  };
+  if (plat::exists(copy) && !logOrBackup(copy)) {
+    return "a copy that is neither an action log nor a backup file \"" + copy + "\"";
+  }
+  if (plat::exists(file) && !logOrBackup(file)) {
+    return "a file that is neither an action log nor a backup file \"" + file + "\"";
   }
   return std::string();
 }
@@ -188,6 +283,7 @@ std::string journalFault(const RunJournal& journal) {
     } else if (word == RunJournal::kAside) {
       fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
       if (fault.empty()) fault = ownFileFault(entry[2], journal);
+      if (fault.empty()) fault = asideFault(entry[1], entry[2]);
     } else if (word == RunJournal::kFinal) {
       if (fields != 3) fault = "a wrong entry";
       for (size_t f = 1; fault.empty() && f < fields; ++f) {
@@ -211,6 +307,15 @@ std::string journalFault(const RunJournal& journal) {
       fault = "an entry the installer does not write";
     }
     if (!fault.empty()) return "line " + std::to_string(i + 1) + " (" + word + "): " + fault;
+  }
+  return std::string();
+}
+
+std::string savedFilesFault(const RunJournal& journal) {
+  for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kSaved)) {
+    if (entry.size() != 4) continue;
+    const std::string fault = savedFilesFaultOf(entry[2], journal);
+    if (!fault.empty()) return "a SAVED entry: " + fault;
   }
   return std::string();
 }

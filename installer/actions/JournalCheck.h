@@ -5,13 +5,18 @@
 //   "RUN" kind product          the first line only; a kind the installer writes
 //   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
 //                               folder of runs, <id> the journal's
-//   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary files
+//   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary
+//                               files (what they hold is checked before they are restored:
+//                               savedFilesFault)
 //   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
-//   file "FINAL" log backup          files of the product (either may be empty); the log, where it
+//                               file; both, where they exist, an action log or a backup file
+//   "FINAL" log backup          files of the product (either may be empty); the log, where it
 //                               exists, an action log whose header names that backup file
 //   "UNINSTALL" log             a file of the product
 //   "REMOVE" file               the log or backup the journal names (FINAL, UNINSTALL), or a file
-//                               in the folder of such a log (the product's script copy)
+//                               in the folder of such a log that is, where it holds anything, a
+//                               backup file, an action log or an install script (the product's
+//                               backup file and script copy)
 //   "REMOVEDIR" levels folder   the folder of such a log or a folder above it, levels at most its
 //                               depth below its drive
 //   "REGISTER" version command, "UNDONE", "REPLAYED": no path
@@ -31,3 +36,9 @@ std::string journalFault(const RunJournal& journal);
 
 // The fault of a path as a file of the product ("" when it passes).
 std::string productPathFault(const std::string& path);
+
+// Before a roll-back gives back the saved files of "SAVED" entries: each file saved must be a file
+// of the product that an action log among the run's own files names (the earlier installation's
+// log, which the run copies before it saves its files and keeps until the run is over). "" when
+// they all are. (A run that had committed may have removed those logs already: it is not asked.)
+std::string savedFilesFault(const RunJournal& journal);

@@ -299,6 +299,13 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     }
   }
 
+  // Nothing is rolled back from a journal whose saved files are not the product's.
+  const std::string savedFault = savedFilesFault(journal);
+  if (!savedFault.empty()) {
+    *notice = setAside(journal, product, "cannot be trusted: " + savedFault);
+    return -1;
+  }
+
   // The log and the backup file are looked for at both their places: the temporary one and, once
   // named, the final one.
   const std::string tempLog = fieldOf(journal, RunJournal::kLog);

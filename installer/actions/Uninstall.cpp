@@ -48,6 +48,10 @@
 // with a log of the end record's format must keep the digests of its saved copies; a saved copy
 // that does not match its digest is not given back, and fails the uninstallation.
 //
+// A log whose end record's digest does not match its lines (ActionLogDigest.h) was damaged since
+// it was written: a changed byte may make a record name a user's file. Nothing is undone from it;
+// the uninstallation fails and the product stays registered with its log and backup file.
+//
 // A created folder that a link now stands in place of is not the installation's any more: no file
 // is deleted through it, and it is removed as a link (CreatedFolders.h). The script's wildcards
 // delete only inside the created folders.
@@ -182,6 +186,22 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   const ActionLogEnding ending =
       actionLog ? readActionLogEnding(actionLog.get()) : ActionLogEnding();
   const bool logCut = actionLog && !revertReplay && !ending.whole;
+  if (actionLog && !revertReplay && ending.damaged) {
+    // Its records may name what the installation never made: nothing is undone from it.
+    char logPath[TUtils::kPathBufferSize] = {};
+    if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+    const std::string text = std::string("FAILED to uninstall: the action log ") + logPath +
+                             " is damaged (its records do not match its end record); nothing was "
+                             "undone and the product stays installed";
+    logDebug("ERROR: %s", text.c_str());
+    if (ui) {
+      ui->addLogLine(text.c_str(), true);
+      ui->setStatusText("There were errors during the uninstall.");
+    }
+    if (reportList) reportList->addLine(text.c_str());
+    setControlVariable(kRoleUninstallError, "1");
+    return -1;
+  }
 
   // The product's own uninstallation keeps what it runs from for its end (see the file comment).
   const bool keepForLast = ownUninstallation != 0;
@@ -354,6 +374,16 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   bool restoreFailed = false;
   {
     BackupFile backup;
+    // The uninstallation from a whole log gives back only the files the log names as installed
+    // over a saved one: an entry for any other path (a damaged or planted backup file) is left in
+    // it. (A log cut short lost records of saved files; a stopped run's backup may hold a file
+    // saved just before its record was written, unchanged since.)
+    std::unordered_set<std::string> savedFiles;
+    for (const std::string& path : overFiles) savedFiles.insert(pathKey(path));
+    if (!revertReplay && ending.whole) {
+      backup.setRestorable(
+          [&savedFiles](const std::string& path) { return savedFiles.count(pathKey(path)) != 0; });
+    }
     if (backup.openRead(backupFilePath) == 0) {
       restoreWhole = backup.restore(nullptr, ui, false, ending.formatLine && !revertReplay) == 0;
       // The backup file of a stopped run ends after its last whole entry: the run saved every file
@@ -379,6 +409,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
         if (reportList) reportList->addLine(text.c_str());
         reached.insert(pathKey(path));
+        restoreFailed = true;
+      }
+      for (const std::string& path : backup.refusedPaths()) {
+        const std::string text =
+            "FAILED to restore " + path + ": the action log names no such file";
+        logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
+        if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
       if (backup.digestsMissing()) {

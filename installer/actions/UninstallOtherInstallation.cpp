@@ -115,13 +115,14 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
       // anything of the other installation is removed: a run stopped from then on puts them back.
       char fullName[kNameMax + 1] = {};
       if (other.getFullName(fullName, sizeof fullName) != 0) fullName[0] = '\0';
+      // The copy of the log is synced too: the recovery checks the saved files against it.
       bool saved = other.backupInstalledFiles(ui, files, folders, copy) &&
-                   plat::syncFileAt(files) && plat::syncFileAt(folders);
+                   plat::syncFileAt(files) && plat::syncFileAt(folders) && plat::syncFileAt(copy);
       for (const TUtils::StringPair& aside : other.tempCopies) {
         saved = saved && plat::syncFileAt(aside.second.text()) &&
                 noteInJournal({RunJournal::kAside, aside.first.text(), aside.second.text()});
       }
-      std::vector<std::string> made = {files, folders};
+      std::vector<std::string> made = {files, folders, copy};
       for (const TUtils::StringPair& aside : other.tempCopies) made.push_back(aside.second.text());
       saved = saved && syncFoldersOf(made) &&
               noteInJournal({RunJournal::kSaved, fullName, files, folders});

@@ -11,11 +11,16 @@ namespace TUtils {
 FileReplacement::~FileReplacement() { discard(); }
 
 bool FileReplacement::open(const char* path, const char* mode) {
+  return open(path, mode, plat::LinkAtTarget::kFollow);
+}
+
+bool FileReplacement::open(const char* path, const char* mode, plat::LinkAtTarget links) {
   discard();
   if (!path || !*path || !mode) return false;
-  // Through a symbolic link, the file it leads to is replaced: the temporary file goes beside it.
-  std::string target = plat::replacementTarget(path);
-  std::string temp = plat::createReplacementFile(target);
+  // Through a symbolic link, the file it leads to is replaced: the temporary file goes beside it
+  // (unless the link itself is to be replaced).
+  std::string target = links == plat::LinkAtTarget::kFollow ? plat::replacementTarget(path) : path;
+  std::string temp = plat::createReplacementFile(target, links);
   if (temp.empty()) return false;
   plat::FileHandle f(fopenUtf8(temp.c_str(), mode));
   if (!f) {
@@ -24,6 +29,7 @@ bool FileReplacement::open(const char* path, const char* mode) {
   }
   target_ = target;
   temp_ = temp;
+  links_ = links;
   stream_ = std::move(f);
   return true;
 }
@@ -38,7 +44,7 @@ int FileReplacement::commit() {
     discard();
     return kWriteFailed;
   }
-  if (!plat::replaceFile(temp_, target_)) {
+  if (!plat::replaceFile(temp_, target_, links_)) {
     discard();
     return kReplaceFailed;
   }

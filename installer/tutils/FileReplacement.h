@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
 
 namespace TUtils {
 
@@ -28,6 +29,9 @@ class FileReplacement {
   // Creates the temporary file beside `path` (a UTF-8 Windows path) and opens it with the C
   // runtime mode ("wt" for text with CR LF line ends, "wb"). False when it cannot be created.
   bool open(const char* path, const char* mode);
+  // The same, choosing what a symbolic link at `path` does (plat::LinkAtTarget): with kReplace the
+  // new file takes the link's own place and nothing is written where it leads.
+  bool open(const char* path, const char* mode, plat::LinkAtTarget links);
   // The temporary file's stream while open, else null.
   FILE* stream() const { return stream_.get(); }
   // Forces the written bytes to disk, closes the stream and moves the temporary file over the
@@ -39,6 +43,7 @@ class FileReplacement {
  private:
   std::string target_;
   std::string temp_;
+  plat::LinkAtTarget links_ = plat::LinkAtTarget::kFollow;
   plat::FileHandle stream_;
 };
 

@@ -55,8 +55,10 @@ constexpr size_t kRandomPart = 6;
 
 // The folder (with its trailing separator) and the name prefix of the replacement files of a
 // target; false for a target without a name.
-bool replacementParts(std::string_view target, std::string* folder, std::string* prefix) {
-  const std::string resolved = replacementTarget(target);
+bool replacementParts(std::string_view target, std::string* folder, std::string* prefix,
+                      LinkAtTarget links = LinkAtTarget::kFollow) {
+  const std::string resolved =
+      links == LinkAtTarget::kFollow ? replacementTarget(target) : std::string(target);
   const size_t sep = resolved.find_last_of("\\/");
   *folder = sep == std::string::npos ? std::string(".\\") : resolved.substr(0, sep + 1);
   std::string name = sep == std::string::npos ? resolved : resolved.substr(sep + 1);
@@ -103,8 +105,12 @@ std::string replacementTarget(std::string_view path) {
 }
 
 bool replaceFile(std::string_view from, std::string_view to) {
+  return replaceFile(from, to, LinkAtTarget::kFollow);
+}
+
+bool replaceFile(std::string_view from, std::string_view to, LinkAtTarget links) {
   std::string a = toHostPath(from), b = toHostPath(to);
-  if (!b.empty()) {
+  if (!b.empty() && links == LinkAtTarget::kFollow) {
     // A link stays a link: what it leads to is replaced.
     b = finalTargetHost(b);
     if (b.empty()) return fail(ERROR_CANT_RESOLVE_FILENAME);
@@ -117,7 +123,12 @@ bool replaceFile(std::string_view from, std::string_view to) {
   mode_t mode;
   struct stat dst;
   bool haveTarget = false;
-  if (::stat(b.c_str(), &dst) == 0) {
+  // A link that is replaced itself lends the new file nothing of what it leads to.
+  const int found =
+      links == LinkAtTarget::kFollow ? ::stat(b.c_str(), &dst) : ::lstat(b.c_str(), &dst);
+  if (found == 0 && S_ISLNK(dst.st_mode)) {
+    mode = 0666 & ~currentUmask();
+  } else if (found == 0) {
     haveTarget = true;
     if (S_ISDIR(dst.st_mode) || (dst.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
     if (dst.st_dev != src.st_dev) return fail(ERROR_NOT_SAME_DEVICE);
@@ -149,8 +160,12 @@ bool replaceFile(std::string_view from, std::string_view to) {
 }
 
 std::string createReplacementFile(std::string_view target) {
+  return createReplacementFile(target, LinkAtTarget::kFollow);
+}
+
+std::string createReplacementFile(std::string_view target, LinkAtTarget links) {
   std::string folder, prefix;
-  if (!replacementParts(target, &folder, &prefix)) {
+  if (!replacementParts(target, &folder, &prefix, links)) {
     setLastError(ERROR_INVALID_NAME);
     return std::string();
   }

@@ -29,11 +29,22 @@ std::string replacementTarget(std::string_view path);
 // tells why.
 bool replaceFile(std::string_view from, std::string_view to);
 
+// What replacing a symbolic link at the target does: follow it (replaceFile, the default of
+// writers of a user's file that the user may keep elsewhere), or replace the link itself, never
+// writing where it leads (what gives back a saved copy does: a link that stands where the file was
+// is not the user's file).
+enum class LinkAtTarget { kFollow, kReplace };
+// replaceFile, or with kReplace the new file takes the place of `to` itself, link or file; a new
+// file in place of a link gets the bits of a newly created file.
+bool replaceFile(std::string_view from, std::string_view to, LinkAtTarget links);
+
 // Creates, exclusively and empty (mode 0600), the temporary file that is to take the place of
 // `target`: "~" + the first 64 bytes of the target's name + "." + six random characters + ".tmp",
 // in the folder of the file that replacing `target` replaces (replacementTarget). Its Windows path,
 // or "" with lastError set (ERROR_PATH_NOT_FOUND for a missing folder).
 std::string createReplacementFile(std::string_view target);
+// The same with kReplace: in the folder of `target` itself, whatever a link there leads to.
+std::string createReplacementFile(std::string_view target, LinkAtTarget links);
 
 // Removes the temporary files createReplacementFile made for `target` that never took its place (a
 // writer killed between creating one and the rename). Only names of exactly that form are touched.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogWords.h"
 #include "engine/ReadWholeLine.h"
@@ -65,6 +66,10 @@ ActionLogEnding readActionLogEnding(FILE* file) {
   long lines = 0;
   bool lastEnded = false;
   bool lastIsEnd = false;
+  // The end record of a log whose writer gave it a digest: the digest of the lines before it.
+  std::string endDigest;
+  ActionLogDigest digest;
+  std::string linesDigest;
   for (; readWholeLine(file, &line); ++lines) {
     // readWholeLine keeps no LF: a line ended by one is followed by more bytes or by the end of a
     // file whose last byte is that LF.
@@ -72,14 +77,24 @@ ActionLogEnding readActionLogEnding(FILE* file) {
     if (lines == kFormatLineIndex) {
       ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
     }
-    lastIsEnd = line == actionLogWord(kWordLogEnd);
+    const std::string endWord = actionLogWord(kWordLogEnd);
+    lastIsEnd = line == endWord;
+    endDigest.clear();
+    if (line.compare(0, endWord.size() + 1, endWord + "\t") == 0) {
+      endDigest = line.substr(endWord.size() + 1);
+      linesDigest = digest.hex();
+    }
+    digest.addLine(line);
   }
   if (lines > 0 && std::fseek(file, -1, SEEK_END) == 0) lastEnded = std::fgetc(file) == '\n';
   const bool error = std::ferror(file) != 0;
   std::clearerr(file);
   if (where >= 0) std::fseek(file, where, SEEK_SET);
-  ending.whole =
-      !error && lines > kFormatLineIndex && lastEnded && (!ending.formatLine || lastIsEnd);
+  // An end record with a digest vouches for every line before it; one that does not match them
+  // tells a damaged log.
+  ending.damaged = !error && lastEnded && !endDigest.empty() && endDigest != linesDigest;
+  ending.whole = !error && !ending.damaged && lines > kFormatLineIndex && lastEnded &&
+                 (!ending.formatLine || lastIsEnd || !endDigest.empty());
   return ending;
 }
 

@@ -63,10 +63,13 @@ ActionLogRecord parseActionLogRecord(const std::string& line);
 // and every log the installation writes has more than its two header lines (the variables block
 // follows them). A log whose third line is the format line ("LOGFORMAT") is whole only when its
 // last line is the end record ("LOGEND"); a log written before logs had the format line is taken
-// as whole when it has more than two lines and its last line ends with a line end.
+// as whole when it has more than two lines and its last line ends with a line end. An end record
+// that carries a digest (ActionLogDigest.h) makes the log whole only when the digest is that of the
+// lines before it; otherwise the log is damaged (and not whole).
 struct ActionLogEnding {
   bool formatLine = false;  // the third line is the format line
   bool whole = false;
+  bool damaged = false;  // its end record's digest does not match its lines
 };
 // Reads the file from its start; the file's position is put back where it was.
 ActionLogEnding readActionLogEnding(FILE* file);

@@ -59,8 +59,12 @@ TUtils::ErrorChain writeLogFormatRecord(PConsole& sink) {
   return TUtils::ErrorChain();
 }
 
-TUtils::ErrorChain writeLogEndRecord(PConsole& sink) {
-  sink.logLineUncut("%s", actionLogWord(kWordLogEnd));
+TUtils::ErrorChain writeLogEndRecord(PConsole& sink, const std::string& digest) {
+  if (digest.empty()) {
+    return TUtils::ErrorChain::make(kTag, TUtils::kErrWritingFile,
+                                    "The action log cannot be read back for its end record");
+  }
+  sink.logLineUncut("%s%c%s", actionLogWord(kWordLogEnd), kTab, digest.c_str());
   return TUtils::ErrorChain();
 }
 

@@ -11,6 +11,8 @@
 // Every writer returns the empty chain on success.
 #pragma once
 
+#include <string>
+
 #include "tutils/ErrorChain.h"
 
 class PConsole;
@@ -25,9 +27,10 @@ int openActionLogSink(PFileConsole& sink, const char* path, int mode);
 constexpr int kActionLogFormatVersion = 2;
 // "LOGFORMAT" TAB the version: the line after the two header lines.
 TUtils::ErrorChain writeLogFormatRecord(PConsole& sink);
-// "LOGEND": the last line of a log whose writer finished it (written after every other record and
-// forced to disk with them). A log of the format line's version without it was cut short.
-TUtils::ErrorChain writeLogEndRecord(PConsole& sink);
+// "LOGEND" TAB digest: the last line of a log whose writer finished it (written after every other
+// record and forced to disk with them), the digest that of the lines before it (ActionLogDigest.h;
+// refused when empty). A log of the format line's version without it was cut short.
+TUtils::ErrorChain writeLogEndRecord(PConsole& sink, const std::string& digest);
 
 // "FILE" TAB "OVER" or "CREATE" TAB path.
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path);

@@ -232,6 +232,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   handled_.clear();
   failed_.clear();
   damaged_.clear();
+  refused_.clear();
   endedAfterWholeEntry_ = false;
   digestsMissing_ = false;
   if (ui) ui->setOverallProgress(0);
@@ -250,7 +251,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   if (!checked) {
     for (int k = 0;; ++k) {
       const int result = restoreEntry(k, total, sink, ui, force, nullptr);
-      if (result <= 0) return result;
+      if (result <= 0) return result == 0 && refused_.empty() ? 0 : -1;
     }
   }
 
@@ -271,7 +272,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
     whole = false;
   }
   if (ui) ui->addLogLine(nullptr, true);
-  return whole && damaged_.empty() ? 0 : -1;
+  return whole && damaged_.empty() && refused_.empty() ? 0 : -1;
 }
 
 bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* digests,
@@ -310,6 +311,28 @@ int BackupFile::damagedEntry(const std::string& path, PConsole* sink, InstallerU
   return -1;
 }
 
+std::vector<std::string> BackupFile::savedPaths() {
+  std::vector<std::string> paths;
+  if (mode_ != kReading || seek(kHeaderSize) != 0) return paths;
+  paths = entryPaths();
+  std::vector<BackupEntryDigest> digests;
+  int64_t tableOffset = 0;
+  if (readDigests(size(), &digests, &tableOffset)) {
+    std::vector<char> name(65536);
+    for (const BackupEntryDigest& digest : digests) {
+      uint16_t length = 0;
+      uint32_t count = 0;
+      if (seek(digest.offset) == 0 && readShortString(name.data(), &length, &count) == 0 &&
+          length > 1 && count == length + 2u) {
+        name[length] = '\0';
+        paths.emplace_back(name.data());
+      }
+    }
+  }
+  seek(kHeaderSize);
+  return paths;
+}
+
 std::vector<std::string> BackupFile::entryPaths() {
   std::vector<std::string> paths;
   const int64_t start = tell();
@@ -337,8 +360,10 @@ std::vector<std::string> BackupFile::entryPaths() {
 
 BackupFile::WriteBack BackupFile::writeBack(const std::string& path, int64_t size,
                                             BackupEntryHash* hash, const EntryCheck* check) {
+  // A saved copy is written beside its place and renamed over it: a link that stands there now is
+  // replaced, never written through.
   TUtils::FileReplacement target;
-  if (!target.open(path.c_str(), "wb")) {
+  if (!target.open(path.c_str(), "wb", plat::LinkAtTarget::kReplace)) {
     // Not written either way; a damaged entry is told as damaged all the same.
     if (check && (!hashData(size, hash) || hash->finish() != check->digest)) {
       return WriteBack::kDamaged;
@@ -407,6 +432,20 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   }
   if (check && dataStart + size != check->end) return damagedEntry(path, sink, ui, flush);
 
+  if (restorable_ && !restorable_(path)) {
+    // Not a file this backup may give back: nothing of it is written.
+    refused_.push_back(path);
+    logTo(sink, "ERROR: The saved copy of %s is not restored: nothing names it", path);
+    if (ui) {
+      ui->addLogLine(cutText("FAILED to restore " + path + ": the action log names no such file",
+                             kRestoreLineMax)
+                         .c_str(),
+                     flush);
+    }
+    if (check) return -1;
+    return seek(dataStart + size) == 0 ? 1 : -1;
+  }
+
   const uint32_t current = fileChecksum(path.c_str());
   const bool present = current != 0 || canOpenForReading(path);
   if (ui) ui->pumpEventsNow();
@@ -416,9 +455,9 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
       handled_.insert(path);
       return 1;
     }
-    PFileStream blank;
-    if (blank.openFile(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) == 0 &&
-        blank.close() == 0) {
+    TUtils::FileReplacement blank;
+    if (blank.open(path.c_str(), "wb", plat::LinkAtTarget::kReplace) &&
+        blank.commit() == TUtils::FileReplacement::kCommitted) {
       handled_.insert(path);
       if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
       logTo(sink, "Zero saved size for %s; creating blank file", path);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -105,6 +106,19 @@ class BackupFile : public PFileStream {
   const std::vector<std::string>& damagedPaths() const { return damaged_; }
   bool digestsMissing() const { return digestsMissing_; }
 
+  // Restricts what a restore may give back: an entry whose path the test refuses is not written
+  // (its file stays as it is), refusedPaths lists it, and the restore's result is -1. Without a
+  // test every entry may be given back.
+  void setRestorable(std::function<bool(const std::string&)> test) {
+    restorable_ = std::move(test);
+  }
+  // After restore: the entries refused so, in backup order.
+  const std::vector<std::string>& refusedPaths() const { return refused_; }
+
+  // The paths of the entries of a file open for reading: every entry a restore could reach, read
+  // one after another and from the offsets of its digests.
+  std::vector<std::string> savedPaths();
+
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
 
@@ -141,6 +155,8 @@ class BackupFile : public PFileStream {
   std::vector<std::string> failed_;
   bool endedAfterWholeEntry_ = false;
   std::vector<std::string> damaged_;
+  std::vector<std::string> refused_;
+  std::function<bool(const std::string&)> restorable_;
   bool digestsMissing_ = false;
   // Writing: the digest of every entry written whole.
   std::vector<BackupEntryDigest> digests_;

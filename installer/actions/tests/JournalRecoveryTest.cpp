@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ActionsTestSupport.h"
+#include "actions/logs/BackupFile.h"
 #include "engine/RunJournal.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
@@ -70,8 +71,9 @@ class ActionsJournalRecovery : public ::testing::Test {
 };
 
 // Each kind of entry naming what it may not (another's file, a folder, a path with "..", the
-// host's root Z:, a network path, a drive's root, a word nobody writes), planted as a stopped run
-// of the product: the next installation acts on none of it. It says which journal it refused,
+// host's root Z:, a network path, a drive's root, a word nobody writes, a user's file set aside
+// over or saved in a backup file of the run's that no log of the run names), planted as a stopped
+// run of the product: the next installation acts on none of it. It says which journal it refused,
 // sets it aside, changes nothing and fails; the installation after it installs.
 TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
   const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
@@ -87,6 +89,8 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     std::vector<std::vector<std::string>> entries;  // "<own>" is a temporary file of the run
   };
   const std::string own = "<own>";
+  // A backup file of the run's that holds other bytes for the user's file.
+  const std::string ownBackup = "<own backup>";
   const std::string theirs = runs + "\\tninstall-run-Other1-1.tmp";
   const Case cases[] = {
       {"a log elsewhere", RunJournal::kInstallRun, {{"LOG", mine}}},
@@ -101,6 +105,10 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
        {{"ASIDE", mine, theirs}}},
       {"a file set aside on the host", RunJournal::kInstallRun, {{"ASIDE", onHost, own}}},
       {"saved files of another", RunJournal::kInstallRun, {{"SAVED", kProduct, mine, own}}},
+      {"a user's file set aside over", RunJournal::kInstallRun, {{"ASIDE", mine, own}}},
+      {"a saved user's file no log of the run names",
+       RunJournal::kInstallRun,
+       {{"SAVED", kProduct, ownBackup, own}}},
       {"a network log",
        RunJournal::kUninstallRun,
        {{"UNINSTALL", "\\\\server\\share\\install.log"}}},
@@ -114,6 +122,9 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
       {"the user's documents folder",
        RunJournal::kUninstallRun,
        {{"UNINSTALL", kActionLog}, {"REMOVEDIR", "1", documents}, {"REPLAYED"}}},
+      {"a user's file beside a log",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", documents + "\\notes.log"}, {"REMOVE", mine}, {"REPLAYED"}}},
       {"a folder as a file",
        RunJournal::kUninstallRun,
        {{"UNINSTALL", documents + "\\notes.log"}, {"REMOVE", documents + "\\Sub"}, {"REPLAYED"}}},
@@ -145,6 +156,15 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
           if (field == own) {
             field = planted.newTempFile();
             writeMachineFile(field, "saved\n");
+          } else if (field == ownBackup) {
+            field = planted.newTempFile();
+            writeMachineFile(mine, "planted\n");
+            BackupFile backup;
+            ASSERT_EQ(backup.openWrite(field.c_str()), 0);
+            ASSERT_TRUE(backup.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, 0, false)
+                            .isEmpty());
+            ASSERT_EQ(backup.close(), 0);
+            writeMachineFile(mine, "the user's\n");
           }
         }
         bool noted = false;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ActionsTestSupport.h"
+#include "actions/logs/BackupFile.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
@@ -100,7 +103,7 @@ TEST(ActionsUninstallDamagedInput, ALogCutAfterAnyLineFailsAndKeepsTheProductIts
     InstalledMachine machine(payload);
     const std::string log = readMachineFile(kActionLog);
     lineCount = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
-    ASSERT_EQ(log.compare(log.size() - 8, 8, "LOGEND\r\n"), 0);
+    ASSERT_EQ(log.compare(log.rfind('\n', log.size() - 2) + 1, 7, "LOGEND\t"), 0);
   }
   ASSERT_GT(lineCount, 10u);
   for (size_t kept = 1; kept < lineCount; ++kept) {
@@ -137,13 +140,107 @@ TEST(ActionsUninstallDamagedInput, ALogCutAfterAnyLineFailsAndKeepsTheProductIts
   const size_t format = log.find("LOGFORMAT\t2\r\n");
   ASSERT_NE(format, std::string::npos);
   log.erase(format, std::string("LOGFORMAT\t2\r\n").size());
-  log.erase(log.size() - std::string("LOGEND\r\n").size());
+  log.erase(log.rfind("LOGEND\t"));
   writeMachineFile(kActionLog, log);
   EngineRun older;
   InstalledMachine::uninstall(older);
   EXPECT_NE(uninstallError(older), "1");
   EXPECT_FALSE(fixtureProductRegistered());
   EXPECT_EQ(snapshotDifference(machine.before, takeSnapshot({cleanupLogFolder()})), "");
+}
+
+// One byte of a path in the product's whole action log changed, so that the record names a file of
+// the user's beside the product's: the log does not match its end record, and nothing at all is
+// undone from it. The user's file and every file of the product stay, the uninstallation fails and
+// says so, the product stays registered with its log and backup file. Given its log back, the
+// same uninstallation gives back the machine as it was before the installation.
+TEST(ActionsUninstallDamagedInput, ALogWithAByteChangedUndoesNothing) {
+  plat::testing::ScopedTempFolder temp("changed-log");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  std::vector<std::string> paths;
+  {
+    InstalledMachine machine(payload);
+    const std::string log = readMachineFile(kActionLog);
+    for (size_t at = log.find("FILE\tCREATE\t"); at != std::string::npos;
+         at = log.find("FILE\tCREATE\t", at + 1)) {
+      const size_t from = at + std::strlen("FILE\tCREATE\t");
+      paths.push_back(log.substr(from, log.find('\r', from) - from));
+    }
+  }
+  ASSERT_GE(paths.size(), 3u);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    InstalledMachine machine(payload);
+    std::string log = readMachineFile(kActionLog);
+    const std::string backup = readMachineFile(kBackup);
+    // The user's file whose name differs from the product's file in its last byte.
+    const std::string users = path.substr(0, path.size() - 1) + "~";
+    writeMachineFile(users, "the user's own\n");
+    const std::string record = "FILE\tCREATE\t" + path + "\r\n";
+    log.replace(log.find(record), record.size(), "FILE\tCREATE\t" + users + "\r\n");
+    writeMachineFile(kActionLog, log);
+    const MachineSnapshot installed = takeSnapshot({cleanupLogFolder()});
+    {
+      EngineRun run;
+      InstalledMachine::uninstall(run);
+      EXPECT_EQ(uninstallError(run), "1");
+      EXPECT_TRUE(holdsLineStartingWith(
+          reportLines(run),
+          std::string("FAILED to uninstall: the action log ") + kActionLog + " is damaged"));
+      EXPECT_TRUE(fixtureProductRegistered());
+      EXPECT_EQ(readMachineFile(kActionLog), log);
+      EXPECT_EQ(readMachineFile(kBackup), backup);
+      EXPECT_EQ(readMachineFile(users), "the user's own\n");
+      EXPECT_EQ(snapshotDifference(installed, takeSnapshot({cleanupLogFolder()})), "");
+    }
+    const std::string record2 = "FILE\tCREATE\t" + users + "\r\n";
+    log.replace(log.find(record2), record2.size(), record);
+    writeMachineFile(kActionLog, log);
+    EngineRun again;
+    InstalledMachine::uninstall(again);
+    EXPECT_NE(uninstallError(again), "1");
+    EXPECT_FALSE(fixtureProductRegistered());
+    EXPECT_EQ(readMachineFile(users), "the user's own\n");
+    // Nothing else is left but the folders that hold the user's file.
+    plat::removeFile(users);
+    std::istringstream difference(
+        snapshotDifference(machine.before, takeSnapshot({cleanupLogFolder()})));
+    for (std::string line; std::getline(difference, line);) {
+      EXPECT_TRUE(line.size() > 9 && line.compare(line.size() - 9, 9, " (folder)") == 0) << line;
+    }
+  }
+}
+
+// A backup file that holds a saved copy for a file its log does not name as installed over one (a
+// user's file beside the product's, its checksum that of the user's file as it is now, digests
+// made as the writer makes them): that copy is never written over the user's file; the
+// uninstallation fails and says so, and the product stays registered with its backup file.
+TEST(ActionsUninstallDamagedInput, ASavedCopyNoRecordNamesIsNotGivenBack) {
+  plat::testing::ScopedTempFolder temp("planted-backup");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  InstalledMachine machine(payload);
+  const std::string mine = "C:\\Host App\\mine.txt";
+  const std::string users = "the user's own\n";
+  writeMachineFile(mine, "planted\n");
+  {
+    BackupFile planted;
+    ASSERT_EQ(planted.openWrite(kBackup), 0);
+    const uint32_t now =
+        contentChecksum(reinterpret_cast<const unsigned char*>(users.data()), users.size());
+    ASSERT_TRUE(
+        planted.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, now, true).isEmpty());
+    ASSERT_EQ(planted.close(), 0);
+  }
+  writeMachineFile(mine, users);
+  const std::string backup = readMachineFile(kBackup);
+  EngineRun run;
+  InstalledMachine::uninstall(run);
+  EXPECT_EQ(readMachineFile(mine), users);
+  EXPECT_EQ(uninstallError(run), "1");
+  EXPECT_TRUE(holdsLineStartingWith(
+      reportLines(run), "FAILED to restore " + mine + ": the action log names no such file"));
+  EXPECT_TRUE(fixtureProductRegistered());
+  EXPECT_EQ(readMachineFile(kBackup), backup);
 }
 
 // Where each entry of a backup file begins, its name's length and its data's size.

@@ -22,6 +22,7 @@
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveRegistryKeyLevels.h"
+#include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/wini/CreateRegistryKeyLevels.h"
@@ -75,13 +76,18 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
   }
   // Writes a record and forces it to disk (it may name a value being replaced): false when it did
   // not reach the log (true when there is no log to write to).
-  auto record = [this, endAfterRecord](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  auto record = [this, endAfterRecord,
+                 &logPath](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
     if (installLog) return installLog->record(write) && installLog->sync();
     if (!actionLogSink.isOpen()) return true;
     actionLogSink.clearWriteError();
     const TUtils::ErrorChain refused = write(actionLogSink);
     if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
-    if (refused.isEmpty() && endAfterRecord) writeLogEndRecord(actionLogSink);
+    if (refused.isEmpty() && endAfterRecord && actionLogSink.flush() == 0) {
+      // The end record vouches for the whole log, the record just written included.
+      plat::FileHandle written(TUtils::fopenUtf8(logPath, "rb"));
+      writeLogEndRecord(actionLogSink, actionLogDigestOfFile(written.get()));
+    }
     return refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
   };
   // Where the log ends now, and taking back the records written after such a point: a change is

@@ -19,6 +19,7 @@
 #include "plat/FileHandle.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "tutils/FileOpen.h"
+#include "tutils/MD5.h"
 #include "tutils/PFileConsole.h"
 
 namespace {
@@ -305,6 +306,26 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
 
 namespace {
 
+// The digest an end record after these bytes carries, reckoned here from its definition: the MD5 of
+// every line but the variables block and end records, each ended by LF alone.
+std::string digestOf(const std::string& bytes) {
+  std::string counted;
+  std::istringstream lines(bytes);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("NUMVARS", 0) == 0 || line.rfind("VAR", 0) == 0 ||
+        line.rfind("LOGEND", 0) == 0) {
+      continue;
+    }
+    counted += line + "\n";
+  }
+  unsigned char digest[16];
+  TUtils::md5Digest(counted.data(), static_cast<uint32_t>(counted.size()), digest);
+  char hex[33] = {};
+  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
+}
+
 // Whether a log (its bytes) was written to its end.
 ActionLogEnding endingOf(const plat::testing::ScopedMachineRoot& root, const std::string& bytes) {
   {
@@ -336,12 +357,15 @@ TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
   sink.logLineUncut("NUMVARS\t1");
   sink.logLineUncut("VAR\tAPPDIR\tC:\\App");
   writeEveryKind(sink);
-  EXPECT_TRUE(writeLogEndRecord(sink).isEmpty());
+  EXPECT_FALSE(writeLogEndRecord(sink, "").isEmpty());
+  ASSERT_EQ(sink.flush(), 0);
+  const std::string records = readHostFile(root.hostPath("C:\\install.log"));
+  EXPECT_TRUE(writeLogEndRecord(sink, digestOf(records)).isEmpty());
   sink.close();
   const std::string whole = readHostFile(root.hostPath("C:\\install.log"));
   const std::string head = "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\n";
   ASSERT_EQ(whole.compare(0, head.size() + 13, head + "LOGFORMAT\t2\r\n"), 0);
-  ASSERT_EQ(whole.compare(whole.size() - 8, 8, "LOGEND\r\n"), 0);
+  ASSERT_EQ(whole, records + "LOGEND\t" + digestOf(records) + "\r\n");
 
   ActionLogEnding ending = endingOf(root, whole);
   EXPECT_TRUE(ending.formatLine);
@@ -353,8 +377,11 @@ TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
     EXPECT_EQ(ending.formatLine, cut >= head.size() + std::strlen("LOGFORMAT"));
   }
   // Records a later run appended after the end record, each followed by one of its own.
-  EXPECT_TRUE(endingOf(root, whole + "REGVAL\tHKEY_CURRENT_USER\tSoftware\tV\r\nLOGEND\r\n").whole);
-  EXPECT_FALSE(endingOf(root, whole + "REGVAL\tHKEY_CURRENT_USER\tSoftware\tV\r\n").whole);
+  const std::string appended = whole + "REGVAL\tHKEY_CURRENT_USER\tSoftware\tV\r\n";
+  EXPECT_TRUE(endingOf(root, appended + "LOGEND\t" + digestOf(appended) + "\r\n").whole);
+  EXPECT_FALSE(endingOf(root, appended).whole);
+  // A log written before end records had a digest.
+  EXPECT_TRUE(endingOf(root, records + "LOGEND\r\n").whole);
 
   struct Case {
     const char* name;
@@ -375,5 +402,54 @@ TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
     ending = endingOf(root, c.bytes);
     EXPECT_FALSE(ending.formatLine);
     EXPECT_EQ(ending.whole, c.whole);
+  }
+}
+
+// A log whose end record's digest does not match its lines was damaged after it was written: it is
+// neither whole nor taken for one cut short. The variables block, which the engine rewrites after
+// the installation, is left out of the digest.
+TEST(ActionsActionLog, ALogChangedSinceItsEndRecordIsDamaged) {
+  plat::testing::ScopedMachineRoot root;
+  const std::string head =
+      "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\nLOGFORMAT\t2\r\nNUMVARS\t1\r\n"
+      "VAR\tAPPDIR\tC:\\App\r\n";
+  const std::string records =
+      "DIR\t1\tC:\\App\\\r\nFILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\b.txt\r\n";
+  auto withEnd = [](const std::string& lines) {
+    return lines + "LOGEND\t" + digestOf(lines) + "\r\n";
+  };
+  const std::string log = withEnd(head + records);
+  ASSERT_TRUE(endingOf(root, log).whole);
+  ASSERT_FALSE(endingOf(root, log).damaged);
+
+  auto replaced = [&log](const std::string& from, const std::string& to) {
+    std::string changed = log;
+    const size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? changed : changed.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"a byte of a path", replaced("a.txt", "a.txu"), true},
+      {"a byte of the backup file's line", replaced("backup.dat", "backup.daX"), true},
+      {"a record removed", replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n", ""), true},
+      {"a record repeated",
+       replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n",
+                "FILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\a.txt\r\n"),
+       true},
+      {"a record added before the end", replaced("LOGEND", "FILE\tCREATE\tC:\\x\r\nLOGEND"), true},
+      {"a byte of the digest", log.substr(0, log.size() - 3) + "x\r\n", true},
+      {"the variables block rewritten", replaced("VAR\tAPPDIR\tC:\\App", "VAR\tAPPDIR\tD:\\Other"),
+       false},
+      {"line ends of LF alone", replaced("\r\n", "\n"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ActionLogEnding ending = endingOf(root, c.bytes);
+    EXPECT_EQ(ending.damaged, c.damaged);
+    EXPECT_EQ(ending.whole, !c.damaged);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +184,46 @@ TEST(ActionsBackupFile, OnlyFilesStillAsInstalledAreRestored) {
   EXPECT_TRUE(sink.hasLineContaining(
       "Saved check sum different than existing one for C:\\edited.txt; skipping"));
   for (const File& f : files) EXPECT_TRUE(backup.restoredOrLeft(f.path)) << f.path;
+}
+
+// A saved file whose place a symbolic link took since (to a file of the user's elsewhere, as
+// installed or not, or a file of no bytes saved) comes back in the link's own place: the link is
+// replaced, and what it leads to is never written, also when the restore is forced.
+TEST(ActionsBackupFile, ARestoreReplacesALinkAtItsPlaceAndNeverWritesThroughIt) {
+  const std::string installedContent = "installed version";
+  struct Case {
+    const char* name;
+    std::string saved;
+    std::string users;
+    bool force;
+  } cases[] = {
+      {"the user's file as installed", "old one", installedContent, false},
+      {"forced over another file", "old two", "the user's own", true},
+      {"forced, no bytes saved", "", "the user's own", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.write("C:\\saved.txt", c.saved);
+    BackupFile writer;
+    ASSERT_EQ(writer.openWrite(kBackup), 0);
+    ASSERT_TRUE(
+        writer.addFile("C:\\saved.txt", TUtils::kPathBufferSize, checksumOf(installedContent), true)
+            .isEmpty());
+    ASSERT_EQ(writer.close(), 0);
+    m.remove("C:\\saved.txt");
+    m.write("C:\\mine.txt", c.users);
+    ASSERT_EQ(::symlink(m.root.hostPath("C:\\mine.txt").c_str(),
+                        m.root.hostPath("C:\\saved.txt").c_str()),
+              0);
+
+    BackupFile backup;
+    ASSERT_EQ(backup.openRead(kBackup), 0);
+    EXPECT_EQ(backup.restore(nullptr, nullptr, c.force, true), 0);
+    EXPECT_EQ(m.read("C:\\mine.txt"), c.users);
+    EXPECT_FALSE(plat::isLink("C:\\saved.txt"));
+    EXPECT_EQ(m.read("C:\\saved.txt"), c.saved);
+  }
 }
 
 // A backup cut short restores its complete entries and stops at the damaged one with -1, writing
