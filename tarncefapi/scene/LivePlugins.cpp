@@ -1,20 +1,45 @@
 #include "scene/LivePlugins.h"
 
+#include "scene/ProbedTable.h"
+
 #include <cstdint>
 #include <mutex>
-#include <unordered_set>
 
 namespace TarnCef {
 
 namespace {
 
 // Spread over shards by address, so that threads making plugins in their own scenes seldom meet at
-// one mutex.
+// one mutex. Each shard keeps its addresses in one array of slots: enlisting and retiring a record
+// touch a slot or two, not a node of their own somewhere on the heap.
 constexpr size_t kShards = 32;
+
+size_t hashOfAddress(const void* plugin) {
+  // The shard already fixed some of the address's bits, and records lie at aligned addresses: every
+  // bit of the address is mixed into the low bits the table reads.
+  uint64_t x = reinterpret_cast<uintptr_t>(plugin);
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return static_cast<size_t>(x);
+}
+
+struct AddressSlot {
+  const void* plugin = nullptr;
+  bool empty() const { return plugin == nullptr; }
+  size_t hashValue() const { return hashOfAddress(plugin); }
+};
 
 struct Shard {
   std::mutex mutex;
-  std::unordered_set<const void*> live;
+  ProbedTable<AddressSlot> live;
+
+  AddressSlot* find(const void* plugin) {
+    return live.find(hashOfAddress(plugin),
+                     [plugin](const AddressSlot& slot) { return slot.plugin == plugin; });
+  }
 };
 
 // Made on first use and never destroyed: records may be released while the process exits.
@@ -29,13 +54,14 @@ Shard& shardOf(const void* plugin) {
 void enlistPlugin(const Plugin* plugin) {
   Shard& shard = shardOf(plugin);
   std::lock_guard<std::mutex> guard(shard.mutex);
-  shard.live.insert(plugin);
+  if (shard.find(plugin)) return;
+  shard.live.add(hashOfAddress(plugin)).plugin = plugin;
 }
 
 void retirePlugin(const Plugin* plugin) noexcept {
   Shard& shard = shardOf(plugin);
   std::lock_guard<std::mutex> guard(shard.mutex);
-  shard.live.erase(plugin);
+  if (AddressSlot* slot = shard.find(plugin)) shard.live.remove(slot);
 }
 
 PluginRef acquireLivePlugin(const void* plugin) noexcept {
@@ -43,7 +69,7 @@ PluginRef acquireLivePlugin(const void* plugin) noexcept {
   try {
     Shard& shard = shardOf(plugin);
     std::lock_guard<std::mutex> guard(shard.mutex);
-    if (shard.live.count(plugin) == 0) return PluginRef();
+    if (!shard.find(plugin)) return PluginRef();
     // A record whose last reference is gone is being destroyed (its destructor waits for this
     // shard to retire it): it is no plugin any more.
     auto* record = const_cast<Plugin*>(static_cast<const Plugin*>(plugin));
