@@ -8,6 +8,11 @@
 //     beside the first installation;
 //   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
 //     made;
+//   - installing a new version of a product of 20, 200 and 2 000 files (BackupExisting, each file
+//     of other bytes) over the earlier version, every installed file saved into the backup file
+//     before it is replaced, beside the first installation of the earlier version in the same
+//     round (fewer files: each replaced file costs the disk writes that make it safe from a power
+//     cut);
 //   - installing a product of 100 files whose clean-up section adds n/10 entries and removes n/10
 //     entries on a machine whose installs clean-up log holds n = 1 000, 10 000 and 100 000 entries,
 //     beside the same installation on a machine without a log.
@@ -18,8 +23,9 @@
 // in rounds, back to back, the first of a round alternating, after one untimed round; each side's
 // figure is the median of its 7 rounds, printed with the lowest and highest.
 // Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
-// faster), the per-item growth and the peak memory of the processes, and the installation's peak
-// beside the compressed block and the cabinet it holds.
+// faster), the per-item growth and the peak memory of the processes, the processor time (user and
+// system) beside the reference's where both are measured, and the installation's peak beside the
+// compressed block and the cabinet it holds.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -29,6 +35,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +53,7 @@ namespace {
 const std::vector<long> kFileCounts = {500, 5000, 50000};
 const std::vector<long> kLogEntries = {1000, 10000, 100000};
 const std::vector<long> kLargeFileMb = {3, 30, 300};
+const std::vector<long> kBackupFileCounts = {20, 200, 2000};
 // Files of the product installed on a machine with a clean-up log.
 const int kCleanupProductFiles = 100;
 const int kFilesPerFolder = 100;
@@ -55,7 +63,8 @@ std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<std::string, double> g_seconds;  // per figure: the median of its runs
 std::map<std::string, long> g_peakKb;     // per figure: the largest peak of its runs
 std::map<std::string, double> g_cpu;      // per figure: the median processor time of its runs
-std::map<std::string, std::pair<double, double>> g_spread;  // per figure: lowest and highest
+std::map<std::string, std::pair<double, double>> g_spread;     // per figure: lowest and highest
+std::map<std::string, std::pair<double, double>> g_cpuSpread;  // the same of processor time
 
 bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
@@ -99,9 +108,18 @@ long long sizeOnDisk(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
+// How a product differs from the plain one: its files marked BackupExisting, their bytes drawn
+// from another seed (salt), and the full name of another product (empty: its own).
+struct Variant {
+  bool backupExisting = false;
+  uint64_t salt = 0;
+  std::string fullName;
+};
+
 // With fileBytes, every file has that size.
 bool makeProduct(const std::string& name, long files, const std::string& cleanup, Product* product,
-                 size_t fileBytes = 0, size_t minBytes = 64, size_t spanBytes = 1984) {
+                 size_t fileBytes = 0, size_t minBytes = 64, size_t spanBytes = 1984,
+                 const Variant& variant = Variant()) {
   product->folder = g_temp->file(name);
   product->setup = g_temp->file(name + "-setup");
   product->tar = g_temp->file(name + ".tar");
@@ -110,6 +128,7 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   static const char* const kWords[] = {"render", "scene",  "light",   "material", "texture",
                                        "camera", "sample", "install", "frame",    "the"};
   Random random;
+  random.x ^= variant.salt;
   std::string fileSet;
   std::string text;
   product->cabinetBytes = kCabinetHeaderBytes;  // the end header
@@ -131,13 +150,14 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
       left -= text.size();
     }
     if (!file.flush()) return false;
-    fileSet += "    <FN Dest=\"[INSTALLDIR]\\" + folder + "\">files/" + folder + "/" + fileName(i) +
-               "</FN>\n";
+    fileSet += "    <FN Dest=\"[INSTALLDIR]\\" + folder + "\"" +
+               (variant.backupExisting ? " BackupExisting=\"1\"" : "") + ">files/" + folder + "/" +
+               fileName(i) + "</FN>\n";
   }
   std::ofstream(product->folder + "/install.xml")
       << "<QuillGroupInstallation>\n"
          "  <Desc><ProductDesc><Fullname>Bench "
-      << name
+      << (variant.fullName.empty() ? name : variant.fullName)
       << "</Fullname><MajorVersion>1</MajorVersion><MinorVersion>0</MinorVersion>"
          "<MinestVersion>0</MinestVersion><Website>https://bench.example/</Website>"
          "</ProductDesc></Desc>\n"
@@ -222,6 +242,19 @@ bool installed(const plat::testing::ScopedMachineRoot& root, const Product& prod
          hostExists(root.hostPath(std::string(kInstallDir) + "\\uninstall\\install.log"));
 }
 
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The product's last installed file holds the bytes of its own.
+bool lastFileIsFrom(const plat::testing::ScopedMachineRoot& root, const Product& product) {
+  const long last = product.files - 1;
+  const std::string name = folderName(last) + "/" + fileName(last);
+  return fileBytes(root.hostPath(std::string(kInstallDir) + "\\" + folderName(last) + "\\" +
+                                 fileName(last))) == fileBytes(product.folder + "/files/" + name);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0 : values[values.size() / 2];
@@ -298,7 +331,13 @@ struct Runs {
   }
   void keep() {
     for (const auto& [name, runs] : seconds) keepRuns(name, runs);
-    for (const auto& [name, runs] : cpu) g_cpu[name] = median(runs);
+    for (const auto& [name, runs] : cpu) {
+      g_cpu[name] = median(runs);
+      if (!runs.empty()) {
+        g_cpuSpread[name] = {*std::min_element(runs.begin(), runs.end()),
+                             *std::max_element(runs.begin(), runs.end())};
+      }
+    }
   }
 };
 
@@ -373,6 +412,56 @@ void registerProgramRuns() {
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
     }
+  }
+}
+
+// Per size: the earlier version of a product and the new version whose every file has other bytes
+// (both BackupExisting, one full name).
+std::map<long, std::pair<Product, Product>> g_backupProducts;
+
+void registerBackupRuns() {
+  for (size_t s = 0; s < kBackupFileCounts.size(); ++s) {
+    const long n = kBackupFileCounts[s];
+    const auto& products = g_backupProducts[n];
+    const std::string size = std::to_string(n);
+    // Both installations of a round take one machine root: the second needs the first. The first
+    // installation is the reference.
+    benchmark::RegisterBenchmark(
+        ("over/" + size).c_str(),
+        [&products, size, s](benchmark::State& state) {
+          Runs runs;
+          const auto round = [&](bool timed) -> bool {
+            auto root = freshMachine();
+            const ChildRun first =
+                runChild({products.first.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+            if (first.status != 0 || !installed(*root, products.first)) return false;
+            const ChildRun over =
+                runChild({products.second.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+            if (over.status != 0 || !installed(*root, products.second)) return false;
+            // The new version's bytes replaced the earlier ones.
+            if (!lastFileIsFrom(*root, products.second)) return false;
+            keepPeak("first/" + size, first.peakKb);
+            keepPeak("over/" + size, over.peakKb);
+            if (timed) {
+              runs.add("first/" + size, first);
+              runs.add("over/" + size, over);
+            }
+            return true;
+          };
+          for (auto _ : state) {
+            for (int r = -1; r < pairsFor(s); ++r) {
+              if (!round(r >= 0)) {
+                state.SkipWithError("the installer failed");
+                return;
+              }
+            }
+            state.SetIterationTime(median(runs.seconds["over/" + size]));
+          }
+          runs.keep();
+        })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
 }
 
@@ -491,8 +580,13 @@ void printTable(const char* title, const char* item, const std::string& ours,
     const auto ourCpu = g_cpu.find(ours + "/" + size);
     const auto refCpu = g_cpu.find(reference + "/" + size);
     if (ourCpu != g_cpu.end() && refCpu != g_cpu.end() && ourCpu->second > 0) {
-      std::printf("          processor time: ours %8.3f s   reference %8.3f s   ratio %.2f\n",
-                  ourCpu->second, refCpu->second, refCpu->second / ourCpu->second);
+      const auto ourCpuSpread = g_cpuSpread[ours + "/" + size];
+      const auto refCpuSpread = g_cpuSpread[reference + "/" + size];
+      std::printf(
+          "          processor time (user + system): ours %8.3f s (%.3f-%.3f)   reference %8.3f s "
+          "(%.3f-%.3f)   ratio %.2f\n",
+          ourCpu->second, ourCpuSpread.first, ourCpuSpread.second, refCpu->second,
+          refCpuSpread.first, refCpuSpread.second, refCpu->second / ourCpu->second);
     }
   }
   if (first > 0) {
@@ -550,7 +644,23 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (long n : kBackupFileCounts) {
+    const std::string name = "backup-" + std::to_string(n);
+    Variant earlier;
+    earlier.backupExisting = true;
+    earlier.fullName = name;
+    Variant later = earlier;
+    later.salt = 0x5DEECE66Dull;
+    auto& products = g_backupProducts[n];
+    if (!makeProduct(name + "-v1", n, "", &products.first, 0, 2000, 2000, earlier) ||
+        !makeProduct(name + "-v2", n, "", &products.second, 0, 2000, 2000, later)) {
+      std::fprintf(stderr, "bench_installer: cannot make the products of %ld files to back up\n",
+                   n);
+      return 1;
+    }
+  }
   registerProgramRuns();
+  registerBackupRuns();
   registerCleanupRuns();
   registerLargeFileRuns();
   benchmark::RunSpecifiedBenchmarks();
@@ -571,6 +681,12 @@ int main(int argc, char** argv) {
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",
                "uninstall" + m, "rm" + m, "rm -r of the folder tar made", kFileCounts);
   }
+  printTable(
+      "installer -gui=0 -auto of a new version over the earlier one, every file of other bytes and "
+      "BackupExisting (each saved into the backup file before it is replaced; files of 2 000 to "
+      "3 999 bytes)",
+      "file", "over", "first", "the first installation of the earlier version in the same round",
+      kBackupFileCounts);
   printTable(
       "installer -gui=0 -auto of a product of 100 files removing n/10 and adding n/10 entries, on "
       "a "

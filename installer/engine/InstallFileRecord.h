@@ -3,22 +3,27 @@
 
 #include <cstdint>
 
-#include "engine/FixedText.h"
-
-// Dest holds one byte less than a path buffer.
-using DestText = FixedText<TUtils::kPathBufferSize - 1>;
+#include "engine/TextPool.h"
+#include "tutils/PathText.h"
 
 struct InstallFileRecord {
-  int fileSetIndex = 0;     // position of the owning FileSetRecord in the engine's list
-  DestText dest;            // Dest: destination folder with variable references
-  FixedText<259> alias;     // Alias, or the FN text without its separators (258 bytes)
-  FixedText<259> fileName;  // the FN text behind its last separator (258 bytes)
-  int size = 0;             // size of the payload entry of that alias; 0 without one
+  // The capacities of the texts in bytes (one byte less than their buffers).
+  static constexpr int kDestMax = TUtils::kPathBufferSize - 2;
+  static constexpr int kAliasMax = 258;
+  static constexpr int kFileNameMax = 258;
+  static constexpr int kConditionMax = 510;
+
+  int fileSetIndex = 0;  // position of the owning FileSetRecord in the engine's list
+  int size = 0;          // size of the payload entry of that alias; 0 without one
+  // The texts live in the engine's pool of file texts (Installer::fileTexts).
+  PooledText dest;       // Dest: destination folder with variable references
+  PooledText alias;      // Alias, or the FN text without its separators
+  PooledText fileName;   // the FN text behind its last separator
+  PooledText condition;  // the Condition attribute
   uint8_t expandVarsInFile = 0;
   uint8_t executable = 0;
   uint8_t okIfMissing = 0;
   uint8_t stripExeExt = 0;
   uint8_t backupExisting = 0;
-  uint8_t logTargets = 0;    // bit 1 action log, bit 2 installs clean-up log
-  FixedText<511> condition;  // the Condition attribute (510 bytes)
+  uint8_t logTargets = 0;  // bit 1 action log, bit 2 installs clean-up log
 };

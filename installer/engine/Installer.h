@@ -536,6 +536,7 @@ class Installer : public InstallExchangeInfo {
   PXML script;                                   // the install script
   PArray<InstallTypeRecord> installTypes{100};
   PArray<FileSetRecord> fileSets;   // starts with kBlankFileSets blank records
+  TextPool fileTexts;               // the texts of the file records, before them
   PArray<InstallFileRecord> files;  // starts with kBlankFiles blank records
   PArray<VariableRecord> variables{100};
   std::array<NameText, kControlVariableRoleCount> controlVariableNames;

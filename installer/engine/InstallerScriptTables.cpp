@@ -9,6 +9,7 @@
 #include "engine/LogTargets.h"
 #include "engine/PayloadAliasIndex.h"
 #include "engine/ScriptWords.h"
+#include "engine/TextCut.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ int Installer::readFileSets() {
     // The set's FN entries enter the file list in reverse document order.
     PList<int> children(64);
     script.getChildren(e, children);
+    const char* lastDest = nullptr;
+    PooledText lastDestText;
     for (int c = children.count() - 1; c >= 0; --c) {
       const int f = children.at(c);
       const PXMLElement& element = script.elementAt(f);
@@ -95,15 +98,33 @@ int Installer::readFileSets() {
       }
       InstallFileRecord& file = files.appendSlot();
       file = InstallFileRecord();
-      file.fileName = fileNameOf(element.text);
-      file.dest = script.getAttribute(f, "Dest");
-      const char* alias = script.getAttribute(f, "Alias");
-      if (alias) {
-        file.alias = alias;
+      // The files of a folder share their destination's text.
+      const char* dest = script.getAttribute(f, "Dest");
+      if (!dest || !*dest) {
+        file.dest = PooledText();
+      } else if (lastDest && std::strcmp(dest, lastDest) == 0) {
+        file.dest = lastDestText;
       } else {
-        file.alias = withoutSeparators(element.text);
+        lastDest = dest;
+        lastDestText = file.dest = fileTexts.store(dest, InstallFileRecord::kDestMax);
       }
-      file.condition = script.getAttribute(f, "Condition");
+      const char* alias = script.getAttribute(f, "Alias");
+      file.alias =
+          alias ? fileTexts.store(alias, InstallFileRecord::kAliasMax)
+                : fileTexts.store(withoutSeparators(element.text), InstallFileRecord::kAliasMax);
+      // The file's name ends its alias where it has no Alias of its own: it shares those bytes.
+      const std::string name = fileNameOf(element.text);
+      const std::string_view cutName(
+          name.data(), static_cast<size_t>(cutLength(name.c_str(), static_cast<int>(name.size()),
+                                                     InstallFileRecord::kFileNameMax)));
+      const std::string_view aliasText = file.alias.view();
+      const bool shared =
+          !cutName.empty() && aliasText.size() >= cutName.size() &&
+          aliasText.compare(aliasText.size() - cutName.size(), cutName.size(), cutName) == 0;
+      file.fileName = shared ? TextPool::tail(file.alias, static_cast<int>(cutName.size()))
+                             : fileTexts.store(cutName, InstallFileRecord::kFileNameMax);
+      file.condition =
+          fileTexts.store(script.getAttribute(f, "Condition"), InstallFileRecord::kConditionMax);
       file.fileSetIndex = setIndex;
       file.expandVarsInFile = script.getAttribute(f, "ExpandVarsInFile") ? 1 : 0;
       const bool executable = script.getAttribute(f, "Executable") != nullptr;
@@ -125,7 +146,7 @@ int Installer::readFileSets() {
     payload.findAll(
         entries.size(),
         [this, firstFile](size_t i) -> std::string_view {
-          return files.at(firstFile + static_cast<int>(i)).alias.str();
+          return files.at(firstFile + static_cast<int>(i)).alias.view();
         },
         entries.data());
     for (int i = 0; i < added; ++i) {

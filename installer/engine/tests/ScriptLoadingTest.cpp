@@ -126,6 +126,47 @@ TEST(EngineScriptLoading, InstallTypesFileSetsAndTheirFiles) {
   EXPECT_EQ(f[3]->size, 0);
 }
 
+// The file records' texts are cut at their capacities on a character boundary (a name cut inside
+// a two-byte character loses it whole), whether or not they share bytes (the name ends the alias
+// made from the FN text; the files of a folder share their destination); and every record keeps
+// its texts when there are more of them than one block of the pool holds.
+TEST(EngineScriptLoading, FileTextsAreCutAtTheirCapacitiesAndKeptForEveryFile) {
+  Loading l;
+  const std::string longName = std::string(257, 'n') + "\xc3\xa9.txt";  // the cut falls in the é
+  const std::string longDest = "[INSTALLDIR]\\" + std::string(1600, 'd');
+  std::string files = "<FN Dest=\"" + longDest + "\" Condition=\"" + std::string(600, 'c') +
+                      "\">dir/" + longName + "</FN>" + "<FN Alias=\"" + std::string(300, 'a') +
+                      "\">dir/plain.txt</FN>";
+  const int kMany = 3000;
+  for (int i = 0; i < kMany; ++i) {
+    files += "<FN Dest=\"[INSTALLDIR]\\d" + std::to_string(i / 100) + "\">files/d" +
+             std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt</FN>";
+  }
+  l.load(script("<FileSet Name=\"Main\">" + files + "</FileSet>"));
+  ASSERT_EQ(l.engine.readFileSets(), 0);
+  std::vector<const InstallFileRecord*> f = l.parsedFiles();
+  ASSERT_EQ(f.size(), static_cast<size_t>(kMany + 2));
+  // Reverse document order: the two first files come last.
+  const InstallFileRecord& cut = *f[kMany + 1];
+  EXPECT_EQ(cut.fileName.str(), std::string(257, 'n'));
+  EXPECT_EQ(cut.alias.str(), "dir" + std::string(255, 'n'));
+  EXPECT_EQ(cut.dest.str(), longDest.substr(0, InstallFileRecord::kDestMax));
+  EXPECT_EQ(cut.condition.str(), std::string(510, 'c'));
+  const InstallFileRecord& aliased = *f[kMany];
+  EXPECT_EQ(aliased.alias.str(), std::string(258, 'a'));
+  EXPECT_STREQ(aliased.fileName.c_str(), "plain.txt");
+  EXPECT_TRUE(aliased.dest.empty());
+  EXPECT_TRUE(aliased.condition.empty());
+  for (int i = 0; i < kMany; ++i) {
+    const InstallFileRecord& file = *f[static_cast<size_t>(kMany - 1 - i)];
+    const std::string folder = "d" + std::to_string(i / 100);
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    ASSERT_EQ(file.dest.str(), "[INSTALLDIR]\\" + folder) << i;
+    ASSERT_EQ(file.alias.str(), "files" + folder + name) << i;
+    ASSERT_EQ(file.fileName.str(), name) << i;
+  }
+}
+
 TEST(EngineScriptLoading, LogTargets) {
   struct Case {
     const char* text;
