@@ -19,14 +19,4 @@ void adviseLargeBlock(void* block, size_t bytes) {
   ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-void releaseBlockPages(void* block, size_t bytes) {
-  if (!block) return;
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  const uintptr_t page = pageSize > 0 ? static_cast<uintptr_t>(pageSize) : 4096;
-  // Only the pages wholly inside the range: their bytes are the caller's alone.
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
-
 }  // namespace plat

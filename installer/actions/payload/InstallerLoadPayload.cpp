@@ -100,9 +100,6 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   if (n - p >= kSolidHeaderSize) solid.reset(createSolidDecompressor(data.get() + p));
   if (solid) {
     solid->setLog(debugLog);
-    // The compressed block goes once inflated: each stripe's share of it goes as soon as the
-    // stripe is, so that the block and the cabinet are not held whole together.
-    solid->setReleaseInput(true);
     payloadSolid = 1;
     std::unique_ptr<unsigned char[]> cabinet;
     int32_t cabinetSize = 0;

@@ -23,13 +23,4 @@ class SolidDecompressor {
                          std::unique_ptr<unsigned char[]>* out, int32_t* outLength) = 0;
   // The sink for the reader's lines (null: none). Nothing in this base.
   virtual void setLog(PConsole* log);
-  // With `release`, the caller hands the stream's block over to decompress, which may give the
-  // memory of each stripe's compressed bytes back to the system as soon as the stripe is inflated
-  // (those bytes then read as zeros): for a caller that drops the block after the call, whose
-  // memory would otherwise hold the whole compressed stream beside the whole output. Off by
-  // default: the block is only read.
-  void setReleaseInput(bool release) { releaseInput_ = release; }
-
- protected:
-  bool releaseInput_ = false;
 };

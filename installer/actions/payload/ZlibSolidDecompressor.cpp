@@ -137,11 +137,6 @@ int ZlibSolidDecompressor::decompress(const unsigned char* data, int32_t length,
       }
       return kSolidInflateFailed;
     }
-    // The stripes never share compressed bytes: these are not read again.
-    if (releaseInput_) {
-      plat::releaseBlockPages(const_cast<unsigned char*>(data + chunk.compressedOffset),
-                              static_cast<size_t>(chunk.compressedSize));
-    }
   }
   if (out) *out = std::move(output);
   if (outLength) *outLength = static_cast<int32_t>(total);

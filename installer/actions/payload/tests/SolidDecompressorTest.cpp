@@ -3,7 +3,6 @@
 // output left untouched.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -212,48 +211,6 @@ TEST(ActionsSolidDecompressor, AValidStreamLogsItsStepsAndGivesTheBlob) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "Decompressor: Allocating memory for uncompressed cabinet (40000 B)",
                              "Decompressor: Starting decompression ... (4 chunks)"}));
-}
-
-// A caller that hands its block over gets the same blob, and the pages of the compressed stripes
-// go back to the system as each is inflated (they read as zeros); the header and the table, which
-// are no stripe's, are left as they were. By default the block is only read.
-TEST(ActionsSolidDecompressor, AHandedOverStreamGivesTheSameBlobAndLosesOnlyItsStripesPages) {
-  const Bytes blob = mixedBytes(size_t(4) << 20, 11);
-  SolidCompressorPtr compressor(createSolidCompressor(kSolidTypeZlib));
-  ASSERT_EQ(compressor->setStripes(4, 6), 0);
-  ASSERT_EQ(compressor->addData(blob.data(), static_cast<int32_t>(blob.size())), 0);
-  std::unique_ptr<unsigned char[]> packed;
-  int32_t length = 0;
-  int32_t blobLength = 0;
-  ASSERT_EQ(compressor->compress(&packed, &length, &blobLength), 0);
-  const Bytes valid(packed.get(), packed.get() + length);
-  const int64_t tableEnd = kSolidHeaderSize + static_cast<int64_t>(kSolidChunkSize) * 4;
-  for (const bool release : {false, true}) {
-    SCOPED_TRACE(release ? "handed over" : "only read");
-    Bytes stream = valid;
-    ZlibSolidDecompressor reader;
-    reader.setReleaseInput(release);
-    std::unique_ptr<unsigned char[]> out;
-    int32_t outLength = 0;
-    ASSERT_EQ(
-        reader.decompress(stream.data(), static_cast<int32_t>(stream.size()), &out, &outLength), 0);
-    EXPECT_EQ(Bytes(out.get(), out.get() + outLength), blob);
-    EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + tableEnd, valid.begin()));
-    if (!release) {
-      EXPECT_EQ(stream, valid);
-      continue;
-    }
-    // Each stripe's compressed bytes span whole pages, and its middle lies in one of them.
-    for (int i = 0; i < 4; ++i) {
-      const SolidChunk chunk = chunkAt(valid, i);
-      ASSERT_GT(chunk.compressedSize, 3 * 65536);
-      const size_t middle = static_cast<size_t>(chunk.compressedOffset + chunk.compressedSize / 2);
-      EXPECT_TRUE(std::all_of(stream.begin() + static_cast<std::ptrdiff_t>(middle),
-                              stream.begin() + static_cast<std::ptrdiff_t>(middle) + 64,
-                              [](unsigned char b) { return b == 0; }))
-          << "stripe " << i;
-    }
-  }
 }
 
 }  // namespace
