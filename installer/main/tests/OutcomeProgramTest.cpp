@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramMachine.h"
+#include "ProductSampleRun.h"
 #include "plat/FileOps.h"
 #include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
@@ -17,13 +18,7 @@ namespace {
 
 const std::string kConsole = std::string(CONSOLE_SAMPLE) + "/install.xml";
 const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
-const char kName[] = "Tarn for SketchUp";
-const char kLog[] = "C:\\Program Files\\Tarn\\uninstall\\install.log";
-
-const char kInstalled[] = "Automatic installation was successful!";
-const char kInstallFailed[] = "The automatic installer has encountered an ERROR!";
-const char kUninstalled[] = "Automatic uninstallation was successful!";
-const char kUninstallFailed[] = "The automatic uninstaller has encountered an ERROR!";
+using namespace ProductSampleRun;
 
 // The last line and the exit code of a run agree with the outcome expected: 0 with the word of
 // success, 255 (-1) with the word of failure, and the other word nowhere.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramMachine.h"
+#include "ProductSampleRun.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Process.h"
@@ -17,11 +18,7 @@
 namespace {
 
 const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
-const char kName[] = "Tarn for SketchUp";
-const char kLog[] = "C:\\Program Files\\Tarn\\uninstall\\install.log";
-const char kInstalled[] = "Automatic installation was successful!";
-const char kInstallFailed[] = "The automatic installer has encountered an ERROR!";
-const char kUninstalled[] = "Automatic uninstallation was successful!";
+using namespace ProductSampleRun;
 
 std::string holdMarker() { return plat::tempFolder() + "\\installer-test-hold.txt"; }
 

@@ -4,19 +4,9 @@
 require_relative "pim_test_helper"
 
 class AfterQuitTest < Minitest::Test
-  MAIN = <<~RUBY
-    module Tarn
-      class Scene
-        class Plugin
-          PLUGINS_INFO = {}.freeze
-        end
-      end
-    end
-  RUBY
-
   def setup
     @stage = PimStage.new(exports: :real)
-    @stage.write_script("main.rb", MAIN)
+    @stage.write_script("main.rb", PimStage::NO_PLUGINS_MAIN)
   end
 
   def teardown = @stage.remove

@@ -29,6 +29,17 @@ end
 # tarncefapi beside it, the renderer SDK in tarnrigkit/bin and the product's scripts in scripts/;
 # and a machine root of its own (PLAT_ROOT), where the per-user application data lies.
 class PimStage
+  # A product main script that declares no plugins: the module's scene class alone.
+  NO_PLUGINS_MAIN = <<~RUBY
+    module Tarn
+      class Scene
+        class Plugin
+          PLUGINS_INFO = {}.freeze
+        end
+      end
+    end
+  RUBY
+
   attr_reader :dir, :folder, :scripts, :root, :log, :module_name
 
   # exports: :complete, :without_last (a stand-in variant), :real, :none

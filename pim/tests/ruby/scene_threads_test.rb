@@ -7,16 +7,6 @@
 require_relative "pim_test_helper"
 
 class SceneThreadsTest < Minitest::Test
-  MAIN = <<~RUBY
-    module Tarn
-      class Scene
-        class Plugin
-          PLUGINS_INFO = {}.freeze
-        end
-      end
-    end
-  RUBY
-
   # The child's helpers: a scene of plugins /P00../P<n-1>, the name of a plugin object, and a
   # thread's join that fails instead of waiting for good.
   CHILD_HELPERS = <<~'RUBY'
@@ -38,7 +28,7 @@ class SceneThreadsTest < Minitest::Test
 
   def setup
     @stage = PimStage.new(exports: :real)
-    @stage.write_script("main.rb", MAIN)
+    @stage.write_script("main.rb", PimStage::NO_PLUGINS_MAIN)
   end
 
   def teardown = @stage.remove
