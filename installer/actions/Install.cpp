@@ -179,7 +179,7 @@ int Wini::install(InstallerUI* ui) {
   copyStepFolder_.clear();
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
-  makePendingFiles(ui, log, &failed);
+  makePendingFiles(ui, log, backup, &failed);
   if (ui) ui->addLogLine(nullptr, true);
   if (!log.sync()) failed = true;
 

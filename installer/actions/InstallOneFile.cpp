@@ -37,8 +37,11 @@
 // themselves are not forced to disk one by one: the file systems written are synced once, before
 // the registration (Wini::registerUninstallEntry), and a sync of each file would make every
 // installed file a disk write of its own and multiply the time of the copy step.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,7 @@
 #include "engine/FormatText.h"
 #include "engine/ReportList.h"
 #include "engine/SystemErrorText.h"
+#include "plat/DiskSync.h"
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -93,9 +97,13 @@ std::string collapsed(std::string path) {
 struct OnDisk {
   bool exists = false;
   bool differs = true;
+  bool read = false;  // its bytes were read whole (the comparison's)
 };
 
-OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
+// With `keep`, the bytes read for the comparison are kept there (a file saved before it is
+// replaced is read once).
+OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16],
+                       std::vector<unsigned char>* keep) {
   OnDisk disk;
   plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "rb"));
   if (!file) return disk;
@@ -111,6 +119,8 @@ OnDisk compareWithDisk(const std::string& path, const unsigned char md5[16]) {
   unsigned char digest[16];
   TUtils::md5Digest(bytes.data(), static_cast<uint32_t>(bytes.size()), digest);
   disk.differs = std::memcmp(digest, md5, sizeof digest) != 0;
+  disk.read = true;
+  if (keep) keep->swap(bytes);
   return disk;
 }
 
@@ -136,15 +146,18 @@ bool writeContent(PFileStream& out, std::string_view content, const std::string&
   return false;
 }
 
-// Replaces a file by the content in one step: written beside it and forced to disk first.
-bool replaceWithContent(const std::string& path, std::string_view content) {
-  TUtils::FileReplacement out;
-  if (!out.open(path.c_str(), "wb")) return false;
+// Writes the content that is to replace a file beside it, closed but not yet forced to disk: the
+// replacement, or null when it cannot be written (nothing is left of it then).
+std::unique_ptr<TUtils::FileReplacement> writeReplacement(const std::string& path,
+                                                          std::string_view content) {
+  auto out = std::make_unique<TUtils::FileReplacement>();
+  if (!out->open(path.c_str(), "wb")) return nullptr;
   if (!content.empty() &&
-      std::fwrite(content.data(), 1, content.size(), out.stream()) != content.size()) {
-    return false;
+      std::fwrite(content.data(), 1, content.size(), out->stream()) != content.size()) {
+    return nullptr;
   }
-  return out.commit() == TUtils::FileReplacement::kCommitted;
+  if (out->closeUnsynced() != TUtils::FileReplacement::kCommitted) return nullptr;
+  return out;
 }
 
 }  // namespace
@@ -189,7 +202,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   const int missing = folder == copyStepFolder_ ? 0 : missingDirectories(folder.c_str());
   copyStepFolder_.clear();
   // The folders are made after the pending files, once their record is on disk.
-  if (missing > 0) makePendingFiles(ui, log, failed);
+  if (missing > 0) makePendingFiles(ui, log, backup, failed);
   const int64_t folderMark = log.mark();
   if (missing > 0 && (!log.record([&](PConsole& sink) {
         return writeDirRecord(sink, missing, folder.c_str());
@@ -245,27 +258,49 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   // A file named twice is compared with what the first made.
   for (const PendingFile& pending : pendingFiles_) {
     if (pending.path == path) {
-      makePendingFiles(ui, log, failed);
+      makePendingFiles(ui, log, backup, failed);
       break;
     }
   }
-  const OnDisk disk = compareWithDisk(path, md5);
+  // A file that may be saved is read once, for the comparison and for its saved copy.
+  std::vector<unsigned char> existing;
+  const OnDisk disk = compareWithDisk(path, md5, record.backupExisting ? &existing : nullptr);
   const bool rewrite = !disk.exists || disk.differs;
   const bool over = record.backupExisting && disk.exists;
-  // Only a new file waits for its batch; any other change is made after the batch.
-  if (disk.exists) makePendingFiles(ui, log, failed);
+  const bool replace = over && disk.differs;
 
-  if (over && disk.differs) {
+  // A new file, or a user's file to replace, waits for its batch.
+  auto addPending = [&](int64_t mark) {
+    PendingFile pending;
+    pending.path = path;
+    pending.data = data;
+    pending.expanded = std::move(expanded);
+    if (pending.expanded.empty()) pending.content = content;
+    pending.logTargets = record.logTargets;
+    pending.mark = mark;
+    pending.flush = flush;
+    pending.over = replace;
+    pending.index = index;
+    pending.count = count;
+    pendingBytes_ += content.size();
+    pendingFiles_.push_back(std::move(pending));
+    if (pendingFiles_.size() >= kBatchFiles || pendingBytes_ >= kBatchBytes) {
+      makePendingFiles(ui, log, backup, failed);
+    }
+  };
+  // Any other change is made after the batch.
+  if (disk.exists && !replace) makePendingFiles(ui, log, backup, failed);
+
+  if (replace) {
     const uint32_t checksum =
         contentChecksum(reinterpret_cast<const unsigned char*>(content.data()), content.size());
     if (ui) ui->pumpEventsNow();
-    TUtils::ErrorChain error =
-        backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, checksum, true);
-    // The saved copy reaches the disk before the record that names it.
-    if (error.isEmpty() && backup.flush() != 0) {
-      error = TUtils::ErrorChain::make("BackupFile::addFile", TUtils::kErrWritingFile,
-                                       "The backup file cannot be forced to disk");
-    }
+    // The saved copy is written now; the batch forces it to disk before the record that names it.
+    const TUtils::ErrorChain error =
+        disk.read ? backup.addBytes(path.c_str(), static_cast<int>(path.size()) + 1,
+                                    existing.data(), existing.size(), checksum)
+                  : backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, checksum, true);
+    std::vector<unsigned char>().swap(existing);
     if (!error.isEmpty()) {
       // Without its saved copy the user's file must not be overwritten.
       report("FAILED to back up " + path + ": " + error.toString().text());
@@ -273,7 +308,10 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       return;
     }
     if (ui) ui->addLogLine(("Back up " + path).c_str(), flush);
+    addPending(0);
+    return;
   }
+  std::vector<unsigned char>().swap(existing);
 
   // Any other existing file is opened for writing before it is recorded.
   PFileStream inPlace;
@@ -314,40 +352,16 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     *failed = true;
     return;
   }
-  // The user's file is replaced only once its record is on disk.
-  if (over && disk.differs && (record.logTargets & 1) && !log.sync()) {
-    logDebug("ERROR: Could not force the record of %s to disk", path.c_str());
-    report("FAILED to Overwrite " + path);
-    *failed = true;
-    return;
-  }
   if (ui) ui->pumpEventsNow();
 
   if (!disk.exists) {
-    PendingFile pending;
-    pending.path = path;
-    pending.data = data;
-    pending.expanded = std::move(expanded);
-    if (pending.expanded.empty()) pending.content = content;
-    pending.logTargets = record.logTargets;
-    pending.mark = fileMark;
-    pending.flush = flush;
-    pending.index = index;
-    pending.count = count;
-    pendingBytes_ += content.size();
-    pendingFiles_.push_back(std::move(pending));
-    if (pendingFiles_.size() >= kBatchFiles || pendingBytes_ >= kBatchBytes) {
-      makePendingFiles(ui, log, failed);
-    }
+    addPending(fileMark);
     return;
   }
 
   bool fileFailed = false;
   if (rewrite) {
-    if (over) {
-      testHoldPoint("replace");
-      fileFailed = !replaceWithContent(path, content);
-    } else if (writeInPlace) {
+    if (writeInPlace) {
       fileFailed = !writeContent(inPlace, content, path, false);
     } else {
       PFileStream out;
@@ -395,20 +409,58 @@ void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTar
   testHoldPoint("copy");
 }
 
-void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed) {
+void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup,
+                            bool* failed) {
   std::vector<PendingFile> batch;
   batch.swap(pendingFiles_);
   pendingBytes_ = 0;
-  auto finish = [&](const PendingFile& file, bool made) {
-    std::string reason;
+  auto report = [&](const PendingFile& file, const std::string& text) {
+    if (ui) ui->addLogLine(text.c_str(), file.flush);
+    if (reportList) reportList->addLine(text.c_str());
+    *failed = true;
+  };
+  auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string()) {
     if (!made) {
-      reason = lastSystemErrorText();
+      if (reason.empty()) reason = lastSystemErrorText();
       logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
       *failed = true;
     }
-    finishCopiedFile(ui, file.path, file.logTargets, false, !made, file.flush, file.index,
+    finishCopiedFile(ui, file.path, file.logTargets, file.over, !made, file.flush, file.index,
                      file.count, reason);
   };
+  auto isOver = [](const PendingFile& file) { return file.over; };
+
+  // The new files' records are in the log already; the records of the files replaced follow them
+  // once their saved copies are on disk (one sync of the backup file for the batch). The files are
+  // made in the order of their records, so that taking back the record of a file that cannot be
+  // made takes back only records of files not made yet.
+  std::stable_partition(batch.begin(), batch.end(), [](const PendingFile& f) { return !f.over; });
+  const auto firstOver = std::find_if(batch.begin(), batch.end(), isOver);
+  if (firstOver != batch.end()) {
+    const bool saved = backup.flush() == 0;
+    std::vector<PendingFile> recorded(std::make_move_iterator(batch.begin()),
+                                      std::make_move_iterator(firstOver));
+    for (auto file = firstOver; file != batch.end(); ++file) {
+      file->mark = log.mark();
+      if (!saved) {
+        // Without its saved copy on disk the user's file must not be overwritten.
+        report(*file,
+               "FAILED to back up " + file->path + ": the backup file cannot be forced to disk");
+        continue;
+      }
+      if ((file->logTargets & 1) && !log.record([&](PConsole& sink) {
+            return writeFileRecord(sink, true, file->path.c_str());
+          })) {
+        logDebug("ERROR: Could not record the file %s: %s", file->path.c_str(),
+                 log.error().c_str());
+        report(*file, "FAILED to Overwrite " + file->path);
+        continue;
+      }
+      recorded.push_back(std::move(*file));
+    }
+    batch.swap(recorded);
+  }
+
   while (!batch.empty()) {
     // Without their records on disk none of the files is made.
     if (!log.sync()) {
@@ -416,35 +468,81 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed
       for (const PendingFile& file : batch) finish(file, false);
       return;
     }
+    // The contents that replace users' files are written beside them and forced to disk together,
+    // before the first takes its place.
+    std::vector<std::string> written;
+    for (PendingFile& file : batch) {
+      if (!file.over || file.replacement) continue;
+      const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
+      file.replacement = writeReplacement(file.path, content);
+      if (file.replacement) {
+        written.push_back(file.replacement->temporaryPath());
+      } else {
+        file.error = lastSystemErrorText();
+      }
+    }
+    if (!written.empty() && !plat::syncFileSystemsOf(written)) {
+      // None of them is made: their records (the last of the log) are taken back.
+      const std::string reason = lastSystemErrorText();
+      const auto over = std::find_if(batch.begin(), batch.end(), isOver);
+      const bool cut = log.cutBack(over->mark);
+      for (auto file = over; file != batch.end(); ++file) {
+        file->replacement.reset();
+        finish(*file, false, cut ? reason : "the action log cannot be cut back");
+      }
+      batch.erase(over, batch.end());
+      if (!cut) {
+        for (const PendingFile& file : batch) finish(file, false);
+        return;
+      }
+      continue;
+    }
+
     size_t next = 0;
     bool made = true;
+    std::string reason;
     for (; next < batch.size() && made; ++next) {
-      const PendingFile& file = batch[next];
-      const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
-      PFileStream out;
-      const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                                  PFileStream::CREATE_ALWAYS_FLAG);
-      if (debugLevel > 2) {
-        logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
-                 static_cast<int>(content.size()), rc);
+      PendingFile& file = batch[next];
+      if (file.over) {
+        made = file.replacement != nullptr;
+        if (made) {
+          testHoldPoint("replace");
+          made = file.replacement->commit() == TUtils::FileReplacement::kCommitted;
+          if (!made) reason = lastSystemErrorText();
+        } else {
+          reason = file.error;
+        }
+        file.replacement.reset();
+      } else {
+        const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
+        PFileStream out;
+        const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                                    PFileStream::CREATE_ALWAYS_FLAG);
+        if (debugLevel > 2) {
+          logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
+                   static_cast<int>(content.size()), rc);
+        }
+        made = rc == 0 && writeContent(out, content, file.path, true);
+        if (!made) reason = lastSystemErrorText();
       }
-      made = rc == 0 && writeContent(out, content, file.path, true);
       if (made) finish(file, true);
     }
     if (made) return;
     // A file that could not be made is not named: the log is cut back to its record, which takes
     // the records of the files after it too (none of them made yet); they are recorded again and
-    // make the next batch. The records of the files made stay as they are.
+    // make the next batch (a replacement already written and synced waits for its turn). The
+    // records of the files made stay as they are.
     const PendingFile& failedFile = batch[next - 1];
     const bool cut = log.cutBack(failedFile.mark);
-    finish(failedFile, false);
+    finish(failedFile, false, reason);
     std::vector<PendingFile> rest;
     for (size_t i = next; i < batch.size(); ++i) {
       PendingFile& file = batch[i];
       file.mark = log.mark();
       if (!cut || ((file.logTargets & 1) && !log.record([&](PConsole& sink) {
-            return writeFileRecord(sink, false, file.path.c_str());
+            return writeFileRecord(sink, file.over, file.path.c_str());
           }))) {
+        file.replacement.reset();
         finish(file, false);
         continue;
       }

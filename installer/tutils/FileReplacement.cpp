@@ -34,15 +34,29 @@ bool FileReplacement::open(const char* path, const char* mode, plat::LinkAtTarge
   return true;
 }
 
-int FileReplacement::commit() {
+int FileReplacement::closeUnsynced() {
   if (!stream_) return kWriteFailed;
   FILE* f = stream_.get();
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  ok = ok && commitFile(f) == 0;
   ok = stream_.close() && ok;
   if (!ok) {
     discard();
     return kWriteFailed;
+  }
+  return kCommitted;
+}
+
+int FileReplacement::commit() {
+  if (temp_.empty()) return kWriteFailed;
+  if (stream_) {
+    FILE* f = stream_.get();
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    ok = ok && commitFile(f) == 0;
+    ok = stream_.close() && ok;
+    if (!ok) {
+      discard();
+      return kWriteFailed;
+    }
   }
   if (!plat::replaceFile(temp_, target_, links_)) {
     discard();

@@ -37,6 +37,13 @@ class FileReplacement {
   // Forces the written bytes to disk, closes the stream and moves the temporary file over the
   // target. kCommitted, kWriteFailed or kReplaceFailed; after a failure the target is unchanged.
   int commit();
+  // For a writer of many files that forces them to disk at once (one sync of their file system)
+  // before it commits each: closes the temporary file without forcing it to disk. kCommitted when
+  // every write and the close succeeded (commit then only moves the file, which the caller must
+  // have forced to disk in between); otherwise kWriteFailed and the temporary file is removed.
+  int closeUnsynced();
+  // The temporary file's Windows path while it is open or closed unsynced, else "".
+  const std::string& temporaryPath() const { return temp_; }
   // Closes and removes the temporary file, leaving the target alone.
   void discard();
 

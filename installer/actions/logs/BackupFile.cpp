@@ -201,6 +201,62 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
   return TUtils::ErrorChain();
 }
 
+TUtils::ErrorChain BackupFile::addBytes(const char* path, int pathBufferSize,
+                                        const unsigned char* bytes, size_t size, uint32_t checksum,
+                                        bool* backupFile) {
+  if (backupFile) *backupFile = false;
+  if (mode_ != kWriting) {
+    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "Not in write mode");
+  }
+  if (error_) {
+    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "There is a previous error");
+  }
+  const int64_t start = tell();
+  const size_t length = path ? strnlen(path, pathBufferSize > 0 ? pathBufferSize : 0) : 0;
+  if (!path || length > kLongestPath) return fail(start, "Error writing file name");
+  if (size > 0 && !bytes) return fail(start, "Error copying stream (no bytes)");
+  if (size >= static_cast<size_t>(kHeaderLineLength) &&
+      std::memcmp(bytes, kBackupFileHeader, kHeaderLineLength) == 0) {
+    if (backupFile) *backupFile = true;
+    return TUtils::ErrorChain();  // a backup file is never saved into a backup
+  }
+  const size_t nameEnd = 2 + length + 1;
+  const size_t sizeEnd = nameEnd + 8;
+  const size_t headSize = sizeEnd + 4;
+  if (bufferSize_ < headSize) {
+    bufferSize_ = headSize;
+    buffer_.reset(new unsigned char[bufferSize_]);  // filled by every use before it is read
+  }
+  unsigned char* const head = buffer_.get();
+  storeLe(head, length + 1, 2);
+  std::memcpy(head + 2, path, length);
+  head[2 + length] = '\0';
+  storeLe(head + nameEnd, static_cast<uint64_t>(size), 8);
+  storeLe(head + sizeEnd, checksum, 4);
+  BackupEntryHash hash;
+  hash.add(head, headSize);
+  if (size > 0) hash.add(bytes, size);
+
+  uint32_t wrote = 0;
+  int rc = write(head, static_cast<uint32_t>(headSize), &wrote);
+  if (wrote < nameEnd) return fail(start, "Error writing file name");
+  if (wrote < sizeEnd) return fail(start, "Error writing file size");
+  if (wrote < headSize) return fail(start, "Error writing check sum");
+  if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+  // Written in parts a u32 count can hold.
+  for (size_t put = 0; put < size;) {
+    const size_t part = std::min<size_t>(size - put, size_t(1) << 30);
+    rc = write(bytes + put, static_cast<uint32_t>(part), &wrote);
+    if (rc != 0 || wrote != part) {
+      return fail(start, "Copy stream mismatch: wanted %lld bytes, written %lld",
+                  static_cast<long long>(size), static_cast<long long>(put + wrote));
+    }
+    put += part;
+  }
+  digests_.push_back(BackupEntryDigest{start, hash.finish()});
+  return TUtils::ErrorChain();
+}
+
 int BackupFile::close() {
   int result = 0;
   if (mode_ == kWriting && isOpen()) {

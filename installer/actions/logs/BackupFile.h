@@ -64,6 +64,12 @@ class BackupFile : public PFileStream {
   // failed entry, so that close writes the end marker after the last complete entry.
   TUtils::ErrorChain addFile(const char* path, int pathBufferSize, uint32_t checksum, bool useGiven,
                              bool* backupFile = nullptr);
+  // Saves a file the caller has read whole (the copy step reads a file once to compare it with the
+  // content about to replace it and to save it): the entry addFile would write with the given
+  // checksum, from `bytes` (size of them; null when size is 0). The same results as addFile, a
+  // file whose bytes begin like a backup file's included.
+  TUtils::ErrorChain addBytes(const char* path, int pathBufferSize, const unsigned char* bytes,
+                              size_t size, uint32_t checksum, bool* backupFile = nullptr);
   // Writing: the end marker and the digests of the entries. Then the stream is closed, the mode 0
   // and the error flag cleared. 0, or the error of writing the marker or closing.
   int close() override;

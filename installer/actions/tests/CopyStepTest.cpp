@@ -20,6 +20,7 @@
 #include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
+#include "tutils/PathText.h"
 
 namespace {
 
@@ -261,6 +262,36 @@ TEST(ActionsCopyStep, AFileThatWasThereEndsWithExactlyTheProductsBytes) {
     ASSERT_EQ(::stat(plat::toHostPath(readme).c_str(), &info), 0);
     EXPECT_EQ(static_cast<size_t>(info.st_size), expected.size());
   }
+}
+
+// The user's files the product replaces are saved and recorded together and then replaced: one
+// that cannot be replaced (read-only, as Windows refuses to replace it) has its record taken back
+// while the other is still recorded and replaced; the installation fails, and its revert gives the
+// replaced file back and leaves the other as the user has it.
+TEST(ActionsCopyStep, AUsersFileThatCannotBeReplacedFailsTheInstallationAndTheRevertGivesAllBack) {
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("copy-step");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  prepareHost();
+  ASSERT_EQ(::chmod(plat::toHostPath(kHostSettings).c_str(), 0444), 0);
+  const std::vector<std::string> without = {cleanupLogFolder()};
+  const MachineSnapshot before = takeSnapshot(without);
+
+  EngineRun run;
+  run.install(payload, [&] { return run.walk(); });
+  EXPECT_NE(run.engine.errorFlag, 0);
+  bool named = false;
+  for (int i = 0; i < run.engine.reportList->count(); ++i) {
+    char line[TUtils::kPathBufferSize] = {};
+    int size = sizeof line;
+    run.engine.reportList->line(i, line, &size);
+    named = named ||
+            std::string(line).rfind(std::string("FAILED to Overwrite ") + kHostSettings, 0) == 0;
+  }
+  EXPECT_TRUE(named);
+  EXPECT_EQ(snapshotDifference(before, takeSnapshot(without)), "");
+  EXPECT_EQ(readMachineFile(kLoader), kUsersLoader);
+  EXPECT_EQ(readMachineFile(kHostSettings), kUsersSettings);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -39,6 +40,7 @@
 #include "actions/RemoveCreatedDirs.h"
 #include "engine/Installer.h"
 #include "tutils/ErrorChain.h"
+#include "tutils/FileReplacement.h"
 #include "tutils/PathText.h"
 #include "tutils/RefBuffer.h"
 
@@ -284,8 +286,10 @@ class Wini : public Installer {
   // The folder the copy step's last file was written into ("" before the first): the next file
   // of the same folder finds it there without looking again.
   std::string copyStepFolder_;
-  // A new file of the copy step whose record is written and which is made with the next batch
-  // (InstallOneFile.cpp): the records of a batch reach the disk in one sync before its files.
+  // A file of the copy step made with the next batch (InstallOneFile.cpp): a new file, whose
+  // record is written, or a user's file to replace (`over`), whose saved copy is written into the
+  // backup file and whose record is written once the batch's saved copies are on disk. The records
+  // of a batch reach the disk in one sync before its files are made.
   struct PendingFile {
     std::string path;
     TUtils::RefBuffer<unsigned char> data;  // holds the payload bytes `content` points into
@@ -294,14 +298,19 @@ class Wini : public Installer {
     int logTargets = 0;
     int64_t mark = 0;  // the action log's size before its record
     bool flush = false;
+    bool over = false;
     int index = 0;
     int count = 0;
+    // A replaced file's new content, written beside it and synced, waiting to take its place.
+    std::unique_ptr<TUtils::FileReplacement> replacement;
+    std::string error;  // why it could not be written
   };
   std::vector<PendingFile> pendingFiles_;
   size_t pendingBytes_ = 0;
-  // Makes the pending files: their records synced first; a file that cannot be made is reported
-  // and its record taken back (the files after it are recorded again and made as a new batch).
-  void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, bool* failed);
+  // Makes the pending files: the saved copies of the files replaced and then the records synced
+  // first; a file that cannot be made is reported and its record taken back (the files after it
+  // are recorded again and made as a new batch).
+  void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup, bool* failed);
   // Ends one file of the copy step: the clean-up log, the report (a failure with the system's
   // reason), the progress, the test hold.
   void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,

@@ -107,16 +107,22 @@ std::string readHostFile(const std::string& path) {
 
 SampleFacts factsOf(Sample sample) {
   if (sample == Sample::Product) {
-    return {PRODUCT_SAMPLE, "Tarn for SketchUp", "C:\\Program Files\\Tarn\\uninstall\\install.log"};
+    return {PRODUCT_SAMPLE, "Tarn for SketchUp", "C:\\Program Files\\Tarn\\uninstall\\install.log",
+            ""};
+  }
+  if (sample == Sample::Upgrade) {
+    return {INSTALLER_FIXTURES "/upgrade/v2", "Upgrade Product",
+            "C:\\Program Files\\Upgrade\\uninstall\\install.log", INSTALLER_FIXTURES "/upgrade/v1"};
   }
   return {DESKTOP_SAMPLE, "Tarn Desktop Tools",
-          "C:\\Program Files\\Tarn Desktop\\uninstall\\install.log"};
+          "C:\\Program Files\\Tarn Desktop\\uninstall\\install.log", ""};
 }
 
-void packSample(Sample sample, const std::string& setup) {
+void packSample(Sample sample, const std::string& setup, bool earlier) {
+  const SampleFacts facts = factsOf(sample);
   const plat::testing::HostToolRun packed = plat::testing::runHostTool(
       {PACK_TOOL_PATH, "--out=" + setup, "--installer=" + std::string(INSTALLER_PATH),
-       factsOf(sample).folder + "/install.xml"},
+       (earlier ? facts.earlier : facts.folder) + "/install.xml"},
       "", 120000);
   ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
 }
@@ -142,6 +148,8 @@ void prepareMachine(const std::string& root, Sample sample) {
     writeHostFile(
         inRoot(root, "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb"),
         "# the user's own loader\n");
+  } else if (sample == Sample::Upgrade) {
+    writeHostFile(inRoot(root, "C:\\User Data\\settings.ini"), "the user's settings\r\n");
   } else {
     writeHostFile(
         inRoot(root, "C:\\Host App\\host.ini"),

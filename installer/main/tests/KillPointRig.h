@@ -11,19 +11,22 @@
 
 namespace killpoints {
 
-// The sample products the tests install.
-enum class Sample { Product, Desktop };
+// The sample products the tests install; Upgrade is a test product of two versions (fixtures
+// upgrade/v1 and v2) whose every file is marked BackupExisting, version 2 installed over version 1.
+enum class Sample { Product, Desktop, Upgrade };
 
 struct SampleFacts {
-  std::string folder;  // host path of the sample
-  std::string app;     // the product's full name
-  std::string log;     // its action log's place
+  std::string folder;   // host path of the sample
+  std::string app;      // the product's full name
+  std::string log;      // its action log's place
+  std::string earlier;  // host path of the earlier version a test installs first, or ""
 };
 
 SampleFacts factsOf(Sample sample);
 
 // Packs the sample into an installer program at `setup` (a host path); fails the test on error.
-void packSample(Sample sample, const std::string& setup);
+// With `earlier`, its earlier version (SampleFacts::earlier) instead.
+void packSample(Sample sample, const std::string& setup, bool earlier = false);
 
 // Prepares the machine root `root` (a host folder) as the machine before the installation: the
 // known folders, the sample's registry, and what the user has that the product touches: SketchUp's

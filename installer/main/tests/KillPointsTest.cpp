@@ -60,7 +60,9 @@ struct Scenario {
 };
 
 // The product sample removes the installed product before its copy step; the desktop sample
-// installs over it (its log carries the earlier one's records forward).
+// installs over it (its log carries the earlier one's records forward), and so does the second
+// version of the upgrade product over its first, replacing every file by one of other bytes (each
+// saved into the backup file first).
 const Scenario kScenarios[] = {
     {"ProductFirstInstall", Sample::Product, false, Road::Install, 8},
     {"ProductInstallOverItself", Sample::Product, true, Road::Install, 8},
@@ -69,6 +71,7 @@ const Scenario kScenarios[] = {
     {"DesktopFirstInstall", Sample::Desktop, false, Road::Install, 8},
     {"DesktopInstallOverItself", Sample::Desktop, true, Road::Install, 8},
     {"DesktopUninstall", Sample::Desktop, true, Road::Uninstall, 3},
+    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, Road::Install, 6},
 };
 
 // The registered uninstall command of the installed product, as a host command line.
@@ -160,6 +163,13 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   const std::vector<std::string> install = {setup, "-gui=0", "-auto"};
   const std::vector<std::string> uninstall = {setup, "-uninstallFile=" + facts.log,
                                               "-uninstallApp=" + facts.app, "-gui=0"};
+  // The product installed first: its earlier version where it has one.
+  std::vector<std::string> installFirst = install;
+  if (!facts.earlier.empty()) {
+    installFirst[0] = work.file("setup-earlier");
+    packSample(scenario.sample, installFirst[0], true);
+    if (HasFatalFailure()) return;
+  }
 
   // The machine before the installation, and installed.
   const std::string before = work.file("before");
@@ -168,7 +178,7 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
   prepareMachine(before, scenario.sample);
   const MachineState stateBefore = takeMachineState(before, setup);
   copyFolder(before, installed);
-  const ProgramRun first = runInRoot(installed, install);
+  const ProgramRun first = runInRoot(installed, installFirst);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const MachineState stateInstalled = takeMachineState(installed, setup);
   const std::vector<std::string> logLines = readLines(inRoot(installed, facts.log));

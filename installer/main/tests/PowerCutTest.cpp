@@ -40,6 +40,8 @@ const Scenario kScenarios[] = {
     {"ProductInstallOverItself", Sample::Product, true, false, 4},
     {"ProductUninstall", Sample::Product, true, true, 3},
     {"DesktopFirstInstall", Sample::Desktop, false, false, 4},
+    // Every file replaced by one of other bytes, each saved into the backup file first.
+    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 4},
 };
 
 struct ShardParam {
@@ -84,6 +86,13 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   const std::vector<std::string> install = {setup, "-gui=0", "-auto"};
   const std::vector<std::string> uninstall = {setup, "-uninstallFile=" + facts.log,
                                               "-uninstallApp=" + facts.app, "-gui=0"};
+  // The product installed first: its earlier version where it has one.
+  std::vector<std::string> installFirst = install;
+  if (!facts.earlier.empty()) {
+    installFirst[0] = work.file("setup-earlier");
+    packSample(scenario.sample, installFirst[0], true);
+    if (HasFatalFailure()) return;
+  }
 
   const std::string before = work.file("before");
   const std::string installed = work.file("installed");
@@ -91,7 +100,7 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   prepareMachine(before, scenario.sample);
   const MachineState stateBefore = takeMachineState(before, setup);
   copyFolder(before, installed);
-  const ProgramRun first = runInRoot(installed, install);
+  const ProgramRun first = runInRoot(installed, installFirst);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const MachineState stateInstalled = takeMachineState(installed, setup);
   // An installation over the product leaves a state of its own (its log names the one it

@@ -570,4 +570,55 @@ TEST(ActionsBackupFile, TheChecksumFoldsLittleEndianWordsThenTheRemainingBytes) 
   EXPECT_EQ(fileChecksum("C:\\nowhere\\missing.txt"), 0u);
 }
 
+// A file saved from the bytes its caller read (the copy step reads a file once to compare it and
+// to save it) gives the backup file addFile writes of the same file, byte for byte (its entries
+// and their digests), for files of no bytes, fewer than a header line's, one read's and more; a
+// file that begins like a backup file is passed over as addFile passes it over; and the saved
+// files come back.
+TEST(ActionsBackupFile, AFileSavedFromItsBytesIsTheEntryAddFileWrites) {
+  Machine m;
+  const std::string header(kBackupFileHeader);
+  const struct {
+    const char* path;
+    std::string bytes;
+    bool backupFile;
+  } files[] = {
+      {"C:\empty.txt", "", false},
+      {"C:\three.txt", "abc", false},
+      {"C:\one-read.bin", bytesOf(40000, 'a'), false},
+      {"C:\two-reads.bin", bytesOf(size_t(BackupFile::kWholeRead) + 5, 'b'), false},
+      {"C:\other.bak", header + "an older backup", true},
+  };
+  const uint32_t given = 0x12345678u;
+  for (const auto& f : files) m.write(f.path, f.bytes);
+  std::string written[2];
+  for (int way = 0; way < 2; ++way) {
+    BackupFile writer;
+    ASSERT_EQ(writer.openWrite(kBackup), 0);
+    for (const auto& f : files) {
+      SCOPED_TRACE(f.path);
+      bool backupFile = !f.backupFile;
+      const TUtils::ErrorChain error =
+          way == 0 ? writer.addFile(f.path, TUtils::kPathBufferSize, given, true, &backupFile)
+                   : writer.addBytes(f.path, TUtils::kPathBufferSize,
+                                     reinterpret_cast<const unsigned char*>(f.bytes.data()),
+                                     f.bytes.size(), given, &backupFile);
+      EXPECT_TRUE(error.isEmpty());
+      EXPECT_EQ(backupFile, f.backupFile);
+    }
+    ASSERT_EQ(writer.close(), 0);
+    written[way] = m.read(kBackup);
+  }
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_GT(written[1].size(), size_t(BackupFile::kWholeRead));
+
+  for (const auto& f : files) m.write(f.path, "installed");
+  BackupFile backup;
+  ASSERT_EQ(backup.openRead(kBackup), 0);
+  EXPECT_EQ(backup.restore(nullptr, nullptr, true, true), 0);
+  for (const auto& f : files) {
+    EXPECT_EQ(m.read(f.path), f.backupFile ? "installed" : f.bytes) << f.path;
+  }
+}
+
 }  // namespace
