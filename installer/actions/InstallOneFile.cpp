@@ -16,11 +16,15 @@
 //     that could not all be made are removed again and the record taken back;
 //   - a new file's FILE record comes before the file; a file that could not be written is removed
 //     and its record taken back;
-//   - a user's file marked BackupExisting is saved into the backup file and the saved copy forced
-//     to disk, then its OVER record is written and forced to disk, and only then is the new content
-//     written, beside the file, taking its place in one step: a stop at any point leaves the user's
-//     file or the installation's, each of which the restore handles (so a backup file cut by a
-//     stop holds every file the run replaced);
+//   - a user's file marked BackupExisting is read once (compared and saved from the same bytes)
+//     and saved into the backup file; it waits in the batch with the new files. The batch forces
+//     its saved copies to disk (one sync of the backup file), then writes their OVER records and
+//     forces the log to disk, and only then are the new contents written beside the files, forced
+//     to disk together (one sync of their file system), and each takes its file's place in one
+//     step: a stop at any point leaves the user's file or the installation's, each of which the
+//     restore handles (a saved copy without its record names a file still the user's, which the
+//     restore leaves; a record without its replacement too; so a backup file cut by a stop holds
+//     every file the run replaced);
 //   - any other existing file is first opened for writing (a running program stopped if need be)
 //     and recorded only once that succeeded, so that a file the installer cannot write (a running
 //     program's, one it may not write) is never named and never deleted by the revert.
