@@ -143,6 +143,8 @@ TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
 // and its backup file (which alone hold the user's replaced file) above all. A revert that found
 // no room to put back what the failed installation replaced keeps its journal and names the
 // command that finishes it: run once there is room, that command leaves the installed product.
+// The upgrade product's second version goes over its first, every file of other bytes: the disk
+// fills while their saved copies or their new contents are written.
 TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProductAsItWas) {
   if (!privateMountNamespaces()) {
     GTEST_SKIP() << "no private mount namespace here (the test needs root)";
@@ -151,7 +153,13 @@ TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProd
   const std::string setup = work.file("setup");
   const std::string before = packedSampleAndMachine(work, GetParam(), setup);
   if (HasFatalFailure()) return;
-  const DiskRun first = installOnDisk(work, before, setup, 64 << 20, "first");
+  std::string firstSetup = setup;
+  if (!factsOf(GetParam()).earlier.empty()) {
+    firstSetup = work.file("setup-earlier");
+    packSample(GetParam(), firstSetup, true);
+    if (HasFatalFailure()) return;
+  }
+  const DiskRun first = installOnDisk(work, before, firstSetup, 64 << 20, "first");
   ASSERT_TRUE(first.ran);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const MachineState stateInstalled = takeMachineState(first.machine, setup);
@@ -192,10 +200,12 @@ TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProd
   EXPECT_GT(failed, 0) << "no size was small enough to fail";
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FullDisk, ::testing::Values(Sample::Product, Sample::Desktop),
+INSTANTIATE_TEST_SUITE_P(Samples, FullDisk,
+                         ::testing::Values(Sample::Product, Sample::Desktop, Sample::Upgrade),
                          [](const ::testing::TestParamInfo<Sample>& info) {
-                           return std::string(info.param == Sample::Product ? "Product"
-                                                                            : "Desktop");
+                           return std::string(info.param == Sample::Product   ? "Product"
+                                              : info.param == Sample::Desktop ? "Desktop"
+                                                                              : "Upgrade");
                          });
 
 }  // namespace
