@@ -15,6 +15,15 @@
 
 namespace dialogscript {
 
+// The lists of a dialog that Installer::readDialogElements fills from its element's children.
+enum ElementList : unsigned {
+  kListFields = 1u << 0,
+  kListControls = 1u << 1,
+  kListButtons = 1u << 2,
+  kListTriggers = 1u << 3,
+  kListAll = kListFields | kListControls | kListButtons | kListTriggers,
+};
+
 // The element's tag; null when it has none.
 inline const char* tagOf(const PXML& script, int element) {
   const char* name = script.elementAt(element).name;

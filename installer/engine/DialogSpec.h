@@ -2,7 +2,7 @@
 // and, for a dialog with sub-dialogs, its task list and sub-dialogs.
 //
 // A dialog owns its lists and every record in them. Copying a dialog copies every list (sub-dialogs
-// recursively), shares the run-time condition object and the Retain names.
+// recursively) and the Retain names, and shares the run-time condition object.
 #pragma once
 
 #include "engine/ButtonSpec.h"
@@ -11,9 +11,10 @@
 #include "engine/DlgCondition.h"
 #include "engine/FieldSpec.h"
 #include "engine/FixedText.h"
+#include "engine/RecordList.h"
+#include "engine/RetainNames.h"
 #include "engine/TaskSpec.h"
 #include "engine/TriggerSpec.h"
-#include "tutils/CharString.h"
 #include "tutils/PArray.h"
 
 struct DialogSpec {
@@ -30,13 +31,13 @@ struct DialogSpec {
   int taskIndex = -1;                  // a sub-dialog's own task in its dialog's task list
   DlgConditionRef conditionRef;        // run-time condition; empty until activation fills it
   ConditionText condition;             // the Condition attribute
-  PArray<FieldSpec> fields{16};
-  PArray<ControlSpec> controls{16};
-  PArray<ButtonSpec> buttons{16};
+  RecordList<FieldSpec> fields;
+  RecordList<ControlSpec> controls;
+  RecordList<ButtonSpec> buttons;
   PArray<TaskSpec> tasks{16};         // only with kDialogHasSubDialogs
   PArray<DialogSpec> subDialogs{16};  // one per task that has a sub-dialog element
-  PArray<TriggerSpec> triggers{16};
-  PArray<TUtils::CharString> retain{100};  // names of elements the front end keeps
+  RecordList<TriggerSpec> triggers;
+  RetainNames retain;  // names of elements the front end keeps
 
   // The empty form: no name, element index 0, 760 x 520, no colours, no flags, no condition.
   DialogSpec() = default;

@@ -24,8 +24,9 @@ class DlgCondition {
 
 class DlgConditionRef {
  public:
-  // An empty holder with a counter of its own (as every dialog record starts).
-  DlgConditionRef() : DlgConditionRef(nullptr, false) {}
+  // An empty holder (as every dialog record starts). It has no counter until it holds an object:
+  // a dialog read from the script costs no heap block for a condition it may never get.
+  DlgConditionRef() = default;
   // Holds the object, with a new counter of 1 unless noCount is set (then the holder never
   // deletes).
   DlgConditionRef(DlgCondition* object, bool noCount);

@@ -25,7 +25,7 @@ namespace {
 
 void retainElements(const DialogSpec* record, InstallerUI* ui) {
   if (!record) return;
-  for (const TUtils::CharString& name : record->retain) ui->retainElement(name.text());
+  for (const char* name : record->retain) ui->retainElement(name);
 }
 
 }  // namespace

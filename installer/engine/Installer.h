@@ -330,6 +330,10 @@ class Installer : public InstallExchangeInfo {
   int readControls(DialogSpec& dialog);
   int readButtons(DialogSpec& dialog);
   int readTriggers(DialogSpec& dialog);
+  // Appends the records of the dialog element's children to the lists named by `lists`
+  // (dialogscript::ElementList bits) in one walk of the children; each list is given room for
+  // exactly the records it gets, before the first.
+  void readDialogElements(DialogSpec& dialog, unsigned lists);
   // The task list of a dialog with sub-dialogs: 0, or -1.
   int readTaskList(DialogSpec& dialog);
   // Its tasks and sub-dialogs: the number of buttons of all sub-dialogs, or -1.
@@ -546,6 +550,8 @@ class Installer : public InstallExchangeInfo {
   TUtils::ParamList* parameters = nullptr;  // not owned
   PathText installerDir;
   PathText payloadPath;
+  RecordStore dialogRecords;  // the room of the lists of the dialogs read; before them, so that it
+                              // goes after them
   PArray<DialogSpec> dialogs{16};
   PFileConsole actionLogSink;  // writer of an installation's action log
   plat::FileHandle actionLog;  // the action log read when uninstalling (and while reverting)
@@ -615,6 +621,13 @@ class Installer : public InstallExchangeInfo {
 
  private:
   friend struct DefValueTypes;  // the readers of the DefValues DataTypes
+
+  // The record of one child of a dialog element appended to the dialog's list, when the child
+  // makes one (see ReadDialogElements.cpp).
+  void addField(DialogSpec& dialog, int element);
+  void addControl(DialogSpec& dialog, int element, int kind);
+  void addButton(DialogSpec& dialog, int element);
+  void addTrigger(DialogSpec& dialog, int element);
 
   // The text of the element at that path of the script (null: no element or no text).
   const char* scriptText(const char* path);

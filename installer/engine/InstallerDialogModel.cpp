@@ -4,8 +4,8 @@
 
 namespace {
 
-template <typename T>
-T* elementAt(PArray<T>& list, int index) {
+template <typename List>
+auto elementAt(List& list, int index) -> decltype(&list.at(index)) {
   return index >= 0 && index < list.count() ? &list.at(index) : nullptr;
 }
 

@@ -1,4 +1,5 @@
 // The dialog parsers of a dialog's elements: fields, static controls, buttons and triggers.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,18 +21,20 @@ const struct {
     {"EditBox", kFieldEditBox},           {"Password", kFieldPassword},
 };
 
-// The tags of the static controls, ASCII case ignored, and their kinds in the same order.
-const char* const kControlTagList[] = {"Text",      "Image",        "HLine",        "RichEditText",
-                                       "Progress",  "List",         "TaskLB",       "Border",
-                                       "SlideShow", "HtmlEditText", "PlainEditText"};
+// The tags of the children that a dialog's lists take, ASCII case ignored: the static controls'
+// first (their kinds in the same order), then fields, buttons and triggers.
+const char* const kChildTagList[] = {
+    "Text",   "Image",     "HLine",        "RichEditText",  "Progress", "List",   "TaskLB",
+    "Border", "SlideShow", "HtmlEditText", "PlainEditText", "Field",    "Button", "Trigger"};
 const int kControlKinds[] = {kControlText,         kControlImage,        kControlHLine,
                              kControlRichEditText, kControlProgress,     kControlList,
                              kControlTaskLB,       kControlBorder,       kControlSlideShow,
                              kControlHtmlEditText, kControlPlainEditText};
-static_assert(sizeof kControlKinds / sizeof kControlKinds[0] ==
-                  sizeof kControlTagList / sizeof kControlTagList[0],
-              "a kind for every control tag");
-const NameIndex kControlTags(kControlTagList);
+constexpr size_t kControlTagCount = sizeof kControlKinds / sizeof kControlKinds[0];
+enum : size_t { kFieldTag = kControlTagCount, kButtonTag, kTriggerTag, kChildTagCount };
+static_assert(sizeof kChildTagList / sizeof kChildTagList[0] == kChildTagCount,
+              "a place for every child tag");
+const NameIndex kChildTags(kChildTagList);
 
 // The trigger types, and whether a trigger of the type needs a Value.
 const struct {
@@ -178,10 +181,15 @@ int fieldType(const char* word) {
   return 0;  // no type the front ends know
 }
 
-int controlKind(const char* tag) {
-  if (!tag) return 0;
-  const size_t place = kControlTags.find(tag);
-  return place < sizeof kControlKinds / sizeof kControlKinds[0] ? kControlKinds[place] : 0;
+// The place of the child's tag in kChildTagList; kChildTagCount for any other tag.
+size_t childTag(const PXML& script, int element) {
+  const char* tag = tagOf(script, element);
+  return tag ? kChildTags.find(tag) : kChildTagCount;
+}
+
+// Whether the element has both an x and a y attribute.
+bool isPlaced(const PXML& script, int element) {
+  return script.getAttribute(element, "x") && script.getAttribute(element, "y");
 }
 
 // The element's text with each backslash-and-"n" pair replaced by CR LF.
@@ -199,169 +207,200 @@ void controlText(const char* text, std::string* out) {
   }
 }
 
-// Gives the list room for the elements that pass the test, at once and no more: a dialog's lists
-// hold a handful of records each, so growing by a fixed step reserved many times what they hold.
-template <typename T, typename Test>
-void reserveFor(PArray<T>& list, const ChildRange& elements, Test passes) {
-  int n = list.count();
-  for (int e : elements) n += passes(e) ? 1 : 0;
-  list.reserve(n);
-}
-
 }  // namespace
 
-int Installer::readFields(DialogSpec& dialog) {
+void Installer::readDialogElements(DialogSpec& dialog, unsigned lists) {
   const ChildRange children = childrenOf(script, dialog.elementIndex);
-  const auto isField = [this](int e) { return tagIs(script, e, "Field"); };
-  reserveFor(dialog.fields, children, isField);
+  // What each list keeps is counted first, so that each gets room for exactly that at once: a
+  // dialog's lists hold a handful of records each. The triggers that are not kept are few; room
+  // for all of them is room enough.
+  int fields = 0;
+  int controls = 0;
+  int buttons = 0;
+  int triggers = 0;
   for (int e : children) {
-    if (!isField(e)) continue;
-    const AttributeValues a(script, e, kFieldAttributes);
-    auto colour = [&](size_t name) { return colourTheme.colourFromText(a[name]); };
-    dialog.fields.append(FieldSpec(
-        a[field::kLabel], script.elementAt(e).text, fieldType(a[field::kType]),
-        intValue(a[field::kX], -1), intValue(a[field::kY], -1), a[field::kContent],
-        a[field::kCondition], intValue(a[field::kW], -1), intValue(a[field::kH], -1),
-        a[field::kDescription], a[field::kEnable], a[field::kValidationVariable],
-        a[field::kTooltip], a[field::kStyle], horizontalAlignment(a[field::kHAlign], true),
-        verticalAlignment(a[field::kVAlign], true), colour(field::kLabelColour),
-        colour(field::kInputBkgColour), colour(field::kInputFgColour),
-        colour(field::kButtonBkgColour), colour(field::kButtonFgColour),
-        colour(field::kInvalidBkgColour), colour(field::kInvalidFgColour)));
+    const size_t tag = childTag(script, e);
+    if (tag < kControlTagCount) {
+      controls += (lists & kListControls) && isPlaced(script, e) ? 1 : 0;
+    } else if (tag == kFieldTag) {
+      fields += lists & kListFields ? 1 : 0;
+    } else if (tag == kButtonTag) {
+      const char* label = script.elementAt(e).text;
+      buttons += (lists & kListButtons) && label && *label && isPlaced(script, e) ? 1 : 0;
+    } else if (tag == kTriggerTag) {
+      triggers += lists & kListTriggers ? 1 : 0;
+    }
   }
+  if (fields + controls + buttons + triggers == 0) return;
+  if (dialog.fields.capacity() == 0 && dialog.controls.capacity() == 0 &&
+      dialog.buttons.capacity() == 0 && dialog.triggers.capacity() == 0) {
+    // A dialog read for the first time: one slice of the store for all of its lists.
+    const size_t fieldBytes = RecordStore::bytesFor<FieldSpec>(fields);
+    const size_t controlBytes = RecordStore::bytesFor<ControlSpec>(controls);
+    const size_t buttonBytes = RecordStore::bytesFor<ButtonSpec>(buttons);
+    char* slice = static_cast<char*>(dialogRecords.allocate(
+        fieldBytes + controlBytes + buttonBytes + RecordStore::bytesFor<TriggerSpec>(triggers)));
+    if (fields > 0) dialog.fields.useSlice(slice, fields);
+    slice += fieldBytes;
+    if (controls > 0) dialog.controls.useSlice(slice, controls);
+    slice += controlBytes;
+    if (buttons > 0) dialog.buttons.useSlice(slice, buttons);
+    slice += buttonBytes;
+    if (triggers > 0) dialog.triggers.useSlice(slice, triggers);
+  } else {
+    dialog.fields.reserve(dialog.fields.count() + fields);
+    dialog.controls.reserve(dialog.controls.count() + controls);
+    dialog.buttons.reserve(dialog.buttons.count() + buttons);
+    dialog.triggers.reserve(dialog.triggers.count() + triggers);
+  }
+
+  for (int e : children) {
+    const size_t tag = childTag(script, e);
+    if (tag < kControlTagCount) {
+      if (controls > 0) addControl(dialog, e, kControlKinds[tag]);
+    } else if (tag == kFieldTag) {
+      if (fields > 0) addField(dialog, e);
+    } else if (tag == kButtonTag) {
+      if (buttons > 0) addButton(dialog, e);
+    } else if (tag == kTriggerTag) {
+      if (triggers > 0) addTrigger(dialog, e);
+    }
+  }
+}
+
+int Installer::readFields(DialogSpec& dialog) {
+  readDialogElements(dialog, kListFields);
   return 0;
 }
 
 int Installer::readControls(DialogSpec& dialog) {
-  // The static controls are the children of a known kind placed by x and y.
-  const ChildRange children = childrenOf(script, dialog.elementIndex);
-  const auto isControl = [this](int e) {
-    return controlKind(tagOf(script, e)) != 0 && script.getAttribute(e, "x") &&
-           script.getAttribute(e, "y");
-  };
-  reserveFor(dialog.controls, children, isControl);
-  for (int e : children) {
-    const int kind = controlKind(tagOf(script, e));
-    if (kind == 0) continue;
-    const AttributeValues a(script, e, kControlAttributes);
-    if (!a[control::kX] || !a[control::kY]) continue;
-    ControlSpec spec(a[control::kName], kind, intValue(a[control::kX], 0),
-                     intValue(a[control::kY], 0), intValue(a[control::kW], 0),
-                     intValue(a[control::kH], 0), a[control::kCondition], a[control::kDetails],
-                     nullptr, horizontalAlignment(a[control::kHAlign], true),
-                     verticalAlignment(a[control::kVAlign], true),
-                     colourTheme.colourFromText(a[control::kBkgColour]),
-                     colourTheme.colourFromText(a[control::kFgColour]));
-    if (const char* text = script.elementAt(e).text) controlText(text, &spec.text.emplace());
-    dialog.controls.append(std::move(spec));
-  }
+  readDialogElements(dialog, kListControls);
   return 0;
 }
 
 int Installer::readButtons(DialogSpec& dialog) {
-  const ChildRange children = childrenOf(script, dialog.elementIndex);
-  const auto isButton = [this](int e) {
-    const char* label = script.elementAt(e).text;
-    return tagIs(script, e, "Button") && label && *label && script.getAttribute(e, "x") &&
-           script.getAttribute(e, "y");
-  };
-  reserveFor(dialog.buttons, children, isButton);
-  for (int e : children) {
-    const char* label = script.elementAt(e).text;
-    if (!tagIs(script, e, "Button") || !label || !*label) continue;
-    const AttributeValues a(script, e, kButtonAttributes);
-    if (!a[button::kX] || !a[button::kY]) continue;
-
-    unsigned flags = 0;
-    int shift = 0;
-    const char* action = nullptr;
-    if (const char* value = a[button::kAction]) {
-      action = value;
-      flags |= kButtonAction;
-    }
-    if (const char* value = a[button::kDialogShift]) {
-      shift = readScriptInt(value);
-      if (shift != 0) flags |= kButtonDialogShift;
-    }
-    if (intValue(a[button::kDisableable], 0) == 1) flags |= kButtonDisableable;
-    if (intValue(a[button::kLinkStyle], 0) == 1) flags |= kButtonLinkStyle;
-    if (intValue(a[button::kDefault], 0) == 1) flags |= kButtonDefault;
-
-    // Names that imply a behaviour override DialogShift and Action.
-    const char* name = a[button::kName];
-    if (keywordIs(name, "Next")) {
-      flags |= kButtonDialogShift | kButtonDefault;
-      shift = 1;
-    } else if (keywordIs(name, "Back")) {
-      flags |= kButtonDialogShift;
-      shift = -1;
-    } else if (keywordIs(name, "Cancel")) {
-      flags |= kButtonAction;
-      action = "Cancel";
-    } else if (keywordIs(name, "Help")) {
-      flags |= kButtonAction;
-      action = "Help";
-    } else if (keywordIs(name, "Customize")) {
-      flags |= kButtonDialogShift | kButtonAction;
-      shift = 1;
-      action = "[CUSTOMIZE]='1'";
-    } else if (keywordIs(name, "Express")) {
-      flags |= kButtonDialogShift | kButtonAction;
-      shift = -1;
-      action = "[CUSTOMIZE]='0'";
-    }
-
-    dialog.buttons.append(ButtonSpec(
-        label, a[button::kCondition], a[button::kEnableCondition], action ? action : "", shift,
-        flags, intValue(a[button::kX], 0), intValue(a[button::kY], 0), intValue(a[button::kW], 80),
-        intValue(a[button::kH], 30), horizontalAlignment(a[button::kHAlign], false),
-        verticalAlignment(a[button::kVAlign], false),
-        colourTheme.colourFromText(a[button::kBkgColour]),
-        colourTheme.colourFromText(a[button::kFgColour]),
-        colourTheme.colourFromText(a[button::kActiveBkgColour]),
-        colourTheme.colourFromText(a[button::kActiveFgColour])));
-  }
+  readDialogElements(dialog, kListButtons);
   return dialog.buttons.count();
 }
 
 int Installer::readTriggers(DialogSpec& dialog) {
-  const ChildRange children = childrenOf(script, dialog.elementIndex);
-  const auto isTrigger = [this](int e) { return tagIs(script, e, "Trigger"); };
-  // The triggers that are not kept are few; room for all of them is room enough.
-  reserveFor(dialog.triggers, children, isTrigger);
-  for (int e : children) {
-    if (!isTrigger(e)) continue;
-    const AttributeValues a(script, e, kTriggerAttributes);
-    const unsigned moments = wordFlags(a[trigger::kEvaluateOn], kTriggerMoments);
+  readDialogElements(dialog, kListTriggers);
+  return dialog.triggers.count();
+}
 
-    int type = kTriggerVarChange;
-    bool needsValue = true;
-    if (const char* word = a[trigger::kType]) {
-      bool known = false;
-      for (const auto& entry : kTriggerTypes) {
-        if (keywordIs(word, entry.word)) {
-          type = entry.type;
-          needsValue = entry.needsValue;
-          known = true;
-          break;
-        }
-      }
-      if (!known) {
-        logDebug("WARNING: Unrecognized trigger type = %s (Parent dlg name: %s)", word,
-                 dialog.name.c_str());
+void Installer::addField(DialogSpec& dialog, int e) {
+  const AttributeValues a(script, e, kFieldAttributes);
+  auto colour = [&](size_t name) { return colourTheme.colourFromText(a[name]); };
+  dialog.fields.emplace(a[field::kLabel], script.elementAt(e).text, fieldType(a[field::kType]),
+                        intValue(a[field::kX], -1), intValue(a[field::kY], -1), a[field::kContent],
+                        a[field::kCondition], intValue(a[field::kW], -1),
+                        intValue(a[field::kH], -1), a[field::kDescription], a[field::kEnable],
+                        a[field::kValidationVariable], a[field::kTooltip], a[field::kStyle],
+                        horizontalAlignment(a[field::kHAlign], true),
+                        verticalAlignment(a[field::kVAlign], true), colour(field::kLabelColour),
+                        colour(field::kInputBkgColour), colour(field::kInputFgColour),
+                        colour(field::kButtonBkgColour), colour(field::kButtonFgColour),
+                        colour(field::kInvalidBkgColour), colour(field::kInvalidFgColour));
+}
+
+void Installer::addControl(DialogSpec& dialog, int e, int kind) {
+  // The static controls are the children of a known kind placed by x and y.
+  const AttributeValues a(script, e, kControlAttributes);
+  if (!a[control::kX] || !a[control::kY]) return;
+  ControlSpec& spec = dialog.controls.emplace(
+      a[control::kName], kind, intValue(a[control::kX], 0), intValue(a[control::kY], 0),
+      intValue(a[control::kW], 0), intValue(a[control::kH], 0), a[control::kCondition],
+      a[control::kDetails], nullptr, horizontalAlignment(a[control::kHAlign], true),
+      verticalAlignment(a[control::kVAlign], true),
+      colourTheme.colourFromText(a[control::kBkgColour]),
+      colourTheme.colourFromText(a[control::kFgColour]));
+  if (const char* text = script.elementAt(e).text) controlText(text, &spec.text.emplace());
+}
+
+void Installer::addButton(DialogSpec& dialog, int e) {
+  const char* label = script.elementAt(e).text;
+  if (!label || !*label) return;
+  const AttributeValues a(script, e, kButtonAttributes);
+  if (!a[button::kX] || !a[button::kY]) return;
+  unsigned flags = 0;
+  int shift = 0;
+  const char* action = nullptr;
+  if (const char* value = a[button::kAction]) {
+    action = value;
+    flags |= kButtonAction;
+  }
+  if (const char* value = a[button::kDialogShift]) {
+    shift = readScriptInt(value);
+    if (shift != 0) flags |= kButtonDialogShift;
+  }
+  if (intValue(a[button::kDisableable], 0) == 1) flags |= kButtonDisableable;
+  if (intValue(a[button::kLinkStyle], 0) == 1) flags |= kButtonLinkStyle;
+  if (intValue(a[button::kDefault], 0) == 1) flags |= kButtonDefault;
+
+  // Names that imply a behaviour override DialogShift and Action.
+  const char* name = a[button::kName];
+  if (keywordIs(name, "Next")) {
+    flags |= kButtonDialogShift | kButtonDefault;
+    shift = 1;
+  } else if (keywordIs(name, "Back")) {
+    flags |= kButtonDialogShift;
+    shift = -1;
+  } else if (keywordIs(name, "Cancel")) {
+    flags |= kButtonAction;
+    action = "Cancel";
+  } else if (keywordIs(name, "Help")) {
+    flags |= kButtonAction;
+    action = "Help";
+  } else if (keywordIs(name, "Customize")) {
+    flags |= kButtonDialogShift | kButtonAction;
+    shift = 1;
+    action = "[CUSTOMIZE]='1'";
+  } else if (keywordIs(name, "Express")) {
+    flags |= kButtonDialogShift | kButtonAction;
+    shift = -1;
+    action = "[CUSTOMIZE]='0'";
+  }
+
+  dialog.buttons.emplace(
+      label, a[button::kCondition], a[button::kEnableCondition], action ? action : "", shift, flags,
+      intValue(a[button::kX], 0), intValue(a[button::kY], 0), intValue(a[button::kW], 80),
+      intValue(a[button::kH], 30), horizontalAlignment(a[button::kHAlign], false),
+      verticalAlignment(a[button::kVAlign], false),
+      colourTheme.colourFromText(a[button::kBkgColour]),
+      colourTheme.colourFromText(a[button::kFgColour]),
+      colourTheme.colourFromText(a[button::kActiveBkgColour]),
+      colourTheme.colourFromText(a[button::kActiveFgColour]));
+}
+
+void Installer::addTrigger(DialogSpec& dialog, int e) {
+  const AttributeValues a(script, e, kTriggerAttributes);
+  const unsigned moments = wordFlags(a[trigger::kEvaluateOn], kTriggerMoments);
+
+  int type = kTriggerVarChange;
+  bool needsValue = true;
+  if (const char* word = a[trigger::kType]) {
+    bool known = false;
+    for (const auto& entry : kTriggerTypes) {
+      if (keywordIs(word, entry.word)) {
+        type = entry.type;
+        needsValue = entry.needsValue;
+        known = true;
+        break;
       }
     }
-    const unsigned updates =
-        static_cast<unsigned>(tokenMask(a[trigger::kUpdateList], kUpdateWords, ';'));
-
-    if (moments != 0 && (!needsValue || a[trigger::kValue])) {
-      dialog.triggers.append(TriggerSpec(moments, type, a[trigger::kVariable], a[trigger::kValue],
-                                         a[trigger::kCondition], updates));
-    } else {
-      logDebug(
-          "WARNING: Extracted a trigger with no type nor specified value (Parent dlg name: %s)",
-          dialog.name.c_str());
+    if (!known) {
+      logDebug("WARNING: Unrecognized trigger type = %s (Parent dlg name: %s)", word,
+               dialog.name.c_str());
     }
   }
-  return dialog.triggers.count();
+  const unsigned updates =
+      static_cast<unsigned>(tokenMask(a[trigger::kUpdateList], kUpdateWords, ';'));
+
+  if (moments != 0 && (!needsValue || a[trigger::kValue])) {
+    dialog.triggers.emplace(moments, type, a[trigger::kVariable], a[trigger::kValue],
+                            a[trigger::kCondition], updates);
+  } else {
+    logDebug("WARNING: Extracted a trigger with no type nor specified value (Parent dlg name: %s)",
+             dialog.name.c_str());
+  }
 }

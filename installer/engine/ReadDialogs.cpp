@@ -1,11 +1,9 @@
 // The dialog parsers: the dialogs of the install script (Dialogs, or UninstallDialogs when
 // uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script
 // that declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
-#include <utility>
 
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
-#include "tutils/TextSplit.h"
 
 using namespace dialogscript;
 
@@ -55,12 +53,7 @@ void addDefaultElements(DialogSpec& dialog) {
 }
 
 void readRetain(const PXML& script, int element, DialogSpec& dialog) {
-  if (const char* retain = script.getAttribute(element, "Retain")) {
-    int names = 1;
-    for (const char* p = retain; *p; ++p) names += *p == ';' ? 1 : 0;
-    dialog.retain.reserve(dialog.retain.count() + names);
-    TUtils::splitText(retain, ';', dialog.retain);
-  }
+  dialog.retain.assign(script.getAttribute(element, "Retain"), ';');
 }
 
 }  // namespace
@@ -76,12 +69,11 @@ int Installer::readDialogs(bool uninstall) {
   dialogs.reserve(dialogs.count() + elements.size());
   for (int element : elements) {
     if (error != 0) break;
-    DialogSpec dialog = readDialogSpec(element);
+    // The record is made in its place in the list and filled there.
+    DialogSpec& dialog = dialogs.emplace(readDialogSpec(element));
     readRetain(script, element, dialog);
-    readFields(dialog);
-    readControls(dialog);
-    buttonTotal += readButtons(dialog);
-    readTriggers(dialog);
+    readDialogElements(dialog, kListAll);
+    buttonTotal += dialog.buttons.count();
     if (dialog.hasSubDialogs()) {
       const int subButtons = readSubDialogs(dialog);
       if (subButtons < 0) {
@@ -91,7 +83,6 @@ int Installer::readDialogs(bool uninstall) {
       }
     }
     if (buttonTotal == 0) addDefaultElements(dialog);
-    dialogs.append(std::move(dialog));
   }
   return error;
 }
@@ -152,14 +143,11 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
       }
     }
     if (element < 0) continue;
-    DialogSpec sub = readDialogSpec(element);
+    DialogSpec& sub = dialog.subDialogs.emplace(readDialogSpec(element));
     sub.taskIndex = taskIndex;
     readRetain(script, element, sub);
-    readFields(sub);
-    readControls(sub);
-    buttons += readButtons(sub);
-    readTriggers(sub);
-    dialog.subDialogs.append(std::move(sub));
+    readDialogElements(sub, kListAll);
+    buttons += sub.buttons.count();
   }
   if (dialog.subDialogs.count() == 0) {
     logDebug(

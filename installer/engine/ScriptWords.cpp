@@ -16,6 +16,15 @@ bool beginsWithIgnoreCase(const char* text, const char* prefix) {
 
 int readScriptInt(const char* text) {
   if (!text) return 0;
+  // The common case at once: up to nine digits, maybe after a minus, and no blank before them
+  // (what strtoll would read the same way, without its locale's look-ups).
+  const char* p = text + (*text == '-' ? 1 : 0);
+  if (*p >= '0' && *p <= '9') {
+    int value = 0;
+    int digits = 0;
+    for (; digits < 9 && *p >= '0' && *p <= '9'; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (!(*p >= '0' && *p <= '9')) return *text == '-' ? -value : value;
+  }
   long long value = std::strtoll(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;

@@ -116,6 +116,31 @@ class PArray {
     count_ = n;
   }
 
+  // Makes a new element at the end from the arguments, in its slot: no empty element is made
+  // first and no temporary moved in. The arguments may refer to elements of this array (the new
+  // element is made before the old storage goes). Returns the new element.
+  template <typename... Args>
+  T& emplace(Args&&... args) {
+    const int n = (count_ > 0 ? count_ : 0) + 1;
+    if (n > capacity_) {
+      const int capacity = grownCapacity(n, false);
+      T* fresh = allocate(capacity);
+      new (fresh + n - 1) T(std::forward<Args>(args)...);
+      for (int i = 0; i < n - 1; ++i) new (fresh + i) T(std::move(data_[i]));
+      release(data_, live_, capacity_);
+      data_ = fresh;
+      live_ = n;
+      capacity_ = capacity;
+    } else if (live_ < n) {
+      new (data_ + n - 1) T(std::forward<Args>(args)...);
+      live_ = n;
+    } else {
+      data_[n - 1] = T(std::forward<Args>(args)...);
+    }
+    count_ = n;
+    return data_[n - 1];
+  }
+
   // Count and capacity 0; every live slot destroyed and the storage freed.
   void clear() {
     release(data_, live_, capacity_);

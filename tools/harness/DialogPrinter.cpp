@@ -63,7 +63,11 @@ void printDialog(std::ostream& out, const DialogSpec& d, const std::string& inde
       << " size=" << d.width << "x" << d.height << " flags=" << hex(d.flags)
       << " colours=" << pair(d.backgroundColour, d.foregroundColour)
       << " condition=" << text(d.condition) << " retain=[";
-  for (int i = 0; i < d.retain.count(); ++i) out << (i ? " " : "") << text(d.retain.at(i).text());
+  const char* separator = "";
+  for (const char* name : d.retain) {
+    out << separator << text(name);
+    separator = " ";
+  }
   out << "]\n";
 
   const std::string in = indent + "  ";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/DialogSpec.h"
 
@@ -111,14 +113,14 @@ TEST(EngineDialogModel, CopyingADialogSharesItsRunTimeCondition) {
     original.tasks.append(TaskSpec("T1", "", "", "", "", "", 0));
     original.subDialogs.append(DialogSpec("T1", 5, 760, 520, -1, -1, 0, ""));
     original.subDialogs.at(0).buttons.append(ButtonSpec());
-    original.retain.append(TUtils::CharString("Logo"));
+    original.retain.append("Logo");
     {
       DialogSpec copy = original;
       EXPECT_EQ(copy.conditionRef.get(), original.conditionRef.get());
       EXPECT_EQ(original.conditionRef.shareCount(), 2);
       ASSERT_EQ(copy.subDialogs.count(), 1);
       EXPECT_EQ(copy.subDialogs.at(0).buttons.count(), 1);
-      EXPECT_EQ(copy.retain.at(0).text(), original.retain.at(0).text());  // shared name
+      EXPECT_STREQ(copy.retain.at(0), "Logo");
       // The lists are copies: changing the copy leaves the original alone.
       copy.tasks.at(0).state = kTaskDone;
       EXPECT_EQ(original.tasks.at(0).state, kTaskUnreached);
@@ -167,3 +169,58 @@ TEST(EngineDialogModel, ListsGrowByTheirStepOf16) {
 }
 
 }  // namespace
+
+TEST(EngineDialogModel, RetainNamesSplitAtSemicolons) {
+  const struct {
+    const char* list;
+    std::vector<std::string> names;
+  } cases[] = {
+      {nullptr, {"Kept"}},  // an absent attribute keeps what is held
+      {"", {"Kept"}},          {"Logo", {"Logo"}}, {"Logo;;Title", {"Logo", "", "Title"}},
+      {"Logo;", {"Logo", ""}}, {";", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    RetainNames retain;
+    retain.append("Kept");
+    retain.assign(c.list, ';');
+    std::vector<std::string> names;
+    for (const char* name : retain) names.push_back(name);
+    EXPECT_EQ(names, c.names) << (c.list ? c.list : "null");
+    ASSERT_EQ(retain.count(), static_cast<int>(c.names.size()));
+    EXPECT_EQ(retain.at(retain.count() - 1), c.names.back());
+  }
+  RetainNames none;
+  EXPECT_EQ(none.count(), 0);
+  EXPECT_FALSE(none.begin() != none.end());
+}
+
+TEST(EngineDialogModel, ListsInAStoreSliceMoveOutWhenTheyOutgrowIt) {
+  RecordStore store;
+  RecordList<ControlSpec> controls;
+  controls.useSlice(store.allocate(RecordStore::bytesFor<ControlSpec>(2)), 2);
+  const std::string text(40, 't');  // a text on the heap, so that a lost record shows
+  controls.emplace("A", kControlText, 1, 2, 3, 4, "", "", text.c_str(), 0, 0, -1, -1);
+  controls.emplace("B", kControlText, 1, 2, 3, 4, "", "", nullptr, 0, 0, -1, -1);
+  EXPECT_EQ(controls.capacity(), 2);
+  // Growing past the slice takes a block of the list's own; an argument may be one of its records.
+  controls.emplace(controls.at(0));
+  ASSERT_EQ(controls.count(), 3);
+  EXPECT_EQ(controls.capacity(), 16);
+  EXPECT_STREQ(controls.at(0).name, "A");
+  EXPECT_STREQ(controls.at(2).textOrNull(), text.c_str());
+  EXPECT_EQ(controls.at(1).textOrNull(), nullptr);
+
+  // A dialog whose lists are slices, copied and then assigned over: the copy owns its records.
+  DialogSpec dialog("D", 0, 1, 1, -1, -1, 0, nullptr);
+  dialog.fields.useSlice(store.allocate(RecordStore::bytesFor<FieldSpec>(1)), 1);
+  dialog.fields.emplace("Label", "VAR", kFieldEditBox, 0, 0, "", "", 0, 0, "", "", "", "tip",
+                        nullptr, 0, 0, -1, -1, -1, -1, -1, -1, -1);
+  DialogSpec copy = dialog;
+  copy.fields.at(0).label = "Changed";
+  EXPECT_STREQ(dialog.fields.at(0).label, "Label");
+  dialog = copy;
+  EXPECT_STREQ(dialog.fields.at(0).label, "Changed");
+  DialogSpec moved = std::move(dialog);
+  EXPECT_STREQ(moved.fields.at(0).tooltip.text(), "tip");
+  EXPECT_EQ(dialog.fields.count(), 0);  // NOLINT: the moved-from list is empty
+}

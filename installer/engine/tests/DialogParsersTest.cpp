@@ -1,8 +1,11 @@
 // The dialog parsers' results and failures beyond what the harness's golden output shows.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 
+#include "engine/ScriptWords.h"
 #include "engine/testing/TestEngine.h"
 
 namespace {
@@ -147,7 +150,8 @@ TEST_F(EngineDialogParsers, EachListIsSizedByWhatItHolds) {
   ASSERT_EQ(a.triggers.count(), 1);
   EXPECT_STREQ(a.triggers.at(0).value, "w");
   ASSERT_EQ(a.retain.count(), 3);
-  EXPECT_STREQ(a.retain.at(2).text(), "Title");
+  EXPECT_STREQ(a.retain.at(1), "");
+  EXPECT_STREQ(a.retain.at(2), "Title");
   ASSERT_EQ(a.tasks.count(), 3);
   // Sub-dialogs in the order of their tasks, each with its task's index.
   ASSERT_EQ(a.subDialogs.count(), 2);
@@ -161,7 +165,6 @@ TEST_F(EngineDialogParsers, EachListIsSizedByWhatItHolds) {
   EXPECT_EQ(a.fields.capacity(), 3);
   EXPECT_EQ(a.controls.capacity(), 2);
   EXPECT_EQ(a.buttons.capacity(), 1);
-  EXPECT_EQ(a.retain.capacity(), 3);
   EXPECT_EQ(a.tasks.capacity(), 3);
   EXPECT_LE(a.triggers.capacity(), 2);
   EXPECT_LE(a.subDialogs.capacity(), 3);
@@ -170,7 +173,7 @@ TEST_F(EngineDialogParsers, EachListIsSizedByWhatItHolds) {
   const DialogSpec& b = *t.engine.getDialog(1, -1);
   EXPECT_EQ(b.fields.capacity(), 0);
   EXPECT_EQ(b.triggers.capacity(), 0);
-  EXPECT_EQ(b.retain.capacity(), 0);
+  EXPECT_EQ(b.retain.count(), 0);
 }
 
 TEST_F(EngineDialogParsers, SpecialWords) {
@@ -201,3 +204,19 @@ TEST_F(EngineDialogParsers, SpecialWords) {
 }
 
 }  // namespace
+
+TEST(EngineScriptNumbers, ReadAsA32BitStrtolReadsThem) {
+  // Each text beside strtoll's reading, saturated to 32 bits: the short forms are read without it.
+  const char* const texts[] = {"0",          "12",         "-7",          "007",
+                               "-0",         "1x",         "123456789",   "-123456789",
+                               "1234567890", "2147483648", "-2147483649", "99999999999999999999",
+                               " 5",         "\t-5",       "+5",          "",
+                               "-",          "abc",        "--1",         "12 34"};
+  for (const char* text : texts) {
+    long long expected = std::strtoll(text, nullptr, 10);
+    if (expected > INT_MAX) expected = INT_MAX;
+    if (expected < INT_MIN) expected = INT_MIN;
+    EXPECT_EQ(readScriptInt(text), expected) << '"' << text << '"';
+  }
+  EXPECT_EQ(readScriptInt(nullptr), 0);
+}
