@@ -8,7 +8,7 @@
 // processor it starts on.
 #include "Scaling.h"
 #include "TarnCef.h"
-#include "plat/Lock.h"
+#include "plat/CountedLock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The re-entrant lock of a scene container and the guard that every locked operation holds.
 #pragma once
 
-#include "plat/Lock.h"
+#include "plat/CountedLock.h"
 
 namespace TarnCef {
 

@@ -1,6 +1,6 @@
 // The counted re-entrant lock: re-entrant for its owner, exclusive for the others, and a level
 // given back on another thread than the one that took it.
-#include "plat/Lock.h"
+#include "plat/CountedLock.h"
 
 #include <gtest/gtest.h>
 
