@@ -34,11 +34,13 @@
  *   thread at a time.
  * - Locks: every scene has one re-entrant lock. Scene operations take it for their own duration;
  *   TarnCef_sceneLock and TarnCef_sceneUnlock hold it across a sequence. The functions that read or
- *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds its
- *   scene's lock from its creation to its deletion, so it is deleted on the thread that made it;
- *   other threads that touch the scene wait until then. A scene locked with TarnCef_sceneLock
- *   stays in memory until the thread's matching TarnCef_sceneUnlock, also when it is deleted
- *   meanwhile; a thread that ends holding such locks gives them back as it ends.
+ *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds one
+ *   level of its scene's lock, its maker thread's, until its deletion; other threads that touch
+ *   the scene wait until then. A thread it is handed to may delete it, which gives the level back;
+ *   meanwhile the maker leaves the scene alone, and the iterator stands past its end once the
+ *   maker's thread has ended. A scene locked with TarnCef_sceneLock stays in memory until the
+ *   thread's matching TarnCef_sceneUnlock, also when it is deleted meanwhile; a thread that ends
+ *   holding such locks gives them back as it ends.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H

@@ -1,13 +1,14 @@
 // The re-entrant lock of a scene container and the guard that every locked operation holds.
 #pragma once
 
-#include "plat/Lock.h"
+#include "plat/CountedLock.h"
 
 namespace TarnCef {
 
 // One re-entrant critical section: the thread that holds it may enter it again and leaves it as
-// often as it entered.
-using CriticalSection = plat::RecursiveLock;
+// often as it entered. Its levels are counted, not tied to a thread: a level that a handle of the
+// C interface carries (an iterator's) is given back by whichever thread deletes the handle.
+using CriticalSection = plat::CountedLock;
 
 // Holds a critical section from construction until `unlock` or destruction, whichever comes first.
 // An operation that must leave its lock before it fires an event calls `unlock` early; the

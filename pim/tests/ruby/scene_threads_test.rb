@@ -119,4 +119,53 @@ class SceneThreadsTest < Minitest::Test
     RUBY
     assert_equal [[true, "0.75", "thread"]], lines
   end
+
+  # Walks whose thread is stopped inside the block (Thread#kill, Thread#raise, Timeout), a block
+  # that runs the garbage collector under GC.stress, a block that walks the same scene again, and a
+  # block that forks a child which edits the scene: no scene lock is held while a block runs, so
+  # each leaves the scene free for the other threads (and the child) at once.
+  def test_walks_stopped_or_forked_inside_their_blocks
+    lines = run_child(<<~'RUBY')
+      require "timeout"
+      s = filled("stopped", 4)
+      inside = Queue.new
+      walker = Thread.new { s.each { |pl| inside << name_of(pl); sleep } }
+      inside.pop
+      walker.kill
+      walker.join(60) || raise("the killed walker did not end")
+      out ["kill", joined(Thread.new { s.set_param("/P01", "roughness", 0.5); s.get_param("/P01", "roughness") })]
+      walker = Thread.new do
+        s.grep("BRDFDiffuse") { |pl| inside << name_of(pl); sleep }
+      rescue RuntimeError => e
+        e.message
+      end
+      inside.pop
+      walker.raise("stopped")
+      out ["raise", joined(walker), joined(Thread.new { s.delete_plugin("/P03") })]
+      timed_out = begin
+        Timeout.timeout(0.5) { s.each { |pl| loop { s.get_param(name_of(pl), "roughness") } } }
+      rescue Timeout::Error
+        "timed out"
+      end
+      out ["timeout", timed_out, joined(Thread.new { s.has_plugin?("/P00") })]
+      seen = []
+      GC.stress = true
+      s.each { |pl| seen << name_of(pl); GC.start }
+      GC.stress = false
+      out ["gc", seen]
+      pairs = []
+      s.each { |a| s.each { |b| pairs << name_of(a) + name_of(b) } }
+      out ["nested", pairs.size, pairs.first, pairs.last]
+      codes = []
+      s.each do |pl|
+        pid = fork { exit!(s.set_param(name_of(pl), "roughness", 0.25).nil? && s.has_plugin?(name_of(pl)) ? 0 : 1) }
+        Process.wait(pid)
+        codes << $?.exitstatus
+      end
+      out ["fork", codes, s.get_param("/P00", "roughness")]
+    RUBY
+    assert_equal [["kill", "0.5"], ["raise", "stopped", true], ["timeout", "timed out", true],
+                  ["gc", %w[/P00 /P01 /P02]], ["nested", 9, "/P00/P00", "/P02/P02"],
+                  ["fork", [0, 0, 0], "0"]], lines
+  end
 end

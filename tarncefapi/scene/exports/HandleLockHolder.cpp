@@ -77,19 +77,13 @@ void HandleLockHolder::release() {
   {
     std::lock_guard<std::mutex> lock(handleLocksMutex());
     if (ended_->load(std::memory_order_acquire)) return;  // given back as its maker ended
-    if (maker_ != &thisThreadsHandleLocks()) {
-      debugOutput(
-          "TarnCef: a scene iterator was deleted on another thread than its maker's; "
-          "its scene stays locked until the maker ends");
-      return;
-    }
     const auto found = maker_->held.find(id_);
     if (found != maker_->held.end()) {
       leaving = std::move(found->second.guard);
       maker_->held.erase(found);
     }
   }
-  leaving.reset();  // leaves the scene's lock
+  leaving.reset();  // gives the level back, on whichever thread this is
   guard_ = nullptr;
 }
 

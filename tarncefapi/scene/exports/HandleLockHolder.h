@@ -1,13 +1,13 @@
 // The lock that an iterator of the C interface holds on its scene from its creation to its
 // deletion.
 //
-// The scene's lock is re-entrant and belongs to the thread that took it, so an iterator is deleted
-// on the thread that made it. A host may break that rule: its thread may end with iterators it
-// never deleted, which would leave the scene locked for every other thread for good. Each thread
-// therefore keeps the locks its iterators hold, and gives back those still held when it ends; the
-// iterators then stand past their end (their container is gone) and only their deletion is left.
-// An iterator deleted on another thread than its maker's cannot give that thread's lock back: the
-// lock stays with the maker's thread until that thread ends.
+// The scene's lock is re-entrant for the thread that took it (the iterator's maker), and counts
+// its levels: the iterator's level is given back by whichever thread deletes the iterator, so a
+// host may hand an iterator to another thread, which deletes it and then works on the scene. A host
+// may also break the rules: its thread may end with iterators it never deleted, which would leave
+// the scene locked for every other thread for good. Each thread therefore keeps the locks its
+// iterators hold, and gives back those still held when it ends; the iterators then stand past
+// their end (their container is gone) and only their deletion is left.
 #pragma once
 
 #include "scene/CriticalSectionLock.h"
@@ -29,7 +29,7 @@ class HandleLockHolder {
   HandleLockHolder(const HandleLockHolder&) = delete;
   HandleLockHolder& operator=(const HandleLockHolder&) = delete;
 
-  // Gives the lock back when called on the maker's thread; a second call does nothing.
+  // Gives the iterator's level of the lock back, on any thread; a second call does nothing.
   void release();
 
   // The container whose lock is held, or null once released (also by the maker's end).

@@ -177,25 +177,28 @@ TEST(SceneStress, HostAndPollThreadsShareScenes) {
   getSceneManager().clearAll();
 }
 
-// True while the thread tid sleeps in the kernel on the futex word at `word`: /proc shows the
-// system call a blocked thread waits in, with its arguments (the first is the word's address).
-bool sleepsOnFutex(pid_t tid, const void* word) {
+// True while the thread tid sleeps in the kernel on a futex word inside the object at `object`
+// of `size` bytes: /proc shows the system call a blocked thread waits in, with its arguments (the
+// first is the word's address).
+bool sleepsOnFutexIn(pid_t tid, const void* object, size_t size) {
   std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
   long number = -1;
   std::string address;
   if (!(file >> number >> address) || number != SYS_futex) return false;
-  return std::strtoull(address.c_str(), nullptr, 16) == reinterpret_cast<uintptr_t>(word);
+  const uintptr_t word = std::strtoull(address.c_str(), nullptr, 16);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(object);
+  return word >= begin && word < begin + size;
 }
 
-// The write is known to wait on the scene's lock (its thread sleeps on that lock's word) before the
-// lock is released; without the lock it would finish instead.
+// The write is known to wait on the scene's lock (its thread sleeps on a word of that lock) before
+// the lock is released; without the lock it would finish instead.
 TEST(SceneStress, TypedAccessWaitsForTheSceneLock) {
   SceneRef scene(new Scene("typed-lock"));
   PluginRef plugin(scene->newPlugin("BRDFTarnMtl", "/m", "brdf", false));
   std::atomic<bool> written{false};
   std::atomic<pid_t> writerId{0};
-  // The lock's first word is the mutex word its waiters sleep on.
-  const void* lockWord = &scene->criticalSection();
+  // Its waiters sleep on a word inside the lock.
+  const CriticalSection& lock = scene->criticalSection();
 
   scene->lock();
   std::thread writer([&] {
@@ -207,7 +210,7 @@ TEST(SceneStress, TypedAccessWaitsForTheSceneLock) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!waiting && !written.load() && std::chrono::steady_clock::now() < deadline) {
     const pid_t id = writerId.load();
-    waiting = id != 0 && sleepsOnFutex(id, lockWord);
+    waiting = id != 0 && sleepsOnFutexIn(id, &lock, sizeof lock);
     if (!waiting) std::this_thread::yield();
   }
   EXPECT_TRUE(waiting) << "the write must wait while another thread holds the scene";
