@@ -4,6 +4,7 @@
 
 #include "scene/CountedRef.h"
 #include "scene/CriticalSectionLock.h"
+#include "scene/ReferrerLinks.h"
 #include "scene/ValueRecords.h"
 
 #include <atomic>
@@ -177,6 +178,8 @@ class Plugin {
   // The owner's referrer index will read the record again (see noteValuesChanged); guarded by the
   // owner's lock.
   bool referencesPending_ = false;
+  // The state that the referrer index of the container holding the record keeps for it.
+  InlineReferrerLinks referrerLinks_;
   uint64_t renamedAt_ = 0;
   std::atomic<int32_t> refCount_{0};
 };

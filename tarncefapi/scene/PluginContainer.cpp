@@ -248,7 +248,9 @@ void PluginContainer::adoptEntry(PluginMap::node_type node) {
 PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   CriticalSectionLock guard(lock_);
   for (auto& [name, plugin] : plugins_) {
-    if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
+    if (!plugin) continue;
+    if (plugin->owner() == this) plugin->setOwner(nullptr);
+    referrers_.forget(*plugin);
   }
   index_.clear();
   referrers_.clear();
@@ -635,7 +637,9 @@ bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool noti
 void PluginContainer::clear() {
   CriticalSectionLock guard(lock_);
   for (auto& [name, plugin] : plugins_) {
-    if (plugin && plugin->owner() == this) plugin->setOwner(nullptr);
+    if (!plugin) continue;
+    if (plugin->owner() == this) plugin->setOwner(nullptr);
+    referrers_.forget(*plugin);
   }
   // The indexes' tables go before the many small records.
   index_.clear();

@@ -4,6 +4,7 @@
 #include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -15,6 +16,12 @@ namespace {
 // A name's hash, shifted up to leave room for the slot's marks.
 uint64_t codeOf(std::string_view name) {
   return (static_cast<uint64_t>(std::hash<std::string_view>()(name)) << 2) | 1u;
+}
+
+// The numbers of the indexes, from 1; never given twice.
+uint64_t takeSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Fewer referrers than this are told apart by a scan of the list.
@@ -30,19 +37,69 @@ size_t ReferrerIndex::hashOf(const Plugin* record) {
   return static_cast<size_t>(mixed >> 20);
 }
 
+ReferrerIndex::ReferrerIndex() : serial_(takeSerial()) {}
+
+ReferrerIndex::RecordSlot* ReferrerIndex::slotOf(const Plugin& record) {
+  return records_.find(hashOf(&record),
+                       [&](const RecordSlot& held) { return held.record == &record; });
+}
+
+ReferrerLinks* ReferrerIndex::recordOf(Plugin& record) {
+  // Only this index writes its own number into a record, under the container's lock.
+  if (record.referrerLinks_.index.load(std::memory_order_relaxed) == serial_)
+    return &record.referrerLinks_.links;
+  RecordSlot* slot = slotOf(record);
+  return slot ? &slot->links : nullptr;
+}
+
+void ReferrerIndex::dropState(Plugin& record, ReferrerLinks& state) {
+  if (&state == &record.referrerLinks_.links) {
+    state.entries = 0;
+    state.pending = false;
+    state.shared = false;
+    state.firstLink = 0;
+    state.moreLinks.reset();
+    record.referrerLinks_.index.store(0, std::memory_order_release);
+    return;
+  }
+  records_.remove(slotOf(record));
+}
+
+void ReferrerIndex::markPending(Plugin& record, ReferrerLinks& state) {
+  state.pending = true;
+  state.pendingAt = pending_.size();
+  ++pendingCount_;
+  pending_.push_back(&record);
+}
+
+void ReferrerIndex::unmarkPending(ReferrerLinks& state) {
+  state.pending = false;
+  --pendingCount_;
+  if (state.pendingAt + 1 == pending_.size()) {
+    pending_.pop_back();
+  } else {
+    pending_[state.pendingAt] = nullptr;
+  }
+}
+
 void ReferrerIndex::entered(Plugin& record, bool owned) {
-  RecordSlot* state = recordOf(&record);
+  ReferrerLinks* state = recordOf(record);
   if (!state) {
-    state = &records_.add(hashOf(&record));
-    state->record = &record;
+    // The record's own state when no index holds it, else a slot of this index's table.
+    uint64_t none = 0;
+    if (record.referrerLinks_.index.compare_exchange_strong(none, serial_,
+                                                            std::memory_order_acquire)) {
+      state = &record.referrerLinks_.links;
+    } else {
+      RecordSlot& slot = records_.add(hashOf(&record));
+      slot.record = &record;
+      state = &slot.links;
+    }
+    ++recordCount_;
   }
   ++state->entries;
   if (owned) {
-    if (!state->pending) {
-      state->pending = true;
-      ++pendingCount_;
-      pending_.push_back(&record);
-    }
+    if (!state->pending) markPending(record, *state);
     record.referencesPending_ = true;
   } else if (!state->shared) {
     state->shared = true;
@@ -51,45 +108,47 @@ void ReferrerIndex::entered(Plugin& record, bool owned) {
 }
 
 void ReferrerIndex::left(Plugin& record) {
-  RecordSlot* state = recordOf(&record);
+  ReferrerLinks* state = recordOf(record);
   if (!state || --state->entries != 0) return;
   unlink(record, *state);
-  if (state->pending) --pendingCount_;
+  if (state->pending) unmarkPending(*state);
   if (state->shared) shared_.erase(&record);
-  records_.remove(state);
+  --recordCount_;
+  dropState(record, *state);
 }
 
 void ReferrerIndex::changed(Plugin& record) {
-  RecordSlot* state = recordOf(&record);
+  ReferrerLinks* state = recordOf(record);
   if (!state) {
     // Not held here (yet): entering the map makes it pending anyway, and the next change tells.
     record.referencesPending_ = false;
     return;
   }
-  if (state->pending) return;
-  state->pending = true;
-  ++pendingCount_;
-  pending_.push_back(&record);
+  if (!state->pending) markPending(record, *state);
 }
 
 void ReferrerIndex::readNow(const CriticalSectionLock& held, Plugin& record) {
-  RecordSlot* state = recordOf(&record);
+  ReferrerLinks* state = recordOf(record);
   if (!state || state->shared) return;
   reread(held, record, *state);
-  if (state->pending) {
-    state->pending = false;
-    --pendingCount_;
-    // Usually marked just now (a record made or written by the container): its place in the list
-    // goes with it, so that building a scene leaves no list to walk.
-    if (!pending_.empty() && pending_.back() == &record) pending_.pop_back();
-  }
+  // Usually marked just now (a record made or written by the container): its place in the list
+  // goes with it, so that building a scene leaves no list to walk.
+  if (state->pending) unmarkPending(*state);
   record.referencesPending_ = false;
+}
+
+void ReferrerIndex::forget(Plugin& record) {
+  if (record.referrerLinks_.index.load(std::memory_order_relaxed) != serial_) return;
+  dropState(record, record.referrerLinks_.links);
 }
 
 void ReferrerIndex::clear() {
   named_.clear();
   below_.clear();
   records_.clear();
+  // Records not told through forget may still carry the old number: no index takes it again.
+  serial_ = takeSerial();
+  recordCount_ = 0;
   std::vector<Plugin*>().swap(pending_);
   pendingCount_ = 0;
   shared_.clear();
@@ -99,6 +158,8 @@ void ReferrerIndex::swap(ReferrerIndex& other) noexcept {
   named_.swap(other.named_);
   below_.swap(other.below_);
   records_.swap(other.records_);
+  std::swap(serial_, other.serial_);
+  std::swap(recordCount_, other.recordCount_);
   pending_.swap(other.pending_);
   std::swap(pendingCount_, other.pendingCount_);
   shared_.swap(other.shared_);
@@ -122,10 +183,10 @@ void ReferrerIndex::referrersOf(const CriticalSectionLock& held,
 
 void ReferrerIndex::settle(const CriticalSectionLock& held) {
   if (!pending_.empty()) {
-    // Marked in order; a record read or gone since is no longer pending and is passed over by its
-    // address alone.
+    // Marked in order; the place of a record read or gone since is empty.
     for (Plugin* record : pending_) {
-      RecordSlot* state = recordOf(record);
+      if (!record) continue;
+      ReferrerLinks* state = recordOf(*record);
       if (!state || !state->pending) continue;
       reread(held, *record, *state);
       state->pending = false;
@@ -137,11 +198,11 @@ void ReferrerIndex::settle(const CriticalSectionLock& held) {
     if (pending_.capacity() > 1024) std::vector<Plugin*>().swap(pending_);
   }
   for (Plugin* record : shared_) {
-    if (RecordSlot* state = recordOf(record)) reread(held, *record, *state);
+    if (ReferrerLinks* state = recordOf(*record)) reread(held, *record, *state);
   }
 }
 
-void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, RecordSlot& state) {
+void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, ReferrerLinks& state) {
   unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
   if (!summary || !summary->hasReferenceKeys) return;
@@ -171,7 +232,7 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Reco
 }
 
 void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,
-                         RecordSlot& state) {
+                         ReferrerLinks& state) {
   const uint64_t code = codeOf(name);
   const size_t hash = static_cast<size_t>(code >> 2);
   NameSlot* slot = table.find(
@@ -191,7 +252,7 @@ void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record
   }
 }
 
-void ReferrerIndex::unlink(Plugin& record, RecordSlot& state) {
+void ReferrerIndex::unlink(Plugin& record, ReferrerLinks& state) {
   // A name listed twice loses its slot at its last listing, when its last giver leaves. Two names
   // of one code are both among the links, so whichever is found first, both lose the record.
   auto drop = [&](uint64_t linkCode) {
@@ -231,9 +292,8 @@ void ReferrerIndex::appendReferrers(std::string_view name, size_t first,
   auto add = [&](Plugin* referrer) { addOnce(referrer, first, seen, out); };
   if (name.empty()) {
     // Every name that starts with "/" lies below the empty one: every record that gives a name.
-    records_.forEach([&](const RecordSlot& state) {
-      if (state.firstLink != 0) add(state.record);
-    });
+    // Each of them links at least one name of its own.
+    named_.forEach([&](const NameSlot& slot) { slot.givers.forEach(add); });
     return;
   }
   const uint64_t code = codeOf(name);

@@ -19,6 +19,7 @@
 
 #include "scene/CriticalSectionLock.h"
 #include "scene/ProbedTable.h"
+#include "scene/ReferrerLinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ class Plugin;
 
 class ReferrerIndex {
  public:
+  ReferrerIndex();
+  ReferrerIndex(const ReferrerIndex&) = delete;
+  ReferrerIndex& operator=(const ReferrerIndex&) = delete;
+
   // An entry of the record entered the map; owned tells whether the container owns it.
   void entered(Plugin& record, bool owned);
   // An entry of the record left the map: once its last one has, it is forgotten.
@@ -45,8 +50,13 @@ class ReferrerIndex {
   // it was last read): it is read now rather than at the next settle, so that building a scene
   // record by record leaves no backlog for the first question to read.
   void readNow(const CriticalSectionLock& held, Plugin& record);
-  // Forgets everything (the map was emptied at once).
+  // Forgets everything (the map was emptied at once). The records that keep their state for this
+  // index inside themselves are told first through forget, entry by entry, so that they are free to
+  // keep it for the next index they join.
   void clear();
+  // The record is about to be forgotten by clear (or the index is going): its own state, when this
+  // index holds it, is given back. Nothing else changes until clear.
+  void forget(Plugin& record);
   void swap(ReferrerIndex& other) noexcept;
 
   // Appends, once each, the indexed records whose references name the name or lie below it
@@ -64,7 +74,7 @@ class ReferrerIndex {
     referrersOf(held, name, out);
     return out;
   }
-  size_t recordCount() const { return records_.size(); }
+  size_t recordCount() const { return recordCount_; }
   // For tests: the owned records waiting to be read again at the next settle.
   size_t pendingCount() const { return pendingCount_; }
 
@@ -123,33 +133,32 @@ class ReferrerIndex {
   // record's links are dropped all together, so a name is found again by its code and the record
   // among its givers, without its text.
   static constexpr uint64_t kBelowBit = 2;
+  // The state of a record whose own state (Plugin::referrerLinks_) another index holds.
   struct alignas(32) RecordSlot {
     Plugin* record = nullptr;
-    // How many entries of the map hold the record.
-    uint32_t entries = 0;
-    // Owned and waiting to be read again at the next settle (listed in pending_).
-    bool pending = false;
-    // Held without being owned: read again at every settle (listed in shared_).
-    bool shared = false;
-    // The links of the names the record gave when last read: most records give one name or none,
-    // which stays in the slot; further ones follow on the heap.
-    uint64_t firstLink = 0;
-    std::unique_ptr<std::vector<uint64_t>> moreLinks;
+    ReferrerLinks links;
     bool empty() const { return record == nullptr; }
     size_t hashValue() const { return hashOf(record); }
   };
   static size_t hashOf(const Plugin* record);
-  RecordSlot* recordOf(const Plugin* record) {
-    return records_.find(hashOf(record),
-                         [&](const RecordSlot& slot) { return slot.record == record; });
-  }
+  RecordSlot* slotOf(const Plugin& record);
+  // The state of an indexed record: in the record itself when this index holds that, else in
+  // records_; null for a record not indexed.
+  ReferrerLinks* recordOf(Plugin& record);
+  // Gives up the state of a record that left: the record's own state is handed back for any index
+  // to take, a slot of records_ is emptied.
+  void dropState(Plugin& record, ReferrerLinks& state);
+  // Marks an indexed record pending, listing it in pending_.
+  void markPending(Plugin& record, ReferrerLinks& state);
+  // Unmarks a pending record; its place in pending_ is emptied (or given back when last).
+  void unmarkPending(ReferrerLinks& state);
 
   // Reads the pending and the shared records again.
   void settle(const CriticalSectionLock& held);
   // Drops the record's links and links the names its maps give now.
-  void reread(const CriticalSectionLock& held, Plugin& record, RecordSlot& state);
-  void link(NameTable& table, std::string_view name, Plugin& record, RecordSlot& state);
-  void unlink(Plugin& record, RecordSlot& state);
+  void reread(const CriticalSectionLock& held, Plugin& record, ReferrerLinks& state);
+  void link(NameTable& table, std::string_view name, Plugin& record, ReferrerLinks& state);
+  void unlink(Plugin& record, ReferrerLinks& state);
   // Appends the records that give the name or a name below it, once each from `first` on (the
   // question's own part of the list; `seen` holds that part once it is long).
   void appendReferrers(std::string_view name, size_t first, std::unordered_set<Plugin*>& seen,
@@ -161,8 +170,13 @@ class ReferrerIndex {
   NameTable named_;
   NameTable below_;
   ProbedTable<RecordSlot> records_;
-  // The owned records marked pending, in the order they were marked; a record that left since is
-  // no longer pending in records_ and is passed over (its address is never read).
+  // The number this index's records know it by (see InlineReferrerLinks): taken anew when the index
+  // forgets everything at once, and swapped with the contents.
+  uint64_t serial_;
+  size_t recordCount_ = 0;
+  // The owned records marked pending, in the order they were marked, each at the place its state
+  // notes; a record that left or was read since has its place emptied (null), so no address of a
+  // record that may be gone is ever read.
   std::vector<Plugin*> pending_;
   size_t pendingCount_ = 0;
   std::unordered_set<Plugin*> shared_;

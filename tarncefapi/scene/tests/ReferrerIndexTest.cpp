@@ -260,5 +260,73 @@ TEST(SceneReferrerIndex, SharedRecordsAreReadAgainAtEveryQuestion) {
   expectIndexAgreesWithWalk(*owner, "the owner after the sharing scene's deletion");
 }
 
+// A record keeps what one index knows of it inside itself, and another index that holds it as well
+// keeps its own copy apart: both answer as a walk does however records move between containers,
+// and a record gone from the map is never read again (the sanitizer would tell).
+TEST(SceneReferrerIndex, RecordsMovingBetweenContainersStayIndexedInEach) {
+  SceneRef first(new Scene("first"));
+  SceneRef second(new Scene("second"));
+  PluginRef kept;
+  const struct {
+    const char* step;
+    std::function<void(Scene&, Scene&)> change;
+  } steps[] = {
+      {"made in the first and shared into the second",
+       [](Scene& a, Scene& b) {
+         a.newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+         a.newPlugin("MtlSingleBRDF", "/m", "material", false);
+         ASSERT_TRUE(a.setParam("/m", "brdf", "/b"));
+         b.shareRecord(a.findPluginRef("/m"));
+         b.newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+       }},
+      {"deleted from the first while the second still holds it",
+       [&](Scene& a, Scene&) {
+         kept = a.findPluginRef("/m");
+         ASSERT_TRUE(a.deletePlugin("/m", false, true, true));
+       }},
+      {"the second deletes what it names",
+       [](Scene&, Scene& b) { ASSERT_TRUE(b.deletePlugin("/b", false, true, true)); }},
+      {"adopted by the first again, naming a plugin there",
+       [&](Scene& a, Scene&) {
+         CriticalSectionLock held(a.criticalSection());
+         kept->params(held)["brdf"] = "/b";
+         a.adoptRecord(kept);
+       }},
+      {"handed out for writing before another, then deleted unread",
+       [](Scene& a, Scene&) {
+         a.newPlugin("MtlSingleBRDF", "/n", "material", false);
+         {
+           CriticalSectionLock held(a.criticalSection());
+           a.getPlugin("/n")->params(held)["brdf"] = "/b";
+           a.getPlugin("/m")->params(held)["brdf"] = "/b";
+         }
+         ASSERT_TRUE(a.deletePlugin("/n", false, true, true));
+       }},
+      {"every entry of the first taken into the second, the first emptied",
+       [](Scene& a, Scene& b) {
+         CriticalSectionLock heldA(a.criticalSection());
+         CriticalSectionLock heldB(b.criticalSection());
+         b.clear();
+         auto all = a.takeAllEntries();
+         while (!all.empty()) b.adoptEntry(all.extract(all.begin()));
+       }},
+      {"the second deletes the target of the moved records",
+       [](Scene&, Scene& b) { ASSERT_TRUE(b.deletePlugin("/b", false, true, true)); }},
+      {"the moved records go back into the first, made anew beside them",
+       [](Scene& a, Scene& b) {
+         a.takeOverAllEntries(b);
+         a.newPlugin("BRDFTarnMtl", "/c", "brdf", false);
+         ASSERT_TRUE(a.setParam("/m", "brdf", "/c"));
+         ASSERT_TRUE(a.renamePlugin("/c", "/d", false));
+       }},
+  };
+  for (const auto& step : steps) {
+    step.change(*first, *second);
+    expectIndexAgreesWithWalk(*first, std::string(step.step) + " (first)");
+    expectIndexAgreesWithWalk(*second, std::string(step.step) + " (second)");
+  }
+  EXPECT_EQ(testing::paramOf(*first, "/m", "brdf"), "/d");
+}
+
 }  // namespace
 }  // namespace TarnCef

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -245,6 +246,47 @@ TEST(SceneStress, JsonOfARecordWhileAnotherThreadRenamesIt) {
   }
   renamer.join();
   EXPECT_EQ(wrong, 0);
+}
+
+// A record keeps what one container's index knows of it inside itself: the owner's thread makes,
+// links and deletes records while another thread shares each into a scene of its own and takes it
+// out again, so that the two indexes take and give back the record's own state at the same time
+// (the sanitizer of threads tells when the claim is not one step). Both indexes still answer right.
+TEST(SceneStress, RecordsSharedByASceneOnAnotherThread) {
+  SceneRef owner(new Scene("sharing-owner"));
+  SceneRef sharing(new Scene("sharing-other"));
+  owner->newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+  constexpr int kRounds = 2000;
+  std::atomic<bool> stop{false};
+  std::atomic<int> shared{0};
+  std::thread sharer([&] {
+    while (!stop.load()) {
+      PluginRef record = owner->findPluginRef("/m");
+      if (!record) continue;
+      sharing->shareRecord(record);
+      // No values are read: the owner's thread writes them under its own lock.
+      if (sharing->deletePlugin("/m", false, false, false)) shared.fetch_add(1);
+    }
+  });
+  int wrong = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    PluginRef made(owner->newPlugin("MtlSingleBRDF", "/m", "material", false));
+    if (!made || !owner->setParam("/m", "brdf", "/b")) ++wrong;
+    CriticalSectionLock held(owner->criticalSection());
+    std::vector<Plugin*> referrers;
+    owner->referrersOf(held, "/b", referrers);
+    if (referrers.size() != 1 || referrers.front() != made.get()) ++wrong;
+    if (!owner->deletePlugin("/m", false, true, false)) ++wrong;
+  }
+  stop = true;
+  sharer.join();
+  EXPECT_EQ(wrong, 0);
+  CriticalSectionLock held(sharing->criticalSection());
+  std::vector<Plugin*> referrers;
+  sharing->referrersOf(held, "/b", referrers);
+  EXPECT_TRUE(referrers.empty()) << "the sharing scene holds no record any more";
+  // How often the threads met depends on the machine; it is printed, not asserted.
+  std::printf("records shared by the other thread: %d of %d\n", shared.load(), kRounds);
 }
 
 TEST(SceneStress, FileNameOfPathOnTwoThreads) {
