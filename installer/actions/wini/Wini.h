@@ -4,7 +4,7 @@
 //
 // Its own operations:
 //   - uninstall registration under HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\<full
-//     name> with six REG_SZ values (DisplayIcon, DisplayName, DisplayVersion, HelpLink, Publisher,
+//     name> with REG_SZ values (DisplayIcon, DisplayName, DisplayVersion, HelpLink, Publisher,
 //     UninstallString), and queries about installed products by name or by publisher, in the native
 //     or the 32-bit registry view;
 //   - the action log of an installed product (the quoted path after -uninstall= in its
@@ -110,7 +110,8 @@ class Wini : public Installer {
   // -uninstall="<install log>" -uninstallApp="<full name>", each cut to its buffer. False, with a
   // debug-log line, when the script lacks UninstallCmd, InstallLogFile or the full name.
   bool getUninstallCommand(char* cmd, int cmdSize, char* args, int argsSize, bool quote);
-  // Writes the six values of the registration. False (with a debug-log line) when a script value is
+  // Writes the values of the registration (the six above, and the action log's digest when the log
+  // carries one: RegisteredLogDigest.h). False (with a debug-log line) when a script value is
   // missing (nothing is written then), the key cannot be opened or created, or a value write fails.
   bool registerUninstallEntry() override;
   // Deletes the registration of that product (native view): false for a null name or a failure.
@@ -240,6 +241,7 @@ class Wini : public Installer {
   // --- Runs that stopped half way (RecoverStoppedRuns.cpp, FinishUninstallation.cpp) ---
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
+  std::string registeredLogFault(const char* product, const char* logPath) override;
   bool finishUninstallation(InstallerUI* ui) override;
 
  protected:
