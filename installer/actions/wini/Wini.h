@@ -369,6 +369,13 @@ class Wini : public Installer {
   // backup file was removed, or never held it): such files are named here, not failed on.
   bool acceptMissingCopies_ = false;
   std::vector<std::string> leftWithoutCopy_;
+  // A roll-back's replay takes away only what was made since the stopped run began (the birth
+  // time of its journal, in nanoseconds; 0: no such limit): its log may have been planted.
+  int64_t runBegan_ = 0;
+  std::vector<std::string> leftOlder_;
+  bool madeSinceRunBegan(const std::string& path) const;
+  // The levels of a created folder's record that the replay may remove (see madeSinceRunBegan).
+  CreatedDirRecord levelsMadeSinceRunBegan(const CreatedDirRecord& dir) const;
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;
