@@ -73,6 +73,11 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
         logPath);
     return -1;
   }
+  // Nor is a log that the product's registration does not vouch for (RegisteredLogDigest.h).
+  char product[kPathBuffer] = {};
+  if (getFullName(product, sizeof product) == 0 && !registeredLogFault(product, logPath).empty()) {
+    return -1;
+  }
   std::vector<std::string> earlierHead, earlierRecords, head, records;
   if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||
       !readActionLogParts(logTemp, &head, &records)) {

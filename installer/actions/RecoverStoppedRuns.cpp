@@ -57,6 +57,7 @@
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
 #include "plat/KnownFolders.h"
+#include "plat/MadeTime.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -339,6 +340,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   }
   bool undone = true;
   std::vector<std::string> leftWithoutCopy;
+  std::vector<std::string> leftOlder;
   if (!journal.has(RunJournal::kUndone)) {
     if (!log.empty()) {
       Wini other(debugLevel_, graphical_, ignoreErrors_);
@@ -346,6 +348,10 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
       other.borrowedJournal = &journal;
       other.revertReplay = 1;
       other.acceptMissingCopies_ = true;
+      // Its log and backup file may have been planted beside a planted journal: only what was
+      // made since the journal was takes the run's records to be taken away.
+      int64_t began = 0;
+      if (plat::getMadeTime(journal.path(), &began)) other.runBegan_ = began;
       // The log and backup file it had moved to their places were its own.
       if (moved && !logAtTemp && logAtFinal) other.removeAtEnd_.push_back(finalLog);
       if (moved && !backupAtTemp && backupAtFinal) other.removeAtEnd_.push_back(finalBackup);
@@ -356,6 +362,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
         undone = other.uninstall(ui, backup.empty() ? nullptr : backup.c_str()) == 0;
         other.closeActionLog();
         leftWithoutCopy = other.leftWithoutCopy_;
+        leftOlder = other.leftOlder_;
       }
     } else {
       // A revert or roll-back that undid every record deletes its log last: stopped after that,
@@ -401,6 +408,10 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   journal.removeTemporaries();
   journal.remove();
   *notice = "The installation of " + product + " that was stopped has been rolled back.";
+  for (const std::string& path : leftOlder) {
+    *notice += "\nLeft " + path +
+               ": it was there before the stopped installation began, which did not make it.";
+  }
   for (const std::string& path : leftWithoutCopy) {
     *notice += "\nLeft " + path +
                " as the stopped installation wrote it: its saved copy is gone, nothing can give "

@@ -79,6 +79,7 @@
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
+#include "plat/MadeTime.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
 #include "ui/InstallerUI.h"
@@ -157,6 +158,28 @@ class KeptFiles {
 };
 
 }  // namespace
+
+bool Wini::madeSinceRunBegan(const std::string& path) const {
+  if (runBegan_ == 0) return true;
+  int64_t made = 0;
+  // What is not there has nothing to take away; without birth times nothing can be told.
+  if (!plat::getMadeTime(path, &made)) return true;
+  return made >= runBegan_;
+}
+
+CreatedDirRecord Wini::levelsMadeSinceRunBegan(const CreatedDirRecord& dir) const {
+  if (runBegan_ == 0) return dir;
+  std::string folder = dir.folder;
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  int levels = 0;
+  for (; levels < dir.levels && !folder.empty(); ++levels) {
+    if (!madeSinceRunBegan(folder)) break;
+    const size_t sep = folder.find_last_of("\\/");
+    if (sep == std::string::npos) break;
+    folder.resize(sep);
+  }
+  return CreatedDirRecord{dir.folder, levels};
+}
 
 bool Wini::undoRegistryValue(const ActionLogRecord& record, InstallerUI* ui) {
   const int rc =
@@ -247,6 +270,14 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
     if (ui) ui->addLogLine(text.c_str(), flush);
   };
+  // A roll-back leaves what was there before the stopped run began, and names it.
+  auto leaveOlder = [&](const std::string& path) {
+    const std::string text =
+        "Left " + path + ": it was there before the stopped installation began";
+    logDebug("%s", text.c_str());
+    if (ui) ui->addLogLine(text.c_str(), false);
+    leftOlder_.push_back(path);
+  };
   std::string scriptCopy;
   bool scriptCopyLogged = false;
   // The files and links a revert leaves: they were there before the installation (EXISTED
@@ -302,6 +333,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
             scriptCopyLogged = true;
             break;
           }
+          if (!madeSinceRunBegan(record.path)) {
+            leaveOlder(record.path);
+            break;
+          }
           deleteLoggedFile(record.path, done % kFlushEvery == kFlushEvery - 1);
           testHoldPoint("uninstall");
           break;
@@ -331,6 +366,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           if (fields.size() > 1) replacedTargets.push_back(fields.back());
           if (fields.size() > 1 && existedBefore.count(pathKey(fields.back())) != 0) {
             if (ui) ui->addLogLine(("Left " + fields.back()).c_str(), false);
+            break;
+          }
+          if (fields.size() > 1 && beginsWithWord(fields[0], kWordCreate) &&
+              !madeSinceRunBegan(fields.back())) {
+            leaveOlder(fields.back());
             break;
           }
           // A link that is gone is not there to remove.
@@ -383,6 +423,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (!revertReplay && ending.whole) {
       backup.setRestorable(
           [&savedFiles](const std::string& path) { return savedFiles.count(pathKey(path)) != 0; });
+    } else if (runBegan_ != 0) {
+      // A roll-back gives back only files its log names as replaced that were made since the run
+      // began (a replaced file is a new file): any other is the user's as it was.
+      backup.setRestorable([this, &savedFiles](const std::string& path) {
+        return savedFiles.count(pathKey(path)) != 0 && madeSinceRunBegan(path);
+      });
     }
     if (backup.openRead(backupFilePath) == 0) {
       restoreWhole = backup.restore(nullptr, ui, false, ending.formatLine && !revertReplay) == 0;
@@ -412,6 +458,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         restoreFailed = true;
       }
       for (const std::string& path : backup.refusedPaths()) {
+        if (runBegan_ != 0) {
+          leaveOlder(path);
+          reached.insert(pathKey(path));
+          continue;
+        }
         const std::string text =
             "FAILED to restore " + path + ": the action log names no such file";
         logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
@@ -505,6 +556,20 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     // The levels that hold a kept file go with it at the end (or stay with it).
     CreatedDirRecord now, later;
     kept.split(*dir, &now, &later);
+    // The levels made before a stopped run began are not the run's.
+    const CreatedDirRecord since = levelsMadeSinceRunBegan(now);
+    if (since.levels < now.levels) {
+      std::string older = now.folder;
+      while (!older.empty() && (older.back() == '\\' || older.back() == '/')) older.pop_back();
+      for (int level = 0; level < since.levels; ++level) {
+        older.resize(older.find_last_of("\\/") == std::string::npos ? 0
+                                                                    : older.find_last_of("\\/"));
+      }
+      leaveOlder(older + "\\");
+      now.levels = since.levels;
+      later.levels = 0;
+    }
+    later = levelsMadeSinceRunBegan(later);
     if (later.levels > 0) keptDirs.push_back(later);
     if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList, &created)) failed = true;
     if (ui) {

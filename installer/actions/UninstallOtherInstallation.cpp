@@ -7,7 +7,8 @@
 // installation's files and folders are saved first; the saved files are listed in
 // uninstallBackups (and set-aside backup files in tempCopies) for the revert of a failed new
 // installation, together with the other installation's own action log and backup file. A failed
-// backup only skips the backup: the uninstallation still runs.
+// backup only skips the backup: the uninstallation still runs. A log that the other product's
+// registration does not vouch for is not replayed, and nothing of it is touched.
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
   } else if (!getAppUninstallLog(name, log, sizeof log)) {
     throw InstallerError("ERROR: Obtaining actionlog filename for \"%s\"", name);
   }
+
+  // Only the log its registration vouches for is replayed (RegisteredLogDigest.h).
+  const std::string fault = registeredLogFault(name, log);
+  if (!fault.empty()) throw InstallerError("%s", fault.c_str());
 
   char copy[kPathBuffer] = {};
   if (getTempFileName(copy, sizeof copy) != 0) {

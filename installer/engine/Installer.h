@@ -281,6 +281,10 @@ class Installer : public InstallExchangeInfo {
   static constexpr int kAnotherRunLiving = -2;
   virtual int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                                  bool* logRolledBack);
+  // Why the action log at logPath is not the one the product's registration vouches for (one line
+  // for the user; "" when it is, or when nothing vouches for it). With no product, the products
+  // whose registration names logPath are asked.
+  virtual std::string registeredLogFault(const char* product, const char* logPath);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still

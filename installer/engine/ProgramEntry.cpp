@@ -160,6 +160,11 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   }
   if (recovered != 0) return fail(recoveryFailure(recovered, switches.uninstallApp));
   if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
+  // Only the log the product's registration vouches for is replayed: nothing is touched otherwise,
+  // and the product stays registered.
+  const std::string logFault =
+      engine.registeredLogFault(switches.uninstallApp.c_str(), switches.uninstall.c_str());
+  if (!logFault.empty()) return fail(logFault);
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
   // names inside stay the same from one relaunch to the next. It is named after this run's journal,
   // so that a relaunch stopped before the copy started leaves nothing behind for good.
@@ -285,6 +290,15 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   if (logRolledBack && !plat::exists(switches.uninstallFile)) {
     endUnrun(ui.get(), wx);
     return 0;
+  }
+  // A log that the registration of its product does not vouch for is not replayed.
+  const std::string logFault =
+      engine.registeredLogFault(switches.uninstallApp.c_str(), switches.uninstallFile.c_str());
+  if (!logFault.empty()) {
+    engine.logFailure("%s", logFault.c_str());
+    endUnrun(ui.get(), wx);
+    tellFailure(engine, services, switches.gui != 0);
+    return -1;
   }
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
   if (result != 0) {

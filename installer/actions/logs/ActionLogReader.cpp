@@ -95,6 +95,7 @@ ActionLogEnding readActionLogEnding(FILE* file) {
   ending.damaged = !error && lastEnded && !endDigest.empty() && endDigest != linesDigest;
   ending.whole = !error && !ending.damaged && lines > kFormatLineIndex && lastEnded &&
                  (!ending.formatLine || lastIsEnd || !endDigest.empty());
+  if (ending.whole) ending.digest = endDigest;
   return ending;
 }
 

@@ -70,6 +70,7 @@ struct ActionLogEnding {
   bool formatLine = false;  // the third line is the format line
   bool whole = false;
   bool damaged = false;  // its end record's digest does not match its lines
+  std::string digest;    // the digest the last end record carries ("" when none does)
 };
 // Reads the file from its start; the file's position is put back where it was.
 ActionLogEnding readActionLogEnding(FILE* file);

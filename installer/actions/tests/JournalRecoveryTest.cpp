@@ -14,7 +14,9 @@
 #include "engine/RunJournal.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
+#include "plat/MadeTime.h"
 #include "plat/Paths.h"
+#include "plat/testing/BirthOrderCopy.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
@@ -218,7 +220,8 @@ TEST_F(ActionsJournalRecovery, ADamagedJournalNeverCostsTheUsersFile) {
   ASSERT_FALSE(text.empty());
   const std::string machine = plat::machineRoot();
   const std::string stopped = temp_.file("stopped");
-  ASSERT_EQ(runHostTool({"cp", "-a", machine, stopped}).exitCode, 0);
+  std::string copyError;
+  ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(machine, stopped, &copyError)) << copyError;
 
   struct Variant {
     std::string name;
@@ -239,8 +242,7 @@ TEST_F(ActionsJournalRecovery, ADamagedJournalNeverCostsTheUsersFile) {
   }
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
-    fs::remove_all(machine);
-    ASSERT_EQ(runHostTool({"cp", "-a", stopped, machine}).exitCode, 0);
+    ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(stopped, machine, &copyError)) << copyError;
     writeMachineFile(journal, variant.journal);
     const HostToolRun run =
         runHostTool({setup_, "-uninstallFile=" + journal, "-gui=0"}, "", 120000);
@@ -307,6 +309,72 @@ TEST_F(ActionsJournalRecovery, TheProductsLogNamedAloneFindsTheStoppedRunOverIt)
     const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
     ASSERT_EQ(again.exitCode, 0) << again.out;
   }
+}
+
+// A journal planted with a temporary log of its own in the folder of runs (both named as a stopped
+// run's are, so that every check of the journal passes): the log names the user's file as made by
+// the installation, the user's folders (three levels, the last one above the first) as made by it,
+// and a user's file as installed over one whose saved copy the planted backup file holds. The
+// roll-back takes away only what was made after the journal was: the user's files stay byte for
+// byte, the folders stay, and the notice names each one it left.
+TEST_F(ActionsJournalRecovery, APlantedLogTakesAwayNothingMadeBeforeItsJournal) {
+  const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
+  const std::string mine = documents + "\\mine.txt";
+  const std::string replaced = documents + "\\replaced.txt";
+  const std::string deepest = "C:\\Data\\Empty\\Deeper";
+  // The saved copy the planted backup file holds for the user's file: other bytes.
+  const std::string scratch = documents + "\\scratch.bin";
+  writeMachineFile(replaced, "planted\n");
+  {
+    BackupFile saved;
+    ASSERT_EQ(saved.openWrite(scratch.c_str()), 0);
+    ASSERT_TRUE(
+        saved.addFile(replaced.c_str(), static_cast<int>(replaced.size()) + 1, 0, false).isEmpty());
+    ASSERT_EQ(saved.close(), 0);
+  }
+  plat::removeFile(replaced);
+  writeMachineFile(replaced, "the user's too\n");
+  writeMachineFile(mine, "the user's\n");
+  ASSERT_TRUE(plat::createDirectory("C:\\Data"));
+  ASSERT_TRUE(plat::createDirectory("C:\\Data\\Empty"));
+  ASSERT_TRUE(plat::createDirectory(deepest));
+  // The journal is made after the user's files, on a later tick of the file system's clock.
+  int64_t userMade = 0, probeMade = 0;
+  ASSERT_TRUE(plat::getMadeTime(deepest, &userMade));
+  const std::string probe = documents + "\\probe";
+  do {
+    plat::removeFile(probe);
+    writeMachineFile(probe, "");
+    ASSERT_TRUE(plat::getMadeTime(probe, &probeMade));
+  } while (probeMade <= userMade);
+  plat::removeFile(probe);
+  {
+    RunJournal planted;
+    ASSERT_TRUE(planted.begin(RunJournal::kInstallRun, kProduct));
+    const std::string log = planted.newTempFile();
+    const std::string backup = planted.newTempFile();
+    writeMachineFile(backup, readMachineFile(scratch));
+    plat::removeFile(scratch);
+    writeMachineFile(log, "C:\\Program Files\\Fixture App\\uninstall\\install.xml\r\n" + backup +
+                              "\r\nLOGFORMAT\t2\r\nNUMVARS\t0\r\nDIR\t3\t" + deepest +
+                              "\\\r\nFILE\tCREATE\t" + mine + "\r\nFILE\tOVER\t" + replaced +
+                              "\r\n");
+    ASSERT_TRUE(planted.note({RunJournal::kLog, log}));
+    ASSERT_TRUE(planted.note({RunJournal::kBackup, backup}));
+  }
+  const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(readMachineFile(mine), "the user's\n") << run.out;
+  EXPECT_EQ(readMachineFile(replaced), "the user's too\n") << run.out;
+  EXPECT_TRUE(plat::isDirectory(deepest)) << run.out;
+  for (const std::string& left : {mine, replaced, deepest + "\\"}) {
+    EXPECT_NE(run.out.find("Left " + left + ": it was there before the stopped installation"),
+              std::string::npos)
+        << left << "\n"
+        << run.out;
+  }
+  EXPECT_TRUE(RunJournal::journalPaths().empty()) << run.out;
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(fixtureProductRegistered());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/wini/CreateRegistryKeyLevels.h"
 #include "actions/wini/SetRegistryValue.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/Wini.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
@@ -88,7 +89,17 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
       plat::FileHandle written(TUtils::fopenUtf8(logPath, "rb"));
       writeLogEndRecord(actionLogSink, actionLogDigestOfFile(written.get()));
     }
-    return refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
+    const bool recorded =
+        refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
+    if (recorded && endAfterRecord) {
+      // A registration that vouches for the log vouches for it as it is now.
+      char name[512] = {};
+      if (getFullName(name, sizeof name) == 0 &&
+          !updateRegisteredLogDigest(name, wholeLogDigest(logPath))) {
+        logDebug("ERROR: The registration of \"%s\" could not take the log's new digest", name);
+      }
+    }
+    return recorded;
   };
   // Where the log ends now, and taking back the records written after such a point: a change is
   // recorded before it is made, and one that is then not made is not named.
@@ -101,6 +112,11 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
       installLog->cutBack(at);
     } else if (opened && at >= 0) {
       actionLogSink.cutAt(at);
+      // The log ends with its earlier end record again, which the registration vouches for anew.
+      char name[512] = {};
+      if (endAfterRecord && actionLogSink.flush() == 0 && getFullName(name, sizeof name) == 0) {
+        updateRegisteredLogDigest(name, wholeLogDigest(logPath));
+      }
     }
   };
   auto expanded = [this](const char* text, int max) {

@@ -4,7 +4,7 @@
 //
 // Its own operations:
 //   - uninstall registration under HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\<full
-//     name> with six REG_SZ values (DisplayIcon, DisplayName, DisplayVersion, HelpLink, Publisher,
+//     name> with REG_SZ values (DisplayIcon, DisplayName, DisplayVersion, HelpLink, Publisher,
 //     UninstallString), and queries about installed products by name or by publisher, in the native
 //     or the 32-bit registry view;
 //   - the action log of an installed product (the quoted path after -uninstall= in its
@@ -112,7 +112,8 @@ class Wini : public Installer {
   // -uninstall="<install log>" -uninstallApp="<full name>", each cut to its buffer. False, with a
   // debug-log line, when the script lacks UninstallCmd, InstallLogFile or the full name.
   bool getUninstallCommand(char* cmd, int cmdSize, char* args, int argsSize, bool quote);
-  // Writes the six values of the registration. False (with a debug-log line) when a script value is
+  // Writes the values of the registration (the six above, and the action log's digest when the log
+  // carries one: RegisteredLogDigest.h). False (with a debug-log line) when a script value is
   // missing (nothing is written then), the key cannot be opened or created, or a value write fails.
   bool registerUninstallEntry() override;
   // Deletes the registration of that product (native view): false for a null name or a failure.
@@ -242,6 +243,7 @@ class Wini : public Installer {
   // --- Runs that stopped half way (RecoverStoppedRuns.cpp, FinishUninstallation.cpp) ---
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
+  std::string registeredLogFault(const char* product, const char* logPath) override;
   bool finishUninstallation(InstallerUI* ui) override;
 
  protected:
@@ -376,6 +378,13 @@ class Wini : public Installer {
   // backup file was removed, or never held it): such files are named here, not failed on.
   bool acceptMissingCopies_ = false;
   std::vector<std::string> leftWithoutCopy_;
+  // A roll-back's replay takes away only what was made since the stopped run began (the birth
+  // time of its journal, in nanoseconds; 0: no such limit): its log may have been planted.
+  int64_t runBegan_ = 0;
+  std::vector<std::string> leftOlder_;
+  bool madeSinceRunBegan(const std::string& path) const;
+  // The levels of a created folder's record that the replay may remove (see madeSinceRunBegan).
+  CreatedDirRecord levelsMadeSinceRunBegan(const CreatedDirRecord& dir) const;
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;

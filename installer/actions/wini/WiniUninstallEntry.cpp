@@ -1,8 +1,11 @@
-// The product's uninstall registration: composing the uninstall command, writing the six values
-// (the key and its values in one step, the installation's commit) and removing the registration.
+// The product's uninstall registration: composing the uninstall command, writing its values (the
+// key and its values in one step, the installation's commit) and removing the registration. The
+// registration keeps the digest of the action log it names (RegisteredLogDigest.h): the registered
+// uninstallation replays no other log.
 #include <string>
 #include <vector>
 
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
 #include "engine/TextCut.h"
@@ -86,15 +89,21 @@ bool Wini::registerUninstallEntry() {
   }
   if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) return false;
 
-  const struct {
+  struct Value {
     const char* name;
     std::string text;
-  } values[] = {
+  };
+  std::vector<Value> values = {
       {"DisplayIcon", command},       {"DisplayName", name},
       {"DisplayVersion", version},    {"HelpLink", website},
       {"Publisher", kMakerPublisher}, {"UninstallString", uninstallString},
   };
-  // The key and its six values are written in one step: a registration is there whole, or not.
+  // The log is whole at its place by now, its end record written last.
+  char logPath[kInstallLogBuffer] = {};
+  const std::string digest =
+      getInstallLogFile(logPath, sizeof logPath) == 0 ? wholeLogDigest(logPath) : std::string();
+  if (!digest.empty()) values.push_back({kLogDigestValueName, digest});
+  // The key and its values are written in one step: a registration is there whole, or not.
   std::vector<std::u16string> names;
   std::vector<std::u16string> texts;
   for (const auto& value : values) {

@@ -24,7 +24,9 @@ constexpr long long kPage = 4096;
 
 // The script run in the private namespace: mounts a tmpfs of $1 bytes on $2, copies the machine
 // $3 into it, runs the installer $5 there with the sanitizer options $9 (its output to $6, its exit
-// code to $7, the bytes used before and after to $8) and copies the machine out to $4.
+// code to $7, the bytes used before and after to $8) and copies the machine out to $4, its files
+// and folders made in the order of their birth times (a roll-back tells by them what a stopped run
+// made).
 const char kScript[] =
     "set -e\n"
     "mount -t tmpfs -o size=$1 tmpfs \"$2\"\n"
@@ -36,7 +38,13 @@ const char kScript[] =
     "set -e\n"
     "df -B1 --output=used \"$2\" | tail -1 >> \"$8\"\n"
     "mkdir -p \"$4\"\n"
-    "cp -a \"$2/.\" \"$4/\"\n";
+    "cd \"$2\"\n"
+    "find . -mindepth 1 -exec stat --printf '%.9W\\t%F\\t%n\\n' {} + | sort -s -n -k1,1 |\n"
+    "  while IFS='\t' read -r born kind name; do\n"
+    "    if [ \"$kind\" = directory ]; then mkdir -p \"$4/$name\"; else\n"
+    "      mkdir -p \"$4/${name%/*}\"; cp -a \"$name\" \"$4/$name\"; fi\n"
+    "  done\n"
+    "find . -mindepth 1 -type d -exec chmod --reference={} \"$4/{}\" \\;\n";
 
 struct DiskRun {
   bool ran = false;

@@ -15,6 +15,7 @@
 #include "plat/KnownFolders.h"
 #include "plat/RegistryIo.h"
 #include "plat/RegistryStore.h"
+#include "plat/testing/BirthOrderCopy.h"
 #include "plat/testing/HostTool.h"
 
 namespace fs = std::filesystem;
@@ -188,10 +189,8 @@ std::vector<std::string> readLines(const std::string& hostPath) {
 }
 
 void copyFolder(const std::string& from, const std::string& to) {
-  std::error_code ignored;
-  fs::remove_all(to, ignored);
-  const plat::testing::HostToolRun copy = plat::testing::runHostTool({"cp", "-a", from, to});
-  ASSERT_EQ(copy.exitCode, 0) << copy.err;
+  std::string error;
+  ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(from, to, &error)) << error;
 }
 
 MachineState takeMachineState(const std::string& root, const std::string& setupProgram) {

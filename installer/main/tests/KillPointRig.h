@@ -62,7 +62,8 @@ ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& ar
 // The lines of a change log (without their line ends); none when it is missing.
 std::vector<std::string> readLines(const std::string& hostPath);
 
-// Replaces the host folder `to` by a copy of `from`, modes and times kept.
+// Replaces the host folder `to` by a copy of `from`, modes and times kept, its files and folders
+// made in the order of their birth times.
 void copyFolder(const std::string& from, const std::string& to);
 
 // The state of a machine root: relative path ('/' separators) -> "folder", or the file's bytes

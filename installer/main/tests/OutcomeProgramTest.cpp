@@ -68,11 +68,14 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
 // The product's action log lost its last lines (its end record with them): the uninstallation
 // replays what is left and fails, says in one line that the log was cut short, and keeps the
 // product registered with its log and backup file. With its whole log back, it runs again and
-// gives the machine back as it was before the installation.
+// gives the machine back as it was before the installation. (A product registered before
+// registrations kept their log's digest: one that keeps it replays no log but the one it vouches
+// for, ForgedLogProgramTest.)
 TEST(InstallerOutcome, AnUninstallationFromACutLogFailsAndKeepsTheProduct) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
+  ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
   const char kBackup[] = "C:\\Program Files\\Tarn\\uninstall\\backup.bin";
   const std::string log = m.file(kLog);
   const std::string backup = m.file(kBackup);
@@ -197,11 +200,13 @@ TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionCommitsWi
 // log says it made a file): the new installation commits with a warning, and its action log keeps
 // no error of that run. Its uninstallation, from its own work alone, succeeds and gives the
 // machine back as it was (the user's folder stays), each run's last line agreeing with its exit
-// code.
+// code. (The earlier installation's registration keeps no digest of its log, as one made before
+// registrations kept it: that log is replayed as it stands.)
 TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextUninstallation) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
+  ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
   const char kMine[] = "C:\\Program Files\\Tarn\\mine";
   ASSERT_TRUE(plat::createDirectory(kMine));
   writeHostFile(m.root.hostPath(std::string(kMine) + "\\notes.txt"), "the user's\n");

@@ -204,12 +204,17 @@ void CrashReplay::build(const CrashState& state, const std::string& root) const 
   std::vector<std::pair<std::string, Entry>> names;
   std::vector<std::string> contents;
   replay(state.kept, state.model == "POSIX" ? state.lost : -1, &names, &contents);
+  // Made in the order the run made them (their nodes'), as the disk gives each its birth time: a
+  // roll-back takes away only what was made after the stopped run's journal.
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return a.second.node < b.second.node; });
   for (const auto& [path, entry] : names) {
     const fs::path target = fs::path(root) / path;
     if (entry.folder) {
       fs::create_directories(target);
       continue;
     }
+    fs::create_directories(target.parent_path());
     const std::string& source = contents[size_t(entry.node)];
     if (source.rfind("before:", 0) == 0) {
       fs::copy_file(fs::path(rootBefore_) / source.substr(7), target,

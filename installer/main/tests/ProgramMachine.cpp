@@ -171,3 +171,15 @@ bool removeRegistration(const std::string& product) {
   plat::regCloseKey(key);
   return rc == 0;
 }
+
+bool removeRegistrationValue(const std::string& product, const std::string& value) {
+  plat::HKEY key = nullptr;
+  const std::string path = std::string(kUninstallKey) + "\\" + product;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), plat::KEY_WRITE,
+                       &key) != 0) {
+    return false;
+  }
+  const unsigned rc = plat::regDeleteValue(key, plat::utf16FromUtf8(value).c_str());
+  plat::regCloseKey(key);
+  return rc == 0;
+}

@@ -52,6 +52,8 @@ struct ProgramMachine {
 std::string registeredUninstallString(const std::string& product);
 // Removes a product's uninstall registration; true when it was there.
 bool removeRegistration(const std::string& product);
+// Removes one value of a product's uninstall registration; true when it was there.
+bool removeRegistrationValue(const std::string& product, const std::string& value);
 
 // The machine root as the tests compare it: every folder and file (with its bytes) but the
 // registry's own files, the user's temporary folder (debug logs), the folder of the installs
