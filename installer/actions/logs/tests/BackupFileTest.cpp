@@ -583,11 +583,11 @@ TEST(ActionsBackupFile, AFileSavedFromItsBytesIsTheEntryAddFileWrites) {
     std::string bytes;
     bool backupFile;
   } files[] = {
-      {"C:\empty.txt", "", false},
-      {"C:\three.txt", "abc", false},
-      {"C:\one-read.bin", bytesOf(40000, 'a'), false},
-      {"C:\two-reads.bin", bytesOf(size_t(BackupFile::kWholeRead) + 5, 'b'), false},
-      {"C:\other.bak", header + "an older backup", true},
+      {"C:\\empty.txt", "", false},
+      {"C:\\three.txt", "abc", false},
+      {"C:\\one-read.bin", bytesOf(40000, 'a'), false},
+      {"C:\\two-reads.bin", bytesOf(size_t(BackupFile::kWholeRead) + 5, 'b'), false},
+      {"C:\\other.bak", header + "an older backup", true},
   };
   const uint32_t given = 0x12345678u;
   for (const auto& f : files) m.write(f.path, f.bytes);
