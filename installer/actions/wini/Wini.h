@@ -284,6 +284,11 @@ class Wini : public Installer {
   // The folder the copy step's last file was written into ("" before the first): the next file
   // of the same folder finds it there without looking again.
   std::string copyStepFolder_;
+  // Whether the copy step made that folder itself, and the names its records have named in it
+  // since: a file of such a folder that no record named before cannot be there, so it is not
+  // looked for.
+  bool copyStepFolderMade_ = false;
+  std::unordered_set<std::string> copyStepFolderNames_;
   // A new file of the copy step whose record is written and which is made with the next batch
   // (InstallOneFile.cpp): the records of a batch reach the disk in one sync before its files.
   struct PendingFile {
