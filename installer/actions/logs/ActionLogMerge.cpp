@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -126,8 +127,11 @@ bool readActionLogParts(const std::string& path, std::vector<std::string>* head,
     start = std::min(lines.size(), i + 1 + static_cast<size_t>(count < 0 ? 0 : count));
     break;
   }
-  head->assign(lines.begin(), lines.begin() + static_cast<long>(start));
-  records->assign(lines.begin() + static_cast<long>(start), lines.end());
+  // Moved, not copied: a log of a large product holds many megabytes of lines.
+  head->assign(std::make_move_iterator(lines.begin()),
+               std::make_move_iterator(lines.begin() + static_cast<long>(start)));
+  records->assign(std::make_move_iterator(lines.begin() + static_cast<long>(start)),
+                  std::make_move_iterator(lines.end()));
   return true;
 }
 
