@@ -55,7 +55,10 @@ int InstallLogWriter::open(const char* path) {
   const int rc = openActionLogSink(sink_, path, 0);
   open_ = rc == 0;
   // The records are counted from the file's size: it is made empty.
+  held_.clear();
+  heldEnds_.clear();
   if (open_) goodSize_ = std::max<int64_t>(0, sink_.size());
+  written_ = goodSize_;
   if (!open_) {
     broken_ = true;
     error_ = "The install log cannot be created";
@@ -64,11 +67,20 @@ int InstallLogWriter::open(const char* path) {
 }
 
 bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  return put(write, false);
+}
+
+bool InstallLogWriter::recordHeld(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  return put(write, true);
+}
+
+bool InstallLogWriter::put(const std::function<TUtils::ErrorChain(PConsole&)>& write, bool hold) {
   if (!open_ || broken_) return false;
   sink_.clearWriteError();
   // A time-stamp prefix is the sink's own (the action log has none): such a sink is written to
-  // directly.
+  // directly, after the records held before.
   const bool gather = (sink_.prefixFlags & kPrefixTimeStamp) == 0;
+  if (!gather && !writeOut(std::string())) return false;
   GatheredRecord gathered(sink_);
   TUtils::ErrorChain refused = write(gather ? static_cast<PConsole&>(gathered) : sink_);
   if (!refused.isEmpty()) {
@@ -77,44 +89,86 @@ bool InstallLogWriter::record(const std::function<TUtils::ErrorChain(PConsole&)>
   }
   if (gather) {
     sink_.lineCounter = gathered.lineCounter;
-    if (!gathered.text().empty()) {
-      sink_.write(gathered.text().data(), static_cast<int>(gathered.text().size()));
+    if (hold) {
+      held_ += gathered.text();
+      heldEnds_.push_back(held_.size());
+      goodSize_ += static_cast<int64_t>(gathered.text().size());
+      return true;
     }
+    // A gathered record goes out whole at the end of the file (the sink writes every byte or
+    // fails), so the file's size is known without asking the file system for it at each record.
+    if (!writeOut(gathered.text())) return false;
+    goodSize_ = written_;
+  } else {
+    // The sink's file is unbuffered: a failed write shows at once.
+    if (sink_.hasWriteError()) {
+      broken_ = true;
+      error_ = "Writing the install log failed";
+      return false;
+    }
+    const int64_t size = sink_.size();
+    if (size < goodSize_) {
+      broken_ = true;
+      error_ = "The install log cannot be measured";
+      return false;
+    }
+    goodSize_ = written_ = size;
   }
-  // The sink's file is unbuffered: a failed write shows at once.
-  if (sink_.hasWriteError()) {
+  testHoldPoint("record");
+  return true;
+}
+
+bool InstallLogWriter::writeOut(const std::string& text) {
+  if (held_.empty() && text.empty()) return true;
+  const size_t records = heldEnds_.size();
+  const std::string* out = &text;
+  if (!held_.empty()) {
+    held_ += text;
+    out = &held_;
+  }
+  sink_.write(out->data(), static_cast<int>(out->size()));
+  const int64_t size = static_cast<int64_t>(out->size());
+  const bool failed = sink_.hasWriteError();
+  held_.clear();
+  heldEnds_.clear();
+  if (failed) {
+    // The held records never reached the file whole: their changes are not made, and the log
+    // ends where its last whole write did.
     broken_ = true;
     error_ = "Writing the install log failed";
+    goodSize_ = written_;
     return false;
   }
-  // A gathered record went out whole at the end of the file (the sink writes every byte or fails),
-  // so the file's size is known without asking the file system for it at each record.
-  const int64_t size =
-      gather ? goodSize_ + static_cast<int64_t>(gathered.text().size()) : sink_.size();
-  if (size < goodSize_) {
-    broken_ = true;
-    error_ = "The install log cannot be measured";
-    return false;
-  }
-  goodSize_ = size;
-  testHoldPoint("record");
+  written_ += size;
+  for (size_t i = 0; i < records; ++i) testHoldPoint("record");
   return true;
 }
 
 bool InstallLogWriter::cutBack(int64_t mark) {
   if (!open_ || broken_ || mark > goodSize_) return false;
   if (mark == goodSize_) return true;
+  if (mark >= written_) {
+    // Only held records go: they never reached the file.
+    held_.resize(static_cast<size_t>(mark - written_));
+    while (!heldEnds_.empty() && heldEnds_.back() > held_.size()) heldEnds_.pop_back();
+    goodSize_ = mark;
+    return true;
+  }
+  held_.clear();
+  heldEnds_.clear();
   if (sink_.cutAt(mark) != 0) {
     broken_ = true;
     error_ = "The install log cannot be cut back";
+    goodSize_ = written_;
     return false;
   }
-  goodSize_ = mark;
+  goodSize_ = written_ = mark;
   return true;
 }
 
 bool InstallLogWriter::sync() {
   if (!open_ || broken_) return false;
+  if (!writeOut(std::string())) return false;
   if (sink_.flush() != 0) {
     broken_ = true;
     error_ = "The install log cannot be forced to disk";
@@ -126,7 +180,7 @@ bool InstallLogWriter::sync() {
 bool InstallLogWriter::finish() {
   // The end record carries the digest of the lines written before it, read back from the file.
   std::string digest;
-  if (open_ && !broken_ && sink_.flush() == 0) {
+  if (open_ && !broken_ && writeOut(std::string()) && sink_.flush() == 0) {
     plat::FileHandle written(TUtils::fopenUtf8(path_.c_str(), "rb"));
     digest = actionLogDigestOfFile(written.get());
   }
@@ -139,6 +193,7 @@ bool InstallLogWriter::finish() {
 
 bool InstallLogWriter::close() {
   if (!open_) return !broken_;
+  if (!broken_) writeOut(std::string());
   open_ = false;
   sink_.flush();
   const bool clean = !sink_.hasWriteError();

@@ -5,11 +5,17 @@
 // the undo delete another file). A record therefore counts only when it reached the file whole;
 // its change is made only after that. After the first failed write (a full disk) nothing more is
 // written, and closing cuts the file back to the end of the last whole record.
+//
+// A record whose change waits for the next sync (a new file of the copy step's batch) may be held
+// in memory instead (recordHeld): the held records reach the file in one write with the next
+// record written at once, or at the sync, before it; a change is made only once its record is in
+// the file. A kill loses only held records, whose changes were not made yet.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tutils/ErrorChain.h"
 
@@ -30,6 +36,11 @@ class InstallLogWriter {
   // when the writer refused it (the reason in error()), when a write failed, or after an earlier
   // failed write (nothing is written then).
   bool record(const std::function<TUtils::ErrorChain(PConsole&)>& write);
+  // Like record, but the record is held in memory until the next record written at once, sync(),
+  // finish() or close() writes it (a sink with its own time-stamp prefix writes it at once). For a
+  // record whose change is made only after the next sync: it saves a write per record. A failed
+  // write of held records breaks the log as a failed record does.
+  bool recordHeld(const std::function<TUtils::ErrorChain(PConsole&)>& write);
   // Writes the end record (writeLogEndRecord) after every record and forces the log to disk: true
   // when it is there. A log that lost a record gets none (false).
   bool finish();
@@ -37,7 +48,8 @@ class InstallLogWriter {
   // every record reached the file and the file was closed and cut as needed.
   bool close();
 
-  // Where the log ends after its last whole record: a point cutBack can return to.
+  // Where the log ends after its last whole record (held ones counted): a point cutBack can return
+  // to.
   int64_t mark() const { return goodSize_; }
   // Takes back every record written after the mark, whose change was then not made: true when the
   // file ends at the mark again (a record names only what the run changed).
@@ -59,4 +71,12 @@ class InstallLogWriter {
   bool open_ = false;
   bool broken_ = false;
   std::string error_;
+  std::string held_;              // the held records, in order (goodSize_ - written_ bytes)
+  std::vector<size_t> heldEnds_;  // where each held record ends in held_
+  int64_t written_ = 0;           // where the file ends: goodSize_ less the held bytes
+
+  bool put(const std::function<TUtils::ErrorChain(PConsole&)>& write, bool hold);
+  // Writes the held records, and `text` after them, in one write: false (the log broken, the
+  // held records dropped) when it failed.
+  bool writeOut(const std::string& text);
 };

@@ -34,7 +34,8 @@
 // A record reaches the disk before what it names, so that a power cut never leaves a folder or file
 // of the run that its log does not name (the next installation would take it for the user's and
 // its uninstallation would leave it). A DIR record is synced before its folders are made. The new
-// files are made in batches: their FILE records are written, one sync puts them all on disk, then
+// files are made in batches: their FILE records are gathered in memory and written in one write,
+// one sync puts them all on disk, then
 // the files are made (a file that cannot be made has its record taken back, with those of the
 // files after it, which are recorded again and made as the next batch; a file made is never
 // left without its record); anything else the copy step does makes the batch first. The files
@@ -95,6 +96,12 @@ std::string collapsed(std::string path) {
   buffer.push_back('\0');
   TUtils::collapseDoubleSeparators(buffer.data());
   return network ? "\\\\" + std::string(buffer.data() + 1) : std::string(buffer.data());
+}
+
+// A name that stays in its folder: no separator, not "." nor "..", not empty.
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/") == std::string_view::npos;
 }
 
 // The state of a file already on disk.
@@ -203,8 +210,13 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   const std::string folder = collapsed(std::string(dest) + "\\");
   // The folder the previous file was written into is still there (the copy step removes none);
   // files come folder by folder, so most need no look at their folder.
-  const int missing = folder == copyStepFolder_ ? 0 : missingDirectories(folder.c_str());
+  const bool sameFolder = folder == copyStepFolder_;
+  const int missing = sameFolder ? 0 : missingDirectories(folder.c_str());
   copyStepFolder_.clear();
+  if (!sameFolder) {
+    copyStepFolderMade_ = false;
+    copyStepFolderNames_.clear();
+  }
   // The folders are made after the pending files, once their record is on disk.
   if (missing > 0) makePendingFiles(ui, log, backup, failed);
   const int64_t folderMark = log.mark();
@@ -230,6 +242,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   copyStepFolder_ = folder;
+  if (missing > 0) copyStepFolderMade_ = true;
   if (writtenPlaces_.empty() || writtenPlaces_.back() != folder) writtenPlaces_.push_back(folder);
   const std::string path = collapsed(folder + "\\" + record.fileName.str());
   if (ui) ui->setStatusText(path.c_str());
@@ -266,9 +279,13 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       break;
     }
   }
+  // In a folder the copy step made, only a file that a record named before can be there.
+  const bool unseen = copyStepFolderMade_ && isPlainName(record.fileName.str()) &&
+                      copyStepFolderNames_.insert(record.fileName.str()).second;
   // A file that may be saved is read once, for the comparison and for its saved copy.
   std::vector<unsigned char> existing;
-  const OnDisk disk = compareWithDisk(path, md5, record.backupExisting ? &existing : nullptr);
+  const OnDisk disk =
+      unseen ? OnDisk() : compareWithDisk(path, md5, record.backupExisting ? &existing : nullptr);
   const bool rewrite = !disk.exists || disk.differs;
   const bool over = record.backupExisting && disk.exists;
   const bool replace = over && disk.differs;
@@ -347,8 +364,10 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     *failed = true;
     return;
   }
+  // A new file's record waits in memory for its batch's sync, before which the file is not made.
+  const auto fileRecord = [&](PConsole& sink) { return writeFileRecord(sink, over, path.c_str()); };
   if ((record.logTargets & 1) &&
-      !log.record([&](PConsole& sink) { return writeFileRecord(sink, over, path.c_str()); })) {
+      !(disk.exists ? log.record(fileRecord) : log.recordHeld(fileRecord))) {
     log.cutBack(fileMark);
     logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
     report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
@@ -543,7 +562,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     for (size_t i = next; i < batch.size(); ++i) {
       PendingFile& file = batch[i];
       file.mark = log.mark();
-      if (!cut || ((file.logTargets & 1) && !log.record([&](PConsole& sink) {
+      if (!cut || ((file.logTargets & 1) && !log.recordHeld([&](PConsole& sink) {
             return writeFileRecord(sink, file.over, file.path.c_str());
           }))) {
         file.replacement.reset();

@@ -101,6 +101,23 @@ bool MappedView::map(const FileMapping& mapping, uint64_t offset, uint64_t lengt
   base_ = p;
   length_ = length;
   writable_ = write;
+  shared_ = flags == MAP_SHARED;
+  return true;
+}
+
+bool MappedView::discard(uint64_t offset, uint64_t length) {
+  if (!base_) return fail(ERROR_INVALID_HANDLE);
+  if (writable_ || shared_ || offset > length_ || length > length_ - offset)
+    return fail(ERROR_ACCESS_DENIED);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const uintptr_t page = pageSize > 0 ? static_cast<uintptr_t>(pageSize) : 4096;
+  // Only the pages wholly inside the range. The view starts on a page.
+  const uintptr_t base = reinterpret_cast<uintptr_t>(base_);
+  const uintptr_t start = (base + offset + page - 1) & ~(page - 1);
+  const uintptr_t end = (base + offset + length) & ~(page - 1);
+  if (end > start && ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0) {
+    return fail(winErrorFromErrno(errno));
+  }
   return true;
 }
 
@@ -121,6 +138,7 @@ bool MappedView::unmap() {
   }
   length_ = 0;
   writable_ = false;
+  shared_ = false;
   return true;
 }
 

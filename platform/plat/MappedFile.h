@@ -75,6 +75,13 @@ class MappedView {
   bool flush();
   // Releases the view (true when there was none). False with lastError.
   bool unmap();
+  // Gives the memory of the whole pages inside the view's range [offset, offset + length) back
+  // to the system while the view stays mapped: a read-only view of a ReadOnly or CopyOnWrite
+  // mapping reads the file's bytes there again when they are next read (the file's cached pages
+  // stay the system's). For a view whose bytes are done with before the view itself goes. False
+  // with lastError: ERROR_INVALID_HANDLE without a view, ERROR_ACCESS_DENIED for a write view
+  // (its written pages would be lost) or a range beyond the view.
+  bool discard(uint64_t offset, uint64_t length);
 
   bool mapped() const { return base_ != nullptr; }
   char* data() const { return static_cast<char*>(base_); }
@@ -85,6 +92,7 @@ class MappedView {
   void* base_ = nullptr;
   uint64_t length_ = 0;
   bool writable_ = false;
+  bool shared_ = false;  // a view of a ReadWrite mapping
 };
 
 }  // namespace plat

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "actions/PathKey.h"
@@ -30,6 +32,9 @@ std::string registryKey(const ActionLogRecord& record) {
   return upperAscii(record.root) + "\t" + upperAscii(path);
 }
 
+// The start of the key of a FILE record, before the file's pathKey.
+constexpr std::string_view kFileKeyPrefix = "FILE\t";
+
 // How a record merges: dropped, kept whatever the earlier log says, or kept unless the earlier log
 // names the same thing (its key), in which case the earlier record stands (with the larger level
 // count of the two, for folders and registry keys).
@@ -45,7 +50,7 @@ Keyed keyOf(const ActionLogRecord& record) {
   switch (record.kind) {
     case kRecordFile:
       if (!record.create && !record.over) return {};
-      return {Rule::kEarlierWins, "FILE\t" + pathKey(record.path)};
+      return {Rule::kEarlierWins, std::string(kFileKeyPrefix) + pathKey(record.path)};
     case kRecordDir:
       if (record.levels <= 0) return {};
       return {Rule::kLargestLevels, "DIR\t" + pathKey(record.path)};
@@ -122,25 +127,32 @@ bool readActionLogParts(const std::string& path, std::vector<std::string>* head,
     start = std::min(lines.size(), i + 1 + static_cast<size_t>(count < 0 ? 0 : count));
     break;
   }
-  head->assign(lines.begin(), lines.begin() + static_cast<long>(start));
-  records->assign(lines.begin() + static_cast<long>(start), lines.end());
+  // Moved, not copied: a log of a large product holds many megabytes of lines.
+  head->assign(std::make_move_iterator(lines.begin()),
+               std::make_move_iterator(lines.begin() + static_cast<long>(start)));
+  records->assign(std::make_move_iterator(lines.begin() + static_cast<long>(start)),
+                  std::make_move_iterator(lines.end()));
   return true;
 }
 
 ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earlier,
                                            const std::vector<std::string>& newer) {
   ActionLogMergeResult result;
+  // What the merge needs of each record: the parsed record itself is not kept (two logs of every
+  // file of a large product, each record's fields in texts of their own, would weigh several
+  // times the logs), and the line of a folder or key whose count changes is parsed again.
   struct Parsed {
-    ActionLogRecord record;
     Keyed keyed;
+    int levels = 0;
+    bool namesFile = false;  // a FILE record of a file the run created or replaced
   };
   auto parse = [](const std::vector<std::string>& lines) {
     std::vector<Parsed> parsed;
     parsed.reserve(lines.size());
     for (const std::string& line : lines) {
-      ActionLogRecord record = parseActionLogRecord(line);
-      Keyed keyed = keyOf(record);
-      parsed.push_back({std::move(record), std::move(keyed)});
+      const ActionLogRecord record = parseActionLogRecord(line);
+      parsed.push_back({keyOf(record), record.levels,
+                        record.kind == kRecordFile && (record.create || record.over)});
     }
     return parsed;
   };
@@ -149,8 +161,8 @@ ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earli
 
   // What the earlier records name, and the largest level count of each folder and key over both
   // logs.
-  std::unordered_set<std::string> claimed;
-  std::unordered_map<std::string, int> levels;
+  std::unordered_set<std::string_view> claimed;
+  std::unordered_map<std::string_view, int> levels;
   for (const Parsed& p : older) {
     if (p.keyed.rule != Rule::kDrop && !p.keyed.key.empty()) claimed.insert(p.keyed.key);
   }
@@ -158,23 +170,23 @@ ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earli
     for (const Parsed& p : *side) {
       if (p.keyed.rule != Rule::kLargestLevels) continue;
       int& most = levels[p.keyed.key];
-      if (p.record.levels > most) most = p.record.levels;
+      if (p.levels > most) most = p.levels;
     }
   }
 
-  auto namesFile = [](const Parsed& p) {
-    return p.record.kind == kRecordFile && (p.record.create || p.record.over);
-  };
+  // The file's pathKey, which its key holds after the record's word.
+  auto fileKey = [](const Parsed& p) { return p.keyed.key.substr(kFileKeyPrefix.size()); };
   for (size_t i = 0; i < older.size(); ++i) {
     const Parsed& p = older[i];
-    if (namesFile(p)) result.earlierFiles.insert(pathKey(p.record.path));
+    if (p.namesFile) result.earlierFiles.insert(fileKey(p));
     if (p.keyed.rule == Rule::kDrop) continue;
     const int most = p.keyed.rule == Rule::kLargestLevels ? levels[p.keyed.key] : 0;
-    result.records.push_back(most > p.record.levels ? withLevels(p.record, most) : earlier[i]);
+    result.records.push_back(most > p.levels ? withLevels(parseActionLogRecord(earlier[i]), most)
+                                             : earlier[i]);
   }
   for (size_t i = 0; i < later.size(); ++i) {
     const Parsed& p = later[i];
-    if (namesFile(p)) result.newerFiles.insert(pathKey(p.record.path));
+    if (p.namesFile) result.newerFiles.insert(fileKey(p));
     if (p.keyed.rule == Rule::kDrop) continue;
     if (p.keyed.rule != Rule::kKeepAll && claimed.count(p.keyed.key) != 0) continue;
     result.records.push_back(newer[i]);

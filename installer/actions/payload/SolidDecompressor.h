@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class PConsole;
 
@@ -23,4 +25,13 @@ class SolidDecompressor {
                          std::unique_ptr<unsigned char[]>* out, int32_t* outLength) = 0;
   // The sink for the reader's lines (null: none). Nothing in this base.
   virtual void setLog(PConsole* log);
+  // Called by decompress with each stripe's compressed bytes (their start and length in the
+  // stream) once the stripe is inflated: decompress reads them no more, so a caller whose block
+  // can give them back (a view of a file) may do so. Empty by default.
+  void setStripeDone(std::function<void(int64_t offset, int32_t length)> done) {
+    stripeDone_ = std::move(done);
+  }
+
+ protected:
+  std::function<void(int64_t offset, int32_t length)> stripeDone_;
 };

@@ -137,6 +137,8 @@ int ZlibSolidDecompressor::decompress(const unsigned char* data, int32_t length,
       }
       return kSolidInflateFailed;
     }
+    // The stripes never share compressed bytes: these are not read again.
+    if (stripeDone_) stripeDone_(chunk.compressedOffset, chunk.compressedSize);
   }
   if (out) *out = std::move(output);
   if (outLength) *outLength = static_cast<int32_t>(total);

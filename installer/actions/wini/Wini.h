@@ -288,6 +288,11 @@ class Wini : public Installer {
   // The folder the copy step's last file was written into ("" before the first): the next file
   // of the same folder finds it there without looking again.
   std::string copyStepFolder_;
+  // Whether the copy step made that folder itself, and the names its records have named in it
+  // since: a file of such a folder that no record named before cannot be there, so it is not
+  // looked for.
+  bool copyStepFolderMade_ = false;
+  std::unordered_set<std::string> copyStepFolderNames_;
   // A file of the copy step made with the next batch (InstallOneFile.cpp): a new file, whose
   // record is written, or a user's file to replace (`over`), whose saved copy is written into the
   // backup file and whose record is written once the batch's saved copies are on disk. The records

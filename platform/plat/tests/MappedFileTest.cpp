@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -127,6 +131,62 @@ TEST_F(PlatMappedFileTest, WritesReachTheFileOnlyThroughReadWriteMappings) {
   std::string expected = pattern(300);
   expected[299] = 'Z';
   EXPECT_EQ(get(), expected);
+}
+
+// The kilobytes of the view's mapping that the process holds (its "Rss" in /proc/self/smaps), or
+// -1 when the mapping is not listed.
+long residentKb(const plat::MappedView& view) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::ostringstream start;
+  start << std::hex << reinterpret_cast<uintptr_t>(view.data()) << '-';
+  std::string line;
+  bool inView = false;
+  while (std::getline(smaps, line)) {
+    if (line.compare(0, start.str().size(), start.str()) == 0) inView = true;
+    if (inView && line.compare(0, 4, "Rss:") == 0)
+      return std::strtol(line.c_str() + 4, nullptr, 10);
+  }
+  return -1;
+}
+
+// A read-only view gives the pages of a range back and reads the file's bytes there again; the
+// bytes of a page it shares with the rest of the view are never lost. Views whose pages hold
+// writes are refused, and so is a range beyond the view.
+TEST_F(PlatMappedFileTest, DiscardedPagesLeaveTheProcessAndReadTheFileAgain) {
+  const std::string bytes = pattern(size_t(64) << 12);
+  put(bytes);
+  plat::FileMapping m;
+  ASSERT_TRUE(m.openFile(path, true));
+  ASSERT_TRUE(m.createMapping(plat::FileMapping::Protection::ReadOnly));
+  plat::MappedView v;
+  ASSERT_TRUE(v.map(m, 0, 0, false));
+  EXPECT_EQ(std::string(v.data(), bytes.size()), bytes);  // every page touched
+  EXPECT_GE(residentKb(v), 64 * 4);
+  // From the middle of the first page to the end: the first page stays.
+  EXPECT_TRUE(v.discard(100, bytes.size() - 100));
+  EXPECT_EQ(residentKb(v), 4);
+  EXPECT_EQ(std::string(v.data(), bytes.size()), bytes);
+  EXPECT_TRUE(v.discard(0, 0));
+
+  EXPECT_FALSE(v.discard(10, bytes.size()));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  plat::FileMapping copy;
+  ASSERT_TRUE(copy.openFile(path, false));
+  ASSERT_TRUE(copy.createMapping(plat::FileMapping::Protection::CopyOnWrite));
+  plat::MappedView written;
+  ASSERT_TRUE(written.map(copy, 0, 0, true));
+  written.data()[5] = 'X';
+  EXPECT_FALSE(written.discard(0, bytes.size()));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(written.data()[5], 'X');
+  ASSERT_TRUE(m.createMapping(plat::FileMapping::Protection::ReadWrite));
+  plat::MappedView shared;
+  ASSERT_TRUE(shared.map(m, 0, 0, false));
+  EXPECT_FALSE(shared.discard(0, bytes.size()));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_ACCESS_DENIED);
+  plat::MappedView none;
+  EXPECT_FALSE(none.discard(0, 0));
+  EXPECT_EQ(plat::lastError(), plat::ERROR_INVALID_HANDLE);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(ActionsPayloadLoad, ASolidLoadLogsItsStepsInOrder) {
   const std::string cabinet = std::to_string(2 * CabinetFileHeader::kSize + 4);
   EXPECT_EQ(f.log.lines(),
             (std::vector<std::string>{
-                "Allocating memory for the compressed cabinet (" + n + " B)",
+                "Mapping the compressed cabinet (" + n + " B)",
                 "Seeking file offset 0",
                 "Reading compressed cabinet into memory",
                 "Checking compressed cabinet version compatibility",

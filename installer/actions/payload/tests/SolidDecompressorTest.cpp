@@ -3,9 +3,11 @@
 // output left untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing/CapturingConsole.h"
@@ -211,6 +213,41 @@ TEST(ActionsSolidDecompressor, AValidStreamLogsItsStepsAndGivesTheBlob) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "Decompressor: Allocating memory for uncompressed cabinet (40000 B)",
                              "Decompressor: Starting decompression ... (4 chunks)"}));
+}
+
+// Each stripe's compressed bytes are handed back once, in the table's order, after the stripe is
+// inflated and never read again: zeroing them in the call still gives the blob. A stripe that
+// fails to inflate is not handed back, nor are the ones after it.
+TEST(ActionsSolidDecompressor, EachStripesBytesAreHandedBackOnceInflated) {
+  Bytes blob;
+  const Bytes valid = validStream(&blob);
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "second stripe damaged" : "valid");
+    Bytes stream = valid;
+    if (damaged) stream[static_cast<size_t>(chunkAt(stream, 1).compressedOffset) + 2] = 0xff;
+    SolidDecompressorPtr reader(createSolidDecompressor(stream.data()));
+    ASSERT_TRUE(reader);
+    std::vector<std::pair<int64_t, int32_t>> handed;
+    reader->setStripeDone([&](int64_t offset, int32_t length) {
+      handed.emplace_back(offset, length);
+      std::fill(stream.begin() + offset, stream.begin() + offset + length, 0);
+    });
+    std::unique_ptr<unsigned char[]> out;
+    int32_t outLength = 0;
+    const int result =
+        reader->decompress(stream.data(), static_cast<int32_t>(stream.size()), &out, &outLength);
+    std::vector<std::pair<int64_t, int32_t>> expected;
+    for (int i = 0; i < (damaged ? 1 : 4); ++i) {
+      expected.emplace_back(chunkAt(valid, i).compressedOffset, chunkAt(valid, i).compressedSize);
+    }
+    EXPECT_EQ(handed, expected);
+    if (damaged) {
+      EXPECT_EQ(result, kSolidInflateFailed);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Bytes(out.get(), out.get() + outLength), blob);
+  }
 }
 
 }  // namespace
