@@ -102,15 +102,20 @@ TUtils::ErrorChain BackupFile::fail(int64_t entryStart, const char* format, ...)
   return error;
 }
 
-TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uint32_t checksum,
-                                       bool useGiven, bool* backupFile) {
-  if (backupFile) *backupFile = false;
+TUtils::ErrorChain BackupFile::refusal() const {
   if (mode_ != kWriting) {
     return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "Not in write mode");
   }
   if (error_) {
     return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "There is a previous error");
   }
+  return TUtils::ErrorChain();
+}
+
+TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uint32_t checksum,
+                                       bool useGiven, bool* backupFile) {
+  if (backupFile) *backupFile = false;
+  if (TUtils::ErrorChain refused = refusal(); !refused.isEmpty()) return refused;
 
   const int64_t start = tell();
   const size_t length = path ? strnlen(path, pathBufferSize > 0 ? pathBufferSize : 0) : 0;
@@ -205,12 +210,7 @@ TUtils::ErrorChain BackupFile::addBytes(const char* path, int pathBufferSize,
                                         const unsigned char* bytes, size_t size, uint32_t checksum,
                                         bool* backupFile) {
   if (backupFile) *backupFile = false;
-  if (mode_ != kWriting) {
-    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "Not in write mode");
-  }
-  if (error_) {
-    return TUtils::ErrorChain::make(kAddFileTag, TUtils::kErrInternal, "There is a previous error");
-  }
+  if (TUtils::ErrorChain refused = refusal(); !refused.isEmpty()) return refused;
   const int64_t start = tell();
   const size_t length = path ? strnlen(path, pathBufferSize > 0 ? pathBufferSize : 0) : 0;
   if (!path || length > kLongestPath) return fail(start, "Error writing file name");

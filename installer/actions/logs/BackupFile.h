@@ -130,6 +130,8 @@ class BackupFile : public PFileStream {
 
  private:
   TUtils::ErrorChain fail(int64_t entryStart, const char* format, ...) TUTILS_PRINTF_FORMAT(3, 4);
+  // Why no entry can be added now (not writing, or an earlier error); empty when one can.
+  TUtils::ErrorChain refusal() const;
   // What an entry is checked against: its digest and where it must end.
   struct EntryCheck {
     BackupDigest digest;

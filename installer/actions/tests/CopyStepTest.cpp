@@ -126,7 +126,9 @@ TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) 
       "\"Publisher\"=\"Quill Software Ltd\"\r\n"
       "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\setup.exe\\\" "
       "-uninstall=\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\install.log\\\" "
-      "-uninstallApp=\\\"Fixture App\\\"\"\r\n\r\n");
+      "-uninstallApp=\\\"Fixture App\\\"\"\r\n"
+      // The digest the golden log's end record carries: the registration vouches for that log.
+      "\"InstallLogDigest\"=\"f363e89dbc23f42225f5884cb0edead5\"\r\n\r\n");
 }
 
 // A second installation over the first writes no file whose content is already there: every
