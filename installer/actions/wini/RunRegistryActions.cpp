@@ -84,18 +84,19 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
     actionLogSink.clearWriteError();
     const TUtils::ErrorChain refused = write(actionLogSink);
     if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
+    std::string endDigest;
     if (refused.isEmpty() && endAfterRecord && actionLogSink.flush() == 0) {
       // The end record vouches for the whole log, the record just written included.
       plat::FileHandle written(TUtils::fopenUtf8(logPath, "rb"));
-      writeLogEndRecord(actionLogSink, actionLogDigestOfFile(written.get()));
+      endDigest = actionLogDigestOfFile(written.get());
+      writeLogEndRecord(actionLogSink, endDigest);
     }
     const bool recorded =
         refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
     if (recorded && endAfterRecord) {
       // A registration that vouches for the log vouches for it as it is now.
       char name[512] = {};
-      if (getFullName(name, sizeof name) == 0 &&
-          !updateRegisteredLogDigest(name, wholeLogDigest(logPath))) {
+      if (getFullName(name, sizeof name) == 0 && !updateRegisteredLogDigest(name, endDigest)) {
         logDebug("ERROR: The registration of \"%s\" could not take the log's new digest", name);
       }
     }
