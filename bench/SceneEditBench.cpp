@@ -9,9 +9,9 @@
 // for each edit and for the clear, and times each once, the first of a round moving one place on
 // each time. A scene has seen one edit before its timed part (the first edit after the scene was
 // built reads every record into the index of referrers once: its time is printed apart).
-// Prints the time per call at each size, its growth from the smallest size to the largest beside
-// the clear's growth per plugin, and the peak memory. The benchmark stays on the processor it
-// starts on.
+// Prints the time per call at each size with the spread of its rounds (the largest over the
+// smallest), its growth from the smallest size to the largest beside the clear's growth per plugin,
+// and the peak memory. The benchmark stays on the processor it starts on.
 #include "Scaling.h"
 #include "TarnCef.h"
 #include "scene/Scene.h"
@@ -115,6 +115,12 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The spread of the rounds around the median: the largest round over the smallest.
+double spreadOf(const std::vector<double>& values) {
+  const auto [least, most] = std::minmax_element(values.begin(), values.end());
+  return *least > 0 ? *most / *least : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
       kRounds);
   // figures[size][kind]: the median seconds per call (per plugin for the clear).
   std::vector<std::vector<double>> figures(kSizes.size(), std::vector<double>(kKindCount));
+  std::vector<std::vector<double>> spreads(kSizes.size(), std::vector<double>(kKindCount));
   std::vector<double> firstEdits(kSizes.size());
   bool failed = false;
   for (size_t s = 0; s < kSizes.size(); ++s) {
@@ -148,7 +155,10 @@ int main(int argc, char** argv) {
         firsts.push_back(firstEdit);
       }
     }
-    for (size_t kind = 0; kind < kKindCount; ++kind) figures[s][kind] = median(timed[kind]);
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+      figures[s][kind] = median(timed[kind]);
+      spreads[s][kind] = spreadOf(timed[kind]);
+    }
     firstEdits[s] = median(firsts);
   }
   if (failed) std::printf("AN EDIT FAILED OR LEFT A WRONG REFERENCE: the figures are void\n");
@@ -156,20 +166,25 @@ int main(int argc, char** argv) {
   const size_t clear = kKindCount - 1;
   for (size_t s = 0; s < kSizes.size(); ++s) {
     std::printf(
-        "%7ld plugins: sceneClear %9.3f ms (%.3f us/plugin); first edit after building "
-        "%.3f ms\n",
+        "%7ld plugins: sceneClear %9.3f ms (%.3f us/plugin, rounds within x%.2f); first edit "
+        "after building %.3f ms\n",
         kSizes[s], figures[s][clear] * 1e3 * static_cast<double>(kSizes[s]),
-        figures[s][clear] * 1e6, firstEdits[s] * 1e3);
+        figures[s][clear] * 1e6, spreads[s][clear], firstEdits[s] * 1e3);
     for (size_t kind = 0; kind < clear; ++kind) {
-      std::printf("    %-12s %9.3f us/call   (%.2f plugins cleared by sceneClear meanwhile)\n",
-                  kKinds[kind].title, figures[s][kind] * 1e6, figures[s][kind] / figures[s][clear]);
+      std::printf(
+          "    %-12s %9.3f us/call (rounds within x%.2f)   (%.2f plugins cleared by sceneClear "
+          "meanwhile)\n",
+          kKinds[kind].title, figures[s][kind] * 1e6, spreads[s][kind],
+          figures[s][kind] / figures[s][clear]);
     }
   }
   std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin x%.2f):\n",
               kSizes.front(), kSizes.back(), figures.back()[clear] / figures.front()[clear]);
   for (size_t kind = 0; kind < clear; ++kind) {
-    std::printf("    %-12s x%.2f\n", kKinds[kind].title,
-                figures.back()[kind] / figures.front()[kind]);
+    const double growth = figures.back()[kind] / figures.front()[kind];
+    const double clearGrowth = figures.back()[clear] / figures.front()[clear];
+    std::printf("    %-12s x%.2f   (x%.2f divided by sceneClear's growth)\n", kKinds[kind].title,
+                growth, growth / clearGrowth);
   }
   printPeakMemory("bench_scene_edit");
   return failed ? 1 : 0;
