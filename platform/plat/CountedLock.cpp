@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <new>
+#include <vector>
 
 namespace plat {
 
@@ -12,7 +13,8 @@ LockLost::LockLost()
 // Every live CountedLock, and the fork handlers that carry them into a child in a sound state.
 // Before the fork each lock's inner mutex is taken: it is only ever held for a few instructions
 // (a waiter gives it up while it waits), so this cannot freeze the fork, and the child then sees
-// every lock's state whole, never half-changed by a thread it does not have.
+// every lock's state whole, never half-changed by a thread it does not have. The mutexes given to
+// holdAcrossForks are taken before them, in the order given.
 class CountedLockForkGuard {
  public:
   // Never destroyed: locks of static objects may outlive it otherwise.
@@ -26,6 +28,11 @@ class CountedLockForkGuard {
     lock->next_ = head_;
     if (head_) head_->previous_ = lock;
     head_ = lock;
+  }
+
+  void holdAcrossForks(std::mutex& mutex) {
+    std::lock_guard<std::mutex> held(m_);
+    mutexes_.push_back(&mutex);
   }
 
   void delist(CountedLock* lock) {
@@ -44,13 +51,14 @@ class CountedLockForkGuard {
   static void beforeFork() {
     CountedLockForkGuard& guard = instance();
     guard.m_.lock();
+    for (std::mutex* mutex : guard.mutexes_) mutex->lock();
     for (CountedLock* lock = guard.head_; lock; lock = lock->next_) lock->m_.lock();
   }
 
   static void inParent() {
     CountedLockForkGuard& guard = instance();
     for (CountedLock* lock = guard.head_; lock; lock = lock->next_) lock->m_.unlock();
-    guard.m_.unlock();
+    guard.releaseMutexes();
   }
 
   // The child runs on the forking thread alone: a lock held by any other thread is lost, and the
@@ -65,11 +73,17 @@ class CountedLockForkGuard {
       new (&lock->freed_) std::condition_variable;
       lock->m_.unlock();
     }
-    guard.m_.unlock();
+    guard.releaseMutexes();
+  }
+
+  void releaseMutexes() {
+    for (auto at = mutexes_.rbegin(); at != mutexes_.rend(); ++at) (*at)->unlock();
+    m_.unlock();
   }
 
   std::mutex m_;
   CountedLock* head_ = nullptr;
+  std::vector<std::mutex*> mutexes_;  // held across forks, in the order given
 };
 
 CountedLock::CountedLock() { CountedLockForkGuard::instance().enlist(this); }
@@ -89,5 +103,7 @@ void CountedLock::disown(std::thread::id ending) {
 }
 
 void CountedLock::throwLost() { throw LockLost(); }
+
+void holdAcrossForks(std::mutex& mutex) { CountedLockForkGuard::instance().holdAcrossForks(mutex); }
 
 }  // namespace plat

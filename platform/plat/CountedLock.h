@@ -98,4 +98,10 @@ class CountedLock {
   CountedLock* next_ = nullptr;
 };
 
+// Every later fork of the process takes the mutex before it forks (before the locks' inner
+// mutexes) and gives it back in the parent and in the child, so that the child never finds it held
+// by a thread it does not have. For a mutex that is held only for a few steps at a time (it may
+// take a CountedLock's inner mutex, never wait for anything) and lives until the process ends.
+void holdAcrossForks(std::mutex& mutex);
+
 }  // namespace plat

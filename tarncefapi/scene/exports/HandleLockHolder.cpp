@@ -1,5 +1,6 @@
 #include "scene/exports/HandleLockHolder.h"
 
+#include "plat/CountedLock.h"
 #include "scene/DebugOutput.h"
 
 #include <mutex>
@@ -10,14 +11,20 @@ namespace TarnCef {
 
 namespace {
 
-// The holds of every iterator alive. Never destroyed: threads may end while the process exits.
+// The holds of every iterator alive.
 struct LiveHolds {
   std::mutex mutex;
   std::unordered_set<HandleLockHolder*> holders;
 };
 
+// Never destroyed: threads may end while the process exits. A fork takes its mutex (only ever
+// held for a few steps), so the child never finds it held by a thread it does not have.
 LiveHolds& liveHolds() {
-  static auto* holds = new LiveHolds;
+  static auto* holds = [] {
+    auto* made = new LiveHolds;
+    plat::holdAcrossForks(made->mutex);
+    return made;
+  }();
   return *holds;
 }
 
