@@ -36,11 +36,22 @@
  *   TarnCef_sceneLock and TarnCef_sceneUnlock hold it across a sequence. The functions that read or
  *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds one
  *   level of its scene's lock, its maker thread's, until its deletion; other threads that touch
- *   the scene wait until then. A thread it is handed to may delete it, which gives the level back;
- *   meanwhile the maker leaves the scene alone, and the iterator stands past its end once the
- *   maker's thread has ended. A scene locked with TarnCef_sceneLock stays in memory until the
- *   thread's matching TarnCef_sceneUnlock, also when it is deleted meanwhile; a thread that ends
- *   holding such locks gives them back as it ends.
+ *   the scene wait until then. A thread it is handed to may walk it (Next, Deref, IsEqual, Copy:
+ *   a copy takes its level at once) and delete it, which gives the level back; meanwhile the maker
+ *   leaves the scene alone, and the handed thread's other calls on the scene wait like any other
+ *   thread's. A thread that ends gives back the levels of the iterators it was the last to call:
+ *   they stand past their end and only their deletion is left. An iterator that another thread
+ *   called since stays held when its maker ends, until that thread deletes it or ends; no thread
+ *   (not one given the ended maker's id) takes the lock meanwhile. A scene locked with
+ *   TarnCef_sceneLock stays in memory until the thread's matching TarnCef_sceneUnlock, also when
+ *   it is deleted meanwhile; a thread that ends holding such locks gives them back as it ends.
+ * - Fork: a child process forked while another thread holds a scene's lock (TarnCef_sceneLock,
+ *   an iterator, a call under way) lacks that thread. No call on that scene waits for it in the
+ *   child: those that need the lock fail at once with their failure value, the reason on the
+ *   debugger output ("the lock was held by a thread that this forked process does not have"), and
+ *   its iterators stand past their end. The
+ *   scenes whose lock the forking thread held stay its own in the child; the others work as
+ *   before.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H

@@ -16,6 +16,13 @@ using CriticalSection = plat::CountedLock;
 class CriticalSectionLock {
  public:
   explicit CriticalSectionLock(CriticalSection& section) : section_(&section) { section_->lock(); }
+
+  // Takes one more level of a section that a level the caller stands on holds, on any thread
+  // (CountedLock::addLevel).
+  struct BesideHeld {};
+  CriticalSectionLock(CriticalSection& section, BesideHeld) : section_(&section) {
+    section_->addLevel();
+  }
   ~CriticalSectionLock() { unlock(); }
 
   CriticalSectionLock(const CriticalSectionLock&) = delete;

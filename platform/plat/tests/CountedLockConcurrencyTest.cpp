@@ -1,6 +1,8 @@
-// The counted re-entrant lock: re-entrant for its owner, exclusive for the others, and a level
-// given back on another thread than the one that took it.
+// The counted re-entrant lock: re-entrant for its owner, exclusive for the others, a level given
+// back on another thread than the one that took it, and a forked child that never waits for a
+// thread it does not have.
 #include "plat/CountedLock.h"
+#include "plat/testing/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,67 @@ TEST(PlatCountedLockTest, ALevelGivenBackOnAnotherThread) {
     EXPECT_TRUE(gotIt.get());
     EXPECT_TRUE(takenByAnother(lock));
   }
+}
+
+// A fork while another thread holds a lock: in the child that thread is gone, so the lock is
+// lost there (lock throws at once, try_lock fails, unlock changes nothing), while the locks the
+// forking thread held stay its own and the free ones stay free. The parent's locks are untouched.
+TEST(PlatCountedLockTest, AForkedChildNeverWaitsForAThreadItLacks) {
+  plat::CountedLock heldByAnother;
+  plat::CountedLock heldByForker;
+  plat::CountedLock free;
+  std::promise<void> taken;
+  std::promise<void> done;
+  std::thread other([&, doneSeen = done.get_future()] {
+    heldByAnother.lock();
+    taken.set_value();
+    doneSeen.wait();
+    heldByAnother.unlock();
+  });
+  taken.get_future().wait();
+  heldByForker.lock();
+
+  enum Fault {
+    kWaitedOrTook = 1,
+    kTryTook = 2,
+    kNotLost = 4,
+    kForkersLockRefused = 8,
+    kForkersLockNotFreed = 16,
+    kFreeLockRefused = 32,
+    kWrongLoss = 64,
+  };
+  const int seen = plat::testing::runInForkedChild([&] {
+    int faults = 0;
+    try {
+      heldByAnother.lock();
+      faults |= kWaitedOrTook;
+    } catch (const plat::LockLost&) {
+    }
+    if (heldByAnother.try_lock()) faults |= kTryTook;
+    heldByAnother.unlock();
+    if (!heldByAnother.lost()) faults |= kNotLost;
+    if (!heldByForker.try_lock()) faults |= kForkersLockRefused;
+    heldByForker.unlock();
+    heldByForker.unlock();
+    if (!free.try_lock()) faults |= kFreeLockRefused;
+    free.unlock();
+    if (heldByForker.lost() || free.lost()) faults |= kWrongLoss;
+    // The forker's lock is free now: nothing stands in the way of a lock() either.
+    heldByForker.lock();
+    heldByForker.unlock();
+    if (!heldByForker.try_lock()) faults |= kForkersLockNotFreed;
+    heldByForker.unlock();
+    return faults;
+  });
+  EXPECT_EQ(seen, 0) << "bits: what the child saw wrongly; 142: it waited until its alarm";
+
+  EXPECT_FALSE(heldByAnother.lost());
+  EXPECT_FALSE(takenByAnother(heldByForker)) << "the parent's lock stays the forker's";
+  heldByForker.unlock();
+  done.set_value();
+  other.join();
+  EXPECT_TRUE(takenByAnother(heldByAnother));
+  EXPECT_TRUE(takenByAnother(heldByForker));
 }
 
 }  // namespace

@@ -1,90 +1,118 @@
 #include "scene/exports/HandleLockHolder.h"
 
+#include "plat/CountedLock.h"
 #include "scene/DebugOutput.h"
 
 #include <mutex>
-#include <unordered_map>
+#include <thread>
+#include <unordered_set>
 
 namespace TarnCef {
 
 namespace {
 
-// Guards every thread's ThreadHandleLocks: another thread looks into them when it deletes an
-// iterator, and a thread's own list goes when the thread ends. Never destroyed: threads may end
-// while the process exits.
-std::mutex& handleLocksMutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
+// The holds of every iterator alive.
+struct LiveHolds {
+  std::mutex mutex;
+  std::unordered_set<HandleLockHolder*> holders;
+};
+
+// Never destroyed: threads may end while the process exits. A fork takes its mutex (only ever
+// held for a few steps), so the child never finds it held by a thread it does not have.
+LiveHolds& liveHolds() {
+  static auto* holds = [] {
+    auto* made = new LiveHolds;
+    plat::holdAcrossForks(made->mutex);
+    return made;
+  }();
+  return *holds;
 }
 
 }  // namespace
 
-// The scene locks that the iterators made on one thread hold, by holder id.
-class ThreadHandleLocks {
+// A thread that used iterators; its address names it as a hold's user. As it ends it gives back
+// the holds it was the last to use, and the locks it owns whose levels holds of other threads still
+// carry are owned by no thread any more.
+class ThreadPresence {
  public:
-  struct Held {
-    ContainerRef container;
-    std::unique_ptr<CriticalSectionLock> guard;
-    std::shared_ptr<std::atomic<bool>> ended;
-  };
+  ThreadPresence() = default;
+  ThreadPresence(const ThreadPresence&) = delete;
+  ThreadPresence& operator=(const ThreadPresence&) = delete;
 
-  ThreadHandleLocks() = default;
-  ThreadHandleLocks(const ThreadHandleLocks&) = delete;
-  ThreadHandleLocks& operator=(const ThreadHandleLocks&) = delete;
-
-  // The thread ends: the locks still held are given back here, on their own thread.
-  ~ThreadHandleLocks() {
-    std::lock_guard<std::mutex> guard(handleLocksMutex());
-    if (!held.empty()) {
+  ~ThreadPresence() {
+    const std::thread::id me = std::this_thread::get_id();
+    bool gaveBack = false;
+    {
+      LiveHolds& holds = liveHolds();
+      std::lock_guard<std::mutex> guard(holds.mutex);
+      for (auto at = holds.holders.begin(); at != holds.holders.end();) {
+        HandleLockHolder& holder = **at;
+        if (holder.user_.load(std::memory_order_relaxed) != this) {
+          holder.container_->criticalSection().disown(me);
+          ++at;
+          continue;
+        }
+        holder.ended_.store(true, std::memory_order_release);
+        holder.guard_.reset();
+        gaveBack = true;
+        at = holds.holders.erase(at);
+      }
+    }
+    if (gaveBack) {
       debugOutput("TarnCef: a thread ended holding scene iterators; their locks are released");
     }
-    for (auto& [id, entry] : held) {
-      entry.ended->store(true, std::memory_order_release);
-      entry.guard.reset();
-    }
-    held.clear();
   }
-
-  std::unordered_map<uint64_t, Held> held;
-  uint64_t nextId = 0;
 };
 
 namespace {
 
-ThreadHandleLocks& thisThreadsHandleLocks() {
-  thread_local ThreadHandleLocks locks;
-  return locks;
+const ThreadPresence* thisThread() {
+  thread_local ThreadPresence presence;
+  return &presence;
 }
 
 }  // namespace
 
-HandleLockHolder::HandleLockHolder(PluginContainer& container)
-    : container_(&container), ended_(std::make_shared<std::atomic<bool>>(false)) {
-  ThreadHandleLocks& mine = thisThreadsHandleLocks();
-  auto guard = std::make_unique<CriticalSectionLock>(container.criticalSection());
-  guard_ = guard.get();
-  std::lock_guard<std::mutex> lock(handleLocksMutex());
-  id_ = ++mine.nextId;
-  mine.held.emplace(id_,
-                    ThreadHandleLocks::Held{ContainerRef(&container), std::move(guard), ended_});
-  maker_ = &mine;
+HandleLockHolder::HandleLockHolder(PluginContainer& container) : container_(&container) {
+  const ThreadPresence* me = thisThread();
+  guard_.emplace(container.criticalSection());
+  enlist(me);
+}
+
+HandleLockHolder::HandleLockHolder(BesideHeld, const HandleLockHolder& held)
+    : container_(held.container()) {
+  const ThreadPresence* me = thisThread();
+  guard_.emplace(container_->criticalSection(), CriticalSectionLock::BesideHeld{});
+  enlist(me);
+}
+
+void HandleLockHolder::enlist(const ThreadPresence* user) {
+  user_.store(user, std::memory_order_relaxed);
+  LiveHolds& holds = liveHolds();
+  std::lock_guard<std::mutex> guard(holds.mutex);
+  holds.holders.insert(this);
+}
+
+PluginContainer* HandleLockHolder::use() {
+  if (released_) return nullptr;
+  const ThreadPresence* me = thisThread();
+  if (user_.load(std::memory_order_relaxed) != me) {
+    // Handed over: from now on this thread's end gives the hold back, unless its last user's end
+    // already did.
+    std::lock_guard<std::mutex> guard(liveHolds().mutex);
+    if (ended_.load(std::memory_order_relaxed)) return nullptr;
+    user_.store(me, std::memory_order_relaxed);
+  }
+  return container();
 }
 
 void HandleLockHolder::release() {
   if (released_) return;
   released_ = true;
-  std::unique_ptr<CriticalSectionLock> leaving;
-  {
-    std::lock_guard<std::mutex> lock(handleLocksMutex());
-    if (ended_->load(std::memory_order_acquire)) return;  // given back as its maker ended
-    const auto found = maker_->held.find(id_);
-    if (found != maker_->held.end()) {
-      leaving = std::move(found->second.guard);
-      maker_->held.erase(found);
-    }
-  }
-  leaving.reset();  // gives the level back, on whichever thread this is
-  guard_ = nullptr;
+  LiveHolds& holds = liveHolds();
+  std::lock_guard<std::mutex> guard(holds.mutex);
+  holds.holders.erase(this);
+  guard_.reset();  // gives the level back, on whichever thread this is (nothing once ended)
 }
 
 }  // namespace TarnCef

@@ -47,6 +47,10 @@ struct TarnCefStringMapData {
 // on a detour (in name order) taken before the walk goes on after the old name.
 struct TarnCefSceneIteratorData {
   explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
+  // A copy's: its level is taken beside the one the original's holder holds.
+  TarnCefSceneIteratorData(TarnCef::HandleLockHolder::BesideHeld,
+                           const TarnCef::HandleLockHolder& original)
+      : holder(TarnCef::HandleLockHolder::BesideHeld{}, original) {}
 
   // The plugin map, read under the held lock; only while the holder is held.
   const TarnCef::PluginContainer::PluginMap& plugins() const {
@@ -84,6 +88,13 @@ struct TarnCefParamIteratorData {
   TarnCefParamIteratorData(TarnCef::PluginContainer& container, TarnCef::Plugin& record,
                            bool overUserData)
       : holder(container), plugin(&record), userData(overUserData) {}
+  // A copy's: its level is taken beside the one the original's holder holds.
+  TarnCefParamIteratorData(TarnCef::HandleLockHolder::BesideHeld,
+                           const TarnCefParamIteratorData& original)
+      : holder(TarnCef::HandleLockHolder::BesideHeld{}, original.holder),
+        plugin(original.plugin),
+        userData(original.userData),
+        position(original.position) {}
 
   // The walked map under the held lock, only while the holder is held: to read, and to write
   // (which tells the plugin's scene that its values change).

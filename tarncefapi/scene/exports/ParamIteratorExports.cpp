@@ -30,8 +30,9 @@ TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scen
   });
 }
 
+// Notes the calling thread as the iterator's user first.
 bool atEnd(TarnCefParamIterator it) {
-  return !it->holder.container() || it->position == it->readMap().end();
+  return !it->holder.use() || it->position == it->readMap().end();
 }
 
 }  // namespace
@@ -88,14 +89,16 @@ void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) n
 
 TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a, TarnCefParamIterator b) noexcept {
   if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
+  a->holder.use();
+  b->holder.use();
   return cBool(a->plugin == b->plugin && a->userData == b->userData && a->position == b->position);
 }
 
 TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
   return exportCall(__func__, TarnCefParamIterator{nullptr}, [&] {
-    auto* copy = new TarnCefParamIteratorData(*it->holder.container(), *it->plugin, it->userData);
-    copy->position = it->position;
+    // The copy's level stands on the original's: no wait, also on a thread it was handed to.
+    auto* copy = new TarnCefParamIteratorData(TarnCef::HandleLockHolder::BesideHeld{}, *it);
     return TarnCef::enlisted(copy, TarnCef::HandleFamily::ParamIterator);
   });
 }

@@ -104,8 +104,15 @@ void TarnCef_sceneLock(TarnCefScene* scene) noexcept {
   const SceneKeeper keeper(scene);
   if (!keeper) return;
   exportCall(__func__, [&] {
-    auto& held = hostLockLevels()[scene];  // made before the lock is taken: it may throw
-    scene->lock();
+    auto& levels = hostLockLevels();
+    auto& held = levels[scene];  // made before the lock is taken: it may throw
+    try {
+      scene->lock();
+    } catch (...) {
+      // Not taken (a forked child lost the lock): no level is left to give back.
+      if (held.levels == 0) levels.erase(scene);
+      throw;
+    }
     if (held.levels++ == 0) held.scene = scene;
   });
 }

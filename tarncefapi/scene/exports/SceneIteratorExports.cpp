@@ -168,7 +168,7 @@ TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) noexcept {
 }
 
 void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.container()) return;
+  if (!TarnCef::liveHandle(it) || !it->holder.use()) return;
   refresh(it);
   if (it->onRemoved || it->onDetour) {
     goOn(it);
@@ -178,7 +178,7 @@ void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
 }
 
 TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
   refresh(it);
   if (it->onRemoved || atEnd(it)) return nullptr;
   return it->current.get();
@@ -186,6 +186,8 @@ TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
 
 TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIterator b) noexcept {
   if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
+  a->holder.use();
+  b->holder.use();
   refresh(a);
   refresh(b);
   return cBool(a->holder.container() == b->holder.container() && a->onRemoved == b->onRemoved &&
@@ -194,9 +196,10 @@ TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIte
 }
 
 TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.container()) return nullptr;
+  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
   return exportCall(__func__, TarnCefSceneIterator{nullptr}, [&] {
-    auto* copy = new TarnCefSceneIteratorData(*it->holder.container());
+    // The copy's level stands on the original's: no wait, also on a thread it was handed to.
+    auto* copy = new TarnCefSceneIteratorData(TarnCef::HandleLockHolder::BesideHeld{}, it->holder);
     copy->position = it->position;
     copy->current = it->current;
     copy->currentName = it->currentName;

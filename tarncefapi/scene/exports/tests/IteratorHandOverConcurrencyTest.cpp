@@ -5,6 +5,7 @@
 
 #include "scene/Scene.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -142,6 +143,79 @@ TEST_F(IteratorHandOver, TheOtherThreadDeletesThenEdits) {
     EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/z"), nullptr);
     EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/c"), nullptr);
     EXPECT_EQ(TarnCef_sceneGetPlugin(scene, "/b"), nullptr);
+  }
+}
+
+// The maker hands its iterator over and ends while the other thread walks: the hold stays with the
+// thread that used it last, so a third thread (which may be given the maker's id) waits to edit
+// until that thread deleted the iterator or ended itself. A copy made on the walking thread takes
+// its level at once.
+TEST_F(IteratorHandOver, TheMakersEndLeavesTheHoldWithTheThreadThatWalks) {
+  struct Case {
+    const char* name;
+    bool walkerDeletes;  // else the walker ends without deleting the iterator
+  };
+  const Case cases[] = {{"the walker deletes the iterator", true},
+                        {"the walker ends without deleting it", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarnCef_sceneClear(scene);
+    const std::vector<TarnCefPlugin*> plugins = {newPlugin("/a", "BRDFDiffuse"),
+                                                 newPlugin("/b", "BRDFDiffuse"),
+                                                 newPlugin("/c", "BRDFDiffuse")};
+    TarnCefSceneIterator it = nullptr;
+    std::promise<void> made;
+    std::promise<void> used;
+    std::promise<void> makerEnded;
+    std::future<void> madeSeen = made.get_future();
+    std::future<void> makerEndedSeen = makerEnded.get_future();
+    std::atomic<bool> edited{false};
+    std::thread editor;
+    std::vector<TarnCefPlugin*> walked;
+    std::vector<TarnCefPlugin*> walkedByCopy;
+    bool heldAfterMakersEnd = false;
+    bool editedDuringWalk = true;
+
+    std::thread maker([&] {
+      it = TarnCef_sceneBegin(scene);
+      std::future<void> usedSeen = used.get_future();
+      made.set_value();
+      usedSeen.wait();
+    });
+    std::thread walker([&] {
+      madeSeen.wait();
+      walked.push_back(TarnCef_sceneIteratorDeref(it));
+      used.set_value();
+      makerEndedSeen.wait();
+      heldAfterMakersEnd = !lockFreeForOthers(scene);
+      editor = std::thread([&] {
+        EXPECT_NE(TarnCef_sceneNewPlugin(scene, "/bb", "BRDFDiffuse", 0), nullptr);
+        edited = true;
+      });
+      OwnedSceneIterator copy(TarnCef_sceneIteratorCopy(it));
+      for (TarnCef_sceneIteratorNext(it); TarnCefPlugin* p = TarnCef_sceneIteratorDeref(it);
+           TarnCef_sceneIteratorNext(it))
+        walked.push_back(p);
+      for (; TarnCefPlugin* p = TarnCef_sceneIteratorDeref(copy.get());
+           TarnCef_sceneIteratorNext(copy.get()))
+        walkedByCopy.push_back(p);
+      editedDuringWalk = edited;
+      copy.reset();
+      if (c.walkerDeletes) TarnCef_sceneIteratorDelete(it);
+    });
+    maker.join();
+    makerEnded.set_value();
+    walker.join();
+    editor.join();
+    if (!c.walkerDeletes) TarnCef_sceneIteratorDelete(it);
+
+    EXPECT_TRUE(heldAfterMakersEnd) << "the maker's end gave back a hold another thread walks";
+    EXPECT_FALSE(editedDuringWalk);
+    EXPECT_EQ(walked, plugins);
+    EXPECT_EQ(walkedByCopy, plugins);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(lockFreeForOthers(scene));
+    EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/bb"), nullptr);
   }
 }
 
