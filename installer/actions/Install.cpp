@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "actions/InstallLogWriter.h"
+#include "actions/PathKey.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/SystemErrorText.h"
@@ -162,6 +163,7 @@ int Wini::install(InstallerUI* ui) {
   char scriptCopy[kPathBuffer] = {};
   char backupPath[kPathBuffer] = {};
   if (getUninstallXmlFile(scriptCopy, sizeof scriptCopy) != 0) scriptCopy[0] = '\0';
+  uninstallScriptKey_ = scriptCopy[0] ? pathKey(scriptCopy) : std::string();
   if (getInstallBackupFile(backupPath, sizeof backupPath) != 0) backupPath[0] = '\0';
   const bool headerWritten = log.record([&](PConsole& sink) {
     sink.logLineUncut("%s", scriptCopy);

@@ -5,11 +5,12 @@
 // fails the installation: a half-expanded path would put it somewhere else); the missing folders
 // are created (a DIR record); the payload entry is read and, with ExpandVarsInFile, expanded whole;
 // an existing file is compared by MD5 with the content about to be written (an identical one is
-// not written again); an existing different file marked BackupExisting is saved into the backup
-// file with the checksum of the content written over it, so that a restore recognises it; the FILE
-// record is written ("OVER" only for a BackupExisting file that was there before: a file the
-// installation brings where there was none goes with the uninstallation, whatever the restore did);
-// the file is written.
+// not written again); an existing different file marked BackupExisting, or the uninstall copy of
+// the script (an earlier installation's, which a run taken back must give back to it), is saved
+// into the backup file with the checksum of the content written over it, so that a restore
+// recognises it; the FILE record is written ("OVER" only for a BackupExisting file that was there
+// before: a file the installation brings where there was none goes with the uninstallation,
+// whatever the restore did); the file is written.
 //
 // The record comes before the change, and names only what the run created or replaced:
 //   - the missing folders are counted and their DIR record written before they are made; folders
@@ -53,6 +54,7 @@
 
 #include "actions/ExpandedContent.h"
 #include "actions/InstallLogWriter.h"
+#include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
 #include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogWriter.h"
@@ -282,12 +284,16 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   // In a folder the copy step made, only a file that a record named before can be there.
   const bool unseen = copyStepFolderMade_ && isPlainName(record.fileName.str()) &&
                       copyStepFolderNames_.insert(record.fileName.str()).second;
+  // The uninstall copy of the script is the earlier installation's until this run commits: it is
+  // saved and replaced like a file marked BackupExisting.
+  const bool backupExisting = record.backupExisting || (!uninstallScriptKey_.empty() &&
+                                                        pathKey(path) == uninstallScriptKey_);
   // A file that may be saved is read once, for the comparison and for its saved copy.
   std::vector<unsigned char> existing;
   const OnDisk disk =
-      unseen ? OnDisk() : compareWithDisk(path, md5, record.backupExisting ? &existing : nullptr);
+      unseen ? OnDisk() : compareWithDisk(path, md5, backupExisting ? &existing : nullptr);
   const bool rewrite = !disk.exists || disk.differs;
-  const bool over = record.backupExisting && disk.exists;
+  const bool over = backupExisting && disk.exists;
   const bool replace = over && disk.differs;
 
   // A new file, or a user's file to replace, waits for its batch.

@@ -59,7 +59,13 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
                           &registered, 0)) {
     return std::string();
   }
-  if (!registered.empty() && wholeLogDigest(logPath) == registered) return std::string();
+  std::string pending;
+  if (!readUninstallValue(product.c_str(), plat::utf16FromUtf8(kPendingLogDigestValueName).c_str(),
+                          &pending, 0)) {
+    pending.clear();
+  }
+  const std::string whole = wholeLogDigest(logPath);
+  if (!whole.empty() && (whole == registered || whole == pending)) return std::string();
   return "ERROR: The action log " + logPath + " is not the one " + product +
          " registered (it was changed or replaced since); nothing was uninstalled and the "
          "product stays installed";
@@ -73,14 +79,10 @@ std::string wholeLogDigest(const std::string& logPath) {
   return readActionLogEnding(file.get()).digest;
 }
 
-bool updateRegisteredLogDigest(const char* product, const std::string& digest) {
-  std::string registered;
-  if (!product || digest.empty() ||
-      !readUninstallValue(product, plat::utf16FromUtf8(kLogDigestValueName).c_str(), &registered,
-                          0)) {
-    return true;
-  }
-  if (registered == digest) return true;
+namespace {
+
+// Sets one digest value of the product's registration: true when written.
+bool setDigestValue(const char* product, const char* valueName, const std::string& digest) {
   const std::string path = std::string(kUninstallKeyPath) + "\\" + product;
   plat::HKEY key = nullptr;
   if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), plat::KEY_WRITE,
@@ -89,9 +91,43 @@ bool updateRegisteredLogDigest(const char* product, const std::string& digest) {
   }
   std::u16string text = plat::utf16FromUtf8(digest);
   text.push_back(u'\0');
-  const unsigned rc = plat::regSetValue(key, plat::utf16FromUtf8(kLogDigestValueName).c_str(),
-                                        plat::REG_SZ, reinterpret_cast<const uint8_t*>(text.data()),
+  const unsigned rc = plat::regSetValue(key, plat::utf16FromUtf8(valueName).c_str(), plat::REG_SZ,
+                                        reinterpret_cast<const uint8_t*>(text.data()),
                                         static_cast<uint32_t>(text.size() * sizeof(char16_t)));
+  plat::regCloseKey(key);
+  return rc == 0;
+}
+
+// The registration's value, or false when it has none.
+bool registeredValue(const char* product, const char* valueName, std::string* value) {
+  return product && readUninstallValue(product, plat::utf16FromUtf8(valueName).c_str(), value, 0);
+}
+
+}  // namespace
+
+bool registerPendingLogDigest(const char* product, const std::string& digest) {
+  std::string registered, pending;
+  if (digest.empty() || !registeredValue(product, kLogDigestValueName, &registered)) return true;
+  if (registeredValue(product, kPendingLogDigestValueName, &pending) && pending == digest) {
+    return true;
+  }
+  return setDigestValue(product, kPendingLogDigestValueName, digest);
+}
+
+bool updateRegisteredLogDigest(const char* product, const std::string& digest) {
+  std::string registered, pending;
+  if (digest.empty() || !registeredValue(product, kLogDigestValueName, &registered)) return true;
+  // The current digest first: until the pending one goes, both vouch for the same log.
+  if (registered != digest && !setDigestValue(product, kLogDigestValueName, digest)) return false;
+  if (!registeredValue(product, kPendingLogDigestValueName, &pending)) return true;
+  const std::string path = std::string(kUninstallKeyPath) + "\\" + product;
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(path).c_str(), plat::KEY_WRITE,
+                       &key) != 0) {
+    return false;
+  }
+  const unsigned rc =
+      plat::regDeleteValue(key, plat::utf16FromUtf8(kPendingLogDigestValueName).c_str());
   plat::regCloseKey(key);
   return rc == 0;
 }

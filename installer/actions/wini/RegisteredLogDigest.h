@@ -4,6 +4,13 @@
 // on its own: anyone can write a log and its digest. The registration is written by the installing
 // account alone, in the same step as the rest of the registration.
 //
+// A record appended to the log after the registration changes the log's digest. So that a stop at
+// any point leaves a log the registration vouches for, the digest the log will have is registered
+// first as pending ("InstallLogDigestPending", beside the current one), then the record and its
+// end record are appended in one write and forced to disk, then the pending digest becomes the
+// current one and the pending value goes. A log is vouched for when its whole digest is the
+// current or the pending one: never one that merely starts with a vouched log.
+//
 // A product registered without the value (before logs were vouched for this way) is uninstalled
 // from its log as before.
 #pragma once
@@ -13,13 +20,20 @@
 
 // The name of the registration's value.
 inline constexpr char kLogDigestValueName[] = "InstallLogDigest";
+// The name of the value that holds the digest of a log being appended to.
+inline constexpr char kPendingLogDigestValueName[] = "InstallLogDigestPending";
 
 // The digest the end record of the whole log at logPath carries: "" when the log cannot be read,
 // is not whole, or carries none.
 std::string wholeLogDigest(const std::string& logPath);
 
-// Writes the digest into an existing registration of the product that keeps one (native view):
-// true when written or when there is nothing to update.
+// Registers the digest the log is about to have as pending, beside the current one, in a
+// registration of the product that keeps a digest (native view): true when written or when there
+// is nothing to register. The log is changed only after this succeeded.
+bool registerPendingLogDigest(const char* product, const std::string& digest);
+
+// Makes the digest the current one of a registration of the product that keeps one (native view)
+// and removes the pending one: true when done or when there is nothing to update.
 bool updateRegisteredLogDigest(const char* product, const std::string& digest);
 
 // Why the log at logPath is not the one the product's registration vouches for ("" when it is, or

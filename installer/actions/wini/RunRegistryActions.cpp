@@ -25,6 +25,7 @@
 #include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWriter.h"
+#include "actions/wini/AppendedLog.h"
 #include "actions/wini/CreateRegistryKeyLevels.h"
 #include "actions/wini/SetRegistryValue.h"
 #include "actions/wini/RegisteredLogDigest.h"
@@ -59,65 +60,35 @@ Entry entryOf(const char* tag) {
 
 void Wini::runRegistryActions(InstallerUI* ui, int element) {
   // Outside the copy step the records are appended to the script's install log file.
-  bool opened = false;
-  // A whole log stays whole: each appended record is followed by an end record again. A log cut
-  // short (or one written before logs had end records) gets none.
-  bool endAfterRecord = false;
-  char logPath[TUtils::kPathBufferSize] = {};
+  AppendedLog appended(actionLogSink);
   if (!installLog && !actionLogSink.isOpen()) {
+    char logPath[TUtils::kPathBufferSize] = {};
+    char product[512] = {};
     if (getInstallLogFile(logPath, sizeof logPath) == 0 && logPath[0]) {
-      {
-        plat::FileHandle existing(TUtils::fopenUtf8(logPath, "rb"));
-        const ActionLogEnding ending =
-            existing ? readActionLogEnding(existing.get()) : ActionLogEnding();
-        endAfterRecord = ending.formatLine && ending.whole;
-      }
-      opened = openActionLogSink(actionLogSink, logPath, 1) == 0;
+      if (getFullName(product, sizeof product) != 0) product[0] = '\0';
+      appended.open(logPath, product);
     }
   }
   // Writes a record and forces it to disk (it may name a value being replaced): false when it did
   // not reach the log (true when there is no log to write to).
-  auto record = [this, endAfterRecord,
-                 &logPath](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
+  auto record = [this, &appended](const std::function<TUtils::ErrorChain(PConsole&)>& write) {
     if (installLog) return installLog->record(write) && installLog->sync();
-    if (!actionLogSink.isOpen()) return true;
-    actionLogSink.clearWriteError();
-    const TUtils::ErrorChain refused = write(actionLogSink);
-    if (!refused.isEmpty()) logDebug("ERROR: %s", refused.toString().text());
-    std::string endDigest;
-    if (refused.isEmpty() && endAfterRecord && actionLogSink.flush() == 0) {
-      // The end record vouches for the whole log, the record just written included.
-      plat::FileHandle written(TUtils::fopenUtf8(logPath, "rb"));
-      endDigest = actionLogDigestOfFile(written.get());
-      writeLogEndRecord(actionLogSink, endDigest);
-    }
-    const bool recorded =
-        refused.isEmpty() && !actionLogSink.hasWriteError() && actionLogSink.flush() == 0;
-    if (recorded && endAfterRecord) {
-      // A registration that vouches for the log vouches for it as it is now.
-      char name[512] = {};
-      if (getFullName(name, sizeof name) == 0 && !updateRegisteredLogDigest(name, endDigest)) {
-        logDebug("ERROR: The registration of \"%s\" could not take the log's new digest", name);
-      }
-    }
+    if (!appended.isOpen()) return true;
+    const bool recorded = appended.append(write);
+    if (!appended.error().empty()) logDebug("ERROR: %s", appended.error().c_str());
     return recorded;
   };
   // Where the log ends now, and taking back the records written after such a point: a change is
   // recorded before it is made, and one that is then not made is not named.
   auto mark = [&]() -> int64_t {
     if (installLog) return installLog->mark();
-    return opened ? plat::fileSize(logPath) : 0;
+    return appended.mark();
   };
   auto takeBack = [&](int64_t at) {
     if (installLog) {
       installLog->cutBack(at);
-    } else if (opened && at >= 0) {
-      actionLogSink.cutAt(at);
-      // The log ends with its earlier end record again, which the registration vouches for anew.
-      char name[512] = {};
-      if (endAfterRecord && actionLogSink.flush() == 0 && getFullName(name, sizeof name) == 0) {
-        updateRegisteredLogDigest(name, wholeLogDigest(logPath));
-      }
+    } else if (!appended.takeBack(at)) {
+      logDebug("ERROR: %s", appended.error().c_str());
     }
   };
   auto expanded = [this](const char* text, int max) {
@@ -210,6 +181,6 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
       ui->addLogLine(expand ? expanded(logText, kLogMax).c_str() : logText, false);
     }
   }
-  if (opened) actionLogSink.close();
+  appended.close();
   if (ui) ui->addLogLine(nullptr, true);
 }

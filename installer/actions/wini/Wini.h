@@ -293,6 +293,10 @@ class Wini : public Installer {
   // looked for.
   bool copyStepFolderMade_ = false;
   std::unordered_set<std::string> copyStepFolderNames_;
+  // pathKey of the uninstall copy of the script ("" when the script names none): an earlier copy
+  // there is saved and replaced like a file marked BackupExisting, so that a run taken back gives
+  // the earlier installation its own script again.
+  std::string uninstallScriptKey_;
   // A file of the copy step made with the next batch (InstallOneFile.cpp): a new file, whose
   // record is written, or a user's file to replace (`over`), whose saved copy is written into the
   // backup file and whose record is written once the batch's saved copies are on disk. The records

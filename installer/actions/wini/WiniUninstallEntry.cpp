@@ -129,6 +129,10 @@ bool Wini::registerUninstallEntry() {
     logDebug("ERROR: Could not write the uninstall registration of \"%s\" (error %u)", name, rc);
     return false;
   }
+  // A pending digest left by an append to an earlier log that was stopped vouches for no log now.
+  if (!digest.empty() && !updateRegisteredLogDigest(name, digest)) {
+    logDebug("WARNING: The registration of \"%s\" keeps an earlier pending log digest", name);
+  }
   return true;
 }
 
