@@ -20,7 +20,9 @@ class FixedText {
   static constexpr int kMaxLength = Size - 1;
 
   FixedText() = default;
-  FixedText(const char* text) { assign(text); }  // NOLINT: records are filled from C texts
+  // NOLINTNEXTLINE: records are filled from C texts; the text is made once, at its cut length
+  FixedText(const char* text)
+      : text_(text ? text : "", text ? static_cast<size_t>(cutLength(text, kMaxLength)) : 0) {}
   template <int Other>
   FixedText(const FixedText<Other>& other) {  // NOLINT: copies between capacities cut
     assign(other.c_str());

@@ -32,6 +32,7 @@ const int kControlKinds[] = {kControlText,         kControlImage,        kContro
                              kControlHtmlEditText, kControlPlainEditText};
 constexpr size_t kControlTagCount = sizeof kControlKinds / sizeof kControlKinds[0];
 enum : size_t { kFieldTag = kControlTagCount, kButtonTag, kTriggerTag, kChildTagCount };
+static_assert(kChildTagCount < 256, "a child's tag place fits a byte");
 static_assert(sizeof kChildTagList / sizeof kChildTagList[0] == kChildTagCount,
               "a place for every child tag");
 const NameIndex kChildTags(kChildTagList);
@@ -187,9 +188,21 @@ size_t childTag(const PXML& script, int element) {
   return tag ? kChildTags.find(tag) : kChildTagCount;
 }
 
-// Whether the element has both an x and a y attribute.
+// Whether the element has both an x and a y attribute (of two pairs with one name the later
+// counts, as PXML::getAttribute finds them), in one pass over its pairs.
 bool isPlaced(const PXML& script, int element) {
-  return script.getAttribute(element, "x") && script.getAttribute(element, "y");
+  const PXMLAttributes* list = script.elementAt(element).attributes;
+  if (!list) return false;
+  const char* x = nullptr;
+  const char* y = nullptr;
+  for (const PXMLAttribute& pair : list->pairs) {
+    const char* name = pair.name;
+    if (name[0] == '\0' || name[1] != '\0') continue;
+    const char letter = TUtils::asciiLower(name[0]);
+    if (letter == 'x') x = pair.value;
+    if (letter == 'y') y = pair.value;
+  }
+  return x && y;
 }
 
 // The element's text with each backslash-and-"n" pair replaced by CR LF.
@@ -214,12 +227,18 @@ void Installer::readDialogElements(DialogSpec& dialog, unsigned lists) {
   // What each list keeps is counted first, so that each gets room for exactly that at once: a
   // dialog's lists hold a handful of records each. The triggers that are not kept are few; room
   // for all of them is room enough.
+  // The tags of the first children are kept for the second pass: a dialog has a handful.
+  constexpr int kKeptTags = 64;
+  unsigned char tags[kKeptTags];
   int fields = 0;
   int controls = 0;
   int buttons = 0;
   int triggers = 0;
+  int child = 0;
   for (int e : children) {
     const size_t tag = childTag(script, e);
+    if (child < kKeptTags) tags[child] = static_cast<unsigned char>(tag);
+    ++child;
     if (tag < kControlTagCount) {
       controls += (lists & kListControls) && isPlaced(script, e) ? 1 : 0;
     } else if (tag == kFieldTag) {
@@ -254,8 +273,10 @@ void Installer::readDialogElements(DialogSpec& dialog, unsigned lists) {
     dialog.triggers.reserve(dialog.triggers.count() + triggers);
   }
 
+  child = 0;
   for (int e : children) {
-    const size_t tag = childTag(script, e);
+    const size_t tag = child < kKeptTags ? tags[child] : childTag(script, e);
+    ++child;
     if (tag < kControlTagCount) {
       if (controls > 0) addControl(dialog, e, kControlKinds[tag]);
     } else if (tag == kFieldTag) {

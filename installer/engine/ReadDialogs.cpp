@@ -2,6 +2,8 @@
 // uninstalling), their task lists and sub-dialogs, and the default line and buttons of a script
 // that declares no buttons. The elements of a dialog are read in ReadDialogElements.cpp.
 
+#include <utility>
+
 #include "engine/DialogScriptReader.h"
 #include "engine/Installer.h"
 
@@ -52,6 +54,26 @@ void addDefaultElements(DialogSpec& dialog) {
   }
 }
 
+// Reads the dialog element's own attributes and hands them, as DialogSpec's constructor takes
+// them, to `make`: the record is made once, where `make` puts it.
+template <typename Make>
+DialogSpec& makeDialogSpec(const PXML& script, const ColourTheme& theme, int e, Make make) {
+  const AttributeValues a(script, e, kDialogAttributes);
+  return make(tagOf(script, e), e, intValue(a[dialog::kW], DialogSpec::kDefaultWidth),
+              intValue(a[dialog::kH], DialogSpec::kDefaultHeight),
+              theme.colourFromText(a[dialog::kBkgColour]),
+              theme.colourFromText(a[dialog::kFgColour]),
+              wordFlags(a[dialog::kSpecial], kSpecialWords), a[dialog::kCondition]);
+}
+
+// Makes the dialog element's record at the end of the list, in its slot.
+DialogSpec& appendDialogSpec(PArray<DialogSpec>& list, const PXML& script, const ColourTheme& theme,
+                             int e) {
+  return makeDialogSpec(script, theme, e, [&list](auto&&... fields) -> DialogSpec& {
+    return list.emplace(std::forward<decltype(fields)>(fields)...);
+  });
+}
+
 void readRetain(const PXML& script, int element, DialogSpec& dialog) {
   dialog.retain.assign(script.getAttribute(element, "Retain"), ';');
 }
@@ -70,7 +92,7 @@ int Installer::readDialogs(bool uninstall) {
   for (int element : elements) {
     if (error != 0) break;
     // The record is made in its place in the list and filled there.
-    DialogSpec& dialog = dialogs.emplace(readDialogSpec(element));
+    DialogSpec& dialog = appendDialogSpec(dialogs, script, colourTheme, element);
     readRetain(script, element, dialog);
     readDialogElements(dialog, kListAll);
     buttonTotal += dialog.buttons.count();
@@ -89,13 +111,12 @@ int Installer::readDialogs(bool uninstall) {
 
 DialogSpec Installer::readDialogSpec(int elementIndex) {
   if (elementIndex < 0 || elementIndex >= script.elementCount()) return DialogSpec();
-  const int e = elementIndex;
-  const AttributeValues a(script, e, kDialogAttributes);
-  return DialogSpec(tagOf(script, e), e, intValue(a[dialog::kW], DialogSpec::kDefaultWidth),
-                    intValue(a[dialog::kH], DialogSpec::kDefaultHeight),
-                    colourTheme.colourFromText(a[dialog::kBkgColour]),
-                    colourTheme.colourFromText(a[dialog::kFgColour]),
-                    wordFlags(a[dialog::kSpecial], kSpecialWords), a[dialog::kCondition]);
+  DialogSpec spec;
+  makeDialogSpec(script, colourTheme, elementIndex, [&spec](auto&&... fields) -> DialogSpec& {
+    spec = DialogSpec(std::forward<decltype(fields)>(fields)...);
+    return spec;
+  });
+  return spec;
 }
 
 int Installer::readTaskList(DialogSpec& dialog) {
@@ -143,7 +164,7 @@ int Installer::readSubDialogs(DialogSpec& dialog) {
       }
     }
     if (element < 0) continue;
-    DialogSpec& sub = dialog.subDialogs.emplace(readDialogSpec(element));
+    DialogSpec& sub = appendDialogSpec(dialog.subDialogs, script, colourTheme, element);
     sub.taskIndex = taskIndex;
     readRetain(script, element, sub);
     readDialogElements(sub, kListAll);

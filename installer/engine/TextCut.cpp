@@ -32,8 +32,7 @@ int cutLength(const char* text, int length, int maxBytes) {
 int cutLength(const char* text, int maxBytes) {
   if (!text || maxBytes <= 0) return 0;
   // Only maxBytes + 4 bytes can matter: the kept part and the rest of a sequence crossing the cut.
-  int length = 0;
-  while (length < maxBytes + 4 && text[length] != '\0') ++length;
+  const int length = static_cast<int>(::strnlen(text, static_cast<size_t>(maxBytes) + 4));
   return cutLength(text, length, maxBytes);
 }
 

@@ -130,7 +130,8 @@ class PXML {
  protected:
   // Reads the name and the attributes of a trimmed tag content, which the document's store holds,
   // into the element, terminating and decoding them in place: 0, or -1 when a malformed attribute
-  // dropped itself and the rest of the tag.
+  // dropped itself and the rest of the tag. The tag's closing '>' follows the content (after the
+  // blanks trimmed off), and no '>' is within it: the scans stop there.
   int parseTag(PXMLElement& element, char* content, int length);
 
  private:
@@ -147,11 +148,11 @@ class PXML {
   int appendElement(const char* name, int nameLength, int parent);
   // An empty attribute list in the document's store.
   PXMLAttributes* newAttributes();
-  // Parses a text that the document's store holds, writing the terminators of names, values and
-  // texts into it and decoding them in place.
-  void parseInPlace(char* text);
+  // Parses a text of `length` bytes, NUL-terminated, that the document's store holds, writing the
+  // terminators of names, values and texts into it and decoding them in place.
+  void parseInPlace(char* text, size_t length);
   // Gives the element array and the child chains room for the elements a text opens.
-  void reserveFor(const char* text);
+  void reserveFor(const char* text, size_t length);
   int walkFrom(int root, int current, void* user, PList<int>* visited);
   // Adds the element just appended at `index`, already named, to the end of its parent's children.
   void linkChild(int index);

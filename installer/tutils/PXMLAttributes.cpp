@@ -1,6 +1,7 @@
 #include "tutils/PXMLAttributes.h"
 
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "tutils/AsciiChars.h"
@@ -25,6 +26,24 @@ PXMLAttributes::PXMLAttributes(const PXMLAttributes& other, PXMLStringPool& stor
   for (const PXMLAttribute& a : other.pairs) append(a.name, a.value);
 }
 
+PXMLAttributes* PXMLAttributes::make(PXMLStringPool& store, int room) {
+  if (room < 0) room = 0;
+  // The pairs follow the list, at the alignment they need.
+  constexpr size_t kListBytes = (sizeof(PXMLAttributes) + alignof(PXMLAttribute) - 1) /
+                                alignof(PXMLAttribute) * alignof(PXMLAttribute);
+  constexpr size_t kAlignment = alignof(PXMLAttributes) > alignof(PXMLAttribute)
+                                    ? alignof(PXMLAttributes)
+                                    : alignof(PXMLAttribute);
+  char* bytes = static_cast<char*>(
+      store.allocate(kListBytes + sizeof(PXMLAttribute) * static_cast<size_t>(room), kAlignment));
+  auto* list = new (bytes) PXMLAttributes(store);
+  if (room > 0) {
+    list->pairs.data_ = reinterpret_cast<PXMLAttribute*>(bytes + kListBytes);
+    list->pairs.capacity_ = room;
+  }
+  return list;
+}
+
 void PXMLAttributes::reserve(int n) {
   if (n <= pairs.capacity_) return;
   auto* fresh = static_cast<PXMLAttribute*>(
@@ -33,13 +52,6 @@ void PXMLAttributes::reserve(int n) {
     std::memcpy(fresh, pairs.data_, sizeof(PXMLAttribute) * static_cast<size_t>(pairs.count_));
   pairs.data_ = fresh;
   pairs.capacity_ = n;
-}
-
-void PXMLAttributes::appendStored(const char* name, const char* value) {
-  if (pairs.count_ == pairs.capacity_) reserve(pairs.capacity_ < 2 ? 4 : pairs.capacity_ * 2);
-  PXMLAttribute& a = pairs.data_[pairs.count_++];
-  a.name = name;
-  a.value = value;
 }
 
 void PXMLAttributes::append(const char* name, const char* value) {

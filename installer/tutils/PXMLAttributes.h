@@ -34,6 +34,9 @@ class PXMLPairs {
 struct PXMLAttributes {
   // An empty list whose pairs and bytes go to `pool`.
   explicit PXMLAttributes(PXMLStringPool& pool) : pool(&pool) {}
+  // An empty list in `pool` with room for `room` pairs, list and room taken in one piece of the
+  // store.
+  static PXMLAttributes* make(PXMLStringPool& pool, int room);
   // A list in `pool` holding copies of every pair of `other`.
   PXMLAttributes(const PXMLAttributes& other, PXMLStringPool& pool);
   PXMLAttributes(const PXMLAttributes&) = delete;
@@ -45,7 +48,12 @@ struct PXMLAttributes {
   void append(const char* name, const char* value);
   void appendBytes(const char* name, int nameLength, const char* value, int valueLength);
   // Appends a pair whose name and value already live in the store.
-  void appendStored(const char* name, const char* value);
+  void appendStored(const char* name, const char* value) {
+    if (pairs.count_ == pairs.capacity_) reserve(pairs.capacity_ < 2 ? 4 : pairs.capacity_ * 2);
+    PXMLAttribute& a = pairs.data_[pairs.count_++];
+    a.name = name;
+    a.value = value;
+  }
   // The last pair whose name equals `name` ignoring ASCII case, or null.
   PXMLAttribute* find(const char* name);
   const PXMLAttribute* find(const char* name) const;

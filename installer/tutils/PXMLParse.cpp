@@ -1,5 +1,6 @@
 // Reading XML: loading files and streams, the one-pass parser, tags and entities.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "tutils/PFileStream.h"
@@ -66,7 +67,7 @@ int PXML::loadStream(PStream* stream) {
     return -3;
   }
   text[static_cast<size_t>(size)] = '\0';
-  parseInPlace(text);
+  parseInPlace(text, static_cast<size_t>(size));
   stream->close();
   return 0;
 }
@@ -107,31 +108,70 @@ int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
 
 namespace {
 
-// One name="value" pair of a tag: the name and the value's raw bytes between its quotes.
+// One name="value" pair of a tag, both in the document's store (left unset until read).
 struct TagPair {
-  char* name;
-  int nameLength;
-  char* value;
-  int valueLength;
+  const char* name;
+  const char* value;
 };
 
-// Reads the pair that starts at or after p (blanks and slashes passed over): 1 with the pair and p
-// past its closing quote, 0 at the end of the tag, -1 for a malformed pair.
+// The classes of the bytes a tag's scans stop at.
+enum : unsigned char {
+  kBlank = 1,      // ' ', '\t', '\n', '\r'
+  kNameEnd = 2,    // a blank, '=' or the tag's '>'
+  kQuoteStop = 4,  // '"', '\'' or the tag's '>'
+  kValueStop = 8,  // '&' or the tag's '>' (the quote is looked for apart)
+};
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) of[c] |= kBlank | kNameEnd;
+    of[static_cast<unsigned char>('=')] |= kNameEnd;
+    of[static_cast<unsigned char>('"')] |= kQuoteStop;
+    of[static_cast<unsigned char>('\'')] |= kQuoteStop;
+    of[static_cast<unsigned char>('&')] |= kValueStop;
+    of[static_cast<unsigned char>('>')] |= kNameEnd | kQuoteStop | kValueStop;
+  }
+  bool is(char c, unsigned char cls) const {
+    return (of[static_cast<unsigned char>(c)] & cls) != 0;
+  }
+};
+const ByteClasses kBytes;
+
+// Reads the pair that starts at or after p (blanks and slashes passed over): 1 with the pair's
+// name and value terminated and decoded where they lie and p past the value's closing quote, 0 at
+// the end of the tag, -1 for a malformed pair. A name ends at a blank or "=", a value at its
+// closing quote: both terminators land behind what the next pair is read from. The tag's '>' at
+// or after `end` ends every scan that finds nothing before it.
 int nextTagPair(char*& p, char* end, TagPair& pair) {
-  while (p < end && (isBlank(*p) || *p == '/')) ++p;
+  while (p < end && (kBytes.is(*p, kBlank) || *p == '/')) ++p;
   if (p >= end) return 0;
-  pair.name = p;
-  while (p < end && !isBlank(*p) && *p != '=') ++p;
+  char* name = p;
+  while (!kBytes.is(*p, kNameEnd)) ++p;
   if (p >= end) return -1;  // a trailing name without a value
-  pair.nameLength = static_cast<int>(p - pair.name);
-  while (p < end && *p != '"' && *p != '\'') ++p;
+  char* nameEnd = p;
+  while (!kBytes.is(*p, kQuoteStop)) ++p;
   if (p >= end) return -1;
   const char quote = *p++;
-  pair.value = p;
-  p = static_cast<char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
-  if (!p) return -1;
-  pair.valueLength = static_cast<int>(p - pair.value);
+  char* value = p;
+  bool entity = false;  // values seldom hold one: the others are only terminated
+  for (;;) {
+    while (*p != quote && !kBytes.is(*p, kValueStop)) ++p;
+    if (*p != '&') break;
+    entity = true;
+    ++p;
+  }
+  if (*p != quote) return -1;  // the tag ended first
+  *nameEnd = '\0';
+  const int valueLength = static_cast<int>(p - value);
+  if (entity) {
+    PXML::decodeEntities(value, valueLength, value, valueLength + 1);
+  } else {
+    *p = '\0';
+  }
   ++p;  // past the closing quote
+  pair.name = name;
+  pair.value = value;
   return 1;
 }
 
@@ -141,11 +181,8 @@ int PXML::parseTag(PXMLElement& element, char* content, int length) {
   char* end = content + length;
   char* nameEnd = content;
   while (nameEnd < end && !isBlank(*nameEnd) && *nameEnd != '/') ++nameEnd;
-  if (!element.attributes) element.attributes = newAttributes();
-  PXMLAttributes& list = *element.attributes;
-  // The pairs are gathered a batch at a time, so that the list gets a batch's room at once. Each
-  // is terminated and decoded where it lies: a name ends at a blank or "=", a value at its closing
-  // quote, both behind what the next pair is read from.
+  // The pairs are gathered a batch at a time, so that the list is made (or grown) with a batch's
+  // room at once, in one piece of the store with its first pairs.
   constexpr int kBatch = 16;
   TagPair batch[kBatch];
   int gathered = 0;
@@ -154,14 +191,14 @@ int PXML::parseTag(PXMLElement& element, char* content, int length) {
   for (;;) {
     read = nextTagPair(p, end, batch[gathered]);
     if (read == 1) ++gathered;
-    if (gathered == kBatch || (read != 1 && gathered > 0)) {
-      list.reserve(list.count() + gathered);
-      for (int i = 0; i < gathered; ++i) {
-        TagPair& pair = batch[i];
-        pair.name[pair.nameLength] = '\0';
-        decodeEntities(pair.value, pair.valueLength, pair.value, pair.valueLength + 1);
-        list.appendStored(pair.name, pair.value);
+    if (gathered == kBatch || read != 1) {
+      if (!element.attributes) {
+        element.attributes = PXMLAttributes::make(pool_, gathered);
+      } else {
+        element.attributes->reserve(element.attributes->count() + gathered);
       }
+      for (int i = 0; i < gathered; ++i)
+        element.attributes->appendStored(batch[i].name, batch[i].value);
       gathered = 0;
     }
     if (read != 1) break;
@@ -173,15 +210,24 @@ int PXML::parseTag(PXMLElement& element, char* content, int length) {
   return read;
 }
 
-void PXML::reserveFor(const char* text) {
-  // Every element starts with a '<' that no '/' follows; comments and the like are few.
-  int openings = 0;
-  for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<')) {
-    if (p[1] != '/') ++openings;
+void PXML::reserveFor(const char* text, size_t length) {
+  // Every element starts with a '<' that no '/' follows; comments and the like are few. Counted
+  // without a branch, in runs of at most 255 bytes that a byte-wide count takes whole, so that the
+  // count goes many bytes at a time.
+  size_t openings = 0;
+  for (size_t i = 0; i + 1 < length;) {
+    const size_t run = std::min<size_t>(length - 1 - i, 255);
+    const char* at = text + i;
+    unsigned char n = 0;
+    for (size_t j = 0; j < run; ++j)
+      n = static_cast<unsigned char>(n + ((at[j] == '<') & (at[j + 1] != '/')));
+    openings += n;
+    i += run;
   }
-  const int total = elements_.count() + openings;
-  elements_.reserve(total);
-  links_.reserve(static_cast<size_t>(total));
+  const size_t total = static_cast<size_t>(elements_.count()) + openings;
+  const size_t room = total > static_cast<size_t>(INT_MAX) ? static_cast<size_t>(INT_MAX) : total;
+  elements_.reserve(static_cast<int>(room));
+  links_.reserve(room);
 }
 
 int PXML::parse(const char* text) {
@@ -190,13 +236,13 @@ int PXML::parse(const char* text) {
   const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(pool_.allocate(length + 1));
   std::memcpy(copy, text, length + 1);
-  parseInPlace(copy);
+  parseInPlace(copy, length);
   return 0;
 }
 
-void PXML::parseInPlace(char* text) {
+void PXML::parseInPlace(char* text, size_t length) {
   complete_ = false;
-  reserveFor(text);
+  reserveFor(text, length);
   int current = -1;
   int last = -1;
   char* p = text;

@@ -41,7 +41,7 @@ void* PXMLStringPool::allocate(size_t bytes, size_t alignment) {
   if (bytes == 0) bytes = 1;
   if (cursor_) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(cursor_);
-    const size_t pad = (alignment - at % alignment) % alignment;
+    const size_t pad = (0 - at) & (alignment - 1);  // alignment is a power of two
     if (pad <= static_cast<size_t>(limit_ - cursor_) &&
         bytes <= static_cast<size_t>(limit_ - cursor_) - pad) {
       char* out = cursor_ + pad;

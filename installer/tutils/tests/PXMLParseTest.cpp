@@ -123,6 +123,26 @@ TEST(TUtilsXmlParseAttributes, PairsDuplicatesAndCaseOfNames) {
   EXPECT_EQ(PXML::attributeValue(nullptr, "name"), nullptr);
 }
 
+TEST(TUtilsXmlParseAttributes, ValuesAreDecodedWhereTheyHoldAnAmpersandAndOnlyTerminatedElse) {
+  PXML x;
+  x.parse(
+      "<a v1='say \"hi\"' v2=\"a & b\" v3=\"&lt;&gt;\" v4=\"&\" v5='x&apos;' v6=\"plain\">t</a>");
+  ASSERT_EQ(x.elementCount(), 1);
+  const struct {
+    const char* name;
+    const char* value;
+  } expected[] = {{"v1", "say \"hi\""}, {"v2", "a & b"}, {"v3", "<>"},
+                  {"v4", "&"},          {"v5", "x'"},    {"v6", "plain"}};
+  const PXMLAttributes* list = x.elementAt(0).attributes;
+  ASSERT_EQ(list->count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(list->pairs.at(i).name, expected[i].name);
+    EXPECT_STREQ(list->pairs.at(i).value, expected[i].value) << expected[i].name;
+  }
+  EXPECT_EQ(textOf(x, 0), "t");
+  EXPECT_STREQ(x.elementAt(0).name, "a");
+}
+
 TEST(TUtilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
   struct Case {
     const char* xml;
