@@ -7,7 +7,9 @@
 //   - installing it again over itself (every installed file saved into the backup file first)
 //     beside the first installation;
 //   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
-//     made;
+//     made, once tar's files are on disk (`sync -f`, untimed: the installation syncs its files
+//     before it registers the product, and a file still in the page cache has no disk blocks for
+//     `rm` to free, which on a disk that discards freed blocks is most of a delete's cost);
 //   - installing a new version of a product of 20, 200 and 2 000 files (BackupExisting, each file
 //     of other bytes) over the earlier version, every installed file saved into the backup file
 //     before it is replaced, beside the first installation of the earlier version in the same
@@ -384,8 +386,10 @@ void registerProgramRuns() {
               if (!makeFolder(target)) return false;
               const ChildRun extract =
                   runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+              // The files rm deletes are on disk, as the installation's are (untimed).
+              const ChildRun sync = runChild({"sync", "-f", target}, ChildOutput::kNone);
               const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
-              if (extract.status != 0 || remove.status != 0) return false;
+              if (extract.status != 0 || sync.status != 0 || remove.status != 0) return false;
               keepPeak("tar/" + size, extract.peakKb);
               keepPeak("rm/" + size, remove.peakKb);
               if (timed) {
@@ -679,7 +683,8 @@ int main(int argc, char** argv) {
     printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
                "reinstall" + m, "install" + m, "the first installation", kFileCounts);
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",
-               "uninstall" + m, "rm" + m, "rm -r of the folder tar made", kFileCounts);
+               "uninstall" + m, "rm" + m, "rm -r of the folder tar made, its files synced first",
+               kFileCounts);
   }
   printTable(
       "installer -gui=0 -auto of a new version over the earlier one, every file of other bytes and "

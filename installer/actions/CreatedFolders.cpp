@@ -48,3 +48,15 @@ std::string CreatedFolders::linkOnTheWay(const std::string& path) const {
   });
   return link;
 }
+
+int CreatedFolders::levelsToHold(const std::string& folder) const {
+  int levels = 0;
+  if (keys_.empty()) return levels;
+  int level = 0;
+  walkUp(folder, [&](const std::string& path) {
+    ++level;
+    if (isCreated(path)) levels = level;
+    return true;
+  });
+  return levels;
+}

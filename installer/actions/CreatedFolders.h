@@ -19,6 +19,10 @@ class CreatedFolders {
   // Of the path itself and the folders that hold it, the first created folder that is now a link
   // ("" when there is none): a delete of the path would reach through it.
   std::string linkOnTheWay(const std::string& path) const;
+  // The number of names, from the folder's own up to the outermost created folder that holds it
+  // (or is it), that must not be links for a delete inside it to stay within the installation's
+  // folders (0 when no created folder holds it).
+  int levelsToHold(const std::string& folder) const;
 
  private:
   std::unordered_set<std::string> keys_;

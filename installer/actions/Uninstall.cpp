@@ -79,6 +79,7 @@
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
+#include "plat/HeldFolder.h"
 #include "plat/MadeTime.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
@@ -249,12 +250,33 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   bool environmentChanged = false;
   int total = 0;
   int done = 0;
-  // Deletes a file the log names, with its line for the front end.
+  // The folder of the files being deleted, held open: the files of one folder (the log names them
+  // together) are deleted through it, its created levels opened without following a link.
+  plat::HeldFolder held;
+  std::string heldRefused;  // a folder that could not be held: its files take the way below
+  auto deleteInHeldFolder = [&](const std::string& file) {
+    const size_t sep = file.find_last_of("\\/");
+    if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) return false;
+    const std::string folder = file.substr(0, sep);
+    if (!held.isOpen() || held.path() != folder) {
+      if (folder == heldRefused) return false;
+      if (!held.open(folder, created.levelsToHold(folder))) {
+        heldRefused = folder;
+        return false;
+      }
+    }
+    return held.removeFile(std::string_view(file).substr(sep + 1));
+  };
+  // Deletes a file the log names, with its line for the front end. What cannot be deleted through
+  // its held folder (a link on the way, a file that is not there, a read-only or busy file) takes
+  // the way by its path, which tells why.
   auto deleteLoggedFile = [&](const std::string& file, bool flush) {
     if (ui) ui->pumpEventsNow();
     std::string text;
-    const std::string link = created.linkOnTheWay(file);
-    if (!link.empty()) {
+    std::string link;
+    if (deleteInHeldFolder(file)) {
+      text = "Delete " + file;
+    } else if (!(link = created.linkOnTheWay(file)).empty()) {
       // The file's folder is gone; what the link points to is not the installation's.
       text = "Missing " + file + " (" + link + " is a link)";
     } else if (TUtils::deleteFile(file.c_str()) == 0) {

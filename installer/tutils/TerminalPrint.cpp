@@ -1,5 +1,6 @@
 #include "tutils/TerminalPrint.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -42,11 +43,26 @@ int positiveNumber(const std::string& text) {
   return value;
 }
 
+// Whether each stream is a terminal: unknown (-1), no (0) or yes (1).
+std::atomic<int> g_outputIsTerminal{-1};
+std::atomic<int> g_errorIsTerminal{-1};
+
+bool isTerminal(ConsoleStream stream) {
+  const bool error = stream == ConsoleStream::kError;
+  std::atomic<int>& known = error ? g_errorIsTerminal : g_outputIsTerminal;
+  int value = known.load(std::memory_order_relaxed);
+  if (value < 0) {
+    value = (error ? plat::stderrIsTerminal() : plat::stdoutIsTerminal()) ? 1 : 0;
+    known.store(value, std::memory_order_relaxed);
+  }
+  return value == 1;
+}
+
 }  // namespace
 
 int terminalLineColumns(ConsoleStream stream) {
   const bool error = stream == ConsoleStream::kError;
-  if (!(error ? plat::stderrIsTerminal() : plat::stdoutIsTerminal())) return 0;
+  if (!isTerminal(stream)) return 0;
   int columns = 0;
   const bool sized =
       error ? plat::stderrTerminalSize(&columns, nullptr) : plat::terminalSize(&columns, nullptr);
@@ -93,6 +109,11 @@ void printfLaidOut(const char* format, ...) {
   std::vsnprintf(large.data(), large.size(), format, again);
   va_end(again);
   printLaidOut(std::string_view(large.data(), static_cast<size_t>(n)));
+}
+
+void terminalStreamsChanged() {
+  g_outputIsTerminal.store(-1, std::memory_order_relaxed);
+  g_errorIsTerminal.store(-1, std::memory_order_relaxed);
 }
 
 void terminalLineEnded() {

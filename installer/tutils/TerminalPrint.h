@@ -32,4 +32,10 @@ void printfLaidOut(const char* format, ...) TUTILS_PRINTF_FORMAT(1, 2);
 // ended an answer.
 void terminalLineEnded();
 
+// Whether each stream is a terminal is looked up once (a print of thousands of lines, one for each
+// file an uninstallation deletes, would otherwise ask the kernel for every line); the size of a
+// terminal is read at every print, so that a resized window is followed. A program that points a
+// stream elsewhere after its first print (a test's pseudo-terminal or file) calls this.
+void terminalStreamsChanged();
+
 }  // namespace TUtils

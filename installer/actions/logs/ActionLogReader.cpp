@@ -70,6 +70,8 @@ ActionLogEnding readActionLogEnding(FILE* file) {
   std::string endDigest;
   ActionLogDigest digest;
   std::string linesDigest;
+  const std::string endWord = actionLogWord(kWordLogEnd);
+  const std::string endWordTab = endWord + "\t";
   for (; readWholeLine(file, &line); ++lines) {
     // readWholeLine keeps no LF: a line ended by one is followed by more bytes or by the end of a
     // file whose last byte is that LF.
@@ -77,10 +79,9 @@ ActionLogEnding readActionLogEnding(FILE* file) {
     if (lines == kFormatLineIndex) {
       ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
     }
-    const std::string endWord = actionLogWord(kWordLogEnd);
     lastIsEnd = line == endWord;
     endDigest.clear();
-    if (line.compare(0, endWord.size() + 1, endWord + "\t") == 0) {
+    if (line.compare(0, endWordTab.size(), endWordTab) == 0) {
       endDigest = line.substr(endWord.size() + 1);
       linesDigest = digest.hex();
     }

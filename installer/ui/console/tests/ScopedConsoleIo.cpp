@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/ConsoleInput.h"
+#include "tutils/TerminalPrint.h"
 
 ScopedConsoleIo::ScopedConsoleIo(const std::string& input, Input mode)
     : folder_("console-io"), outPath_(folder_.file("stdout.txt")) {
@@ -27,6 +28,7 @@ ScopedConsoleIo::ScopedConsoleIo(const std::string& input, Input mode)
   savedOut_ = ::dup(STDOUT_FILENO);
   const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ::dup2(out, STDOUT_FILENO);
+  TUtils::terminalStreamsChanged();
   ::close(out);
 }
 
@@ -35,6 +37,7 @@ ScopedConsoleIo::~ScopedConsoleIo() {
   endInput();
   if (savedOut_ >= 0) {
     ::dup2(savedOut_, STDOUT_FILENO);
+    TUtils::terminalStreamsChanged();
     ::close(savedOut_);
     // The test framework reports failures on standard output too: show what was caught.
     if (::testing::Test::HasFailure()) {

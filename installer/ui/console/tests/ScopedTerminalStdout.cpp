@@ -18,6 +18,7 @@ ScopedTerminalStdout::ScopedTerminalStdout(int columns, int rows) {
   ::fcntl(master_, F_SETFL, O_NONBLOCK);
   saved_ = ::dup(STDOUT_FILENO);
   ::dup2(slave_, STDOUT_FILENO);
+  TUtils::terminalStreamsChanged();
   // A new terminal: its cursor starts a line.
   TUtils::terminalLineEnded();
 }
@@ -26,6 +27,7 @@ ScopedTerminalStdout::~ScopedTerminalStdout() {
   std::fflush(stdout);
   if (saved_ >= 0) {
     ::dup2(saved_, STDOUT_FILENO);
+    TUtils::terminalStreamsChanged();
     ::close(saved_);
   }
   if (slave_ >= 0) ::close(slave_);
