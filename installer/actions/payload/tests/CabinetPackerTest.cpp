@@ -95,14 +95,14 @@ void expectSameEntries(const std::vector<Listed>& raw, const PayloadEntries& pac
 
 // The block filled in stripes of `stripe` bytes, given to the packer in the order of `order`
 // (indexes of the stripes; those left out land at the end, in order).
-struct Run {
+struct Packed {
   Bytes block;
   PayloadEntries entries;
   int64_t packedSize = 0;
   int result = 1;
 };
 
-void runPacker(const Bytes& cabinet, size_t stripe, const std::vector<size_t>& order, Run* run) {
+void runPacker(const Bytes& cabinet, size_t stripe, const std::vector<size_t>& order, Packed* run) {
   run->block.assign(cabinet.size(), 0xEE);
   CabinetPacker packer(run->block.data(), 0, static_cast<int64_t>(cabinet.size()), &run->entries);
   const size_t stripes = (cabinet.size() + stripe - 1) / stripe;
@@ -140,7 +140,7 @@ TEST(ActionsCabinetPacker, PackedEntriesReadAsTheCabinetWhateverTheStripesOrder)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Run run;
+    Packed run;
     runPacker(cabinet, c.stripe, c.order, &run);
     ASSERT_EQ(run.result, 0);
     expectSameEntries(raw, run.entries, run.block.data(), run.packedSize);
@@ -154,7 +154,7 @@ TEST(ActionsCabinetPacker, UnitsGivenBackOnTheWayCostNoEntryItsBytes) {
   // Some 24 MiB of cabinet in 256 KiB stripes: many 2 MiB units go back while packing.
   const std::vector<Entry> entries = sampleEntries(6000, 4000);
   const Bytes cabinet = cabinetOf(entries);
-  Run run;
+  Packed run;
   runPacker(cabinet, 256 << 10, {}, &run);
   ASSERT_EQ(run.result, 0);
   expectSameEntries(rawListing(cabinet), run.entries, run.block.data(), run.packedSize);
@@ -189,7 +189,7 @@ TEST(ActionsCabinetPacker, TheWalkStopsWithTheListingsCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Run run;
+    Packed run;
     runPacker(*c.cabinet, 150, {}, &run);
     EXPECT_EQ(run.result, c.result);
     EXPECT_EQ(run.entries.count(), c.listed);
