@@ -7,6 +7,7 @@
 // of this run, or the roll-back of a stopped one, replays them alone and then copies the earlier
 // log and backup file back from the copies set aside here (journal entries "ASIDE").
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/PathKey.h"
@@ -36,10 +37,12 @@ bool writeLines(const std::string& path, const std::vector<std::string>& head,
     for (const std::string& line : *lines) text.append(line).append("\r\n");
   }
   if (whole) {
-    std::vector<std::string> lines = head;
-    lines.insert(lines.end(), records.begin(), records.end());
-    text.append(actionLogWord(kWordLogEnd)).append("\t").append(actionLogDigestOfLines(lines));
-    text.append("\r\n");
+    // The digest of both parts' lines, read where they lie.
+    ActionLogDigest digest;
+    for (const std::vector<std::string>* lines : {&head, &records}) {
+      for (const std::string& line : *lines) digest.addLine(line);
+    }
+    text.append(actionLogWord(kWordLogEnd)).append("\t").append(digest.hex()).append("\r\n");
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   return file.close() && written;
@@ -94,7 +97,8 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   // The earlier log and backup file come back if this run is reverted or rolled back.
   if (!setAsideLogAndBackup(logPath, logPath)) return -1;
 
-  const ActionLogMergeResult merged = mergeActionLogRecords(earlierRecords, records);
+  const ActionLogMergeResult merged =
+      mergeActionLogRecords(std::move(earlierRecords), std::move(records));
   char logOut[kPathBuffer] = {};
   char backupOut[kPathBuffer] = {};
   if (getTempFileName(logOut, sizeof logOut) != 0 ||

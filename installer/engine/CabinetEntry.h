@@ -31,13 +31,22 @@ struct CabinetFileHeader {
 // An entry of the cabinet: its header's bytes, where the cabinet holds them. The name and the
 // alias end at their first NUL and hold at most one byte less than their fields (the last byte of
 // a field counts as its NUL). The cabinet must stay while the entry is read.
+//
+// A packed header (the loader's in-memory form) keeps the header's first kNameAt bytes as they
+// are, then the name and the alias, each with one NUL: no fixed fields of hundreds of bytes per
+// file. Its entry reads the same fields.
 class CabinetEntry {
  public:
-  CabinetEntry(const unsigned char* header, int headerOffset)
-      : header_(header), headerOffset_(headerOffset) {}
+  CabinetEntry(const unsigned char* header, int headerOffset, bool packed = false)
+      : header_(header), headerOffset_(headerOffset), packed_(packed) {}
 
   // Offset of the header from the start of the cabinet buffer.
   int headerOffset() const { return headerOffset_; }
+  // Bytes of the header: the file's stored bytes follow it.
+  int headerSize() const {
+    if (!packed_) return CabinetFileHeader::kSize;
+    return aliasAt() + static_cast<int>(alias().size()) + 1;
+  }
   uint32_t size() const { return le32(CabinetFileHeader::kSizeAt); }
   uint32_t storedSize() const { return le32(CabinetFileHeader::kStoredSizeAt); }
   // The 16 bytes of the content's MD5 digest.
@@ -45,11 +54,9 @@ class CabinetEntry {
   std::string_view name() const {
     return text(CabinetFileHeader::kNameAt, sizeof CabinetFileHeader().name);
   }
-  std::string_view alias() const {
-    return text(CabinetFileHeader::kAliasAt, sizeof CabinetFileHeader().alias);
-  }
+  std::string_view alias() const { return text(aliasAt(), sizeof CabinetFileHeader().alias); }
   // Where the alias's bytes begin (for fetching them ahead).
-  const unsigned char* aliasBytes() const { return header_ + CabinetFileHeader::kAliasAt; }
+  const unsigned char* aliasBytes() const { return header_ + aliasAt(); }
   // Every field of the header, copied.
   CabinetFileHeader header() const;
 
@@ -59,6 +66,10 @@ class CabinetEntry {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
+  int aliasAt() const {
+    return packed_ ? CabinetFileHeader::kNameAt + static_cast<int>(name().size()) + 1
+                   : CabinetFileHeader::kAliasAt;
+  }
   std::string_view text(int at, size_t field) const {
     const char* p = reinterpret_cast<const char*>(header_ + at);
     return std::string_view(p, strnlen(p, field - 1));
@@ -66,6 +77,7 @@ class CabinetEntry {
 
   const unsigned char* header_;
   int headerOffset_;
+  bool packed_;
 };
 
 inline CabinetFileHeader CabinetEntry::header() const {

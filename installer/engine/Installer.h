@@ -645,9 +645,6 @@ class Installer : public InstallExchangeInfo {
   void indexVariables() const;
   // Makes room for `extra` more records at once (the index keeps up with the move).
   void reserveVariables(int extra);
-  // Lists the entries of the cabinet buffer of `size` bytes, whose first header lies at p: 0 when
-  // the walk reaches the end header inside the buffer, else kPayloadNoEnd or kPayloadBadTag.
-  int listCabinetEntries(const unsigned char* cabinet, int64_t p, int64_t size);
   // The aliases of payloadEntries, made at the first look-up after the entries changed, for the
   // entries of version payloadIndexed_.
   mutable std::unique_ptr<PayloadAliasIndex> payloadIndex_;

@@ -15,4 +15,9 @@ const size_t kLargeBlockMinimum = size_t(2) << 20;
 // kLargeBlockMinimum, a null block and a refused advice are ignored.
 void adviseLargeBlock(void* block, size_t bytes);
 
+// Gives the pages wholly inside [bytes, bytes + n) back to the system: the block's memory that
+// will not be read again stops counting. Those bytes read as zero afterwards (written again, they
+// take new pages); the partial pages at either end keep their bytes. A null block is ignored.
+void releaseLargeBlockPages(void* bytes, size_t n);
+
 }  // namespace plat

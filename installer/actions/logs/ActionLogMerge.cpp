@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
@@ -135,8 +136,8 @@ bool readActionLogParts(const std::string& path, std::vector<std::string>* head,
   return true;
 }
 
-ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earlier,
-                                           const std::vector<std::string>& newer) {
+ActionLogMergeResult mergeActionLogRecords(std::vector<std::string> earlier,
+                                           std::vector<std::string> newer) {
   ActionLogMergeResult result;
   // What the merge needs of each record: the parsed record itself is not kept (two logs of every
   // file of a large product, each record's fields in texts of their own, would weigh several
@@ -158,6 +159,7 @@ ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earli
   };
   const std::vector<Parsed> older = parse(earlier);
   const std::vector<Parsed> later = parse(newer);
+  result.records.reserve(earlier.size() + newer.size());
 
   // What the earlier records name, and the largest level count of each folder and key over both
   // logs.
@@ -182,14 +184,14 @@ ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earli
     if (p.keyed.rule == Rule::kDrop) continue;
     const int most = p.keyed.rule == Rule::kLargestLevels ? levels[p.keyed.key] : 0;
     result.records.push_back(most > p.levels ? withLevels(parseActionLogRecord(earlier[i]), most)
-                                             : earlier[i]);
+                                             : std::move(earlier[i]));
   }
   for (size_t i = 0; i < later.size(); ++i) {
     const Parsed& p = later[i];
     if (p.namesFile) result.newerFiles.insert(fileKey(p));
     if (p.keyed.rule == Rule::kDrop) continue;
     if (p.keyed.rule != Rule::kKeepAll && claimed.count(p.keyed.key) != 0) continue;
-    result.records.push_back(newer[i]);
+    result.records.push_back(std::move(newer[i]));
   }
   return result;
 }

@@ -40,5 +40,7 @@ struct ActionLogMergeResult {
 bool readActionLogParts(const std::string& path, std::vector<std::string>* head,
                         std::vector<std::string>* records);
 
-ActionLogMergeResult mergeActionLogRecords(const std::vector<std::string>& earlier,
-                                           const std::vector<std::string>& newer);
+// The lines kept are moved into the result: a caller done with its lines hands them over
+// (std::move) rather than holding a second copy of both logs while the merged one is written.
+ActionLogMergeResult mergeActionLogRecords(std::vector<std::string> earlier,
+                                           std::vector<std::string> newer);

@@ -7,18 +7,21 @@
 // entries hold their bytes as they are), and each stripe's pages of the view go back to the system
 // as soon as it is inflated, so that the compressed payload and the cabinet are never held whole
 // together; otherwise the cabinet is read in place after the header, from a block of its own (the
-// legacy cabinet, one zlib stream per entry). The walk of
-// the cabinet stays inside the buffer: a header that would pass its end, or an entry whose data
-// would, ends the walk with kPayloadNoEnd.
+// legacy cabinet, one zlib stream per entry). The walk of the cabinet (CabinetPacker) stays inside
+// the buffer: a header that would pass its end, or an entry whose data would, ends the walk with
+// kPayloadNoEnd. It packs each entry's header as it goes (while the stripes are inflated, for the
+// solid cabinet), so that the cabinet held is its stored bytes and short headers.
 //
 // Sizes are 32-bit signed in the format: a payload of 2 GiB or more is refused (kPayloadNoMemory).
-// The entries are listed by where their headers lie in the cabinet, which they are read from; a
-// load in payload mode first releases the previous cabinet with its entries, and after a failure
-// neither a cabinet nor an entry is held.
+// The entries are listed by where their packed headers lie in the cabinet, which they are read
+// from; a load in payload mode first releases the previous cabinet with its entries, and after a
+// failure neither a cabinet nor an entry is held.
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
+#include "actions/payload/CabinetPacker.h"
 #include "actions/payload/PayloadHeader.h"
 #include "actions/payload/SolidChunk.h"
 #include "actions/payload/SolidFactory.h"
@@ -30,9 +33,6 @@
 #include "tutils/PFileStream.h"
 
 namespace {
-
-// Bytes of a cabinet header's tag, which decides what the header is.
-const int kTagSize = 4;
 
 // Maps the n bytes of the file from offset (read only): where they begin in the view, or null
 // when the file cannot be mapped.
@@ -135,6 +135,8 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   int64_t size = n;
   SolidDecompressorPtr solid;
   if (n - p >= kSolidHeaderSize) solid.reset(createSolidDecompressor(block + p));
+  // The entries are listed, and packed, while the cabinet is filled (solid) or once it is there.
+  std::unique_ptr<CabinetPacker> packer;
   if (solid) {
     solid->setLog(debugLog);
     if (view.mapped()) {
@@ -144,12 +146,18 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
         view.discard(static_cast<uint64_t>(viewStart + p + at), static_cast<uint64_t>(length));
       });
     }
+    solid->setInflated(
+        [this, &packer](unsigned char* cabinet, int64_t total, int64_t at, int32_t length) {
+          if (!packer) packer = std::make_unique<CabinetPacker>(cabinet, 0, total, &payloadEntries);
+          packer->inflated(at, length);
+        });
     payloadSolid = 1;
     std::unique_ptr<unsigned char[]> cabinet;
     int32_t cabinetSize = 0;
     const int result =
         solid->decompress(block + p, static_cast<int32_t>(n - p), &cabinet, &cabinetSize);
     if (result != 0) {
+      payloadEntries.clear();  // they would read from the block released on return
       logDebug("ERROR: The solid decompressor failed decompressing the data (%d)!", result);
       return result;
     }
@@ -168,42 +176,16 @@ int Installer::loadPayload(const char* path, int64_t offset, unsigned mode) {
   }
 
   logDebug("Finished decompression. Initializing file headers ...");
-  const int walked = listCabinetEntries(data.get(), p, size);
+  if (!packer) packer = std::make_unique<CabinetPacker>(data.get(), p, size, &payloadEntries);
+  const int walked = packer->finish();
   if (walked != 0) {
     payloadEntries.clear();  // they would read from the block released on return
     return walked;
   }
   payloadData = std::move(data);
-  payloadSize = size;
+  payloadSize = packer->packedSize();
   logDebug("Finished file headers initialization.");
   return 0;
-}
-
-int Installer::listCabinetEntries(const unsigned char* cabinet, int64_t p, int64_t size) {
-  // The list of entries takes one block made for all of them: the headers are counted first (the
-  // same walk), since growing the list step by step would make and fill blocks three times its
-  // size.
-  int64_t entries = 0;
-  for (int64_t q = p; size - q >= CabinetFileHeader::kSize; ++entries) {
-    if (loadLe32(cabinet + q) != CabinetFileHeader::kFileTag) break;
-    q += CabinetFileHeader::kSize + loadLe32(cabinet + q + CabinetFileHeader::kStoredSizeAt);
-  }
-  payloadEntries.attach(cabinet, size);
-  if (entries > 0 && entries <= std::numeric_limits<int>::max()) {
-    payloadEntries.reserve(static_cast<int>(entries));
-  }
-  for (;;) {
-    if (size - p < kTagSize) return kPayloadNoEnd;
-    const uint32_t tag = loadLe32(cabinet + p);
-    if (tag == CabinetFileHeader::kEndTag) return 0;
-    if (tag != CabinetFileHeader::kFileTag) return kPayloadBadTag;
-    if (size - p < CabinetFileHeader::kSize) return kPayloadNoEnd;
-    const int64_t next =
-        p + CabinetFileHeader::kSize + loadLe32(cabinet + p + CabinetFileHeader::kStoredSizeAt);
-    if (next > size) return kPayloadNoEnd;
-    payloadEntries.append(static_cast<int>(p));
-    p = next;
-  }
 }
 
 void Installer::releasePayload() {

@@ -30,7 +30,7 @@ const size_t kMd5Size = sizeof CabinetFileHeader().md5;
 const unsigned char* storedBytes(const PayloadEntries& entries, const CabinetEntry& entry,
                                  const unsigned char* cabinet, int64_t size) {
   if (!cabinet || entries.cabinet() != cabinet || entry.headerOffset() < 0) return nullptr;
-  const int64_t start = static_cast<int64_t>(entry.headerOffset()) + CabinetFileHeader::kSize;
+  const int64_t start = static_cast<int64_t>(entry.headerOffset()) + entry.headerSize();
   if (start + entry.storedSize() > size) return nullptr;
   return cabinet + start;
 }

@@ -31,7 +31,17 @@ class SolidDecompressor {
   void setStripeDone(std::function<void(int64_t offset, int32_t length)> done) {
     stripeDone_ = std::move(done);
   }
+  // Called by decompress with the output block (of `size` bytes) and each stripe's inflated bytes
+  // (their start and length in the block) once they are in place. The caller may read and move
+  // bytes of the block that no stripe still to come writes; the block is handed over whole at the
+  // end all the same. Empty by default.
+  void setInflated(
+      std::function<void(unsigned char* block, int64_t size, int64_t offset, int32_t length)>
+          done) {
+    inflated_ = std::move(done);
+  }
 
  protected:
   std::function<void(int64_t offset, int32_t length)> stripeDone_;
+  std::function<void(unsigned char* block, int64_t size, int64_t offset, int32_t length)> inflated_;
 };

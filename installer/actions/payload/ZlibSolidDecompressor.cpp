@@ -139,6 +139,7 @@ int ZlibSolidDecompressor::decompress(const unsigned char* data, int32_t length,
     }
     // The stripes never share compressed bytes: these are not read again.
     if (stripeDone_) stripeDone_(chunk.compressedOffset, chunk.compressedSize);
+    if (inflated_) inflated_(output.get(), total, chunk.uncompressedOffset, chunk.uncompressedSize);
   }
   if (out) *out = std::move(output);
   if (outLength) *outLength = static_cast<int32_t>(total);
