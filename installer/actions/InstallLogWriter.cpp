@@ -7,31 +7,13 @@
 #include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogWriter.h"
+#include "actions/logs/GatheredRecord.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
 
 namespace {
-
-// What a record's writer writes, gathered so that the record reaches the log in one write: the
-// log's file is unbuffered, and each piece of each line would be a system call of its own. The
-// record is written as the sink would write it (its prefixes and line counter).
-class GatheredRecord : public PConsole {
- public:
-  explicit GatheredRecord(const PConsole& sink) {
-    prefixFlags = sink.prefixFlags;
-    lineCounter = sink.lineCounter;
-    enabled = sink.enabled;
-  }
-  void write(const char* text, int length) override {
-    if (length > 0) text_.append(text, static_cast<size_t>(length));
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 // Cuts a file to its first `size` bytes: true on success.
 bool cutFile(const std::string& path, int64_t size) {

@@ -5,34 +5,12 @@
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
 #include "actions/logs/ActionLogWriter.h"
+#include "actions/logs/GatheredRecord.h"
 #include "actions/wini/RegisteredLogDigest.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
-
-namespace {
-
-// What a record's writer writes, gathered so that the record and its end record reach the log in
-// one write (the log's file is unbuffered: each piece of a line would be a write of its own, and a
-// stop between two would leave a log cut inside a line).
-class GatheredText : public PConsole {
- public:
-  explicit GatheredText(const PConsole& sink) {
-    prefixFlags = sink.prefixFlags;
-    lineCounter = sink.lineCounter;
-    enabled = sink.enabled;
-  }
-  void write(const char* text, int length) override {
-    if (length > 0) text_.append(text, static_cast<size_t>(length));
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-}  // namespace
 
 AppendedLog::~AppendedLog() { close(); }
 
@@ -67,7 +45,7 @@ void AppendedLog::close() {
 bool AppendedLog::append(const std::function<TUtils::ErrorChain(PConsole&)>& write) {
   error_.clear();
   if (!open_) return true;
-  GatheredText gathered(sink_);
+  GatheredRecord gathered(sink_);
   const TUtils::ErrorChain refused = write(gathered);
   if (!refused.isEmpty()) {
     error_ = refused.toString().text();
