@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,8 @@ double spreadOf(const std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  // An optional first argument bounds the sizes (the benchmark runner's own options are not ours).
+  if (argc > 1 && std::strncmp(argv[1], "--", 2) != 0) {
     const long largest = std::atol(argv[1]);
     kSizes.erase(std::remove_if(kSizes.begin(), kSizes.end(), [&](long n) { return n > largest; }),
                  kSizes.end());

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a release build; each prints its own figures and references.
-set -euo pipefail
+# Runs every benchmark program of a release build; each prints its own figures and references. A
+# benchmark that fails does not stop the others: the failures are named at the end, and the run
+# fails.
+set -uo pipefail
 dir=${1:-build/release}
 found=0
+failed=()
 for b in "$dir"/bench/bench_*; do
   [ -x "$b" ] || continue
   found=1
   echo "== $(basename "$b")"
-  "$b" --benchmark_counters_tabular=true
+  if ! "$b" --benchmark_counters_tabular=true; then
+    failed+=("$(basename "$b")")
+    echo "== $(basename "$b") FAILED"
+  fi
 done
 [ "$found" = 1 ] || echo "no benchmarks built in $dir/bench"
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi
