@@ -284,6 +284,11 @@ std::string journalFault(const RunJournal& journal) {
       fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
       if (fault.empty()) fault = ownFileFault(entry[2], journal);
       if (fault.empty()) fault = asideFault(entry[1], entry[2]);
+    } else if (word == RunJournal::kPlaces) {
+      if (fields != 3) fault = "a wrong entry";
+      for (size_t f = 1; fault.empty() && f < fields; ++f) {
+        if (!entry[f].empty()) fault = productPathFault(entry[f]);
+      }
     } else if (word == RunJournal::kFinal) {
       if (fields != 3) fault = "a wrong entry";
       for (size_t f = 1; fault.empty() && f < fields; ++f) {

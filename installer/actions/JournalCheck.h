@@ -10,6 +10,7 @@
 //                               savedFilesFault)
 //   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
 //                               file; both, where they exist, an action log or a backup file
+//   "PLACES" log backup         files of the product (either may be empty)
 //   "FINAL" log backup          files of the product (either may be empty); the log, where it
 //                               exists, an action log whose header names that backup file
 //   "UNINSTALL" log             a file of the product

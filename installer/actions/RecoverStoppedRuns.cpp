@@ -79,8 +79,9 @@ bool samePath(const std::string& a, const std::string& b) {
 }
 
 // True when the journal is of this product's runs or of the action log at logPath: the log it
-// wrote or replays, the earlier installation's log it set aside, or the log registered for its
-// product; logPath may also name the journal itself. The relaunch whose folder holds logPath
+// wrote or replays (at its temporary place, or where it goes), the earlier installation's log it
+// set aside, or the log registered for its product; logPath may also name the journal itself or
+// any other file of the run. The relaunch whose folder holds logPath
 // started this run: its copies are in use.
 bool concerns(const RunJournal& journal, const char* product, const char* logPath) {
   if (journal.kind() == RunJournal::kRelaunchRun && logPath && !journal.id().empty() &&
@@ -90,11 +91,14 @@ bool concerns(const RunJournal& journal, const char* product, const char* logPat
   if (product && *product && journal.product() == product) return true;
   if (!logPath || !*logPath) return false;
   if (samePath(journal.path(), logPath)) return true;
+  for (const std::string& file : journal.filesOfRun()) {
+    if (samePath(file, logPath)) return true;
+  }
   for (const RunJournal::Entry& entry : journal.entries()) {
     if (entry.size() < 2) continue;
     const std::string& word = entry[0];
     if ((word == RunJournal::kLog || word == RunJournal::kFinal || word == RunJournal::kUninstall ||
-         word == RunJournal::kAside) &&
+         word == RunJournal::kAside || word == RunJournal::kPlaces) &&
         samePath(entry[1], logPath)) {
       return true;
     }

@@ -72,6 +72,7 @@
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
+#include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
@@ -228,13 +229,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   }
 
   // The product's own uninstallation keeps what it runs from for its end (see the file comment).
+  // The log it deletes is the log it replays, at the place its registration names: never a place
+  // made from the log's variables.
   const bool keepForLast = ownUninstallation != 0;
-  if (keepForLast) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) == 0) {
-      noteInJournal({RunJournal::kUninstall, logPath});
-    }
-  }
+  const std::string logPlace = keepForLast ? replayedLogPlace() : std::string();
+  if (!logPlace.empty()) noteInJournal({RunJournal::kUninstall, logPlace});
   KeptFiles kept;
   lastFiles_.clear();
   lastDirs_.clear();
@@ -302,6 +301,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   };
   std::string scriptCopy;
   bool scriptCopyLogged = false;
+  std::string backupTable;  // the digest of the backup file's table the log names
   // The files and links a revert leaves: they were there before the installation (EXISTED
   // records).
   std::unordered_set<std::string> existedBefore;
@@ -340,6 +340,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           break;
         case kRecordExisted:
           if (revertReplay) existedBefore.insert(pathKey(record.path));
+          break;
+        case kRecordBackupDigest:
+          backupTable = record.rest;
           break;
         case kRecordFile: {
           if (record.over) {
@@ -442,6 +445,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     // saved just before its record was written, unchanged since.)
     std::unordered_set<std::string> savedFiles;
     for (const std::string& path : overFiles) savedFiles.insert(pathKey(path));
+    // A whole log that names its backup file's table gives back only the saved copies of that
+    // table.
+    if (!revertReplay && ending.whole && ending.formatVersion >= kFirstFormatWithBackupDigest) {
+      backup.requireTableDigest(backupTable);
+    }
     if (!revertReplay && ending.whole) {
       backup.setRestorable(
           [&savedFiles](const std::string& path) { return savedFiles.count(pathKey(path)) != 0; });
@@ -491,6 +499,14 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
+      if (backup.tableRefused()) {
+        const std::string text = "FAILED to restore the saved files of " + backupFilePath.str() +
+                                 ": they are not the ones the action log names";
+        logDebug("ERROR: %s", text.c_str());
+        if (ui) ui->addLogLine(text.c_str(), true);
+        if (reportList) reportList->addLine(text.c_str());
+        restoreFailed = true;
+      }
       if (backup.digestsMissing()) {
         logDebug("ERROR: The saved copies of %s cannot be checked: none is restored",
                  backupFilePath.c_str());
@@ -500,11 +516,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
   }
   if (logCut) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+    // (Another installation's log lies where its script puts it: kept, never deleted here.)
+    std::string logPath = logPlace;
+    char place[TUtils::kPathBufferSize] = {};
+    if (!keepForLast && getInstallLogFile(place, sizeof place) == 0) logPath = place;
     const std::string text = std::string("FAILED to uninstall completely: the action log ") +
-                             (logPath[0] ? logPath : "") +
-                             " ends before its last record; the product stays installed";
+                             logPath + " ends before its last record; the product stays installed";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
     if (reportList) reportList->addLine(text.c_str());
@@ -537,11 +554,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     kept.add(backupFilePath.str());
   }
   replacedTargets.insert(replacedTargets.end(), overFiles.begin(), overFiles.end());
+  // A rewrite of the log's variables block stopped half way left its new file beside the log.
+  if (!logPlace.empty()) replacedTargets.push_back(logPlace);
+  replacedTargets.insert(replacedTargets.end(), removeAtEnd_.begin(), removeAtEnd_.end());
   plat::removeReplacementLeftovers(replacedTargets);
 
   if (keepForLast) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) == 0) kept.add(logPath);
+    kept.add(logPlace);
     kept.add(backupFilePath.str());
     if (scriptCopyLogged) kept.add(scriptCopy);
     lastFiles_ = kept.paths();

@@ -29,6 +29,7 @@
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
 #include "engine/PayloadEntries.h"
+#include "engine/RewrittenLogSeal.h"
 #include "engine/RunOutcome.h"
 #include "engine/RunJournal.h"
 #include "engine/VariableIndex.h"
@@ -361,8 +362,12 @@ class Installer : public InstallExchangeInfo {
   // configuration file after a console installation not driven by one; 0.
   int runPostInstall(InstallerUI* ui);
   // Replaces the variables block of the action log with the variables as they are now; throws
-  // InstallerError (the log is then left as it was).
+  // InstallerError (the log is then left as it was). What vouches for the log (rewrittenLogSeal)
+  // vouches for the new one.
   void rewriteLogVariables();
+  // What vouches for the log rewriteLogVariables writes anew; null (the engine's own) when nothing
+  // does.
+  virtual std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal();
   // Writes the saved answers: 0; -1 for a null path or a file that cannot be created; 1 when the
   // document cannot be built or a write fails.
   int writeConfigFile(const char* path);

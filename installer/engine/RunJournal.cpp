@@ -17,6 +17,7 @@ const char RunJournal::kRun[] = "RUN";
 const char RunJournal::kLog[] = "LOG";
 const char RunJournal::kBackup[] = "BACKUP";
 const char RunJournal::kFinal[] = "FINAL";
+const char RunJournal::kPlaces[] = "PLACES";
 const char RunJournal::kSaved[] = "SAVED";
 const char RunJournal::kAside[] = "ASIDE";
 const char RunJournal::kRegister[] = "REGISTER";

@@ -43,6 +43,7 @@ class RunJournal {
   static const char kLog[];        // "LOG" the copy step's temporary action log
   static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
   static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
+  static const char kPlaces[];     // "PLACES" log place, backup place: where they will go
   static const char kSaved[];      // "SAVED" product, file backup, folders list
   static const char kAside[];      // "ASIDE" file, its copy
   static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins

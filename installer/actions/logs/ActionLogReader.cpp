@@ -31,6 +31,7 @@ const KindWord kKinds[] = {
     {kWordExisted, kRecordExisted},
     {kWordLogFormat, kRecordLogFormat},
     {kWordLogEnd, kRecordLogEnd},
+    {kWordBackupDigest, kRecordBackupDigest},
 };
 
 // The line numbers of a log's header lines and of its format line (counting from 0).
@@ -78,6 +79,7 @@ ActionLogEnding readActionLogEnding(FILE* file) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (lines == kFormatLineIndex) {
       ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
+      if (ending.formatLine) ending.formatVersion = actionLogFormatVersion(line);
     }
     lastIsEnd = line == endWord;
     endDigest.clear();
@@ -98,6 +100,16 @@ ActionLogEnding readActionLogEnding(FILE* file) {
                  (!ending.formatLine || lastIsEnd || !endDigest.empty());
   if (ending.whole) ending.digest = endDigest;
   return ending;
+}
+
+int actionLogFormatVersion(const std::string& line) {
+  const ActionLogRecord record = parseActionLogRecord(line);
+  int version = 0;
+  if (record.kind != kRecordLogFormat || std::sscanf(record.rest.c_str(), "%d", &version) != 1 ||
+      version < 0) {
+    return 0;
+  }
+  return version;
 }
 
 ActionLogRecord parseActionLogRecord(const std::string& line) {
@@ -128,6 +140,8 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
     case kRecordEnv:
     case kRecordIni:
     case kRecordFirewall:
+    case kRecordBackupDigest:
+    case kRecordLogFormat:
       record.rest = field;
       break;
     case kRecordRegKey:

@@ -59,6 +59,15 @@ TUtils::ErrorChain writeLogFormatRecord(PConsole& sink) {
   return TUtils::ErrorChain();
 }
 
+TUtils::ErrorChain writeBackupDigestRecord(PConsole& sink, const std::string& digest) {
+  if (digest.empty()) {
+    return TUtils::ErrorChain::make(kTag, TUtils::kErrWritingFile,
+                                    "The backup file has no table of digests to name");
+  }
+  sink.logLineUncut("%s%c%s", actionLogWord(kWordBackupDigest), kTab, digest.c_str());
+  return TUtils::ErrorChain();
+}
+
 TUtils::ErrorChain writeLogEndRecord(PConsole& sink, const std::string& digest) {
   if (digest.empty()) {
     return TUtils::ErrorChain::make(kTag, TUtils::kErrWritingFile,

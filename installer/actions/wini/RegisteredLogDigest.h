@@ -36,6 +36,10 @@ bool registerPendingLogDigest(const char* product, const std::string& digest);
 // and removes the pending one: true when done or when there is nothing to update.
 bool updateRegisteredLogDigest(const char* product, const std::string& digest);
 
+// Whether the product's registration (native view) vouches for a log of that digest: true when the
+// digest is its current or pending one, or when the registration keeps none (or is not there).
+bool registrationVouchesFor(const char* product, const std::string& digest);
+
 // Why the log at logPath is not the one the product's registration vouches for ("" when it is, or
 // when the registration keeps no digest). With no product given, every registered product whose
 // UninstallString names logPath is asked.

@@ -236,6 +236,11 @@ class Wini : public Installer {
   // The script's ChangeOwner action: writes "WARNING: Change file owner is NOT implemented on
   // Windows!" to the debug log; -1.
   int changeFileOwner(const char* file, const char* owner);
+  // What vouches for the action log the engine rewrites (WiniRewrittenLogSeal.cpp).
+  std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal() override;
+  // The place of the action log the product's own uninstallation replays, which it deletes last
+  // (ReplayedLogPlace.cpp): the log its registration names, else the log replayed; "" for none.
+  std::string replayedLogPlace();
   // Frees the cabinet, closes the action-log input, deletes the temporary files of the saved older
   // installations and of the set-aside backup files, and empties both lists; 0.
   int closeActionLog();
