@@ -29,6 +29,10 @@
 // are noted in the run's journal, so that the run that takes over a stopped uninstallation deletes
 // them when the product is no longer registered.
 //
+// The log kept for the end is the one the product's registration names, which the uninstallation
+// replays (ReplayedLogPlace.cpp), never a place made from the log's variables; what a rewrite of
+// the log's variables block stopped half way left beside it goes with the replay.
+//
 // A revert or a roll-back deletes the log it replays and its backup file at its very end, once
 // every record was undone (noted in the run's journal first): one that failed keeps them, with the
 // folders that hold them, for the command that finishes it.
@@ -46,7 +50,9 @@
 // so the product stays registered, and its log and backup file are kept. A revert or roll-back
 // replays a log that may end where its run stopped, and is not held to it. A backup file that goes
 // with a log of the end record's format must keep the digests of its saved copies; a saved copy
-// that does not match its digest is not given back, and fails the uninstallation.
+// that does not match its digest is not given back, and fails the uninstallation. A whole log of
+// format 3 names the digest of its backup file's table ("BACKUPDIGEST"): a backup file with another
+// table (its copies written anew, with digests to match) gives nothing back, and fails it too.
 //
 // A log whose end record's digest does not match its lines (ActionLogDigest.h) was damaged since
 // it was written: a changed byte may make a record name a user's file. Nothing is undone from it;

@@ -12,9 +12,10 @@
 //                                 uninstallation (the state before); and, from the same killed
 //                                 state, the uninstallation of the action log the killed run left
 //                                 (its temporary log once its first line is whole, or the
-//                                 product's log once it was placed), and from then on the
-//                                 uninstallation of the product's log named alone, also before the
-//                                 log got there (the stopped run's journal names its place)
+//                                 product's log once it was placed), and from then on (the
+//                                 product sample) the uninstallation of the product's log named
+//                                 alone, also before the log got there (the stopped run's journal
+//                                 names its place)
 //   a killed installation over the installed product: the same installation again, then the
 //                                 uninstallation; and, from the same killed state, the
 //                                 uninstallation of the product's log named alone (without
@@ -294,7 +295,8 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
         recover(point, change, other, {setup, "-uninstallFile=" + log, "-gui=0"}, stateBefore,
                 tempLog);
       }
-      if (!log.empty() && log != facts.log) {
+      // (The product sample only: the desktop tools take the same road, at twice the points.)
+      if (!log.empty() && log != facts.log && scenario.sample == Sample::Product) {
         copyFolder(root, other);
         recover(point, change, other, {setup, "-uninstallFile=" + facts.log, "-gui=0"}, stateBefore,
                 bareLog);
