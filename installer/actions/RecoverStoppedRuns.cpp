@@ -47,6 +47,7 @@
 #include "actions/PathKey.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/Wini.h"
 #include "engine/CleanupLog.h"
 #include "engine/CopyFileRaw.h"
@@ -293,9 +294,13 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   const std::vector<RunJournal::Entry> registered = journal.entriesOf(RunJournal::kRegister);
   if (!registered.empty() && registered.back().size() == 3) {
     std::string version, uninstallString;
+    // The registration an installation of the same version over itself left has the same version
+    // and command: only its log's digest tells this run's from it.
     if (readUninstallValue(product.c_str(), u"DisplayVersion", &version, 0) &&
         readUninstallValue(product.c_str(), u"UninstallString", &uninstallString, 0) &&
-        version == registered.back()[1] && uninstallString == registered.back()[2]) {
+        version == registered.back()[1] && uninstallString == registered.back()[2] &&
+        registrationVouchesFor(product.c_str(),
+                               wholeLogDigest(fieldOf(journal, RunJournal::kFinal, 1)))) {
       // It had committed: what it made stays.
       journal.removeTemporaries();
       journal.remove();

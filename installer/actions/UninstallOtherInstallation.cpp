@@ -19,6 +19,7 @@
 #include "engine/InstallerError.h"
 #include "plat/DiskSync.h"
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
@@ -149,6 +150,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     const int result = other.uninstall(ui, nullptr);
     other.closeActionLog();
     TUtils::deleteFile(copy);
+    // A rewrite of that log's variables block stopped half way left its new file beside it.
+    plat::removeReplacementLeftovers(std::string(log));
     return result;
   } catch (const InstallerError&) {
     other.closeActionLog();

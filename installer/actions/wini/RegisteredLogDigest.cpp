@@ -78,10 +78,19 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
   std::string registered;
   if (!registeredValue(product.c_str(), kLogDigestValueName, &registered)) {
     // Registered before logs were vouched for by their digest: the log its command names, or the
-    // copy a relaunch made of it.
-    if (commandNamesLog(command, logPath) || isRelaunchLogCopy(logPath)) return std::string();
-    return "ERROR: The action log " + logPath + " is not the one " + product +
-           " registered; nothing was uninstalled and the product stays installed";
+    // copy a relaunch made of it, unless its end record tells it was changed since (before the
+    // script's actions run with its values).
+    if (!commandNamesLog(command, logPath) && !isRelaunchLogCopy(logPath)) {
+      return "ERROR: The action log " + logPath + " is not the one " + product +
+             " registered; nothing was uninstalled and the product stays installed";
+    }
+    plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));
+    if (file && readActionLogEnding(file.get()).damaged) {
+      return "ERROR: The action log " + logPath + " of " + product +
+             " was changed since it was written (its records do not match its end record); "
+             "nothing was uninstalled and the product stays installed";
+    }
+    return std::string();
   }
   if (registrationVouchesFor(product.c_str(), wholeLogDigest(logPath))) return std::string();
   return "ERROR: The action log " + logPath + " is not the one " + product +

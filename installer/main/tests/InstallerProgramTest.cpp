@@ -23,6 +23,7 @@
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
@@ -97,8 +98,22 @@ std::vector<std::string> listNames(const std::string& folder, const char* wildca
   return names;
 }
 
+// The product's registration, as one made before registrations kept their log's digest, naming
+// the log its uninstallation replays.
+void registerProduct(const std::string& log) {
+  std::string escaped;
+  for (char c : log) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "Tarn Demo]\r\n\"UninstallString\"=\"\\\"C:\\\\Product\\\\setup.exe\\\" "
+                "-uninstall=\\\"" +
+                escaped + "\\\" -uninstallApp=\\\"Tarn Demo\\\"\"\r\n"),
+            0u);
+}
+
 // An installed product: its script and its action log (script path, backup path, variables block,
-// one record) under C:\Product.
+// one record) under C:\Product, and its registration.
 void installProduct(const plat::testing::ScopedMachineRoot& root) {
   plat::createDirectory("C:\\Product");
   writeHostFile(root.hostPath("C:\\Product\\install.xml"),
@@ -106,6 +121,7 @@ void installProduct(const plat::testing::ScopedMachineRoot& root) {
   writeHostFile(root.hostPath("C:\\Product\\install.log"),
                 "C:\\Product\\install.xml\r\nC:\\Product\\backup.bak\r\nNUMVARS\t1\r\n"
                 "VAR\tINSTALLDIR\tC:\\Product\r\nFILE\tCREATE\tC:\\Product\\a.txt\r\n");
+  registerProduct("C:\\Product\\install.log");
 }
 
 TEST(InstallerProgram, AFailedUninstallExitsNonZeroAndSignalsStartAndEnd) {
@@ -140,6 +156,7 @@ TEST(InstallerProgram, TheRelaunchWaitsForItsPrivateCopyEndsWithItsCodeAndRemove
     plat::NamedEvent end;
     ASSERT_TRUE(start.create("TarnUninstallerStart"));
     ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+    registerProduct(c.log);
     ProgramRun run = runInstaller(
         {std::string("-uninstall=") + c.log, "-uninstallApp=Tarn Demo", "-gui=0"}, false);
     EXPECT_EQ(run.exitCode, c.exitCode);

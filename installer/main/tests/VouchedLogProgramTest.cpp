@@ -118,10 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Roads, InstallerVouchedLogVariables, ::testing::ValuesI
                            return std::string(info.param.name);
                          });
 
-// A product registered before registrations kept their log's digest is uninstalled from its log as
-// it stands, changed values and all: the log it deletes last is the one its registration names,
-// never the place its INSTALLDIR value makes (the user's Documents\uninstall\install.log), and the
-// script's wildcards delete nothing in a folder the installation did not make.
+// A product registered before registrations kept their log's digest: a log whose end record no
+// longer matches its lines (a value changed) is refused before anything runs. One whose end record
+// was computed again is uninstalled from as it stands, changed values and all: the log it deletes
+// last is the one its registration names, never the place its INSTALLDIR value makes (the user's
+// Documents\uninstall\install.log), and the script's wildcards delete nothing in a folder the
+// installation did not make.
 TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
   ProgramMachine m(std::string(PRODUCT_SAMPLE) + "/install.xml");
   const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
@@ -133,8 +135,23 @@ TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
   const plat::testing::HostToolRun installed = m.install({"-auto"});
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
   ASSERT_TRUE(removeRegistrationValue(ProductSampleRun::kName, "InstallLogDigest"));
-  writeHostFile(m.root.hostPath(ProductSampleRun::kLog),
-                withInstallDir(m.file(ProductSampleRun::kLog), documents));
+  const std::string log = m.file(ProductSampleRun::kLog);
+  std::string damaged = log;
+  const size_t value = damaged.find(kInstallDirLine);
+  ASSERT_NE(value, std::string::npos);
+  damaged.replace(value, std::string(kInstallDirLine).size(), "VAR\tINSTALLDIR\t" + documents);
+  writeHostFile(m.root.hostPath(ProductSampleRun::kLog), damaged);
+  const MachineSnapshot installed = machineSnapshot();
+  const plat::testing::HostToolRun refused = m.uninstallAsRegistered(ProductSampleRun::kName);
+  EXPECT_EQ(refused.exitCode, 255) << refused.out << refused.err;
+  EXPECT_EQ(refused.out, std::string("ERROR: The action log ") + ProductSampleRun::kLog + " of " +
+                             ProductSampleRun::kName +
+                             " was changed since it was written (its records do not match its "
+                             "end record); nothing was uninstalled and the product stays "
+                             "installed\n");
+  EXPECT_EQ(snapshotDifference(installed, machineSnapshot()), "") << refused.out;
+
+  writeHostFile(m.root.hostPath(ProductSampleRun::kLog), withInstallDir(log, documents));
 
   const plat::testing::HostToolRun run = m.uninstallAsRegistered(ProductSampleRun::kName);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
