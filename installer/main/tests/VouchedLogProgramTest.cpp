@@ -141,7 +141,7 @@ TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
   ASSERT_NE(value, std::string::npos);
   damaged.replace(value, std::string(kInstallDirLine).size(), "VAR\tINSTALLDIR\t" + documents);
   writeHostFile(m.root.hostPath(ProductSampleRun::kLog), damaged);
-  const MachineSnapshot installed = machineSnapshot();
+  const MachineSnapshot unchanged = machineSnapshot();
   const plat::testing::HostToolRun refused = m.uninstallAsRegistered(ProductSampleRun::kName);
   EXPECT_EQ(refused.exitCode, 255) << refused.out << refused.err;
   EXPECT_EQ(refused.out, std::string("ERROR: The action log ") + ProductSampleRun::kLog + " of " +
@@ -149,7 +149,7 @@ TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
                              " was changed since it was written (its records do not match its "
                              "end record); nothing was uninstalled and the product stays "
                              "installed\n");
-  EXPECT_EQ(snapshotDifference(installed, machineSnapshot()), "") << refused.out;
+  EXPECT_EQ(snapshotDifference(unchanged, machineSnapshot()), "") << refused.out;
 
   writeHostFile(m.root.hostPath(ProductSampleRun::kLog), withInstallDir(log, documents));
 
