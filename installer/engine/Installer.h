@@ -286,6 +286,9 @@ class Installer : public InstallExchangeInfo {
   // for the user; "" when it is, or when nothing vouches for it). With no product, the products
   // whose registration names logPath are asked.
   virtual std::string registeredLogFault(const char* product, const char* logPath);
+  // The full name of the product whose registration names the action log at logPath (or keeps its
+  // digest), for a command that names the log without its product; "" for none.
+  virtual std::string productRegisteredWithLog(const char* logPath);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still

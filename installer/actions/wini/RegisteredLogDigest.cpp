@@ -181,6 +181,28 @@ std::string registeredLogFault(const char* product, const std::string& logPath) 
   return unregisteredFault(logPath);
 }
 
+std::string productRegisteredWithLog(const std::string& logPath) {
+  const std::vector<std::string> naming = registeredProducts(&logPath);
+  for (const std::string& name : naming) {
+    if (faultFor(name, logPath).empty()) return name;
+  }
+  if (!naming.empty()) return naming.front();
+  const std::string whole = wholeLogDigest(logPath);
+  if (whole.empty()) return std::string();
+  for (const std::string& name : registeredProducts(nullptr)) {
+    std::string registered;
+    if (registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
+        registrationVouchesFor(name.c_str(), whole)) {
+      return name;
+    }
+  }
+  return std::string();
+}
+
+std::string Wini::productRegisteredWithLog(const char* logPath) {
+  return logPath && *logPath ? ::productRegisteredWithLog(logPath) : std::string();
+}
+
 std::string Wini::registeredLogFault(const char* product, const char* logPath) {
   if (!logPath || !*logPath) return std::string();
   const std::string fault = ::registeredLogFault(product, logPath);

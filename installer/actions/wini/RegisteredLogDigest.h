@@ -50,3 +50,9 @@ bool registrationVouchesFor(const char* product, const std::string& digest);
 // registration keeps (a copy of a registered log). A log that is not there is left to whoever opens
 // it ("" when no registration names it).
 std::string registeredLogFault(const char* product, const std::string& logPath);
+
+// The product whose registration vouches for the log at logPath, for a command that names the log
+// alone: the first registered product whose UninstallString names it and vouches for it, else the
+// first that names it (whose refusal then says why), else one whose registration keeps the log's
+// digest (a copy of a registered log); "" for none.
+std::string productRegisteredWithLog(const std::string& logPath);

@@ -249,6 +249,7 @@ class Wini : public Installer {
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
   std::string registeredLogFault(const char* product, const char* logPath) override;
+  std::string productRegisteredWithLog(const char* logPath) override;
   bool finishUninstallation(InstallerUI* ui) override;
 
  protected:

@@ -112,6 +112,18 @@ void registerProduct(const std::string& log) {
             0u);
 }
 
+// Whether the product's registration is there.
+bool isRegistered() {
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE,
+                       u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarn Demo",
+                       plat::KEY_READ, &key) != 0) {
+    return false;
+  }
+  plat::regCloseKey(key);
+  return true;
+}
+
 // An installed product: its script and its action log (script path, backup path, variables block,
 // one record) under C:\Product, and its registration.
 void installProduct(const plat::testing::ScopedMachineRoot& root) {
@@ -163,13 +175,16 @@ TEST(InstallerProgram, TheRelaunchWaitsForItsPrivateCopyEndsWithItsCodeAndRemove
     EXPECT_TRUE(start.wait(0));
     EXPECT_TRUE(end.wait(0));
     EXPECT_EQ(listNames(temp, "tarnuninst-*"), std::vector<std::string>{});
-    // A finished uninstallation takes the product's log with it; a failed one leaves it.
+    // A finished uninstallation takes the product's log and registration with it; a failed one
+    // leaves them.
     EXPECT_EQ(plat::exists(c.log), c.exitCode != 0);
+    EXPECT_EQ(isRegistered(), c.exitCode != 0);
   }
 }
 
 // A copy that is killed fails the command that started it; its copies go, and the next run
-// finishes its uninstallation.
+// finishes its uninstallation. The command names the log alone (as a registration written without
+// -uninstallApp does): the product is the one whose registration names that log.
 TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   plat::testing::ScopedMachineRoot root;
   installProduct(root);
@@ -220,6 +235,8 @@ TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   ProgramRun again = runInstaller({"-uninstall=C:\\Product\\install.log", "-gui=0"}, false);
   EXPECT_EQ(again.exitCode, 0) << again.output;
   EXPECT_FALSE(plat::exists("C:\\Product\\a.txt"));
+  EXPECT_FALSE(plat::exists("C:\\Product\\install.log"));
+  EXPECT_FALSE(isRegistered());
   EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
   EXPECT_EQ(listNames("C:\\ProgramData\\QuillGroup\\installer-runs", "tninstall-run-*"),
             std::vector<std::string>{});

@@ -6,7 +6,8 @@
 //   registration names, never a place made from the variables (a product registered before
 //   registrations kept a digest, whose log is replayed as it stands);
 // - a log that no registration vouches for (a product that is not installed) is not replayed by any
-//   road: its records naming a user's file, a host file and a registry key change nothing;
+//   road: its records naming a user's file, a host file and a registry key change nothing; one a
+//   registration vouches for, named without its product, uninstalls that product by every road;
 // - the saved copies of the backup file are those whose table the log names: a copy rewritten
 //   together with its table computed anew is never given back.
 #include <gtest/gtest.h>
@@ -206,6 +207,52 @@ TEST(InstallerVouchedLog, ALogNoRegistrationVouchesForIsNotReplayed) {
     EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
     EXPECT_EQ(run.out, line);
     EXPECT_EQ(readHostFile(hostFile), "a file of the host\n");
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  }
+}
+
+// The product's own log named alone, without its product: the product is the one whose
+// registration names that log and vouches for it, by each road (a registration written without
+// -uninstallApp, its log given to the relaunch, or to the bare uninstallation). The product is
+// uninstalled whole and the machine is as it was before the installation.
+TEST(InstallerVouchedLog, TheLogNamedAloneUninstallsTheProductWhoseRegistrationNamesIt) {
+  ProgramMachine m(std::string(PRODUCT_SAMPLE) + "/install.xml");
+  const std::string log = ProductSampleRun::kLog;
+  enum class Road { RegisteredWithoutProduct, Relaunch, BareUninstallFile };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {{"a registration without -uninstallApp", Road::RegisteredWithoutProduct},
+               {"-uninstall= of the log alone", Road::Relaunch},
+               {"-uninstallFile= of the log alone", Road::BareUninstallFile}};
+  const MachineSnapshot before = machineSnapshot();
+  for (const auto& c : roads) {
+    SCOPED_TRACE(c.name);
+    const plat::testing::HostToolRun installed = m.install({"-auto"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    plat::testing::HostToolRun run;
+    if (c.road == Road::RegisteredWithoutProduct) {
+      std::string command = registeredUninstallString(ProductSampleRun::kName);
+      const size_t app = command.find(" -uninstallApp=");
+      ASSERT_NE(app, std::string::npos) << command;
+      command.erase(app);
+      std::string escaped;
+      for (char ch : command)
+        escaped += ch == '\\' || ch == '"' ? std::string("\\") + ch : std::string(1, ch);
+      ASSERT_EQ(
+          plat::importRegistryText(
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+              std::string(ProductSampleRun::kName) + "]\r\n\"UninstallString\"=\"" + escaped +
+              "\"\r\n"),
+          0u);
+      ASSERT_EQ(registeredUninstallString(ProductSampleRun::kName), command);
+      run = m.uninstallAsRegistered(ProductSampleRun::kName);
+    } else {
+      run = m.run({"-gui=0", (c.road == Road::Relaunch ? "-uninstall=" : "-uninstallFile=") + log});
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(lastLine(run.out), ProductSampleRun::kUninstalled) << run.out;
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
   }
 }
