@@ -230,8 +230,12 @@ bool RTFReader::controlWord(const RtfControlWord& word) {
     endLine();  // the row of a table inside a cell; the outer table goes on
     return true;
   }
-  if (named(word, "intbl") || (named(word, "itap") && word.hasNumber && word.number > 0)) {
+  if (named(word, "intbl")) {
     inTable_ = true;
+    return true;
+  }
+  if (named(word, "itap")) {
+    inTable_ = word.hasNumber && word.number > 0;  // the paragraph's table depth
     return true;
   }
   if (named(word, "plain")) {

@@ -228,8 +228,8 @@ const ConvertCase kConvertCases[] = {
     {"TableCellParagraphs", "a cell's paragraphs stay on the row's line, a space apart",
      "{\\pard\\intbl a\\par\\pard\\intbl b\\par\\cell\\pard\\intbl\\par c\\cell\\row\\pard x\\par}",
      2, 0, "a b\tc\nx\n"},
-    {"TableEndsWithItsRow", "after a row without pard a paragraph ends its line again",
-     "{\\intbl a\\cell\\row b\\par c\\itap1 d\\par\\itap0 e}", 2, 0, "a\nb\ncd e"},
+    {"TableEndsWithItsRow", "after a row without pard, or after itap0, a paragraph ends its line",
+     "{\\intbl a\\cell\\row b\\par c\\itap1 d\\par e\\itap0 f\\par g}", 2, 0, "a\nb\ncd ef\ng"},
     {"TableNested", "a table in a cell, as word processors write it: its rows are lines",
      "{\\pard\\intbl A1\\cell before\\par x1\\nestcell y1\\nestcell"
      "{\\*\\nesttableprops\\trowd\\cellx1\\nestrow}{\\nonesttables\\par}x2\\nestcell y2\\nestcell"
