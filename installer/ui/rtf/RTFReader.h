@@ -179,7 +179,7 @@ class RTFReader {
   unsigned highSurrogate_ = 0;  // first half of a pair of \uN, waiting for its second
   const plat::CodePage* codePage_ = nullptr;  // the document's; null: Windows-1252
   unsigned char leadByte_ = 0;                // of a double-byte code page, waiting for its trail
-  bool inTable_ = false;      // the paragraph is in a table ("\intbl" or "\itapN" since "\pard")
-  bool lineHasText_ = false;  // text was written since the last line's end
+  bool inTable_ = false;       // the paragraph is in a table ("\intbl" or "\itapN" since "\pard")
+  bool lineHasText_ = false;   // text was written since the last line's end
   std::string heldSeparator_;  // cells' TABs, a cell paragraph's space: written before more text
 };
