@@ -5,25 +5,20 @@
 // and every word stays whole.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ConsoleFixture.h"
 #include "ScopedTerminalStdout.h"
+#include "plat/testing/HostFile.h"
 #include "tutils/TerminalColumns.h"
 
 namespace {
 
 const std::string kFixtures = RTF_FIXTURES_DIR;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readFile(const std::string& path) { return plat::testing::readHostFile(path); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -5,7 +5,6 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "GuiTestTools.h"
 #include "RichTextDump.h"
+#include "plat/testing/HostFile.h"
 #include "ui/gui/WxRTFCallback.h"
 #include "ui/gui/WxRichEditTranslator.h"
 #include "ui/markup/MarkdownParser.h"
@@ -105,11 +105,10 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
 // A licence written by a word processor: the words it writes into every paragraph ("itap0",
 // "ilvl0", "insrsid...") leave the text upright; only the one italic word of the document is.
 TEST_F(GuiRichTextSinkTest, AWordProcessorsLicenceIsItalicOnlyWhereItSaysSo) {
-  std::ifstream in(std::string(RTF_FIXTURES_DIR) + "/licence-abiword.rtf", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  ASSERT_FALSE(text.str().empty());
-  const std::string dump = rtf(text.str().c_str());
+  const std::string text =
+      plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/licence-abiword.rtf");
+  ASSERT_FALSE(text.empty());
+  const std::string dump = rtf(text.c_str());
   EXPECT_NE(dump.find(" the /Tarn/ renderer."), std::string::npos) << dump;
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '/'), 2) << dump;
   EXPECT_NE(dump.find("*End-User Licence Agreement*"), std::string::npos) << dump;
@@ -140,10 +139,7 @@ TEST_F(GuiRichTextSinkTest, WordProcessorsDocumentsShowTheTextTheyHold) {
         "\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82."}},
   };
   auto readFixture = [](const char* name) {
-    std::ifstream in(std::string(RTF_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/" + name);
   };
   // The paragraphs with text: the dump's alignment and style marks and the blanks around the text
   // left out (the sources hold no '*', '/' or '_').

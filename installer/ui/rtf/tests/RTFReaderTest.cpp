@@ -334,6 +334,23 @@ std::string joined(const std::vector<std::string>& calls) {
   return out;
 }
 
+struct SinkCase {
+  const char* what;
+  const char* rtf;
+  const char* calls;  // what the sink hears, as RecordingSink writes it
+};
+
+// Each text converted (mode 2, no width) through a recording sink.
+void expectSinkCalls(const std::vector<SinkCase>& cases) {
+  for (const SinkCase& c : cases) {
+    RecordingSink sink;
+    RTFReader reader;
+    reader.setCallback(&sink);
+    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
+    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
+  }
+}
+
 TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
   RecordingSink sink;
   RTFReader reader;
@@ -353,12 +370,7 @@ TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
 // Formatting belongs to its group: what a group changes is changed back at its "}", and the sink
 // is told each change.
 TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
-  struct Case {
-    const char* what;
-    const char* rtf;
-    const char* calls;
-  };
-  const Case cases[] = {
+  expectSinkCalls({
       {"a style of an inner group ends with it", "{a{{\\b}b}c}",
        "text:a style0+ style0- text:bc reset finish"},
       {"italic and underlined words of a licence",
@@ -382,24 +394,12 @@ TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
        "b\\u27?c\\'1b"
        "d}",
        "text:abcd reset finish"},
-  };
-  for (const Case& c : cases) {
-    RecordingSink sink;
-    RTFReader reader;
-    reader.setCallback(&sink);
-    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
-    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
-  }
+  });
 }
 
 // The sink hears a word only when the whole name is one the reader knows.
 TEST(RtfRTFReader, WordsReachTheSinkByTheirWholeName) {
-  struct Case {
-    const char* what;
-    const char* rtf;
-    const char* calls;
-  };
-  const Case cases[] = {
+  expectSinkCalls({
       {"words that begin with 'i' are no italic", "{\\itap0\\insrsid5 a\\i b\\i0 c}",
        "text:a style1+ text:b style1- text:c reset finish"},
       {"bold with a number", "{\\b1 a\\b0 b\\bullet\\bkmk c}",
@@ -411,40 +411,21 @@ TEST(RtfRTFReader, WordsReachTheSinkByTheirWholeName) {
        "align1 text:ab align0 text:c reset finish"},
       {"paragraphs only from 'par' and 'line'", "{a\\pararsid9\\pardx b\\par c\\line d}",
        "text:ab par text:c par text:d reset finish"},
-  };
-  for (const Case& c : cases) {
-    RecordingSink sink;
-    RTFReader reader;
-    reader.setCallback(&sink);
-    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
-    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
-  }
+  });
 }
 
 // Tables, hidden text and \plain as the sink hears them: the cells' TAB comes with the row's next
 // text (after the formatting that text has), a row ends a paragraph, \plain ends the styles that
 // are on and nothing else.
 TEST(RtfRTFReader, TheSinkHearsRowsCellsAndPlainText) {
-  struct Case {
-    const char* what;
-    const char* rtf;
-    const char* calls;
-  };
-  const Case cases[] = {
+  expectSinkCalls({
       {"a row and the text after it", "{\\pard\\intbl a\\cell{\\b b}\\cell\\row x}",
        "reset text:a style0+ text:\tb style0- par text:x reset finish"},
       {"plain ends bold and italic, not the alignment", "{\\qc\\b\\i a\\plain b\\plain c}",
        "align1 style0+ style1+ text:a style0- style1- text:bc align0 reset finish"},
       {"hidden text reaches no sink", "{a{\\v\\b h}b}",
        "text:a style0+ style0- text:b reset finish"},
-  };
-  for (const Case& c : cases) {
-    RecordingSink sink;
-    RTFReader reader;
-    reader.setCallback(&sink);
-    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
-    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
-  }
+  });
 }
 
 TEST(RtfRTFReader, AnsiModeCallsNoSinkForStyles) {
