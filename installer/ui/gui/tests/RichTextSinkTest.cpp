@@ -93,6 +93,9 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
       {"empty paragraph between two", "{\\rtf1 a\\par\\par b}", "L:a\nL:\nL:b"},
       {"bytes of one character stay whole", "{\\rtf1 caf\xc3\xa9 \\'e9t\\u233?}",
        "L:caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
+      {"a TAB after text keeps a gap (the TAB of a cell comes with the next text and its style)",
+       "{\\rtf1 \\pard\\intbl Seats\\cell{\\b Price}\\cell\\row\\pard\\tab a\\tab b \\tab\\tab c}",
+       "L:Seats* \tPrice*\nL:\ta \tb \t\tc"},
       {"formatting ends with its group",
        "{\\rtf1 {\\i Italic} and {\\ul underlined} {\\b text}.\\par}",
        "L:/Italic/ and _underlined_ *text*."},
@@ -148,6 +151,10 @@ TEST_F(GuiRichTextSinkTest, WordProcessorsDocumentsShowTheTextTheyHold) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       if (dump) {
+        // The space the window writes before a TAB after text is no text of the document.
+        for (size_t at = line.find(" \t"); at != std::string::npos; at = line.find(" \t", at)) {
+          line.erase(at, 1);
+        }
         line = line.substr(line.find(':') + 1);
         line.erase(std::remove_if(line.begin(), line.end(),
                                   [](char c) { return c == '*' || c == '/' || c == '_'; }),
