@@ -284,9 +284,11 @@ int Wini::install(InstallerUI* ui) {
     ui->setOverallProgress(100);
     ui->endStatusLine();
     ui->addLogLine(nullptr, true);
+    // The step's own line: the installation's outcome is told once, at the end of the run (the
+    // registration that follows may still fail and revert it).
     ui->setStatusText(cancelledLine ? cancelledLine
                       : failed      ? "There were errors during the installation."
-                                    : "The installation was successful.");
+                                    : "The files were installed.");
   }
 
   if (failed && (!ui || !ui->ignoreErrors())) {
