@@ -206,7 +206,8 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         }
       });
       // The log, the backup file and their folders go last, once the product is unregistered.
-      guarded([&]() { finishUninstallation(ui); });
+      // A file that cannot be deleted yet is tried again, and told, at the end of the run.
+      guarded([&]() { finishUninstallation(ui, false); });
     }
   } else if (name == "CleanupDetails") {
     guarded([&]() { showCleanupLog(ui); });
