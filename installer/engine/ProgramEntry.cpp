@@ -66,12 +66,15 @@ void tellFailure(Installer& engine, EntryServices& services, bool graphical) {
 }
 
 // Why a road that took over the stopped runs of its product (recoverStoppedRuns) cannot go on. A
-// road given only an action log names the log.
-std::string recoveryFailure(int recovered, const std::string& product, const std::string& log) {
+// road given only a file to uninstall (an action log, a journal) names the file.
+std::string recoveryFailure(int recovered, const std::string& product, const std::string& file) {
+  if (recovered == Installer::kAnotherRunLiving && product.empty()) {
+    return "ERROR: Another run of the installer is in progress; try again once it has ended (" +
+           file + ")";
+  }
   if (recovered == Installer::kAnotherRunLiving) return anotherRunReason(product);
   if (product.empty()) {
-    return "ERROR: A stopped run of the installation of the action log " + log +
-           " could not be finished";
+    return "ERROR: A stopped run of the installer could not be finished (" + file + ")";
   }
   return "ERROR: A stopped run of " + product + " could not be finished";
 }
