@@ -319,8 +319,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
       switches.uninstallApp.c_str(), switches.uninstallFile.c_str(), ui.get(), &logRolledBack);
   if (recovered != 0) {
     engine.logFailure(
-        "%s",
-        recoveryFailure(recovered, switches.uninstallApp, switches.uninstallFile).c_str());
+        "%s", recoveryFailure(recovered, switches.uninstallApp, switches.uninstallFile).c_str());
     endUnrun(ui.get(), wx);
     tellFailure(engine, services, switches.gui != 0);
     return -1;

@@ -112,7 +112,8 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
       for (int i = 0; i < files.count(); ++i) {
         std::string name = files.at(i);
         if (keep && keep(unified(name))) continue;
-        if (!isRealFolder(name) && deleteFile(name.c_str()) == 0 && removed) removed(unified(name), false);
+        if (!isRealFolder(name) && deleteFile(name.c_str()) == 0 && removed)
+          removed(unified(name), false);
         ++count;
       }
     }
@@ -120,8 +121,8 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
   if (removeEmptied) {
     TUtils::DirListing rest;
     if (rest.list(unified(base + "/*").c_str()) && rest.isEmpty() &&
-        !(keep && keep(withoutTrailingSeparators(unified(base)))) &&
-        removeDirectory(folder) == 0 && removed) {
+        !(keep && keep(withoutTrailingSeparators(unified(base)))) && removeDirectory(folder) == 0 &&
+        removed) {
       removed(withoutTrailingSeparators(unified(base)), true);
     }
   }

@@ -73,8 +73,8 @@ LinkOnDisk readLinkOnDisk(const std::string& link) {
   TUtils::RefBuffer<char> buffer;
   int size = 0;
   if (TUtils::isDirectory(link.c_str()) || readFile(link.c_str(), &size, buffer) != 0) {
-    disk.reason = TUtils::isDirectory(link.c_str()) ? "a folder stands there"
-                                                    : lastSystemErrorText();
+    disk.reason =
+        TUtils::isDirectory(link.c_str()) ? "a folder stands there" : lastSystemErrorText();
     return disk;
   }
   disk.read = true;
@@ -143,10 +143,9 @@ int Wini::installShortcuts(InstallerUI* ui) {
       }
       const std::string link = cutText(folder + name, kPathBuffer - 1);
       std::vector<uint8_t> bytes;
-      const bool composed = shortcutBytes(kind, link.c_str(), targetPath.c_str(),
-                                          description ? description : kDefaultDescription,
-                                          arguments.c_str(), workDir.c_str(),
-                                          icon ? iconPath.c_str() : nullptr, &bytes);
+      const bool composed = shortcutBytes(
+          kind, link.c_str(), targetPath.c_str(), description ? description : kDefaultDescription,
+          arguments.c_str(), workDir.c_str(), icon ? iconPath.c_str() : nullptr, &bytes);
       if (!composed) {
         writeShortcutBytes(false, link.c_str(), bytes, ui);
         result = 1;
@@ -168,16 +167,15 @@ int Wini::installShortcuts(InstallerUI* ui) {
       }
       if (earlier.exists && earlier.bytes != bytes) {
         const TUtils::ErrorChain error =
-            installBackup
-                ? installBackup->addBytes(link.c_str(), static_cast<int>(link.size()) + 1,
-                                          earlier.bytes.data(), earlier.bytes.size(),
-                                          contentChecksum(bytes.data(), bytes.size()))
-                : TUtils::ErrorChain();
+            installBackup ? installBackup->addBytes(link.c_str(), static_cast<int>(link.size()) + 1,
+                                                    earlier.bytes.data(), earlier.bytes.size(),
+                                                    contentChecksum(bytes.data(), bytes.size()))
+                          : TUtils::ErrorChain();
         if (!installBackup || !error.isEmpty() || installBackup->flush() != 0) {
-          const std::string text =
-              "FAILED to back up " + link + ": " +
-              (installBackup && !error.isEmpty() ? std::string(error.toString().text())
-                                                 : std::string("the backup file cannot be written"));
+          const std::string text = "FAILED to back up " + link + ": " +
+                                   (installBackup && !error.isEmpty()
+                                        ? std::string(error.toString().text())
+                                        : std::string("the backup file cannot be written"));
           logDebug("ERROR: %s", text.c_str());
           if (ui) ui->addLogLine(text.c_str(), false);
           if (reportList) reportList->addLine(text.c_str());

@@ -55,7 +55,8 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
       if (!getUninstallCommand(program, sizeof program, arguments, sizeof arguments, true)) {
         return false;
       }
-      *bytes = plat::shellLinkBytes(fileShortcut(program, description, arguments, nullptr, nullptr));
+      *bytes =
+          plat::shellLinkBytes(fileShortcut(program, description, arguments, nullptr, nullptr));
       return true;
     }
     default:

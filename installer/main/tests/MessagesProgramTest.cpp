@@ -51,8 +51,9 @@ std::vector<std::string> outputLines(const std::string& out) {
 void installProductOverUsersLoader(ProgramMachine& m) {
   ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
             0u);
-  for (const char* folder : {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
-                             "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
+  for (const char* folder :
+       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
+        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
     ASSERT_TRUE(plat::createDirectory(folder));
   }
   writeHostFile(m.root.hostPath(kLoader), kUsersLoader);
@@ -66,41 +67,49 @@ struct Case {
   // Prepares the machine with the runs before the one looked at, and makes that run.
   std::function<HostToolRun(ProgramMachine&)> run;
   int exitCode;
-  std::string last;                      // the run's last line
-  std::vector<std::string> lines;        // whole lines the output holds
-  std::vector<std::string> nowhere;      // texts the output holds nowhere
-  bool deletedStayGone;                  // every "Delete <path>" names a path gone afterwards
+  std::string last;                  // the run's last line
+  std::vector<std::string> lines;    // whole lines the output holds
+  std::vector<std::string> nowhere;  // texts the output holds nowhere
+  bool deletedStayGone;              // every "Delete <path>" names a path gone afterwards
   std::function<void(ProgramMachine&)> machine;  // the machine afterwards
 };
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"AnUninstallationNamesEachFileItDeletedOnceAndOnlyThose", kProduct,
+      {"AnUninstallationNamesEachFileItDeletedOnceAndOnlyThose",
+       kProduct,
        [](ProgramMachine& m) {
          EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
          return m.uninstallAsRegistered(kName);
        },
-       0, kUninstalled, {"Delete C:\\Program Files\\Tarn\\uninstall\\install.log", "Remove C:\\Program Files\\Tarn"},
-       {"Delete:", "uninstall/", "Left ", "FAILED", "summary"}, true,
+       0,
+       kUninstalled,
+       {"Delete C:\\Program Files\\Tarn\\uninstall\\install.log", "Remove C:\\Program Files\\Tarn"},
+       {"Delete:", "uninstall/", "Left ", "FAILED", "summary"},
+       true,
        [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
 
-      {"ARefusedRegistrationIsRevertedAndItsOutcomeComesLast", kProduct,
+      {"ARefusedRegistrationIsRevertedAndItsOutcomeComesLast",
+       kProduct,
        [](ProgramMachine& m) {
          EXPECT_TRUE(plat::setRegistryDeniedKeys({kUninstallKey}));
          const HostToolRun run = m.install({"-auto"});
          EXPECT_TRUE(plat::setRegistryDeniedKeys({}));
          return run;
        },
-       255, kInstallFailed,
+       255,
+       kInstallFailed,
        {"Reverting the installation", "The installation was reverted.",
         "ERROR: The product could not be registered for its uninstallation"},
-       {"successful", "Delete:"}, true,
+       {"successful", "Delete:"},
+       true,
        [](ProgramMachine&) {
          EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
          EXPECT_EQ(registeredUninstallString(kName), "");
        }},
 
-      {"TheRegisteredUninstallationRunAgainSaysTheProductIsNotInstalled", kProduct,
+      {"TheRegisteredUninstallationRunAgainSaysTheProductIsNotInstalled",
+       kProduct,
        [](ProgramMachine& m) {
          EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
          const std::string command = registeredUninstallString(kName);
@@ -111,14 +120,18 @@ const std::vector<Case>& cases() {
          args.push_back("-gui=0");
          return m.run(args);
        },
-       0, "Tarn for SketchUp is not installed: there is nothing to uninstall", {},
-       {"successful", "ERROR", "Uninstalling", "Could not open"}, true,
+       0,
+       "Tarn for SketchUp is not installed: there is nothing to uninstall",
+       {},
+       {"successful", "ERROR", "Uninstalling", "Could not open"},
+       true,
        [](ProgramMachine&) {
          EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
          EXPECT_EQ(registeredUninstallString(kName), "");
        }},
 
-      {"AUsersFileGivenBackByAnEarlierRunIsNotLeft", kProduct,
+      {"AUsersFileGivenBackByAnEarlierRunIsNotLeft",
+       kProduct,
        [](ProgramMachine& m) {
          installProductOverUsersLoader(m);
          // The first uninstallation gives the user's loader back and fails on a folder of the
@@ -136,13 +149,18 @@ const std::vector<Case>& cases() {
          EXPECT_TRUE(plat::removeDirectory(kReadme));
          return m.uninstallAsRegistered(kName);
        },
-       0, kUninstalled, {}, {"Left ", "tarn_loader.rb", "FAILED"}, true,
+       0,
+       kUninstalled,
+       {},
+       {"Left ", "tarn_loader.rb", "FAILED"},
+       true,
        [](ProgramMachine& m) {
          EXPECT_EQ(m.file(kLoader), kUsersLoader);
          EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
        }},
 
-      {"ACommittedRunTellsTheFailedRemovalOfTheOldVersionAsWarnings", kConsole,
+      {"ACommittedRunTellsTheFailedRemovalOfTheOldVersionAsWarnings",
+       kConsole,
        [](ProgramMachine& m) {
          EXPECT_EQ(plat::importRegistryText(
                        "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -152,45 +170,59 @@ const std::vector<Case>& cases() {
                    0u);
          return m.install({"-auto", "-VARIABLE_ACCEPTED=1"});
        },
-       0, kInstalled,
+       0,
+       kInstalled,
        {"Installation warnings summary:",
         "WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
         "filename for \"Tarn for SketchUp\""},
-       {"errors summary", "ERROR"}, false,
+       {"errors summary", "ERROR"},
+       false,
        [](ProgramMachine&) {
          EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
 
-      {"APayloadFileThatIsNotThereIsNamedWithTheSystemsReason", kProduct,
-       [](ProgramMachine& m) { return m.install({"-auto", "-bin=C:\\Setup\\payload.bin"}); },
+      {"APayloadFileThatIsNotThereIsNamedWithTheSystemsReason",
+       kProduct,
+       [](ProgramMachine& m) {
+         return m.install({"-auto", "-bin=C:\\Setup\\payload.bin"});
+       },
        255,
        "ERROR: The payload file C:\\Setup\\payload.bin cannot be opened: The system cannot find "
        "the file specified (error 2)",
-       {}, {"failed to initialize", "successful"}, true,
+       {},
+       {"failed to initialize", "successful"},
+       true,
        [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
 
-      {"AnActionLogThatIsNotThereIsNamedWithTheSystemsReason", kProduct,
+      {"AnActionLogThatIsNotThereIsNamedWithTheSystemsReason",
+       kProduct,
        [](ProgramMachine& m) {
          return m.run({"-gui=0", "-uninstallFile=C:\\Program Files\\Tarn\\uninstall\\install.log"});
        },
        255,
        "ERROR: Could not open the action log (C:\\Program Files\\Tarn\\uninstall\\install.log): "
        "The system cannot find the path specified (error 3)",
-       {}, {"successful"}, true, [](ProgramMachine&) {}},
+       {},
+       {"successful"},
+       true,
+       [](ProgramMachine&) {}},
 
-      {"ALastFileThatStaysIsToldAsAFailureBeforeTheOutcome", kProduct,
+      {"ALastFileThatStaysIsToldAsAFailureBeforeTheOutcome",
+       kProduct,
        [](ProgramMachine& m) {
          EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
          // The uninstallation cannot delete the action log it kept for its end (read-only).
          EXPECT_EQ(::chmod(m.root.hostPath(kLog).c_str(), 0444), 0);
          return m.uninstallAsRegistered(kName);
        },
-       255, kUninstallFailed,
+       255,
+       kUninstallFailed,
        {std::string("FAILED to delete ") + kLog, "Left C:\\Program Files\\Tarn\\uninstall",
         "ERROR: The uninstallation could not remove all of its last files; the next run of the "
         "installer removes them"},
-       {"successful"}, true,
+       {"successful"},
+       true,
        [](ProgramMachine& m) {
          EXPECT_EQ(registeredUninstallString(kName), "");
          EXPECT_TRUE(plat::exists(kLog));
@@ -198,8 +230,8 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(::chmod(m.root.hostPath(kLog).c_str(), 0644), 0);
          const HostToolRun next = m.uninstallAsRegistered(kName);
          EXPECT_FALSE(next.started);
-         const HostToolRun again =
-             m.run({"-gui=0", std::string("-uninstallFile=") + kLog, std::string("-uninstallApp=") + kName});
+         const HostToolRun again = m.run({"-gui=0", std::string("-uninstallFile=") + kLog,
+                                          std::string("-uninstallApp=") + kName});
          EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
          EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << again.out;
        }},

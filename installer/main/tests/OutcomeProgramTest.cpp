@@ -145,7 +145,8 @@ TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysItIsN
 
   const plat::testing::HostToolRun again = m.run(command);
   EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
-  EXPECT_EQ(lastLine(again.out), std::string(kName) + " is not installed: there is nothing to uninstall")
+  EXPECT_EQ(lastLine(again.out),
+            std::string(kName) + " is not installed: there is nothing to uninstall")
       << again.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "");
   // A product still registered whose log is gone cannot be uninstalled: the run fails and says

@@ -83,7 +83,8 @@ const char kMenu[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\
 
 // The desktop sample's links, by their Windows paths.
 std::vector<std::string> desktopLinks() {
-  return {std::string(kMenu) + "\\Tarn Ansicht \xE2\x98\x83.lnk", std::string(kMenu) + "\\Uninstall.lnk",
+  return {std::string(kMenu) + "\\Tarn Ansicht \xE2\x98\x83.lnk",
+          std::string(kMenu) + "\\Uninstall.lnk",
           "C:\\Users\\Public\\Desktop\\Tarn on the web.url"};
 }
 

@@ -62,11 +62,11 @@ TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveTellsWhatItRemoved) {
   deleteFilesRecursive(
       "C:/tree", "*.log", true, [](const std::string& path) { return path == "C:\\tree\\a.log"; },
       [&](const std::string& path, bool folder) { removed.emplace_back(path, folder); });
-  EXPECT_EQ(removed, (std::vector<std::pair<std::string, bool>>{
-                         {"C:\\tree\\sub\\deeper\\d.log", false},
-                         {"C:\\tree\\sub\\deeper", true},
-                         {"C:\\tree\\sub\\c.LOG", false},
-                         {"C:\\tree\\sub", true}}));
+  EXPECT_EQ(removed,
+            (std::vector<std::pair<std::string, bool>>{{"C:\\tree\\sub\\deeper\\d.log", false},
+                                                       {"C:\\tree\\sub\\deeper", true},
+                                                       {"C:\\tree\\sub\\c.LOG", false},
+                                                       {"C:\\tree\\sub", true}}));
   EXPECT_TRUE(hostExists("C:\\tree\\a.log"));
   EXPECT_TRUE(hostExists("C:\\tree\\b.txt"));
 }

@@ -98,8 +98,8 @@ TEST(ActionLogMerge, TheEarlierRecordsWinAndWhatOnlyTheNewInstallationDidIsAdded
   EXPECT_EQ(files.newerFiles, (std::unordered_set<std::string>{pathKey("C:\\App\\b.dll"),
                                                                pathKey("C:\\Host\\loader.rb")}));
   // The new backup file's copy of a link the earlier installation made is not the state before.
-  const ActionLogMergeResult links = mergeActionLogRecords({"SHORTCUT\tCREATE\tC:\\Menu\\A.lnk"},
-                                                           {"FILE\tOVER\tC:\\Menu\\A.lnk"});
+  const ActionLogMergeResult links =
+      mergeActionLogRecords({"SHORTCUT\tCREATE\tC:\\Menu\\A.lnk"}, {"FILE\tOVER\tC:\\Menu\\A.lnk"});
   EXPECT_EQ(links.earlierFiles, (std::unordered_set<std::string>{pathKey("C:\\Menu\\A.lnk")}));
   EXPECT_EQ(links.newerFiles, (std::unordered_set<std::string>{pathKey("C:\\Menu\\A.lnk")}));
 }

@@ -190,9 +190,9 @@ TEST(ActionsBackupFile, OnlyFilesStillAsInstalledAreRestored) {
   BackupFile again;
   RecordingUI second;
   ASSERT_EQ(restoreAll(nullptr, &second, &again), 0);
-  EXPECT_EQ(second.callsStartingWith("addLogLine("),
-            (std::vector<std::string>{"addLogLine(\"Left C:\\edited.txt\", 0)",
-                                      "addLogLine(null, 1)"}));
+  EXPECT_EQ(
+      second.callsStartingWith("addLogLine("),
+      (std::vector<std::string>{"addLogLine(\"Left C:\\edited.txt\", 0)", "addLogLine(null, 1)"}));
   EXPECT_EQ(m.read("C:\\unchanged.txt"), "old one");
   for (const File& f : files) EXPECT_TRUE(again.restoredOrLeft(f.path)) << f.path;
 }
