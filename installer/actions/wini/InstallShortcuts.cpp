@@ -149,6 +149,8 @@ int Wini::installShortcuts(InstallerUI* ui) {
       if (!composed) {
         writeShortcutBytes(false, link.c_str(), bytes, ui);
         result = 1;
+        logDebug("ERROR: Creating shortcut: \"%s\" to \"%s\" and args\"%s\"", link.c_str(),
+                 targetPath.c_str(), arguments.c_str());
         break;
       }
       // A link that is there already is replaced as a file marked BackupExisting is: its bytes are
