@@ -126,35 +126,6 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
   EXPECT_TRUE(stage.logged("FAILED to create  shortcut C:\\Menu\\link"));
   EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Creating shortcut: \"C:\\Menu\\link\""));
 
-  // A link that is there where the stage makes one (an earlier version's, or the user's) is saved
-  // into the backup file and recorded as a file installed over a saved one, before it is replaced;
-  // the restore of that backup gives its bytes back. A link that is not there is recorded as made.
-  TEST(ActionsShortcuts, ALinkThatIsThereIsSavedAndRecordedAsReplaced) {
-    plat::testing::ScopedMachineRoot root;
-    ASSERT_TRUE(plat::createDirectory("C:\\Menu"));
-    const std::string earlier = "[InternetShortcut]\r\nURL=https://old.example/\r\n";
-    writeHostFile(root.hostPath("C:\\Menu\\Web.url"), earlier);
-    StageRun stage(
-        "<QuillGroupInstallation><Shortcuts>"
-        "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">Web.url</Add>"
-        "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">New.url</Add>"
-        "</Shortcuts></QuillGroupInstallation>");
-    std::string records;
-    EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 0);
-    EXPECT_EQ(records,
-              "FILE\tOVER\tC:\\Menu\\Web.url\r\n"
-              "SHORTCUT\tCREATE\tC:\\Menu\\New.url\r\n");
-    EXPECT_TRUE(stage.logged("Back up C:\\Menu\\Web.url"));
-    EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")),
-              "[InternetShortcut]\r\nURL=https://new.example/\r\n");
-
-    BackupFile backup;
-    ASSERT_EQ(backup.openRead(stage.backupPath().c_str()), 0);
-    EXPECT_EQ(backup.restore(nullptr, nullptr), 0);
-    backup.close();
-    EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")), earlier);
-  }
-
   // Removing: the link goes; a link already gone fails and is reported.
   TestWini engine;
   RecordingUI ui;
@@ -167,6 +138,35 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
       1u);
   EXPECT_EQ(engine.reportList->count(), 1);
   EXPECT_TRUE(engine.removeShortcut("OTHER\tC:\\whatever", &ui));
+}
+
+// A link that is there where the stage makes one (an earlier version's, or the user's) is saved
+// into the backup file and recorded as a file installed over a saved one, before it is replaced;
+// the restore of that backup gives its bytes back. A link that is not there is recorded as made.
+TEST(ActionsShortcuts, ALinkThatIsThereIsSavedAndRecordedAsReplaced) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_TRUE(plat::createDirectory("C:\\Menu"));
+  const std::string earlier = "[InternetShortcut]\r\nURL=https://old.example/\r\n";
+  writeHostFile(root.hostPath("C:\\Menu\\Web.url"), earlier);
+  StageRun stage(
+      "<QuillGroupInstallation><Shortcuts>"
+      "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">Web.url</Add>"
+      "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">New.url</Add>"
+      "</Shortcuts></QuillGroupInstallation>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 0);
+  EXPECT_EQ(records,
+            "FILE\tOVER\tC:\\Menu\\Web.url\r\n"
+            "SHORTCUT\tCREATE\tC:\\Menu\\New.url\r\n");
+  EXPECT_TRUE(stage.logged("Back up C:\\Menu\\Web.url"));
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")),
+            "[InternetShortcut]\r\nURL=https://new.example/\r\n");
+
+  BackupFile backup;
+  ASSERT_EQ(backup.openRead(stage.backupPath().c_str()), 0);
+  EXPECT_EQ(backup.restore(nullptr, nullptr), 0);
+  backup.close();
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")), earlier);
 }
 
 TEST(ActionsShortcuts, UninstallLinkFailsWithoutAnUninstallCommand) {

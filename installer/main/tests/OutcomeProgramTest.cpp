@@ -253,7 +253,9 @@ TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextU
         << removed.out;
     ASSERT_TRUE(plat::removeFile(notes));
     ASSERT_TRUE(plat::removeDirectory(c.usersFolder));
-    if (c.productFolderHoldsIt) EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
+    if (c.productFolderHoldsIt) {
+      EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
+    }
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out << removed.out;
   }
 }
