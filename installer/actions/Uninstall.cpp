@@ -625,8 +625,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       ui->setStatusText(failed ? "There were errors while reverting the installation."
                                : "The installation was reverted.");
     } else {
+      // The replay's own line: the uninstallation's outcome is told once, at the end of the run
+      // (its unregistration follows).
       ui->setStatusText(failed ? "There were errors during the uninstall."
-                               : "The uninstall was successful.");
+                               : "The recorded changes were undone.");
     }
   }
   if (failed) setControlVariable(kRoleUninstallError, "1");

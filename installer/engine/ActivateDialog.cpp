@@ -206,7 +206,8 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         }
       });
       // The log, the backup file and their folders go last, once the product is unregistered.
-      guarded([&]() { finishUninstallation(ui); });
+      // A file that cannot be deleted yet is tried again, and told, at the end of the run.
+      guarded([&]() { finishUninstallation(ui, false); });
     }
   } else if (name == "CleanupDetails") {
     guarded([&]() { showCleanupLog(ui); });
@@ -235,9 +236,12 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
   } else if (name == "Finish" || name == "BadFinish") {
     showPage();
     if (reportList && reportList->count() > 0) {
-      const std::string header = cutText(
-          formatString("%s errors summary:", uninstalling ? "Uninstallation" : "Installation"),
-          kSummaryHeaderBuffer - 1);
+      // What a run that did not fail still reports (the leftovers of an earlier version's removal
+      // under an installation that committed) are warnings.
+      const std::string header =
+          cutText(formatString("%s %s summary:", uninstalling ? "Uninstallation" : "Installation",
+                               runFailed() ? "errors" : "warnings"),
+                  kSummaryHeaderBuffer - 1);
       reportList->showInUi(ui, header.c_str());
     }
   }

@@ -289,7 +289,7 @@ class Installer : public InstallExchangeInfo {
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still
   // registered or when the replay failed. True when nothing is left to delete.
-  virtual bool finishUninstallation(InstallerUI* ui);
+  virtual bool finishUninstallation(InstallerUI* ui, bool last);
   // The journal of this run (a temporary engine uses the one of the engine it works for).
   RunJournal& runJournal() { return borrowedJournal ? *borrowedJournal : ownJournal; }
   // The work of the run is made for good (an installation registered, or ended without a

@@ -266,6 +266,13 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   if (result != 0) markRunFailed();
   // A cancelled installation is reverted before the front end ends, whose last line tells it.
   revertCancelledInstallation();
+  // The uninstallation's last deletions that could not be made at its unregistration are tried
+  // once more, and what is still left is told, before the last line.
+  if (ownUninstallation && !finishUninstallation(ui, true)) {
+    logFailure(
+        "ERROR: The uninstallation could not remove all of its last files; the next run of the "
+        "installer removes them");
+  }
   ui->end();
   endRun(nullptr);
   if (result != 0) progress(log, "ERROR: There were errors during the installation");

@@ -345,16 +345,18 @@ TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
   EXPECT_EQ(own.exitCode, 255);
   EXPECT_NE(own.output.find("The checksum of the installer doesn't match."), std::string::npos);
 
-  // A missing payload file, and a bare script that is no payload.
-  for (const std::string& bin :
-       {std::string("C:\\Missing\\payload.bin"), kFixtures + "/install.xml"}) {
-    SCOPED_TRACE(bin);
-    ProgramRun missing = runInstaller({"-gui=0", "-bin=" + bin});
-    EXPECT_EQ(missing.exitCode, 255);
-    EXPECT_NE(
-        missing.output.find("The installer failed to initialize with the supplied binary file!"),
-        std::string::npos);
-  }
+  // A missing payload file (named with the system's reason), and a bare script that is no
+  // payload.
+  ProgramRun missing = runInstaller({"-gui=0", "-bin=C:\\Missing\\payload.bin"});
+  EXPECT_EQ(missing.exitCode, 255);
+  EXPECT_NE(missing.output.find("ERROR: The payload file C:\\Missing\\payload.bin cannot be "
+                                "opened: The system cannot find the path specified (error 3)"),
+            std::string::npos)
+      << missing.output;
+  ProgramRun script = runInstaller({"-gui=0", "-bin=" + kFixtures + "/install.xml"});
+  EXPECT_EQ(script.exitCode, 255);
+  EXPECT_NE(script.output.find("The installer failed to initialize with the supplied binary file!"),
+            std::string::npos);
 }
 
 }  // namespace
