@@ -27,6 +27,14 @@ struct PagingFixture : ConsoleFixture {
     engine.payload["text.rtf"] = rtfLines(lines);
     provider = &startScripted(quiet);
   }
+  // The dialog shown with the RTF text on a terminal of the given size: what the terminal got.
+  std::string shownOn(const std::string& rtf, int columns, int rows) {
+    engine.payload["text.rtf"] = rtf;
+    ScopedTerminalStdout terminal(columns, rows);
+    EXPECT_TRUE(terminal.ok());
+    console->showSubDialog(0, -1);
+    return terminal.output();
+  }
 };
 
 TEST(ConsolePaging, PagesFollowTheTerminalHeightAsItChanges) {
@@ -78,15 +86,7 @@ TEST(ConsolePaging, APageOfNothingButEmptyLinesIsNeverShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PagingFixture f(1);
-    f.engine.payload["text.rtf"] = c.rtf;
-    std::string out;
-    {
-      ScopedTerminalStdout terminal(40, 6);
-      ASSERT_TRUE(terminal.ok());
-      f.console->showSubDialog(0, -1);
-      out = terminal.output();
-    }
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(f.shownOn(c.rtf, 40, 6), c.expected);
     ASSERT_FALSE(f.provider->asked.empty());
     EXPECT_EQ(f.provider->asked.size() - 1, c.pagePrompts);
   }
@@ -159,15 +159,7 @@ TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PagingFixture f(1);
-    f.engine.payload["text.rtf"] = c.rtf;
-    std::string out;
-    {
-      ScopedTerminalStdout terminal(20, 6);
-      ASSERT_TRUE(terminal.ok());
-      f.console->showSubDialog(0, -1);
-      out = terminal.output();
-    }
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(f.shownOn(c.rtf, 20, 6), c.expected);
   }
 }
 
