@@ -23,8 +23,6 @@ namespace {
 
 // How long an automated dialog waits between two tests of its condition.
 constexpr int kAutomatedPollMs = 100;
-// The status line is cleared with this many blanks.
-constexpr unsigned kStatusLineWidth = 78;
 // The run states the engine refuses a cancel in (Part of the engine's state model).
 constexpr int kRunStateInstalling = 1;
 constexpr int kRunStateBusy = 5;
@@ -232,14 +230,14 @@ int ConsoleUI::endStatusLine() {
   return 0;
 }
 
+// Status texts are held back while the status line is on, so nothing stands on it to be blanked
+// out: a line that earlier output left open is ended, so that what follows starts at the left,
+// and no line of blanks (nor an empty line) comes between the last lines.
 void ConsoleUI::clearStatusLine() {
   if (quiet_) return;
   statusLine_ = false;
-  print("\r");
-  print(std::string(kStatusLineWidth, ' ').c_str());
-  print("\r");
+  if (TUtils::printedColumn() > 0) print("\n");
   flush();
-  print("\n");
 }
 
 int ConsoleUI::askFields(int dialog, int subDialog) {
