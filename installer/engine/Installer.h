@@ -126,6 +126,7 @@ class Installer : public InstallExchangeInfo {
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
   std::string getFailureSummary() override;
   std::string getCancelledLine() override;
+  std::string getFailureReport() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;
@@ -595,6 +596,9 @@ class Installer : public InstallExchangeInfo {
   int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
   int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
   int registered = 0;             // the installation's registration was written (its commit)
+  // Why registerUninstallEntry did not write the registration, in the system's words where the
+  // system refused (empty: not known).
+  std::string registrationFault;
   // Why the removal of the earlier installations failed (empty: it did not); a failure of the run
   // unless the installation registered after it.
   std::vector<std::string> earlierRemovalFailures;

@@ -11,6 +11,7 @@
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
 #include "engine/LivingRuns.h"
+#include "engine/PageWayOn.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
@@ -142,6 +143,16 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
                                         uninstall ? "<UninstallDialogs>" : "<Dialogs>"));
     }
     return startUpFailed("ERROR: Getting dialogs info");
+  }
+  if (guiFlag) {
+    // The window moves on only by a button or by the page itself: a page with neither gets a
+    // button of the window's own, and the script's author learns it here.
+    for (const std::string& page : giveEveryPageAWayOn(dialogs)) {
+      progress(log, formatString("WARNING: The page \"%s\" has no button that moves on and does "
+                                 "not move on by itself (AutoNext): the window gives it one",
+                                 page.c_str())
+                        .c_str());
+    }
   }
   progress(log, "Getting control variables names");
   if (readControlVariables() == 1) {
