@@ -275,6 +275,7 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   progress(log, "Ending installation UI");
   // A front end whose run failed has failed the run, whatever its pages showed.
   if (result != 0) markRunFailed();
+  checkSavedAnswersEnd();
   // A cancelled installation is reverted before the front end ends, whose last line tells it.
   revertCancelledInstallation();
   ui->end();

@@ -41,9 +41,13 @@ constexpr int kTitleNameBuffer = 400;
 constexpr int kCancelNameChars = 200;
 constexpr int kHelpUrlBuffer = 4096;
 
-const char kNoDisplayMessage[] =
-    "ERROR: The graphical installer cannot start: no display is available. Run the installer "
-    "with -gui=0 to install on the console.\n";
+// Without a display the window cannot open: what to do instead, for each road.
+const char kNoDisplayInstall[] =
+    "The installer cannot open its window: no display is available. To install on the console, "
+    "run the installer again with -gui=0.\n";
+const char kNoDisplayUninstall[] =
+    "The uninstaller cannot open its window: no display is available. To uninstall on the "
+    "console, run the uninstall command again with -gui=0.\n";
 
 #ifndef NDEBUG
 // Builds with assertions: a wxWidgets assertion ends the program, so that tests see it.
@@ -84,8 +88,16 @@ int WxGUI::run() {
   wchar_t* argv[] = {argument.data(), nullptr};
   int argc = 1;
   wxApp::SetInitializerFunction(createInstallerApp);
-  if (!wxEntryStart(argc, argv)) {
-    TUtils::printLaidOut(kNoDisplayMessage, TUtils::ConsoleStream::kError);
+  bool started = false;
+  {
+    // The toolkit's own complaint (a log line about its display variable) is not the user's: the
+    // message below says what happened and what to do.
+    wxLogNull quiet;
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started) {
+    TUtils::printLaidOut(uninstallFlag_ ? kNoDisplayUninstall : kNoDisplayInstall,
+                         TUtils::ConsoleStream::kError);
     return -1;
   }
   int result = -1;
