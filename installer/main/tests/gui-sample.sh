@@ -18,17 +18,7 @@ fi
 run_command_line=$8
 machine_registry=$9
 
-# A sample that needs a machine of its own (the desktop sample: its variables, the host program's
-# INI file) finds it.
-if [ -f "$sample/machine.reg" ]; then
-  "$machine_registry" import "$sample/machine.reg" >"$out/machine.txt" 2>&1 ||
-    fail "the machine's registry cannot be imported: $(cat "$out/machine.txt")"
-  mkdir -p "$PLAT_ROOT/drive_c/Host App"
-  # (With a [Paths] section of its own: the section the installation adds to a file without one
-  # stays, empty, after the uninstallation.)
-  printf '[General]\r\nName=Host\r\n\r\n[Paths]\r\nData=C:\\Data\r\n' \
-    >"$PLAT_ROOT/drive_c/Host App/host.ini"
-fi
+prepare_sample_machine "$machine_registry"
 name=$(sed -n 's:.*<Fullname>\(.*\)</Fullname>.*:\1:p' "$sample/install.xml" | head -n 1)
 key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
 find_window() {
