@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ActivePointers.h"
+#include "engine/BoxText.h"
 #include "engine/CanWriteProgramFiles.h"
 #include "engine/CancelRequest.h"
 #include "engine/CollectArguments.h"
@@ -42,10 +43,11 @@ namespace {
 
 const char kCaption[] = "Quill Software installer";
 
-// Tells the user: a message box for the graphical front end, a line on standard output otherwise.
+// Tells the user: a message box for the graphical front end (without the "ERROR: " of a log
+// line), a line on standard output otherwise.
 void tellUser(EntryServices& services, bool graphical, const char* text, unsigned style) {
   if (graphical) {
-    services.messageBox(text, kCaption, style);
+    services.messageBox(boxText(text).c_str(), kCaption, style);
   } else {
     TUtils::printfLaidOut("%s\n", text);
     std::fflush(stdout);

@@ -262,11 +262,11 @@ TEST(InstallerConsoleTerminal, TheMessageWithoutADisplayIsLaidOutToTheTerminal) 
     const std::string out = run.terminal->output();
     const std::string expected =
         columns == 50
-            ? "ERROR: The graphical installer cannot start: no\n"
-              "display is available. Run the installer with\n"
-              "-gui=0 to install on the console.\n"
-            : "ERROR: The graphical installer cannot start: no display is available. Run the\n"
-              "installer with -gui=0 to install on the console.\n";
+            ? "The installer cannot open its window: no display\n"
+              "is available. To install on the console, run the\n"
+              "installer again with -gui=0.\n"
+            : "The installer cannot open its window: no display is available. To install on the\n"
+              "console, run the installer again with -gui=0.\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
   }
 }

@@ -294,10 +294,12 @@ TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
   ::unsetenv("WAYLAND_DISPLAY");
   ProgramRun run = runInstaller({"-bin=" + payload, "-debug=1"});
   EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("ERROR: The graphical installer cannot start: no display is "
-                            "available. Run the installer with -gui=0 to install on the console."),
+  EXPECT_NE(run.output.find("The installer cannot open its window: no display is available. To "
+                            "install on the console, run the installer again with -gui=0.\n"),
             std::string::npos)
       << run.output;
+  // The toolkit's own complaint is not the user's.
+  EXPECT_EQ(run.output.find("GTK"), std::string::npos) << run.output;
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));

@@ -10,6 +10,8 @@
 #include "ProgramMachine.h"
 #include "ProductSampleRun.h"
 #include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "tutils/InstallerChecksum.h"
@@ -60,6 +62,11 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
   const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
   EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
   EXPECT_NE(run.out.find(std::string("FAILED to delete ") + kReadme + "\n"), std::string::npos)
+      << run.out;
+  // Why, with the system's reason, in the line before the last word.
+  EXPECT_NE(run.out.find(std::string("\nERROR: Could not delete the file ") + kReadme +
+                         ": Access is denied (error 5)\n"),
+            std::string::npos)
       << run.out;
   EXPECT_EQ(m.file(std::string(kReadme) + "\\mine.txt"), "the user's\n");
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
@@ -334,3 +341,29 @@ TEST(InstallerOutcome, APayloadThatPassesTheSelfCheckButCannotBeReadSaysWhy) {
 }
 
 }  // namespace
+
+// Without a display the registered uninstall command cannot open its window: it says so plainly,
+// with how to uninstall on the console (not the toolkit's own complaint, nor how to install),
+// fails, and leaves the product installed and registered.
+TEST(InstallerOutcome, TheUninstallCommandWithoutADisplaySaysHowToUninstallOnTheConsole) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  std::vector<std::string> args = plat::splitCommandLine(registeredUninstallString(kName));
+  ASSERT_FALSE(args.empty());
+  args[0] = plat::toHostPath(args[0]);
+  args.insert(args.begin(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"});
+  const plat::testing::HostToolRun run = plat::testing::runHostTool(args, "", 120000);
+  ASSERT_TRUE(run.started);
+  EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("The uninstaller cannot open its window: no display is available. To "
+                         "uninstall on the console, run the uninstall command again with "
+                         "-gui=0.\n"),
+            std::string::npos)
+      << run.err;
+  for (const char* absent : {"GTK", "DISPLAY", "to install"}) {
+    EXPECT_EQ(run.err.find(absent), std::string::npos) << absent << "\n" << run.err;
+  }
+  EXPECT_FALSE(registeredUninstallString(kName).empty());
+  EXPECT_TRUE(plat::exists(kLog));
+}

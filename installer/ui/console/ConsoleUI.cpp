@@ -91,6 +91,12 @@ int ConsoleUI::run() {
 // also in quiet mode: it is what the user needs most.
 int ConsoleUI::end() {
   clearStatusLine();
+  // A quiet run (saved answers) shows no page; one that ends on a page for the runs that install
+  // nothing says so in that page's words.
+  const DialogSpec* final = engine_ ? engine_->getDialog(engine_->getCurrentDialog(), -1) : nullptr;
+  if (quiet_ && !uninstall_ && final && (final->flags & kDialogBadFinish)) {
+    printPageTexts(engine_->getCurrentDialog());
+  }
   const bool failed = engine_ && engine_->hasErrors() != 0;
   if (failed) {
     const std::string summary = engine_->getFailureSummary();

@@ -251,3 +251,15 @@ void ConsoleUI::page(const char* text) {
   if (paging && used != 0) pageBreak();
   std::fflush(stdout);
 }
+
+void ConsoleUI::printPageTexts(int dialog) {
+  const int count = engine_->getControlCount(dialog, -1);
+  for (int i = 0; i < count; ++i) {
+    const ControlSpec* control = engine_->getControl(dialog, i, -1);
+    if (!control || control->kind != kControlText) continue;
+    if (!control->condition.empty() && !engine_->evaluateCondition(control->condition)) continue;
+    const char* text = control->textOrNull();
+    if (text && *text) TUtils::printfLaidOut("%s\n", text);
+  }
+  std::fflush(stdout);
+}
