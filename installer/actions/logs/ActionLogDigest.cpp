@@ -6,9 +6,11 @@ ActionLogDigest::ActionLogDigest() { TUtils::md5Init(&context_); }
 
 void ActionLogDigest::addLine(const std::string& line) {
   const ActionLogRecordKind kind = parseActionLogRecord(line).kind;
+  const long index = lines_++;
   if (kind == kRecordLogEnd) return;
   if ((kind == kRecordNumVars || kind == kRecordVar) && !variablesCount_) return;
-  if (kind == kRecordLogFormat && actionLogFormatVersion(line) >= kFirstFormatWithVariablesDigest) {
+  if (index == kActionLogFormatLineIndex && kind == kRecordLogFormat &&
+      actionLogFormatVersion(line) >= kFirstFormatWithVariablesDigest) {
     variablesCount_ = true;
   }
   // Lines longer than one update takes go in pieces.

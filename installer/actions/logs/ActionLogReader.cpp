@@ -34,9 +34,6 @@ const KindWord kKinds[] = {
     {kWordBackupDigest, kRecordBackupDigest},
 };
 
-// The line numbers of a log's header lines and of its format line (counting from 0).
-constexpr long kFormatLineIndex = 2;
-
 // The tokens of a text separated by runs of TABs.
 std::vector<std::string> tokens(const char* text) {
   std::vector<std::string> out;
@@ -77,7 +74,7 @@ ActionLogEnding readActionLogEnding(FILE* file) {
     // readWholeLine keeps no LF: a line ended by one is followed by more bytes or by the end of a
     // file whose last byte is that LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lines == kFormatLineIndex) {
+    if (lines == kActionLogFormatLineIndex) {
       ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
       if (ending.formatLine) ending.formatVersion = actionLogFormatVersion(line);
     }
@@ -96,7 +93,7 @@ ActionLogEnding readActionLogEnding(FILE* file) {
   // An end record with a digest vouches for every line before it; one that does not match them
   // tells a damaged log.
   ending.damaged = !error && lastEnded && !endDigest.empty() && endDigest != linesDigest;
-  ending.whole = !error && !ending.damaged && lines > kFormatLineIndex && lastEnded &&
+  ending.whole = !error && !ending.damaged && lines > kActionLogFormatLineIndex && lastEnded &&
                  (!ending.formatLine || lastIsEnd || !endDigest.empty());
   if (ending.whole) ending.digest = endDigest;
   return ending;

@@ -60,6 +60,9 @@ bool readActionLogLine(FILE* file, std::string* line);
 // The record of a (trimmed) line.
 ActionLogRecord parseActionLogRecord(const std::string& line);
 
+// The line number (counting from 0) of a log's format line, after its two header lines.
+constexpr long kActionLogFormatLineIndex = 2;
+
 // The version a format line names ("LOGFORMAT" TAB version): 0 when the line is none or names none.
 int actionLogFormatVersion(const std::string& line);
 

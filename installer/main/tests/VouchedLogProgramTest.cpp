@@ -2,7 +2,8 @@
 // it and with the machine checked afterwards:
 // - the log's variables block is under the digest the registration keeps: a changed value (one byte
 //   of the product's folder, or the folder set to the user's Documents, the end record computed
-//   again as anyone can) undoes nothing; and the log the uninstallation deletes is the log the
+//   again as anyone can; or a block of other values put ahead of the format line, the end record
+//   kept) undoes nothing; and the log the uninstallation deletes is the log the
 //   registration names, never a place made from the variables (a product registered before
 //   registrations kept a digest, whose log is replayed as it stands);
 // - a log that no registration vouches for (a product that is not installed) is not replayed by any
@@ -29,17 +30,6 @@ namespace {
 
 const char kInstallDirLine[] = "VAR\tINSTALLDIR\tC:\\Program Files\\Tarn";
 
-// The lines of a log, without their line ends.
-std::vector<std::string> linesOf(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The lines as a log whose end record carries their digest, as anyone can compute it.
 std::string withEndRecord(std::vector<std::string> lines) {
   std::vector<std::string> kept;
@@ -60,13 +50,23 @@ std::string withInstallDir(const std::string& log, const std::string& folder) {
   return withEndRecord(lines);
 }
 
+// The log with a variables block of its own, INSTALLDIR set to `folder`, put ahead of its format
+// line (after its two header lines); its end record as it was.
+std::string withBlockAheadOfTheFormatLine(const std::string& log, const std::string& folder) {
+  std::vector<std::string> lines = linesOf(log);
+  lines.insert(lines.begin() + 2, {"NUMVARS\t1", "VAR\tINSTALLDIR\t" + folder});
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 std::string refusedLine(const std::string& log) {
   return "ERROR: The action log " + log + " is not the one " + ProductSampleRun::kName +
          " registered (it was changed or replaced since); nothing was uninstalled and the product "
          "stays installed";
 }
 
-enum class Change { OneByte, TheUsersDocuments };
+enum class Change { OneByte, TheUsersDocuments, ABlockAheadOfTheFormatLine };
 enum class Road { RegisteredCommand, BareUninstallFile };
 
 struct VariableCase {
@@ -82,6 +82,8 @@ const VariableCase kVariableCases[] = {
      Road::RegisteredCommand},
     {"TheUsersDocumentsThroughTheBareUninstallFile", Change::TheUsersDocuments,
      Road::BareUninstallFile},
+    {"ABlockAheadOfTheFormatLineThroughTheRegisteredCommand", Change::ABlockAheadOfTheFormatLine,
+     Road::RegisteredCommand},
 };
 
 class InstallerVouchedLogVariables : public ::testing::TestWithParam<VariableCase> {};
@@ -97,9 +99,11 @@ TEST_P(InstallerVouchedLogVariables, AChangedValueUndoesNothing) {
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
   const std::string log = m.file(ProductSampleRun::kLog);
   ASSERT_NE(log.find(std::string(kInstallDirLine) + "\r\n"), std::string::npos) << log;
-  writeHostFile(
-      m.root.hostPath(ProductSampleRun::kLog),
-      withInstallDir(log, c.change == Change::OneByte ? "C:\\Program Files\\Tarm" : documents));
+  writeHostFile(m.root.hostPath(ProductSampleRun::kLog),
+                c.change == Change::OneByte ? withInstallDir(log, "C:\\Program Files\\Tarm")
+                : c.change == Change::TheUsersDocuments
+                    ? withInstallDir(log, documents)
+                    : withBlockAheadOfTheFormatLine(log, documents));
   const std::string registered = registeredUninstallString(ProductSampleRun::kName);
   const MachineSnapshot before = machineSnapshot();
 
