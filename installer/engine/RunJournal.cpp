@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Lookup3.h"
 #include "engine/RelaunchCopies.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
@@ -78,6 +79,14 @@ std::vector<std::string> splitFields(const std::string& line) {
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
 
+std::string runLineCheck(const std::string& kindWord, const std::string& product) {
+  const std::string text = kindWord + '\t' + product;
+  char digits[9] = {};
+  std::snprintf(digits, sizeof digits, "%08x",
+                static_cast<unsigned>(hashlittle(text.data(), text.size(), 0)));
+  return digits;
+}
+
 void removeRelaunchJournal(const std::string& logCopy) {
   const size_t sep = logCopy.find_last_of("\\/");
   if (sep == std::string::npos) return;
@@ -109,6 +118,10 @@ std::string RunJournal::folder() {
 }
 
 bool RunJournal::prepareFolder(std::string* why) { return plat::makePrivateFolder(folder(), why); }
+
+bool RunJournal::folderIsPrivate(std::string* why) {
+  return plat::checkPrivateFolder(folder(), why);
+}
 
 bool RunJournal::begin(Kind kind, const std::string& product) {
   release();
@@ -146,10 +159,14 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
     wholeEnd_ = 0;
     kind_ = kind;
     product_ = product;
+    namesRun_ = true;
     entries_.clear();
     tempCount_ = 0;
     // The journal's name is on disk before the run's first change.
-    if (note({kRun, runKindWord(kind), product}) && plat::syncFolderOf(path)) return true;
+    if (note({kRun, runKindWord(kind), product, runLineCheck(runKindWord(kind), product)}) &&
+        plat::syncFolderOf(path)) {
+      return true;
+    }
     remove();
     return false;
   }
@@ -201,6 +218,7 @@ bool RunJournal::readEntries(FILE* file) {
   entries_.clear();
   kind_ = kInstallRun;
   product_.clear();
+  namesRun_ = false;
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   std::string text;
   char block[4096];
@@ -213,11 +231,17 @@ bool RunJournal::readEntries(FILE* file) {
   for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
     entries_.push_back(splitFields(text.substr(from, end - from)));
   }
-  if (!entries_.empty() && entries_[0].size() == 3 && entries_[0][0] == kRun) {
-    for (int k = kInstallRun; k <= kRelaunchRun; ++k) {
-      if (entries_[0][1] == kKindWords[k]) kind_ = static_cast<Kind>(k);
+  if (entries_.empty()) return true;
+  const Entry& first = entries_[0];
+  if (first.size() != 4 || first[0] != kRun || first[3] != runLineCheck(first[1], first[2])) {
+    return true;
+  }
+  for (int k = kInstallRun; k <= kRelaunchRun; ++k) {
+    if (first[1] == kKindWords[k]) {
+      kind_ = static_cast<Kind>(k);
+      product_ = first[2];
+      namesRun_ = true;
     }
-    product_ = entries_[0][2];
   }
   return true;
 }
@@ -344,6 +368,7 @@ void RunJournal::release() {
   path_.clear();
   id_.clear();
   product_.clear();
+  namesRun_ = false;
   entries_.clear();
   tempCount_ = 0;
   wholeEnd_ = 0;

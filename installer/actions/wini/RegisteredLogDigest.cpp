@@ -13,10 +13,6 @@
 #include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
 
-namespace {
-
-// True when the command names logPath as a whole argument (its end followed by a quote, a blank
-// or the end of the command).
 bool commandNamesLog(const std::string& command, const std::string& logPath) {
   const std::string text = pathKey(command);
   const std::string log = pathKey(logPath);
@@ -28,7 +24,6 @@ bool commandNamesLog(const std::string& command, const std::string& logPath) {
   return false;
 }
 
-// The registered products (native view) whose UninstallString names logPath.
 std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
   std::vector<std::string> products;
   plat::HKEY key = nullptr;
@@ -52,6 +47,8 @@ std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
   plat::regCloseKey(key);
   return products;
 }
+
+namespace {
 
 std::string faultFor(const std::string& product, const std::string& logPath) {
   std::string registered;
