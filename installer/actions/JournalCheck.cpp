@@ -342,7 +342,11 @@ std::string journalFault(const RunJournal& journal) {
     const std::string& word = entry.empty() ? std::string() : entry[0];
     const size_t fields = entry.size();
     std::string fault;
-    if (word == RunJournal::kLog || word == RunJournal::kBackup) {
+    if (word == RunJournal::kLog) {
+      // Its place, where the entry names one (a journal of an earlier version names none).
+      fault = fields == 2 || fields == 3 ? ownFileFault(entry[1], journal) : "a wrong entry";
+      if (fault.empty() && fields == 3 && !entry[2].empty()) fault = productPathFault(entry[2]);
+    } else if (word == RunJournal::kBackup) {
       fault = fields == 2 ? ownFileFault(entry[1], journal) : "a wrong entry";
     } else if (word == RunJournal::kSaved) {
       fault = fields != 4 || entry[1].empty() ? "a wrong entry" : ownFileFault(entry[2], journal);

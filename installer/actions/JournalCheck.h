@@ -3,8 +3,10 @@
 // writes that entry can name.
 //
 //   "RUN" kind product          the first line only; a kind the installer writes
-//   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
-//                               folder of runs, <id> the journal's
+//   "LOG" file [place]          the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
+//                               folder of runs, <id> the journal's; the place the log goes to, a
+//                               file of the product (or empty)
+//   "BACKUP" file               the run's own temporary file
 //   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary
 //                               files (what they hold is checked before they are restored:
 //                               savedFilesFault)

@@ -32,10 +32,11 @@
 // make sense of (below).
 //
 // A stopped installation whose journal lost its "FINAL" entry after the log moved (the journal
-// was cut or damaged) is rolled back from the log's final place, where the product's registration,
-// the log this run was given or this run's script names it: an action log of the product made
-// since the journal was, which the registration does not vouch for (that one is the registered
-// installation's). The entry is noted again before the replay.
+// was cut) is rolled back from the log's final place, where its "LOG" entry (the place the script
+// gave when the copy step began), the log this run was given or the product's registration names
+// it: an action log of the product made since the journal was, which the registration does not
+// vouch for (that one is the registered installation's). The entry is noted again before the
+// replay.
 //
 // What a journal says is input: one in a folder of runs that others may use (none of them is
 // read), one that is not a private file of the running user, or one whose entries name what the
@@ -91,6 +92,38 @@ bool samePath(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && pathKey(a) == pathKey(b);
 }
 
+// Whether the log at `candidate` may be the one a stopped installation whose journal lost its
+// "FINAL" entry had moved to its place: an action log of the journal's product (JournalCheck.h)
+// made since the journal was, and not the log the product's registration vouches for (the
+// registered installation's, or that of a run that had committed). Its backup file's place goes to
+// *backup.
+bool mayBeMovedLog(const RunJournal& journal, const std::string& candidate, std::string* backup) {
+  const std::string& product = journal.product();
+  int64_t began = 0, made = 0;
+  if (candidate.empty() || pathIsWithin(candidate, RunJournal::folder()) ||
+      !plat::exists(candidate) || !plat::getMadeTime(journal.path(), &began) ||
+      !plat::getMadeTime(candidate, &made) || made < began) {
+    return false;
+  }
+  std::string digest;
+  if (readUninstallValue(product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(), &digest,
+                         0) &&
+      registeredLogFault(product.c_str(), candidate).empty()) {
+    return false;
+  }
+  return unnamedFinalLogFault(candidate, product, backup).empty();
+}
+
+// Whether the journal is of an installation stopped after its log left its temporary place, which
+// lost the "FINAL" entry that says where the log went.
+bool lostFinal(const RunJournal& journal) {
+  const std::vector<RunJournal::Entry> logs = journal.entriesOf(RunJournal::kLog);
+  return journal.namesRun() && journal.kind() == RunJournal::kInstallRun &&
+         !journal.has(RunJournal::kFinal) && !logs.empty() && logs.back().size() >= 2 &&
+         !plat::exists(logs.back()[1]) && !journal.has(RunJournal::kUndone) &&
+         !journal.has(RunJournal::kRemove) && !journal.has(RunJournal::kRemoveDir);
+}
+
 // True when the journal is of this product's runs or of the action log at logPath: the log it
 // wrote or replays, the earlier installation's log it set aside, or the log registered for its
 // product; logPath may also name the journal itself. The relaunch whose folder holds logPath
@@ -103,6 +136,8 @@ bool concerns(const RunJournal& journal, const char* product, const char* logPat
   if (product && *product && journal.product() == product) return true;
   if (!logPath || !*logPath) return false;
   if (samePath(journal.path(), logPath)) return true;
+  std::string backup;
+  if (lostFinal(journal) && mayBeMovedLog(journal, logPath, &backup)) return true;
   for (const RunJournal::Entry& entry : journal.entries()) {
     if (entry.size() < 2) continue;
     const std::string& word = entry[0];
@@ -353,8 +388,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   const bool backupAtTemp = !tempBackup.empty() && plat::exists(tempBackup);
   const bool lastDeletions =
       journal.has(RunJournal::kRemove) || journal.has(RunJournal::kRemoveDir);
-  if (!moved && !logAtTemp && journal.has(RunJournal::kLog) && !journal.has(RunJournal::kUndone) &&
-      !lastDeletions) {
+  if (lostFinal(journal)) {
     // The journal lost its "FINAL" entry (it was cut or damaged) after the log moved: the log is
     // looked for at its final place. Found, it is noted again, so that a roll-back that stops in
     // turn is taken up from it and its last deletions may name it.
@@ -474,38 +508,16 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
 }
 
 std::string Wini::movedLogOf(const RunJournal& journal, std::string* backup) {
-  const std::string& product = journal.product();
-  std::vector<std::string> places;
-  char place[TUtils::kPathBufferSize] = {};
-  if (getAppUninstallLog(product.c_str(), place, sizeof place)) places.push_back(place);
-  if (!recoveryLogPath_.empty()) places.push_back(recoveryLogPath_);
-  char own[kFullNameBuffer] = {};
-  if (getFullName(own, sizeof own) == 0 && product == own &&
-      getInstallLogFile(place, sizeof place) == 0) {
-    places.push_back(place);
+  std::vector<std::string> places = {fieldOf(journal, RunJournal::kLog, 2), recoveryLogPath_};
+  char registered[TUtils::kPathBufferSize] = {};
+  if (getAppUninstallLog(journal.product().c_str(), registered, sizeof registered)) {
+    places.push_back(registered);
   }
-  int64_t began = 0;
-  if (!plat::getMadeTime(journal.path(), &began)) return std::string();
-  std::string digest;
-  const bool vouching = readUninstallValue(
-      product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(), &digest, 0);
   for (const std::string& candidate : places) {
-    int64_t made = 0;
-    // Not the run's temporary files, nor a log older than the run; not the log the registration
-    // vouches for (the installation registered, or a run that had committed).
-    if (pathIsWithin(candidate, RunJournal::folder()) || !plat::exists(candidate) ||
-        !plat::getMadeTime(candidate, &made) || made < began ||
-        (vouching && ::registeredLogFault(product.c_str(), candidate).empty())) {
-      continue;
+    if (mayBeMovedLog(journal, candidate, backup)) return candidate;
+    if (!candidate.empty()) {
+      logDebug("The stopped installation's log is not at \"%s\"", candidate.c_str());
     }
-    std::string named;
-    const std::string fault = unnamedFinalLogFault(candidate, product, &named);
-    if (!fault.empty()) {
-      logDebug("WARNING: Not the stopped installation's log: %s", fault.c_str());
-      continue;
-    }
-    *backup = named;
-    return candidate;
   }
   return std::string();
 }

@@ -1,10 +1,12 @@
 #include "engine/RunJournal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/Lookup3.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/SystemErrorText.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
@@ -133,9 +135,15 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
     return false;
   }
   const std::string runs = folder();
+  // Why the journal cannot be made or written, as the system words it (a full disk called so).
+  const auto refuse = [&](unsigned error) {
+    refusal_ =
+        "The journal of the run cannot be written in " + runs + ": " + systemErrorText(error);
+    return false;
+  };
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string path = plat::createTempFile(runs, kJournalPrefix, kJournalSuffix);
-    if (path.empty()) return false;
+    if (path.empty()) return refuse(plat::lastError());
     plat::FileHandle file(plat::openFile(path, "a+b"));
     // Another run that found the file before its lock was taken may have removed it as the empty
     // journal of a stopped run: then a new one is made.
@@ -167,8 +175,9 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
         plat::syncFolderOf(path)) {
       return true;
     }
+    const unsigned error = plat::winErrorFromErrno(errno);
     remove();
-    return false;
+    return refuse(error);
   }
   return false;
 }

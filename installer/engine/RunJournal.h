@@ -43,7 +43,7 @@ class RunJournal {
 
   // The words of the entries (their meaning is told where the runs write them).
   static const char kRun[];        // "RUN" kind product check (the first line)
-  static const char kLog[];        // "LOG" the copy step's temporary action log
+  static const char kLog[];        // "LOG" the copy step's temporary action log, its place
   static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
   static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
   static const char kSaved[];      // "SAVED" product, file backup, folders list

@@ -231,15 +231,36 @@ std::string modeText(mode_t mode) {
   return text;
 }
 
+// The checks of the folder that holds a private folder (open as fd, at `above`): a folder of the
+// running user or of root that others may not write.
+bool parentChecked(int fd, const std::string& above, std::string* why) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = toWindowsPath(above) + ": " + errorWords(errno);
+    return false;
+  }
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    *why = "its parent folder " + toWindowsPath(above) + " is owned by another user";
+    return false;
+  }
+  if (st.st_mode & S_IWOTH) {
+    *why = "its parent folder " + toWindowsPath(above) + " is writable by others (its mode is " +
+           modeText(st.st_mode) + ")";
+    return false;
+  }
+  return true;
+}
+
 // Walks from the folder of the machine's drive that holds `host` (the host's root for a path
 // outside the machine root) down to `host`, one folder at a time and never through a symbolic
 // link: each step is opened relative to the one above it without following a link, so nothing is
-// made in, or checked of, a folder a link leads to. With `make`, a missing folder is made (mode
-// 0755, the last one 0700) and *made tells whether the last one was. On success *parent and
-// *folder hold the last two folders open. False with the reason in *why; *missing (may be null)
+// made in, or checked of, a folder a link leads to. The folder that holds the last one is checked
+// (parentChecked) before the last one is looked at or made. With `make`, a missing folder is made
+// (mode 0755, the last one 0700) and *made tells whether the last one was. On success *folder
+// holds the last one open. False with the reason in *why; *missing (may be null)
 // tells that a folder was missing (only without `make`).
-bool walkWithoutLinks(const std::string& host, bool make, FolderFd* parent, FolderFd* folder,
-                      bool* made, bool* missing, std::string* why) {
+bool walkWithoutLinks(const std::string& host, bool make, FolderFd* folder, bool* made,
+                      bool* missing, std::string* why) {
   if (made) *made = false;
   if (missing) *missing = false;
   std::string base = "/";
@@ -261,23 +282,25 @@ bool walkWithoutLinks(const std::string& host, bool make, FolderFd* parent, Fold
   }
   folder->reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder->get() < 0) {
-    *why = base + ": " + errorWords(errno);
+    *why = toWindowsPath(base) + ": " + errorWords(errno);
     return false;
   }
   std::string path = base == "/" ? std::string() : base;
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
+    if (last && !parentChecked(folder->get(), path, why)) return false;
     path += "/" + parts[i];
     int next =
         ::openat(folder->get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0 && errno == ENOENT && !make) {
       if (missing) *missing = true;
-      *why = path + " is missing";
+      *why = toWindowsPath(path) + " is missing";
       return false;
     }
     if (next < 0 && errno == ENOENT) {
       if (::mkdirat(folder->get(), parts[i].c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
-        *why = (last ? std::string("it") : path) + " cannot be made: " + errorWords(errno);
+        *why = (last ? std::string("it") : toWindowsPath(path)) +
+               " cannot be made: " + errorWords(errno);
         return false;
       }
       noteChange("mkdir", path);
@@ -290,35 +313,20 @@ bool walkWithoutLinks(const std::string& host, bool make, FolderFd* parent, Fold
       struct stat st;
       const bool link = ::fstatat(folder->get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                         S_ISLNK(st.st_mode);
-      const std::string what = last ? std::string("it") : path;
+      const std::string what = last ? std::string("it") : toWindowsPath(path);
       *why = link               ? what + " is a symbolic link"
              : error == ENOTDIR ? what + " is not a folder"
                                 : what + ": " + errorWords(error);
       return false;
     }
-    parent->reset(folder->release());
     folder->reset(next);
   }
   return true;
 }
 
-// The checks of a private folder and of its parent, both open.
-bool privateFolderChecked(const std::string& host, int parentFd, int folderFd, std::string* why) {
+// The checks of a private folder, open (its parent was checked on the way).
+bool privateFolderChecked(int folderFd, std::string* why) {
   struct stat st;
-  const std::string above = host.substr(0, host.find_last_of('/'));
-  if (::fstat(parentFd, &st) != 0) {
-    *why = above + ": " + errorWords(errno);
-    return false;
-  }
-  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-    *why = "its parent folder " + above + " is owned by another user";
-    return false;
-  }
-  if (st.st_mode & S_IWOTH) {
-    *why = "its parent folder " + above + " is writable by others (its mode is " +
-           modeText(st.st_mode) + ")";
-    return false;
-  }
   if (::fstat(folderFd, &st) != 0) {
     *why = errorWords(errno);
     return false;
@@ -345,11 +353,10 @@ std::string privateFolderHost(std::string_view windowsPath) {
 bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
   std::string reason;
   const std::string host = privateFolderHost(windowsPath);
-  FolderFd parent, folder;
+  FolderFd folder;
   bool made = false;
-  const bool ok = !host.empty() &&
-                  walkWithoutLinks(host, true, &parent, &folder, &made, nullptr, &reason) &&
-                  privateFolderChecked(host, parent.get(), folder.get(), &reason);
+  const bool ok = !host.empty() && walkWithoutLinks(host, true, &folder, &made, nullptr, &reason) &&
+                  privateFolderChecked(folder.get(), &reason);
   if (ok && made) {
     // What is kept in the folder must not lose its way there in a power cut: the names of the
     // folder and of a parent made with it reach the disk before anything is put inside.
@@ -369,11 +376,11 @@ bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
 bool checkPrivateFolder(std::string_view windowsPath, std::string* why) {
   std::string reason;
   const std::string host = privateFolderHost(windowsPath);
-  FolderFd parent, folder;
+  FolderFd folder;
   bool missing = false;
   if (host.empty()) return true;
-  if (walkWithoutLinks(host, false, &parent, &folder, nullptr, &missing, &reason) &&
-      privateFolderChecked(host, parent.get(), folder.get(), &reason)) {
+  if (walkWithoutLinks(host, false, &folder, nullptr, &missing, &reason) &&
+      privateFolderChecked(folder.get(), &reason)) {
     return true;
   }
   if (missing) return true;

@@ -344,8 +344,8 @@ class Wini : public Installer {
   int finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice);
   int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
   // Where a stopped installation whose journal lost its "FINAL" entry moved its log: the action
-  // log of its product at the place the product's registration, the log this run was given or
-  // this run's script names, made since the stopped run began and not the registered one; "".
+  // log of its product at the place its "LOG" entry, the log this run was given or the product's
+  // registration names, made since the stopped run began and not the registered one; "".
   // Its backup file's place (the log's second line) goes to *backup.
   std::string movedLogOf(const RunJournal& journal, std::string* backup);
   // The action log the run that takes over stopped runs was given ("" when none).
