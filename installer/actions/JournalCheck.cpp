@@ -1,5 +1,6 @@
 #include "actions/JournalCheck.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -10,7 +11,6 @@
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
 #include "actions/wini/RegisteredLogDigest.h"
-#include "engine/ReadWholeLine.h"
 #include "engine/RunJournal.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
@@ -24,7 +24,7 @@ const char kRunFilePrefix[] = "tninstall-run-";
 const char kRunFileSuffix[] = ".tmp";
 // Where an install script names its product (the engine's own path to it).
 const char kFullNamePath[] = "QuillGroupInstallation/Desc/ProductDesc/Fullname";
-// The most of an install script read to find its product's name.
+// The largest install script read to find its product's name.
 constexpr size_t kScriptReadLimit = 4u << 20;
 
 std::string withBackslashes(std::string path) {
@@ -179,7 +179,9 @@ std::string removeDirFault(const std::string& levels, const std::string& folder,
 std::string scriptProduct(const std::string& path) {
   plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
   if (!file) return std::string();
-  std::string text(kScriptReadLimit, '\0');
+  const int64_t size = plat::fileSize(path);
+  if (size <= 0 || static_cast<uint64_t>(size) > kScriptReadLimit) return std::string();
+  std::string text(static_cast<size_t>(size), '\0');
   text.resize(std::fread(&text[0], 1, text.size(), file.get()));
   if (text.find('\0') != std::string::npos) return std::string();
   PXML script;

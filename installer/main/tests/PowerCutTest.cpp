@@ -47,14 +47,14 @@ struct Scenario {
   int shards;
 };
 
-// About 30 states a shard (each taken by two roads, an uninstallation's by three).
+// About 20 states a shard (each taken by two roads, an uninstallation's by three).
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, false, 3},
-    {"ProductInstallOverItself", Sample::Product, true, false, 5},
-    {"ProductUninstall", Sample::Product, true, true, 2},
-    {"DesktopFirstInstall", Sample::Desktop, false, false, 6},
+    {"ProductFirstInstall", Sample::Product, false, false, 5},
+    {"ProductInstallOverItself", Sample::Product, true, false, 8},
+    {"ProductUninstall", Sample::Product, true, true, 4},
+    {"DesktopFirstInstall", Sample::Desktop, false, false, 9},
     // Every file replaced by one of other bytes, each saved into the backup file first.
-    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 3},
+    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 5},
 };
 
 struct ShardParam {
