@@ -281,8 +281,11 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
                        std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
                        plat::syncFile(f);
   if (!written) {
+    // The reason stays the write's (a full disk), not what the clean-up after it leaves.
+    const int error = errno;
     std::clearerr(f);
     cutAfterWholeEntries();
+    errno = error;
     return false;
   }
   wholeEnd_ += static_cast<int64_t>(line.size());

@@ -193,7 +193,8 @@ TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
 }
 
 // A write that fails half way (a full disk) leaves no part of its line that a later entry could
-// complete: the file holds the whole entries alone, then the next one.
+// complete: the file holds the whole entries alone, then the next one. A journal that cannot be
+// begun on a full disk says so.
 TEST(RunJournalTest, AWriteCutShortNeverBecomesAnEntry) {
   plat::testing::ScopedMachineRoot root;
   const std::string first = "RUN\tinstall\tTarn for SketchUp\td8249b5f\n";
@@ -208,6 +209,16 @@ TEST(RunJournalTest, AWriteCutShortNeverBecomesAnEntry) {
   EXPECT_TRUE(run.note({RunJournal::kUndone}));
   EXPECT_EQ(readAll(run.path()), first + "UNDONE\n");
   ASSERT_EQ(run.entries().size(), 2u);
+
+  // A journal whose first line does not fit is no journal, and the reason is the full disk.
+  plat::setSimulatedDiskSpace(static_cast<int64_t>(first.size()) - 1);
+  RunJournal none;
+  const bool made = none.begin(RunJournal::kInstallRun, "Tarn for SketchUp");
+  plat::setSimulatedDiskSpace(-1);
+  EXPECT_FALSE(made);
+  EXPECT_NE(none.refusal().find("There is not enough space on the disk"), std::string::npos)
+      << none.refusal();
+  EXPECT_EQ(RunJournal::journalPaths(), std::vector<std::string>{run.path()});
 }
 
 // The folder of runs is made for this account alone (0700) and each journal for it alone (0600);
