@@ -149,7 +149,11 @@ int Wini::install(InstallerUI* ui) {
   }
   // A temporary file's name is on disk before the journal names it: a journal that names a file
   // which is not there is one whose files were taken away, never one that a power cut cut short.
-  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp})) {
+  // The place the log goes to is named with it: a journal that loses its later entries still says
+  // where to look for the log once it has moved.
+  char logPlace[kPathBuffer] = {};
+  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp, logPlace})) {
     TUtils::deleteFile(logTemp);
     return -1;
   }

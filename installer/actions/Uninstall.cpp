@@ -84,6 +84,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
 #include "engine/SystemErrorText.h"
+#include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -165,6 +166,27 @@ class KeptFiles {
   std::unordered_set<std::string> keys_;
   std::vector<std::string> paths_;
 };
+
+// The folder above a path ("" when it has none).
+std::string parentFolder(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
+// Forces the replay's removals to disk (the names gone from the folders that held the deleted files
+// and the removed folders), in one step for each file system that holds them: each place given,
+// or the nearest folder above it that is still there.
+bool syncRemovals(const std::unordered_set<std::string>& places) {
+  std::vector<std::string> there;
+  std::unordered_set<std::string> looked;
+  for (std::string place : places) {
+    while (!place.empty() && !plat::exists(place) && looked.insert(place).second) {
+      place = parentFolder(place);
+    }
+    if (!place.empty() && plat::exists(place)) there.push_back(place);
+  }
+  return plat::syncFileSystemsOf(there);
+}
 
 }  // namespace
 
@@ -260,6 +282,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   // together) are deleted through it, its created levels opened without following a link.
   plat::HeldFolder held;
   std::string heldRefused;  // a folder that could not be held: its files take the way below
+  // The folders the replay deleted files from and removed folders of.
+  std::unordered_set<std::string> removedFrom;
   auto deleteInHeldFolder = [&](const std::string& file) {
     const size_t sep = file.find_last_of("\\/");
     if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) return false;
@@ -280,6 +304,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (ui) ui->pumpEventsNow();
     std::string text;
     std::string link;
+    removedFrom.insert(parentFolder(file));
     if (deleteInHeldFolder(file)) {
       text = "Delete " + file;
     } else if (!(link = created.linkOnTheWay(file)).empty()) {
@@ -634,6 +659,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   }
 
   if (keepForLast) {
+    // What the replay removed is on disk before the product is unregistered: a power cut must not
+    // bring back a file or an empty folder of a product that is no longer registered.
+    for (const CreatedDirRecord& dir : dirs) removedFrom.insert(parentFolder(dir.folder));
+    if (!removedFrom.empty() && !syncRemovals(removedFrom)) {
+      logDebug("ERROR: The removals could not be forced to disk; the product stays registered");
+      failed = true;
+    }
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
   } else if (!atEnd.empty() && !failed) {

@@ -15,10 +15,6 @@
 #include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
 
-namespace {
-
-// True when the command names logPath as a whole argument (its end followed by a quote, a blank
-// or the end of the command).
 bool commandNamesLog(const std::string& command, const std::string& logPath) {
   const std::string text = pathKey(command);
   const std::string log = pathKey(logPath);
@@ -29,6 +25,8 @@ bool commandNamesLog(const std::string& command, const std::string& logPath) {
   }
   return false;
 }
+
+namespace {
 
 // The registered products (native view): all of them, or those whose UninstallString names
 // logPath when it is given.
@@ -99,6 +97,10 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
 }
 
 }  // namespace
+
+std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
+  return registeredProducts(&logPath);
+}
 
 std::string wholeLogDigest(const std::string& logPath) {
   plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));

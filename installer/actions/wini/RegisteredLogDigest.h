@@ -39,6 +39,13 @@ bool registerPendingLogDigest(const char* product, const std::string& digest);
 // and removes the pending one: true when done or when there is nothing to update.
 bool updateRegisteredLogDigest(const char* product, const std::string& digest);
 
+// True when the uninstall command names logPath as a whole argument (its end followed by a quote,
+// a blank or the end of the command); paths compare as the file system compares them.
+bool commandNamesLog(const std::string& command, const std::string& logPath);
+
+// The registered products (native view) whose UninstallString names logPath.
+std::vector<std::string> productsRegisteringLog(const std::string& logPath);
+
 // Whether the product's registration (native view) vouches for a log of that digest: true when the
 // digest is its current or pending one, or when the registration keeps none (or is not there).
 bool registrationVouchesFor(const char* product, const std::string& digest);

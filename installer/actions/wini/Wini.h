@@ -362,6 +362,13 @@ class Wini : public Installer {
   // Takes over one stopped run (RecoverStoppedRuns.cpp): 0 done, -1 not finished.
   int finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice);
   int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
+  // Where a stopped installation whose journal lost its "FINAL" entry moved its log: the action
+  // log of its product at the place its "LOG" entry, the log this run was given or the product's
+  // registration names, made since the stopped run began and not the registered one; "".
+  // Its backup file's place (the log's second line) goes to *backup.
+  std::string movedLogOf(const RunJournal& journal, std::string* backup);
+  // The action log the run that takes over stopped runs was given ("" when none).
+  std::string recoveryLogPath_;
   int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
   // Deletes the files and removes the created folders an uninstallation kept for its end: true
   // when none is left. Unless `tellFailures`, a file that cannot be deleted is not told yet (a
