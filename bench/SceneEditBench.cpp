@@ -22,7 +22,7 @@
 // beside the median times themselves, the time per call of building and loading (sceneNewPlugin,
 // pluginSetParam, sceneLoadJSON), the per-call growth from the smallest size to the largest, and
 // the peak memory. The benchmark stays on the processor it starts on.
-#include "Scaling.h"
+#include "Rounds.h"
 #include "TarnCef.h"
 
 #include <algorithm>
@@ -212,27 +212,10 @@ void editScene(TarnCefScene* scene, long size, bool firstIsRename, SceneFigures&
   TarnCef_sceneDelete(scene);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The largest value over the smallest.
-double spreadOf(const std::vector<double>& values) {
-  const auto [least, most] = std::minmax_element(values.begin(), values.end());
-  return *least > 0 ? *most / *least : 0.0;
-}
-
-// One figure over the rounds: its median and spread.
-struct Summary {
-  double median = 0;
-  double spread = 0;
-};
-
-Summary summarise(const std::vector<SceneFigures>& rounds, double (*figure)(const SceneFigures&)) {
+Spread summarise(const std::vector<SceneFigures>& rounds, double (*figure)(const SceneFigures&)) {
   std::vector<double> values;
   for (const SceneFigures& round : rounds) values.push_back(figure(round));
-  return {median(values), spreadOf(values)};
+  return spreadOf(values);
 }
 
 }  // namespace
@@ -286,32 +269,33 @@ int main(int argc, char** argv) {
         deleteRatios.push_back(r[i].deletePerCall / r[i].clearPerPlugin);
         renameRatios.push_back(r[i].renamePerCall / r[i].clearPerPlugin);
       }
-      const Summary make = summarise(r, [](const SceneFigures& f) { return f.makePerPlugin; });
-      const Summary first = summarise(r, [](const SceneFigures& f) { return f.firstEdit; });
-      const Summary second = summarise(r, [](const SceneFigures& f) { return f.secondEdit; });
-      const Summary del = summarise(r, [](const SceneFigures& f) { return f.deletePerCall; });
-      const Summary ren = summarise(r, [](const SceneFigures& f) { return f.renamePerCall; });
-      const Summary clear = summarise(r, [](const SceneFigures& f) { return f.clearPerPlugin; });
+      const Spread make = summarise(r, [](const SceneFigures& f) { return f.makePerPlugin; });
+      const Spread first = summarise(r, [](const SceneFigures& f) { return f.firstEdit; });
+      const Spread second = summarise(r, [](const SceneFigures& f) { return f.secondEdit; });
+      const Spread del = summarise(r, [](const SceneFigures& f) { return f.deletePerCall; });
+      const Spread ren = summarise(r, [](const SceneFigures& f) { return f.renamePerCall; });
+      const Spread clear = summarise(r, [](const SceneFigures& f) { return f.clearPerPlugin; });
       if (way == 0) {
-        const Summary set = summarise(r, [](const SceneFigures& f) { return f.setPerCall; });
+        const Spread set = summarise(r, [](const SceneFigures& f) { return f.setPerCall; });
         std::printf(
             "  built:  sceneNewPlugin %8.3f us/call (x%.2f), pluginSetParam %8.3f us/call "
             "(x%.2f)\n",
-            make.median * 1e6, make.spread, set.median * 1e6, set.spread);
+            make.median * 1e6, make.spread(), set.median * 1e6, set.spread());
       } else {
         std::printf("  loaded: sceneLoadJSON  %8.3f us/plugin (x%.2f)\n", make.median * 1e6,
-                    make.spread);
+                    make.spread());
       }
       std::printf(
           "    first edit %10.3f us (x%.2f), second %8.3f us (x%.2f)   later: delete %8.3f "
           "us/call (x%.2f), rename %8.3f us/call (x%.2f)   sceneClear %.3f us/plugin (x%.2f)\n",
-          first.median * 1e6, first.spread, second.median * 1e6, second.spread, del.median * 1e6,
-          del.spread, ren.median * 1e6, ren.spread, clear.median * 1e6, clear.spread);
+          first.median * 1e6, first.spread(), second.median * 1e6, second.spread(),
+          del.median * 1e6, del.spread(), ren.median * 1e6, ren.spread(), clear.median * 1e6,
+          clear.spread());
       std::printf(
           "    ratios: first edit / second %7.2f (spread x%.2f); delete / sceneClear per plugin "
           "%6.2f (x%.2f); rename / sceneClear per plugin %6.2f (x%.2f)\n",
-          median(firstRatios), spreadOf(firstRatios), median(deleteRatios), spreadOf(deleteRatios),
-          median(renameRatios), spreadOf(renameRatios));
+          medianOf(firstRatios), spreadOf(firstRatios).spread(), medianOf(deleteRatios),
+          spreadOf(deleteRatios).spread(), medianOf(renameRatios), spreadOf(renameRatios).spread());
     }
   }
   std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin beside it):\n",

@@ -150,6 +150,46 @@ TEST(ActionsCabinetPacker, PackedEntriesReadAsTheCabinetWhateverTheStripesOrder)
   }
 }
 
+TEST(ActionsCabinetPacker, LargeEntriesKeepTheirBytesWhereTheyLandAndReadAsTheCabinet) {
+  // Every fourth entry holds 200 000 bytes: far more than the room its move would win.
+  std::vector<Entry> entries = sampleEntries(40, 700);
+  for (size_t i = 1; i < entries.size(); i += 4) {
+    entries[i].stored.resize(200000);
+    for (size_t k = 0; k < entries[i].stored.size(); ++k)
+      entries[i].stored[k] = static_cast<unsigned char>(i * 3 + k / 7);
+  }
+  const Bytes cabinet = cabinetOf(entries);
+  const std::vector<Listed> raw = rawListing(cabinet);
+  std::vector<int64_t> storedAt;  // where the cabinet holds each entry's stored bytes
+  for (size_t i = 0, at = 0; i < raw.size(); ++i) {
+    storedAt.push_back(static_cast<int64_t>(at + CabinetFileHeader::kSize));
+    at += CabinetFileHeader::kSize + raw[i].stored.size();
+  }
+  struct Case {
+    const char* what;
+    size_t stripe;
+    std::vector<size_t> order;
+  };
+  const Case cases[] = {
+      {"one stripe", cabinet.size(), {}},
+      {"stripes in order", 4096, {}},
+      {"stripes backwards", 65536, {100, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Packed run;
+    runPacker(cabinet, c.stripe, c.order, &run);
+    ASSERT_EQ(run.result, 0);
+    expectSameEntries(raw, run.entries, run.block.data(), run.packedSize);
+    for (size_t i = 1; i < entries.size(); i += 4) {
+      const CabinetEntry entry = run.entries.at(static_cast<int>(i));
+      EXPECT_EQ(entry.headerOffset() + entry.headerSize(), storedAt[i]) << "entry " << i;
+    }
+    // The small entries still lost the room of their headers.
+    EXPECT_LT(run.packedSize, static_cast<int64_t>(cabinet.size()) - 30 * 200);
+  }
+}
+
 TEST(ActionsCabinetPacker, UnitsGivenBackOnTheWayCostNoEntryItsBytes) {
   // Some 24 MiB of cabinet in 256 KiB stripes: many 2 MiB units go back while packing.
   const std::vector<Entry> entries = sampleEntries(6000, 4000);
