@@ -70,10 +70,12 @@ int main(int argc, char** argv) {
       });
     });
     // The reference: the same bytes (code, count and the floats) copied into a fresh buffer.
+    const size_t words = 2 + flat.size();
+    const size_t bytes = flat.size() * sizeof(float);
     rounds.add("memcpy", [&] {
       return timedRepeats(repeats, [&] {
-        std::vector<uint32_t> copy(2 + flat.size());
-        std::memcpy(copy.data() + 2, flat.data(), flat.size() * sizeof(float));
+        std::vector<uint32_t> copy(words);
+        std::memcpy(copy.data() + 2, flat.data(), bytes);
         copy[0] = 104;
         copy[1] = uint32_t(n);
         benchmark::DoNotOptimize(copy.data());

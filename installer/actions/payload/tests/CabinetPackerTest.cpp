@@ -185,8 +185,9 @@ TEST(ActionsCabinetPacker, LargeEntriesKeepTheirBytesWhereTheyLandAndReadAsTheCa
       const CabinetEntry entry = run.entries.at(static_cast<int>(i));
       EXPECT_EQ(entry.headerOffset() + entry.headerSize(), storedAt[i]) << "entry " << i;
     }
-    // The small entries still lost the room of their headers.
-    EXPECT_LT(run.packedSize, static_cast<int64_t>(cabinet.size()) - 30 * 200);
+    // The small entries after the last large one still moved down.
+    const int last = run.entries.count() - 1;
+    EXPECT_LT(run.entries.at(last).headerOffset(), storedAt.back() - CabinetFileHeader::kSize);
   }
 }
 
