@@ -59,32 +59,23 @@ int main(int argc, char** argv) {
       return seconds / static_cast<double>(repeats);
     });
     rounds.add("pack", [&] {
-      bool done = true;
-      TimedPart timed;
-      for (long i = 0; i < repeats; ++i) {
+      return timedRepeats(repeats, [&] {
         std::vector<int32_t> packed =
             pim::packPixels(source.data(), source.size(), 24, size_t(side), size_t(side));
-        done = done && packed.size() == size_t(pixels);
         benchmark::DoNotOptimize(packed.data());
-      }
-      const double seconds = timed.stop() / static_cast<double>(repeats);
-      return done ? seconds : -1.0;
+        return packed.size() == size_t(pixels);
+      });
     });
     // The reference: the texture's bytes copied into a buffer of the same size.
     rounds.add("memcpy", [&] {
-      TimedPart timed;
-      for (long i = 0; i < repeats; ++i) {
+      return timedRepeats(repeats, [&] {
         std::memcpy(copy.data(), source.data(), source.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-      }
-      return timed.stop() / static_cast<double>(repeats);
+        return true;
+      });
     });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_colourise: %s at %ld^2 pixels\n", rounds.error().c_str(), side);
-      return 1;
-    }
-    bySize[pixels] = rounds.results();
+    if (!runAtSize("bench_colourise", "24-bit textures", pixels, rounds, bySize)) return 1;
   }
   printPaired("colourise (average, then every pixel through HSL and back)", "pixel", bySize,
               "colourise", "memcpy", "memcpy of the same bytes");

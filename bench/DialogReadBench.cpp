@@ -121,11 +121,7 @@ int main(int argc, char** argv) {
       return parts.read;
     });
     rounds.add("pugixml", [n] { return pugixmlParse(n); });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_dialog_read: %s at %ld pages\n", rounds.error().c_str(), n);
-      return 1;
-    }
-    bySize[n] = rounds.results();
+    if (!runAtSize("bench_dialog_read", "pages", n, rounds, bySize)) return 1;
   }
   printPaired("dialogs read (script parsed, dialogs read)", "page", bySize, "read", "pugixml",
               "pugixml parsing the same text");

@@ -148,17 +148,6 @@ double payloadIndexVector(long count) {
   return seconds;
 }
 
-// Runs the rounds of one path at one size into the results; false (with the error printed) when a
-// run failed.
-bool measure(const char* path, long n, Rounds& rounds, SizedResults& results) {
-  if (!rounds.run()) {
-    std::fprintf(stderr, "bench_engine_scale: %s: %s at %ld\n", path, rounds.error().c_str(), n);
-    return false;
-  }
-  results[n] = rounds.results();
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +165,7 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("ours", [n] { return savedAnswers(n); });
     rounds.add("pugixml", [n] { return savedAnswersPugixml(n); });
-    if (!(ok = measure("saved answers", n, rounds, answers))) break;
+    if (!(ok = runAtSize("bench_engine_scale", "saved answers", n, rounds, answers))) break;
     g_configs.erase(n);
   }
   for (long n : firstSizes(kBlockSizes, sizes)) {
@@ -190,7 +179,7 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("ours", [&] { return variablesBlock(*source, n); });
     rounds.add("stdio", [&] { return variablesBlockStdio(lines); });
-    ok = measure("variables block", n, rounds, blocks);
+    ok = runAtSize("bench_engine_scale", "variables block", n, rounds, blocks);
   }
   for (long n : firstSizes(kIndexSizes, sizes)) {
     if (!ok) break;
@@ -198,7 +187,7 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("ours", [&] { return payloadIndex(*cabinet, n); });
     rounds.add("vector", [n] { return payloadIndexVector(n); });
-    ok = measure("payload index", n, rounds, indexes);
+    ok = runAtSize("bench_engine_scale", "payload index", n, rounds, indexes);
   }
   std::remove(g_blockPath.c_str());
   printPaired("saved answers (config.xml parsed and its DefValues read)", "value", answers, "ours",

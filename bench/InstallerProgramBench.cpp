@@ -101,6 +101,9 @@ struct Product {
 };
 
 const long long kCabinetHeaderBytes = 608;
+// The installer program as the packing tool writes it into a setup (stripped of its symbols): what
+// a setup holds before its payload (the self-check's few bytes after the payload aside).
+long long g_programBytes = 0;
 
 long long sizeOnDisk(const std::string& path) {
   struct stat st;
@@ -214,7 +217,7 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   }
   // The script is packed too.
   product->cabinetBytes += kCabinetHeaderBytes + sizeOnDisk(product->folder + "/install.xml");
-  product->compressedBytes = sizeOnDisk(product->setup) - sizeOnDisk(INSTALLER_PATH);
+  product->compressedBytes = sizeOnDisk(product->setup) - g_programBytes;
   return runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
              .status == 0;
 }
@@ -278,16 +281,6 @@ SizedResults g_over;        // first, over
 SizedResults g_cleanup;     // cleanup, nolog
 SizedResults g_largeFile;   // largefile, tarlarge
 
-// Runs the rounds into the results at the size; false (with the error printed) when a run failed.
-bool measure(const char* what, long n, Rounds& rounds, SizedResults& results) {
-  if (!rounds.run()) {
-    std::fprintf(stderr, "bench_installer: %s: %s at %ld\n", what, rounds.error().c_str(), n);
-    return false;
-  }
-  results[n] = rounds.results();
-  return true;
-}
-
 std::map<long, Product> g_cleanupProducts;
 
 // The two mixes of file sizes, each with its products of kFileCounts files: the name of its figures
@@ -332,7 +325,7 @@ bool measurePrograms() {
           return -1;
         return extract.seconds;
       });
-      if (!measure("installation", n, rounds, g_program[m])) return false;
+      if (!runAtSize("bench_installer", "installation", n, rounds, g_program[m])) return false;
     }
   }
   return true;
@@ -356,7 +349,8 @@ bool measureOver() {
       // The new version's bytes replaced the earlier ones.
       return lastFileIsFrom(*root, products.second) ? values["over"] : -1.0;
     });
-    if (!measure("installation over an earlier version", n, rounds, g_over)) return false;
+    if (!runAtSize("bench_installer", "installation over an earlier version", n, rounds, g_over))
+      return false;
   }
   return true;
 }
@@ -400,7 +394,7 @@ bool measureCleanup() {
     rounds.add("cleanup",
                [&](RoundValues& values) { return installFresh(true, "cleanup", values); });
     rounds.add("nolog", [&](RoundValues& values) { return installFresh(false, "nolog", values); });
-    if (!measure("clean-up log", n, rounds, g_cleanup)) return false;
+    if (!runAtSize("bench_installer", "clean-up log", n, rounds, g_cleanup)) return false;
   }
   return true;
 }
@@ -425,7 +419,7 @@ bool measureLargeFile() {
         return -1;
       return extract.seconds;
     });
-    if (!measure("one large file", n, rounds, g_largeFile)) return false;
+    if (!runAtSize("bench_installer", "one large file", n, rounds, g_largeFile)) return false;
   }
   return true;
 }
@@ -498,6 +492,12 @@ int main(int argc, char** argv) {
   kLargeFileMb = firstSizes(kLargeFileMb, sizes);
   kBackupFileCounts = firstSizes(kBackupFileCounts, sizes);
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-installer");
+  const std::string stripped = g_temp->file("installer-stripped");
+  if (runChild({"strip", "-o", stripped, INSTALLER_PATH}, ChildOutput::kNone).status != 0) {
+    std::fprintf(stderr, "bench_installer: cannot strip a copy of the installer program\n");
+    return 1;
+  }
+  g_programBytes = sizeOnDisk(stripped);
   for (Mix& mix : g_mixes) {
     for (long n : kFileCounts) {
       const std::string name = "product-" + std::string(mix.name) + "-" + std::to_string(n);

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
     rounds.add("Z 1", [n] { return mapPaths(kDriveZ, n, 1); });
     rounds.add("C 8", [n] { return mapPaths(kDriveC, n, 8); });
     rounds.add("Z 8", [n] { return mapPaths(kDriveZ, n, 8); });
-    if (!rounds.run()) return 1;
-    bySize[n] = rounds.results();
+    if (!runAtSize("bench_path_mapping", "paths", n, rounds, bySize)) return 1;
   }
   printPaired("C:\\ paths mapped on 1 thread", "call", bySize, "C 1", "Z 1",
               "Z:\\ paths on 1 thread");

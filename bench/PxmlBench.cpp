@@ -224,12 +224,10 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("PXML", [n] { return pxmlLoadAndWalk(n); });
     rounds.add("pugixml", [n] { return pugixmlLoadAndWalk(n); });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_pxml: %s at %ld elements\n", rounds.error().c_str(), n);
+    if (!runAtSize("bench_pxml", "elements", n, rounds, bySize)) {
       status = 1;
       break;
     }
-    bySize[n] = rounds.results();
   }
   printPaired("PXML: install script loaded from its file and walked", "element", bySize, "PXML",
               "pugixml", "pugixml loading the same file and walking it");

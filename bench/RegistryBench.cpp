@@ -155,11 +155,8 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("registry", [&] { return registryQueries(q); });
     rounds.add("map", [&] { return mapQueries(values, q); });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_registry: %s at %ld keys\n", rounds.error().c_str(), keys);
-      return 1;
-    }
-    const RoundResults& r = queryResults[keys] = rounds.results();
+    if (!runAtSize("bench_registry", "queries", keys, rounds, queryResults)) return 1;
+    const RoundResults& r = queryResults[keys];
     std::printf("  %7ld keys: registry %8.3f us a query, std::map %8.3f us   ", keys,
                 r.figure("registry").median * 1e6, r.figure("map").median * 1e6);
     printRatio(r.ratio("map", "registry"));
@@ -180,11 +177,7 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("shuffled", [&] { return importKeys(shuffled); });
     rounds.add("sorted", [&] { return importKeys(sorted); });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_registry: %s at %ld keys\n", rounds.error().c_str(), n);
-      return 1;
-    }
-    imports[n] = rounds.results();
+    if (!runAtSize("bench_registry", "import", n, rounds, imports)) return 1;
   }
   printPaired("registry import of keys in shuffled order", "key", imports, "shuffled", "sorted",
               "the same keys in sorted order");

@@ -147,6 +147,29 @@ class Rounds {
 // The results of one measurement at each size (the number of items).
 using SizedResults = std::map<long, RoundResults>;
 
+// Runs the rounds and keeps their results at the size; false, with the error printed after the
+// program's name and what was measured, when a run failed.
+inline bool runAtSize(const char* program, const char* what, long size, Rounds& rounds,
+                      SizedResults& results) {
+  if (!rounds.run()) {
+    std::fprintf(stderr, "%s: %s: %s at %ld\n", program, what, rounds.error().c_str(), size);
+    return false;
+  }
+  results[size] = rounds.results();
+  return true;
+}
+
+// Runs the work `repeats` times from emptied caches (a TimedPart): the seconds of one, negative
+// when a run returned false.
+template <typename Work>
+double timedRepeats(long repeats, Work work) {
+  bool done = true;
+  TimedPart timed;
+  for (long i = 0; i < repeats; ++i) done = work() && done;
+  const double seconds = timed.stop() / static_cast<double>(repeats);
+  return done ? seconds : -1.0;
+}
+
 // Prints how the figures below were measured.
 inline void printRoundsNote(const char* what, int rounds) {
   std::printf(

@@ -182,16 +182,6 @@ double createMany(long count, bool named) {
 // Timed rounds of the deletions at a size: their runs take a millisecond or less below the largest.
 int deletionRoundsAt(long size) { return size >= 100000 ? 7 : 15; }
 
-// Runs the rounds into the results at the size; false (with the error printed) when a run failed.
-bool measure(const char* what, long n, Rounds& rounds, SizedResults& results) {
-  if (!rounds.run()) {
-    std::fprintf(stderr, "bench_scene_scale: %s: %s at %ld\n", what, rounds.error().c_str(), n);
-    return false;
-  }
-  results[n] = rounds.results();
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,7 +204,7 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("loadJson", [&] { return jsonReadBack(text); });
     rounds.add("picojson", [&] { return jsonParse(text); });
-    if (!(ok = measure("JSON read-back", n, rounds, json))) break;
+    if (!(ok = runAtSize("bench_scene_scale", "JSON read-back", n, rounds, json))) break;
   }
   for (long n : firstSizes(kDeleteSizes, sizes)) {
     if (!ok) break;
@@ -224,14 +214,14 @@ int main(int argc, char** argv) {
     rounds.add("purgeByNames", [n] { return purgeByNamesRun(n); });
     rounds.add("create", [n] { return createRun(n); });
     rounds.add("walk", [n] { return walkRun(n); });
-    ok = measure("deletions", n, rounds, deletions);
+    ok = runAtSize("bench_scene_scale", "deletions", n, rounds, deletions);
   }
   for (long n : firstSizes(kNameSizes, sizes)) {
     if (!ok) break;
     Rounds rounds(kRounds);
     rounds.add("unnamed", [n] { return createMany(n, false); });
     rounds.add("named", [n] { return createMany(n, true); });
-    ok = measure("numbered names", n, rounds, names);
+    ok = runAtSize("bench_scene_scale", "numbered names", n, rounds, names);
   }
   printPaired("plugin JSON read back into a scene", "plugin", json, "loadJson", "picojson",
               "the JSON library parsing the same text");

@@ -133,12 +133,10 @@ int main(int argc, char** argv) {
     Rounds rounds(kRounds);
     rounds.add("start-up", [n] { return startUp(n); });
     rounds.add("pugixml", [n] { return pugixmlVisit(n); });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_script_load: %s at %ld elements\n", rounds.error().c_str(), n);
+    if (!runAtSize("bench_script_load", "elements", n, rounds, bySize)) {
       status = 1;
       break;
     }
-    bySize[n] = rounds.results();
   }
   printPaired("script start-up (parse, product, file sets, dialogs, variables)", "element", bySize,
               "start-up", "pugixml", "pugixml parsing the same text and visiting every element");

@@ -104,22 +104,20 @@ int main(int argc, char** argv) {
     Tarn::TarnRenderer renderer(options);
     Rounds rounds(kRounds);
     rounds.add("create_mesh", [&] {
-      TimedPart timed;
-      for (long i = 0; i < repeats; ++i) buildMesh(renderer, mesh);
-      return timed.stop() / static_cast<double>(repeats);
+      return timedRepeats(repeats, [&] {
+        buildMesh(renderer, mesh);
+        return true;
+      });
     });
     rounds.add("memcpy", [&] {
-      TimedPart timed;
-      for (long i = 0; i < repeats; ++i) copyTables(mesh);
-      return timed.stop() / static_cast<double>(repeats);
+      return timedRepeats(repeats, [&] {
+        copyTables(mesh);
+        return true;
+      });
     });
-    const bool ran = rounds.run();
+    const bool ran = runAtSize("bench_static_mesh", "vertices", n, rounds, bySize);
     renderer.release();
-    if (!ran) {
-      std::fprintf(stderr, "bench_static_mesh: %s at %ld vertices\n", rounds.error().c_str(), n);
-      return 1;
-    }
-    bySize[n] = rounds.results();
+    if (!ran) return 1;
   }
   printPaired("static meshes written into the renderer (create_mesh)", "vertex", bySize,
               "create_mesh", "memcpy", "memcpy of the tables it passes on into fresh buffers");

@@ -154,11 +154,7 @@ int main(int argc, char** argv) {
     rounds.add("getline", timed([&] { return readBinaryLines(path) == n; }));
     rounds.add("rt stream", timed([&] { return readThroughStream(path, "rt") == bytes; }));
     rounds.add("rb stream", timed([&] { return readThroughStream(path, "rb") > 0; }));
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_text_read: %s at %ld lines\n", rounds.error().c_str(), n);
-      return 1;
-    }
-    bySize[n] = rounds.results();
+    if (!runAtSize("bench_text_read", "lines", n, rounds, bySize)) return 1;
   }
   printPaired("Whole files as text mode reads them: plat::readTextFile (goal: ratio at least 0.5)",
               "line", bySize, "readTextFile", "binary whole", "the same file read whole in binary");

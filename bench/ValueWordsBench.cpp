@@ -27,17 +27,6 @@ std::vector<float> vertices(long count) {
   return flat;
 }
 
-// Runs the work `repeats` times from emptied caches: the seconds of one, negative when a run
-// failed.
-template <typename Work>
-double timedRepeats(long repeats, Work work) {
-  bool done = true;
-  TimedPart timed;
-  for (long i = 0; i < repeats; ++i) done = work() && done;
-  const double seconds = timed.stop() / static_cast<double>(repeats);
-  return done ? seconds : -1.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,11 +71,7 @@ int main(int argc, char** argv) {
         return true;
       });
     });
-    if (!rounds.run()) {
-      std::fprintf(stderr, "bench_value_words: %s at %ld vectors\n", rounds.error().c_str(), n);
-      return 1;
-    }
-    bySize[n] = rounds.results();
+    if (!runAtSize("bench_value_words", "vectors", n, rounds, bySize)) return 1;
   }
   printPaired("vector lists encoded into a fresh word list (goal: ratio at least 0.3)", "vector",
               bySize, "encode", "memcpy", "memcpy of the same bytes into a fresh buffer");
