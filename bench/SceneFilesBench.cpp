@@ -20,6 +20,7 @@
 // Also saveTNmat of a material at the head of a reference chain of 500, 5000 and 50000 links
 // (names running with the references, and against them), beside pugixml writing the same
 // document (read from the file the first save wrote) to a file of its own, in rounds the same way.
+// `--sizes=N` measures the first N sizes of each list only.
 #include "Rounds.h"
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
@@ -42,8 +43,9 @@
 
 namespace {
 
-const std::vector<long> kSizes = {50, 500, 5000};
-const std::vector<long> kChainSizes = {500, 5000, 50000};
+// The sizes; `--sizes=N` keeps the first N of each.
+std::vector<long> kSizes = {50, 500, 5000};
+std::vector<long> kChainSizes = {500, 5000, 50000};
 constexpr int kRuns = 7;
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_folder;
@@ -321,8 +323,10 @@ void printSpread(const char* title, const SizedResults& bySize,
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   stayOnThisProcessor();
+  kSizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  kChainSizes = firstSizes(kChainSizes, sizesToRun(argc, argv));
   g_folder = std::make_unique<plat::testing::ScopedTempFolder>("bench-scene-files");
   for (long size : kSizes) {
     const std::string tnopt = g_folder->file("settings" + std::to_string(size) + ".tnopt");

@@ -6,7 +6,8 @@
 // of a call shows. 10 000, 100 000 and 1 000 000 calls; the loops run in rounds (Rounds.h): 7
 // after an untimed one, the first of a round moving one place on each time. Prints the median
 // times, the medians of the per-round ratios (reference / ours) with their spread, the per-call
-// growth and the peak memory. The benchmark stays on the processor it starts on.
+// growth and the peak memory. The benchmark stays on the processor it starts on. `--sizes=N`
+// measures the first N sizes only.
 #include "Rounds.h"
 #include "TarnCef.h"
 #include "plat/CountedLock.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const long kSizes[] = {10000, 100000, 1000000};
+const std::vector<long> kSizes = {10000, 100000, 1000000};
 constexpr int kRounds = 7;
 
 template <class Lock>
@@ -42,7 +43,8 @@ double sceneCallLoop(TarnCefPlugin* plugin, TarnCefString out, long calls, bool&
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
   stayOnThisProcessor();
   TarnCefScene* scene = TarnCef_sceneNew("lock bench", 0);
   TarnCefPlugin* plugin = TarnCef_sceneNewPlugin(scene, "/m", "BRDFDiffuse", 0);
@@ -54,7 +56,7 @@ int main() {
 
   printRoundsNote("lock and leave per scene call, and a scene call for scale", kRounds);
   std::vector<RoundResults> figures;
-  for (const long calls : kSizes) {
+  for (const long calls : sizes) {
     Rounds rounds(kRounds);
     rounds.add("CountedLock x1", [&] { return lockLoop(counted, calls, 1); });
     rounds.add("recursive_mutex x1", [&] { return lockLoop(recursive, calls, 1); });
@@ -92,7 +94,7 @@ int main() {
     std::printf(
         "\nper-call growth from %ld to %ld calls: CountedLock x1 x%.2f (recursive_mutex x1 "
         "x%.2f), pluginGetParam x%.2f\n",
-        kSizes[0], kSizes[2], growth("CountedLock x1"), growth("recursive_mutex x1"),
+        sizes.front(), sizes.back(), growth("CountedLock x1"), growth("recursive_mutex x1"),
         growth("pluginGetParam"));
   }
   printPeakMemory("bench_scene_lock");
