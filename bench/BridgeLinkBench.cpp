@@ -114,7 +114,7 @@ double spacedRoundTrips(zmq::socket_t& socket, const TarnCef::Message& request,
   }
   std::sort(seconds.begin(), seconds.end());
   values[side + " p95"] = seconds[seconds.size() * 95 / 100];
-  return seconds[seconds.size() / 2];
+  return medianOf(seconds);
 }
 
 void printFigures(const RoundResults& r, const std::string& figure, const char* title) {

@@ -4,9 +4,10 @@
 //     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk, in
 //     two mixes of file sizes (64 to 2 047 bytes, and 2 000 to 3 999 bytes), in elapsed and in
 //     processor time;
-//   - installing it again over itself (every installed file saved into the backup file first)
-//     beside the first installation;
-//   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
+//   - with the larger files: installing it again over itself (every installed file saved into the
+//     backup file first) beside the first installation;
+//   - with the larger files: uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm
+//   -r` of the folder tar
 //     made, once tar's files are on disk (`sync -f`, untimed: the installation syncs its files
 //     before it registers the product, and a file still in the page cache has no disk blocks for
 //     `rm` to free, which on a disk that discards freed blocks is most of a delete's cost);
@@ -21,8 +22,9 @@
 //     data files) beside `tar -xf` of the same file.
 // Every run of ours gets a machine root of its own, made (known folders, registry) and removed
 // untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
-// in rounds (Rounds.h), back to back, the first of a round alternating, after one untimed round;
-// each side's figure is the median of its 7 rounds, printed with the lowest and highest.
+// in rounds (Rounds.h), back to back, the first of a round alternating, after one untimed round at
+// the first size of each table (the later sizes find the programs read already); each side's
+// figure is the median of its 7 rounds, printed with the lowest and highest.
 // Prints the time per file (per log entry), the median of the per-round ratios (reference time /
 // our time: above 1 we are faster) with their spread, the per-item growth and the peak memory of
 // the processes, the processor time (user and system) beside the reference's with the ratios of
@@ -283,27 +285,37 @@ SizedResults g_largeFile;   // largefile, tarlarge
 
 std::map<long, Product> g_cleanupProducts;
 
-// The two mixes of file sizes, each with its products of kFileCounts files: the name of its figures
-// and the sizes of its files.
+// The two mixes of file sizes, each with its products of kFileCounts files: the name of its
+// figures, the sizes of its files, and whether its rounds also install the product again and
+// uninstall it (the larger files only: the same work for both mixes, which would cost the benchmark
+// minutes).
 struct Mix {
   const char* name;
   size_t minBytes, spanBytes;
+  bool againAndRemoved;
   std::map<long, Product> products;
 };
-Mix g_mixes[] = {{"small", 64, 1984, {}}, {"2-4k", 2000, 2000, {}}};
+Mix g_mixes[] = {{"small", 64, 1984, false, {}}, {"2-4k", 2000, 2000, true, {}}};
+
+// Rounds of whole programs at the size: the untimed round only at the first size of a table (the
+// later ones find the programs and their libraries read already).
+Rounds programRounds(long size, const std::vector<long>& sizes) {
+  return Rounds(kRounds, size == sizes.front());
+}
 
 // One machine root takes the installation, the installation over it and the uninstallation: each
 // needs the one before. Ours and tar (with rm) take turns at going first.
 bool measurePrograms() {
   for (size_t m = 0; m < std::size(g_mixes); ++m) {
+    const bool full = g_mixes[m].againAndRemoved;
     for (long n : kFileCounts) {
       const Product& product = g_mixes[m].products[n];
-      Rounds rounds(kRounds);
+      Rounds rounds = programRounds(n, kFileCounts);
       rounds.add("install", [&](RoundValues& values) -> double {
         auto root = freshMachine();
-        if (!keep(values, "install", installOn(*root, product)) ||
-            !keep(values, "reinstall", installOn(*root, product)))
-          return -1;
+        if (!keep(values, "install", installOn(*root, product))) return -1;
+        if (!full) return values["install"];
+        if (!keep(values, "reinstall", installOn(*root, product))) return -1;
         const ChildRun uninstall =
             runChild({product.setup, "-gui=0",
                       "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
@@ -318,6 +330,12 @@ bool measurePrograms() {
         if (!makeFolder(target)) return -1;
         const ChildRun extract =
             runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+        if (!full) {
+          return keep(values, "tar", extract) &&
+                         runChild({"rm", "-r", target}, ChildOutput::kNone).status == 0
+                     ? extract.seconds
+                     : -1.0;
+        }
         // The files rm deletes are on disk, as the installation's are (untimed).
         const ChildRun sync = runChild({"sync", "-f", target}, ChildOutput::kNone);
         const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
@@ -340,7 +358,7 @@ std::map<long, std::pair<Product, Product>> g_backupProducts;
 bool measureOver() {
   for (long n : kBackupFileCounts) {
     const auto& products = g_backupProducts[n];
-    Rounds rounds(kRounds);
+    Rounds rounds = programRounds(n, kBackupFileCounts);
     rounds.add("over", [&](RoundValues& values) -> double {
       auto root = freshMachine();
       if (!keep(values, "first", installOn(*root, products.first)) ||
@@ -390,7 +408,7 @@ bool measureCleanup() {
       if (withLog && !writeCleanupLog(n)) return -1;
       return keep(values, name, installOn(*root, product)) ? values[name] : -1.0;
     };
-    Rounds rounds(kRounds);
+    Rounds rounds = programRounds(n, kLogEntries);
     rounds.add("cleanup",
                [&](RoundValues& values) { return installFresh(true, "cleanup", values); });
     rounds.add("nolog", [&](RoundValues& values) { return installFresh(false, "nolog", values); });
@@ -404,7 +422,7 @@ std::map<long, Product> g_largeFileProducts;
 bool measureLargeFile() {
   for (long n : kLargeFileMb) {
     const Product& product = g_largeFileProducts[n];
-    Rounds rounds(kRounds);
+    Rounds rounds = programRounds(n, kLargeFileMb);
     rounds.add("largefile", [&](RoundValues& values) -> double {
       auto root = freshMachine();
       return keep(values, "largefile", installOn(*root, product)) ? values["largefile"] : -1.0;
@@ -538,6 +556,7 @@ int main(int argc, char** argv) {
     }
   }
   printRoundsNote("whole programs", kRounds);
+  std::printf("(the untimed round only at the first size of each table)\n");
   const bool measured =
       measurePrograms() && measureOver() && measureCleanup() && measureLargeFile();
   std::printf(
@@ -551,6 +570,7 @@ int main(int argc, char** argv) {
     printTable(("installer -gui=0 -auto of a product of N files" + sizes).c_str(), "file",
                g_program[m], "install", "tar", "tar -xf of the same files into a fresh folder");
     printPayloadMemory(mix, g_program[m]);
+    if (!mix.againAndRemoved) continue;
     printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
                g_program[m], "reinstall", "install", "the first installation");
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",

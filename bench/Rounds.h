@@ -92,7 +92,9 @@ class RoundResults {
 
 class Rounds {
  public:
-  explicit Rounds(int rounds) : rounds_(rounds) {}
+  // Without warmUp the rounds start timed at once: for whole programs at a size after the first of
+  // their table, whose code and files the earlier sizes' rounds have already brought in.
+  explicit Rounds(int rounds, bool warmUp = true) : rounds_(rounds), warmUp_(warmUp) {}
 
   // A side of every round (see the file's comment for its body).
   template <typename Body>
@@ -107,11 +109,11 @@ class Rounds {
     return *this;
   }
 
-  // One untimed round, then the timed ones. False, with error(), when a run failed; the rounds
-  // before it are kept.
+  // One untimed round (unless left out), then the timed ones. False, with error(), when a run
+  // failed; the rounds before it are kept.
   bool run() {
     const size_t count = sides_.size();
-    for (int round = -1; round < rounds_; ++round) {
+    for (int round = warmUp_ ? -1 : 0; round < rounds_; ++round) {
       RoundValues values;
       for (size_t step = 0; step < count; ++step) {
         const Side& side = sides_[(step + static_cast<size_t>(round + 1)) % count];
@@ -139,6 +141,7 @@ class Rounds {
     std::function<double(RoundValues&)> body;
   };
   int rounds_;
+  bool warmUp_;
   std::vector<Side> sides_;
   RoundResults results_;
   std::string error_;
