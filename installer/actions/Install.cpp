@@ -14,8 +14,9 @@
 // engine remembers it, so that the revert replays it from there: deleting it would leave an
 // installation that can never be undone. A move replaces what lies at the final place in one step.
 //
-// The run's journal names both temporary files when they are made ("LOG", "BACKUP") and the final
-// places before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
+// The run's journal names where the log and backup file will go before the copy step begins
+// ("PLACES"), both temporary files when they are made ("LOG", "BACKUP") and the final places again
+// before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
 // log and backup file wherever the stop left them. A record that names a change of something that
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
@@ -130,6 +131,17 @@ bool Wini::writeAdoptedFolders(InstallLogWriter& log) {
 int Wini::install(InstallerUI* ui) {
   if (!legacyAppsDone) uninstallLegacyApps(ui);
 
+  // Before the copy step's first change, the journal names where its log and backup file will go:
+  // the uninstallation of that log (a product that never got registered) finds the stopped run
+  // whose log it was to be, and rolls it back.
+  {
+    char logPlace[kPathBuffer] = {};
+    char backupPlace[kPathBuffer] = {};
+    if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+    if (getInstallBackupFile(backupPlace, sizeof backupPlace) != 0) backupPlace[0] = '\0';
+    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return -1;
+  }
+
   char logTemp[kPathBuffer] = {};
   if (getTempFileName(logTemp, sizeof logTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
@@ -137,7 +149,11 @@ int Wini::install(InstallerUI* ui) {
   }
   // A temporary file's name is on disk before the journal names it: a journal that names a file
   // which is not there is one whose files were taken away, never one that a power cut cut short.
-  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp})) {
+  // The place the log goes to is named with it: a journal that loses its later entries still says
+  // where to look for the log once it has moved.
+  char logPlace[kPathBuffer] = {};
+  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp, logPlace})) {
     TUtils::deleteFile(logTemp);
     return -1;
   }
@@ -220,8 +236,13 @@ int Wini::install(InstallerUI* ui) {
   updateCleanupLog();
 
   // The backup file is whole on disk before the log's end record says the log is: a whole log
-  // always comes with a whole backup file.
-  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  // always comes with a whole backup file, whose table of digests the log names.
+  bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  if (backupWhole && !log.record([&backup](PConsole& sink) {
+        return writeBackupDigestRecord(sink, backup.tableDigest());
+      })) {
+    backupWhole = false;
+  }
   if (!backupWhole) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;

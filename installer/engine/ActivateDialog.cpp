@@ -175,13 +175,19 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     workingStep([&]() { return revertUninstallation(ui); });
   } else if (name == "RegisterApplication") {
     pageShown = true;
+    registrationFault.clear();
     const bool threw =
         guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
     // The registration is the installation's commit. One that could not be written has failed the
     // installation: the product is in place but cannot be removed, so it is reverted now (whatever
     // the script's order of dialogs) and the run does not end as a success.
     if (!uninstalling && (threw || errorFlag)) {
-      if (!threw) logFailure("ERROR: The product could not be registered for its uninstallation");
+      if (!threw && registrationFault.empty()) {
+        logFailure("ERROR: The product could not be registered for its uninstallation");
+      } else if (!threw) {
+        logFailure("ERROR: The product could not be registered for its uninstallation: %s",
+                   registrationFault.c_str());
+      }
       markStepFailed(ui, false);
       revertFailedRegistration(ui);
     } else if (!uninstalling) {
