@@ -76,6 +76,7 @@
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -281,14 +282,21 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       text = "Missing " + file + " (" + link + " is a link)";
     } else if (TUtils::deleteFile(file.c_str()) == 0) {
       text = "Delete " + file;
-    } else if (!plat::exists(file)) {
-      text = "Missing " + file;
-    } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
-      text = "Delete " + file;
     } else {
-      text = "FAILED to delete " + file;
-      if (reportList) reportList->addLine(text.c_str());
-      failed = true;
+      const std::string why = lastSystemErrorText();
+      if (!plat::exists(file)) {
+        text = "Missing " + file;
+      } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
+        text = "Delete " + file;
+      } else {
+        text = "FAILED to delete " + file;
+        if (reportList) reportList->addLine(text.c_str());
+        // The product's own uninstallation tells why, with the system's reason.
+        if (ownUninstallation) {
+          logFailure("ERROR: Could not delete the file %s: %s", file.c_str(), why.c_str());
+        }
+        failed = true;
+      }
     }
     if (ui) ui->addLogLine(text.c_str(), flush);
   };
@@ -625,8 +633,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       ui->setStatusText(failed ? "There were errors while reverting the installation."
                                : "The installation was reverted.");
     } else {
+      // The replay's own line: the uninstallation's outcome is told once, at the end of the run
+      // (its unregistration follows).
       ui->setStatusText(failed ? "There were errors during the uninstall."
-                               : "The uninstall was successful.");
+                               : "The recorded changes were undone.");
     }
   }
   if (failed) setControlVariable(kRoleUninstallError, "1");
