@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job of the system as far as it runs today; see README.md ("What make demo shows").
+# The main job of every deliverable, run end to end on a fresh machine root; docs/demo.md says what
+# each step shows.
 set -euo pipefail
 build=$(cd "${1:-build/release}" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
