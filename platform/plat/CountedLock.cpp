@@ -2,19 +2,19 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <new>
-#include <vector>
 
 namespace plat {
 
 LockLost::LockLost()
     : std::runtime_error("the lock was held by a thread that this forked process does not have") {}
 
-// Every live CountedLock, and the fork handlers that carry them into a child in a sound state.
-// Before the fork each lock's inner mutex is taken: it is only ever held for a few instructions
-// (a waiter gives it up while it waits), so this cannot freeze the fork, and the child then sees
-// every lock's state whole, never half-changed by a thread it does not have. The mutexes given to
-// holdAcrossForks are taken before them, in the order given.
+// Every live CountedLock and every mutex held across forks, and the fork handlers that carry them
+// into a child in a sound state. Before the fork the mutexes given to holdAcrossForks are taken (by
+// rank), then each lock's inner mutex: those are only ever held for a few instructions (a waiter
+// gives its mutex up while it waits), so this cannot freeze the fork, and the child then sees every
+// lock's state whole, never half-changed by a thread it does not have.
 class CountedLockForkGuard {
  public:
   // Never destroyed: locks of static objects may outlive it otherwise.
@@ -24,19 +24,14 @@ class CountedLockForkGuard {
   }
 
   void enlist(CountedLock* lock) {
-    std::lock_guard<std::mutex> held(m_);
+    std::lock_guard<std::mutex> held(locksMutex_);
     lock->next_ = head_;
     if (head_) head_->previous_ = lock;
     head_ = lock;
   }
 
-  void holdAcrossForks(std::mutex& mutex) {
-    std::lock_guard<std::mutex> held(m_);
-    mutexes_.push_back(&mutex);
-  }
-
   void delist(CountedLock* lock) {
-    std::lock_guard<std::mutex> held(m_);
+    std::lock_guard<std::mutex> held(locksMutex_);
     if (lock->previous_) {
       lock->previous_->next_ = lock->next_;
     } else {
@@ -45,13 +40,28 @@ class CountedLockForkGuard {
     if (lock->next_) lock->next_->previous_ = lock->previous_;
   }
 
+  void holdAcrossForks(std::mutex& mutex, ForkRank rank) {
+    std::lock_guard<std::mutex> held(mutexesMutex_);
+    // After every mutex of its rank and the earlier ones.
+    const auto after =
+        std::upper_bound(mutexes_.begin(), mutexes_.end(), rank,
+                         [](ForkRank wanted, const std::pair<ForkRank, std::mutex*>& at) {
+                           return wanted < at.first;
+                         });
+    mutexes_.insert(after, {rank, &mutex});
+  }
+
  private:
   CountedLockForkGuard() { pthread_atfork(&beforeFork, &inParent, &inChild); }
 
+  // The list of mutexes first: it is taken only to add one, by code that holds none of them. The
+  // list of locks last: it is taken where locks are made and destroyed, also under a held mutex
+  // (a registry that makes scenes).
   static void beforeFork() {
     CountedLockForkGuard& guard = instance();
-    guard.m_.lock();
-    for (std::mutex* mutex : guard.mutexes_) mutex->lock();
+    guard.mutexesMutex_.lock();
+    for (const auto& [rank, mutex] : guard.mutexes_) mutex->lock();
+    guard.locksMutex_.lock();
     for (CountedLock* lock = guard.head_; lock; lock = lock->next_) lock->m_.lock();
   }
 
@@ -61,14 +71,17 @@ class CountedLockForkGuard {
     guard.releaseMutexes();
   }
 
-  // The child runs on the forking thread alone: a lock held by any other thread is lost, and the
-  // waiters each lock counted are gone (a condition variable that still counted them could leave
-  // a later notify waiting for them), so its condition variable starts afresh.
+  // The child runs on the forking thread alone: a lock that any other thread was inside or kept a
+  // level of is lost, and the waiters each lock counted are gone (a condition variable that still
+  // counted them could leave a later notify waiting for them), so its condition variable starts
+  // afresh.
   static void inChild() {
     CountedLockForkGuard& guard = instance();
     const std::thread::id me = std::this_thread::get_id();
     for (CountedLock* lock = guard.head_; lock; lock = lock->next_) {
-      if (lock->levels_ != 0 && lock->owner_ != me) lock->lost_.store(true);
+      bool heldByOther = lock->insideLevels_ != 0 && lock->inside_ != me;
+      for (const auto& [keeper, levels] : lock->keepers_) heldByOther |= keeper != me;
+      if (heldByOther) lock->lost_.store(true);
       lock->waiters_ = 0;
       new (&lock->freed_) std::condition_variable;
       lock->m_.unlock();
@@ -77,33 +90,68 @@ class CountedLockForkGuard {
   }
 
   void releaseMutexes() {
-    for (auto at = mutexes_.rbegin(); at != mutexes_.rend(); ++at) (*at)->unlock();
-    m_.unlock();
+    locksMutex_.unlock();
+    for (auto at = mutexes_.rbegin(); at != mutexes_.rend(); ++at) at->second->unlock();
+    mutexesMutex_.unlock();
   }
 
-  std::mutex m_;
+  std::mutex mutexesMutex_;
+  std::vector<std::pair<ForkRank, std::mutex*>> mutexes_;  // held across forks, by rank
+  std::mutex locksMutex_;
   CountedLock* head_ = nullptr;
-  std::vector<std::mutex*> mutexes_;  // held across forks, in the order given
 };
 
 CountedLock::CountedLock() { CountedLockForkGuard::instance().enlist(this); }
 
 CountedLock::~CountedLock() { CountedLockForkGuard::instance().delist(this); }
 
-void CountedLock::addLevel() {
-  std::lock_guard<std::mutex> held(m_);
-  if (lost_.load(std::memory_order_relaxed)) throwLost();
-  if (levels_ == 0) throw std::logic_error("CountedLock::addLevel: the lock is not held");
-  ++levels_;
+uint64_t& CountedLock::keeperSlot(std::thread::id thread) {
+  for (auto& [keeper, levels] : keepers_)
+    if (keeper == thread) return levels;
+  keepers_.emplace_back(thread, 0);
+  return keepers_.back().second;
 }
 
-void CountedLock::disown(std::thread::id ending) {
+bool CountedLock::dropKept(std::thread::id thread) {
+  for (auto at = keepers_.begin(); at != keepers_.end(); ++at) {
+    if (at->first != thread) continue;
+    if (--at->second == 0) keepers_.erase(at);
+    --keptLevels_;
+    return true;
+  }
+  return false;
+}
+
+void CountedLock::keep() {
+  const std::thread::id me = std::this_thread::get_id();
+  std::unique_lock<std::mutex> held(m_);
+  enter(held, me);
+  ++keeperSlot(me);
+  ++keptLevels_;
+}
+
+void CountedLock::giveBack(std::thread::id keeper) {
   std::lock_guard<std::mutex> held(m_);
-  if (levels_ != 0 && owner_ == ending) owner_ = std::thread::id();
+  if (lost_.load(std::memory_order_relaxed) || !dropKept(keeper)) return;
+  if (waiters_ != 0) freed_.notify_all();
+}
+
+bool CountedLock::passKept(std::thread::id from) {
+  const std::thread::id me = std::this_thread::get_id();
+  std::lock_guard<std::mutex> held(m_);
+  if (lost_.load(std::memory_order_relaxed) || keptBy(from) == 0) return false;
+  if (from == me) return true;
+  uint64_t& mine = keeperSlot(me);  // the one step that may throw, before anything changes
+  ++mine;
+  ++keptLevels_;
+  dropKept(from);
+  return true;
 }
 
 void CountedLock::throwLost() { throw LockLost(); }
 
-void holdAcrossForks(std::mutex& mutex) { CountedLockForkGuard::instance().holdAcrossForks(mutex); }
+void holdAcrossForks(std::mutex& mutex, ForkRank rank) {
+  CountedLockForkGuard::instance().holdAcrossForks(mutex, rank);
+}
 
 }  // namespace plat

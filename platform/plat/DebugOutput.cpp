@@ -1,5 +1,6 @@
 #include "plat/DebugOutput.h"
 
+#include "plat/CountedLock.h"
 #include "plat/Env.h"
 #include "plat/FileHandle.h"
 
@@ -18,6 +19,9 @@ std::mutex& sinkLock() {
   static std::mutex m;
   return m;
 }
+// A fork takes the lock, so that a forked child never finds it held by a thread it lacks.
+[[maybe_unused]] const bool kSinkLockHeldAcrossForks =
+    (holdAcrossForks(sinkLock(), ForkRank::kInner), true);
 
 std::shared_ptr<Hook>& hookSlot() {
   static std::shared_ptr<Hook> hook;

@@ -1,5 +1,6 @@
 #include "plat/DynLib.h"
 
+#include "plat/CountedLock.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -26,6 +27,9 @@ DllDirectory& dllDirectoryState() {
   static DllDirectory* state = new DllDirectory;  // never destroyed: used until the process ends
   return *state;
 }
+// A fork takes the mutex, so that a forked child never finds it held by a thread it lacks.
+[[maybe_unused]] const bool kDllDirectoryHeldAcrossForks =
+    (holdAcrossForks(dllDirectoryState().m, ForkRank::kInner), true);
 
 void rememberDlError() {
   const char* e = ::dlerror();

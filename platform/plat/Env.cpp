@@ -1,5 +1,7 @@
 #include "plat/Env.h"
 
+#include "plat/CountedLock.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -13,6 +15,9 @@ std::mutex& envLock() {
   static std::mutex m;
   return m;
 }
+// A fork takes the lock, so that a forked child never finds it held by a thread it lacks.
+[[maybe_unused]] const bool kEnvLockHeldAcrossForks =
+    (holdAcrossForks(envLock(), ForkRank::kInner), true);
 std::atomic<uint64_t> gGeneration{0};
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "plat/File.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/CountedLock.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -114,6 +115,9 @@ struct TextFile {
 // so that streamDescriptor can still find the file of such a stream.
 std::mutex gDescriptorsLock;
 std::map<const FILE*, int> gDescriptors;
+// A fork takes the lock, so that a forked child never finds it held by a thread it lacks.
+[[maybe_unused]] const bool kDescriptorsLockHeldAcrossForks =
+    (holdAcrossForks(gDescriptorsLock, ForkRank::kInner), true);
 
 void registerDescriptor(const FILE* stream, int fd) {
   std::lock_guard<std::mutex> hold(gDescriptorsLock);

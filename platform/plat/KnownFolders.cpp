@@ -1,6 +1,7 @@
 #include "plat/KnownFolders.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/CountedLock.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -142,12 +143,28 @@ namespace {
 // The root this thread has seen prepared last.
 thread_local std::string tPreparedRoot;
 
+// The roots prepared in this process, under their lock. Never destroyed: threads may still
+// prepare a root while the process exits.
+struct PreparedRoots {
+  std::mutex lock;
+  std::set<std::string> roots;
+};
+
+PreparedRoots& preparedRoots() {
+  static PreparedRoots* const made = new PreparedRoots;
+  return *made;
+}
+
+// A fork takes the lock, so that a forked child never finds it held by a thread it lacks. It is
+// held while folders are made, which may read the environment (the change log's set-up).
+[[maybe_unused]] const bool kPreparedRootsHeldAcrossForks =
+    (holdAcrossForks(preparedRoots().lock, ForkRank::kService), true);
+
 // Prepares the root (once per process, and again when its user folder has gone) under the lock.
 void prepareRoot(const std::string& root) {
-  static std::mutex lock;
-  static std::set<std::string> prepared;
+  std::set<std::string>& prepared = preparedRoots().roots;
   std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(preparedRoots().lock);
   struct stat st;
   if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) {
     tPreparedRoot = root;

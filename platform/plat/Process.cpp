@@ -1,5 +1,6 @@
 #include "plat/Process.h"
 
+#include "plat/CountedLock.h"
 #include "plat/Env.h"
 #include "plat/Errors.h"
 #include "plat/Events.h"
@@ -29,6 +30,9 @@ namespace {
 // Children dropped before they ended; reaped whenever this module next gets the chance.
 std::mutex g_orphanLock;
 std::vector<int> g_orphans;
+// A fork takes the lock, so that a forked child never finds it held by a thread it lacks.
+[[maybe_unused]] const bool kOrphanLockHeldAcrossForks =
+    (holdAcrossForks(g_orphanLock, ForkRank::kInner), true);
 
 void reapOrphans() {
   std::lock_guard<std::mutex> g(g_orphanLock);

@@ -1,6 +1,7 @@
 #include "scene/FreshSceneAddresses.h"
 
 #include "plat/AddressSpace.h"
+#include "plat/CountedLock.h"
 
 #include <map>
 #include <mutex>
@@ -26,11 +27,16 @@ struct FreshAddresses {
   std::map<void*, size_t> live;
 };
 
-// Made on first use and never destroyed: scenes may be released while the process exits.
+// Never destroyed: scenes may be released while the process exits.
 FreshAddresses& freshAddresses() {
   static FreshAddresses* addresses = new FreshAddresses();
   return *addresses;
 }
+
+// Made as the library loads, and every fork takes the mutex: a forked child never finds it held by
+// a thread it lacks.
+[[maybe_unused]] const bool kAddressesHeldAcrossForks =
+    (plat::holdAcrossForks(freshAddresses().mutex, plat::ForkRank::kInner), true);
 
 size_t roundedToGranules(size_t size) {
   const size_t granule = plat::addressSpaceGranule();

@@ -2,6 +2,8 @@
 
 #include "scene/ProbedTable.h"
 
+#include "plat/CountedLock.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -42,12 +44,24 @@ struct Shard {
   }
 };
 
-// Made on first use and never destroyed: records may be released while the process exits.
-Shard& shardOf(const void* plugin) {
+// Never destroyed: records may be released while the process exits.
+Shard* allShards() {
   static Shard* shards = new Shard[kShards];
-  const auto address = reinterpret_cast<uintptr_t>(plugin);
-  return shards[(address >> 6) % kShards];
+  return shards;
 }
+
+Shard& shardOf(const void* plugin) {
+  const auto address = reinterpret_cast<uintptr_t>(plugin);
+  return allShards()[(address >> 6) % kShards];
+}
+
+// Made as the library loads, and every fork takes the shards' mutexes: a forked child never finds
+// one held by a thread it lacks.
+[[maybe_unused]] const bool kShardsHeldAcrossForks = [] {
+  for (size_t shard = 0; shard < kShards; ++shard)
+    plat::holdAcrossForks(allShards()[shard].mutex, plat::ForkRank::kInner);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "scene/SceneManager.h"
 
+#include "plat/CountedLock.h"
+
 #include <vector>
 
 namespace TarnCef {
@@ -142,7 +144,12 @@ void SceneManager::clearAll() {
 
 namespace {
 
-class SceneManagerImpl final : public SceneManager {};
+// The process-wide manager: a fork takes its mutex before every other mutex it takes, since scenes
+// are made under it.
+class SceneManagerImpl final : public SceneManager {
+ public:
+  SceneManagerImpl() { plat::holdAcrossForks(mutex(), plat::ForkRank::kOuter); }
+};
 
 }  // namespace
 
@@ -151,5 +158,13 @@ SceneManager& getSceneManager() {
   static SceneManagerImpl* const instance = new SceneManagerImpl;
   return *instance;
 }
+
+namespace {
+
+// Made as the library loads: its making is then never under way on another thread when a thread
+// forks (a child would wait for it for ever).
+[[maybe_unused]] const bool kManagerMadeAtLoad = (getSceneManager(), true);
+
+}  // namespace
 
 }  // namespace TarnCef

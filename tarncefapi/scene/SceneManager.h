@@ -5,6 +5,11 @@
 // getActive, newScene, getOrCreate); code of the library that works with a scene while another
 // thread may delete it takes a counted reference instead (acquire, acquireActive, createScene,
 // acquireOrCreate), which keeps the scene alive until released.
+//
+// The process-wide manager (getSceneManager) is made as the library loads, and every fork takes its
+// mutex first, so that a forked child never finds the mutex held by a thread the child lacks.
+// Scenes are made under the mutex (which takes the other mutexes a fork takes), never destroyed
+// under it.
 #pragma once
 
 #include "scene/Scene.h"
@@ -57,6 +62,10 @@ class SceneManager {
   // A counted reference to the scene when the manager holds it (compared by address, as a host's
   // pointer); none for a deleted scene, a foreign pointer or null.
   SceneRef acquireRegistered(const Scene* scene);
+
+ protected:
+  // The mutex that guards the map and the active scene.
+  std::mutex& mutex() { return mutex_; }
 
  private:
   // The map entry of the name, inserted holding no scene when missing. Caller holds the mutex.

@@ -2,6 +2,7 @@
 
 #include "scene/ModuleFolder.h"
 
+#include "plat/CountedLock.h"
 #include "plat/DynLib.h"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ ConverterLibrary& converter() {
   static ConverterLibrary instance;
   return instance;
 }
+
+// Every fork takes the mutex, so that a forked child never finds it held by a thread it lacks; the
+// library is loaded under it, which takes the platform's mutexes.
+[[maybe_unused]] const bool kConverterHeldAcrossForks =
+    (plat::holdAcrossForks(converter().mutex, plat::ForkRank::kOuter), true);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "scene/exports/LiveHandles.h"
 
+#include "plat/CountedLock.h"
+
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -17,12 +19,24 @@ struct Shard {
   std::unordered_map<const void*, HandleFamily> live;
 };
 
-// Made on first use and never destroyed: hosts may delete handles while the process exits.
-Shard& shardOf(const void* handle) {
+// Never destroyed: hosts may delete handles while the process exits.
+Shard* allShards() {
   static Shard* shards = new Shard[kShards];
-  const auto address = reinterpret_cast<uintptr_t>(handle);
-  return shards[(address >> 4) % kShards];
+  return shards;
 }
+
+Shard& shardOf(const void* handle) {
+  const auto address = reinterpret_cast<uintptr_t>(handle);
+  return allShards()[(address >> 4) % kShards];
+}
+
+// Made as the library loads, and every fork takes the shards' mutexes: a forked child never finds
+// one held by a thread it lacks.
+[[maybe_unused]] const bool kShardsHeldAcrossForks = [] {
+  for (size_t shard = 0; shard < kShards; ++shard)
+    plat::holdAcrossForks(allShards()[shard].mutex, plat::ForkRank::kInner);
+  return true;
+}();
 
 }  // namespace
 

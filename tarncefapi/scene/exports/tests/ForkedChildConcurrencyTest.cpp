@@ -1,16 +1,23 @@
 // A host that forks while another of its threads holds a scene's lock (TarnCef_sceneLock and an
 // iterator): in the child that thread does not exist, so every call on that scene fails at once
 // and says why on the debugger output, instead of waiting for ever; the scenes that the forking
-// thread held (with an iterator of its own) and the free ones work in the child as before.
+// thread held (with an iterator of its own) and the free ones work in the child as before. And a
+// host that forks while its threads run every kind of export: no call in the child waits for a
+// mutex of the library held by a thread the child lacks.
 #include "DebugOutputCapture.h"
 #include "ExportTestHelpers.h"
 
+#include "plat/Env.h"
 #include "plat/testing/ForkedChild.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "scene/Scene.h"
 
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace TarnCef::testing {
 namespace {
@@ -95,6 +102,116 @@ TEST(ForkedChild, CallsOnASceneLockedByAThreadTheChildLacksFailAtOnce) {
     EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/a"), nullptr);
     EXPECT_EQ(TarnCef_sceneGetPlugin(scene, "/b"), nullptr);
   }
+}
+
+// One call of every kind of export, with the scene (and its plugin "/m") given and with scenes and
+// handles of its own: the scene manager, plugins made, changed and deleted (a material's random id
+// colour among them), strings, lists and maps, both kinds of iterator, the host's lock, JSON and
+// XML loads (a file that needs the legacy converter), a saved material, a file test and lines on
+// the debugger output. `tag` makes its names its own. Calls on a scene whose lock a forked child
+// lost fail; none waits.
+void callEveryKindOfExport(TarnCefScene* scene, const std::string& folder, const std::string& tag) {
+  if (TarnCefScene* made = TarnCef_sceneNew(("fork." + tag).c_str(), 0)) {
+    TarnCef_sceneSetActive(made);
+    TarnCef_sceneGet(("fork." + tag).c_str());
+    TarnCef_sceneDelete(made);
+  }
+  TarnCef_sceneNewPlugin(scene, "/m", "MtlZEMKOR", 0);
+  TarnCefPlugin* brdf = TarnCef_sceneNewPlugin(scene, "/d", "BRDFDiffuse", 0);
+  TarnCef_pluginSetParam(scene, brdf, "roughness", "0.5");
+  float roughness = 0;
+  TarnCef_pluginGetTypedValueFloat(brdf, "roughness", &roughness, 0);
+  {
+    OwnedString text = newString("x");
+    OwnedList list = newList({"a", "b"});
+    OwnedMap map(TarnCef_stringMapNew());
+    TarnCef_sceneGetPluginFullJSON(scene, "/m", map.get());
+    TarnCef_pluginGetParam(brdf, "roughness", text.get());
+    TarnCef_stringListAddItem(list.get(), TarnCef_stringCStr(text.get()));
+  }
+  {
+    OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+    OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+    OwnedString name = newString();
+    for (int step = 0; it && !TarnCef_sceneIteratorIsEqual(it.get(), end.get()) && step < 8;
+         ++step, TarnCef_sceneIteratorNext(it.get()))
+      TarnCef_pluginGetName(TarnCef_sceneIteratorDeref(it.get()), name.get());
+    OwnedParamIterator param(TarnCef_pluginBeginParams(scene, brdf));
+    OwnedParamIterator copy(TarnCef_paramIteratorCopy(param.get()));
+    TarnCef_paramIteratorGetValue(copy.get(), name.get());
+  }
+  TarnCef_sceneLock(scene);
+  TarnCef_sceneUnlock(scene);
+  TarnCef_sceneUnlock(scene);  // not locked: a line on the debugger output
+  OwnedString error = newString();
+  TarnCef_sceneLoadJSON(scene, R"({"name": "/j", "class": "BRDFDiffuse"})", 0, error.get());
+  TarnCef_sceneLoadJSON(scene, "not json", 0, error.get());
+  TarnCef_sceneLoadXmlFromFile(scene, (folder + "/legacy.tnmat").c_str());
+  TarnCef_sceneSaveTNmat(scene, "/m", (folder + "/" + tag + ".tnmat").c_str());
+  TarnCef_utilsFileExists((folder + "/" + tag + ".tnmat").c_str());
+  TarnCef_sceneRenamePlugin(scene, "/j", "/k");
+  TarnCef_sceneDeletePlugin(scene, "/k");
+  TarnCef_sceneClear(scene);
+}
+
+// Children forked one after another while threads run every kind of export: each child makes one
+// call of every kind, on a scene of its own and on the threads' scenes, and exits. Before each fork
+// every thread has gone on since the fork before.
+TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
+  plat::testing::ScopedTempFolder folder{"exports-fork"};
+  {
+    std::ofstream legacy(folder.file("legacy.tnmat"), std::ios::binary);
+    legacy << "not markup: the legacy converter's";
+  }
+  // The debugger output goes to a file, through its sink's lock.
+  ASSERT_TRUE(plat::setEnv("PLAT_DEBUG_OUTPUT", folder.file("debug.log")));
+
+  constexpr int kThreads = 4;
+  constexpr int kChildren = 12;
+  std::vector<TarnCefScene*> scenes;
+  for (int t = 0; t < kThreads; ++t) {
+    scenes.push_back(TarnCef_sceneNew(("ForkedChild.busy." + std::to_string(t)).c_str(), 0));
+    ASSERT_NE(scenes.back(), nullptr);
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::atomic<long>> rounds(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!stop) {
+        callEveryKindOfExport(scenes[t], folder.path(), "busy" + std::to_string(t));
+        ++rounds[t];
+      }
+    });
+  }
+
+  std::vector<int> seen;
+  for (int child = 0; child < kChildren; ++child) {
+    for (int t = 0; t < kThreads; ++t) {
+      const long before = rounds[t].load();
+      while (rounds[t].load() == before) std::this_thread::yield();
+    }
+    seen.push_back(plat::testing::runInForkedChild(
+        [&] {
+          const std::string tag = "child" + std::to_string(child);
+          TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
+          if (!own) return 1;
+          callEveryKindOfExport(own, folder.path(), tag);
+          for (TarnCefScene* busy : scenes) {
+            TarnCef_sceneGetPlugin(busy, "/m");
+            OwnedSceneIterator walk(TarnCef_sceneBegin(busy));
+            TarnCef_sceneIteratorDeref(walk.get());
+          }
+          return TarnCef_sceneDelete(own) ? 0 : 2;
+        },
+        60));
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  for (TarnCefScene* scene : scenes) TarnCef_sceneDelete(scene);
+  plat::setEnv("PLAT_DEBUG_OUTPUT", "");
+  EXPECT_EQ(seen, std::vector<int>(kChildren, 0))
+      << "1, 2: the child's own scene failed; 142: the child waited until its alarm";
 }
 
 }  // namespace
