@@ -1,6 +1,8 @@
 // A re-entrant lock whose levels may be kept between calls and passed from thread to thread, and
-// the mutexes that a fork takes so that a forked child never waits for a thread it does not have.
+// that a forked child never waits for when a thread it does not have held it.
 #pragma once
+
+#include "plat/ForkSafeMutex.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,8 +43,9 @@ class LockLost : public std::runtime_error {
 // or of which another thread kept a level, is lost in the child: its levels are never given back
 // there, so lock() and keep() throw LockLost at once instead of waiting for ever, try_lock() fails,
 // and unlock(), giveBack() and passKept() do nothing. A lock that only the forking thread held
-// stays its own, and a free lock stays usable. (Every live lock is listed for that; a fork takes
-// each one's inner mutex for the instant of the fork, never the lock itself.)
+// stays its own, and a free lock stays usable. (Every live lock is listed for that; each operation
+// on a lock is a ForkActivity, so that no thread is changing a lock's state at the fork's instant,
+// and a fork never waits for the lock itself: a wait for a level is paused for forks.)
 class CountedLock {
  public:
   CountedLock();
@@ -51,6 +54,7 @@ class CountedLock {
   CountedLock& operator=(const CountedLock&) = delete;
 
   void lock() {
+    const ForkActivity active;
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock<std::mutex> held(m_);
     enter(held, me);
@@ -58,6 +62,7 @@ class CountedLock {
   }
 
   void unlock() {
+    const ForkActivity active;
     const std::thread::id me = std::this_thread::get_id();
     std::lock_guard<std::mutex> held(m_);
     if (insideLevels_ == 0 || inside_ != me || lost_.load(std::memory_order_relaxed)) return;
@@ -67,6 +72,7 @@ class CountedLock {
   // True when the lock was entered (always for the thread inside); false when another thread is
   // inside, when levels are kept and none by this thread, or when the lock is lost.
   bool try_lock() {
+    const ForkActivity active;
     const std::thread::id me = std::this_thread::get_id();
     std::lock_guard<std::mutex> held(m_);
     if (lost_.load(std::memory_order_relaxed)) return false;
@@ -90,7 +96,7 @@ class CountedLock {
   bool lost() const { return lost_.load(std::memory_order_relaxed); }
 
  private:
-  friend class CountedLockForkGuard;
+  friend class CountedLockList;
 
   // The kept levels of each thread that keeps some; a handful of threads at most.
   using Keepers = std::vector<std::pair<std::thread::id, uint64_t>>;
@@ -107,14 +113,21 @@ class CountedLock {
     return 0;
   }
   // Waits until the calling thread may enter and makes it the thread inside (no level added).
-  // Caller holds m_ through `held`.
+  // Caller holds m_ through `held`, inside a ForkActivity, which is paused while it waits: forks do
+  // not wait for the level. Woken, it touches nothing but the count of waiters (which a child
+  // starts afresh) before its activity goes on, with m_ given up meanwhile.
   void enter(std::unique_lock<std::mutex>& held, std::thread::id me) {
     if (lost_.load(std::memory_order_relaxed)) throwLost();
     if (insideLevels_ != 0 && inside_ == me) return;
-    if (!mayEnter(me)) {
+    while (!mayEnter(me)) {
       ++waiters_;
-      freed_.wait(held, [this, me] { return mayEnter(me); });
+      ForkActivity::pause();
+      freed_.wait(held);
       --waiters_;
+      held.unlock();
+      ForkActivity::resume();
+      held.lock();
+      if (lost_.load(std::memory_order_relaxed)) throwLost();
     }
     inside_ = me;
   }
@@ -143,29 +156,5 @@ class CountedLock {
   CountedLock* previous_ = nullptr;
   CountedLock* next_ = nullptr;
 };
-
-// The order in which a fork takes the mutexes held across it (holdAcrossForks). Code that holds
-// one of them may take one of a later rank (and a CountedLock's inner mutex, which a fork takes
-// after them all), never one of the same or an earlier rank, so the fork's thread and the others
-// never wait for each other.
-enum class ForkRank : unsigned char {
-  // Held while objects are made or libraries are loaded, which take mutexes of the later ranks
-  // (a registry that makes scenes under its mutex, a loader of an outside library).
-  kOuter,
-  // Held while a platform service runs that takes mutexes of the last rank (the preparation of a
-  // machine root, which reads the environment).
-  kService,
-  // Held for a few steps that take no other of these mutexes (tables, sinks, the environment).
-  kInner,
-};
-
-// From now on every fork of the process takes the mutex before it forks (by rank, in the order
-// given within a rank, and before the locks' inner mutexes) and gives it back in the parent and in
-// the child, so that the child never finds it held by a thread it does not have. For a mutex that
-// lives until the process ends and is held only for bounded work: never while waiting for a
-// CountedLock, a condition or another thread. Register a mutex while the program or library loads
-// (from the initializer of an object at namespace scope, the mutex made on first use by it), never
-// while holding a registered mutex.
-void holdAcrossForks(std::mutex& mutex, ForkRank rank);
 
 }  // namespace plat

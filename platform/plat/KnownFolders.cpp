@@ -1,7 +1,7 @@
 #include "plat/KnownFolders.h"
 
 #include "plat/ChangePoints.h"
-#include "plat/CountedLock.h"
+#include "plat/ForkSafeMutex.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -146,7 +146,7 @@ thread_local std::string tPreparedRoot;
 // The roots prepared in this process, under their lock. Never destroyed: threads may still
 // prepare a root while the process exits.
 struct PreparedRoots {
-  std::mutex lock;
+  ForkSafeMutex lock;
   std::set<std::string> roots;
 };
 
@@ -155,16 +155,15 @@ PreparedRoots& preparedRoots() {
   return *made;
 }
 
-// A fork takes the lock, so that a forked child never finds it held by a thread it lacks. It is
-// held while folders are made, which may read the environment (the change log's set-up).
-[[maybe_unused]] const bool kPreparedRootsHeldAcrossForks =
-    (holdAcrossForks(preparedRoots().lock, ForkRank::kService), true);
+// Made as the program loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kPreparedRootsMadeAtLoad = (preparedRoots(), true);
 
 // Prepares the root (once per process, and again when its user folder has gone) under the lock.
 void prepareRoot(const std::string& root) {
   std::set<std::string>& prepared = preparedRoots().roots;
   std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
-  std::lock_guard<std::mutex> g(preparedRoots().lock);
+  std::lock_guard<ForkSafeMutex> g(preparedRoots().lock);
   struct stat st;
   if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) {
     tPreparedRoot = root;

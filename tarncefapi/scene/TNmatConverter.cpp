@@ -2,7 +2,7 @@
 
 #include "scene/ModuleFolder.h"
 
-#include "plat/CountedLock.h"
+#include "plat/ForkSafeMutex.h"
 #include "plat/DynLib.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
 using ConvertToXml = int32_t (*)(const char* bytes, int32_t count, char* buffer, int32_t size);
 
 struct ConverterLibrary {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   void* library = nullptr;
   ConvertToXml convert = nullptr;
 };
@@ -27,16 +27,11 @@ ConverterLibrary& converter() {
   return instance;
 }
 
-// Every fork takes the mutex, so that a forked child never finds it held by a thread it lacks; the
-// library is loaded under it, which takes the platform's mutexes.
-[[maybe_unused]] const bool kConverterHeldAcrossForks =
-    (plat::holdAcrossForks(converter().mutex, plat::ForkRank::kOuter), true);
-
 }  // namespace
 
 void loadTNmatConverter() {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   if (c.library) return;
   c.library = plat::loadLibrary(moduleFolder() + "/tnmatconvertdll.dll");
   if (c.library)
@@ -45,7 +40,7 @@ void loadTNmatConverter() {
 
 void unloadTNmatConverter() {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   plat::freeLibrary(c.library);
   c.library = nullptr;
   c.convert = nullptr;
@@ -53,7 +48,7 @@ void unloadTNmatConverter() {
 
 bool convertLegacyMaterial(const std::string& bytes, std::string& xml) {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   if (!c.convert) return false;
   // The count crosses the export as a 32-bit number.
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;

@@ -1,13 +1,11 @@
 // The counted re-entrant lock: re-entrant for the thread inside, exclusive for the others, levels
 // kept between calls that pass from thread to thread and are given back on any thread, and a
-// forked child that never waits for a thread it does not have, for those locks and for the mutexes
-// held across forks.
+// forked child that never waits for a thread it does not have.
 #include "plat/CountedLock.h"
 #include "plat/testing/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Two mutexes held across forks, one taken inside the other; registered as the program loads.
-std::mutex& outerMutex() {
-  static std::mutex* const made = new std::mutex;
-  return *made;
-}
-std::mutex& innerMutex() {
-  static std::mutex* const made = new std::mutex;
-  return *made;
-}
-[[maybe_unused]] const bool kHeldAcrossForks =
-    (plat::holdAcrossForks(innerMutex(), plat::ForkRank::kInner),
-     plat::holdAcrossForks(outerMutex(), plat::ForkRank::kOuter), true);
 
 bool takenByAnother(plat::CountedLock& lock) {
   return std::async(std::launch::async,
@@ -272,43 +257,32 @@ TEST(PlatCountedLockTest, AForkedChildNeverWaitsForAThreadItLacks) {
     EXPECT_TRUE(takenByAnother(*lock));
 }
 
-// Children forked while other threads take the mutexes held across forks, one inside the other and
-// one alone: the fork takes them in their ranks' order, so neither the fork nor those threads wait
-// for each other, and no child finds one held by a thread it lacks.
-TEST(PlatCountedLockTest, MutexesHeldAcrossForksAreFreeInEveryChild) {
-  std::atomic<bool> stop{false};
-  std::atomic<long> rounds{0};
-  std::vector<std::thread> threads;
-  threads.emplace_back([&] {
-    while (!stop) {
-      std::lock_guard<std::mutex> outer(outerMutex());
-      std::lock_guard<std::mutex> inner(innerMutex());
-      ++rounds;
-    }
+// A fork while another thread waits for a level of a lock that the forking thread keeps: the wait
+// is no work the fork waits for, so neither waits for the other; in the child the lock is the
+// forker's, and in the parent the waiting thread gets it once the forker gives its level back.
+TEST(PlatCountedLockTest, AForkWhileAThreadWaitsForTheForkersLevel) {
+  plat::CountedLock lock;
+  lock.keep();
+  std::promise<void> starting;
+  std::future<bool> gotIt = std::async(std::launch::async, [&] {
+    starting.set_value();
+    lock.lock();
+    lock.unlock();
+    return true;
   });
-  threads.emplace_back([&] {
-    while (!stop) {
-      std::lock_guard<std::mutex> inner(innerMutex());
-      ++rounds;
-    }
-  });
-  constexpr int kChildren = 24;
-  int hung = 0;
-  for (int child = 0; child < kChildren; ++child) {
-    const long before = rounds.load();
-    while (rounds.load() < before + 2) std::this_thread::yield();
-    const int seen = plat::testing::runInForkedChild(
-        [] {
-          std::lock_guard<std::mutex> outer(outerMutex());
-          std::lock_guard<std::mutex> inner(innerMutex());
-          return 0;
-        },
-        60);
-    if (seen != 0) ++hung;
+  starting.get_future().wait();
+  std::vector<int> seen;
+  for (int child = 0; child < 4; ++child) {
+    seen.push_back(plat::testing::runInForkedChild([&] {
+      if (lock.lost() || !lock.try_lock()) return 1;
+      lock.unlock();
+      return 0;
+    }));
   }
-  stop = true;
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(hung, 0) << "children that waited until their alarm";
+  EXPECT_EQ(seen, std::vector<int>(4, 0));
+  lock.giveBack(std::this_thread::get_id());
+  ASSERT_EQ(gotIt.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(gotIt.get());
 }
 
 }  // namespace

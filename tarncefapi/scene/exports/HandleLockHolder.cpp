@@ -1,6 +1,6 @@
 #include "scene/exports/HandleLockHolder.h"
 
-#include "plat/CountedLock.h"
+#include "plat/ForkSafeMutex.h"
 #include "scene/DebugOutput.h"
 #include "scene/exports/ExportCall.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // The holds of every iterator alive.
 struct LiveHolds {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   std::unordered_set<HandleLockHolder*> holders;
 };
 
@@ -24,10 +24,9 @@ LiveHolds& liveHolds() {
   return *holds;
 }
 
-// Made as the library loads, and every fork takes the mutex (held for a few steps, which may take
-// the scene locks' inner mutexes): a forked child never finds it held by a thread it lacks.
-[[maybe_unused]] const bool kHoldsHeldAcrossForks =
-    (plat::holdAcrossForks(liveHolds().mutex, plat::ForkRank::kInner), true);
+// Made as the library loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kHoldsMadeAtLoad = (liveHolds(), true);
 
 }  // namespace
 
@@ -43,7 +42,7 @@ class ThreadPresence {
     bool gaveBack = false;
     {
       LiveHolds& holds = liveHolds();
-      std::lock_guard<std::mutex> guard(holds.mutex);
+      std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
       for (auto at = holds.holders.begin(); at != holds.holders.end();) {
         HandleLockHolder& holder = **at;
         if (holder.user_.load(std::memory_order_relaxed) != this) {
@@ -80,7 +79,7 @@ HandleLockHolder::HandleLockHolder(PluginContainer& container) : container_(&con
   user_.store(me, std::memory_order_relaxed);
   try {
     LiveHolds& holds = liveHolds();
-    std::lock_guard<std::mutex> guard(holds.mutex);
+    std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
     holds.holders.insert(this);
   } catch (...) {
     section.giveBack(me->id);
@@ -92,7 +91,7 @@ void HandleLockHolder::release() {
   if (released_) return;
   released_ = true;
   LiveHolds& holds = liveHolds();
-  std::lock_guard<std::mutex> guard(holds.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
   holds.holders.erase(this);
   // On whichever thread this is; nothing once its last user's end gave it back.
   if (!ended_.load(std::memory_order_relaxed))
@@ -106,7 +105,7 @@ HoldUse::HoldUse(HandleLockHolder& holder) noexcept : holder_(holder) {
     if (holder.user_.load(std::memory_order_relaxed) != me) {
       // Handed over: the level becomes this thread's, and from now on this thread's end gives it
       // back, unless its last user's end already did.
-      std::lock_guard<std::mutex> guard(liveHolds().mutex);
+      std::lock_guard<plat::ForkSafeMutex> guard(liveHolds().mutex);
       if (holder.ended_.load(std::memory_order_relaxed)) return;
       const ThreadPresence* from = holder.user_.load(std::memory_order_relaxed);
       if (!holder.container_->criticalSection().passKept(from->id)) return;
