@@ -58,8 +58,9 @@
  *   its iterators stand past their end. The scenes whose lock only the forking thread held stay its
  *   own in the child; the others work as before. The functions of the string, list, map,
  *   iterator, scene, plugin, loading, file, JSON, typed-value and utility families never wait in
- *   the child for another thread either, whatever it was doing at the fork: every fork takes the
- *   library's own locks that they use and gives them back in the parent and the child. The
+ *   the child for another thread either, whatever it was doing at the fork: every fork first waits
+ *   until no other thread is in the middle of work under the library's own locks that they use
+ *   (never for a scene's lock itself), and keeps those locks free until the child exists. The
  *   start-up, preview, window, event, UI, distributed-rendering and renderer functions, and the
  *   host's event handlers that scene changes reach, are outside this promise.
  */
