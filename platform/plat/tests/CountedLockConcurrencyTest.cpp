@@ -16,6 +16,22 @@
 
 namespace {
 
+// A thread that has started to take the lock (it waits while it may not enter) and gives it back
+// at once; the future says it got it.
+std::future<bool> threadTakingTheLock(plat::CountedLock& lock) {
+  std::promise<void> starting;
+  std::future<void> started = starting.get_future();
+  std::future<bool> gotIt =
+      std::async(std::launch::async, [&lock, starting = std::move(starting)]() mutable {
+        starting.set_value();
+        lock.lock();
+        lock.unlock();
+        return true;
+      });
+  started.wait();
+  return gotIt;
+}
+
 bool takenByAnother(plat::CountedLock& lock) {
   return std::async(std::launch::async,
                     [&lock] {
@@ -78,15 +94,7 @@ TEST(PlatCountedLockTest, AKeptLevelGivenBackOnAnotherThread) {
     for (int i = 0; i < c.ownLevels; ++i) lock.lock();
     const std::thread::id keeper = std::this_thread::get_id();
 
-    // A thread that waits for the lock, then tells what it saw.
-    std::promise<void> waiting;
-    std::future<bool> gotIt = std::async(std::launch::async, [&] {
-      waiting.set_value();
-      lock.lock();
-      lock.unlock();
-      return true;
-    });
-    waiting.get_future().wait();
+    std::future<bool> gotIt = threadTakingTheLock(lock);
     std::thread([&] {
       for (int i = 0; i < c.kept; ++i) lock.giveBack(keeper);
       lock.unlock();  // not inside: nothing
@@ -263,14 +271,7 @@ TEST(PlatCountedLockTest, AForkedChildNeverWaitsForAThreadItLacks) {
 TEST(PlatCountedLockTest, AForkWhileAThreadWaitsForTheForkersLevel) {
   plat::CountedLock lock;
   lock.keep();
-  std::promise<void> starting;
-  std::future<bool> gotIt = std::async(std::launch::async, [&] {
-    starting.set_value();
-    lock.lock();
-    lock.unlock();
-    return true;
-  });
-  starting.get_future().wait();
+  std::future<bool> gotIt = threadTakingTheLock(lock);
   std::vector<int> seen;
   for (int child = 0; child < 4; ++child) {
     seen.push_back(plat::testing::runInForkedChild([&] {

@@ -263,6 +263,11 @@ struct WalkHandles {
     param = TarnCef_pluginBeginParams(scene, plugin);
     paramEnd = TarnCef_pluginEndParams(scene, plugin);
   }
+  // The first calls of a thread the iterators were handed to: their levels become its own.
+  void takeOver() const {
+    TarnCef_sceneIteratorIsEqual(it, end);
+    TarnCef_paramIteratorIsEqual(param, paramEnd);
+  }
   void deleteAll() const {
     TarnCef_sceneIteratorDelete(it);
     TarnCef_sceneIteratorDelete(end);
@@ -380,8 +385,7 @@ TEST_F(IteratorHandOver, TheThreadHandedAnIteratorReadsThePluginsItDereferences)
     std::vector<std::string> values;
     std::thread walker([&] {
       handedSeen.wait();
-      TarnCef_sceneIteratorIsEqual(handles.it, handles.end);
-      TarnCef_paramIteratorIsEqual(handles.param, handles.paramEnd);
+      handles.takeOver();
       used.set_value();
       if (c.makerEnds) makerEndedSeen.wait();
       OwnedString text = newString();
@@ -472,8 +476,7 @@ TEST_F(IteratorHandOver, TheMakersEditsWaitOrTakeTurnsWithTheHandedWalk) {
     std::vector<std::string> walked;
     std::thread walker([&] {
       handedSeen.wait();
-      TarnCef_sceneIteratorIsEqual(handles.it, handles.end);
-      TarnCef_paramIteratorIsEqual(handles.param, handles.paramEnd);
+      handles.takeOver();
       used.set_value();
       OwnedString text = newString();
       for (int steps = 0;
