@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -212,6 +213,79 @@ TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
   plat::setEnv("PLAT_DEBUG_OUTPUT", "");
   EXPECT_EQ(seen, std::vector<int>(kChildren, 0))
       << "1, 2: the child's own scene failed; 142: the child waited until its alarm";
+}
+
+// The library's own locks one kind at a time: a thread makes one call over and over that holds a
+// lock of that kind for most of its run, on objects shared with the children, and each child
+// forked meanwhile makes the same call on the same objects. A lock of the kind that a fork did not
+// wait for would be held in many children by the thread they lack, and they would wait for it.
+TEST(ForkedChild, EachKindOfLockIsFreeInAChildForkedWhileAThreadTakesIt) {
+  plat::testing::ScopedTempFolder folder{"exports-fork-kinds"};
+  {
+    std::ofstream legacy(folder.file("legacy.tnmat"), std::ios::binary);
+    legacy << "not markup: the legacy converter's";
+  }
+  // The debugger output goes through its sink's lock to a file that keeps nothing: its lines come
+  // by the thousand.
+  ASSERT_TRUE(plat::setEnv("PLAT_DEBUG_OUTPUT", "/dev/null"));
+  TarnCefScene* scene = TarnCef_sceneNew("ForkedChild.kinds", 0);
+  ASSERT_NE(scene, nullptr);
+  TarnCefPlugin* plugin = TarnCef_sceneNewPlugin(scene, "/a", "BRDFDiffuse", 0);
+  ASSERT_NE(plugin, nullptr);
+  const OwnedString text = newString("shared");
+  const std::string legacy = folder.file("legacy.tnmat");
+
+  struct Kind {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Kind kinds[] = {
+      {"the handles' shards", [&] { TarnCef_stringCStr(text.get()); }},
+      {"the plugins' shards and the scene's lock",
+       [&] { TarnCef_pluginGetName(plugin, text.get()); }},
+      {"the scene manager", [] { TarnCef_sceneGet("ForkedChild.kinds"); }},
+      {"the scenes' addresses",
+       [] {
+         if (TarnCefScene* made = TarnCef_sceneNew("ForkedChild.kinds.made", 0))
+           TarnCef_sceneDelete(made);
+       }},
+      {"the iterators' holds", [&] { OwnedSceneIterator walk(TarnCef_sceneBegin(scene)); }},
+      {"the material converter", [&] { TarnCef_sceneLoadXmlFromFile(scene, legacy.c_str()); }},
+      {"the debugger output", [&] { TarnCef_sceneUnlock(scene); }},
+  };
+  constexpr size_t kKinds = sizeof(kinds) / sizeof(kinds[0]);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::atomic<long>> rounds(kKinds);
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < kKinds; ++k) {
+    threads.emplace_back([&, k] {
+      while (!stop) {
+        kinds[k].call();
+        ++rounds[k];
+      }
+    });
+  }
+  constexpr int kChildrenPerKind = 3;
+  std::vector<std::string> waited;
+  for (int child = 0; child < kChildrenPerKind; ++child) {
+    for (size_t k = 0; k < kKinds; ++k) {
+      const long before = rounds[k].load();
+      while (rounds[k].load() == before) std::this_thread::yield();
+      const int seen = plat::testing::runInForkedChild(
+          [&] {
+            for (int i = 0; i < 3; ++i) kinds[k].call();
+            return 0;
+          },
+          60);
+      if (seen != 0) waited.push_back(kinds[k].name);
+    }
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  TarnCef_sceneDelete(scene);
+  plat::setEnv("PLAT_DEBUG_OUTPUT", "");
+  EXPECT_EQ(waited, std::vector<std::string>{}) << "children that waited until their alarm";
 }
 
 }  // namespace
