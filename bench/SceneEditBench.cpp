@@ -1,20 +1,29 @@
-// Edits of one plugin at a time in a large scene, through the C interface as a host makes them:
-// TarnCef_sceneDeletePlugin and TarnCef_sceneRenamePlugin of 1 %, 10 % and 100 % of the materials
-// of scenes of 5 000, 50 000 and 500 000 plugins, one call per material, beside
-// TarnCef_sceneClear of the same scene. A scene is thirds of BRDFs, materials each referring to a
-// BRDF of its own, and nodes each referring to a material of their own, so that every deletion
-// clears a reference and every rename rewrites one.
+// Edits of one plugin at a time in a large scene, made through the C interface (TarnCef.h) as a
+// host makes them, in scenes of 5 000, 50 000 and 500 000 plugins that the host built or loaded
+// the same way:
+// - built: TarnCef_sceneNewPlugin for every plugin and TarnCef_pluginSetParam for every reference;
+// - loaded: TarnCef_sceneLoadJSON of the same plugins as one JSON array.
+// A scene is thirds of BRDFs, materials each referring to a BRDF of its own, and nodes each
+// referring to a material of their own, so that every deletion clears a reference and every rename
+// rewrites one.
 //
-// Every figure is the median of 7 timed rounds after an untimed one; a round builds a fresh scene
-// for each edit and for the clear, and times each once, the first of a round moving one place on
-// each time. A scene has seen one edit before its timed part (the first edit after the scene was
-// built reads every record into the index of referrers once: its time is printed apart).
-// Prints the time per call at each size with the spread of its rounds (the largest over the
-// smallest), its growth from the smallest size to the largest beside the clear's growth per plugin,
-// and the peak memory. The benchmark stays on the processor it starts on.
+// On each scene, right after it was built or loaded: the first edit (TarnCef_sceneDeletePlugin or
+// TarnCef_sceneRenamePlugin of one material, alternating from round to round), the second edit of
+// the same kind timed alone the same way, then deletions of
+// 1 % of the materials and renames of another 1 %, one call per material, then the reference:
+// TarnCef_sceneClear of the same scene. Each timed part starts with emptied caches. A round does
+// both scenes, the one of them done first alternating from round to round; 7 timed rounds follow
+// an untimed one at every size.
+//
+// Prints, per size and per way the scene was made, the median of the per-round ratios (each
+// ratio taken within one round) with their spread (the largest round's over the smallest's):
+// - the first edit over the second;
+// - a deletion and a rename over sceneClear's time per plugin;
+// beside the median times themselves, the time per call of building and loading (sceneNewPlugin,
+// pluginSetParam, sceneLoadJSON), the per-call growth from the smallest size to the largest, and
+// the peak memory. The benchmark stays on the processor it starts on.
 #include "Scaling.h"
 #include "TarnCef.h"
-#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,78 +46,170 @@ std::string numbered(const char* prefix, long i) {
 
 long materialsOf(long size) { return size / 3; }
 
-// A registered scene of `size` plugins (thirds of BRDFs, materials and nodes), after one edit of a
-// plugin outside the measured ones; its seconds go to `firstEdit`.
-TarnCefScene* buildScene(long size, double& firstEdit) {
-  const std::string sceneName = "edits";
-  if (TarnCefScene* old = TarnCef_sceneGet(sceneName.c_str())) TarnCef_sceneDelete(old);
-  TarnCefScene* scene = TarnCef_sceneNew(sceneName.c_str(), 0);
-  TarnCef::Scene& model = *scene;
-  for (long i = 0; i < materialsOf(size); ++i) {
-    model.newPlugin("BRDFTarnMtl", numbered("brdf", i), "brdf", false);
-    model.newPlugin("MtlSingleBRDF", numbered("mtl", i), "material", false);
-    model.newPlugin("MtlZEMKOR", numbered("node", i), "node", false);
-    model.setParam(numbered("mtl", i), "brdf", numbered("brdf", i));
-    model.setParam(numbered("node", i), "base_mtl", numbered("mtl", i));
+const char* const kSceneName = "edits";
+
+TarnCefScene* freshScene() {
+  if (TarnCefScene* old = TarnCef_sceneGet(kSceneName)) TarnCef_sceneDelete(old);
+  return TarnCef_sceneNew(kSceneName, 0);
+}
+
+// The figures of one scene in one round.
+struct SceneFigures {
+  double makePerPlugin = 0;  // sceneNewPlugin per call (built) or sceneLoadJSON per plugin
+  double setPerCall = 0;     // pluginSetParam per call (built only)
+  double firstEdit = 0;
+  double secondEdit = 0;  // the next call of the same kind, timed alone as the first
+  double deletePerCall = 0;
+  double renamePerCall = 0;
+  double clearPerPlugin = 0;
+};
+
+// Builds the scene of `size` plugins through sceneNewPlugin and pluginSetParam, timing both.
+TarnCefScene* buildScene(long size, SceneFigures& figures, bool& failed) {
+  TarnCefScene* scene = freshScene();
+  const long materials = materialsOf(size);
+  std::vector<std::string> names[3];
+  const char* const prefixes[3] = {"brdf", "mtl", "node"};
+  for (int kind = 0; kind < 3; ++kind) {
+    names[kind].reserve(static_cast<size_t>(materials));
+    for (long i = 0; i < materials; ++i) names[kind].push_back(numbered(prefixes[kind], i));
   }
-  model.newPlugin("MtlSingleBRDF", "/spare", "material", false);
-  const auto start = std::chrono::steady_clock::now();
-  TarnCef_sceneDeletePlugin(scene, "/spare");
-  firstEdit = secondsSince(start);
+  std::vector<TarnCefPlugin*> mtls(static_cast<size_t>(materials));
+  std::vector<TarnCefPlugin*> nodes(static_cast<size_t>(materials));
+  {
+    TimedPart timed;
+    for (long i = 0; i < materials; ++i) {
+      const size_t at = static_cast<size_t>(i);
+      TarnCefPlugin* brdf = TarnCef_sceneNewPlugin(scene, names[0][at].c_str(), "BRDFLayered", 0);
+      mtls[at] = TarnCef_sceneNewPlugin(scene, names[1][at].c_str(), "Mtl2Sided", 0);
+      nodes[at] = TarnCef_sceneNewPlugin(scene, names[2][at].c_str(), "Mtl2Sided", 0);
+      if (!brdf || !mtls[at] || !nodes[at]) failed = true;
+    }
+    figures.makePerPlugin = timed.stop() / static_cast<double>(3 * materials);
+  }
+  if (failed) return scene;
+  TimedPart timed;
+  for (long i = 0; i < materials; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (!TarnCef_pluginSetParam(scene, mtls[at], "front", names[0][at].c_str()) ||
+        !TarnCef_pluginSetParam(scene, nodes[at], "front", names[1][at].c_str()))
+      failed = true;
+  }
+  figures.setPerCall = timed.stop() / static_cast<double>(2 * materials);
   return scene;
 }
 
-// The materials edited at a share (in per cent): spread evenly over the scene.
-std::vector<long> editedMaterials(long size, int percent) {
+// The JSON array of the scene's plugins, as the host reads them back one at a time.
+std::string sceneJson(TarnCefScene* scene, long size, bool& failed) {
+  TarnCefString one = TarnCef_stringNew("");
+  std::string text = "[";
+  for (long i = 0; i < materialsOf(size); ++i) {
+    for (const char* prefix : {"brdf", "mtl", "node"}) {
+      if (!TarnCef_sceneGetPluginJSON(scene, numbered(prefix, i).c_str(), one)) failed = true;
+      if (text.size() > 1) text += ",";
+      text += TarnCef_stringCStr(one);
+    }
+  }
+  TarnCef_stringDelete(one);
+  return text + "]";
+}
+
+// The JSON of `size` plugins, made when first asked for.
+const std::string& jsonOf(long size, bool& failed) {
+  static long madeFor = 0;
+  static std::string text;
+  if (madeFor != size) {
+    SceneFigures ignored;
+    TarnCefScene* scene = buildScene(size, ignored, failed);
+    text = sceneJson(scene, size, failed);
+    TarnCef_sceneDelete(scene);
+    madeFor = size;
+  }
+  return text;
+}
+
+TarnCefScene* loadScene(long size, SceneFigures& figures, bool& failed) {
+  const std::string& text = jsonOf(size, failed);
+  TarnCefScene* scene = freshScene();
+  TarnCefString error = TarnCef_stringNew("");
+  TimedPart timed;
+  const TarnCefPlugin* main = TarnCef_sceneLoadJSON(scene, text.c_str(), 0, error);
+  figures.makePerPlugin = timed.stop() / static_cast<double>(3 * materialsOf(size));
+  if (!main) {
+    std::printf("the load failed: %s\n", TarnCef_stringCStr(error));
+    failed = true;
+  }
+  TarnCef_stringDelete(error);
+  return scene;
+}
+
+// The materials edited: 1 % of them, spread evenly; the deletions take the even ones among them,
+// the renames the odd ones, and the first edit one material outside both.
+std::vector<long> editedMaterials(long size, int parity) {
   std::vector<long> chosen;
-  const long step = 100 / percent;
-  for (long i = 0; i < materialsOf(size); i += step) chosen.push_back(i);
+  const long step = 50;
+  for (long i = 1 + step * parity; i < materialsOf(size); i += 2 * step) chosen.push_back(i);
   return chosen;
 }
 
-struct Kind {
-  const char* title;
-  int percent;  // 0 for the clear
-  bool rename;
-};
-const Kind kKinds[] = {{"delete 1%", 1, false},     {"delete 10%", 10, false},
-                       {"delete 100%", 100, false}, {"rename 1%", 1, true},
-                       {"rename 10%", 10, true},    {"rename 100%", 100, true},
-                       {"sceneClear", 0, false}};
-constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+// A node's reference after an edit of its material: the new name, or nothing after a deletion.
+bool nodeNames(TarnCefScene* scene, long i, const std::string& expected) {
+  TarnCefString value = TarnCef_stringNew("");
+  const bool read =
+      TarnCef_pluginGetParam(TarnCef_sceneGetPlugin(scene, numbered("node", i).c_str()), "front",
+                             value) != 0;
+  const bool right = read && expected == TarnCef_stringCStr(value);
+  TarnCef_stringDelete(value);
+  return right;
+}
 
-// One timed run: seconds per call (per plugin for the clear); an edit the scene refused is an
-// error.
-double runKind(const Kind& kind, long size, double& firstEdit, bool& failed) {
-  TarnCefScene* scene = buildScene(size, firstEdit);
-  if (kind.percent == 0) {
+// The edits and the reference on a scene just made; the scene is deleted afterwards.
+void editScene(TarnCefScene* scene, long size, bool firstIsRename, SceneFigures& figures,
+               bool& failed) {
+  {
+    const std::string from = numbered("mtl", 0);
+    const std::string to = numbered("first", 0);
     TimedPart timed;
-    TarnCef_sceneClear(scene);
-    const double seconds = timed.stop();
-    TarnCef_sceneDelete(scene);
-    return seconds / static_cast<double>(size);
+    const TarnCefBool done = firstIsRename
+                                 ? TarnCef_sceneRenamePlugin(scene, from.c_str(), to.c_str())
+                                 : TarnCef_sceneDeletePlugin(scene, from.c_str());
+    figures.firstEdit = timed.stop();
+    if (!done || !nodeNames(scene, 0, firstIsRename ? to : std::string())) failed = true;
   }
-  const std::vector<long> chosen = editedMaterials(size, kind.percent);
-  std::vector<std::string> from, to;
-  for (long i : chosen) {
-    from.push_back(numbered("mtl", i));
-    to.push_back(numbered("renamed", i));
+  {
+    // A later edit alone, under the same conditions (emptied caches, one call).
+    const long second = materialsOf(size) - 1;
+    const std::string from = numbered("mtl", second);
+    const std::string to = numbered("second", second);
+    TimedPart timed;
+    const TarnCefBool done = firstIsRename
+                                 ? TarnCef_sceneRenamePlugin(scene, from.c_str(), to.c_str())
+                                 : TarnCef_sceneDeletePlugin(scene, from.c_str());
+    figures.secondEdit = timed.stop();
+    if (!done || !nodeNames(scene, second, firstIsRename ? to : std::string())) failed = true;
+  }
+  for (const bool rename : {false, true}) {
+    const std::vector<long> chosen = editedMaterials(size, rename ? 1 : 0);
+    std::vector<std::string> from, to;
+    for (long i : chosen) {
+      from.push_back(numbered("mtl", i));
+      to.push_back(numbered("renamed", i));
+    }
+    TimedPart timed;
+    for (size_t i = 0; i < from.size(); ++i) {
+      const TarnCefBool done =
+          rename ? TarnCef_sceneRenamePlugin(scene, from[i].c_str(), to[i].c_str())
+                 : TarnCef_sceneDeletePlugin(scene, from[i].c_str());
+      if (!done) failed = true;
+    }
+    const double perCall = timed.stop() / static_cast<double>(from.size());
+    (rename ? figures.renamePerCall : figures.deletePerCall) = perCall;
+    if (!nodeNames(scene, chosen.front(), rename ? to.front() : std::string())) failed = true;
   }
   TimedPart timed;
-  for (size_t i = 0; i < from.size(); ++i) {
-    const TarnCefBool done = kind.rename
-                                 ? TarnCef_sceneRenamePlugin(scene, from[i].c_str(), to[i].c_str())
-                                 : TarnCef_sceneDeletePlugin(scene, from[i].c_str());
-    if (!done) failed = true;
-  }
-  const double seconds = timed.stop();
-  // The node of the first edited material now names its new name, or nothing.
-  TarnCef::Scene& model = *scene;
-  std::string value;
-  model.getParam(numbered("node", chosen.front()), "base_mtl", value);
-  if (value != (kind.rename ? to.front() : std::string())) failed = true;
+  TarnCef_sceneClear(scene);
+  figures.clearPerPlugin = timed.stop() / static_cast<double>(size);
   TarnCef_sceneDelete(scene);
-  return seconds / static_cast<double>(from.size());
 }
 
 double median(std::vector<double> values) {
@@ -116,10 +217,22 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The spread of the rounds around the median: the largest round over the smallest.
+// The largest value over the smallest.
 double spreadOf(const std::vector<double>& values) {
   const auto [least, most] = std::minmax_element(values.begin(), values.end());
   return *least > 0 ? *most / *least : 0.0;
+}
+
+// One figure over the rounds: its median and spread.
+struct Summary {
+  double median = 0;
+  double spread = 0;
+};
+
+Summary summarise(const std::vector<SceneFigures>& rounds, double (*figure)(const SceneFigures&)) {
+  std::vector<double> values;
+  for (const SceneFigures& round : rounds) values.push_back(figure(round));
+  return {median(values), spreadOf(values)};
 }
 
 }  // namespace
@@ -135,58 +248,86 @@ int main(int argc, char** argv) {
   keepFreedMemory();
   stayOnThisProcessor();
   std::printf(
-      "Edits one call at a time through the C interface, beside sceneClear of the same scene; "
-      "caches emptied before each timed part; median of %d rounds after an untimed one, the "
-      "edits and the clear alternating in each round\n\n",
+      "Edits one call at a time through the C interface in scenes built (sceneNewPlugin, "
+      "pluginSetParam) or loaded (sceneLoadJSON) through it, beside sceneClear of the same scene; "
+      "caches emptied before each timed part; %d rounds after an untimed one, the built and the "
+      "loaded scene taking turns at going first; medians of per-round ratios, with their spread "
+      "(largest round over smallest)\n\n",
       kRounds);
-  // figures[size][kind]: the median seconds per call (per plugin for the clear).
-  std::vector<std::vector<double>> figures(kSizes.size(), std::vector<double>(kKindCount));
-  std::vector<std::vector<double>> spreads(kSizes.size(), std::vector<double>(kKindCount));
-  std::vector<double> firstEdits(kSizes.size());
+  const char* const ways[2] = {"built", "loaded"};
+  // rounds[size][way]: the figures of each timed round.
+  std::vector<std::vector<std::vector<SceneFigures>>> rounds(
+      kSizes.size(), std::vector<std::vector<SceneFigures>>(2));
   bool failed = false;
   for (size_t s = 0; s < kSizes.size(); ++s) {
-    std::vector<std::vector<double>> timed(kKindCount);
-    std::vector<double> firsts;
     for (int round = -1; round < kRounds; ++round) {
-      for (size_t step = 0; step < kKindCount; ++step) {
-        const size_t kind = (step + static_cast<size_t>(round + 1)) % kKindCount;
-        double firstEdit = 0;
-        const double seconds = runKind(kKinds[kind], kSizes[s], firstEdit, failed);
+      for (int step = 0; step < 2; ++step) {
+        const int way = (step + round + 2) % 2;
+        // The first edit alternates from round to round, and differs between the two scenes.
+        const bool rename = ((round + 2 + way) % 2) == 1;
+        SceneFigures figures;
+        TarnCefScene* scene = way == 0 ? buildScene(kSizes[s], figures, failed)
+                                       : loadScene(kSizes[s], figures, failed);
+        editScene(scene, kSizes[s], rename, figures, failed);
         if (round < 0) continue;
-        timed[kind].push_back(seconds);
-        firsts.push_back(firstEdit);
+        rounds[s][static_cast<size_t>(way)].push_back(figures);
       }
     }
-    for (size_t kind = 0; kind < kKindCount; ++kind) {
-      figures[s][kind] = median(timed[kind]);
-      spreads[s][kind] = spreadOf(timed[kind]);
-    }
-    firstEdits[s] = median(firsts);
   }
   if (failed) std::printf("AN EDIT FAILED OR LEFT A WRONG REFERENCE: the figures are void\n");
 
-  const size_t clear = kKindCount - 1;
   for (size_t s = 0; s < kSizes.size(); ++s) {
-    std::printf(
-        "%7ld plugins: sceneClear %9.3f ms (%.3f us/plugin, rounds within x%.2f); first edit "
-        "after building %.3f ms\n",
-        kSizes[s], figures[s][clear] * 1e3 * static_cast<double>(kSizes[s]),
-        figures[s][clear] * 1e6, spreads[s][clear], firstEdits[s] * 1e3);
-    for (size_t kind = 0; kind < clear; ++kind) {
+    std::printf("%7ld plugins\n", kSizes[s]);
+    for (size_t way = 0; way < 2; ++way) {
+      const auto& r = rounds[s][way];
+      std::vector<double> firstRatios, deleteRatios, renameRatios;
+      for (size_t i = 0; i < r.size(); ++i) {
+        firstRatios.push_back(r[i].firstEdit / r[i].secondEdit);
+        deleteRatios.push_back(r[i].deletePerCall / r[i].clearPerPlugin);
+        renameRatios.push_back(r[i].renamePerCall / r[i].clearPerPlugin);
+      }
+      const Summary make = summarise(r, [](const SceneFigures& f) { return f.makePerPlugin; });
+      const Summary first = summarise(r, [](const SceneFigures& f) { return f.firstEdit; });
+      const Summary second = summarise(r, [](const SceneFigures& f) { return f.secondEdit; });
+      const Summary del = summarise(r, [](const SceneFigures& f) { return f.deletePerCall; });
+      const Summary ren = summarise(r, [](const SceneFigures& f) { return f.renamePerCall; });
+      const Summary clear = summarise(r, [](const SceneFigures& f) { return f.clearPerPlugin; });
+      if (way == 0) {
+        const Summary set = summarise(r, [](const SceneFigures& f) { return f.setPerCall; });
+        std::printf(
+            "  built:  sceneNewPlugin %8.3f us/call (x%.2f), pluginSetParam %8.3f us/call "
+            "(x%.2f)\n",
+            make.median * 1e6, make.spread, set.median * 1e6, set.spread);
+      } else {
+        std::printf("  loaded: sceneLoadJSON  %8.3f us/plugin (x%.2f)\n", make.median * 1e6,
+                    make.spread);
+      }
       std::printf(
-          "    %-12s %9.3f us/call (rounds within x%.2f)   (%.2f plugins cleared by sceneClear "
-          "meanwhile)\n",
-          kKinds[kind].title, figures[s][kind] * 1e6, spreads[s][kind],
-          figures[s][kind] / figures[s][clear]);
+          "    first edit %10.3f us (x%.2f), second %8.3f us (x%.2f)   later: delete %8.3f "
+          "us/call (x%.2f), rename %8.3f us/call (x%.2f)   sceneClear %.3f us/plugin (x%.2f)\n",
+          first.median * 1e6, first.spread, second.median * 1e6, second.spread, del.median * 1e6,
+          del.spread, ren.median * 1e6, ren.spread, clear.median * 1e6, clear.spread);
+      std::printf(
+          "    ratios: first edit / second %7.2f (spread x%.2f); delete / sceneClear per plugin "
+          "%6.2f (x%.2f); rename / sceneClear per plugin %6.2f (x%.2f)\n",
+          median(firstRatios), spreadOf(firstRatios), median(deleteRatios), spreadOf(deleteRatios),
+          median(renameRatios), spreadOf(renameRatios));
     }
   }
-  std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin x%.2f):\n",
-              kSizes.front(), kSizes.back(), figures.back()[clear] / figures.front()[clear]);
-  for (size_t kind = 0; kind < clear; ++kind) {
-    const double growth = figures.back()[kind] / figures.front()[kind];
-    const double clearGrowth = figures.back()[clear] / figures.front()[clear];
-    std::printf("    %-12s x%.2f   (x%.2f divided by sceneClear's growth)\n", kKinds[kind].title,
-                growth, growth / clearGrowth);
+  std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin beside it):\n",
+              kSizes.front(), kSizes.back());
+  for (size_t way = 0; way < 2; ++way) {
+    const auto growth = [&](double (*figure)(const SceneFigures&)) {
+      return summarise(rounds.back()[way], figure).median /
+             summarise(rounds.front()[way], figure).median;
+    };
+    std::printf("  %-6s first edit x%.2f, delete x%.2f, rename x%.2f, %s x%.2f, sceneClear x%.2f\n",
+                ways[way], growth([](const SceneFigures& f) { return f.firstEdit; }),
+                growth([](const SceneFigures& f) { return f.deletePerCall; }),
+                growth([](const SceneFigures& f) { return f.renamePerCall; }),
+                way == 0 ? "sceneNewPlugin" : "sceneLoadJSON",
+                growth([](const SceneFigures& f) { return f.makePerPlugin; }),
+                growth([](const SceneFigures& f) { return f.clearPerPlugin; }));
   }
   printPeakMemory("bench_scene_edit");
   return failed ? 1 : 0;

@@ -37,11 +37,13 @@ std::string toStdString(VALUE value, bool allowToS) {
   return out;
 }
 
-std::string toPathString(VALUE value) {
-  std::optional<std::string> path = pathTextOf(stringBytesOf(value, false));
-  if (!path) raiseRuby(rb_eArgError, "string contains null byte");
-  return std::move(*path);
+std::string toWholeString(VALUE value, bool allowToS) {
+  std::optional<std::string> text = pathTextOf(stringBytesOf(value, allowToS));
+  if (!text) raiseRuby(rb_eArgError, "string contains null byte");
+  return std::move(*text);
 }
+
+std::string toPathString(VALUE value) { return toWholeString(value, false); }
 
 std::optional<std::string> pathTextOf(VALUE value) {
   if (!RB_TYPE_P(value, T_STRING)) return std::nullopt;

@@ -23,9 +23,12 @@ VALUE stringBytesOf(VALUE value, bool allowToS);
 // The text of stringBytesOf, copied up to its first NUL byte.
 std::string toStdString(VALUE value, bool allowToS);
 
-// A path argument: the strict text, refused whole when it holds a NUL byte (the native side would
-// otherwise act on another file than the String names): ArgumentError "string contains null byte".
-// Every path the module hands to native code is read through it (or through pathTextOf).
+// The text of stringBytesOf, whole: refused when it holds a NUL byte (native code would otherwise
+// act on another text than the String holds): ArgumentError "string contains null byte".
+std::string toWholeString(VALUE value, bool allowToS);
+
+// A path argument: the strict text, refused whole when it holds a NUL byte (toWholeString). Every
+// path the module hands to native code is read through it (or through pathTextOf).
 std::string toPathString(VALUE value);
 
 // The whole text of a String that holds no NUL byte; nothing for a String with one (it names no

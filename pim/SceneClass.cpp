@@ -22,9 +22,11 @@ VALUE g_sceneClass = Qnil;  // registered with the collector by defineSceneClass
 constexpr const char* kDeletedPrefix = "___deleted___";
 constexpr const char* kDefaultOptionsFile = "/SU Default.tnopt";
 
-// "Name" arguments must be Strings; "text" arguments may be anything that answers to_s.
-std::string nameArg(VALUE value) { return toStdString(value, false); }
-std::string textArg(VALUE value) { return toStdString(value, true); }
+// "Name" arguments must be Strings; "text" arguments may be anything that answers to_s. Either is
+// taken whole: a NUL byte in it raises ArgumentError, as in a path, rather than acting on the text
+// before it (delete_plugin("/R\0x") would delete /R).
+std::string nameArg(VALUE value) { return toWholeString(value, false); }
+std::string textArg(VALUE value) { return toWholeString(value, true); }
 
 TarnCefScene* sceneOf(VALUE self) { return sceneHandleOf(self).scene; }
 

@@ -14,8 +14,9 @@
 // engine remembers it, so that the revert replays it from there: deleting it would leave an
 // installation that can never be undone. A move replaces what lies at the final place in one step.
 //
-// The run's journal names both temporary files when they are made ("LOG", "BACKUP") and the final
-// places before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
+// The run's journal names where the log and backup file will go before the copy step begins
+// ("PLACES"), both temporary files when they are made ("LOG", "BACKUP") and the final places again
+// before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
 // log and backup file wherever the stop left them. A record that names a change of something that
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
@@ -116,8 +117,30 @@ bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
   return false;
 }
 
+bool Wini::writeAdoptedFolders(InstallLogWriter& log) {
+  if (adoptedFolders_.empty()) return true;
+  return log.record([&](PConsole& sink) {
+    for (const CreatedDirRecord& dir : adoptedFolders_) {
+      TUtils::ErrorChain refused = writeDirRecord(sink, dir.levels, dir.folder.c_str());
+      if (!refused.isEmpty()) return refused;
+    }
+    return TUtils::ErrorChain();
+  });
+}
+
 int Wini::install(InstallerUI* ui) {
   if (!legacyAppsDone) uninstallLegacyApps(ui);
+
+  // Before the copy step's first change, the journal names where its log and backup file will go:
+  // the uninstallation of that log (a product that never got registered) finds the stopped run
+  // whose log it was to be, and rolls it back.
+  {
+    char logPlace[kPathBuffer] = {};
+    char backupPlace[kPathBuffer] = {};
+    if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+    if (getInstallBackupFile(backupPlace, sizeof backupPlace) != 0) backupPlace[0] = '\0';
+    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return -1;
+  }
 
   char logTemp[kPathBuffer] = {};
   if (getTempFileName(logTemp, sizeof logTemp) != 0) {
@@ -126,7 +149,11 @@ int Wini::install(InstallerUI* ui) {
   }
   // A temporary file's name is on disk before the journal names it: a journal that names a file
   // which is not there is one whose files were taken away, never one that a power cut cut short.
-  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp})) {
+  // The place the log goes to is named with it: a journal that loses its later entries still says
+  // where to look for the log once it has moved.
+  char logPlace[kPathBuffer] = {};
+  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp, logPlace})) {
     TUtils::deleteFile(logTemp);
     return -1;
   }
@@ -172,7 +199,8 @@ int Wini::install(InstallerUI* ui) {
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
-  if (!headerWritten || !log.sync()) {
+  // The folders the earlier installation's removal left come first: they are removed last.
+  if (!headerWritten || !writeAdoptedFolders(log) || !log.sync()) {
     logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
@@ -195,6 +223,7 @@ int Wini::install(InstallerUI* ui) {
   };
   int errorMask = 0;
   installLog = &log;
+  installBackup = &backup;
   for (const Stage& stage : kStages) {
     if (ui) ui->setStatusText(stage.status);
     if ((this->*stage.run)(ui) != 0) errorMask |= stage.bit;
@@ -202,12 +231,18 @@ int Wini::install(InstallerUI* ui) {
     if (!log.sync()) errorMask |= stage.bit;
   }
   installLog = nullptr;
+  installBackup = nullptr;
 
   updateCleanupLog();
 
   // The backup file is whole on disk before the log's end record says the log is: a whole log
-  // always comes with a whole backup file.
-  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  // always comes with a whole backup file, whose table of digests the log names.
+  bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  if (backupWhole && !log.record([&backup](PConsole& sink) {
+        return writeBackupDigestRecord(sink, backup.tableDigest());
+      })) {
+    backupWhole = false;
+  }
   if (!backupWhole) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
@@ -284,9 +319,11 @@ int Wini::install(InstallerUI* ui) {
     ui->setOverallProgress(100);
     ui->endStatusLine();
     ui->addLogLine(nullptr, true);
+    // The step's own line: the installation's outcome is told once, at the end of the run (the
+    // registration that follows may still fail and revert it).
     ui->setStatusText(cancelledLine ? cancelledLine
                       : failed      ? "There were errors during the installation."
-                                    : "The installation was successful.");
+                                    : "The files were installed.");
   }
 
   if (failed && (!ui || !ui->ignoreErrors())) {

@@ -18,7 +18,9 @@
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
 #include "plat/DiskSync.h"
+#include "plat/FileOps.h"
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
@@ -65,6 +67,28 @@ bool Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
     }
   }
   return all;
+}
+
+void Wini::adoptLeftFolders(const char* logPath) {
+  plat::FileHandle file(TUtils::fopenUtf8(logPath, "rb"));
+  if (!file) return;
+  std::string line;
+  while (readActionLogLine(file.get(), &line)) {
+    const ActionLogRecord record = parseActionLogRecord(line);
+    if (record.kind != kRecordDir) continue;
+    // The levels that are still there (deepest first): the deepest may be gone, the ones above a
+    // folder that is there are there too.
+    const std::vector<std::string> levels =
+        createdDirLevels(CreatedDirRecord{record.path, record.levels});
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (plat::isLink(levels[i]) || !plat::isDirectory(levels[i])) continue;
+      const CreatedDirRecord left{levels[i] + "\\", static_cast<int32_t>(levels.size() - i)};
+      logDebug("The earlier installation left the folder %s (%d levels)", left.folder.c_str(),
+               left.levels);
+      adoptedFolders_.push_back(left);
+      break;
+    }
+  }
 }
 
 int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
@@ -147,8 +171,12 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
 
     uninstalledLogs_.insert(pathKey(log));
     const int result = other.uninstall(ui, nullptr);
+    // What is left of the product's own earlier installation is the new one's to remove.
+    if (withBackup) adoptLeftFolders(copy);
     other.closeActionLog();
     TUtils::deleteFile(copy);
+    // A rewrite of that log's variables block stopped half way left its new file beside it.
+    plat::removeReplacementLeftovers(std::string(log));
     return result;
   } catch (const InstallerError&) {
     other.closeActionLog();

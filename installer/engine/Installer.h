@@ -29,6 +29,7 @@
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
 #include "engine/PayloadEntries.h"
+#include "engine/RewrittenLogSeal.h"
 #include "engine/RunOutcome.h"
 #include "engine/RunJournal.h"
 #include "engine/VariableIndex.h"
@@ -126,6 +127,7 @@ class Installer : public InstallExchangeInfo {
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
   std::string getFailureSummary() override;
   std::string getCancelledLine() override;
+  std::string getFailureReport() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;
@@ -285,11 +287,14 @@ class Installer : public InstallExchangeInfo {
   // for the user; "" when it is, or when nothing vouches for it). With no product, the products
   // whose registration names logPath are asked.
   virtual std::string registeredLogFault(const char* product, const char* logPath);
+  // The full name of the product whose registration names the action log at logPath (or keeps its
+  // digest), for a command that names the log without its product; "" for none.
+  virtual std::string productRegisteredWithLog(const char* logPath);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still
   // registered or when the replay failed. True when nothing is left to delete.
-  virtual bool finishUninstallation(InstallerUI* ui);
+  virtual bool finishUninstallation(InstallerUI* ui, bool last);
   // The journal of this run (a temporary engine uses the one of the engine it works for).
   RunJournal& runJournal() { return borrowedJournal ? *borrowedJournal : ownJournal; }
   // The work of the run is made for good (an installation registered, or ended without a
@@ -361,8 +366,12 @@ class Installer : public InstallExchangeInfo {
   // configuration file after a console installation not driven by one; 0.
   int runPostInstall(InstallerUI* ui);
   // Replaces the variables block of the action log with the variables as they are now; throws
-  // InstallerError (the log is then left as it was).
+  // InstallerError (the log is then left as it was). What vouches for the log (rewrittenLogSeal)
+  // vouches for the new one.
   void rewriteLogVariables();
+  // What vouches for the log rewriteLogVariables writes anew; null (the engine's own) when nothing
+  // does.
+  virtual std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal();
   // Writes the saved answers: 0; -1 for a null path or a file that cannot be created; 1 when the
   // document cannot be built or a write fails.
   int writeConfigFile(const char* path);
@@ -416,6 +425,9 @@ class Installer : public InstallExchangeInfo {
   // Writes the line to the debug log, as logDebug does, and keeps it as a reason of the run's
   // failure: the run has failed.
   void logFailure(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
+  // An installation from saved answers that ended on a page for the runs that install nothing,
+  // led there by a variable the answers lack, has failed (SavedAnswersEnd.cpp).
+  void checkSavedAnswersEnd();
   // Dialogs without kDialogBadFinish: the first, the last, and the last sub-dialog of the last one
   // (when it has sub-dialogs); -1 when there is none.
   int firstRegularDialog() const;
@@ -595,6 +607,11 @@ class Installer : public InstallExchangeInfo {
   int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
   int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
   int registered = 0;             // the installation's registration was written (its commit)
+  // The names of the variables the saved answers (-configFile) hold.
+  std::vector<std::string> savedAnswers;
+  // Why registerUninstallEntry did not write the registration, in the system's words where the
+  // system refused (empty: not known).
+  std::string registrationFault;
   // Why the removal of the earlier installations failed (empty: it did not); a failure of the run
   // unless the installation registered after it.
   std::vector<std::string> earlierRemovalFailures;

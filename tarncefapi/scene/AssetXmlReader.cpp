@@ -102,7 +102,7 @@ bool readAsset(const XmlNode* asset, const ReadContext& context) {
   const int metaVersion = context.metaVersion;
   if (version > metaVersion) {
     context.mainName = "Invalid JSON version \"" + std::to_string(version) +
-                       "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n";
+                       "\" -- expected to be no higher than " + std::to_string(metaVersion);
     debugOutput(context.mainName);
     return false;
   }
@@ -156,10 +156,14 @@ bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& 
   const bool fromDocument = start == nullptr;
   if (fromDocument) start = document;
   bool readAny = false;
+  CriticalSectionLock helperHeld(context.helper.criticalSection());
   for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, kAssetsElement)) {
     for (const XmlNode* asset = firstAssetOf(start); asset;
          asset = nextSiblingNamed(asset, "Asset")) {
+      // What the asset makes and writes is indexed as soon as it is read.
+      const auto mark = context.helper.writesStart(helperHeld);
       if (!readAsset(asset, context)) return false;
+      context.helper.writesDone(helperHeld, mark);
       readAny = true;
     }
   }
@@ -211,8 +215,10 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     if (readAssets(document.get(), shape.mayHoldName, context)) {
       for (const auto& type : options.replacedTypes)
         target.deleteByTypeLocked(guard, type, options.notify, events);
+      const auto mark = target.writesStart(guard);
       loaded = mergeHelperScene(target, *helper, mainName, wantsNames ? &merged : nullptr,
                                 options.updateMode);
+      target.writesDone(guard, mark);
     }
     if (options.wantsMainName) pickMainPluginName(target, merged, mainName);
   } catch (const std::exception& error) {

@@ -143,11 +143,11 @@ bool PluginContainer::storeValue(const std::string& pluginName, const std::strin
   // Keys the metadata does not list are refused as parameters and accepted as user data.
   Plugin& record = *plugin->second;
   if (!validateParamValue(record, key, value, toUserData)) return false;
-  // A record that was handed out for writing before may still be written by its holder: it is
-  // read at the next settle, as then; otherwise this write is the only change and it is read now.
-  const bool handedOut = record.referencesPending_;
+  // A record that was handed out for writing before may still be written by its holder: it stays
+  // pending, as then; otherwise this write is the only change and it is read now.
+  const auto mark = writesStart(guard);
   (toUserData ? record.userData(guard) : record.params(guard))[key] = value;
-  if (!handedOut && record.owner() == this) referrers_.readNow(guard, record);
+  writesDone(guard, mark);
   return true;
 }
 
@@ -178,9 +178,10 @@ Plugin* PluginContainer::newPlugin(const std::string& className, const std::stri
   if (at != plugins_.end() && at->first == key) return nullptr;
   PluginRef record(new Plugin(className, key, type, noExport, this));
   Plugin* raw = record.get();
-  insertEntry(at, key, std::move(record));
   // A bare record names nothing; the index learns of its references as they are set.
-  referrers_.readNow(guard, *raw);
+  const auto mark = writesStart(guard);
+  insertEntry(at, key, std::move(record));
+  writesDone(guard, mark);
   return raw;
 }
 
@@ -190,12 +191,14 @@ bool PluginContainer::createPlugin(const std::string& className, const std::stri
   CriticalSectionLock guard(lock_);
   std::optional<std::string> sanitized;
   if (!isPlainPluginName(wantedName) && !(sanitized = sanitizePluginName(wantedName))) return false;
+  const auto mark = writesStart(guard);
   if (!createPluginOfClass(className, sanitized ? *sanitized : wantedName, noExport, *this, outName,
                            withoutChildren))
     return false;
   // The plugin of the out name has the class: one without frame parameters needs no refresh.
   const ClassSummary* summary = getClassSummary(className);
   if (summary && summary->hasFrameKeys) refreshTexFrames(*this, outName);
+  writesDone(guard, mark);
   if (notify) {
     const std::string created = outName;
     guard.unlock();
@@ -778,7 +781,9 @@ void PluginContainer::findByClassJson(const std::string& className, std::string&
 bool PluginContainer::loadJson(const std::string& text, std::string& outMainName, bool noExport,
                                bool notify) {
   CriticalSectionLock guard(lock_);
+  const auto mark = writesStart(guard);
   const bool loaded = parsePluginJson(text, true, noExport, *this, outMainName, false);
+  writesDone(guard, mark);
   if (loaded && notify) {
     const std::string mainName = outMainName;
     guard.unlock();
@@ -790,7 +795,9 @@ bool PluginContainer::loadJson(const std::string& text, std::string& outMainName
 bool PluginContainer::updateJson(const std::string& text, std::string& outMainName,
                                  bool createWhenMissing, bool noExport, bool notify) {
   CriticalSectionLock guard(lock_);
+  const auto mark = writesStart(guard);
   const bool loaded = parsePluginJson(text, createWhenMissing, noExport, *this, outMainName, true);
+  writesDone(guard, mark);
   if (loaded && notify) {
     const std::string mainName = outMainName;
     guard.unlock();

@@ -222,6 +222,17 @@ class PluginContainer {
   void getReferencedPlugins(const CriticalSectionLock& held, Plugin& plugin, PluginList& out);
   CriticalSection& criticalSection() { return lock_; }
 
+  // The referrer index's place as an operation that makes or writes records starts, and the
+  // reading of what it made pending since as it ends, when none of the maps it handed out is
+  // written any more (ReferrerIndex::settleSince): every such operation leaves the records it wrote
+  // indexed, so that no delete or rename after building or loading a scene reads the whole scene.
+  ReferrerIndex::PendingMark writesStart(const CriticalSectionLock& /*held*/) const {
+    return referrers_.pendingMark();
+  }
+  void writesDone(const CriticalSectionLock& held, ReferrerIndex::PendingMark mark) {
+    referrers_.settleSince(held, mark);
+  }
+
   // The record, which this container owns, was handed out for writing (Plugin::noteValuesChanged):
   // the referrer index reads its references again when next asked. The caller holds the lock.
   void pluginValuesChanged(Plugin& record) { referrers_.changed(record); }

@@ -79,12 +79,18 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
   CriticalSectionLock guard(container.criticalSection());
   // Private to this read: no other read and no scene of the host can touch it.
   const SceneRef helper(new HelperScene(helperSceneName));
+  CriticalSectionLock helperHeld(helper->criticalSection());
+  // A target that holds nothing takes over the helper's referrer index with its records (see
+  // mergeHelperScene); into any other target the records enter one by one, and are read there.
+  const bool takesHelperIndex = container.plugins(guard).empty();
   NameRemap remap;
   double version = 7;
 
   // One plugin object after the other, each read as soon as it is parsed and freed after it: the
   // tree of a large text is never built whole. False ends the read.
+  size_t elements = 0;
   const auto readElement = [&](const picojson::value& element) {
+    ++elements;
     if (!element.is<picojson::object>()) {
       debugOutput(text);
       outMainName =
@@ -102,7 +108,7 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
     const int metaVersion = pluginMetaVersion();
     if (metaVersion < truncatedVersion(version)) {
       outMainName = "Invalid JSON version \"" + versionText(version) +
-                    "\" -- expected to be no higher than " + std::to_string(metaVersion) + "\n";
+                    "\" -- expected to be no higher than " + std::to_string(metaVersion);
       debugOutput(outMainName);
       return false;
     }
@@ -129,6 +135,9 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
       return false;
     }
 
+    // What the element makes and writes is indexed as soon as it is read, while its records are
+    // at hand, when the target takes the helper's index over: it then has nothing left to read.
+    const auto mark = helper->writesStart(helperHeld);
     if (!helper->hasPlugin(storedName)) {
       const bool made =
           sanitizedName &&
@@ -154,6 +163,7 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
     // The upgrade may take the record out of the helper; it is held until the call returns.
     const PluginRef record = helper->findPluginRef(outMainName);
     upgradeLegacyPlugin(helper.get(), record.get(), truncatedVersion(version));
+    if (takesHelperIndex) helper->writesDone(helperHeld, mark);
     return true;
   };
   // The whole text is checked before the first element is read, so a text that does not parse
@@ -166,11 +176,19 @@ bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExp
     return false;
   }
   if (stopped) return false;
+  if (elements == 0) {
+    // An empty list reads no plugin: the caller is told so, as for any other read that fails.
+    outMainName = "Failed to parse json, the list holds no plugin object";
+    return false;
+  }
 
   applyNameRemap(remap, *helper);
 
   std::set<std::string> topLevelNames;
-  if (!mergeHelperScene(container, *helper, outMainName, &topLevelNames, updateMode)) return false;
+  if (!mergeHelperScene(container, *helper, outMainName, &topLevelNames, updateMode)) {
+    outMainName = "Unable to add the plugins read to the scene [parsePluginJson]";
+    return false;
+  }
   pickMainPluginName(container, topLevelNames, outMainName);
   return true;
 }

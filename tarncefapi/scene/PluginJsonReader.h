@@ -14,9 +14,11 @@ class PluginContainer;
 // and gives a clashing top-level name a unique one; update mode updates the plugins of the same
 // names, and creates a missing one only with createWhenMissing. Values the metadata check refuses
 // are dropped without a word. The out text receives the main plugin's name, or on failure its
-// error text (a text that does not parse: the parser's message; an element that is no object and
-// a version above the metadata's: the line that also goes to the debugger output); a failed read
-// leaves the container untouched. Holds the container's lock for the whole read.
+// error text (a text that does not parse: the parser's message, quoting the text from the token it
+// stopped in; an element that is no object and a version above the metadata's: the line that also
+// goes to the debugger output). Every read that reads no plugin fails with a text, an empty list
+// too; no text ends in a line end. A failed read leaves the container untouched. Holds the
+// container's lock for the whole read.
 bool parsePluginJson(const std::string& text, bool createWhenMissing, bool noExport,
                      PluginContainer& container, std::string& outMainName, bool updateMode);
 

@@ -8,6 +8,7 @@
 #include "scene/ValueText.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace TarnCef {
 
@@ -91,16 +92,27 @@ bool Plugin::readText(const std::string& key, std::string& out, bool fromUserDat
 
 bool Plugin::storeText(const std::string& key, std::string text, bool toUserData) {
   PluginOwnerLock guard(*this);
+  PluginContainer* owner = guard.container();
+  // The record, and the frames the refresh writes, are indexed by the owner as the write ends; a
+  // record that was pending before stays so (its writer may still hold its maps).
+  std::optional<CriticalSectionLock> held;
+  ReferrerIndex::PendingMark mark;
+  if (owner) {
+    held.emplace(owner->criticalSection());
+    mark = owner->writesStart(*held);
+  }
   noteValuesChanged();
+  bool stored = true;
   if (!toUserData) {
     const auto found = params_.find(key);
     if (found == params_.end()) return false;
     found->second = std::move(text);
-    return true;
+  } else {
+    userData_[key] = std::move(text);
+    if (owner) stored = refreshTexFrames(*owner, name_);
   }
-  userData_[key] = std::move(text);
-  if (PluginContainer* owner = guard.container()) return refreshTexFrames(*owner, name_);
-  return true;
+  if (owner) owner->writesDone(*held, mark);
+  return stored;
 }
 
 bool Plugin::writeBool(const std::string& key, bool value, bool toUserData) {

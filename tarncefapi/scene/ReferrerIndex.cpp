@@ -4,6 +4,7 @@
 #include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -75,11 +76,7 @@ void ReferrerIndex::markPending(Plugin& record, ReferrerLinks& state) {
 void ReferrerIndex::unmarkPending(ReferrerLinks& state) {
   state.pending = false;
   --pendingCount_;
-  if (state.pendingAt + 1 == pending_.size()) {
-    pending_.pop_back();
-  } else {
-    pending_[state.pendingAt] = nullptr;
-  }
+  pending_[state.pendingAt] = nullptr;
 }
 
 void ReferrerIndex::entered(Plugin& record, bool owned) {
@@ -127,16 +124,6 @@ void ReferrerIndex::changed(Plugin& record) {
   if (!state->pending) markPending(record, *state);
 }
 
-void ReferrerIndex::readNow(const CriticalSectionLock& held, Plugin& record) {
-  ReferrerLinks* state = recordOf(record);
-  if (!state || state->shared) return;
-  reread(held, record, *state);
-  // Usually marked just now (a record made or written by the container): its place in the list
-  // goes with it, so that building a scene leaves no list to walk.
-  if (state->pending) unmarkPending(*state);
-  record.referencesPending_ = false;
-}
-
 void ReferrerIndex::forget(Plugin& record) {
   if (record.referrerLinks_.index.load(std::memory_order_relaxed) != serial_) return;
   dropState(record, record.referrerLinks_.links);
@@ -151,6 +138,7 @@ void ReferrerIndex::clear() {
   recordCount_ = 0;
   std::vector<Plugin*>().swap(pending_);
   pendingCount_ = 0;
+  ++generation_;
   shared_.clear();
 }
 
@@ -162,6 +150,8 @@ void ReferrerIndex::swap(ReferrerIndex& other) noexcept {
   std::swap(recordCount_, other.recordCount_);
   pending_.swap(other.pending_);
   std::swap(pendingCount_, other.pendingCount_);
+  // Neither list is the one a mark taken before was taken on.
+  generation_ = other.generation_ = std::max(generation_, other.generation_) + 1;
   shared_.swap(other.shared_);
 }
 
@@ -194,12 +184,29 @@ void ReferrerIndex::settle(const CriticalSectionLock& held) {
       record->referencesPending_ = false;
     }
     pending_.clear();
+    ++generation_;
     // A list that once held a whole scene's records gives its memory back.
     if (pending_.capacity() > 1024) std::vector<Plugin*>().swap(pending_);
   }
   for (Plugin* record : shared_) {
     if (ReferrerLinks* state = recordOf(*record)) reread(held, *record, *state);
   }
+}
+
+void ReferrerIndex::settleSince(const CriticalSectionLock& held, PendingMark mark) {
+  const size_t from = mark.generation == generation_ ? std::min(mark.listed, pending_.size()) : 0;
+  for (size_t at = from; at < pending_.size(); ++at) {
+    Plugin* record = pending_[at];
+    if (!record) continue;
+    ReferrerLinks* state = recordOf(*record);
+    if (!state || !state->pending) continue;
+    reread(held, *record, *state);
+    state->pending = false;
+    --pendingCount_;
+    record->referencesPending_ = false;
+  }
+  // The places before the mark are kept, with the records still pending there.
+  pending_.resize(from);
 }
 
 void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, ReferrerLinks& state) {

@@ -6,10 +6,12 @@
 // when it was last read (a list value item by item; empty values left out), and for every such
 // name, and for every parent name of such a name ("/a" and "/a/b" for "/a/b/c"), the records that
 // gave it: two hash look-ups answer for a name and everything below it, whatever the scene's size.
-// A record the container makes or writes itself is read as it is made or written; records whose
-// values may have changed otherwise are read again when the index is next asked (settle):
-// - a record the container owns tells it when its maps are handed out for writing or its class
-//   changes (Plugin::noteValuesChanged); it is then pending until the next settle;
+// A record the container owns tells it when its maps are handed out for writing or its class
+// changes (Plugin::noteValuesChanged); it is then pending, and read again by the operation that
+// wrote it as that operation ends (settleSince), or else when the index is next asked (settle):
+// - the operations that make or write records (creation, value writes, texture frames, JSON and
+//   XML reads) settle what they made pending, so that building or loading a scene record by
+//   record leaves no backlog for the first question to read;
 // - a record the container holds but does not own (a preview scene shares the active scene's
 //   records, whose values change under the owner's lock) is read again at every settle.
 // The answer is a superset: a record may be listed that no longer names the plugin (the rewrite
@@ -46,10 +48,19 @@ class ReferrerIndex {
   void left(Plugin& record);
   // An owned record's maps may have changed: it is read again at the next settle.
   void changed(Plugin& record);
-  // An owned record's maps are whole as they stand (no one else was handed them for writing since
-  // it was last read): it is read now rather than at the next settle, so that building a scene
-  // record by record leaves no backlog for the first question to read.
-  void readNow(const CriticalSectionLock& held, Plugin& record);
+  // A place in the list of records waiting to be read again: see settleSince.
+  struct PendingMark {
+    uint64_t generation = 0;
+    size_t listed = 0;
+  };
+  PendingMark pendingMark() const { return {generation_, pending_.size()}; }
+  // Reads again the owned records marked pending since the mark was taken (all the pending ones
+  // when the list was settled, cleared or swapped meanwhile). An operation that makes or writes
+  // records takes a mark as it starts and settles since it as it ends, when no map it handed out
+  // is written any more: what it wrote is indexed by the time it returns, and the next question
+  // reads only what changed after. Records marked before the mark stay pending (their writer may
+  // still hold their maps).
+  void settleSince(const CriticalSectionLock& held, PendingMark mark);
   // Forgets everything (the map was emptied at once). The records that keep their state for this
   // index inside themselves are told first through forget, entry by entry, so that they are free to
   // keep it for the next index they join.
@@ -150,7 +161,8 @@ class ReferrerIndex {
   void dropState(Plugin& record, ReferrerLinks& state);
   // Marks an indexed record pending, listing it in pending_.
   void markPending(Plugin& record, ReferrerLinks& state);
-  // Unmarks a pending record; its place in pending_ is emptied (or given back when last).
+  // Unmarks a pending record; its place in pending_ is emptied (the list shrinks only when it is
+  // settled, so that a mark's place stays where it was).
   void unmarkPending(ReferrerLinks& state);
 
   // Reads the pending and the shared records again.
@@ -179,6 +191,9 @@ class ReferrerIndex {
   // record that may be gone is ever read.
   std::vector<Plugin*> pending_;
   size_t pendingCount_ = 0;
+  // Changes whenever pending_ is emptied other than from a mark on (settled, cleared, swapped), so
+  // that a mark taken before tells it.
+  uint64_t generation_ = 0;
   std::unordered_set<Plugin*> shared_;
 };
 

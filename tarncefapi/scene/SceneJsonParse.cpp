@@ -115,6 +115,46 @@ class ElementContext : public picojson::default_parse_context {
   bool isArray_ = false;
 };
 
+// A word of the text that is not in quotes: true, false, null, a number, or what was taken for one.
+bool isWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+// The parser's message for a text it stopped reading at `stop`: the line, and the text from the
+// start of the token it was reading (a quoted string from its opening quote, a word from its first
+// byte) to the end of that line, as the text gives it. The parser's own message starts after the
+// bytes it had taken already ("near: ot json" for "not json").
+std::string syntaxErrorText(const std::string& text, size_t stop) {
+  size_t start = stop;
+  size_t openQuote = std::string::npos;
+  bool escaped = false;
+  for (size_t at = 0; at < stop; ++at) {
+    const char c = text[at];
+    if (openQuote != std::string::npos) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        openQuote = std::string::npos;
+      }
+    } else if (c == '"') {
+      openQuote = at;
+    }
+  }
+  if (openQuote != std::string::npos) {
+    start = openQuote;
+  } else {
+    while (start > 0 && isWordByte(text[start - 1])) --start;
+  }
+  size_t line = 1;
+  for (size_t at = 0; at < start; ++at) line += text[at] == '\n' ? 1 : 0;
+  const size_t end = text.find_first_of("\r\n", start);
+  return "syntax error at line " + std::to_string(line) +
+         " near: " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 }  // namespace
 
 std::string forEachSceneJsonElement(const std::string& text,
@@ -122,14 +162,17 @@ std::string forEachSceneJsonElement(const std::string& text,
                                     bool& stopped) {
   stopped = false;
   if (!jsonNestingWithin(text, kMaxSceneJsonNesting)) return "nested too deeply";
-  std::string error;
   try {
     CheckContext check(picojson::DEFAULT_MAX_DEPTHS);
-    picojson::_parse(check, text.begin(), text.end(), &error);
+    Input in(text.begin(), text.end());
+    if (!picojson::_parse(check, in)) {
+      // The byte the parser stopped at, taken or not.
+      in.ungetc();
+      return syntaxErrorText(text, static_cast<size_t>(in.cur() - text.begin()));
+    }
   } catch (const std::exception&) {
     return "number out of range";
   }
-  if (!error.empty()) return error;
   picojson::value root;
   ElementContext elements(&root, visit, stopped);
   picojson::_parse(elements, text.begin(), text.end(), nullptr);
@@ -141,7 +184,11 @@ std::string parseSceneJson(picojson::value& out, const std::string& text) {
   out = picojson::value();
   if (!jsonNestingWithin(text, kMaxSceneJsonNesting)) return "nested too deeply";
   try {
-    return picojson::parse(out, text);
+    picojson::default_parse_context context(&out);
+    Input in(text.begin(), text.end());
+    if (picojson::_parse(context, in)) return std::string();
+    in.ungetc();
+    return syntaxErrorText(text, static_cast<size_t>(in.cur() - text.begin()));
   } catch (const std::exception&) {
     // The only throw of the parser: a number that is infinite as a double.
     out = picojson::value();

@@ -20,9 +20,10 @@ constexpr size_t kMaxSceneJsonNesting = 100;
 // (brackets inside strings do not count). Malformed texts are not judged otherwise.
 bool jsonNestingWithin(std::string_view text, size_t maxDepth);
 
-// Parses text into out. Returns "" on success, else the error text: the parser's own for a syntax
-// error (out then holds what was read before it), "nested too deeply" and "number out of range"
-// (out is then null).
+// Parses text into out. Returns "" on success, else the error text: for a syntax error "syntax
+// error at line <n> near: " and the text from the start of the token the parser stopped in to the
+// end of its line (out then holds what was read before it), "nested too deeply" and "number out of
+// range" (out is then null).
 std::string parseSceneJson(picojson::value& out, const std::string& text);
 
 // The elements of a text read as parseSceneJson reads it, one at a time, without the tree of the

@@ -148,6 +148,14 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
   const bool setParams = !holds(userData, "dont_set_frame_handler_params", "1");
   const std::string frameName = pluginName + "/" + param;
 
+  // A plugin that keeps none of the frame's pieces has a plain value there (a class whose metadata
+  // gives the parameter a frame handler but the plugin no frame keys): nothing to refresh, and
+  // nothing wrong to report.
+  static const char* const pieces[] = {"_color", "_float", "_tex", "_tex_mult", "_tex_on"};
+  bool anyPiece = false;
+  for (const char* piece : pieces) anyPiece = anyPiece || userData.count(param + piece) != 0;
+  if (!anyPiece) return false;
+
   std::string color, number, texture, multiplier, on;
   const bool complete = (container.getUserData(pluginName, param + "_color", color) ||
                          container.getUserData(pluginName, param + "_float", number)) &&
@@ -222,7 +230,10 @@ bool refreshTexFrames(PluginContainer& container, Plugin& record) {
     const ParamInfo* meta = getPluginMeta(plugin->className(), key);
     if (meta && isFrameHandler(meta->handler)) frameParams.push_back(key);
   }
+  // The frames made and the values written are indexed as the refresh ends.
+  const auto mark = container.writesStart(guard);
   for (const auto& param : frameParams) refreshTexFrame(container, pluginName, param);
+  container.writesDone(guard, mark);
   return true;
 }
 

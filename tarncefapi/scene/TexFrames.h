@@ -23,7 +23,9 @@ bool refreshTexFrames(PluginContainer& container, const std::string& pluginName)
 bool refreshTexFrames(PluginContainer& container, Plugin& record);
 
 // One frame parameter; false (nothing changed) when the plugin or its parameter is missing or the
-// frame's user-data keys are incomplete.
+// frame's user-data keys are incomplete. Incomplete keys are reported on the debugger output; a
+// plugin that keeps none of them has a plain value in the parameter, which is left as it is
+// without a word.
 bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
                      const std::string& param);
 

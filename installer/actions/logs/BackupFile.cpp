@@ -66,6 +66,7 @@ int BackupFile::openWrite(const char* path) {
   if (mode_ != kClosed) return -1;
   mode_ = kWriting;
   digests_.clear();
+  tableDigest_.clear();
   uint32_t written = 0;
   // Read as well: the digest of a large entry is taken from its saved copy.
   if (!path || openFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
@@ -271,6 +272,7 @@ int BackupFile::close() {
       rc = write(table.data(), static_cast<uint32_t>(table.size()), &written);
       if (rc != 0 || written != table.size()) result = rc != 0 ? rc : -1;
       if (result == 0) result = truncate();
+      if (result == 0) tableDigest_ = backupTableDigest(table, true);
     }
   }
   if (mode_ != kClosed && isOpen()) {
@@ -291,11 +293,23 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   refused_.clear();
   endedAfterWholeEntry_ = false;
   digestsMissing_ = false;
+  tableRefused_ = false;
   if (ui) ui->setOverallProgress(0);
   const int64_t total = size();
   std::vector<BackupEntryDigest> digests;
   int64_t tableOffset = 0;
-  const bool checked = readDigests(total, &digests, &tableOffset);
+  std::string table;
+  const bool checked = readDigests(total, &digests, &tableOffset, &table);
+  if (tableRequired_ && (!checked || table.empty() || table != requiredTable_)) {
+    // Saved copies whose table is not the one the action log names were written by someone else
+    // (a copy rewritten with its table computed anew): nothing of them is given back.
+    tableRefused_ = true;
+    logTo(sink,
+          "ERROR: The saved copies of %s are not the ones the action log names; none is "
+          "restored",
+          std::string(name() ? name() : ""));
+    return -1;
+  }
   if (!checked && requireDigests) {
     digestsMissing_ = true;
     logTo(sink, "ERROR: The saved copies of %s cannot be checked; none is restored",
@@ -332,7 +346,8 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
 }
 
 bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* digests,
-                             int64_t* tableOffset) {
+                             int64_t* tableOffset, std::string* tableDigest) {
+  if (tableDigest) tableDigest->clear();
   unsigned char footer[kBackupDigestFooterSize];
   uint32_t got = 0;
   int64_t tableSize = 0;
@@ -343,8 +358,12 @@ bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* dige
     return false;
   }
   std::string table(static_cast<size_t>(tableSize), '\0');
-  return seek(*tableOffset) == 0 && read(&table[0], static_cast<uint32_t>(tableSize), &got) == 0 &&
-         got == tableSize && parseBackupDigestTable(table, *tableOffset, digests);
+  if (seek(*tableOffset) != 0 || read(&table[0], static_cast<uint32_t>(tableSize), &got) != 0 ||
+      got != tableSize || !parseBackupDigestTable(table, *tableOffset, digests)) {
+    return false;
+  }
+  if (tableDigest) *tableDigest = backupTableDigest(table, false);
+  return true;
 }
 
 bool BackupFile::hashData(int64_t size, BackupEntryHash* hash) {
@@ -357,6 +376,23 @@ bool BackupFile::hashData(int64_t size, BackupEntryHash* hash) {
     left -= got;
   }
   return true;
+}
+
+bool BackupFile::dataMatchesFile(const std::string& path, int64_t size, BackupEntryHash* hash) {
+  plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "rb"));
+  bool same = static_cast<bool>(file);
+  std::vector<char> block(kCopyBlock);
+  std::vector<char> onDisk(same ? kCopyBlock : 0);
+  for (int64_t left = size; left > 0;) {
+    const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
+    uint32_t got = 0;
+    if (read(block.data(), want, &got) != 0 || got != want) return false;
+    if (hash) hash->add(block.data(), got);
+    same = same && std::fread(onDisk.data(), 1, got, file.get()) == got &&
+           std::memcmp(onDisk.data(), block.data(), got) == 0;
+    left -= got;
+  }
+  return same && std::fgetc(file.get()) == EOF;
 }
 
 int BackupFile::damagedEntry(const std::string& path, PConsole* sink, InstallerUI* ui, bool flush) {
@@ -528,11 +564,15 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   std::string text;
   if (!force && present && current != saved) {
     // A copy left in the backup is checked all the same: a damaged checksum must not decide.
-    if (check && (!hashData(size, &hash) || hash.finish() != check->digest)) {
-      return damagedEntry(path, sink, ui, flush);
+    const bool givenBack = dataMatchesFile(path, size, check ? &hash : nullptr);
+    if (check && hash.finish() != check->digest) return damagedEntry(path, sink, ui, flush);
+    if (givenBack) {
+      // The file is the saved copy already (an earlier run gave it back): nothing to tell.
+      logTo(sink, "%s holds its saved copy already", path);
+    } else {
+      logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
+      text = "Left " + path;
     }
-    logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
-    text = "Left " + path;
     handled_.insert(path);
   } else {
     switch (writeBack(path, size, &hash, check)) {
@@ -552,7 +592,7 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   }
   if (seek(dataStart + size) != 0) return -1;
   if (ui) {
-    ui->addLogLine(text.c_str(), flush);
+    if (!text.empty()) ui->addLogLine(text.c_str(), flush);
     const double done = total > 0 ? static_cast<double>(tell()) / static_cast<double>(total) : 1.0;
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0)));
   }

@@ -179,6 +179,16 @@ class Wini : public Installer {
                       const char* args, const char* workDir, const char* iconPath, char* record,
                       int recordLen, InstallerUI* ui) override;
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
+  // The bytes of the shortcut createShortcut makes (a shell link's hold the target's times as they
+  // are now): false, with no bytes, for a kind that cannot be made or a missing argument.
+  bool shortcutBytes(int kind, const char* linkPath, const char* target, const char* description,
+                     const char* args, const char* workDir, const char* iconPath,
+                     std::vector<uint8_t>* bytes);
+  // Writes the bytes as the link (when `composed`) and tells the front end "Create  shortcut " or
+  // "FAILED to create  shortcut " and the link (a failure goes to the report list too). True when
+  // the link was written.
+  bool writeShortcutBytes(bool composed, const char* linkPath, const std::vector<uint8_t>& bytes,
+                          InstallerUI* ui);
   // Runs a program (flags: RunFlag); see WiniRunProgram.cpp. False for a null program.
   bool runProgram(const char* program, const char* args, int flags, const char* workDir,
                   InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
@@ -236,6 +246,11 @@ class Wini : public Installer {
   // The script's ChangeOwner action: writes "WARNING: Change file owner is NOT implemented on
   // Windows!" to the debug log; -1.
   int changeFileOwner(const char* file, const char* owner);
+  // What vouches for the action log the engine rewrites (WiniRewrittenLogSeal.cpp).
+  std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal() override;
+  // The place of the action log the product's own uninstallation replays, which it deletes last
+  // (ReplayedLogPlace.cpp): the log its registration names, else the log replayed; "" for none.
+  std::string replayedLogPlace();
   // Frees the cabinet, closes the action-log input, deletes the temporary files of the saved older
   // installations and of the set-aside backup files, and empties both lists; 0.
   int closeActionLog();
@@ -244,7 +259,8 @@ class Wini : public Installer {
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
   std::string registeredLogFault(const char* product, const char* logPath) override;
-  bool finishUninstallation(InstallerUI* ui) override;
+  std::string productRegisteredWithLog(const char* logPath) override;
+  bool finishUninstallation(InstallerUI* ui, bool last) override;
 
  protected:
   // The stages of the copy step after the files, in the order of StageBit: 0 done, non-zero
@@ -263,6 +279,9 @@ class Wini : public Installer {
   TUtils::ThreadManager* runProgramThreads = nullptr;
   // The copy step's action log while its stages run (null outside them); not owned.
   InstallLogWriter* installLog = nullptr;
+  // The copy step's backup file of replaced files while its stages run (null outside them); not
+  // owned. A stage that replaces a file of the user's (a link) saves it there first.
+  BackupFile* installBackup = nullptr;
   // Writes one record to the copy step's action log: true when it reached the file whole. False
   // outside the copy step (with a debug-log line). With `sync`, the record is forced to disk too
   // (a record naming a change of something that was there before, made right after it).
@@ -343,11 +362,20 @@ class Wini : public Installer {
   // Takes over one stopped run (RecoverStoppedRuns.cpp): 0 done, -1 not finished.
   int finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice);
   int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
+  // Where a stopped installation whose journal lost its "FINAL" entry moved its log: the action
+  // log of its product at the place its "LOG" entry, the log this run was given or the product's
+  // registration names, made since the stopped run began and not the registered one; "".
+  // Its backup file's place (the log's second line) goes to *backup.
+  std::string movedLogOf(const RunJournal& journal, std::string* backup);
+  // The action log the run that takes over stopped runs was given ("" when none).
+  std::string recoveryLogPath_;
   int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
   // Deletes the files and removes the created folders an uninstallation kept for its end: true
-  // when none is left.
+  // when none is left. Unless `tellFailures`, a file that cannot be deleted is not told yet (a
+  // later, last try will), and the folders wait for it.
   bool deleteLastFiles(const std::vector<std::string>& files,
-                       const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui);
+                       const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui,
+                       bool tellFailures = true);
   // Sets aside copies of another installation's action log and of the backup file its second line
   // names, listed in tempCopies for the revert (UninstallOtherInstallation.cpp).
   // True when every one that exists was set aside.
@@ -397,4 +425,11 @@ class Wini : public Installer {
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;
+  // The folders the product's earlier installation made that its removal by this run left (a file
+  // it could not delete, a file of the user's, its action log kept): the new installation's log
+  // names them as made (DIR records before its own records), so that its uninstallation removes
+  // them when they are empty (adoptLeftFolders, writeAdoptedFolders).
+  std::vector<CreatedDirRecord> adoptedFolders_;
+  void adoptLeftFolders(const char* logPath);
+  bool writeAdoptedFolders(InstallLogWriter& log);
 };

@@ -29,6 +29,7 @@ void wxRTFCallback::prepare() {
   activeStyles_ = 0;
   indentationActive_ = false;
   pendingBreaks_ = 0;
+  afterText_ = false;
   defaultPointSize_ = control_->GetFont().GetPointSize();
   applyStyles();
 }
@@ -51,10 +52,15 @@ void wxRTFCallback::applyStyles() {
 
 void wxRTFCallback::addText(const char* text) {
   for (; pendingBreaks_ > 0; --pendingBreaks_) control_->AddParagraph(wxString());
-  if (text) pending_ += text;
+  for (; text && *text; ++text) {
+    if (*text == '\t' && afterText_) pending_ += ' ';
+    pending_ += *text;
+    afterText_ = *text != ' ' && *text != '\t';
+  }
 }
 
 void wxRTFCallback::endParagraph() {
+  afterText_ = false;
   flush();
   if (pendingBreaks_ > 0) control_->AddParagraph(wxString());
   pendingBreaks_ = 1;

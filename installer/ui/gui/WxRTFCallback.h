@@ -5,7 +5,9 @@
 // paragraph ends or the text is complete ("flush"). A paragraph end adds its paragraph only when
 // more text follows, so the text never ends with an empty paragraph. The received bytes are UTF-8
 // and bytes of the RTF text as they stand; they are converted together at the flush, so a character
-// that arrives byte by byte stays whole (bytes that are no UTF-8 are read as Windows-1252).
+// that arrives byte by byte stays whole (bytes that are no UTF-8 are read as Windows-1252). A TAB
+// right after text gets a space before it: the control's next tab stop may lie right after that
+// text, and the cells of a table's row (a TAB apart) would then run together.
 //
 // Formatting is kept as a state (colour, alignment, left indentation, bold, italic, underline) and
 // given to the control's style stack as a whole: every change ends the styles this sink began and
@@ -70,6 +72,7 @@ class wxRTFCallback : public RichTextCallback {
   bool indentationActive_ = false;
   int indent_ = 0;
   int pendingBreaks_ = 0;
-  int begun_ = 0;  // styles this sink has on the control's stack
+  bool afterText_ = false;  // the last byte added is no blank (a TAB after it gets a space)
+  int begun_ = 0;           // styles this sink has on the control's stack
   wxRichTextCtrl* control_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "plat/CodePage.h"
 #include "ui/rtf/RichTextCallback.h"
 #include "ui/rtf/RtfDestinations.h"
 #include "ui/rtf/RtfText.h"
@@ -36,32 +37,43 @@ const char* ansiCode(int kind) { return kind == 2 ? kAnsiUnderline : kAnsiBold; 
 RTFReader::RTFReader() = default;
 RTFReader::~RTFReader() = default;
 
-void RTFReader::appendChar(char c) {
+void RTFReader::emit(const char* bytes, size_t length) {
+  if (!heldSeparator_.empty()) {
+    std::string separator;
+    separator.swap(heldSeparator_);
+    emit(separator.data(), separator.size());
+  }
+  output_.append(bytes, length);
+  lineHasText_ = true;
+  if (callback_) callback_->addText(std::string(bytes, length).c_str());
+}
+
+void RTFReader::appendCode(const char* code) {
   if (skipping()) return;
+  output_ += code;
+  if (callback_) callback_->addText(code);
+}
+
+void RTFReader::appendChar(char c) {
+  if (!writing()) return;
   const auto byte = static_cast<unsigned char>(c);
   if (byte < 0x80 && isDroppedControl(byte)) return;
-  output_ += c;
-  if (callback_) {
-    const char text[2] = {c, '\0'};
-    callback_->addText(text);
-  }
+  emit(&c, 1);
 }
 
 void RTFReader::appendText(const char* format, ...) {
-  if (skipping()) return;
+  if (!writing()) return;
   char text[kMaxAppendedText + 1];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  output_ += text;
-  if (callback_) callback_->addText(text);
+  emit(text, std::strlen(text));
 }
 
 void RTFReader::appendBytes(const std::string& bytes) {
-  if (skipping() || bytes.empty()) return;
-  output_ += bytes;
-  if (callback_) callback_->addText(bytes.c_str());
+  if (!writing() || bytes.empty()) return;
+  emit(bytes.data(), bytes.size());
 }
 
 void RTFReader::appendCodePoint(unsigned c) {
@@ -88,7 +100,7 @@ void RTFReader::unicodeCharacter(long value) {
 
 void RTFReader::appendAnsiStyles(unsigned styles) {
   for (int kind = 0; kind < kStyleKinds; ++kind) {
-    if (styles & (1u << kind)) appendText("%s", ansiCode(kind));
+    if (styles & (1u << kind)) appendCode(ansiCode(kind));
   }
 }
 
@@ -97,7 +109,7 @@ void RTFReader::appendAnsiStyles(unsigned styles) {
 void RTFReader::setStyle(int kind, bool on) {
   const unsigned bit = 1u << kind;
   if (ansi_) {
-    appendText("%s", on ? ansiCode(kind) : kAnsiReset);
+    appendCode(on ? ansiCode(kind) : kAnsiReset);
     ansiStyles_ = on ? ansiStyles_ | bit : 0;
     return;
   }
@@ -110,7 +122,7 @@ void RTFReader::restoreFormatting(const Group& group) {
     if (ansiStyles_ != group.savedAnsi) {
       unsigned shown = ansiStyles_;
       if (shown & ~group.savedAnsi) {
-        appendText("%s", kAnsiReset);
+        appendCode(kAnsiReset);
         shown = 0;
       }
       appendAnsiStyles(group.savedAnsi & ~shown);
@@ -184,14 +196,62 @@ bool RTFReader::controlWord(const RtfControlWord& word) {
   }
   if (named(word, "pard")) {
     // The sink goes back to plain, left-aligned, unindented text; mode 0's codes stay in force.
+    // Hidden text is a character's property and stays.
+    const bool hidden = formatting_.hidden;
     formatting_ = Formatting();
+    formatting_.hidden = hidden;
+    inTable_ = false;
     if (callback_) callback_->resetFormatting();
     return true;
   }
   if (named(word, "par") || named(word, "line")) {
-    // A line break acts as a paragraph's end, so that the words on both sides stay apart.
-    if (callback_) callback_->endParagraph();
-    if (!skipping()) output_ += '\n';
+    // A line break acts as a paragraph's end, so that the words on both sides stay apart. In a
+    // table a cell's paragraphs stay on the row's line, a space apart.
+    if (!inTable_) {
+      endLine();
+    } else if (lineHasText_ && heldSeparator_.empty()) {
+      heldSeparator_ = " ";
+    }
+    return true;
+  }
+  if (named(word, "page") || named(word, "sect") || named(word, "column")) {
+    if (lineHasText_) endLine();
+    return true;
+  }
+  if (named(word, "cell") || named(word, "nestcell")) {
+    endCell();
+    return true;
+  }
+  if (named(word, "row")) {
+    endRow();
+    return true;
+  }
+  if (named(word, "nestrow")) {
+    endLine();  // the row of a table inside a cell; the outer table goes on
+    return true;
+  }
+  if (named(word, "intbl")) {
+    inTable_ = true;
+    return true;
+  }
+  if (named(word, "itap")) {
+    inTable_ = word.hasNumber && word.number > 0;  // the paragraph's table depth
+    return true;
+  }
+  if (named(word, "plain")) {
+    plainCharacters();
+    return true;
+  }
+  if (named(word, "v")) {
+    formatting_.hidden = !(word.hasNumber && word.number == 0);
+    return true;
+  }
+  if (named(word, "ansicpg")) {
+    const plat::CodePage* page = word.hasNumber && word.number > 0 && word.number != 1252
+                                     ? plat::CodePage::find(static_cast<unsigned>(word.number))
+                                     : nullptr;
+    codePage_ = page;
+    leadByte_ = 0;
     return true;
   }
   for (const Alignment& a : kAlignments) {
@@ -217,11 +277,54 @@ bool RTFReader::controlWord(const RtfControlWord& word) {
 
 void RTFReader::restoreNormalTextMode() {
   if (ansi_) {
-    appendText("%s", kAnsiReset);
+    appendCode(kAnsiReset);
     ansiStyles_ = 0;
   } else {
     formatting_ = Formatting();
     if (callback_) callback_->resetFormatting();
+  }
+}
+
+void RTFReader::plainCharacters() {
+  formatting_.hidden = false;
+  if (ansi_) {
+    if (ansiStyles_ != 0) appendCode(kAnsiReset);
+    ansiStyles_ = 0;
+    return;
+  }
+  for (int kind = 0; kind < kStyleKinds; ++kind) {
+    if (formatting_.styles & (1u << kind)) setStyle(kind, false);
+  }
+}
+
+void RTFReader::endLine() {
+  heldSeparator_.clear();
+  lineHasText_ = false;
+  if (callback_) callback_->endParagraph();
+  output_ += '\n';
+}
+
+// A cell's end: a TAB before the row's next text, in place of a space held for the cell's
+// paragraphs.
+void RTFReader::endCell() {
+  while (!heldSeparator_.empty() && heldSeparator_.back() == ' ') heldSeparator_.pop_back();
+  heldSeparator_ += '\t';
+}
+
+void RTFReader::endRow() {
+  inTable_ = false;
+  endLine();
+}
+
+void RTFReader::codePageByte(unsigned char byte) {
+  if (leadByte_) {
+    const unsigned char lead = leadByte_;
+    leadByte_ = 0;
+    appendCodePoint(codePage_->character(lead, byte));
+  } else if (codePage_ && codePage_->isLeadByte(byte)) {
+    leadByte_ = byte;
+  } else {
+    appendCodePoint(codePage_ ? codePage_->character(byte) : windows1252CodePoint(byte));
   }
 }
 
@@ -234,6 +337,8 @@ void RTFReader::beginDestination(Group& group, const char* word) {
     if (holder.holder == wanted && !holder.parentSkipped) group.skipped = false;
     return;
   }
+  if (std::strcmp(word, "nesttableprops") == 0) group.nestedRowProperties = true;
+  if (group.starred && isTextDestination(word) && !group.parentSkipped) group.skipped = false;
   if (!isSkippedDestination(word)) return;
   group.skipped = true;
   if (std::strcmp(word, "object") == 0) group.holder = Holder::kObject;
@@ -283,7 +388,17 @@ size_t RTFReader::escape(size_t i, bool* failed) {
     if (i + 2 >= length_) return length_;
     next = i + 3;
   } else if (c == '*' && fresh) {
+    // Skipped unless its word is one of body text.
     group->skipped = true;
+    group->starred = true;
+  }
+  // A lead byte's trail is the byte right after it.
+  if (c != '\'') leadByte_ = 0;
+  if (isWord && group && group->nestedRowProperties && !group->parentSkipped &&
+      named(word, "nestrow")) {
+    // A nested table's row ends inside the skipped group of its properties.
+    endLine();
+    return next;
   }
   if (skipping()) return next;
   // Inside the fallback of a \uN every control word and control symbol stands for one character.
@@ -304,8 +419,7 @@ size_t RTFReader::escape(size_t i, bool* failed) {
       *failed = true;
     }
   } else if (c == '\'') {
-    const int code = hexValue(text_[i + 1]) * 16 + hexValue(text_[i + 2]);
-    appendCodePoint(windows1252CodePoint(static_cast<unsigned char>(code)));
+    codePageByte(static_cast<unsigned char>(hexValue(text_[i + 1]) * 16 + hexValue(text_[i + 2])));
   } else if (c == '\\' || c == '{' || c == '}') {
     appendChar(c);
   } else if (c == '~') {
@@ -327,6 +441,11 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
   ansiStyles_ = 0;
   fallbackLeft_ = 0;
   highSurrogate_ = 0;
+  codePage_ = nullptr;
+  leadByte_ = 0;
+  inTable_ = false;
+  lineHasText_ = false;
+  heldSeparator_.clear();
   try {
     output_.clear();
     output_.reserve(static_cast<size_t>(static_cast<double>(length_) * 1.1) + 1000);
@@ -347,6 +466,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
         group.savedAnsi = ansiStyles_;
         groups_.push_back(group);
         fallbackLeft_ = 0;
+        leadByte_ = 0;
         ++i;
       } else if (c == '}') {
         if (--depth_ < 0) return nullptr;
@@ -356,6 +476,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
           groups_.pop_back();
         }
         fallbackLeft_ = 0;
+        leadByte_ = 0;
         ++i;
       } else if (c == '\\') {
         bool failed = false;
@@ -365,6 +486,9 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
         if (!groups_.empty()) groups_.back().fresh = false;
         if (fallbackLeft_ > 0) {
           --fallbackLeft_;
+          leadByte_ = 0;
+        } else if (leadByte_) {
+          codePageByte(static_cast<unsigned char>(c));
         } else {
           appendChar(c);
         }

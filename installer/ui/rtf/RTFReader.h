@@ -3,32 +3,45 @@
 //
 // The reader understands a small fixed subset of RTF:
 //   - groups "{...}"; a group that is a destination RTF defines for anything but body text (one
-//     that begins with "\*", or with a word such as the font and colour tables, the style sheet,
-//     the document information and its parts, annotations, index and contents entries, pictures,
-//     objects and shapes, page headers, footers, footnotes and their separators, lists, fields'
-//     instructions, bookmarks) is skipped whole, except the result of an object or a shape
-//     ("\result", "\shprslt"), which is its text; body text is kept at any depth;
-//   - the formatting that a group changes (bold, italic, underline, alignment, left indentation,
-//     "\ucN") is changed back at its "}", and the sink (or, in mode 0, the output's codes) is told
-//     each change back;
+//     that begins with "\*" and a word it does not read as text, or with a word such as the font
+//     and colour tables, the style sheet, the document information and its parts, annotations,
+//     index and contents entries, pictures, objects and shapes, page headers, footers, footnotes
+//     and their separators, lists, fields' instructions, bookmarks) is skipped whole, except the
+//     result of an object or a shape ("\result", "\shprslt"), which is its text; the destinations
+//     of body text ("\field", "\fldrslt", "\listtext", "\pntext", "\upr") are read, with or
+//     without "\*" before them; body text is kept at any depth;
+//   - the formatting that a group changes (bold, italic, underline, hidden text, alignment, left
+//     indentation, "\ucN") is changed back at its "}", and the sink (or, in mode 0, the output's
+//     codes) is told each change back;
 //   - control words (letters, then a number that may follow them, with a "-" before it when it is
 //     negative, then the space that ends the word, which belongs to it) and control symbols (a
 //     backslash and one other byte; "\-", the optional hyphen, shows nothing). A word is known by
 //     its whole name, its number being its parameter: "par" and "line" (a line break, as "par"),
-//     "pard", "ql"/"qc"/"qr"/"qj", "b", "i", "ul" and RTF's other underline kinds (each on, off
-//     with the number 0), "ulnone", "li" with its indentation in twips, and the words of one
+//     "page", "sect" and "column" (they end the paragraph they stand in; right after a paragraph's
+//     end they add nothing), "pard", "plain" (bold, italic, underline and hidden text end),
+//     "ql"/"qc"/"qr"/"qj", "b", "i", "ul" and RTF's other underline kinds (each on, off with the
+//     number 0), "ulnone", "v" (hidden text, off with the number 0), "li" with its indentation in
+//     twips, "ansicpg" (the document's code page), the table words (below) and the words of one
 //     character: "tab", "lquote", "rquote", "ldblquote" and "rdblquote" (the typographic quotes),
 //     "endash", "emdash", "enspace", "emspace" and "bullet". Every other word is
 //     skipped: "itap0" and "insrsid..." are no "i", "linex0" no "line", "bullet" no "b";
+//   - tables: each row ("\row", "\nestrow") is a line of its own, its cells ("\cell",
+//     "\nestcell") apart by a TAB; the paragraphs of one cell ("\par" after "\intbl") are apart
+//     by a space, so that the row stays one line. A cell's TAB and a space are written only before
+//     more text of the row: a row ends with its last text, and empty cells at its end write
+//     nothing;
+//   - hidden text ("\v") is not shown; the breaks of paragraphs, rows and cells in it still act;
 //   - "\uN" (a Unicode character; "\ucN" says how many characters after it stand in for it and
 //     are skipped, each control word, control symbol and "\'hh" counting as one) and "\'hh" (a
-//     byte of Windows-1252);
+//     byte of the document's code page, "\ansicpgN", Windows-1252 when none is given or the
+//     machine has no such code page; in a double-byte code page a lead byte and the byte after
+//     it, given as "\'hh" or as it stands, are one character);
 //   - the escapes of the backslash and the braces, "\~" (a space) and "\_" (a "-").
 // Raw CR and LF bytes are not text; a raw TAB is a tab, as "\tab" (word processors write the tab
 // after a list item's bullet so). The output is UTF-8: decoded characters, and bytes of the
 // RTF text copied as they stand (bytes that are no valid UTF-8 are read as Windows-1252). Control
 // characters never reach the output or the sink, whatever their source, except TAB and the line
-// breaks of "par" and "line".
+// breaks of paragraphs and rows.
 //
 // Mode 0 writes ANSI codes for bold, italic and underline into the output and calls no sink for
 // them; other modes write none and tell the sink. A width of 1 or more re-wraps the output
@@ -46,6 +59,9 @@
 #include "tutils/FormatAttr.h"
 
 class RichTextCallback;
+namespace plat {
+class CodePage;
+}
 
 // Group depth the reader follows; a deeper text is refused.
 constexpr int kMaxRtfDepth = 1000;
@@ -87,18 +103,21 @@ class RTFReader {
 
  private:
   // What the sink holds: styles (bit 1 << kind: 0 bold, 1 italic, 2 underline), alignment, left
-  // indentation in tenths of a millimetre.
+  // indentation in tenths of a millimetre; and whether the text is hidden.
   struct Formatting {
     unsigned styles = 0;
     int alignment = 0;
     int indent = 0;
+    bool hidden = false;
   };
   // Destinations whose result is text.
   enum class Holder { kNone, kObject, kShape };
   struct Group {
-    bool skipped = false;        // a destination without body text
-    bool parentSkipped = false;  // the group lies inside a skipped one
-    bool fresh = true;           // nothing but "\*" seen since its "{"
+    bool skipped = false;              // a destination without body text
+    bool parentSkipped = false;        // the group lies inside a skipped one
+    bool fresh = true;                 // nothing but "\*" seen since its "{"
+    bool starred = false;              // it begins with "\*"
+    bool nestedRowProperties = false;  // "\nesttableprops", whose "\nestrow" ends a row
     Holder holder = Holder::kNone;
     int unicodeSkip = 1;  // \ucN
     Formatting saved;     // the formatting at its "{"
@@ -106,6 +125,12 @@ class RTFReader {
   };
 
   bool skipping() const { return !groups_.empty() && groups_.back().skipped; }
+  // Text is written neither in a skipped group nor while hidden.
+  bool writing() const { return !skipping() && !formatting_.hidden; }
+  // Adds text that is written: the separator the row holds back comes first.
+  void emit(const char* bytes, size_t length);
+  // ANSI codes of mode 0: written also in hidden text, never in a skipped group.
+  void appendCode(const char* code);
   void appendChar(char c);
   void appendText(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
   // Appends bytes and reports them to the sink as one text.
@@ -116,6 +141,15 @@ class RTFReader {
   bool controlWord(const RtfControlWord& word);
   // The end of the text: back to plain text (mode 0: the code that resets every style).
   void restoreNormalTextMode();
+  // "\plain": bold, italic, underline and hidden text end.
+  void plainCharacters();
+  // Ends the line: a paragraph's, a row's or a page's.
+  void endLine();
+  // The words of tables: the ends of cells and rows, a paragraph in a cell.
+  void endCell();
+  void endRow();
+  // A byte of the document's code page, "\'hh" or (after a lead byte) as it stands.
+  void codePageByte(unsigned char byte);
   // Reads the control word whose name starts at text_[i]; returns the index after it (and after
   // the space that ends it).
   size_t readControlWord(size_t i, RtfControlWord* word) const;
@@ -143,4 +177,9 @@ class RTFReader {
   unsigned ansiStyles_ = 0;     // mode 0: the styles whose codes are in force in the output
   int fallbackLeft_ = 0;        // characters after \uN still to skip
   unsigned highSurrogate_ = 0;  // first half of a pair of \uN, waiting for its second
+  const plat::CodePage* codePage_ = nullptr;  // the document's; null: Windows-1252
+  unsigned char leadByte_ = 0;                // of a double-byte code page, waiting for its trail
+  bool inTable_ = false;       // the paragraph is in a table ("\intbl" or "\itapN" since "\pard")
+  bool lineHasText_ = false;   // text was written since the last line's end
+  std::string heldSeparator_;  // cells' TABs, a cell paragraph's space: written before more text
 };

@@ -26,7 +26,8 @@ bool isSingleSpace(const Run& run) { return run.blank && run.width == 1; }
 
 }  // namespace
 
-// Takes runs while the columns before each are at most the width. When that takes every run left
+// Takes runs while the columns before each are at most the width; blanks that would start a line
+// after the first are left out. When that takes every run left
 // and what the line shows (without a leading single space and its closing blanks) fits, it is the
 // paragraph's last line: written as it is, minus a leading single space, its closing blanks only as
 // far as they fit. Otherwise the run that passed the width starts the next line; a run wider than
@@ -54,6 +55,12 @@ void RTFReader::wrapParagraph(const char* text, size_t length, int width, std::s
     return;
   }
   while (r < runs.size()) {
+    // A line break stands for the blanks it falls on: a line after the paragraph's first starts
+    // with its first word (a cell's TAB would otherwise stand alone on a line).
+    if (r > 0) {
+      while (r < runs.size() && runs[r].blank) ++r;
+      if (r == runs.size()) break;
+    }
     const size_t first = r;
     long sum = 0;
     size_t j = r;

@@ -208,6 +208,11 @@ const char* const kSkippedDestinations[] = {
 
 }  // namespace
 
+bool isTextDestination(const char* word) {
+  static const std::string_view kText[] = {"field", "fldrslt", "upr", "listtext", "pntext"};
+  return std::find(std::begin(kText), std::end(kText), std::string_view(word)) != std::end(kText);
+}
+
 bool isSkippedDestination(const char* word) {
   static const std::vector<std::string_view> sorted = [] {
     std::vector<std::string_view> names(std::begin(kSkippedDestinations),

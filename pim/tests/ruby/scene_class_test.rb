@@ -362,6 +362,45 @@ class SceneClassTest < Minitest::Test
     assert_equal "#{maps}\\brick.png".dump, lines[6], "found in the folder added whole"
   end
 
+  # A name or value holding a NUL byte is refused whole, as a path is: nothing acts on the text
+  # before the byte (delete_plugin("/R\0x") would delete /R), and the scene stays as it was.
+  def test_names_and_values_with_a_nul_byte_are_refused_whole
+    calls = [
+      'Tarn::Scene.new("nul\0x")',
+      's.delete_plugin("/R\0x")',
+      's.rename_plugin("/R", "/S\0x")',
+      's.rename_plugin("/R\0x", "/S")',
+      's.set_param("/R", "roughness", "0.5\0x")',
+      's.set_param("/R", "roughness\0x", "0.5")',
+      's.set_userdata_param("/R", "note", "b\0x")',
+      's.set_plugin_structure("/R", { "roughness" => 0.75, "color" => "x\0y" })',
+      's.get_param("/R\0x", "roughness")',
+      's.has_plugin?("/R\0x")',
+      's.duplicate_plugin("/R", "/D\0x")',
+      's.grep("BRDFDiffuse\0x") { }',
+      's.create_plugin_from_json(s.get_plugin_json("/R").sub("/R", "/J") + "\0junk")',
+      's.send(:create_default_plugin, "BRDFDiffuse", "/N\0x", false)',
+    ]
+    code = +<<~RUBY
+      s = Tarn::Scene.new("nul")
+      s.send(:create_default_plugin, "BRDFDiffuse", "/R", false)
+      s.set_param("/R", "roughness", "0.25")
+      s.set_userdata_param("/R", "note", "a")
+    RUBY
+    calls.each { |call| code << "puts error_of { #{call} }\n" }
+    code << <<~RUBY
+      p s.get_param("/R", "roughness"), s.get_userdata_param("/R", "note")
+      names = []
+      s.each { |plugin| names << plugin.instance_variable_get(:@name) }
+      p names, Tarn::Scene.new("nul").name
+    RUBY
+    lines = run_child(code)
+    calls.each_with_index do |call, i|
+      assert_equal "ArgumentError: string contains null byte", lines[i], call
+    end
+    assert_equal ['"0.25"', '"a"', '["/R"]', '"nul#0"'], lines[calls.size..], "nothing changed"
+  end
+
   # material_used?: a material of the active scene counts when it, or a scene material that refers
   # to it, is a Node's material, directly or through a two-sided material and a multi-material.
   def test_material_used_by_nodes_of_the_live_renderer

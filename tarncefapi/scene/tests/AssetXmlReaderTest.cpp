@@ -278,7 +278,7 @@ TEST_F(SceneAssetXmlReaderTest, NamesClassesAndVersionsOfAssets) {
   SceneRef other(new Scene("newer"));
   mainName.clear();
   EXPECT_FALSE(other->loadXml(tnmatXml(assetXml("BRDFDiffuse", "/new", "", "9")), mainName, false));
-  const std::string expected = "Invalid JSON version \"9\" -- expected to be no higher than 8\n";
+  const std::string expected = "Invalid JSON version \"9\" -- expected to be no higher than 8";
   EXPECT_EQ(mainName, expected);
   EXPECT_EQ(output.text(), expected + "\r\n");
   EXPECT_TRUE(pluginNames(*other).empty());

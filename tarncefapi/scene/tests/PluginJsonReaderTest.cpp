@@ -1,6 +1,7 @@
 // Reading plugin JSON into a scene: create and update mode, the error texts, names that had to be
 // cleaned, and the private helper scene behind every read.
 #include "scene/PluginJsonReader.h"
+#include "scene/PluginMeta.h"
 #include "scene/SceneManager.h"
 #include "scene/ValueText.h"
 
@@ -153,7 +154,19 @@ TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
     std::string out;  // the failure's text
   } cases[] = {
       {"42", false, kNotObjects},
+      {"null", false, kNotObjects},
+      // Every read that reads no plugin says why, an empty list too.
+      {"[]", false, "Failed to parse json, the list holds no plugin object"},
+      {" [ ] ", true, "Failed to parse json, the list holds no plugin object"},
+      {"", false, "syntax error at line 1 near: "},
       {"{\"name\":", false, "syntax error at line 1 near: "},
+      // The parser's message quotes the text from the token it stopped in, whole.
+      {"not json at all", false, "syntax error at line 1 near: not json at all"},
+      {"[tru, 1]", false, "syntax error at line 1 near: tru, 1]"},
+      {"[{\"name\":\"/a\",\n \"class\": \"Tex\\qBitmap\"}]\r\n", false,
+       "syntax error at line 2 near: \"Tex\\qBitmap\"}]"},
+      {"{\"name\": \"/a", false, "syntax error at line 1 near: \"/a"},
+      {"{\"name\" \"/a\"}", false, "syntax error at line 1 near: \"/a\"}"},
       {R"j([{"name":"/a","class":"TexBitmap"}, 5])j", false, kNotObjects},
       {R"j({"class":"TexBitmap"})j", false, "Invalid/Missing 'name' for parsePluginJson"},
       {R"j({"name":7,"class":"TexBitmap"})j", false, "Invalid/Missing 'name' for parsePluginJson"},
@@ -163,9 +176,9 @@ TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
       {R"j({"name":"/here","class":"NoSuchClass"})j", true,
        "Unable to make plugin /here of type NoSuchClass [parsePluginJson]"},
       {R"j({"name":"/a","class":"TexBitmap","version":9})j", false,
-       "Invalid JSON version \"9\" -- expected to be no higher than 8\n"},
+       "Invalid JSON version \"9\" -- expected to be no higher than 8"},
       {R"j([{"name":"/a","class":"TexBitmap","version":8.9},{"name":"/b","class":"TexBitmap","version":9.5}])j",
-       false, "Invalid JSON version \"9.5\" -- expected to be no higher than 8\n"},
+       false, "Invalid JSON version \"9.5\" -- expected to be no higher than 8"},
       {"{\"name\":\"/bad\xE9\",\"class\":\"TexBitmap\"}", false,
        "Unable to create plugin /bad\xE9 of type TexBitmap [parsePluginJson]"},
       // A number beyond the double range, and nesting deeper than the reader follows, are parse
@@ -199,12 +212,35 @@ TEST_F(ScenePluginJsonReaderTest, ErrorTexts) {
   EXPECT_TRUE(events.sink.events().empty());
 }
 
+// A plugin read right writes no line: a parameter that the metadata gives a frame handler, in a
+// plugin that keeps no frame pieces, is a plain value.
+TEST_F(ScenePluginJsonReaderTest, AGoodReadWritesNoDebuggerLine) {
+  // The metadata file is read before, with whatever it has to say of itself.
+  ASSERT_EQ(pluginMetaVersion(), 8);
+  testing::DebugOutputCapture output;
+  std::string out;
+  ASSERT_TRUE(scene->loadJson(
+      R"j([{"name":"/a","class":"BRDFDiffuse","params":{"color":"Color(1, 0, 0)"}},
+           {"name":"/m","class":"MtlSingleBRDF","params":{"brdf":"/a"}}])j",
+      out, false, false))
+      << out;
+  EXPECT_EQ(out, "/m");
+  ASSERT_TRUE(
+      scene->updateJson(R"j({"name":"/a","class":"BRDFDiffuse","params":{"roughness":"0.5"}})j",
+                        out, false, false, false))
+      << out;
+  std::string color;
+  ASSERT_TRUE(scene->getParam("/a", "color", color));
+  EXPECT_EQ(color, "Color(1, 0, 0)");
+  EXPECT_EQ(output.text(), "");
+}
+
 TEST_F(ScenePluginJsonReaderTest, DebuggerLines) {
   testing::DebugOutputCapture output;
   std::string out;
   EXPECT_FALSE(
       scene->loadJson(R"j({"name":"/a","class":"TexBitmap","version":9.5})j", out, false, false));
-  EXPECT_EQ(output.text(), "Invalid JSON version \"9.5\" -- expected to be no higher than 8\n\r\n");
+  EXPECT_EQ(output.text(), "Invalid JSON version \"9.5\" -- expected to be no higher than 8\r\n");
 
   const std::string notObjects = R"j(["text"])j";
   testing::DebugOutputCapture second;

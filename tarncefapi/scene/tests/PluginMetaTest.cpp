@@ -153,7 +153,7 @@ TEST(ScenePluginMetaFile, MalformedDocumentsAreReportedOnceAndLeaveAnEmptyRegist
        "!!!! Poorly formed TarnPlugins.json - \"version\" isn't a number !!!!\r\n"},
       {R"([1, 2])", "!!!! Poorly formed TarnPlugins.json - it isn't an object? !!!!\r\n"},
       {"not json",
-       "syntax error at line 1 near: ot json\r\n!!!! Poorly formed TarnPlugins.json - it isn't an "
+       "syntax error at line 1 near: not json\r\n!!!! Poorly formed TarnPlugins.json - it isn't an "
        "object? !!!!\r\n"},
       // A number beyond the double range and nesting too deep are parse failures too.
       {R"({"version": 3, "plugins": {"A": {"params": {"k": {"type": "float", "max": 1e999}}}}})",

@@ -6,6 +6,7 @@
 #include "AssetTestFiles.h"
 #include "SceneTestHelpers.h"
 #include "scene/PluginReferences.h"
+#include "scene/TexFrames.h"
 #include "scene/ValueText.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,94 @@ TEST(SceneReferrerIndex, BuildingAndReadingLeaveNothingToReadAgain) {
     read.read(scene);
     EXPECT_EQ(scene.pendingReads(), 0u) << read.name;
   }
+}
+
+// Every operation that makes or writes records, as a host builds or loads a scene, indexes them
+// before it returns: nothing is left for the first delete or rename to read, and the index then
+// answers from those reads alone as a walk does.
+TEST(SceneReferrerIndex, OperationsThatWriteIndexTheirRecordsAsTheyEnd) {
+  SceneRef held(new CountingScene("writes"));
+  auto& scene = static_cast<CountingScene&>(*held);
+  std::string made;
+  const struct {
+    const char* step;
+    std::function<void()> write;
+  } steps[] = {
+      {"plugins made with defaults, children and texture frames",
+       [&] {
+         ASSERT_TRUE(scene.createPlugin("MtlZEMKOR", "/z", made, false, true, false));
+         ASSERT_TRUE(scene.createPlugin("MtlSingleBRDF", "/m", made, false, true, false));
+         ASSERT_TRUE(scene.createPlugin("BRDFTarnMtl", "/b", made, false, true, false));
+       }},
+      {"values set", [&] { ASSERT_TRUE(scene.setParam("/z", "base_mtl", "/m")); }},
+      {"user data set", [&] { ASSERT_TRUE(scene.setUserData("/b", "diffuse_tex", "/z")); }},
+      {"typed writes, of a parameter and of user data with its frames",
+       [&] {
+         Plugin* record = scene.getPlugin("/m");
+         ASSERT_TRUE(record->writeText("brdf", "/b", false));
+         ASSERT_TRUE(scene.getPlugin("/b")->writeText("diffuse_tex", "/m/TarnBRDF", true));
+       }},
+      {"texture frames refreshed", [&] { ASSERT_TRUE(refreshTexFrames(scene, "/b")); }},
+      {"plugin JSON loaded beside them",
+       [&] {
+         ASSERT_TRUE(scene.loadJson(
+             R"j([{"name":"/j","class":"MtlSingleBRDF","params":{"brdf":"/b"}},
+                  {"name":"/k","class":"MtlZEMKOR","params":{"coat_mtls":"List(/j,/z)"}}])j",
+             made, false, false))
+             << made;
+       }},
+      {"plugin JSON updating in place",
+       [&] {
+         ASSERT_TRUE(scene.updateJson(
+             R"j({"name":"/j","class":"MtlSingleBRDF","params":{"brdf":"/m/TarnBRDF"}})j", made,
+             false, false, false))
+             << made;
+       }},
+      {"a tnmat read",
+       [&] {
+         ASSERT_TRUE(scene.loadXml(
+             tnmatXml(assetXml("MtlSingleBRDF", "/x", parameterXml("brdf", "plugin", "/j")) +
+                      assetXml("BRDFTarnMtl", "/x/b", "")),
+             made, false));
+       }},
+      {"the scene cleared, then loaded whole from JSON",
+       [&] {
+         scene.clear();
+         ASSERT_TRUE(scene.loadJson(
+             R"j([{"name":"/t","class":"BRDFTarnMtl","userData":{"diffuse_tex":"/u"}},
+                  {"name":"/u","class":"MtlSingleBRDF","params":{"brdf":"/t"}},
+                  {"name":"/v","class":"MtlZEMKOR","params":{"base_mtl":"/u"}}])j",
+             made, false, false))
+             << made;
+       }},
+  };
+  for (const auto& step : steps) {
+    step.write();
+    EXPECT_EQ(scene.pendingReads(), 0u) << step.step;
+    expectIndexAgreesWithWalk(scene, step.step);
+  }
+  ASSERT_TRUE(scene.deletePlugin("/u", false, true, true));
+  EXPECT_EQ(testing::paramOf(scene, "/v", "base_mtl"), "");
+}
+
+// A record whose maps were handed out before an operation began stays pending through it (its
+// holder may still write them), and what its holder writes then is found by the next question.
+TEST(SceneReferrerIndex, ARecordHandedOutBeforeAWriteStaysPending) {
+  SceneRef held(new CountingScene("handed"));
+  auto& scene = static_cast<CountingScene&>(*held);
+  scene.newPlugin("BRDFTarnMtl", "/b", "brdf", false);
+  scene.newPlugin("MtlSingleBRDF", "/m", "material", false);
+  scene.newPlugin("MtlSingleBRDF", "/n", "material", false);
+  CriticalSectionLock guard(scene.criticalSection());
+  TextMap& params = scene.getPlugin("/m")->params(guard);
+  ASSERT_TRUE(scene.setParam("/n", "brdf", "/b"));
+  ASSERT_TRUE(scene.setParam("/m", "double_sided", "1"));
+  EXPECT_EQ(scene.pendingReads(), 1u) << "/m, handed out before the writes";
+  params["brdf"] = "/b";
+  expectIndexAgreesWithWalk(scene, "the holder's write");
+  ASSERT_TRUE(scene.deletePlugin("/b", false, true, true));
+  EXPECT_EQ(testing::paramOf(scene, "/m", "brdf"), "");
+  EXPECT_EQ(testing::paramOf(scene, "/n", "brdf"), "");
 }
 
 // A container that shares another's records (as a preview scene does) sees their values change

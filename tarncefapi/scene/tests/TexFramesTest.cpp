@@ -293,15 +293,28 @@ TEST_F(SceneTexFramesRefreshTest, IncompleteUserDataIsReportedAndChangesNothing)
 
 TEST_F(SceneTexFramesRefreshTest, RefreshAllGoesOnPastAFrameThatFails) {
   Plugin* plugin = material();
+  putUserData(*plugin, "reflect_color", "Color(0, 0, 0)");
   testing::DebugOutputCapture output;
   EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
   EXPECT_EQ(output.count("Failed to update tex frame /m::reflect"), 1u)
-      << "no user data for reflect";
+      << "reflect has its colour but no texture, multiplier or switch";
   EXPECT_EQ(paramsOf(*plugin).at("diffuse"), "/m/diffuse");
   EXPECT_EQ(paramsOf(*plugin).at("opacity"), "/m/opacity");
   EXPECT_EQ(paramsOf(*plugin).at("reflect"), "Color(0, 0, 0)");
   EXPECT_EQ(userDataOf(*plugin).at("opacity_float"), "0.5");
   EXPECT_FALSE(refreshTexFrames(*scene, "/missing"));
+}
+
+// A plugin that keeps none of a frame's pieces holds a plain value there: it stays, unreported.
+TEST_F(SceneTexFramesRefreshTest, AParameterWithoutFramePiecesIsAPlainValue) {
+  Plugin* plugin = material();
+  testing::DebugOutputCapture output;
+  EXPECT_FALSE(refreshTexFrame(*scene, "/m", "reflect"));
+  EXPECT_TRUE(refreshTexFrames(*scene, "/m"));
+  EXPECT_EQ(output.count("Failed to update tex frame"), 0u) << output.text();
+  EXPECT_EQ(paramsOf(*plugin).at("reflect"), "Color(0, 0, 0)");
+  EXPECT_FALSE(scene->hasPlugin("/m/reflect"));
+  EXPECT_EQ(paramsOf(*plugin).at("diffuse"), "/m/diffuse") << "the other frames are refreshed";
 }
 
 TEST_F(SceneTexFramesRefreshTest, RefreshingAgainReusesTheFrames) {

@@ -5,13 +5,14 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "GuiTestTools.h"
 #include "RichTextDump.h"
+#include "plat/testing/HostFile.h"
 #include "ui/gui/WxRTFCallback.h"
 #include "ui/gui/WxRichEditTranslator.h"
 #include "ui/markup/MarkdownParser.h"
@@ -92,6 +93,9 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
       {"empty paragraph between two", "{\\rtf1 a\\par\\par b}", "L:a\nL:\nL:b"},
       {"bytes of one character stay whole", "{\\rtf1 caf\xc3\xa9 \\'e9t\\u233?}",
        "L:caf\xc3\xa9 \xc3\xa9t\xc3\xa9"},
+      {"a TAB after text keeps a gap (the TAB of a cell comes with the next text and its style)",
+       "{\\rtf1 \\pard\\intbl Seats\\cell{\\b Price}\\cell\\row\\pard\\tab a\\tab b \\tab\\tab c}",
+       "L:Seats* \tPrice*\nL:\ta \tb \t\tc"},
       {"formatting ends with its group",
        "{\\rtf1 {\\i Italic} and {\\ul underlined} {\\b text}.\\par}",
        "L:/Italic/ and _underlined_ *text*."},
@@ -104,15 +108,76 @@ TEST_F(GuiRichTextSinkTest, RtfFormattingReachesTheControl) {
 // A licence written by a word processor: the words it writes into every paragraph ("itap0",
 // "ilvl0", "insrsid...") leave the text upright; only the one italic word of the document is.
 TEST_F(GuiRichTextSinkTest, AWordProcessorsLicenceIsItalicOnlyWhereItSaysSo) {
-  std::ifstream in(std::string(RTF_FIXTURES_DIR) + "/licence-abiword.rtf", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  ASSERT_FALSE(text.str().empty());
-  const std::string dump = rtf(text.str().c_str());
+  const std::string text =
+      plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/licence-abiword.rtf");
+  ASSERT_FALSE(text.empty());
+  const std::string dump = rtf(text.c_str());
   EXPECT_NE(dump.find(" the /Tarn/ renderer."), std::string::npos) << dump;
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '/'), 2) << dump;
   EXPECT_NE(dump.find("*End-User Licence Agreement*"), std::string::npos) << dump;
   EXPECT_NE(dump.find("this *licence agreement* carefully"), std::string::npos) << dump;
+}
+
+// Documents written by word processors (the RTF reader's fixtures) in the window: the paragraphs
+// hold the text the writer put in (a table's row is a paragraph, its cells a TAB apart; hidden text
+// and footnotes left out), and bold and italic end where the writer ended them.
+TEST_F(GuiRichTextSinkTest, WordProcessorsDocumentsShowTheTextTheyHold) {
+  struct Document {
+    const char* rtf;
+    const char* text;  // the text the writer put in (AbiWord writes its title field without it)
+    std::vector<const char*> styled;  // paragraphs as the dump shows them, with their styles
+  };
+  const std::string styledTerms =
+      "The *bold* and /italic/ words end where they should, at the caf\xC3\xA9.";
+  const Document documents[] = {
+      {"terms-libreoffice.rtf", "terms.txt", {styledTerms.c_str()}},
+      {"terms-abiword.rtf", "terms-abiword.txt", {styledTerms.c_str()}},
+      {"terms-cp1251.rtf",
+       "terms-cp1251.txt",
+       {"*\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD0\xBE\xD0\xBD\xD0\xBD\xD0\xBE"
+        "\xD0\xB5 "
+        "\xD1\x81\xD0\xBE\xD0\xB3\xD0\xBB\xD0\xB0\xD1\x88\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5*",
+        "*\xD0\x96\xD0\xB8\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9* \xD0\xB8 "
+        "\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x87"
+        "\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82."}},
+  };
+  auto readFixture = [](const char* name) {
+    return plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/" + name);
+  };
+  // The paragraphs with text: the dump's alignment and style marks and the blanks around the text
+  // left out (the sources hold no '*', '/' or '_').
+  auto textLines = [](const std::string& text, bool dump) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (dump) {
+        // The space the window writes before a TAB after text is no text of the document.
+        for (size_t at = line.find(" \t"); at != std::string::npos; at = line.find(" \t", at)) {
+          line.erase(at, 1);
+        }
+        line = line.substr(line.find(':') + 1);
+        line.erase(std::remove_if(line.begin(), line.end(),
+                                  [](char c) { return c == '*' || c == '/' || c == '_'; }),
+                   line.end());
+      }
+      const size_t begin = line.find_first_not_of(" \t");
+      if (begin == std::string::npos) continue;
+      lines.push_back(line.substr(begin, line.find_last_not_of(" \t") + 1 - begin));
+    }
+    return lines;
+  };
+  for (const Document& doc : documents) {
+    SCOPED_TRACE(doc.rtf);
+    const std::string rtfText = readFixture(doc.rtf);
+    ASSERT_FALSE(rtfText.empty());
+    const std::string dump = rtf(rtfText.c_str());
+    EXPECT_EQ(textLines(dump, true), textLines(readFixture(doc.text), false)) << dump;
+    for (const char* paragraph : doc.styled) {
+      EXPECT_NE(dump.find(std::string(":") + paragraph + "\n"), std::string::npos)
+          << paragraph << " in\n"
+          << dump;
+    }
+  }
 }
 
 TEST_F(GuiRichTextSinkTest, RtfTextColourSurvivesResets) {

@@ -123,6 +123,8 @@ const ConvertCase kConvertCases[] = {
      "a\n\n"},
     {"WideBlanksKept", "tabs and double spaces are neither dropped nor widened",
      "{a\\tab bb  c d e f g h}", 2, 16, "a\tbb  c d\ne f g h\n"},
+    {"WideBlanksAtALineBreak", "blanks a line break falls on do not start the next line",
+     "{\\tab aaaaaa\\tab bbbb  cc\\tab\\tab}", 2, 16, "\taaaaaa\nbbbb  cc\n"},
     {"CharactersNotBytes", "a multi-byte character takes one column",
      "{\\'e9\\'e9\\'e9 \\'e9\\'e9 x yy}", 2, 8,
      "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9 x\nyy\n"},
@@ -215,6 +217,76 @@ const ConvertCase kConvertCases[] = {
      "{\\rtf1{\\listtext -\\tab}x{\\pntext 1.}{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt link}}"
      "{\\upr{ansi}{\\*\\ud{uni}}}}",
      2, 0, "-\tx1.linkansi"},
+    // Tables: a row is a line, its cells a TAB apart.
+    {"TableRowsAndCells", "a 2x2 table and the paragraph after it",
+     "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl Term\\cell Meaning\\cell\\row"
+     "\\trowd\\cellx1000\\cellx2000\\pard\\intbl Licensee\\cell the person\\cell\\row"
+     "\\pard After the table.\\par}",
+     2, 0, "Term\tMeaning\nLicensee\tthe person\nAfter the table.\n"},
+    {"TableEmptyCells", "empty cells keep their place; those that end the row write nothing",
+     "{\\pard\\intbl\\cell b\\cell\\cell d\\cell\\cell\\row}", 2, 0, "\tb\t\td\n"},
+    {"TableCellParagraphs", "a cell's paragraphs stay on the row's line, a space apart",
+     "{\\pard\\intbl a\\par\\pard\\intbl b\\par\\cell\\pard\\intbl\\par c\\cell\\row\\pard x\\par}",
+     2, 0, "a b\tc\nx\n"},
+    {"TableEndsWithItsRow", "after a row without pard, or after itap0, a paragraph ends its line",
+     "{\\intbl a\\cell\\row b\\par c\\itap1 d\\par e\\itap0 f\\par g}", 2, 0, "a\nb\ncd ef\ng"},
+    {"TableNested", "a table in a cell, as word processors write it: its rows are lines",
+     "{\\pard\\intbl A1\\cell before\\par x1\\nestcell y1\\nestcell"
+     "{\\*\\nesttableprops\\trowd\\cellx1\\nestrow}{\\nonesttables\\par}x2\\nestcell y2\\nestcell"
+     "{\\*\\nesttableprops\\trowd\\cellx1\\nestrow}{\\nonesttables\\par}after\\cell\\row"
+     "\\pard Next.}",
+     2, 0, "A1\tbefore x1\ty1\nx2\ty2\nafter\nNext."},
+    {"TableWordsWholeNames", "'cellx', 'rowd' and 'nestrowx' are no cell or row ends",
+     "{a\\cellx100\\rowd\\nestrowx b\\nestcell\\nestrow c}", 2, 0, "ab\nc"},
+    {"TableRowWrapped", "a row wider than the width wraps with its cells' words whole",
+     "{\\pard\\intbl Edition\\cell unlimited\\cell\\row\\pard x}", 2, 12,
+     "Edition\nunlimited\nx\n"},
+    // Destinations after \*: those of body text are read.
+    {"StarredFieldResult", "a field's result after \\* is its text",
+     "{\\rtf1 Read our {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\*\\fldrslt{\\ul web site}}} now.}",
+     2, 0, "Read our web site now."},
+    {"StarredUnknownSkipped", "unknown destinations after \\* are skipped",
+     "{a{\\*\\abiendcell}{\\*\\listtag0}{\\*\\fldinst X}{\\*\\unknownword text}{\\*\\ud u}b}", 2, 0,
+     "ab"},
+    {"StarredTextInSkippedGroup", "a result inside a skipped group stays skipped",
+     "{a{\\footnote{\\*\\fldrslt n}}{\\*\\x{\\*\\fldrslt m}{\\field{\\fldrslt o}}}b}", 2, 0, "ab"},
+    // Hidden text, \plain, breaks.
+    {"HiddenText", "hidden text is not shown; it ends with its group or with \\v0",
+     "{a {\\v hidden }b \\v c\\v0 d\\par}", 2, 0, "a b d\n"},
+    {"HiddenSurvivesPard", "pard keeps hidden text hidden; plain ends it",
+     "{\\v a\\pard b\\plain c}", 2, 0, "c"},
+    {"HiddenBreaksAct", "breaks of paragraphs and cells in hidden text still act",
+     "{a{\\v x\\par}b\\pard\\intbl{\\v y\\cell}z\\cell\\row}", 2, 0, "a\nb\tz\n"},
+    {"HiddenWordsWholeNames", "'vertalt' and 'viewkind4' hide nothing",
+     "{\\vertalt a\\viewkind4 b}", 2, 0, "ab"},
+    {"AnsiPlainEndsStyles", "mode 0: plain writes the reset when a style is on",
+     "{\\b a\\plain b\\plain\\i c\\plain d}", 0, 0, "\033[1ma\033[0mb\033[1mc\033[0md\033[0m"},
+    {"AnsiCodesOfHiddenText", "mode 0: codes stay balanced around hidden text",
+     "{\\b a{\\v\\b0 x}b}", 0, 0, "\033[1ma\033[0m\033[1mb\033[0m\033[0m"},
+    {"PageSectColumnBreaks", "page, section and column breaks end the paragraph",
+     "{End of page one.\\page Start of page two.\\sect Next\\column last}", 2, 0,
+     "End of page one.\nStart of page two.\nNext\nlast"},
+    {"BreakAfterAParagraphEnd", "right after a paragraph's end they add nothing; 'pagebb' is none",
+     "{one\\par\\page two\\par\\sect\\sectd three\\pagebb x{\\par}{\\page }{\\par}y}", 2, 0,
+     "one\ntwo\nthreex\n\ny"},
+    // \'hh in the document's code page.
+    {"CodePage1251", "Cyrillic", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}", 2, 0,
+     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+    {"CodePage1250And874", "Central European and Thai", "{\\ansicpg1250 \\'8a\\ansicpg874 \\'a1}",
+     2, 0, "\xC5\xA0\xE0\xB8\x81"},
+    {"CodePageDefault", "no code page, 1252, 0 and a number the machine lacks: Windows-1252",
+     "{\\'cf\\ansicpg1251\\ansicpg1252 \\'cf\\ansicpg0 \\'cf\\ansicpg12345 \\'cf}", 2, 0,
+     "\xC3\x8F\xC3\x8F\xC3\x8F\xC3\x8F"},
+    {"CodePageUnicodeFirst", "\\uN with \\ucN still stands for the \\'hh after it",
+     "{\\ansicpg1251\\uc1\\u1025\\'a8 x\\uc2\\u1025\\'3f\\'3f y\\u1025\\'a8}", 2, 0,
+     "\xD0\x81 x\xD0\x81 y\xD0\x81"},
+    {"CodePageDoubleByte", "932: pairs of \\'hh, a trail byte as it stands, a single byte",
+     "{\\ansicpg932 \\'82\\'a0\\'83\\'5c\\'83A\\'b1}", 2, 0,
+     "\xE3\x81\x82\xE3\x82\xBD\xE3\x82\xA2\xEF\xBD\xB1"},
+    {"CodePageLeadByteAlone", "a lead byte without its trail byte gives nothing",
+     "{\\ansicpg932 a\\'82\\par b\\'82{c}\\'82}", 2, 0, "a\nbc"},
+    {"CodePageDoubleByteFallback", "936 with two fallback bytes after \\uN",
+     "{\\ansicpg936\\uc2\\u20320\\'c4\\'e3!\\'c4\\'e3}", 2, 0, "\xE4\xBD\xA0!\xE4\xBD\xA0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfConvert, ::testing::ValuesIn(kConvertCases),
@@ -262,6 +334,23 @@ std::string joined(const std::vector<std::string>& calls) {
   return out;
 }
 
+struct SinkCase {
+  const char* what;
+  const char* rtf;
+  const char* calls;  // what the sink hears, as RecordingSink writes it
+};
+
+// Each text converted (mode 2, no width) through a recording sink.
+void expectSinkCalls(const std::vector<SinkCase>& cases) {
+  for (const SinkCase& c : cases) {
+    RecordingSink sink;
+    RTFReader reader;
+    reader.setCallback(&sink);
+    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
+    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
+  }
+}
+
 TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
   RecordingSink sink;
   RTFReader reader;
@@ -281,12 +370,7 @@ TEST(RtfRTFReader, TheSinkHearsTextsAndFormattingInOrder) {
 // Formatting belongs to its group: what a group changes is changed back at its "}", and the sink
 // is told each change.
 TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
-  struct Case {
-    const char* what;
-    const char* rtf;
-    const char* calls;
-  };
-  const Case cases[] = {
+  expectSinkCalls({
       {"a style of an inner group ends with it", "{a{{\\b}b}c}",
        "text:a style0+ style0- text:bc reset finish"},
       {"italic and underlined words of a licence",
@@ -310,24 +394,12 @@ TEST(RtfRTFReader, FormattingEndsWithItsGroup) {
        "b\\u27?c\\'1b"
        "d}",
        "text:abcd reset finish"},
-  };
-  for (const Case& c : cases) {
-    RecordingSink sink;
-    RTFReader reader;
-    reader.setCallback(&sink);
-    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
-    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
-  }
+  });
 }
 
 // The sink hears a word only when the whole name is one the reader knows.
 TEST(RtfRTFReader, WordsReachTheSinkByTheirWholeName) {
-  struct Case {
-    const char* what;
-    const char* rtf;
-    const char* calls;
-  };
-  const Case cases[] = {
+  expectSinkCalls({
       {"words that begin with 'i' are no italic", "{\\itap0\\insrsid5 a\\i b\\i0 c}",
        "text:a style1+ text:b style1- text:c reset finish"},
       {"bold with a number", "{\\b1 a\\b0 b\\bullet\\bkmk c}",
@@ -339,14 +411,21 @@ TEST(RtfRTFReader, WordsReachTheSinkByTheirWholeName) {
        "align1 text:ab align0 text:c reset finish"},
       {"paragraphs only from 'par' and 'line'", "{a\\pararsid9\\pardx b\\par c\\line d}",
        "text:ab par text:c par text:d reset finish"},
-  };
-  for (const Case& c : cases) {
-    RecordingSink sink;
-    RTFReader reader;
-    reader.setCallback(&sink);
-    ASSERT_NE(reader.convert(c.rtf, 2, 0), nullptr) << c.what;
-    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
-  }
+  });
+}
+
+// Tables, hidden text and \plain as the sink hears them: the cells' TAB comes with the row's next
+// text (after the formatting that text has), a row ends a paragraph, \plain ends the styles that
+// are on and nothing else.
+TEST(RtfRTFReader, TheSinkHearsRowsCellsAndPlainText) {
+  expectSinkCalls({
+      {"a row and the text after it", "{\\pard\\intbl a\\cell{\\b b}\\cell\\row x}",
+       "reset text:a style0+ text:\tb style0- par text:x reset finish"},
+      {"plain ends bold and italic, not the alignment", "{\\qc\\b\\i a\\plain b\\plain c}",
+       "align1 style0+ style1+ text:a style0- style1- text:bc align0 reset finish"},
+      {"hidden text reaches no sink", "{a{\\v\\b h}b}",
+       "text:a style0+ style0- text:b reset finish"},
+  });
 }
 
 TEST(RtfRTFReader, AnsiModeCallsNoSinkForStyles) {

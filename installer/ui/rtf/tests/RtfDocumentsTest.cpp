@@ -13,12 +13,12 @@
 // sets them, an empty line only where it has an empty paragraph.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/testing/HostFile.h"
 #include "plat/testing/HostTool.h"
 #include "ui/rtf/RTFReader.h"
 #include "ui/rtf/RichTextCallback.h"
@@ -28,12 +28,7 @@ namespace {
 
 const std::string kFixtures = RTF_FIXTURES_DIR;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readFile(const std::string& path) { return plat::testing::readHostFile(path); }
 
 // The words of a text: runs of bytes between ASCII white space and no-break spaces.
 std::vector<std::string> wordsOf(const std::string& text) {

@@ -225,6 +225,32 @@ TEST_F(SceneLoads, JsonLoadsGiveTheMainPluginOrTheReadersMessage) {
   EXPECT_EQ(textOf(error), "/X doesn't exist in the scene- we can't update it.");
 }
 
+// Every load or update that gives no plugin back says why in the error string, in one line.
+TEST_F(SceneLoads, JsonLoadsThatReadNoPluginSayWhy) {
+  const char* const texts[] = {
+      "[]",
+      "",
+      "42",
+      "[null]",
+      "{}",
+      "not json at all",
+      R"j({"name":"/v","class":"MtlSingleBRDF","version":9})j",
+      R"j([{"name":"/a","class":"MtlSingleBRDF"}, ])j",
+  };
+  for (const char* text : texts) {
+    for (const bool update : {false, true}) {
+      auto error = newString("preset");
+      const TarnCefPlugin* read = update ? TarnCef_sceneUpdateJSON(scene, text, 1, 0, error.get())
+                                         : TarnCef_sceneLoadJSON(scene, text, 0, error.get());
+      EXPECT_EQ(read, nullptr) << text;
+      const std::string message = textOf(error);
+      EXPECT_NE(message, "preset") << text;
+      EXPECT_NE(message, "") << text;
+      EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << text << ": " << message;
+    }
+  }
+}
+
 // ---- plugin JSON -------------------------------------------------------------------------------
 
 using ScenePluginJson = SceneExportSceneTest;

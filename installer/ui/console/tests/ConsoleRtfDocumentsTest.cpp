@@ -1,0 +1,101 @@
+// Documents written by word processors (the RTF reader's fixtures: LibreOffice Writer, AbiWord and
+// a Cyrillic one in code page 1251) shown on the console: the text the writer put in, paragraph by
+// paragraph, each row of a table on its own line with its cells a TAB apart, hidden text and
+// footnotes left out, a field's and a link's text in place. On a narrow terminal every line fits
+// and every word stays whole.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConsoleFixture.h"
+#include "ScopedTerminalStdout.h"
+#include "plat/testing/HostFile.h"
+#include "tutils/TerminalColumns.h"
+
+namespace {
+
+const std::string kFixtures = RTF_FIXTURES_DIR;
+
+std::string readFile(const std::string& path) { return plat::testing::readHostFile(path); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The lines with text, without the blanks around them (a heading's list TAB, for one).
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
+    if (end > begin) lines.push_back(line.substr(begin, end - begin));
+  }
+  return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+struct WrittenDocument {
+  const char* rtf;
+  const char* text;  // the text the writer put in (AbiWord writes its title field without it)
+};
+
+const WrittenDocument kDocuments[] = {
+    {"terms-libreoffice.rtf", "terms.txt"},
+    {"terms-abiword.rtf", "terms-abiword.txt"},
+    {"terms-cp1251.rtf", "terms-cp1251.txt"},
+};
+
+struct DocumentRun : ConsoleFixture {
+  explicit DocumentRun(const WrittenDocument& doc) {
+    load(ScriptedEngine::script(
+        "<Licence><RichEditText x=\"0\" y=\"0\" Name=\"r\">doc.rtf</RichEditText>"
+        "<Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button></Licence>"));
+    engine.payload["doc.rtf"] = readFile(kFixtures + "/" + doc.rtf);
+    startScripted();
+  }
+};
+
+TEST(ConsoleRtfDocuments, ShowTheTextTheWriterPutIn) {
+  for (const WrittenDocument& doc : kDocuments) {
+    SCOPED_TRACE(doc.rtf);
+    const std::string expected = readFile(kFixtures + "/" + doc.text);
+    ASSERT_FALSE(expected.empty());
+    DocumentRun run(doc);
+    run.console->showSubDialog(0, -1);
+    const std::string out = run.output();
+    EXPECT_EQ(textLines(out), textLines(expected)) << out;
+  }
+}
+
+TEST(ConsoleRtfDocuments, FitANarrowTerminalWithEveryWordWhole) {
+  constexpr int kColumns = 30;
+  for (const WrittenDocument& doc : kDocuments) {
+    SCOPED_TRACE(doc.rtf);
+    DocumentRun run(doc);
+    std::string out;
+    {
+      ScopedTerminalStdout terminal(kColumns, 200);
+      ASSERT_TRUE(terminal.ok());
+      run.console->showSubDialog(0, -1);
+      out = terminal.output();
+    }
+    EXPECT_EQ(wordsOf(out), wordsOf(readFile(kFixtures + "/" + doc.text))) << out;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      long columns = TUtils::utf8TerminalColumns(line.data(), line.size());
+      for (char c : line) columns += c == '\t' ? 8 : 0;
+      EXPECT_LE(columns, kColumns - 2) << "'" << line << "' in\n" << out;
+    }
+  }
+}
+
+}  // namespace
