@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,40 @@ void callEveryKindOfExport(TarnCefScene* scene, const std::string& folder, const
   TarnCef_sceneClear(scene);
 }
 
+// Threads that each repeat their call until the object goes, counting their rounds.
+class BusyThreads {
+ public:
+  explicit BusyThreads(std::vector<std::function<void()>> calls)
+      : calls_(std::move(calls)), rounds_(calls_.size()) {
+    for (size_t i = 0; i < calls_.size(); ++i) {
+      threads_.emplace_back([this, i] {
+        while (!stop_) {
+          calls_[i]();
+          ++rounds_[i];
+        }
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+  // Returns once the thread has ended a round since the call.
+  void awaitRound(size_t i) const {
+    const long before = rounds_[i].load();
+    while (rounds_[i].load() == before) std::this_thread::yield();
+  }
+
+ private:
+  const std::vector<std::function<void()>> calls_;
+  std::vector<std::atomic<long>> rounds_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 // Children forked one after another while threads run every kind of export: each child makes one
 // call of every kind, on a scene of its own and on the threads' scenes, and exits. Before each fork
 // every thread has gone on since the fork before.
@@ -174,41 +209,32 @@ TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
     scenes.push_back(TarnCef_sceneNew(("ForkedChild.busy." + std::to_string(t)).c_str(), 0));
     ASSERT_NE(scenes.back(), nullptr);
   }
-  std::atomic<bool> stop{false};
-  std::vector<std::atomic<long>> rounds(kThreads);
-  std::vector<std::thread> threads;
+  std::vector<std::function<void()>> calls;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      while (!stop) {
-        callEveryKindOfExport(scenes[t], folder.path(), "busy" + std::to_string(t));
-        ++rounds[t];
-      }
-    });
+    calls.push_back(
+        [&, t] { callEveryKindOfExport(scenes[t], folder.path(), "busy" + std::to_string(t)); });
   }
+  auto busy = std::make_unique<BusyThreads>(std::move(calls));
 
   std::vector<int> seen;
   for (int child = 0; child < kChildren; ++child) {
-    for (int t = 0; t < kThreads; ++t) {
-      const long before = rounds[t].load();
-      while (rounds[t].load() == before) std::this_thread::yield();
-    }
+    for (int t = 0; t < kThreads; ++t) busy->awaitRound(t);
     seen.push_back(plat::testing::runInForkedChild(
         [&] {
           const std::string tag = "child" + std::to_string(child);
           TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
           if (!own) return 1;
           callEveryKindOfExport(own, folder.path(), tag);
-          for (TarnCefScene* busy : scenes) {
-            TarnCef_sceneGetPlugin(busy, "/m");
-            OwnedSceneIterator walk(TarnCef_sceneBegin(busy));
+          for (TarnCefScene* busyScene : scenes) {
+            TarnCef_sceneGetPlugin(busyScene, "/m");
+            OwnedSceneIterator walk(TarnCef_sceneBegin(busyScene));
             TarnCef_sceneIteratorDeref(walk.get());
           }
           return TarnCef_sceneDelete(own) ? 0 : 2;
         },
         60));
   }
-  stop = true;
-  for (auto& thread : threads) thread.join();
+  busy.reset();
   for (TarnCefScene* scene : scenes) TarnCef_sceneDelete(scene);
   plat::setEnv("PLAT_DEBUG_OUTPUT", "");
   EXPECT_EQ(seen, std::vector<int>(kChildren, 0))
@@ -255,23 +281,14 @@ TEST(ForkedChild, EachKindOfLockIsFreeInAChildForkedWhileAThreadTakesIt) {
   };
   constexpr size_t kKinds = sizeof(kinds) / sizeof(kinds[0]);
 
-  std::atomic<bool> stop{false};
-  std::vector<std::atomic<long>> rounds(kKinds);
-  std::vector<std::thread> threads;
-  for (size_t k = 0; k < kKinds; ++k) {
-    threads.emplace_back([&, k] {
-      while (!stop) {
-        kinds[k].call();
-        ++rounds[k];
-      }
-    });
-  }
+  std::vector<std::function<void()>> calls;
+  for (const Kind& kind : kinds) calls.push_back(kind.call);
+  auto busy = std::make_unique<BusyThreads>(std::move(calls));
   constexpr int kChildrenPerKind = 3;
   std::vector<std::string> waited;
   for (int child = 0; child < kChildrenPerKind; ++child) {
     for (size_t k = 0; k < kKinds; ++k) {
-      const long before = rounds[k].load();
-      while (rounds[k].load() == before) std::this_thread::yield();
+      busy->awaitRound(k);
       const int seen = plat::testing::runInForkedChild(
           [&] {
             for (int i = 0; i < 3; ++i) kinds[k].call();
@@ -281,8 +298,7 @@ TEST(ForkedChild, EachKindOfLockIsFreeInAChildForkedWhileAThreadTakesIt) {
       if (seen != 0) waited.push_back(kinds[k].name);
     }
   }
-  stop = true;
-  for (auto& thread : threads) thread.join();
+  busy.reset();
   TarnCef_sceneDelete(scene);
   plat::setEnv("PLAT_DEBUG_OUTPUT", "");
   EXPECT_EQ(waited, std::vector<std::string>{}) << "children that waited until their alarm";
