@@ -35,23 +35,34 @@
  * - Locks: every scene has one re-entrant lock. Scene operations take it for their own duration;
  *   TarnCef_sceneLock and TarnCef_sceneUnlock hold it across a sequence. The functions that read or
  *   write one plugin's values take the lock of the plugin's scene themselves. An iterator holds one
- *   level of its scene's lock, its maker thread's, until its deletion; other threads that touch
- *   the scene wait until then. A thread it is handed to may walk it (Next, Deref, IsEqual, Copy:
- *   a copy takes its level at once) and delete it, which gives the level back; meanwhile the maker
- *   leaves the scene alone, and the handed thread's other calls on the scene wait like any other
- *   thread's. A thread that ends gives back the levels of the iterators it was the last to call:
- *   they stand past their end and only their deletion is left. An iterator that another thread
- *   called since stays held when its maker ends, until that thread deletes it or ends; no thread
- *   (not one given the ended maker's id) takes the lock meanwhile. A scene locked with
- *   TarnCef_sceneLock stays in memory until the thread's matching TarnCef_sceneUnlock, also when
- *   it is deleted meanwhile; a thread that ends holding such locks gives them back as it ends.
+ *   level of its scene's lock until its deletion: its maker's, and from the first call another
+ *   thread makes on it, that thread's (the level goes with the iterator). A thread that holds a
+ *   level of a scene's lock (TarnCef_sceneLock, an iterator) may call every function on the scene;
+ *   the threads that hold levels take turns, one call at a time, and every other thread that
+ *   touches the scene waits until the last level is given back. So a thread an iterator is handed
+ *   to walks it (Next, Deref, IsEqual, Copy: a copy takes its level at once), reads the plugins it
+ *   meets, calls the scene's other functions and deletes it, which gives the level back. The
+ *   thread that handed it over waits meanwhile in its calls on the scene, unless it still holds a
+ *   level of its own (TarnCef_sceneLock, another iterator): then its calls take turns with the
+ *   walk, which goes on across its changes as across the walking thread's own. A thread that ends
+ *   gives back the levels of the iterators it was the last to call: they stand past their end and
+ *   only their deletion is left. An iterator that another thread called since stays held when its
+ *   maker ends, until that thread deletes it or ends; no thread (not one given the ended maker's
+ *   id) takes the lock meanwhile. A scene locked with TarnCef_sceneLock stays in memory until the
+ *   thread's matching TarnCef_sceneUnlock, also when it is deleted meanwhile; a thread that ends
+ *   holding such locks gives them back as it ends.
  * - Fork: a child process forked while another thread holds a scene's lock (TarnCef_sceneLock,
  *   an iterator, a call under way) lacks that thread. No call on that scene waits for it in the
  *   child: those that need the lock fail at once with their failure value, the reason on the
  *   debugger output ("the lock was held by a thread that this forked process does not have"), and
- *   its iterators stand past their end. The
- *   scenes whose lock the forking thread held stay its own in the child; the others work as
- *   before.
+ *   its iterators stand past their end. The scenes whose lock only the forking thread held stay its
+ *   own in the child; the others work as before. The functions of the string, list, map,
+ *   iterator, scene, plugin, loading, file, JSON, typed-value and utility families never wait in
+ *   the child for another thread either, whatever it was doing at the fork: every fork first waits
+ *   until no other thread is in the middle of work under the library's own locks that they use
+ *   (never for a scene's lock itself), and keeps those locks free until the child exists. The
+ *   start-up, preview, window, event, UI, distributed-rendering and renderer functions, and the
+ *   host's event handlers that scene changes reach, are outside this promise.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H
@@ -154,7 +165,9 @@ TARNCEF_API TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) TARNCEF_N
 TARNCEF_API void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) TARNCEF_NOEXCEPT;
 /* The plugin at the position; null past the end. */
 TARNCEF_API TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) TARNCEF_NOEXCEPT;
-/* True when both stand at the same position of the same scene, and when either is null. */
+/* True when both stand at the same position of the same scene, when both stand past their end and
+ * one of them was given back (it stands past its end, see Locks and Fork above), and when either
+ * is null. */
 TARNCEF_API TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a,
                                                      TarnCefSceneIterator b) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it)
@@ -181,7 +194,9 @@ TARNCEF_API TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it,
                                                         TarnCefString out) TARNCEF_NOEXCEPT;
 TARNCEF_API void TarnCef_paramIteratorSetValue(TarnCefParamIterator it,
                                                const char* value) TARNCEF_NOEXCEPT;
-/* True when both stand at the same position of the same map, and when either is null. */
+/* True when both stand at the same position of the same map, when both stand past their end and
+ * one of them was given back (it stands past its end, see Locks and Fork above), and when either
+ * is null. */
 TARNCEF_API TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a,
                                                      TarnCefParamIterator b) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it)

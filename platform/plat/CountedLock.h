@@ -1,5 +1,8 @@
-// A re-entrant lock whose levels any thread may give back.
+// A re-entrant lock whose levels may be kept between calls and passed from thread to thread, and
+// that a forked child never waits for when a thread it does not have held it.
 #pragma once
+
+#include "plat/ForkSafeMutex.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -7,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -17,18 +22,30 @@ class LockLost : public std::runtime_error {
   LockLost();
 };
 
-// A re-entrant lock that counts its levels instead of tying them to a thread's stack: the thread
-// that took it (its owner) may take it again; each unlock gives back one level, on whichever thread
-// it runs, so a level that an object carries (taken where the object was made) goes where the
-// object is destroyed. The lock is free once the count is back to 0, and a waiting thread then
-// becomes its owner. An unlock of a free lock does nothing. Usable with std::lock_guard and
-// std::unique_lock.
+// A re-entrant lock with two kinds of levels, each belonging to one thread:
 //
-// After a fork the child has only the thread that forked. A lock that another thread held at that
-// moment is lost in the child: its owner is not there to give it back, so lock() throws LockLost at
-// once instead of waiting for ever, try_lock() fails and unlock() does nothing. A lock that the
-// forking thread held stays its own, and a free lock stays usable. (Every live lock is listed for
-// that; the fork takes each one's inner mutex for the instant of the fork, never the lock itself.)
+// - Call levels (lock, unlock): the thread is inside, running a call. One thread at a time is
+//   inside; it may lock again as often as it likes and leaves with as many unlocks. An unlock by a
+//   thread that is not inside does nothing.
+// - Kept levels (keep, giveBack): a thread keeps the lock between its calls, for itself (a
+//   host's lock held across several calls) or for an object that it made or uses (an iterator
+//   that walks what the lock guards). A kept level may be given back on any thread (where its
+//   object is destroyed), and passes to another thread with passKept (an object handed over).
+//
+// A thread may enter (lock, try_lock, keep) when no other thread is inside and either no level is
+// kept or it keeps one itself: the threads that keep levels take turns, one call at a time, and
+// every other thread waits until the last kept level is given back. So a thread handed an object
+// that keeps a level calls in between the calls of the thread that handed it over, never at the
+// same time, and one whose objects were all handed over waits, like any other thread, until they
+// are given back. Usable with std::lock_guard and std::unique_lock (call levels).
+//
+// After a fork the child has only the thread that forked. A lock inside which another thread was,
+// or of which another thread kept a level, is lost in the child: its levels are never given back
+// there, so lock() and keep() throw LockLost at once instead of waiting for ever, try_lock() fails,
+// and unlock(), giveBack() and passKept() do nothing. A lock that only the forking thread held
+// stays its own, and a free lock stays usable. (Every live lock is listed for that; each operation
+// on a lock is a ForkActivity, so that no thread is changing a lock's state at the fork's instant,
+// and a fork never waits for the lock itself: a wait for a level is paused for forks.)
 class CountedLock {
  public:
   CountedLock();
@@ -37,71 +54,107 @@ class CountedLock {
   CountedLock& operator=(const CountedLock&) = delete;
 
   void lock() {
+    const ForkActivity active;
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock<std::mutex> held(m_);
-    if (lost_.load(std::memory_order_relaxed)) throwLost();
-    if (levels_ != 0 && owner_ != me) {
-      ++waiters_;
-      freed_.wait(held, [this] { return levels_ == 0; });
-      --waiters_;
-    }
-    owner_ = me;
-    ++levels_;
+    enter(held, me);
+    ++insideLevels_;
   }
 
   void unlock() {
+    const ForkActivity active;
+    const std::thread::id me = std::this_thread::get_id();
     std::lock_guard<std::mutex> held(m_);
-    if (levels_ == 0 || lost_.load(std::memory_order_relaxed) || --levels_ != 0) return;
-    owner_ = std::thread::id();
-    // Under the mutex: the thread woken may destroy the lock as soon as it has it.
-    if (waiters_ != 0) freed_.notify_one();
+    if (insideLevels_ == 0 || inside_ != me || lost_.load(std::memory_order_relaxed)) return;
+    if (--insideLevels_ == 0) leftInside();
   }
 
-  // True when the lock was taken (always for its owner); false when it is lost.
+  // True when the lock was entered (always for the thread inside); false when another thread is
+  // inside, when levels are kept and none by this thread, or when the lock is lost.
   bool try_lock() {
+    const ForkActivity active;
     const std::thread::id me = std::this_thread::get_id();
     std::lock_guard<std::mutex> held(m_);
     if (lost_.load(std::memory_order_relaxed)) return false;
-    if (levels_ != 0 && owner_ != me) return false;
-    owner_ = me;
-    ++levels_;
+    if (!(insideLevels_ != 0 && inside_ == me) && !mayEnter(me)) return false;
+    inside_ = me;
+    ++insideLevels_;
     return true;
   }
 
-  // One more level of a lock that is held, for an object that the caller makes from one that
-  // carries a level (a copy of it), on any thread: the caller needs no ownership, since the level
-  // it stands on keeps the others out. Throws LockLost when the lock is lost, std::logic_error
-  // when it is free (no level to stand on).
-  void addLevel();
-
-  // The thread ends: a lock it owns whose levels objects still carry (handed to other threads)
-  // is owned by no thread from now on, so that a later thread given the same id does not take it
-  // as its own; it is free again once those objects gave their levels back.
-  void disown(std::thread::id ending);
+  // One kept level for the calling thread; it waits as lock() does (not at all when the thread is
+  // inside). Throws LockLost, or std::bad_alloc with nothing taken.
+  void keep();
+  // Gives back one kept level of that thread's, on any thread; nothing when it keeps none.
+  void giveBack(std::thread::id keeper);
+  // One kept level of `from`'s becomes the calling thread's, at once (an object handed over); the
+  // calling thread then enters as any thread that keeps a level does. False, nothing changed, when
+  // `from` keeps none (or the lock is lost). Throws std::bad_alloc with nothing changed.
+  bool passKept(std::thread::id from);
 
   // True in a forked child when the lock was held by a thread that the child does not have.
   bool lost() const { return lost_.load(std::memory_order_relaxed); }
 
  private:
-  friend class CountedLockForkGuard;
+  friend class CountedLockList;
+
+  // The kept levels of each thread that keeps some; a handful of threads at most.
+  using Keepers = std::vector<std::pair<std::thread::id, uint64_t>>;
 
   [[noreturn]] static void throwLost();
 
+  // Whether a thread that is not inside may enter. Caller holds m_.
+  bool mayEnter(std::thread::id me) const {
+    return insideLevels_ == 0 && (keptLevels_ == 0 || keptBy(me) != 0);
+  }
+  uint64_t keptBy(std::thread::id thread) const {
+    for (const auto& [keeper, levels] : keepers_)
+      if (keeper == thread) return levels;
+    return 0;
+  }
+  // Waits until the calling thread may enter and makes it the thread inside (no level added).
+  // Caller holds m_ through `held`, inside a ForkActivity, which is paused while it waits: forks do
+  // not wait for the level. Woken, it touches nothing but the count of waiters (which a child
+  // starts afresh) before its activity goes on, with m_ given up meanwhile.
+  void enter(std::unique_lock<std::mutex>& held, std::thread::id me) {
+    if (lost_.load(std::memory_order_relaxed)) throwLost();
+    if (insideLevels_ != 0 && inside_ == me) return;
+    while (!mayEnter(me)) {
+      ++waiters_;
+      ForkActivity::pause();
+      freed_.wait(held);
+      --waiters_;
+      held.unlock();
+      ForkActivity::resume();
+      held.lock();
+      if (lost_.load(std::memory_order_relaxed)) throwLost();
+    }
+    inside_ = me;
+  }
+  // The last call level went. Caller holds m_.
+  void leftInside() {
+    inside_ = std::thread::id();
+    // Under the mutex: the thread woken may destroy the lock as soon as it has it. Every waiter is
+    // woken: they wait for different things (the thread inside to leave, the kept levels to go).
+    if (waiters_ != 0) freed_.notify_all();
+  }
+  // The slot of the thread among the keepers, made with no level when missing (may throw).
+  uint64_t& keeperSlot(std::thread::id thread);
+  // Takes one kept level from the thread's slot, dropping the slot when it is empty. Caller holds
+  // m_; false when the thread keeps none.
+  bool dropKept(std::thread::id thread);
+
   std::mutex m_;
   std::condition_variable freed_;
-  std::thread::id owner_;
-  uint64_t levels_ = 0;
+  std::thread::id inside_;  // the thread inside while insideLevels_ != 0
+  uint64_t insideLevels_ = 0;
+  Keepers keepers_;
+  uint64_t keptLevels_ = 0;  // the sum of the keepers' levels
   uint32_t waiters_ = 0;
   std::atomic<bool> lost_{false};
   // The list of live locks that a fork goes through.
   CountedLock* previous_ = nullptr;
   CountedLock* next_ = nullptr;
 };
-
-// Every later fork of the process takes the mutex before it forks (before the locks' inner
-// mutexes) and gives it back in the parent and in the child, so that the child never finds it held
-// by a thread it does not have. For a mutex that is held only for a few steps at a time (it may
-// take a CountedLock's inner mutex, never wait for anything) and lives until the process ends.
-void holdAcrossForks(std::mutex& mutex);
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "plat/DebugOutput.h"
 
+#include "plat/ForkSafeMutex.h"
 #include "plat/Env.h"
 #include "plat/FileHandle.h"
 
@@ -14,11 +15,10 @@ namespace {
 
 using Hook = std::function<void(std::string_view)>;
 
-std::mutex& sinkLock() {
-  static std::mutex m;
+ForkSafeMutex& sinkLock() {
+  static ForkSafeMutex m;
   return m;
 }
-
 std::shared_ptr<Hook>& hookSlot() {
   static std::shared_ptr<Hook> hook;
   return hook;
@@ -27,14 +27,14 @@ std::shared_ptr<Hook>& hookSlot() {
 }  // namespace
 
 void setDebugOutputCapture(std::function<void(std::string_view)> hook) {
-  std::lock_guard<std::mutex> g(sinkLock());
+  std::lock_guard<ForkSafeMutex> g(sinkLock());
   hookSlot() = hook ? std::make_shared<Hook>(std::move(hook)) : nullptr;
 }
 
 void outputDebugString(std::string_view text) {
   std::shared_ptr<Hook> hook;
   {
-    std::lock_guard<std::mutex> g(sinkLock());
+    std::lock_guard<ForkSafeMutex> g(sinkLock());
     hook = hookSlot();
   }
   if (hook) {
@@ -43,7 +43,7 @@ void outputDebugString(std::string_view text) {
   }
   auto target = getEnv("PLAT_DEBUG_OUTPUT");
   if (!target || target->empty()) return;
-  std::lock_guard<std::mutex> g(sinkLock());  // keeps texts of different threads apart
+  std::lock_guard<ForkSafeMutex> g(sinkLock());  // keeps texts of different threads apart
   if (*target == "stderr") {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

@@ -1,5 +1,6 @@
 #include "plat/DynLib.h"
 
+#include "plat/ForkSafeMutex.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -18,7 +19,7 @@ namespace {
 thread_local std::string t_dlError;
 
 struct DllDirectory {
-  std::mutex m;
+  ForkSafeMutex m;
   std::string folder;
 };
 
@@ -26,6 +27,9 @@ DllDirectory& dllDirectoryState() {
   static DllDirectory* state = new DllDirectory;  // never destroyed: used until the process ends
   return *state;
 }
+// Made as the program loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kDllDirectoryMadeAtLoad = (dllDirectoryState(), true);
 
 void rememberDlError() {
   const char* e = ::dlerror();
@@ -95,13 +99,13 @@ std::string libraryErrorText() { return t_dlError; }
 
 void setDllDirectory(std::string_view folder) {
   DllDirectory& state = dllDirectoryState();
-  std::lock_guard<std::mutex> lock(state.m);
+  std::lock_guard<ForkSafeMutex> lock(state.m);
   state.folder.assign(folder.substr(0, folder.find('\0')));
 }
 
 std::string dllDirectory() {
   DllDirectory& state = dllDirectoryState();
-  std::lock_guard<std::mutex> lock(state.m);
+  std::lock_guard<ForkSafeMutex> lock(state.m);
   return state.folder;
 }
 

@@ -1,6 +1,7 @@
 #include "plat/File.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/ForkSafeMutex.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -112,16 +113,16 @@ struct TextFile {
 
 // The descriptors of the streams that go through our own functions (fileno answers -1 for them),
 // so that streamDescriptor can still find the file of such a stream.
-std::mutex gDescriptorsLock;
+ForkSafeMutex gDescriptorsLock;
 std::map<const FILE*, int> gDescriptors;
 
 void registerDescriptor(const FILE* stream, int fd) {
-  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  std::lock_guard<ForkSafeMutex> hold(gDescriptorsLock);
   gDescriptors[stream] = fd;
 }
 
 void forgetDescriptor(const FILE* stream) {
-  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  std::lock_guard<ForkSafeMutex> hold(gDescriptorsLock);
   gDescriptors.erase(stream);
 }
 
@@ -358,7 +359,7 @@ int streamDescriptor(FILE* stream) {
   if (!stream) return -1;
   int fd = ::fileno(stream);
   if (fd >= 0) return fd;
-  std::lock_guard<std::mutex> hold(gDescriptorsLock);
+  std::lock_guard<ForkSafeMutex> hold(gDescriptorsLock);
   auto found = gDescriptors.find(stream);
   return found == gDescriptors.end() ? -1 : found->second;
 }

@@ -1,6 +1,7 @@
 #include "plat/KnownFolders.h"
 
 #include "plat/ChangePoints.h"
+#include "plat/ForkSafeMutex.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
@@ -143,12 +144,27 @@ namespace {
 // The root this thread has seen prepared last.
 thread_local std::string tPreparedRoot;
 
+// The roots prepared in this process, under their lock. Never destroyed: threads may still
+// prepare a root while the process exits.
+struct PreparedRoots {
+  ForkSafeMutex lock;
+  std::set<std::string> roots;
+};
+
+PreparedRoots& preparedRoots() {
+  static PreparedRoots* const made = new PreparedRoots;
+  return *made;
+}
+
+// Made as the program loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kPreparedRootsMadeAtLoad = (preparedRoots(), true);
+
 // Prepares the root (once per process, and again when its user folder has gone) under the lock.
 void prepareRoot(const std::string& root) {
-  static std::mutex lock;
-  static std::set<std::string> prepared;
+  std::set<std::string>& prepared = preparedRoots().roots;
   std::string profile = hostOfDriveC(root, folderPath(KnownFolder::UserProfile));
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<ForkSafeMutex> g(preparedRoots().lock);
   struct stat st;
   if (prepared.count(root) && ::stat(profile.c_str(), &st) == 0) {
     tPreparedRoot = root;

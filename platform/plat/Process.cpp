@@ -1,5 +1,6 @@
 #include "plat/Process.h"
 
+#include "plat/ForkSafeMutex.h"
 #include "plat/Env.h"
 #include "plat/Errors.h"
 #include "plat/Events.h"
@@ -27,11 +28,11 @@ namespace plat {
 namespace {
 
 // Children dropped before they ended; reaped whenever this module next gets the chance.
-std::mutex g_orphanLock;
+ForkSafeMutex g_orphanLock;
 std::vector<int> g_orphans;
 
 void reapOrphans() {
-  std::lock_guard<std::mutex> g(g_orphanLock);
+  std::lock_guard<ForkSafeMutex> g(g_orphanLock);
   g_orphans.erase(std::remove_if(g_orphans.begin(), g_orphans.end(),
                                  [](int pid) {
                                    int st;
@@ -282,7 +283,7 @@ void ChildProcess::release() {
   if (pid_ > 0 && !exited_) {
     int st;
     if (::waitpid(pid_, &st, WNOHANG) == 0) {
-      std::lock_guard<std::mutex> g(g_orphanLock);
+      std::lock_guard<ForkSafeMutex> g(g_orphanLock);
       g_orphans.push_back(pid_);
     }
   }

@@ -5,9 +5,10 @@
 
 namespace TarnCef {
 
-// One re-entrant critical section: the thread that holds it may enter it again and leaves it as
-// often as it entered. Its levels are counted, not tied to a thread: a level that a handle of the
-// C interface carries (an iterator's) is given back by whichever thread deletes the handle.
+// One re-entrant critical section: the thread inside may enter it again and leaves it as often as
+// it entered. Besides, a thread may keep levels between its calls (a host's TarnCef_sceneLock, an
+// iterator of the C interface), which keep the threads without one out; a handle's level goes with
+// the handle to the thread that uses it and is given back by whichever thread deletes the handle.
 using CriticalSection = plat::CountedLock;
 
 // Holds a critical section from construction until `unlock` or destruction, whichever comes first.
@@ -16,13 +17,6 @@ using CriticalSection = plat::CountedLock;
 class CriticalSectionLock {
  public:
   explicit CriticalSectionLock(CriticalSection& section) : section_(&section) { section_->lock(); }
-
-  // Takes one more level of a section that a level the caller stands on holds, on any thread
-  // (CountedLock::addLevel).
-  struct BesideHeld {};
-  CriticalSectionLock(CriticalSection& section, BesideHeld) : section_(&section) {
-    section_->addLevel();
-  }
   ~CriticalSectionLock() { unlock(); }
 
   CriticalSectionLock(const CriticalSectionLock&) = delete;

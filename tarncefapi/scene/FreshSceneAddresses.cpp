@@ -1,6 +1,7 @@
 #include "scene/FreshSceneAddresses.h"
 
 #include "plat/AddressSpace.h"
+#include "plat/ForkSafeMutex.h"
 
 #include <map>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kReservedRange = size_t(1) << 30;
 
 struct FreshAddresses {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   // The unused rest of the range reserved last.
   char* next = nullptr;
   char* end = nullptr;
@@ -26,11 +27,15 @@ struct FreshAddresses {
   std::map<void*, size_t> live;
 };
 
-// Made on first use and never destroyed: scenes may be released while the process exits.
+// Never destroyed: scenes may be released while the process exits.
 FreshAddresses& freshAddresses() {
   static FreshAddresses* addresses = new FreshAddresses();
   return *addresses;
 }
+
+// Made as the library loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kAddressesMadeAtLoad = (freshAddresses(), true);
 
 size_t roundedToGranules(size_t size) {
   const size_t granule = plat::addressSpaceGranule();
@@ -42,7 +47,7 @@ size_t roundedToGranules(size_t size) {
 void* takeFreshSceneBlock(size_t size) {
   const size_t length = roundedToGranules(size == 0 ? 1 : size);
   FreshAddresses& addresses = freshAddresses();
-  std::lock_guard<std::mutex> guard(addresses.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(addresses.mutex);
   if (static_cast<size_t>(addresses.end - addresses.next) < length) {
     const size_t range = length > kReservedRange ? length : kReservedRange;
     char* reserved = static_cast<char*>(plat::reserveAddressSpace(range));
@@ -63,7 +68,7 @@ void* takeFreshSceneBlock(size_t size) {
 
 bool releaseFreshSceneBlock(void* block) {
   FreshAddresses& addresses = freshAddresses();
-  std::lock_guard<std::mutex> guard(addresses.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(addresses.mutex);
   const auto found = addresses.live.find(block);
   if (found == addresses.live.end()) return false;
   plat::decommitAddressSpace(found->first, found->second);

@@ -2,6 +2,8 @@
 
 #include "scene/ProbedTable.h"
 
+#include "plat/ForkSafeMutex.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -33,7 +35,7 @@ struct AddressSlot {
 };
 
 struct Shard {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   ProbedTable<AddressSlot> live;
 
   AddressSlot* find(const void* plugin) {
@@ -42,25 +44,29 @@ struct Shard {
   }
 };
 
-// Made on first use and never destroyed: records may be released while the process exits.
+// Never destroyed: records may be released while the process exits.
 Shard& shardOf(const void* plugin) {
   static Shard* shards = new Shard[kShards];
   const auto address = reinterpret_cast<uintptr_t>(plugin);
   return shards[(address >> 6) % kShards];
 }
 
+// Made as the library loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kShardsMadeAtLoad = (shardOf(nullptr), true);
+
 }  // namespace
 
 void enlistPlugin(const Plugin* plugin) {
   Shard& shard = shardOf(plugin);
-  std::lock_guard<std::mutex> guard(shard.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
   if (shard.find(plugin)) return;
   shard.live.add(hashOfAddress(plugin)).plugin = plugin;
 }
 
 void retirePlugin(const Plugin* plugin) noexcept {
   Shard& shard = shardOf(plugin);
-  std::lock_guard<std::mutex> guard(shard.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
   if (AddressSlot* slot = shard.find(plugin)) shard.live.remove(slot);
 }
 
@@ -68,7 +74,7 @@ PluginRef acquireLivePlugin(const void* plugin) noexcept {
   if (!plugin) return PluginRef();
   try {
     Shard& shard = shardOf(plugin);
-    std::lock_guard<std::mutex> guard(shard.mutex);
+    std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
     if (!shard.find(plugin)) return PluginRef();
     // A record whose last reference is gone is being destroyed (its destructor waits for this
     // shard to retire it): it is no plugin any more.

@@ -11,30 +11,30 @@ SceneManager::~SceneManager() { clearAll(); }
 SceneRef& SceneManager::sceneSlot(const std::string& name) { return scenes_[name]; }
 
 Scene* SceneManager::getActive() {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   return active_.get();
 }
 
 Scene* SceneManager::get(const std::string& name) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   const auto found = scenes_.find(name);
   return found == scenes_.end() ? nullptr : found->second.get();
 }
 
 SceneRef SceneManager::acquire(const std::string& name) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   const auto found = scenes_.find(name);
   return found == scenes_.end() ? SceneRef() : found->second;
 }
 
 SceneRef SceneManager::acquireRegistered(const Scene* scene) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   if (!scene || registered_.count(scene) == 0) return SceneRef();
   return SceneRef(const_cast<Scene*>(scene));
 }
 
 SceneRef SceneManager::acquireActive() {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   return active_;
 }
 
@@ -63,7 +63,7 @@ bool SceneManager::setActiveLocked(const std::string& name, std::vector<SceneRef
 
 SceneRef SceneManager::createScene(const std::string& name, bool makeActive) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   return createLocked(name, makeActive, released);
 }
 
@@ -73,7 +73,7 @@ Scene* SceneManager::newScene(const std::string& name, bool makeActive) {
 
 SceneRef SceneManager::acquireOrCreate(const std::string& name, bool makeActive) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   SceneRef scene;
   const auto found = scenes_.find(name);
   if (found != scenes_.end()) {
@@ -91,13 +91,13 @@ Scene* SceneManager::getOrCreate(const std::string& name, bool makeActive) {
 
 bool SceneManager::setActive(const std::string& name) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   return setActiveLocked(name, released);
 }
 
 bool SceneManager::deleteScene(const std::string& name) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   return deleteLocked(name, released);
 }
 
@@ -113,7 +113,7 @@ bool SceneManager::deleteLocked(const std::string& name, std::vector<SceneRef>& 
 
 bool SceneManager::setActiveScene(const Scene* scene) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   if (registered_.count(scene) == 0) {
     released.push_back(std::move(active_));
     active_.reset();
@@ -124,7 +124,7 @@ bool SceneManager::setActiveScene(const Scene* scene) {
 
 bool SceneManager::deleteRegisteredScene(const Scene* scene) {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   if (registered_.count(scene) == 0) return false;
   // A copy: the scene (and its name) may go with the deletion.
   const std::string name = scene->getName();
@@ -133,7 +133,7 @@ bool SceneManager::deleteRegisteredScene(const Scene* scene) {
 
 void SceneManager::clearAll() {
   std::vector<SceneRef> released;
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   released.push_back(std::move(active_));
   for (auto& [name, scene] : scenes_) released.push_back(std::move(scene));
   scenes_.clear();
@@ -151,5 +151,13 @@ SceneManager& getSceneManager() {
   static SceneManagerImpl* const instance = new SceneManagerImpl;
   return *instance;
 }
+
+namespace {
+
+// Made as the library loads: its making is then never under way on another thread when a thread
+// forks (a child would wait for it for ever).
+[[maybe_unused]] const bool kManagerMadeAtLoad = (getSceneManager(), true);
+
+}  // namespace
 
 }  // namespace TarnCef

@@ -5,9 +5,16 @@
 // getActive, newScene, getOrCreate); code of the library that works with a scene while another
 // thread may delete it takes a counted reference instead (acquire, acquireActive, createScene,
 // acquireOrCreate), which keeps the scene alive until released.
+//
+// The process-wide manager (getSceneManager) is made as the library loads, and every fork waits for
+// its mutex first (plat::ForkSafeMutex), so that a forked child never finds the mutex held by a
+// thread the child lacks. Scenes are made under the mutex (which takes mutexes a fork waits for
+// later), never destroyed under it.
 #pragma once
 
 #include "scene/Scene.h"
+
+#include "plat/ForkSafeMutex.h"
 
 #include <map>
 #include <mutex>
@@ -67,7 +74,7 @@ class SceneManager {
   bool setActiveLocked(const std::string& name, std::vector<SceneRef>& released);
   bool deleteLocked(const std::string& name, std::vector<SceneRef>& released);
 
-  std::mutex mutex_;
+  plat::ForkSafeMutex mutex_;
   std::map<std::string, SceneRef> scenes_;
   std::unordered_set<const Scene*> registered_;  // the scenes of scenes_, by address
   SceneRef active_;

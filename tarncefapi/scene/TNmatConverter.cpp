@@ -2,6 +2,7 @@
 
 #include "scene/ModuleFolder.h"
 
+#include "plat/ForkSafeMutex.h"
 #include "plat/DynLib.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace {
 using ConvertToXml = int32_t (*)(const char* bytes, int32_t count, char* buffer, int32_t size);
 
 struct ConverterLibrary {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   void* library = nullptr;
   ConvertToXml convert = nullptr;
 };
@@ -30,7 +31,7 @@ ConverterLibrary& converter() {
 
 void loadTNmatConverter() {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   if (c.library) return;
   c.library = plat::loadLibrary(moduleFolder() + "/tnmatconvertdll.dll");
   if (c.library)
@@ -39,7 +40,7 @@ void loadTNmatConverter() {
 
 void unloadTNmatConverter() {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   plat::freeLibrary(c.library);
   c.library = nullptr;
   c.convert = nullptr;
@@ -47,7 +48,7 @@ void unloadTNmatConverter() {
 
 bool convertLegacyMaterial(const std::string& bytes, std::string& xml) {
   auto& c = converter();
-  std::lock_guard<std::mutex> guard(c.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(c.mutex);
   if (!c.convert) return false;
   // The count crosses the export as a 32-bit number.
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;

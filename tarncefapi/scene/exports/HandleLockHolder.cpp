@@ -1,7 +1,8 @@
 #include "scene/exports/HandleLockHolder.h"
 
-#include "plat/CountedLock.h"
+#include "plat/ForkSafeMutex.h"
 #include "scene/DebugOutput.h"
+#include "scene/exports/ExportCall.h"
 
 #include <mutex>
 #include <thread>
@@ -13,26 +14,24 @@ namespace {
 
 // The holds of every iterator alive.
 struct LiveHolds {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   std::unordered_set<HandleLockHolder*> holders;
 };
 
-// Never destroyed: threads may end while the process exits. A fork takes its mutex (only ever
-// held for a few steps), so the child never finds it held by a thread it does not have.
+// Never destroyed: threads may end while the process exits.
 LiveHolds& liveHolds() {
-  static auto* holds = [] {
-    auto* made = new LiveHolds;
-    plat::holdAcrossForks(made->mutex);
-    return made;
-  }();
+  static auto* holds = new LiveHolds;
   return *holds;
 }
+
+// Made as the library loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kHoldsMadeAtLoad = (liveHolds(), true);
 
 }  // namespace
 
 // A thread that used iterators; its address names it as a hold's user. As it ends it gives back
-// the holds it was the last to use, and the locks it owns whose levels holds of other threads still
-// carry are owned by no thread any more.
+// the holds it was the last to use.
 class ThreadPresence {
  public:
   ThreadPresence() = default;
@@ -40,20 +39,18 @@ class ThreadPresence {
   ThreadPresence& operator=(const ThreadPresence&) = delete;
 
   ~ThreadPresence() {
-    const std::thread::id me = std::this_thread::get_id();
     bool gaveBack = false;
     {
       LiveHolds& holds = liveHolds();
-      std::lock_guard<std::mutex> guard(holds.mutex);
+      std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
       for (auto at = holds.holders.begin(); at != holds.holders.end();) {
         HandleLockHolder& holder = **at;
         if (holder.user_.load(std::memory_order_relaxed) != this) {
-          holder.container_->criticalSection().disown(me);
           ++at;
           continue;
         }
         holder.ended_.store(true, std::memory_order_release);
-        holder.guard_.reset();
+        holder.container_->criticalSection().giveBack(id);
         gaveBack = true;
         at = holds.holders.erase(at);
       }
@@ -62,6 +59,8 @@ class ThreadPresence {
       debugOutput("TarnCef: a thread ended holding scene iterators; their locks are released");
     }
   }
+
+  const std::thread::id id = std::this_thread::get_id();
 };
 
 namespace {
@@ -75,44 +74,54 @@ const ThreadPresence* thisThread() {
 
 HandleLockHolder::HandleLockHolder(PluginContainer& container) : container_(&container) {
   const ThreadPresence* me = thisThread();
-  guard_.emplace(container.criticalSection());
-  enlist(me);
-}
-
-HandleLockHolder::HandleLockHolder(BesideHeld, const HandleLockHolder& held)
-    : container_(held.container()) {
-  const ThreadPresence* me = thisThread();
-  guard_.emplace(container_->criticalSection(), CriticalSectionLock::BesideHeld{});
-  enlist(me);
-}
-
-void HandleLockHolder::enlist(const ThreadPresence* user) {
-  user_.store(user, std::memory_order_relaxed);
-  LiveHolds& holds = liveHolds();
-  std::lock_guard<std::mutex> guard(holds.mutex);
-  holds.holders.insert(this);
-}
-
-PluginContainer* HandleLockHolder::use() {
-  if (released_) return nullptr;
-  const ThreadPresence* me = thisThread();
-  if (user_.load(std::memory_order_relaxed) != me) {
-    // Handed over: from now on this thread's end gives the hold back, unless its last user's end
-    // already did.
-    std::lock_guard<std::mutex> guard(liveHolds().mutex);
-    if (ended_.load(std::memory_order_relaxed)) return nullptr;
-    user_.store(me, std::memory_order_relaxed);
+  CriticalSection& section = container.criticalSection();
+  section.keep();
+  user_.store(me, std::memory_order_relaxed);
+  try {
+    LiveHolds& holds = liveHolds();
+    std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
+    holds.holders.insert(this);
+  } catch (...) {
+    section.giveBack(me->id);
+    throw;
   }
-  return container();
 }
 
 void HandleLockHolder::release() {
   if (released_) return;
   released_ = true;
   LiveHolds& holds = liveHolds();
-  std::lock_guard<std::mutex> guard(holds.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(holds.mutex);
   holds.holders.erase(this);
-  guard_.reset();  // gives the level back, on whichever thread this is (nothing once ended)
+  // On whichever thread this is; nothing once its last user's end gave it back.
+  if (!ended_.load(std::memory_order_relaxed))
+    container_->criticalSection().giveBack(user_.load(std::memory_order_relaxed)->id);
+}
+
+HoldUse::HoldUse(HandleLockHolder& holder) noexcept : holder_(holder) {
+  if (!holder.container()) return;
+  try {
+    const ThreadPresence* me = thisThread();
+    if (holder.user_.load(std::memory_order_relaxed) != me) {
+      // Handed over: the level becomes this thread's, and from now on this thread's end gives it
+      // back, unless its last user's end already did.
+      std::lock_guard<plat::ForkSafeMutex> guard(liveHolds().mutex);
+      if (holder.ended_.load(std::memory_order_relaxed)) return;
+      const ThreadPresence* from = holder.user_.load(std::memory_order_relaxed);
+      if (!holder.container_->criticalSection().passKept(from->id)) return;
+      holder.user_.store(me, std::memory_order_relaxed);
+    }
+    entered_.emplace(holder.container_->criticalSection());
+  } catch (const plat::LockLost&) {
+    // A forked child lost the lock: the iterator stands past its end, as container() says.
+  } catch (const std::exception& error) {
+    reportExportFailure("TarnCef iterator", error.what());
+  }
+  if (entered_ && !holder.entered_) holder.entered_ = &*entered_;
+}
+
+HoldUse::~HoldUse() {
+  if (entered_ && holder_.entered_ == &*entered_) holder_.entered_ = nullptr;
 }
 
 }  // namespace TarnCef

@@ -1,16 +1,21 @@
-// The lock that an iterator of the C interface holds on its scene from its creation to its
-// deletion.
+// The lock that an iterator of the C interface keeps on its scene from its creation to its
+// deletion, and the entry into that lock for each call on the iterator.
 //
-// The scene's lock is re-entrant for the thread that took it (the iterator's maker), and counts
-// its levels: the iterator's level is given back by whichever thread deletes the iterator, so a
-// host may hand an iterator to another thread, which walks it, deletes it and then works on the
-// scene. A host may also break the rules: a thread may end with iterators it never deleted, which
-// would leave the scene locked for every other thread for good. Every call on an iterator therefore
-// notes its thread as the hold's user, and a thread that ends gives back the holds it was the last
-// to use; those iterators then stand past their end (their container is gone) and only their
-// deletion is left. A hold that another thread used since stays with that thread: it may still be
-// walking. A lock whose owner ended while such holds keep it is owned by no thread from then on, so
-// that a new thread given the ended one's id cannot take it as its own.
+// The iterator keeps a level of the scene's lock (CountedLock::keep) for the thread that made it:
+// threads that keep no level of that lock wait until it is given back, the iterator's thread calls
+// every scene export meanwhile, and the walk goes on across its own changes. A host may hand the
+// iterator to another thread: the first call that thread makes on it takes the level over
+// (CountedLock::passKept), so that thread may read the plugins it dereferences and call the
+// scene's other exports, while the thread that handed it over, keeping no other level, waits like
+// any other. Each call on the iterator enters the lock (HoldUse): the threads that keep levels take
+// turns, one call at a time, never racing. The level is given back by whichever thread deletes the
+// iterator.
+//
+// A host may also break the rules: a thread may end with iterators it never deleted, which would
+// leave the scene locked for every other thread for good. A thread that ends therefore gives back
+// the levels of the iterators it was the last to use; those iterators then stand past their end
+// (their container is gone) and only their deletion is left. A hold that another thread used since
+// stays with that thread: it may still be walking.
 #pragma once
 
 #include "scene/CriticalSectionLock.h"
@@ -25,13 +30,10 @@ class ThreadPresence;
 
 class HandleLockHolder {
  public:
-  // Takes a level of the container's lock on this thread (it waits for the lock).
+  // Keeps a level of the container's lock for this thread: it waits as a scene call does, and not
+  // at all when this thread is inside the lock (as when it copies an iterator it entered through).
+  // Throws plat::LockLost when the lock is lost, std::bad_alloc with nothing kept.
   explicit HandleLockHolder(PluginContainer& container);
-
-  // Takes a level beside the one that a hold in use holds (for a copy of its iterator), on any
-  // thread; `held` must have a container.
-  struct BesideHeld {};
-  HandleLockHolder(BesideHeld, const HandleLockHolder& held);
 
   ~HandleLockHolder() { release(); }
 
@@ -41,11 +43,7 @@ class HandleLockHolder {
   // Gives the iterator's level of the lock back, on any thread; a second call does nothing.
   void release();
 
-  // Notes the calling thread as the hold's user (the one whose end gives it back), and returns its
-  // container: null once given back. Every call on the iterator starts with it.
-  PluginContainer* use();
-
-  // The container whose lock is held, or null once released (also by its last user's end, or in a
+  // The container whose lock is kept, or null once released (also by its last user's end, or in a
   // forked child that lost the lock).
   PluginContainer* container() const {
     return released_ || ended_.load(std::memory_order_acquire) ||
@@ -54,21 +52,46 @@ class HandleLockHolder {
                : container_.get();
   }
 
-  // The guard of the held lock, for the accessors that want it as proof; only while held.
-  const CriticalSectionLock& guard() const { return *guard_; }
+  // The container the hold was made for, whether or not its level is still kept.
+  const PluginContainer* madeFor() const { return container_.get(); }
+
+  // The guard of the entered lock, for the accessors that want it as proof; only within a HoldUse
+  // of this hold.
+  const CriticalSectionLock& guard() const { return *entered_; }
 
  private:
+  friend class HoldUse;
   friend class ThreadPresence;
 
-  void enlist(const ThreadPresence* user);
-
   ContainerRef container_;
-  std::optional<CriticalSectionLock> guard_;
-  // The thread that used the hold last; changed by that thread only, read by others under the
-  // holds' mutex.
+  // The thread the level is kept for, the one that used the hold last (the one whose end gives it
+  // back); changed by that thread only, under the holds' mutex.
   std::atomic<const ThreadPresence*> user_{nullptr};
   std::atomic<bool> ended_{false};  // given back as its last user's thread ended
   bool released_ = false;
+  // The outermost entry of the call under way on the hold.
+  const CriticalSectionLock* entered_ = nullptr;
+};
+
+// One call on an iterator: notes the calling thread as the hold's user (taking its level over when
+// the iterator was handed to this thread) and enters the scene's lock, waiting while another thread
+// is inside; leaves it when destroyed. Several uses of one hold may nest on the calling thread.
+class HoldUse {
+ public:
+  explicit HoldUse(HandleLockHolder& holder) noexcept;
+  ~HoldUse();
+
+  HoldUse(const HoldUse&) = delete;
+  HoldUse& operator=(const HoldUse&) = delete;
+
+  // The container, entered; null when the hold's level was given back (deleted, its last user
+  // ended, a forked child lost the lock) or the entry failed.
+  PluginContainer* container() const { return entered_ ? holder_.container() : nullptr; }
+  explicit operator bool() const { return container() != nullptr; }
+
+ private:
+  HandleLockHolder& holder_;
+  std::optional<CriticalSectionLock> entered_;
 };
 
 }  // namespace TarnCef

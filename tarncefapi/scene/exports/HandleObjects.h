@@ -46,13 +46,11 @@ struct TarnCefStringMapData {
 // each visited once: where the walk meets them, or, when they moved to names the walk has passed,
 // on a detour (in name order) taken before the walk goes on after the old name.
 struct TarnCefSceneIteratorData {
+  // Made on the thread that is inside the container's lock through another iterator (a copy's) or
+  // that waits for it as a scene call does.
   explicit TarnCefSceneIteratorData(TarnCef::PluginContainer& container) : holder(container) {}
-  // A copy's: its level is taken beside the one the original's holder holds.
-  TarnCefSceneIteratorData(TarnCef::HandleLockHolder::BesideHeld,
-                           const TarnCef::HandleLockHolder& original)
-      : holder(TarnCef::HandleLockHolder::BesideHeld{}, original) {}
 
-  // The plugin map, read under the held lock; only while the holder is held.
+  // The plugin map, read under the entered lock; only within a HoldUse of the holder.
   const TarnCef::PluginContainer::PluginMap& plugins() const {
     return holder.container()->plugins(holder.guard());
   }
@@ -88,16 +86,16 @@ struct TarnCefParamIteratorData {
   TarnCefParamIteratorData(TarnCef::PluginContainer& container, TarnCef::Plugin& record,
                            bool overUserData)
       : holder(container), plugin(&record), userData(overUserData) {}
-  // A copy's: its level is taken beside the one the original's holder holds.
-  TarnCefParamIteratorData(TarnCef::HandleLockHolder::BesideHeld,
+  // A copy's, made while the original is entered (its level kept at once).
+  TarnCefParamIteratorData(TarnCef::PluginContainer& container,
                            const TarnCefParamIteratorData& original)
-      : holder(TarnCef::HandleLockHolder::BesideHeld{}, original.holder),
+      : holder(container),
         plugin(original.plugin),
         userData(original.userData),
         position(original.position) {}
 
-  // The walked map under the held lock, only while the holder is held: to read, and to write
-  // (which tells the plugin's scene that its values change).
+  // The walked map under the entered lock, only within a HoldUse of the holder: to read, and to
+  // write (which tells the plugin's scene that its values change).
   const TarnCef::TextMap& readMap() const {
     const TarnCef::Plugin& reading = *plugin;
     return userData ? reading.userData(holder.guard()) : reading.params(holder.guard());

@@ -1,5 +1,7 @@
 #include "scene/exports/LiveHandles.h"
 
+#include "plat/ForkSafeMutex.h"
+
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -13,22 +15,26 @@ namespace {
 constexpr size_t kShards = 16;
 
 struct Shard {
-  std::mutex mutex;
+  plat::ForkSafeMutex mutex;
   std::unordered_map<const void*, HandleFamily> live;
 };
 
-// Made on first use and never destroyed: hosts may delete handles while the process exits.
+// Never destroyed: hosts may delete handles while the process exits.
 Shard& shardOf(const void* handle) {
   static Shard* shards = new Shard[kShards];
   const auto address = reinterpret_cast<uintptr_t>(handle);
   return shards[(address >> 4) % kShards];
 }
 
+// Made as the library loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kShardsMadeAtLoad = (shardOf(nullptr), true);
+
 }  // namespace
 
 void enlistHandle(const void* handle, HandleFamily family) {
   Shard& shard = shardOf(handle);
-  std::lock_guard<std::mutex> guard(shard.mutex);
+  std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
   shard.live[handle] = family;
 }
 
@@ -36,7 +42,7 @@ bool isLiveHandle(const void* handle, HandleFamily family) noexcept {
   if (!handle) return false;
   try {
     Shard& shard = shardOf(handle);
-    std::lock_guard<std::mutex> guard(shard.mutex);
+    std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
     const auto found = shard.live.find(handle);
     return found != shard.live.end() && found->second == family;
   } catch (...) {
@@ -48,7 +54,7 @@ bool retireHandle(const void* handle, HandleFamily family) noexcept {
   if (!handle) return false;
   try {
     Shard& shard = shardOf(handle);
-    std::lock_guard<std::mutex> guard(shard.mutex);
+    std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
     const auto found = shard.live.find(handle);
     if (found == shard.live.end() || found->second != family) return false;
     shard.live.erase(found);

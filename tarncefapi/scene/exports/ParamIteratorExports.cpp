@@ -1,5 +1,6 @@
 // Parameter iterators of the C interface: the parameters or the user data of one plugin in key
-// order, under the lock of the plugin's scene for the iterator's whole life.
+// order, under the lock of the plugin's scene for the iterator's whole life. Each call on an
+// iterator enters the lock through it (HoldUse).
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
 #include "scene/exports/PluginKeeper.h"
@@ -23,16 +24,24 @@ TarnCefParamIterator newParamIterator(const char* exportName, TarnCefScene* scen
   if (!keeper || !pluginKept) return nullptr;
   return exportCall(exportName, TarnCefParamIterator{nullptr}, [&] {
     auto it = std::make_unique<TarnCefParamIteratorData>(*scene, *plugin, userData);
-    if (plugin->owner() != scene) return TarnCefParamIterator{nullptr};
+    const TarnCef::HoldUse use(it->holder);
+    if (!use || plugin->owner() != scene) return TarnCefParamIterator{nullptr};
     const auto& map = it->readMap();
     it->position = atEnd ? map.end() : map.begin();
     return TarnCef::enlisted(it.release(), TarnCef::HandleFamily::ParamIterator);
   });
 }
 
-// Notes the calling thread as the iterator's user first.
+// Inside the lock entered through the iterator, or with its level given back.
 bool atEnd(TarnCefParamIterator it) {
-  return !it->holder.use() || it->position == it->readMap().end();
+  return !it->holder.container() || it->position == it->readMap().end();
+}
+
+// Whether the iterator stands past its end: past the last entry, or given back (its level went
+// with its last user's end, or a forked child lost the lock), which leaves it nowhere else.
+bool pastItsEnd(TarnCefParamIterator it) {
+  const TarnCef::HoldUse use(it->holder);
+  return !use || atEnd(it);
 }
 
 }  // namespace
@@ -59,11 +68,15 @@ TarnCefParamIterator TarnCef_pluginEndUserData(TarnCefScene* scene,
 }
 
 void TarnCef_paramIteratorNext(TarnCefParamIterator it) noexcept {
-  if (TarnCef::liveHandle(it) && !atEnd(it)) ++it->position;
+  if (!TarnCef::liveHandle(it)) return;
+  const TarnCef::HoldUse use(it->holder);
+  if (use && !atEnd(it)) ++it->position;
 }
 
 TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it, TarnCefString out) noexcept {
-  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out) || atEnd(it)) return out;
+  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out)) return out;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use || atEnd(it)) return out;
   return exportCall(__func__, out, [&] {
     out->text = it->position->first;
     return out;
@@ -71,7 +84,9 @@ TarnCefString TarnCef_paramIteratorGetName(TarnCefParamIterator it, TarnCefStrin
 }
 
 TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefString out) noexcept {
-  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out) || atEnd(it)) return out;
+  if (!TarnCef::liveHandle(it) || !TarnCef::liveHandle(out)) return out;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use || atEnd(it)) return out;
   return exportCall(__func__, out, [&] {
     out->text = it->position->second;
     return out;
@@ -79,7 +94,9 @@ TarnCefString TarnCef_paramIteratorGetValue(TarnCefParamIterator it, TarnCefStri
 }
 
 void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) noexcept {
-  if (!TarnCef::liveHandle(it) || !value || atEnd(it)) return;
+  if (!TarnCef::liveHandle(it) || !value) return;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use || atEnd(it)) return;
   exportCall(__func__, [&] {
     // The empty erase turns the read position into a writable one of the same entry.
     TarnCef::TextMap& map = it->writeMap();
@@ -89,16 +106,30 @@ void TarnCef_paramIteratorSetValue(TarnCefParamIterator it, const char* value) n
 
 TarnCefBool TarnCef_paramIteratorIsEqual(TarnCefParamIterator a, TarnCefParamIterator b) noexcept {
   if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
-  a->holder.use();
-  b->holder.use();
-  return cBool(a->plugin == b->plugin && a->userData == b->userData && a->position == b->position);
+  if (a->holder.madeFor() == b->holder.madeFor()) {
+    // One lock, entered once more at once for the second.
+    const TarnCef::HoldUse useA(a->holder);
+    const TarnCef::HoldUse useB(b->holder);
+    if (useA && useB) {
+      return cBool(a->plugin == b->plugin && a->userData == b->userData &&
+                   a->position == b->position);
+    }
+  }
+  // An iterator that was given back stands past its end, the one place left to it: it equals every
+  // iterator past its end, so that a walk bounded by it ends. (Live iterators of two maps never
+  // stand at one position.) Each is looked at on its own, never inside two scenes' locks at once.
+  const bool givenBack = !a->holder.container() || !b->holder.container();
+  return cBool(givenBack && pastItsEnd(a) && pastItsEnd(b));
 }
 
 TarnCefParamIterator TarnCef_paramIteratorCopy(TarnCefParamIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
+  if (!TarnCef::liveHandle(it)) return nullptr;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return nullptr;
   return exportCall(__func__, TarnCefParamIterator{nullptr}, [&] {
-    // The copy's level stands on the original's: no wait, also on a thread it was handed to.
-    auto* copy = new TarnCefParamIteratorData(TarnCef::HandleLockHolder::BesideHeld{}, *it);
+    // Made inside the lock (entered through the original): its level is kept at once, also on a
+    // thread the original was handed to.
+    auto* copy = new TarnCefParamIteratorData(*use.container(), *it);
     return TarnCef::enlisted(copy, TarnCef::HandleFamily::ParamIterator);
   });
 }

@@ -9,6 +9,7 @@
 #include "scene/UniqueNames.h"
 #include "scene/exports/SceneKeeper.h"
 
+#include <thread>
 #include <unordered_map>
 
 using TarnCef::cBool;
@@ -28,11 +29,11 @@ void appendNames(const TarnCef::PluginContainer::PluginList& plugins, TarnCefStr
   for (auto& name : names) out->items.push_back(std::move(name));
 }
 
-// The levels of each scene's lock that this thread took with TarnCef_sceneLock and has not given
-// back yet, each scene kept alive while its lock is held (a host may delete a scene it has locked,
-// and unlock it afterwards). A thread that ends still holding some gives them back as it ends, with
-// a line on the debugger output: the lock would otherwise stay taken for good, and every other
-// thread that touches the scene would wait for ever.
+// The levels of each scene's lock that this thread keeps with TarnCef_sceneLock (between its calls,
+// CountedLock::keep) and has not given back yet, each scene kept alive while its lock is held (a
+// host may delete a scene it has locked, and unlock it afterwards). A thread that ends still
+// holding some gives them back as it ends, with a line on the debugger output: the lock would
+// otherwise stay taken for good, and every other thread that touches the scene would wait for ever.
 class HostLockLevels {
  public:
   struct Held {
@@ -47,8 +48,9 @@ class HostLockLevels {
     if (held_.empty()) return;
     TarnCef::debugOutput(
         "TarnCef_sceneLock: a thread ended holding scene locks; they are released");
+    const std::thread::id me = std::this_thread::get_id();
     for (auto& [pointer, entry] : held_) {
-      for (; entry.levels > 0; --entry.levels) entry.scene->unlock();
+      for (; entry.levels > 0; --entry.levels) entry.scene->criticalSection().giveBack(me);
     }
   }
 
@@ -107,7 +109,7 @@ void TarnCef_sceneLock(TarnCefScene* scene) noexcept {
     auto& levels = hostLockLevels();
     auto& held = levels[scene];  // made before the lock is taken: it may throw
     try {
-      scene->lock();
+      scene->criticalSection().keep();
     } catch (...) {
       // Not taken (a forked child lost the lock): no level is left to give back.
       if (held.levels == 0) levels.erase(scene);
@@ -131,7 +133,7 @@ void TarnCef_sceneUnlock(TarnCefScene* scene) noexcept {
   // The entry keeps the scene alive until its last level is given back.
   const TarnCef::SceneRef kept = held->second.scene;
   if (--held->second.levels == 0) levels.erase(held);
-  kept->unlock();
+  kept->criticalSection().giveBack(std::this_thread::get_id());
 }
 
 void TarnCef_sceneClear(TarnCefScene* scene) noexcept {

@@ -1,5 +1,6 @@
 // Scene iterators of the C interface: the plugins of a scene in name order, under the scene's lock
-// for the iterator's whole life.
+// for the iterator's whole life. Each call on an iterator enters the lock through it (HoldUse); the
+// helpers below run inside.
 #include "scene/exports/ExportCall.h"
 #include "scene/exports/HandleObjects.h"
 #include "scene/exports/SceneKeeper.h"
@@ -141,12 +142,23 @@ void refresh(TarnCefSceneIterator it) {
 
 TarnCefSceneIterator newSceneIterator(PluginContainer& container, bool atEnd) {
   std::unique_ptr<TarnCefSceneIteratorData> it(new TarnCefSceneIteratorData(container));
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return nullptr;
   standAt(it.get(), atEnd ? it->plugins().end() : it->plugins().begin());
   return TarnCef::enlisted(it.release(), TarnCef::HandleFamily::SceneIterator);
 }
 
 bool atEnd(TarnCefSceneIterator it) {
   return !it->holder.container() || (!it->onDetour && it->position == it->plugins().end());
+}
+
+// Whether the iterator stands past its end: past the last plugin, or given back (its level went
+// with its last user's end, or a forked child lost the lock), which leaves it nowhere else.
+bool pastItsEnd(TarnCefSceneIterator it) {
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return true;
+  refresh(it);
+  return !it->onRemoved && atEnd(it);
 }
 
 }  // namespace
@@ -168,7 +180,9 @@ TarnCefSceneIterator TarnCef_sceneEnd(TarnCefScene* scene) noexcept {
 }
 
 void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.use()) return;
+  if (!TarnCef::liveHandle(it)) return;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return;
   refresh(it);
   if (it->onRemoved || it->onDetour) {
     goOn(it);
@@ -178,7 +192,9 @@ void TarnCef_sceneIteratorNext(TarnCefSceneIterator it) noexcept {
 }
 
 TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
+  if (!TarnCef::liveHandle(it)) return nullptr;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return nullptr;
   refresh(it);
   if (it->onRemoved || atEnd(it)) return nullptr;
   return it->current.get();
@@ -186,20 +202,32 @@ TarnCefPlugin* TarnCef_sceneIteratorDeref(TarnCefSceneIterator it) noexcept {
 
 TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIterator b) noexcept {
   if (!TarnCef::liveHandle(a) || !TarnCef::liveHandle(b)) return 1;
-  a->holder.use();
-  b->holder.use();
-  refresh(a);
-  refresh(b);
-  return cBool(a->holder.container() == b->holder.container() && a->onRemoved == b->onRemoved &&
-               a->onDetour == b->onDetour &&
-               (a->onDetour ? a->current == b->current : a->position == b->position));
+  if (a->holder.madeFor() == b->holder.madeFor()) {
+    // One lock, entered once more at once for the second.
+    const TarnCef::HoldUse useA(a->holder);
+    const TarnCef::HoldUse useB(b->holder);
+    if (useA && useB) {
+      refresh(a);
+      refresh(b);
+      return cBool(a->onRemoved == b->onRemoved && a->onDetour == b->onDetour &&
+                   (a->onDetour ? a->current == b->current : a->position == b->position));
+    }
+  }
+  // An iterator that was given back stands past its end, the one place left to it: it equals every
+  // iterator past its end, so that a walk bounded by it ends. (Live iterators of two scenes never
+  // stand at one position.) Each is looked at on its own, never inside two scenes' locks at once.
+  const bool givenBack = !a->holder.container() || !b->holder.container();
+  return cBool(givenBack && pastItsEnd(a) && pastItsEnd(b));
 }
 
 TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept {
-  if (!TarnCef::liveHandle(it) || !it->holder.use()) return nullptr;
+  if (!TarnCef::liveHandle(it)) return nullptr;
+  const TarnCef::HoldUse use(it->holder);
+  if (!use) return nullptr;
   return exportCall(__func__, TarnCefSceneIterator{nullptr}, [&] {
-    // The copy's level stands on the original's: no wait, also on a thread it was handed to.
-    auto* copy = new TarnCefSceneIteratorData(TarnCef::HandleLockHolder::BesideHeld{}, it->holder);
+    // Made inside the lock (entered through the original): its level is kept at once, also on a
+    // thread the original was handed to.
+    std::unique_ptr<TarnCefSceneIteratorData> copy(new TarnCefSceneIteratorData(*use.container()));
     copy->position = it->position;
     copy->current = it->current;
     copy->currentName = it->currentName;
@@ -210,7 +238,7 @@ TarnCefSceneIterator TarnCef_sceneIteratorCopy(TarnCefSceneIterator it) noexcept
     copy->onDetour = it->onDetour;
     copy->removalsSeen = it->removalsSeen;
     copy->onRemoved = it->onRemoved;
-    return TarnCef::enlisted(copy, TarnCef::HandleFamily::SceneIterator);
+    return TarnCef::enlisted(copy.release(), TarnCef::HandleFamily::SceneIterator);
   });
 }
 

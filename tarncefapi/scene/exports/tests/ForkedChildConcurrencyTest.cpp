@@ -1,16 +1,25 @@
 // A host that forks while another of its threads holds a scene's lock (TarnCef_sceneLock and an
 // iterator): in the child that thread does not exist, so every call on that scene fails at once
 // and says why on the debugger output, instead of waiting for ever; the scenes that the forking
-// thread held (with an iterator of its own) and the free ones work in the child as before.
+// thread held (with an iterator of its own) and the free ones work in the child as before. And a
+// host that forks while its threads run every kind of export: no call in the child waits for a
+// mutex of the library held by a thread the child lacks.
 #include "DebugOutputCapture.h"
 #include "ExportTestHelpers.h"
 
+#include "plat/Env.h"
 #include "plat/testing/ForkedChild.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "scene/Scene.h"
 
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace TarnCef::testing {
 namespace {
@@ -95,6 +104,204 @@ TEST(ForkedChild, CallsOnASceneLockedByAThreadTheChildLacksFailAtOnce) {
     EXPECT_NE(TarnCef_sceneGetPlugin(scene, "/a"), nullptr);
     EXPECT_EQ(TarnCef_sceneGetPlugin(scene, "/b"), nullptr);
   }
+}
+
+// One call of every kind of export, with the scene (and its plugin "/m") given and with scenes and
+// handles of its own: the scene manager, plugins made, changed and deleted (a material's random id
+// colour among them), strings, lists and maps, both kinds of iterator, the host's lock, JSON and
+// XML loads (a file that needs the legacy converter), a saved material, a file test and lines on
+// the debugger output. `tag` makes its names its own. Calls on a scene whose lock a forked child
+// lost fail; none waits.
+void callEveryKindOfExport(TarnCefScene* scene, const std::string& folder, const std::string& tag) {
+  if (TarnCefScene* made = TarnCef_sceneNew(("fork." + tag).c_str(), 0)) {
+    TarnCef_sceneSetActive(made);
+    TarnCef_sceneGet(("fork." + tag).c_str());
+    TarnCef_sceneDelete(made);
+  }
+  TarnCef_sceneNewPlugin(scene, "/m", "MtlZEMKOR", 0);
+  TarnCefPlugin* brdf = TarnCef_sceneNewPlugin(scene, "/d", "BRDFDiffuse", 0);
+  TarnCef_pluginSetParam(scene, brdf, "roughness", "0.5");
+  float roughness = 0;
+  TarnCef_pluginGetTypedValueFloat(brdf, "roughness", &roughness, 0);
+  {
+    OwnedString text = newString("x");
+    OwnedList list = newList({"a", "b"});
+    OwnedMap map(TarnCef_stringMapNew());
+    TarnCef_sceneGetPluginFullJSON(scene, "/m", map.get());
+    TarnCef_pluginGetParam(brdf, "roughness", text.get());
+    TarnCef_stringListAddItem(list.get(), TarnCef_stringCStr(text.get()));
+  }
+  {
+    OwnedSceneIterator it(TarnCef_sceneBegin(scene));
+    OwnedSceneIterator end(TarnCef_sceneEnd(scene));
+    OwnedString name = newString();
+    for (int step = 0; it && !TarnCef_sceneIteratorIsEqual(it.get(), end.get()) && step < 8;
+         ++step, TarnCef_sceneIteratorNext(it.get()))
+      TarnCef_pluginGetName(TarnCef_sceneIteratorDeref(it.get()), name.get());
+    OwnedParamIterator param(TarnCef_pluginBeginParams(scene, brdf));
+    OwnedParamIterator copy(TarnCef_paramIteratorCopy(param.get()));
+    TarnCef_paramIteratorGetValue(copy.get(), name.get());
+  }
+  TarnCef_sceneLock(scene);
+  TarnCef_sceneUnlock(scene);
+  TarnCef_sceneUnlock(scene);  // not locked: a line on the debugger output
+  OwnedString error = newString();
+  TarnCef_sceneLoadJSON(scene, R"({"name": "/j", "class": "BRDFDiffuse"})", 0, error.get());
+  TarnCef_sceneLoadJSON(scene, "not json", 0, error.get());
+  TarnCef_sceneLoadXmlFromFile(scene, (folder + "/legacy.tnmat").c_str());
+  TarnCef_sceneSaveTNmat(scene, "/m", (folder + "/" + tag + ".tnmat").c_str());
+  TarnCef_utilsFileExists((folder + "/" + tag + ".tnmat").c_str());
+  TarnCef_sceneRenamePlugin(scene, "/j", "/k");
+  TarnCef_sceneDeletePlugin(scene, "/k");
+  TarnCef_sceneClear(scene);
+}
+
+// Threads that each repeat their call until the object goes, counting their rounds.
+class BusyThreads {
+ public:
+  explicit BusyThreads(std::vector<std::function<void()>> calls)
+      : calls_(std::move(calls)), rounds_(calls_.size()) {
+    for (size_t i = 0; i < calls_.size(); ++i) {
+      threads_.emplace_back([this, i] {
+        while (!stop_) {
+          calls_[i]();
+          ++rounds_[i];
+        }
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+  // Returns once the thread has ended a round since the call.
+  void awaitRound(size_t i) const {
+    const long before = rounds_[i].load();
+    while (rounds_[i].load() == before) std::this_thread::yield();
+  }
+
+ private:
+  const std::vector<std::function<void()>> calls_;
+  std::vector<std::atomic<long>> rounds_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Children forked one after another while threads run every kind of export: each child makes one
+// call of every kind, on a scene of its own and on the threads' scenes, and exits. Before each fork
+// every thread has gone on since the fork before.
+TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
+  plat::testing::ScopedTempFolder folder{"exports-fork"};
+  {
+    std::ofstream legacy(folder.file("legacy.tnmat"), std::ios::binary);
+    legacy << "not markup: the legacy converter's";
+  }
+  // The debugger output goes to a file, through its sink's lock.
+  ASSERT_TRUE(plat::setEnv("PLAT_DEBUG_OUTPUT", folder.file("debug.log")));
+
+  constexpr int kThreads = 4;
+  constexpr int kChildren = 12;
+  std::vector<TarnCefScene*> scenes;
+  for (int t = 0; t < kThreads; ++t) {
+    scenes.push_back(TarnCef_sceneNew(("ForkedChild.busy." + std::to_string(t)).c_str(), 0));
+    ASSERT_NE(scenes.back(), nullptr);
+  }
+  std::vector<std::function<void()>> calls;
+  for (int t = 0; t < kThreads; ++t) {
+    calls.push_back(
+        [&, t] { callEveryKindOfExport(scenes[t], folder.path(), "busy" + std::to_string(t)); });
+  }
+  auto busy = std::make_unique<BusyThreads>(std::move(calls));
+
+  std::vector<int> seen;
+  for (int child = 0; child < kChildren; ++child) {
+    for (int t = 0; t < kThreads; ++t) busy->awaitRound(t);
+    seen.push_back(plat::testing::runInForkedChild(
+        [&] {
+          const std::string tag = "child" + std::to_string(child);
+          TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
+          if (!own) return 1;
+          callEveryKindOfExport(own, folder.path(), tag);
+          for (TarnCefScene* busyScene : scenes) {
+            TarnCef_sceneGetPlugin(busyScene, "/m");
+            OwnedSceneIterator walk(TarnCef_sceneBegin(busyScene));
+            TarnCef_sceneIteratorDeref(walk.get());
+          }
+          return TarnCef_sceneDelete(own) ? 0 : 2;
+        },
+        60));
+  }
+  busy.reset();
+  for (TarnCefScene* scene : scenes) TarnCef_sceneDelete(scene);
+  plat::setEnv("PLAT_DEBUG_OUTPUT", "");
+  EXPECT_EQ(seen, std::vector<int>(kChildren, 0))
+      << "1, 2: the child's own scene failed; 142: the child waited until its alarm";
+}
+
+// The library's own locks one kind at a time: a thread makes one call over and over that holds a
+// lock of that kind for most of its run, on objects shared with the children, and each child
+// forked meanwhile makes the same call on the same objects. A lock of the kind that a fork did not
+// wait for would be held in many children by the thread they lack, and they would wait for it.
+TEST(ForkedChild, EachKindOfLockIsFreeInAChildForkedWhileAThreadTakesIt) {
+  plat::testing::ScopedTempFolder folder{"exports-fork-kinds"};
+  {
+    std::ofstream legacy(folder.file("legacy.tnmat"), std::ios::binary);
+    legacy << "not markup: the legacy converter's";
+  }
+  // The debugger output goes through its sink's lock to a file that keeps nothing: its lines come
+  // by the thousand.
+  ASSERT_TRUE(plat::setEnv("PLAT_DEBUG_OUTPUT", "/dev/null"));
+  TarnCefScene* scene = TarnCef_sceneNew("ForkedChild.kinds", 0);
+  ASSERT_NE(scene, nullptr);
+  TarnCefPlugin* plugin = TarnCef_sceneNewPlugin(scene, "/a", "BRDFDiffuse", 0);
+  ASSERT_NE(plugin, nullptr);
+  const OwnedString text = newString("shared");
+  const std::string legacy = folder.file("legacy.tnmat");
+
+  struct Kind {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Kind kinds[] = {
+      {"the handles' shards", [&] { TarnCef_stringCStr(text.get()); }},
+      {"the plugins' shards and the scene's lock",
+       [&] { TarnCef_pluginGetName(plugin, text.get()); }},
+      {"the scene manager", [] { TarnCef_sceneGet("ForkedChild.kinds"); }},
+      {"the scenes' addresses",
+       [] {
+         if (TarnCefScene* made = TarnCef_sceneNew("ForkedChild.kinds.made", 0))
+           TarnCef_sceneDelete(made);
+       }},
+      {"the iterators' holds", [&] { OwnedSceneIterator walk(TarnCef_sceneBegin(scene)); }},
+      {"the material converter", [&] { TarnCef_sceneLoadXmlFromFile(scene, legacy.c_str()); }},
+      {"the debugger output", [&] { TarnCef_sceneUnlock(scene); }},
+  };
+  constexpr size_t kKinds = sizeof(kinds) / sizeof(kinds[0]);
+
+  std::vector<std::function<void()>> calls;
+  for (const Kind& kind : kinds) calls.push_back(kind.call);
+  auto busy = std::make_unique<BusyThreads>(std::move(calls));
+  constexpr int kChildrenPerKind = 3;
+  std::vector<std::string> waited;
+  for (int child = 0; child < kChildrenPerKind; ++child) {
+    for (size_t k = 0; k < kKinds; ++k) {
+      busy->awaitRound(k);
+      const int seen = plat::testing::runInForkedChild(
+          [&] {
+            for (int i = 0; i < 3; ++i) kinds[k].call();
+            return 0;
+          },
+          60);
+      if (seen != 0) waited.push_back(kinds[k].name);
+    }
+  }
+  busy.reset();
+  TarnCef_sceneDelete(scene);
+  plat::setEnv("PLAT_DEBUG_OUTPUT", "");
+  EXPECT_EQ(waited, std::vector<std::string>{}) << "children that waited until their alarm";
 }
 
 }  // namespace
