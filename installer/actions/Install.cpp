@@ -149,7 +149,7 @@ int Wini::install(InstallerUI* ui) {
   backup.openWrite(backupTemp);
   // The names of the journal, the temporary log and backup file are on disk before the first
   // change they serve: a power cut must not leave a replaced file without them.
-  writtenPlaces_ = {logTemp, backupTemp};
+  copiedFiles_.clear();
   if (!syncFoldersOf({logTemp, backupTemp, runJournal().path()})) {
     logFailure("ERROR: Could not force the install temp log and backup to disk!");
     log.close();
@@ -219,10 +219,13 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  // Both files reach the disk whole before they take their places, and so does everything the
-  // copy step made (the folders the files go to above all): a power cut after a move must not
-  // leave the log or backup file in a folder whose own name was lost.
-  if (!plat::syncFileSystemsOf(writtenPlaces_)) {
+  // Both files reach the disk whole before they take their places (synced above), and so does
+  // everything the copy step made, the files it wrote and the names it changed (the folders the
+  // files go to above all): a power cut after a move must not leave the log or backup file in a
+  // folder whose own name was lost. Only the run's own files and folders are synced, all at once.
+  const bool copiedSynced = plat::syncFilesAndChangedFolders(copiedFiles_);
+  std::vector<std::string>().swap(copiedFiles_);
+  if (!copiedSynced) {
     logFailure("ERROR: Could not force the installation to disk");
     failed = true;
   }
@@ -230,8 +233,6 @@ int Wini::install(InstallerUI* ui) {
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
-  writtenPlaces_.push_back(logPath);
-  writtenPlaces_.push_back(backupPath);
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
   runLogAt.clear();
