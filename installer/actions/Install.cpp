@@ -124,12 +124,6 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
     return -1;
   }
-  // A temporary file's name is on disk before the journal names it: a journal that names a file
-  // which is not there is one whose files were taken away, never one that a power cut cut short.
-  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp})) {
-    TUtils::deleteFile(logTemp);
-    return -1;
-  }
   InstallLogWriter log(actionLogSink);
   if (log.open(logTemp) != 0) {
     logFailure("ERROR: Could not open the install temp log (%s)!", logTemp);
@@ -137,27 +131,28 @@ int Wini::install(InstallerUI* ui) {
     return -1;
   }
   char backupTemp[kPathBuffer] = {};
-  if (getTempFileName(backupTemp, sizeof backupTemp) != 0 || !plat::syncFolderOf(backupTemp) ||
-      !noteInJournal({RunJournal::kBackup, backupTemp})) {
+  if (getTempFileName(backupTemp, sizeof backupTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();
     TUtils::deleteFile(logTemp);
-    if (backupTemp[0]) TUtils::deleteFile(backupTemp);
     return -1;
   }
-  BackupFile backup;
-  backup.openWrite(backupTemp);
-  // The names of the journal, the temporary log and backup file are on disk before the first
-  // change they serve: a power cut must not leave a replaced file without them.
-  copiedFiles_.clear();
-  if (!syncFoldersOf({logTemp, backupTemp, runJournal().path()})) {
+  // A temporary file's name is on disk before the journal names it (one sync of the folder that
+  // holds both): a journal that names a file which is not there is one whose files were taken
+  // away, never one that a power cut cut short. So are the names of the journal (made on disk when
+  // it began), the temporary log and backup file before the first change they serve: a power cut
+  // must not leave a replaced file without them.
+  if (!syncFoldersOf({logTemp, backupTemp}) || !noteInJournal({RunJournal::kLog, logTemp}) ||
+      !noteInJournal({RunJournal::kBackup, backupTemp})) {
     logFailure("ERROR: Could not force the install temp log and backup to disk!");
     log.close();
-    backup.close();
     TUtils::deleteFile(logTemp);
     TUtils::deleteFile(backupTemp);
     return -1;
   }
+  BackupFile backup;
+  backup.openWrite(backupTemp);
+  copiedFiles_.clear();
 
   bool failed = false;
   char scriptCopy[kPathBuffer] = {};
@@ -172,10 +167,24 @@ int Wini::install(InstallerUI* ui) {
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
-  if (!headerWritten || !log.sync()) {
+  // The header reaches the disk with the first records, before the first change.
+  if (!headerWritten) {
     logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
+
+  // The folders an earlier installation made that hold the files it left for this one are this
+  // installation's: recorded before its files (with the first batch's records).
+  for (const CreatedDirRecord& dir : inheritedDirs_) {
+    if (!log.recordHeld([&](PConsole& sink) {
+          return writeDirRecord(sink, dir.levels, dir.folder.c_str());
+        })) {
+      logFailure("ERROR: Could not record the folder %s: %s", dir.folder.c_str(),
+                 log.error().c_str());
+      failed = true;
+    }
+  }
+  inheritedDirs_.clear();
 
   if (ui) ui->beginStatusLine();
   copyStepFolder_.clear();
@@ -206,8 +215,17 @@ int Wini::install(InstallerUI* ui) {
   updateCleanupLog();
 
   // The backup file is whole on disk before the log's end record says the log is: a whole log
-  // always comes with a whole backup file.
-  const bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  // always comes with a whole backup file. Everything the copy step made reaches the disk with it
+  // (one wait for all): the files it wrote and the names it changed (the folders the files go to
+  // above all), the run's own only: a power cut after a move must not leave the log or backup
+  // file in a folder whose own name was lost.
+  const bool backupClosed = backup.close() == 0;
+  std::vector<std::string> toSync = std::move(copiedFiles_);
+  std::vector<std::string>().swap(copiedFiles_);
+  toSync.push_back(backupTemp);
+  const bool copiedSynced = plat::syncFilesAndChangedFolders(toSync);
+  std::vector<std::string>().swap(toSync);
+  const bool backupWhole = backupClosed && copiedSynced;
   if (!backupWhole) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;
@@ -219,12 +237,6 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  // Both files reach the disk whole before they take their places (synced above), and so does
-  // everything the copy step made, the files it wrote and the names it changed (the folders the
-  // files go to above all): a power cut after a move must not leave the log or backup file in a
-  // folder whose own name was lost. Only the run's own files and folders are synced, all at once.
-  const bool copiedSynced = plat::syncFilesAndChangedFolders(copiedFiles_);
-  std::vector<std::string>().swap(copiedFiles_);
   if (!copiedSynced) {
     logFailure("ERROR: Could not force the installation to disk");
     failed = true;

@@ -169,7 +169,8 @@ bool InstallLogWriter::sync() {
 bool InstallLogWriter::finish() {
   // The end record carries the digest of the lines written before it, read back from the file.
   std::string digest;
-  if (open_ && !broken_ && writeOut(std::string()) && sink_.flush() == 0) {
+  // The sink writes through to the file (it keeps no buffer): the file holds every line here.
+  if (open_ && !broken_ && writeOut(std::string())) {
     plat::FileHandle written(TUtils::fopenUtf8(path_.c_str(), "rb"));
     digest = actionLogDigestOfFile(written.get());
   }
@@ -184,7 +185,8 @@ bool InstallLogWriter::close() {
   if (!open_) return !broken_;
   if (!broken_) writeOut(std::string());
   open_ = false;
-  sink_.flush();
+  // A log synced since its last write is on disk as it is.
+  if (unsynced_) sink_.flush();
   const bool clean = !sink_.hasWriteError();
   sink_.close();
   if (!clean) broken_ = true;

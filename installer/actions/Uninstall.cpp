@@ -236,6 +236,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
   }
   KeptFiles kept;
+  bool keptIdentical = false;
+  inheritedDirs_.clear();
   lastFiles_.clear();
   lastDirs_.clear();
   replayed_ = false;
@@ -251,31 +253,50 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   int total = 0;
   int done = 0;
   // The folder of the files being deleted, held open: the files of one folder (the log names them
-  // together) are deleted through it, its created levels opened without following a link.
+  // together) are deleted through it, its created levels opened without following a link. A file
+  // that is not in its held folder, or whose folder is not there, is missing: one look-up tells.
+  enum class HeldDelete { kDeleted, kMissing, kOther };
   plat::HeldFolder held;
   std::string heldRefused;  // a folder that could not be held: its files take the way below
+  std::string heldMissing;  // a folder that is not there: its files are missing
+  auto notThere = [] {
+    const unsigned error = plat::lastError();
+    return error == plat::ERROR_FILE_NOT_FOUND || error == plat::ERROR_PATH_NOT_FOUND;
+  };
   auto deleteInHeldFolder = [&](const std::string& file) {
     const size_t sep = file.find_last_of("\\/");
-    if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) return false;
+    if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) {
+      return HeldDelete::kOther;
+    }
     const std::string folder = file.substr(0, sep);
+    if (folder == heldMissing) return HeldDelete::kMissing;
     if (!held.isOpen() || held.path() != folder) {
-      if (folder == heldRefused) return false;
+      if (folder == heldRefused) return HeldDelete::kOther;
       if (!held.open(folder, created.levelsToHold(folder))) {
+        // A level that is a link is refused as such, never taken for a missing folder.
+        if (notThere()) {
+          heldMissing = folder;
+          return HeldDelete::kMissing;
+        }
         heldRefused = folder;
-        return false;
+        return HeldDelete::kOther;
       }
     }
-    return held.removeFile(std::string_view(file).substr(sep + 1));
+    if (held.removeFile(std::string_view(file).substr(sep + 1))) return HeldDelete::kDeleted;
+    return notThere() ? HeldDelete::kMissing : HeldDelete::kOther;
   };
   // Deletes a file the log names, with its line for the front end. What cannot be deleted through
-  // its held folder (a link on the way, a file that is not there, a read-only or busy file) takes
-  // the way by its path, which tells why.
+  // its held folder (a link on the way, a read-only or busy file) takes the way by its path, which
+  // tells why.
   auto deleteLoggedFile = [&](const std::string& file, bool flush) {
     if (ui) ui->pumpEventsNow();
     std::string text;
     std::string link;
-    if (deleteInHeldFolder(file)) {
+    const HeldDelete inHeld = deleteInHeldFolder(file);
+    if (inHeld == HeldDelete::kDeleted) {
       text = "Delete " + file;
+    } else if (inHeld == HeldDelete::kMissing) {
+      text = "Missing " + file;
     } else if (!(link = created.linkOnTheWay(file)).empty()) {
       // The file's folder is gone; what the link points to is not the installation's.
       text = "Missing " + file + " (" + link + " is a link)";
@@ -357,6 +378,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           }
           if (!madeSinceRunBegan(record.path)) {
             leaveOlder(record.path);
+            break;
+          }
+          // A file the installation that follows writes again unchanged stays (with its folders).
+          if (keepIdentical_ && keepIdentical_(record.path)) {
+            kept.add(record.path);
+            keptIdentical = true;
+            if (ui) ui->addLogLine(("Keep " + record.path).c_str(), false);
             break;
           }
           deleteLoggedFile(record.path, done % kFlushEvery == kFlushEvery - 1);
@@ -603,7 +631,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (keepForLast) {
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
-  } else if (!atEnd.empty() && !failed) {
+  } else if (keptIdentical) {
+    // The folders that hold the files kept for the installation that follows are its own now.
+    inheritedDirs_ = keptDirs;
+  }
+  if (!keepForLast && !atEnd.empty() && !failed) {
     // Noted first: a run stopped after the log is gone finishes the deletions from the journal.
     for (const std::string& file : atEnd) noteInJournal({RunJournal::kRemove, file});
     for (const CreatedDirRecord& dir : keptDirs) {

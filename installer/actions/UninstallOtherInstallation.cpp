@@ -146,7 +146,12 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     }
 
     uninstalledLogs_.insert(pathKey(log));
+    // Before a copy step, the files it would write again unchanged stay where they are.
+    if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
     const int result = other.uninstall(ui, nullptr);
+    inheritedDirs_.insert(inheritedDirs_.end(), other.inheritedDirs_.begin(),
+                          other.inheritedDirs_.end());
+    other.inheritedDirs_.clear();
     other.closeActionLog();
     TUtils::deleteFile(copy);
     return result;

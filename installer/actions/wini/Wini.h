@@ -408,4 +408,18 @@ class Wini : public Installer {
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;
+  // An earlier installation removed before the copy step keeps the files this installation would
+  // write again unchanged (IdenticalFiles.cpp): the replay of its log asks keepIdentical_ (set on
+  // the engine that replays it) before it deletes a file its log says it created, and leaves the
+  // files it answers true for, with the created folders that hold them. Those folders are then
+  // this installation's: the replay hands their levels over (inheritedDirs_), and the copy step
+  // records them as created by it (a DIR record each, before its files), so that its
+  // uninstallation removes them. Its revert removes them too, and the earlier installation's saved
+  // files and folders list bring back all it had.
+  std::function<bool(const std::string&)> keepIdentical_;
+  std::vector<CreatedDirRecord> inheritedDirs_;
+  // The answer for this installation: true when its file records write that path with the bytes
+  // the file holds now (neither expanded nor marked BackupExisting, not the uninstall copy of the
+  // script; the same size, then the same MD5 as its payload entry).
+  std::function<bool(const std::string&)> identicalFileCheck();
 };
