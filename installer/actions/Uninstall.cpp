@@ -631,8 +631,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (keepForLast) {
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
-  } else if (keptIdentical) {
-    // The folders that hold the files kept for the installation that follows are its own now.
+  } else if (keptIdentical && !failed) {
+    // The folders that hold the files kept for the installation that follows are its own now (a
+    // removal that failed leaves them where they are, as it leaves what it could not remove).
     inheritedDirs_ = keptDirs;
   }
   if (!keepForLast && !atEnd.empty() && !failed) {
