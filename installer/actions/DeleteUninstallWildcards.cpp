@@ -6,6 +6,10 @@
 // Only files inside the folders the installation created are deleted (and only those folders are
 // removed when emptied): a folder the user chose to install into may hold files of their own that
 // were there before. Nothing is deleted through a link that now stands where a created folder was.
+//
+// Each file deleted is named ("Delete " and its path), and each emptied folder removed ("Remove "
+// and its path), as the replay names its own deletions; a pattern that matched nothing, or only
+// files the replay keeps for its end, says nothing.
 #include <string>
 
 #include "actions/CreatedFolders.h"
@@ -50,11 +54,15 @@ void Wini::deleteUninstallWildcards(InstallerUI* ui,
       continue;
     }
     const bool deleteDirs = evaluateCondition(script.getAttribute(child, "DeleteDirs")) != 0;
-    deleteFilesRecursive(folder, pattern, deleteDirs, [&](const std::string& path) {
-      const bool inside = created.holds(path) || created.isCreated(path);
-      return keep(path) || !inside || !created.linkOnTheWay(path).empty();
-    });
-    if (ui) ui->addLogLine(("Delete: " + std::string(folder) + "/" + pattern).c_str(), flush);
+    deleteFilesRecursive(
+        folder, pattern, deleteDirs,
+        [&](const std::string& path) {
+          const bool inside = created.holds(path) || created.isCreated(path);
+          return keep(path) || !inside || !created.linkOnTheWay(path).empty();
+        },
+        [&](const std::string& path, bool isFolder) {
+          if (ui) ui->addLogLine(((isFolder ? "Remove " : "Delete ") + path).c_str(), flush);
+        });
   }
   if (ui) ui->addLogLine(nullptr, true);
 }

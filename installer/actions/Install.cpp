@@ -116,6 +116,17 @@ bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
   return false;
 }
 
+bool Wini::writeAdoptedFolders(InstallLogWriter& log) {
+  if (adoptedFolders_.empty()) return true;
+  return log.record([&](PConsole& sink) {
+    for (const CreatedDirRecord& dir : adoptedFolders_) {
+      TUtils::ErrorChain refused = writeDirRecord(sink, dir.levels, dir.folder.c_str());
+      if (!refused.isEmpty()) return refused;
+    }
+    return TUtils::ErrorChain();
+  });
+}
+
 int Wini::install(InstallerUI* ui) {
   if (!legacyAppsDone) uninstallLegacyApps(ui);
 
@@ -167,24 +178,12 @@ int Wini::install(InstallerUI* ui) {
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
-  // The header reaches the disk with the first records, before the first change.
-  if (!headerWritten) {
+  // The folders the earlier installation's removal left come first: they are removed last. The
+  // header and they reach the disk with the first records, before the first change.
+  if (!headerWritten || !writeAdoptedFolders(log)) {
     logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
-
-  // The folders an earlier installation made that hold the files it left for this one are this
-  // installation's: recorded before its files (with the first batch's records).
-  for (const CreatedDirRecord& dir : inheritedDirs_) {
-    if (!log.recordHeld([&](PConsole& sink) {
-          return writeDirRecord(sink, dir.levels, dir.folder.c_str());
-        })) {
-      logFailure("ERROR: Could not record the folder %s: %s", dir.folder.c_str(),
-                 log.error().c_str());
-      failed = true;
-    }
-  }
-  inheritedDirs_.clear();
 
   if (ui) ui->beginStatusLine();
   copyStepFolder_.clear();
@@ -204,6 +203,7 @@ int Wini::install(InstallerUI* ui) {
   };
   int errorMask = 0;
   installLog = &log;
+  installBackup = &backup;
   for (const Stage& stage : kStages) {
     if (ui) ui->setStatusText(stage.status);
     if ((this->*stage.run)(ui) != 0) errorMask |= stage.bit;
@@ -211,6 +211,7 @@ int Wini::install(InstallerUI* ui) {
     if (!log.sync()) errorMask |= stage.bit;
   }
   installLog = nullptr;
+  installBackup = nullptr;
 
   updateCleanupLog();
 
@@ -297,9 +298,11 @@ int Wini::install(InstallerUI* ui) {
     ui->setOverallProgress(100);
     ui->endStatusLine();
     ui->addLogLine(nullptr, true);
+    // The step's own line: the installation's outcome is told once, at the end of the run (the
+    // registration that follows may still fail and revert it).
     ui->setStatusText(cancelledLine ? cancelledLine
                       : failed      ? "There were errors during the installation."
-                                    : "The installation was successful.");
+                                    : "The files were installed.");
   }
 
   if (failed && (!ui || !ui->ignoreErrors())) {

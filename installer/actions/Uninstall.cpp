@@ -76,6 +76,7 @@
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -236,8 +237,6 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
   }
   KeptFiles kept;
-  bool keptIdentical = false;
-  inheritedDirs_.clear();
   lastFiles_.clear();
   lastDirs_.clear();
   replayed_ = false;
@@ -302,14 +301,21 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       text = "Missing " + file + " (" + link + " is a link)";
     } else if (TUtils::deleteFile(file.c_str()) == 0) {
       text = "Delete " + file;
-    } else if (!plat::exists(file)) {
-      text = "Missing " + file;
-    } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
-      text = "Delete " + file;
     } else {
-      text = "FAILED to delete " + file;
-      if (reportList) reportList->addLine(text.c_str());
-      failed = true;
+      const std::string why = lastSystemErrorText();
+      if (!plat::exists(file)) {
+        text = "Missing " + file;
+      } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
+        text = "Delete " + file;
+      } else {
+        text = "FAILED to delete " + file;
+        if (reportList) reportList->addLine(text.c_str());
+        // The product's own uninstallation tells why, with the system's reason.
+        if (ownUninstallation) {
+          logFailure("ERROR: Could not delete the file %s: %s", file.c_str(), why.c_str());
+        }
+        failed = true;
+      }
     }
     if (ui) ui->addLogLine(text.c_str(), flush);
   };
@@ -383,7 +389,6 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           // A file the installation that follows writes again unchanged stays (with its folders).
           if (keepIdentical_ && keepIdentical_(record.path)) {
             kept.add(record.path);
-            keptIdentical = true;
             if (ui) ui->addLogLine(("Keep " + record.path).c_str(), false);
             break;
           }
@@ -631,12 +636,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (keepForLast) {
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
-  } else if (keptIdentical && !failed) {
-    // The folders that hold the files kept for the installation that follows are its own now (a
-    // removal that failed leaves them where they are, as it leaves what it could not remove).
-    inheritedDirs_ = keptDirs;
-  }
-  if (!keepForLast && !atEnd.empty() && !failed) {
+  } else if (!atEnd.empty() && !failed) {
     // Noted first: a run stopped after the log is gone finishes the deletions from the journal.
     for (const std::string& file : atEnd) noteInJournal({RunJournal::kRemove, file});
     for (const CreatedDirRecord& dir : keptDirs) {
@@ -658,8 +658,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       ui->setStatusText(failed ? "There were errors while reverting the installation."
                                : "The installation was reverted.");
     } else {
+      // The replay's own line: the uninstallation's outcome is told once, at the end of the run
+      // (its unregistration follows).
       ui->setStatusText(failed ? "There were errors during the uninstall."
-                               : "The uninstall was successful.");
+                               : "The recorded changes were undone.");
     }
   }
   if (failed) setControlVariable(kRoleUninstallError, "1");

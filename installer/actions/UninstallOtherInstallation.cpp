@@ -18,6 +18,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
 #include "plat/DiskSync.h"
+#include "plat/FileOps.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
@@ -65,6 +66,28 @@ bool Wini::setAsideLogAndBackup(const char* log, const char* logCopy) {
     }
   }
   return all;
+}
+
+void Wini::adoptLeftFolders(const char* logPath) {
+  plat::FileHandle file(TUtils::fopenUtf8(logPath, "rb"));
+  if (!file) return;
+  std::string line;
+  while (readActionLogLine(file.get(), &line)) {
+    const ActionLogRecord record = parseActionLogRecord(line);
+    if (record.kind != kRecordDir) continue;
+    // The levels that are still there (deepest first): the deepest may be gone, the ones above a
+    // folder that is there are there too.
+    const std::vector<std::string> levels =
+        createdDirLevels(CreatedDirRecord{record.path, record.levels});
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (plat::isLink(levels[i]) || !plat::isDirectory(levels[i])) continue;
+      const CreatedDirRecord left{levels[i] + "\\", static_cast<int32_t>(levels.size() - i)};
+      logDebug("The earlier installation left the folder %s (%d levels)", left.folder.c_str(),
+               left.levels);
+      adoptedFolders_.push_back(left);
+      break;
+    }
+  }
 }
 
 int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* name,
@@ -149,9 +172,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     // Before a copy step, the files it would write again unchanged stay where they are.
     if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
     const int result = other.uninstall(ui, nullptr);
-    inheritedDirs_.insert(inheritedDirs_.end(), other.inheritedDirs_.begin(),
-                          other.inheritedDirs_.end());
-    other.inheritedDirs_.clear();
+    // What is left of the product's own earlier installation is the new one's to remove.
+    if (withBackup) adoptLeftFolders(copy);
     other.closeActionLog();
     TUtils::deleteFile(copy);
     return result;

@@ -175,13 +175,19 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     workingStep([&]() { return revertUninstallation(ui); });
   } else if (name == "RegisterApplication") {
     pageShown = true;
+    registrationFault.clear();
     const bool threw =
         guarded([&]() { errorFlag = uninstalling || !registerUninstallEntry() ? 1 : 0; });
     // The registration is the installation's commit. One that could not be written has failed the
     // installation: the product is in place but cannot be removed, so it is reverted now (whatever
     // the script's order of dialogs) and the run does not end as a success.
     if (!uninstalling && (threw || errorFlag)) {
-      if (!threw) logFailure("ERROR: The product could not be registered for its uninstallation");
+      if (!threw && registrationFault.empty()) {
+        logFailure("ERROR: The product could not be registered for its uninstallation");
+      } else if (!threw) {
+        logFailure("ERROR: The product could not be registered for its uninstallation: %s",
+                   registrationFault.c_str());
+      }
       markStepFailed(ui, false);
       revertFailedRegistration(ui);
     } else if (!uninstalling) {
@@ -206,7 +212,8 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         }
       });
       // The log, the backup file and their folders go last, once the product is unregistered.
-      guarded([&]() { finishUninstallation(ui); });
+      // A file that cannot be deleted yet is tried again, and told, at the end of the run.
+      guarded([&]() { finishUninstallation(ui, false); });
     }
   } else if (name == "CleanupDetails") {
     guarded([&]() { showCleanupLog(ui); });
@@ -235,9 +242,12 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
   } else if (name == "Finish" || name == "BadFinish") {
     showPage();
     if (reportList && reportList->count() > 0) {
-      const std::string header = cutText(
-          formatString("%s errors summary:", uninstalling ? "Uninstallation" : "Installation"),
-          kSummaryHeaderBuffer - 1);
+      // What a run that did not fail still reports (the leftovers of an earlier version's removal
+      // under an installation that committed) are warnings.
+      const std::string header =
+          cutText(formatString("%s %s summary:", uninstalling ? "Uninstallation" : "Installation",
+                               runFailed() ? "errors" : "warnings"),
+                  kSummaryHeaderBuffer - 1);
       reportList->showInUi(ui, header.c_str());
     }
   }

@@ -45,6 +45,7 @@ int InstallExchangeInfo::isFinished() { return 0; }
 int InstallExchangeInfo::hasErrors() { return 0; }
 std::string InstallExchangeInfo::getFailureSummary() { return std::string(); }
 std::string InstallExchangeInfo::getCancelledLine() { return std::string(); }
+std::string InstallExchangeInfo::getFailureReport() { return std::string(); }
 void InstallExchangeInfo::failRun(const char*) {}
 int InstallExchangeInfo::setInstallerDir(const char*) { return 1; }
 int InstallExchangeInfo::getInstallerDir(char*, int) { return 1; }

@@ -78,6 +78,13 @@ class InstallExchangeInfo {
   // When the run was cancelled (by the user or the session's end): the line that ends it, saying
   // what became of its changes; else empty.
   virtual std::string getCancelledLine();
+  // When the run has failed (and was not cancelled): what a window tells at its end, one sentence a
+  // line in three paragraphs (an empty line between them): that the installation or uninstallation
+  // of the product failed; why (each reason, with the system's own words where the system refused;
+  // without reasons, the first lines of the report list; the paragraph is left out when there is
+  // neither); what became of the product and what to do next, and where the debug log is. Else
+  // empty.
+  virtual std::string getFailureReport();
   virtual int setInstallerDir(const char* path);
   virtual int getInstallerDir(char* dest, int size);
   // 2 without a run-time condition, else 1 when it holds and 0 when not.

@@ -126,6 +126,7 @@ class Installer : public InstallExchangeInfo {
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
   std::string getFailureSummary() override;
   std::string getCancelledLine() override;
+  std::string getFailureReport() override;
   int setInstallerDir(const char* path) override;
   int getInstallerDir(char* dest, int size) override;
   int setRunState(int state) override;
@@ -289,7 +290,7 @@ class Installer : public InstallExchangeInfo {
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still
   // registered or when the replay failed. True when nothing is left to delete.
-  virtual bool finishUninstallation(InstallerUI* ui);
+  virtual bool finishUninstallation(InstallerUI* ui, bool last);
   // The journal of this run (a temporary engine uses the one of the engine it works for).
   RunJournal& runJournal() { return borrowedJournal ? *borrowedJournal : ownJournal; }
   // The work of the run is made for good (an installation registered, or ended without a
@@ -416,6 +417,9 @@ class Installer : public InstallExchangeInfo {
   // Writes the line to the debug log, as logDebug does, and keeps it as a reason of the run's
   // failure: the run has failed.
   void logFailure(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
+  // An installation from saved answers that ended on a page for the runs that install nothing,
+  // led there by a variable the answers lack, has failed (SavedAnswersEnd.cpp).
+  void checkSavedAnswersEnd();
   // Dialogs without kDialogBadFinish: the first, the last, and the last sub-dialog of the last one
   // (when it has sub-dialogs); -1 when there is none.
   int firstRegularDialog() const;
@@ -595,6 +599,11 @@ class Installer : public InstallExchangeInfo {
   int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
   int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
   int registered = 0;             // the installation's registration was written (its commit)
+  // The names of the variables the saved answers (-configFile) hold.
+  std::vector<std::string> savedAnswers;
+  // Why registerUninstallEntry did not write the registration, in the system's words where the
+  // system refused (empty: not known).
+  std::string registrationFault;
   // Why the removal of the earlier installations failed (empty: it did not); a failure of the run
   // unless the installation registered after it.
   std::vector<std::string> earlierRemovalFailures;

@@ -352,6 +352,7 @@ void Installer::recalculateAfterSavedAnswers(PXML& config) {
   if (list >= 0) config.getChildren(list, children);
   for (int i = 0; i < children.count(); ++i) {
     const char* name = config.getAttribute(children.at(i), "Name");
+    if (name) savedAnswers.emplace_back(name);
     const int index = name ? findVariable(name) : -1;
     if (index >= 0 && variables.at(index).recalculate) saved.push_back(index);
   }

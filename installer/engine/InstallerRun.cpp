@@ -11,6 +11,7 @@
 #include "engine/GenericError.h"
 #include "engine/Installer.h"
 #include "engine/LivingRuns.h"
+#include "engine/PageWayOn.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
@@ -143,6 +144,16 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     }
     return startUpFailed("ERROR: Getting dialogs info");
   }
+  if (guiFlag) {
+    // The window moves on only by a button or by the page itself: a page with neither gets a
+    // button of the window's own, and the script's author learns it here.
+    for (const std::string& page : giveEveryPageAWayOn(dialogs)) {
+      progress(log, formatString("WARNING: The page \"%s\" has no button that moves on and does "
+                                 "not move on by itself (AutoNext): the window gives it one",
+                                 page.c_str())
+                        .c_str());
+    }
+  }
   progress(log, "Getting control variables names");
   if (readControlVariables() == 1) {
     progress(log, "WARNING: There are no control variable names provided in the installation xml!");
@@ -264,8 +275,16 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
   progress(log, "Ending installation UI");
   // A front end whose run failed has failed the run, whatever its pages showed.
   if (result != 0) markRunFailed();
+  checkSavedAnswersEnd();
   // A cancelled installation is reverted before the front end ends, whose last line tells it.
   revertCancelledInstallation();
+  // The uninstallation's last deletions that could not be made at its unregistration are tried
+  // once more, and what is still left is told, before the last line.
+  if (ownUninstallation && !finishUninstallation(ui, true)) {
+    logFailure(
+        "ERROR: The uninstallation could not remove all of its last files; the next run of the "
+        "installer removes them");
+  }
   ui->end();
   endRun(nullptr);
   if (result != 0) progress(log, "ERROR: There were errors during the installation");

@@ -23,7 +23,7 @@ int Installer::recoverStoppedRuns(const char*, const char*, InstallerUI*, bool* 
   return 0;
 }
 
-bool Installer::finishUninstallation(InstallerUI*) { return true; }
+bool Installer::finishUninstallation(InstallerUI*, bool) { return true; }
 
 int Installer::PrepareUninstall(InstallerUI* ui, const char* backupPath) {
   if (!prepareUninstallDone) {

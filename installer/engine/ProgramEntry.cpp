@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ActivePointers.h"
+#include "engine/BoxText.h"
 #include "engine/CanWriteProgramFiles.h"
 #include "engine/CancelRequest.h"
 #include "engine/CollectArguments.h"
@@ -17,15 +18,18 @@
 #include "engine/OpenDebugLog.h"
 #include "engine/LivingRuns.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/SystemErrorText.h"
 #include "engine/RunJournal.h"
 #include "engine/TestHoldPoint.h"
 #include "engine/TextCut.h"
 #include "engine/UninstallerEvents.h"
 #include "plat/Errors.h"
 #include "plat/Events.h"
+#include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Process.h"
+#include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
 #include "tutils/InstallerChecksum.h"
 #include "tutils/PFileConsole.h"
@@ -39,10 +43,11 @@ namespace {
 
 const char kCaption[] = "Quill Software installer";
 
-// Tells the user: a message box for the graphical front end, a line on standard output otherwise.
+// Tells the user: a message box for the graphical front end (without the "ERROR: " of a log
+// line), a line on standard output otherwise.
 void tellUser(EntryServices& services, bool graphical, const char* text, unsigned style) {
   if (graphical) {
-    services.messageBox(text, kCaption, style);
+    services.messageBox(boxText(text).c_str(), kCaption, style);
   } else {
     TUtils::printfLaidOut("%s\n", text);
     std::fflush(stdout);
@@ -62,10 +67,38 @@ void tellFailure(Installer& engine, EntryServices& services, bool graphical) {
   if (!summary.empty()) tellUser(services, graphical, summary.c_str(), kMessageIconError);
 }
 
-// Why a road that took over the stopped runs of its product (recoverStoppedRuns) cannot go on.
-std::string recoveryFailure(int recovered, const std::string& product) {
+// Why a road that took over the stopped runs of its product (recoverStoppedRuns) cannot go on. A
+// road given only a file to uninstall (an action log, a journal) names the file.
+std::string recoveryFailure(int recovered, const std::string& product, const std::string& file) {
+  if (recovered == Installer::kAnotherRunLiving && product.empty()) {
+    return "ERROR: Another run of the installer is in progress; try again once it has ended (" +
+           file + ")";
+  }
   if (recovered == Installer::kAnotherRunLiving) return anotherRunReason(product);
+  if (product.empty()) {
+    return "ERROR: A stopped run of the installer could not be finished (" + file + ")";
+  }
   return "ERROR: A stopped run of " + product + " could not be finished";
+}
+
+// An uninstallation of a product that is not registered any more and whose action log is gone
+// (the product was removed, by an earlier run of the same command for one): nothing is left to
+// uninstall. Told in one line, and no failure: the machine is as the user asks. Empty when there
+// is something to uninstall, or no product is named.
+std::string nothingToUninstall(Installer& engine, const std::string& product,
+                               const std::string& log) {
+  if (product.empty() || plat::exists(log) || engine.isAppInstalled(product.c_str(), 0)) {
+    return std::string();
+  }
+  return product + " is not installed: there is nothing to uninstall";
+}
+
+// Why an action log cannot be opened, with the system's reason when it has one.
+std::string actionLogFailure(const std::string& log) {
+  plat::FileHandle file(TUtils::fopenUtf8(log.c_str(), "rb"));
+  const std::string reason = file ? std::string() : lastSystemErrorText();
+  return "ERROR: Could not open the action log (" + log + ")" +
+         (reason.empty() ? std::string() : ": " + reason);
 }
 
 // The result of a run that an error nobody caught ended; its road exits with -1.
@@ -158,8 +191,16 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
                                           teller.get(), &logRolledBack);
     endUnrun(teller.get(), wx);
   }
-  if (recovered != 0) return fail(recoveryFailure(recovered, switches.uninstallApp));
+  if (recovered != 0) {
+    return fail(recoveryFailure(recovered, switches.uninstallApp, switches.uninstall));
+  }
   if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
+  const std::string nothing = nothingToUninstall(engine, switches.uninstallApp, switches.uninstall);
+  if (!nothing.empty()) {
+    log.logLine("%s", nothing.c_str());
+    tellUser(services, switches.gui != 0, nothing.c_str(), kMessageIconWarning);
+    return 0;
+  }
   // Only the log the product's registration vouches for is replayed: nothing is touched otherwise,
   // and the product stays registered.
   const std::string logFault =
@@ -216,10 +257,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     }
   } removeCopies{folder, logCopy, programCopy, signalEnd, debugLevel > 0, journal, journalPath};
 
-  if (!plat::exists(switches.uninstall)) {
-    return fail(
-        formatString("ERROR: Could not open the action log (%s)", switches.uninstall.c_str()));
-  }
+  if (!plat::exists(switches.uninstall)) return fail(actionLogFailure(switches.uninstall));
   if (!engine.copyFile(switches.uninstall.c_str(), logCopy.c_str())) {
     return fail(
         formatString("ERROR: Unable to copy uninstaller log to %s. Exiting!", logCopy.c_str()));
@@ -282,13 +320,22 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   const int recovered = engine.recoverStoppedRuns(
       switches.uninstallApp.c_str(), switches.uninstallFile.c_str(), ui.get(), &logRolledBack);
   if (recovered != 0) {
-    engine.logFailure("%s", recoveryFailure(recovered, switches.uninstallApp).c_str());
+    engine.logFailure(
+        "%s", recoveryFailure(recovered, switches.uninstallApp, switches.uninstallFile).c_str());
     endUnrun(ui.get(), wx);
     tellFailure(engine, services, switches.gui != 0);
     return -1;
   }
   if (logRolledBack && !plat::exists(switches.uninstallFile)) {
     endUnrun(ui.get(), wx);
+    return 0;
+  }
+  const std::string nothing =
+      nothingToUninstall(engine, switches.uninstallApp, switches.uninstallFile);
+  if (!nothing.empty()) {
+    log.logLine("%s", nothing.c_str());
+    endUnrun(ui.get(), wx);
+    tellUser(services, switches.gui != 0, nothing.c_str(), kMessageIconWarning);
     return 0;
   }
   // A log that the registration of its product does not vouch for is not replayed.
@@ -302,7 +349,7 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   }
   int result = services.loadPayload(engine, switches.uninstallFile.c_str(), 0, switches.modeFlags);
   if (result != 0) {
-    engine.logFailure("ERROR: Could not open the action log (%s)", switches.uninstallFile.c_str());
+    engine.logFailure("%s", actionLogFailure(switches.uninstallFile).c_str());
     tellFailure(engine, services, switches.gui != 0);
     endUnrun(ui.get(), wx);
   }
@@ -345,9 +392,22 @@ int runInstallRoad(Installer& engine, const EntrySwitches& switches, PConsole& l
   if (switches.hasBin) {
     log.logLine("Initializing with bin file: %s and offset: %d", switches.bin.c_str(),
                 switches.binaryOffset);
-    result = services.loadPayload(engine, switches.bin.c_str(), switches.binaryOffset,
-                                  switches.modeFlags);
-    if (result != 0) {
+    // A file that cannot be opened is told with the system's reason.
+    std::string unopened;
+    {
+      plat::FileHandle file(TUtils::fopenUtf8(switches.bin.c_str(), "rb"));
+      if (!file) {
+        unopened = "ERROR: The payload file " + switches.bin +
+                   " cannot be opened: " + lastSystemErrorText();
+      }
+    }
+    result = unopened.empty() ? services.loadPayload(engine, switches.bin.c_str(),
+                                                     switches.binaryOffset, switches.modeFlags)
+                              : -1;
+    if (!unopened.empty()) {
+      engine.logFailure("%s", unopened.c_str());
+      tellFailure(engine, services, graphical);
+    } else if (result != 0) {
       log.logLine("ERROR: Initialization with bin file failed with result: %d", result);
       tellUser(services, graphical,
                "The installer failed to initialize with the supplied binary file!",

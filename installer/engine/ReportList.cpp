@@ -25,11 +25,15 @@ int ReportList::line(int index, char* dest, int* size) const {
 
 void ReportList::showInUi(InstallerUI* ui, const char* header) const {
   if (!ui) return;
-  if (header) {
+  // A heading stands only above lines that say something.
+  bool any = false;
+  for (int i = 0; i < lines_.count() && !any; ++i) any = lines_.at(i).length() > 0;
+  if (header && any) {
     ui->pumpEventsNow();
     ui->addLogLine(header, false);
   }
   for (int i = 0; i < lines_.count(); ++i) {
+    if (lines_.at(i).length() == 0) continue;
     ui->pumpEventsNow();
     ui->addLogLine(lines_.at(i).c_str(), i % kFlushEvery == 0);
   }

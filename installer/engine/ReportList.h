@@ -28,8 +28,9 @@ class ReportList {
   // *size receives the length and the result is 0, so a caller can ask for the length first. An
   // index outside the list gives 0 and leaves *size alone.
   int line(int index, char* dest, int* size) const;
-  // Shows the list on the front end's log: the header (when given), each line (flushing at lines 0,
-  // 32, 64, ...), then a flush. A null front end shows nothing.
+  // Shows the list on the front end's log: the header (when given and a line is not empty), each
+  // line that is not empty (flushing at lines 0, 32, 64, ...), then a flush. A null front end
+  // shows nothing.
   void showInUi(InstallerUI* ui, const char* header) const;
 
  private:

@@ -41,7 +41,7 @@ void Installer::endRun(InstallerUI* ui) {
     journal.release();
     return;
   }
-  if (ownUninstallation && !finishUninstallation(ui)) {
+  if (ownUninstallation && !finishUninstallation(ui, true)) {
     logDebug("ERROR: The uninstallation's last deletions did not finish; the next run makes them");
     journal.release();
     return;

@@ -2,9 +2,12 @@
 //
 // A document is a flat array of elements in document order, each linked to its parent by index;
 // every query works on indices (-1: none, or as a parent the top level). The reader is deliberately
-// simple and lenient: one pass, no validation, no document type declarations, namespaces, CDATA
-// sections or character references; only the five predefined entities are decoded. Malformed input
-// is never reported: the parser keeps what it has read. Only the first top-level element is read.
+// simple and lenient: one pass, no validation, namespaces, CDATA sections or character references;
+// only the five predefined entities are decoded. A document type declaration (with its internal
+// subset, quoted literals and comments in it), comments and processing instructions are passed
+// over; the pieces of an element's text around them are kept, joined. A quoted attribute value may
+// hold '>'. Malformed input is never reported: the parser keeps what it has read. Only the first
+// top-level element is read.
 //
 // Names, texts and values are bytes, passed through unchanged. Element names compare exactly;
 // attribute names ignore ASCII case, and of two pairs with one name the later one wins.
@@ -130,8 +133,10 @@ class PXML {
  protected:
   // Reads the name and the attributes of a trimmed tag content, which the document's store holds,
   // into the element, terminating and decoding them in place: 0, or -1 when a malformed attribute
-  // dropped itself and the rest of the tag. The tag's closing '>' follows the content (after the
-  // blanks trimmed off), and no '>' is within it: the scans stop there.
+  // dropped itself and the rest of the tag. The content reaches the first '>' after the tag's '<'
+  // (the blanks before it trimmed off). A quoted value that holds that '>' (its closing quote
+  // follows before any '<') takes it in: the tag then reaches the next '>', as often as needed, and
+  // the '>' that ends it is left in movedTagEnd_.
   int parseTag(PXMLElement& element, char* content, int length);
 
  private:
@@ -167,6 +172,9 @@ class PXML {
   PXMLStringPool pool_;
   PArray<PXMLElement> elements_;
   bool complete_ = false;
+  // The end of the tag parseTag read last when a quoted value moved it past the first '>'; null
+  // else (the parser takes it and sets it back).
+  char* movedTagEnd_ = nullptr;
   // The children of each element in index order as a chain, so that the children of one element
   // are found without passing over the rest of the document: its first and last child and its
   // next sibling (-1: none). The top level's chain starts and ends at topFirst_ and topLast_.

@@ -119,7 +119,7 @@ enum : unsigned char {
   kBlank = 1,      // ' ', '\t', '\n', '\r'
   kNameEnd = 2,    // a blank, '=' or the tag's '>'
   kQuoteStop = 4,  // '"', '\'' or the tag's '>'
-  kValueStop = 8,  // '&' or the tag's '>' (the quote is looked for apart)
+  kValueStop = 8,  // '&' or a '>' (the quote is looked for apart)
 };
 
 struct ByteClasses {
@@ -138,12 +138,25 @@ struct ByteClasses {
 };
 const ByteClasses kBytes;
 
-// Reads the pair that starts at or after p (blanks and slashes passed over): 1 with the pair's
-// name and value terminated and decoded where they lie and p past the value's closing quote, 0 at
-// the end of the tag, -1 for a malformed pair. A name ends at a blank or "=", a value at its
-// closing quote: both terminators land behind what the next pair is read from. The tag's '>' at
-// or after `end` ends every scan that finds nothing before it.
-int nextTagPair(char*& p, char* end, TagPair& pair) {
+// A value's scan met the tag's '>' at `gt` before its closing quote: the '>' is inside the value
+// when that quote follows before any '<' (which XML allows in no value) and a '>' follows the
+// quote. That '>' is then the tag's end, and returned; else null (the value is none).
+char* laterTagEnd(char* gt, char quote) {
+  char* q = gt + 1;
+  while (*q != quote && *q != '<' && *q != '\0') ++q;
+  return *q == quote ? std::strchr(q + 1, '>') : nullptr;
+}
+
+// Reads the pair that starts at or after `at` (blanks and slashes passed over) in a tag whose
+// content ends at `end`: 1 with the pair's name and value terminated and decoded where they lie and
+// `at` past the value's closing quote; 0 at the end of the tag; -1 for a malformed pair; -2 when a
+// value met the tag's '>' before its closing quote (nothing of the pair is written then, and the
+// pair's value is the value's first byte). A name ends at a blank or "=", a value at its closing
+// quote (a '>' before `end` is part of it): both terminators land behind what the next pair is
+// read from. The tag's '>' at or after `end` ends every scan that finds nothing before it. Only a
+// pair read whole moves `at`.
+int nextTagPair(char*& at, char* end, TagPair& pair) {
+  char* p = at;
   while (p < end && (kBytes.is(*p, kBlank) || *p == '/')) ++p;
   if (p >= end) return 0;
   char* name = p;
@@ -157,11 +170,17 @@ int nextTagPair(char*& p, char* end, TagPair& pair) {
   bool entity = false;  // values seldom hold one: the others are only terminated
   for (;;) {
     while (*p != quote && !kBytes.is(*p, kValueStop)) ++p;
-    if (*p != '&') break;
-    entity = true;
-    ++p;
+    if (*p != '&') {
+      if (*p != '>' || p >= end) break;
+    } else {
+      entity = true;
+    }
+    ++p;  // past an ampersand, or a '>' inside the value
   }
-  if (*p != quote) return -1;  // the tag ended first
+  if (*p != quote) {
+    pair.value = value;
+    return -2;  // the tag's '>'
+  }
   *nameEnd = '\0';
   const int valueLength = static_cast<int>(p - value);
   if (entity) {
@@ -169,7 +188,7 @@ int nextTagPair(char*& p, char* end, TagPair& pair) {
   } else {
     *p = '\0';
   }
-  ++p;  // past the closing quote
+  at = p + 1;  // past the closing quote
   pair.name = name;
   pair.value = value;
   return 1;
@@ -189,7 +208,23 @@ int PXML::parseTag(PXMLElement& element, char* content, int length) {
   char* p = nameEnd;
   int read;
   for (;;) {
+    char* const from = p;
     read = nextTagPair(p, end, batch[gathered]);
+    if (read == -2) {
+      // A value holds the tag's '>' when its quote follows: the tag then reaches a later '>', and
+      // the pair is read again within the new bounds (once: its quote now lies inside them).
+      char* gt = end;
+      while (*gt != '>') ++gt;  // past the blanks trimmed off
+      char* later = laterTagEnd(gt, batch[gathered].value[-1]);
+      read = -1;
+      if (later) {
+        movedTagEnd_ = later;
+        end = later;
+        while (isBlank(end[-1])) --end;  // stops at the quote at the latest
+        p = from;
+        continue;
+      }
+    }
     if (read == 1) ++gathered;
     if (gathered == kBatch || read != 1) {
       if (!element.attributes) {
@@ -240,51 +275,120 @@ int PXML::parse(const char* text) {
   return 0;
 }
 
+namespace {
+
+// The end of the markup declaration (<!DOCTYPE ...>, with an internal subset in brackets) whose
+// '<' is at `lt`: its closing '>', or null when the text ends first. Quoted literals, comments and
+// processing instructions inside it are passed over whole, whatever brackets and '>' they hold.
+char* declarationEnd(char* lt) {
+  int depth = 0;
+  for (char* q = lt + 2;; ++q) {
+    q += std::strcspn(q, "[]>\"'<");
+    switch (*q) {
+      case '\0':
+        return nullptr;
+      case '[':
+        ++depth;
+        break;
+      case ']':
+        if (depth > 0) --depth;
+        break;
+      case '>':
+        if (depth == 0) return q;
+        break;
+      case '"':
+      case '\'': {
+        q = std::strchr(q + 1, *q);
+        if (!q) return nullptr;
+        break;
+      }
+      default:  // '<'
+        if (q[1] == '!' && q[2] == '-' && q[3] == '-') {
+          q = std::strstr(q + 4, "-->");
+          if (!q) return nullptr;
+          q += 2;
+        } else if (q[1] == '?') {
+          q = std::strstr(q + 2, "?>");
+          if (!q) return nullptr;
+          ++q;
+        }
+        break;
+    }
+  }
+}
+
+// Where the comment, processing instruction or declaration whose '<' is at `lt` ends (the byte
+// after it): `lt` itself when a tag starts there, null when the text ends inside it. A processing
+// instruction (or the XML declaration) ends at its "?>"; once none is found in the rest of the
+// text (`noInstructionEnd` set), at its first '>' instead, as a lenient reader takes <?xml ...>.
+char* pastMarkup(char* lt, bool& noInstructionEnd) {
+  if (lt[1] == '!' && lt[2] == '-' && lt[3] == '-') {
+    // A comment ends at the first "-->" after its opening, as in XML.
+    char* close = std::strstr(lt + 4, "-->");
+    return close ? close + 3 : nullptr;
+  }
+  if (lt[1] == '!') {
+    if (lt[2] < 'A' || lt[2] > 'Z') return lt;  // no declaration: read as a tag
+    char* close = declarationEnd(lt);
+    return close ? close + 1 : nullptr;
+  }
+  char* close = noInstructionEnd ? nullptr : std::strstr(lt + 2, "?>");
+  if (close) return close + 2;
+  noInstructionEnd = true;
+  close = std::strchr(lt + 2, '>');
+  return close ? close + 1 : nullptr;
+}
+
+}  // namespace
+
 void PXML::parseInPlace(char* text, size_t length) {
   complete_ = false;
   reserveFor(text, length);
   int current = -1;
   int last = -1;
   char* p = text;
+  // The text run since the last tag. Comments, processing instructions and declarations inside it
+  // are cut out: the pieces after the first of them are moved up behind the pieces before, which
+  // end at `joined` (null while the run has no gap).
+  char* run = p;
+  char* joined = nullptr;
+  bool noInstructionEnd = false;  // no "?>" in the rest of the text
   for (;;) {
-    char* run = p;  // the text run starts where the scan resumes
     char* lt = std::strchr(p, '<');
     if (!lt) break;
-    if (lt[1] == '!' && lt[2] == '-' && lt[3] == '-') {
-      // A comment ends at the first "-->" after its opening, as in XML.
-      char* close = std::strstr(lt + 4, "-->");
-      if (!close) break;
-      p = close + 3;
-      continue;
-    }
-    if (lt[1] == '!' && lt[2] >= 'A' && lt[2] <= 'Z') {
-      // A declaration (<!DOCTYPE ...>, with an internal subset in brackets): passed over to its
-      // end.
-      int depth = 0;
-      char* q = lt + 2;
-      for (; *q != '\0'; ++q) {
-        if (*q == '[') ++depth;
-        if (*q == ']' && depth > 0) --depth;
-        if (*q == '>' && depth == 0) break;
+    if (lt[1] == '!' || lt[1] == '?') {
+      char* after = pastMarkup(lt, noInstructionEnd);
+      if (!after) break;
+      if (after != lt) {
+        // Cut out of the run: the piece before it joins the pieces before.
+        const size_t piece = static_cast<size_t>(lt - p);
+        if (joined) {
+          std::memmove(joined, p, piece);
+          joined += piece;
+        } else {
+          joined = lt;
+        }
+        p = after;
+        continue;
       }
-      if (*q == '\0') break;
-      p = q + 1;
-      continue;
     }
-    if (lt[1] == '?') {
-      // A processing instruction or the XML declaration: resume at its first '?' or at the first
-      // character followed by '>'; the rest is passed over while the next '<' is sought.
-      char* q = lt + 2;
-      while (*q != '\0' && *q != '?' && q[1] != '>') ++q;
-      if (*q == '\0') break;
-      p = q;
-      continue;
-    }
+    // The tag ends at its first '>' (one inside a quoted value moves the end on while the tag is
+    // read).
     char* gt = std::strchr(lt + 1, '>');
     if (!gt) break;
     const bool closing = lt[1] == '/';
-    const bool endsWithSlash = gt[-1] == '/' && gt - 1 > lt;
-    p = gt + 1;
+    bool endsWithSlash = gt[-1] == '/' && gt - 1 > lt;
+    // The run's last piece, and the run ends here: the next one starts after this tag.
+    char* runBegin = run;
+    char* runEnd = lt;
+    if (joined) {
+      if (closing && !endsWithSlash) {
+        const size_t piece = static_cast<size_t>(lt - p);
+        std::memmove(joined, p, piece);
+        runEnd = joined + piece;
+      }
+      joined = nullptr;
+    }
     // From here on the bytes up to the '>' are read: terminators may be written over them.
     if (!closing) {
       char* begin = lt + 1;
@@ -296,9 +400,16 @@ void PXML::parseInPlace(char* text, size_t length) {
       e.index = index;
       e.parent = current;
       parseTag(e, begin, static_cast<int>(end - begin));
+      if (movedTagEnd_) {
+        // A later end, read past no terminator: its '/' is still there.
+        gt = movedTagEnd_;
+        movedTagEnd_ = nullptr;
+        endsWithSlash = gt[-1] == '/';
+      }
       linkChild(index);  // named first: the children's index by name takes it in
       current = last = index;
     }
+    p = run = gt + 1;
     if (current < 0) continue;  // a closing tag while no element is open is passed over
     PXMLElement& e = elements_.at(last);
     if (endsWithSlash) {
@@ -309,8 +420,8 @@ void PXML::parseInPlace(char* text, size_t length) {
       e.textRoom_ = 1;
     } else if (closing) {
       if (!e.text) {
-        char* begin = run;
-        char* end = lt;
+        char* begin = runBegin;
+        char* end = runEnd;
         trim(begin, end);
         const int n = static_cast<int>(end - begin);
         // Decoded in place (decoding never lengthens a text); the terminator lands at the latest

@@ -48,22 +48,26 @@ void TerminalLayout::putBlanks(std::string& out, std::string_view blanks, long c
   }
 }
 
+void TerminalLayout::breakLine(std::string& out) {
+  out += '\n';
+  out.append(static_cast<size_t>(hanging_), ' ');
+  column_ = lineStart_ = hanging_;
+}
+
 void TerminalLayout::putWord(std::string& out, std::string_view word, long columns) {
   while (!word.empty()) {
     long width = 0;
     const size_t n = characterAt(word, &width);
-    if (width > 0 && column_ > 0 && column_ + width > columns) {
-      out += '\n';
-      column_ = 0;
-    }
+    if (width > 0 && column_ > lineStart_ && column_ + width > columns) breakLine(out);
     out.append(word.data(), n);
     column_ += width;
     word.remove_prefix(n);
   }
 }
 
-std::string TerminalLayout::layOut(std::string_view text, int columnsWanted) {
+std::string TerminalLayout::layOut(std::string_view text, int columnsWanted, int hangingIndent) {
   const long columns = columnsWanted > 0 ? columnsWanted : 1;
+  hanging_ = hangingIndent > 0 && hangingIndent <= columns / 2 ? hangingIndent : 0;
   std::string out;
   out.reserve(text.size() + text.size() / static_cast<size_t>(columns) + 1);
   std::string_view blanks;  // blanks waiting for what follows them
@@ -74,7 +78,7 @@ std::string TerminalLayout::layOut(std::string_view text, int columnsWanted) {
       putBlanks(out, blanks, columns);
       blanks = {};
       out += c;
-      column_ = 0;
+      column_ = lineStart_ = 0;
       inWord_ = false;
       ++i;
       continue;
@@ -91,11 +95,10 @@ std::string TerminalLayout::layOut(std::string_view text, int columnsWanted) {
     const std::string_view word = text.substr(i, end - i);
     // A word after blanks (or after a piece that ended with them) that does not fit on the rest of
     // a line holding something starts the next line.
-    if (!inWord_ && column_ > 0 &&
+    if (!inWord_ && column_ > lineStart_ &&
         afterBlanks(column_, blanks, columns) + utf8TerminalColumns(word.data(), word.size()) >
             columns) {
-      out += '\n';
-      column_ = 0;
+      breakLine(out);
     } else {
       putBlanks(out, blanks, columns);
     }
@@ -112,7 +115,7 @@ void TerminalLayout::follow(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (isLineEnd(c)) {
-      column_ = 0;
+      column_ = lineStart_ = 0;
       inWord_ = false;
       ++i;
     } else if (isBlank(c)) {
@@ -129,7 +132,7 @@ void TerminalLayout::follow(std::string_view text) {
 }
 
 void TerminalLayout::lineEnded() {
-  column_ = 0;
+  column_ = lineStart_ = 0;
   inWord_ = false;
 }
 

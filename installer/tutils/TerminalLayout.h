@@ -13,6 +13,8 @@
 // - LF and CR put the cursor back to the start of a line; every other byte is passed on unchanged.
 // - Characters take the columns of TUtils::terminalColumns (wide two, marks and control characters
 //   none); a byte that starts no valid UTF-8 character takes one.
+// - With a hanging indent, a line the layout breaks goes on after that many blanks (a line ended
+//   by the text itself starts at the left), where the indent leaves at least half the line.
 // Text that fits is passed on byte for byte.
 #pragma once
 
@@ -23,8 +25,9 @@ namespace TUtils {
 
 class TerminalLayout {
  public:
-  // The text laid out to the columns (at least 1 is used), from the cursor's column.
-  std::string layOut(std::string_view text, int columns);
+  // The text laid out to the columns (at least 1 is used), from the cursor's column; the lines it
+  // breaks go on under column `hangingIndent`.
+  std::string layOut(std::string_view text, int columns, int hangingIndent = 0);
   // Moves the cursor as the text would, without laying it out (output that is no terminal).
   void follow(std::string_view text);
   // The cursor went to the start of a line by other means (the user's Enter ended an answer).
@@ -38,8 +41,14 @@ class TerminalLayout {
   void putBlanks(std::string& out, std::string_view blanks, long columns);
   // A word, broken where it passes the last column.
   void putWord(std::string& out, std::string_view word, long columns);
+  // A line break of the layout's own, and the indent the next line starts with.
+  void breakLine(std::string& out);
 
   long column_ = 0;
+  // The column the cursor's line starts at: the hanging indent of a line the layout broke, else 0.
+  long lineStart_ = 0;
+  // The hanging indent of the text being laid out.
+  long hanging_ = 0;
   // The last character put was part of a word (a word in the next piece continues it).
   bool inWord_ = false;
 };

@@ -72,20 +72,29 @@ int terminalLineColumns(ConsoleStream stream) {
   return fromVariable > 0 ? fromVariable : kDefaultColumns;
 }
 
-void printLaidOut(std::string_view text, ConsoleStream stream) {
+void printHangingLaidOut(std::string_view text, int hangingIndent, ConsoleStream stream) {
   const int columns = terminalLineColumns(stream);
   const bool error = stream == ConsoleStream::kError;
   FILE* file = error ? stderr : stdout;
   std::lock_guard<std::mutex> lock(cursorMutex());
   if (error) std::fflush(stdout);
   if (columns > 0) {
-    const std::string laidOut = cursor(stream).layOut(text, columns);
+    const std::string laidOut = cursor(stream).layOut(text, columns, hangingIndent);
     std::fwrite(laidOut.data(), 1, laidOut.size(), file);
   } else {
     cursor(stream).follow(text);
     std::fwrite(text.data(), 1, text.size(), file);
   }
   if (error) std::fflush(stderr);
+}
+
+void printLaidOut(std::string_view text, ConsoleStream stream) {
+  printHangingLaidOut(text, 0, stream);
+}
+
+long printedColumn(ConsoleStream stream) {
+  std::lock_guard<std::mutex> lock(cursorMutex());
+  return cursor(stream).column();
 }
 
 void printfLaidOut(const char* format, ...) {

@@ -25,8 +25,17 @@ int terminalLineColumns(ConsoleStream stream = ConsoleStream::kOutput);
 // terminalLineColumns() on a terminal, unchanged otherwise. Standard output is not flushed;
 // standard error is, and standard output before it (the order of the two is kept).
 void printLaidOut(std::string_view text, ConsoleStream stream = ConsoleStream::kOutput);
+// Prints like printLaidOut; the lines the layout breaks (not those the text ends itself) go on
+// under column `hangingIndent`, so that the continuation of an item stands under its text rather
+// than under its number. The indent is used where it leaves at least half the line.
+void printHangingLaidOut(std::string_view text, int hangingIndent,
+                         ConsoleStream stream = ConsoleStream::kOutput);
 // Formats (any length), then prints like printLaidOut.
 void printfLaidOut(const char* format, ...) TUTILS_PRINTF_FORMAT(1, 2);
+
+// The column the cursor of the stream stands in, as the prints followed it (0: at the start of a
+// line).
+long printedColumn(ConsoleStream stream = ConsoleStream::kOutput);
 
 // The cursor of standard output went to the start of a line without a print: the user's Enter
 // ended an answer.

@@ -86,6 +86,12 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
 
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
                          const std::function<bool(const std::string&)>& keep) {
+  return deleteFilesRecursive(folder, pattern, removeEmptied, keep, nullptr);
+}
+
+int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
+                         const std::function<bool(const std::string&)>& keep,
+                         const std::function<void(const std::string&, bool)>& removed) {
   if (!folder || !pattern || !TUtils::fileExists(folder)) return -1;
   const std::string base(folder);
   int count = 0;
@@ -95,7 +101,7 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
       for (int i = 0; i < sub.count(); ++i) {
         std::string name = sub.at(i);
         if (!isRealFolder(name)) continue;
-        int r = deleteFilesRecursive(name.c_str(), pattern, removeEmptied, keep);
+        int r = deleteFilesRecursive(name.c_str(), pattern, removeEmptied, keep, removed);
         if (r > 0) count += r;
       }
     }
@@ -106,7 +112,8 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
       for (int i = 0; i < files.count(); ++i) {
         std::string name = files.at(i);
         if (keep && keep(unified(name))) continue;
-        if (!isRealFolder(name)) deleteFile(name.c_str());
+        if (!isRealFolder(name) && deleteFile(name.c_str()) == 0 && removed)
+          removed(unified(name), false);
         ++count;
       }
     }
@@ -114,8 +121,9 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
   if (removeEmptied) {
     TUtils::DirListing rest;
     if (rest.list(unified(base + "/*").c_str()) && rest.isEmpty() &&
-        !(keep && keep(withoutTrailingSeparators(unified(base))))) {
-      removeDirectory(folder);
+        !(keep && keep(withoutTrailingSeparators(unified(base)))) && removeDirectory(folder) == 0 &&
+        removed) {
+      removed(withoutTrailingSeparators(unified(base)), true);
     }
   }
   return count;

@@ -14,6 +14,12 @@ int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmp
 // path, separators unified to backslashes) answers true.
 int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
                          const std::function<bool(const std::string&)>& keep);
+// The same, calling `removed` (may be empty) with the path (separators unified to backslashes) of
+// each file it deleted (false) and each emptied folder it removed (true), files before the folder
+// that held them.
+int deleteFilesRecursive(const char* folder, const char* pattern, bool removeEmptied,
+                         const std::function<bool(const std::string&)>& keep,
+                         const std::function<void(const std::string&, bool)>& removed);
 // Removes the folder when it is empty, together with each ancestor that holds nothing but the
 // removed chain, deepest first. A drive or share root, a known folder of the machine
 // (plat::isKnownFolder: profile, documents, desktop, program files, ...), a read-only folder and a

@@ -235,7 +235,15 @@ bool writeWholeFile(std::string_view windowsPath, const std::vector<uint8_t>& by
 
 }  // namespace
 
+bool writeShortcutFile(std::string_view linkPath, const std::vector<uint8_t>& bytes) {
+  return writeWholeFile(linkPath, bytes);
+}
+
 bool writeShellLink(std::string_view linkPath, const ShellLinkData& link) {
+  return writeWholeFile(linkPath, shellLinkBytes(link));
+}
+
+std::vector<uint8_t> shellLinkBytes(const ShellLinkData& link) {
   std::string target = link.target;
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
     target = target.substr(1, target.size() - 2);
@@ -285,12 +293,16 @@ bool writeShellLink(std::string_view linkPath, const ShellLinkData& link) {
   if (flags & kHasArguments) countedString(out, link.arguments);
   if (flags & kHasIconLocation) countedString(out, link.iconLocation);
   out.u32(0);  // the terminal block of the extra data
-  return writeWholeFile(linkPath, out.data());
+  return out.data();
 }
 
 bool writeInternetShortcut(std::string_view linkPath, std::string_view url) {
+  return writeWholeFile(linkPath, internetShortcutBytes(url));
+}
+
+std::vector<uint8_t> internetShortcutBytes(std::string_view url) {
   const std::string text = "[InternetShortcut]\r\nURL=" + std::string(url) + "\r\n";
-  return writeWholeFile(linkPath, std::vector<uint8_t>(text.begin(), text.end()));
+  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::string guessUrlProtocol(std::string_view url) {

@@ -12,8 +12,10 @@
 // Paths are Windows paths; texts are UTF-8. Failures leave a Windows error in lastError().
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -28,10 +30,18 @@ struct ShellLinkData {
 
 // Writes the shell link file at linkPath: true when it was saved.
 bool writeShellLink(std::string_view linkPath, const ShellLinkData& link);
+// The bytes writeShellLink writes (the target's attributes, times and size as they are now).
+std::vector<uint8_t> shellLinkBytes(const ShellLinkData& link);
 
 // Writes an Internet shortcut: "[InternetShortcut]" and "URL=" with the address, CR LF line ends,
 // UTF-8. True when it was saved.
 bool writeInternetShortcut(std::string_view linkPath, std::string_view url);
+// The bytes writeInternetShortcut writes.
+std::vector<uint8_t> internetShortcutBytes(std::string_view url);
+
+// Writes the bytes of a shortcut made above as the file at linkPath: a new file beside it, synced,
+// takes its place in one step, and its folder is synced. True when it was saved.
+bool writeShortcutFile(std::string_view linkPath, const std::vector<uint8_t>& bytes);
 
 // An address with its protocol guessed when it has none (no "<letters>:" of two or more letters
 // before the first "/"): "ftp://" for one beginning with "ftp.", otherwise "http://". An address

@@ -75,8 +75,10 @@ Keyed keyOf(const ActionLogRecord& record) {
                                       "\t" + upperAscii(fields[3])};
     }
     case kRecordShortcut: {
+      // A link is a file: a link one installation made and the other replaced (FILE OVER, with
+      // its saved copy) are one thing.
       const std::vector<std::string> fields = tabFields(record.rest);
-      return {Rule::kEarlierWins, "SHORTCUT\t" + pathKey(fields.back())};
+      return {Rule::kEarlierWins, std::string(kFileKeyPrefix) + pathKey(fields.back())};
     }
     case kRecordModifyFile:
       return {Rule::kKeepAll, ""};
@@ -152,8 +154,10 @@ ActionLogMergeResult mergeActionLogRecords(std::vector<std::string> earlier,
     parsed.reserve(lines.size());
     for (const std::string& line : lines) {
       const ActionLogRecord record = parseActionLogRecord(line);
-      parsed.push_back({keyOf(record), record.levels,
-                        record.kind == kRecordFile && (record.create || record.over)});
+      const Keyed keyed = keyOf(record);
+      parsed.push_back({keyed, record.levels,
+                        (record.kind == kRecordFile && (record.create || record.over)) ||
+                            (record.kind == kRecordShortcut && !keyed.key.empty())});
     }
     return parsed;
   };

@@ -13,7 +13,8 @@
 //               records stay (each one added a text of its own; the installation adds no text that
 //               is already there)
 //   INI         a CREATE or REPLACE of a key (file, section, key) the earlier log names is dropped
-//   SHORTCUT    one record per link
+//   SHORTCUT    one record per link; a link is a file: the earlier record of a path wins over a
+//               later SHORTCUT or FILE record of it, and the other way round
 //   MODIFYFILE  every record stays (each edit added its lines once more, each undo takes one away)
 //   FIREWALL, REGVAL  one record per identical line
 //   REGKEY      one record per key, with the larger level count
@@ -27,10 +28,11 @@
 
 struct ActionLogMergeResult {
   std::vector<std::string> records;
-  // pathKey of every file the earlier records name: the new backup file's copies of them are not
-  // the state before, the earlier backup file's are.
+  // pathKey of every file (and link) the earlier records name: the new backup file's copies of
+  // them are not the state before, the earlier backup file's are.
   std::unordered_set<std::string> earlierFiles;
-  // pathKey of every file the new records name: what lies there now is the new installation's.
+  // pathKey of every file (and link) the new records name: what lies there now is the new
+  // installation's.
   std::unordered_set<std::string> newerFiles;
 };
 

@@ -359,6 +359,23 @@ bool BackupFile::hashData(int64_t size, BackupEntryHash* hash) {
   return true;
 }
 
+bool BackupFile::dataMatchesFile(const std::string& path, int64_t size, BackupEntryHash* hash) {
+  plat::FileHandle file(TUtils::fopenUtf8(path.c_str(), "rb"));
+  bool same = static_cast<bool>(file);
+  std::vector<char> block(kCopyBlock);
+  std::vector<char> onDisk(same ? kCopyBlock : 0);
+  for (int64_t left = size; left > 0;) {
+    const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
+    uint32_t got = 0;
+    if (read(block.data(), want, &got) != 0 || got != want) return false;
+    if (hash) hash->add(block.data(), got);
+    same = same && std::fread(onDisk.data(), 1, got, file.get()) == got &&
+           std::memcmp(onDisk.data(), block.data(), got) == 0;
+    left -= got;
+  }
+  return same && std::fgetc(file.get()) == EOF;
+}
+
 int BackupFile::damagedEntry(const std::string& path, PConsole* sink, InstallerUI* ui, bool flush) {
   damaged_.push_back(path);
   logTo(sink, "ERROR: The saved copy of %s is damaged; it is not restored", path);
@@ -528,11 +545,15 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   std::string text;
   if (!force && present && current != saved) {
     // A copy left in the backup is checked all the same: a damaged checksum must not decide.
-    if (check && (!hashData(size, &hash) || hash.finish() != check->digest)) {
-      return damagedEntry(path, sink, ui, flush);
+    const bool givenBack = dataMatchesFile(path, size, check ? &hash : nullptr);
+    if (check && hash.finish() != check->digest) return damagedEntry(path, sink, ui, flush);
+    if (givenBack) {
+      // The file is the saved copy already (an earlier run gave it back): nothing to tell.
+      logTo(sink, "%s holds its saved copy already", path);
+    } else {
+      logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
+      text = "Left " + path;
     }
-    logTo(sink, "Saved check sum different than existing one for %s; skipping", path);
-    text = "Left " + path;
     handled_.insert(path);
   } else {
     switch (writeBack(path, size, &hash, check)) {
@@ -552,7 +573,7 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
   }
   if (seek(dataStart + size) != 0) return -1;
   if (ui) {
-    ui->addLogLine(text.c_str(), flush);
+    if (!text.empty()) ui->addLogLine(text.c_str(), flush);
     const double done = total > 0 ? static_cast<double>(tell()) / static_cast<double>(total) : 1.0;
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0)));
   }

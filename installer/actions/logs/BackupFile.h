@@ -74,13 +74,14 @@ class BackupFile : public PFileStream {
   // and the error flag cleared. 0, or the error of writing the marker or closing.
   int close() override;
   // Writes back every saved file whose file on disk is missing or still has the saved checksum;
-  // a changed file is left ("Left " + path). With `force`, every saved file is written back
-  // whatever is on disk (the backup an installation takes of an earlier one before removing it,
-  // which a revert puts back as it was). Lines go to the sink (may be null or never opened) and to
-  // the front end (may be null). 0 when the end marker was reached; -1 when the file is not open
-  // for reading or an entry is damaged or cut short (entries before it are restored; the damaged
-  // one writes nothing). A saved file that cannot be written back ("FAILED to restore " + path)
-  // does not stop the restore; failedPaths lists it.
+  // a changed file is left ("Left " + path), but for one that holds the saved copy's very bytes
+  // (an earlier restore gave it back already), which needs nothing and gets no line. With `force`,
+  // every saved file is written back whatever is on disk (the backup an installation takes of an
+  // earlier one before removing it, which a revert puts back as it was). Lines go to the sink (may
+  // be null or never opened) and to the front end (may be null). 0 when the end marker was reached;
+  // -1 when the file is not open for reading or an entry is damaged or cut short (entries before it
+  // are restored; the damaged one writes nothing). A saved file that cannot be written back
+  // ("FAILED to restore " + path) does not stop the restore; failedPaths lists it.
   //
   // A file is written back through a new file beside it that takes its place only when whole
   // (synced), so a restore cut short leaves the file the installation wrote, never half a file; the
@@ -148,6 +149,9 @@ class BackupFile : public PFileStream {
   int damagedEntry(const std::string& path, PConsole* sink, InstallerUI* ui, bool flush);
   // Reads the next size bytes into the hash: true when they were there.
   bool hashData(int64_t size, BackupEntryHash* hash);
+  // Reads the next size bytes into the hash (when given) and compares them with the file at path:
+  // true when they were there and the file holds exactly them.
+  bool dataMatchesFile(const std::string& path, int64_t size, BackupEntryHash* hash);
   // The paths of the entries from the current position on, as far as they can be read (the data
   // skipped); the position is moved back afterwards.
   std::vector<std::string> entryPaths();

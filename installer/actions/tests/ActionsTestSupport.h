@@ -45,6 +45,7 @@ class TestWini : public Wini {
   using Installer::script;
   using Installer::tempCopies;
   using Installer::uninstallBackups;
+  using Wini::installBackup;
   using Wini::installLog;
 
   // Called for every stage of the copy step with its StageBit: its result is the stage's (0: done).

@@ -6,6 +6,7 @@
 
 #include "ActionsTestSupport.h"
 #include "actions/InstallLogWriter.h"
+#include "actions/logs/BackupFile.h"
 #include "actions/wini/FirewallOperations.h"
 #include "engine/ReportList.h"
 #include "engine/FirewallPortRecord.h"
@@ -30,18 +31,25 @@ struct StageRun {
     engine.setDebugLog(&debug, 3);
     EXPECT_EQ(engine.script.parse(script.c_str()), 0);
   }
-  // The stage's result; the action log's text goes to *records.
+  // The stage's result; the action log's text goes to *records, the files it saved into the
+  // backup file backupPath().
   int run(int stage, std::string* records) {
     PFileConsole sink;
     InstallLogWriter log(sink);
     EXPECT_EQ(log.open(plat::toWindowsPath(temp.file("install.log")).c_str()), 0);
+    BackupFile backup;
+    EXPECT_EQ(backup.openWrite(backupPath().c_str()), 0);
     engine.installLog = &log;
+    engine.installBackup = &backup;
     const int result = engine.runOwnStage(stage, &ui);
     engine.installLog = nullptr;
+    engine.installBackup = nullptr;
+    EXPECT_EQ(backup.close(), 0);
     EXPECT_TRUE(log.close());
     *records = readHostFile(temp.file("install.log"));
     return result;
   }
+  std::string backupPath() const { return plat::toWindowsPath(temp.file("backup.bin")); }
   bool logged(const std::string& line) const {
     for (const std::string& call : ui.callsStartingWith("addLogLine(\"" + line + "\"")) {
       if (!call.empty()) return true;
@@ -130,6 +138,35 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
       1u);
   EXPECT_EQ(engine.reportList->count(), 1);
   EXPECT_TRUE(engine.removeShortcut("OTHER\tC:\\whatever", &ui));
+}
+
+// A link that is there where the stage makes one (an earlier version's, or the user's) is saved
+// into the backup file and recorded as a file installed over a saved one, before it is replaced;
+// the restore of that backup gives its bytes back. A link that is not there is recorded as made.
+TEST(ActionsShortcuts, ALinkThatIsThereIsSavedAndRecordedAsReplaced) {
+  plat::testing::ScopedMachineRoot root;
+  ASSERT_TRUE(plat::createDirectory("C:\\Menu"));
+  const std::string earlier = "[InternetShortcut]\r\nURL=https://old.example/\r\n";
+  writeHostFile(root.hostPath("C:\\Menu\\Web.url"), earlier);
+  StageRun stage(
+      "<QuillGroupInstallation><Shortcuts>"
+      "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">Web.url</Add>"
+      "<Add Type=\"URL\" Dest=\"C:\\Menu\" Target=\"https://new.example/\">New.url</Add>"
+      "</Shortcuts></QuillGroupInstallation>");
+  std::string records;
+  EXPECT_EQ(stage.run(Wini::kStageShortcuts, &records), 0);
+  EXPECT_EQ(records,
+            "FILE\tOVER\tC:\\Menu\\Web.url\r\n"
+            "SHORTCUT\tCREATE\tC:\\Menu\\New.url\r\n");
+  EXPECT_TRUE(stage.logged("Back up C:\\Menu\\Web.url"));
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")),
+            "[InternetShortcut]\r\nURL=https://new.example/\r\n");
+
+  BackupFile backup;
+  ASSERT_EQ(backup.openRead(stage.backupPath().c_str()), 0);
+  EXPECT_EQ(backup.restore(nullptr, nullptr), 0);
+  backup.close();
+  EXPECT_EQ(readHostFile(root.hostPath("C:\\Menu\\Web.url")), earlier);
 }
 
 TEST(ActionsShortcuts, UninstallLinkFailsWithoutAnUninstallCommand) {

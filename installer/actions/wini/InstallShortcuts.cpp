@@ -6,19 +6,26 @@
 // folder is made when missing, with a DIR record of the folders made before the SHORTCUT record. A
 // failure stops the rest of its element and fails the stage. Folders and link are recorded before
 // they are made: what cannot be recorded is not made, and a record whose change then fails is
-// taken back.
+// taken back. A link that is there already is saved and recorded as a file installed over a saved
+// one (FILE OVER), so that a revert or the uninstallation gives it back byte for byte.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "actions/InstallLogWriter.h"
 #include "actions/RemoveCreatedDirs.h"
 #include "actions/logs/ActionLogWriter.h"
+#include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
+#include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PList.h"
 #include "tutils/PathClean.h"
+#include "tutils/RefBuffer.h"
+#include "tutils/WholeFile.h"
 #include "ui/InstallerUI.h"
 
 namespace {
@@ -48,6 +55,31 @@ bool isAddTag(const char* tag) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower == "add";
+}
+
+// A file where a link is to be made: whether it is there, and its bytes when they could be read
+// (with the system's reason when not).
+struct LinkOnDisk {
+  bool exists = false;
+  bool read = false;
+  std::vector<unsigned char> bytes;
+  std::string reason;
+};
+
+LinkOnDisk readLinkOnDisk(const std::string& link) {
+  LinkOnDisk disk;
+  disk.exists = TUtils::fileExists(link.c_str());
+  if (!disk.exists) return disk;
+  TUtils::RefBuffer<char> buffer;
+  int size = 0;
+  if (TUtils::isDirectory(link.c_str()) || readFile(link.c_str(), &size, buffer) != 0) {
+    disk.reason =
+        TUtils::isDirectory(link.c_str()) ? "a folder stands there" : lastSystemErrorText();
+    return disk;
+  }
+  disk.read = true;
+  if (size > 0) disk.bytes.assign(buffer.data, buffer.data + size);
+  return disk;
 }
 
 }  // namespace
@@ -110,29 +142,62 @@ int Wini::installShortcuts(InstallerUI* ui) {
         break;
       }
       const std::string link = cutText(folder + name, kPathBuffer - 1);
-      // The link is recorded, and the record forced to disk, before it is made (a link of that
-      // name that was there is replaced: it is named as such first, so that a revert leaves it);
-      // one that cannot be made takes its record back.
+      std::vector<uint8_t> bytes;
+      const bool composed = shortcutBytes(
+          kind, link.c_str(), targetPath.c_str(), description ? description : kDefaultDescription,
+          arguments.c_str(), workDir.c_str(), icon ? iconPath.c_str() : nullptr, &bytes);
+      if (!composed) {
+        writeShortcutBytes(false, link.c_str(), bytes, ui);
+        result = 1;
+        logDebug("ERROR: Creating shortcut: \"%s\" to \"%s\" and args\"%s\"", link.c_str(),
+                 targetPath.c_str(), arguments.c_str());
+        break;
+      }
+      // A link that is there already is replaced as a file marked BackupExisting is: its bytes are
+      // saved into the backup file (on disk) with the checksum of the link that replaces them,
+      // and it is recorded as a file installed over a saved one, so that a revert or the
+      // uninstallation gives it back (a link the user changed since is left). The record is on
+      // disk before the link is written; a link that cannot be written takes its record back.
+      const LinkOnDisk earlier = readLinkOnDisk(link);
+      if (earlier.exists && !earlier.read) {
+        const std::string text = "FAILED to back up " + link + ": " + earlier.reason;
+        logDebug("ERROR: %s", text.c_str());
+        if (ui) ui->addLogLine(text.c_str(), false);
+        if (reportList) reportList->addLine(text.c_str());
+        result = 1;
+        break;
+      }
+      if (earlier.exists && earlier.bytes != bytes) {
+        const TUtils::ErrorChain error =
+            installBackup ? installBackup->addBytes(link.c_str(), static_cast<int>(link.size()) + 1,
+                                                    earlier.bytes.data(), earlier.bytes.size(),
+                                                    contentChecksum(bytes.data(), bytes.size()))
+                          : TUtils::ErrorChain();
+        if (!installBackup || !error.isEmpty() || installBackup->flush() != 0) {
+          const std::string text = "FAILED to back up " + link + ": " +
+                                   (installBackup && !error.isEmpty()
+                                        ? std::string(error.toString().text())
+                                        : std::string("the backup file cannot be written"));
+          logDebug("ERROR: %s", text.c_str());
+          if (ui) ui->addLogLine(text.c_str(), false);
+          if (reportList) reportList->addLine(text.c_str());
+          result = 1;
+          break;
+        }
+        if (ui) ui->addLogLine(("Back up " + link).c_str(), false);
+      }
       const int64_t linkMark = installRecordMark();
-      const bool existed = TUtils::fileExists(link.c_str());
       if (!writeInstallRecord(
               [&](PConsole& sink) {
-                if (existed) {
-                  TUtils::ErrorChain refused = writeExistedRecord(sink, link.c_str());
-                  if (!refused.isEmpty()) return refused;
-                }
-                return writeShortcutRecord(sink, link.c_str());
+                return earlier.exists ? writeFileRecord(sink, true, link.c_str())
+                                      : writeShortcutRecord(sink, link.c_str());
               },
               true)) {
         logDebug("ERROR: Could not record the shortcut \"%s\"; it is not made", link.c_str());
         result = 1;
         break;
       }
-      char record[kRecordBuffer] = {};
-      if (!createShortcut(kind, link.c_str(), targetPath.c_str(),
-                          description ? description : kDefaultDescription, arguments.c_str(),
-                          workDir.c_str(), icon ? iconPath.c_str() : nullptr, record, sizeof record,
-                          ui)) {
+      if (!writeShortcutBytes(true, link.c_str(), bytes, ui)) {
         takeBackInstallRecords(linkMark);
         result = 1;
         logDebug("ERROR: Creating shortcut: \"%s\" to \"%s\" and args\"%s\"", link.c_str(),

@@ -179,6 +179,16 @@ class Wini : public Installer {
                       const char* args, const char* workDir, const char* iconPath, char* record,
                       int recordLen, InstallerUI* ui) override;
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
+  // The bytes of the shortcut createShortcut makes (a shell link's hold the target's times as they
+  // are now): false, with no bytes, for a kind that cannot be made or a missing argument.
+  bool shortcutBytes(int kind, const char* linkPath, const char* target, const char* description,
+                     const char* args, const char* workDir, const char* iconPath,
+                     std::vector<uint8_t>* bytes);
+  // Writes the bytes as the link (when `composed`) and tells the front end "Create  shortcut " or
+  // "FAILED to create  shortcut " and the link (a failure goes to the report list too). True when
+  // the link was written.
+  bool writeShortcutBytes(bool composed, const char* linkPath, const std::vector<uint8_t>& bytes,
+                          InstallerUI* ui);
   // Runs a program (flags: RunFlag); see WiniRunProgram.cpp. False for a null program.
   bool runProgram(const char* program, const char* args, int flags, const char* workDir,
                   InstallerUI* ui, int pollMs, TUtils::CharString* output) override;
@@ -244,7 +254,7 @@ class Wini : public Installer {
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
   std::string registeredLogFault(const char* product, const char* logPath) override;
-  bool finishUninstallation(InstallerUI* ui) override;
+  bool finishUninstallation(InstallerUI* ui, bool last) override;
 
  protected:
   // The stages of the copy step after the files, in the order of StageBit: 0 done, non-zero
@@ -263,6 +273,9 @@ class Wini : public Installer {
   TUtils::ThreadManager* runProgramThreads = nullptr;
   // The copy step's action log while its stages run (null outside them); not owned.
   InstallLogWriter* installLog = nullptr;
+  // The copy step's backup file of replaced files while its stages run (null outside them); not
+  // owned. A stage that replaces a file of the user's (a link) saves it there first.
+  BackupFile* installBackup = nullptr;
   // Writes one record to the copy step's action log: true when it reached the file whole. False
   // outside the copy step (with a debug-log line). With `sync`, the record is forced to disk too
   // (a record naming a change of something that was there before, made right after it).
@@ -356,9 +369,11 @@ class Wini : public Installer {
   int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
   int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
   // Deletes the files and removes the created folders an uninstallation kept for its end: true
-  // when none is left.
+  // when none is left. Unless `tellFailures`, a file that cannot be deleted is not told yet (a
+  // later, last try will), and the folders wait for it.
   bool deleteLastFiles(const std::vector<std::string>& files,
-                       const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui);
+                       const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui,
+                       bool tellFailures = true);
   // Sets aside copies of another installation's action log and of the backup file its second line
   // names, listed in tempCopies for the revert (UninstallOtherInstallation.cpp).
   // True when every one that exists was set aside.
@@ -408,16 +423,20 @@ class Wini : public Installer {
   // pathKey of the action logs of the installations this run uninstalled (their records are
   // undone: nothing of them is carried forward).
   std::unordered_set<std::string> uninstalledLogs_;
+  // The folders the product's earlier installation made that its removal by this run left (a file
+  // it could not delete, a file of the user's, its action log kept): the new installation's log
+  // names them as made (DIR records before its own records), so that its uninstallation removes
+  // them when they are empty (adoptLeftFolders, writeAdoptedFolders).
+  std::vector<CreatedDirRecord> adoptedFolders_;
+  void adoptLeftFolders(const char* logPath);
+  bool writeAdoptedFolders(InstallLogWriter& log);
   // An earlier installation removed before the copy step keeps the files this installation would
   // write again unchanged (IdenticalFiles.cpp): the replay of its log asks keepIdentical_ (set on
   // the engine that replays it) before it deletes a file its log says it created, and leaves the
-  // files it answers true for, with the created folders that hold them. Those folders are then
-  // this installation's: the replay hands their levels over (inheritedDirs_), and the copy step
-  // records them as created by it (a DIR record each, before its files), so that its
-  // uninstallation removes them. Its revert removes them too, and the earlier installation's saved
-  // files and folders list bring back all it had.
+  // files it answers true for, with the created folders that hold them (adopted as those left for
+  // another reason are). A revert of this installation removes them with its own folders, and the
+  // earlier installation's saved files and folders list bring back all it had.
   std::function<bool(const std::string&)> keepIdentical_;
-  std::vector<CreatedDirRecord> inheritedDirs_;
   // The answer for this installation: true when its file records write that path with the bytes
   // the file holds now (neither expanded nor marked BackupExisting, not the uninstall copy of the
   // script; the same size, then the same MD5 as its payload entry).

@@ -4,7 +4,9 @@
 //
 // Kinds: 1 "Symlink" (recognised, never made: it fails), 2 "File", 3 "URL", 4 "Uninstall". The
 // files are written by the platform layer in the shell's own formats; a link's folder must exist.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
@@ -20,54 +22,52 @@ constexpr int kUninstallCmdBuffer = 4096;
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
-bool createFileShortcut(const char* linkPath, const char* target, const char* description,
-                        const char* args, const char* workDir, const char* iconPath) {
-  if (!linkPath || !target) return false;
+plat::ShellLinkData fileShortcut(const char* target, const char* description, const char* args,
+                                 const char* workDir, const char* iconPath) {
   plat::ShellLinkData link;
   link.target = target;
   link.description = textOf(description);
   link.arguments = textOf(args);
   link.workingDir = textOf(workDir);
   link.iconLocation = textOf(iconPath);
-  return plat::writeShellLink(linkPath, link);
-}
-
-bool createUrlShortcut(const char* linkPath, const char* url) {
-  if (!linkPath || !url) return false;
-  return plat::writeInternetShortcut(linkPath, plat::guessUrlProtocol(url));
-}
-
-bool createLinkFile(const char* linkPath, const char* target, const char* description,
-                    const char* args) {
-  return createFileShortcut(linkPath, target, description, args, nullptr, nullptr);
+  return link;
 }
 
 }  // namespace
 
-bool Wini::createShortcut(int kind, const char* linkPath, const char* target,
-                          const char* description, const char* args, const char* workDir,
-                          const char* iconPath, char* record, int recordLen, InstallerUI* ui) {
-  bool ok = false;
+bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
+                         const char* description, const char* args, const char* workDir,
+                         const char* iconPath, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  if (!linkPath) return false;
   switch (kind) {
     case kFile:
-      ok = createFileShortcut(linkPath, target, description, args, workDir, iconPath);
-      break;
+      if (!target) return false;
+      *bytes = plat::shellLinkBytes(fileShortcut(target, description, args, workDir, iconPath));
+      return true;
     case kUrl:
-      ok = createUrlShortcut(linkPath, target);
-      break;
+      if (!target) return false;
+      *bytes = plat::internetShortcutBytes(plat::guessUrlProtocol(target));
+      return true;
     case kUninstall: {
       char program[kUninstallCmdBuffer] = {};
       char arguments[kUninstallCmdBuffer] = {};
-      ok = getUninstallCommand(program, sizeof program, arguments, sizeof arguments, true) &&
-           createLinkFile(linkPath, program, description, arguments);
-      break;
+      if (!getUninstallCommand(program, sizeof program, arguments, sizeof arguments, true)) {
+        return false;
+      }
+      *bytes =
+          plat::shellLinkBytes(fileShortcut(program, description, arguments, nullptr, nullptr));
+      return true;
     }
     default:
       logDebug("ERROR: Shortcuts of kind %d cannot be made (%s)", kind, textOf(linkPath).c_str());
-      break;
+      return false;
   }
-  if (ok && record && recordLen > 0)
-    copyCut(record, ("CREATE\t" + textOf(linkPath)).c_str(), recordLen);
+}
+
+bool Wini::writeShortcutBytes(bool composed, const char* linkPath,
+                              const std::vector<uint8_t>& bytes, InstallerUI* ui) {
+  const bool ok = composed && linkPath && plat::writeShortcutFile(linkPath, bytes);
   if (ui) {
     ui->pumpEventsNow();
     const std::string line =
@@ -75,6 +75,18 @@ bool Wini::createShortcut(int kind, const char* linkPath, const char* target,
     if (!ok && reportList) reportList->addLine(line.c_str());
     ui->addLogLine(line.c_str(), false);
   }
+  return ok;
+}
+
+bool Wini::createShortcut(int kind, const char* linkPath, const char* target,
+                          const char* description, const char* args, const char* workDir,
+                          const char* iconPath, char* record, int recordLen, InstallerUI* ui) {
+  std::vector<uint8_t> bytes;
+  const bool composed =
+      shortcutBytes(kind, linkPath, target, description, args, workDir, iconPath, &bytes);
+  const bool ok = writeShortcutBytes(composed, linkPath, bytes, ui);
+  if (ok && record && recordLen > 0)
+    copyCut(record, ("CREATE\t" + textOf(linkPath)).c_str(), recordLen);
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "plat/DiskSync.h"
 #include "plat/Registry.h"
@@ -84,6 +85,8 @@ bool Wini::registerUninstallEntry() {
   // copy step's files and folders are synced already, the moves of its log and backup file (and
   // any other name the run changed since) are synced here, their folders only.
   if (!plat::syncChangedFolders()) {
+    registrationFault =
+        "what the installation wrote could not be forced to disk: " + lastSystemErrorText();
     logDebug("ERROR: What the installation wrote could not be forced to disk");
     return false;
   }
@@ -127,6 +130,8 @@ bool Wini::registerUninstallEntry() {
   }
   if (rc != 0) {
     logDebug("ERROR: Could not write the uninstall registration of \"%s\" (error %u)", name, rc);
+    registrationFault = "the registry refused the key HKEY_LOCAL_MACHINE\\" +
+                        std::string(kUninstallKeyPath) + "\\" + name + ": " + systemErrorText(rc);
     return false;
   }
   // A pending digest left by an append to an earlier log that was stopped vouches for no log now.

@@ -436,6 +436,7 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
     ScriptedEngine s;
     s.load(ScriptedEngine::script(plain(name, "", kNext)));
     s.engine.reportList->addLine("Error during: copying");
+    s.engine.markRunFailed();
     s.engine.goToDialog(0, &s.ui);
     EXPECT_EQ(s.ui.callsStartingWith("addLogLine("),
               (Calls{"addLogLine(\"Installation errors summary:\", 0)",
@@ -445,9 +446,28 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
     u.load(ScriptedEngine::script(plain(name, "", kNext)));
     UninstallRun run(u, "x\r\n");
     u.engine.reportList->addLine("FAILED to delete C:\\x");
+    u.engine.markRunFailed();
     u.engine.goToDialog(0, &u.ui);
     EXPECT_EQ(u.ui.callsStartingWith("addLogLine(").front(),
               "addLogLine(\"Uninstallation errors summary:\", 0)");
+
+    // A run that has not failed reports what is left as warnings; a line with nothing to say
+    // is not shown, and no heading stands above nothing.
+    ScriptedEngine w;
+    w.load(ScriptedEngine::script(plain(name, "", kNext)));
+    w.engine.reportList->addLine("");
+    w.engine.reportList->addLine("WARNING: The earlier installation could not be removed");
+    w.engine.goToDialog(0, &w.ui);
+    EXPECT_EQ(w.ui.callsStartingWith("addLogLine("),
+              (Calls{"addLogLine(\"Installation warnings summary:\", 0)",
+                     "addLogLine(\"WARNING: The earlier installation could not be removed\", 0)",
+                     "addLogLine(null, 1)"}));
+
+    ScriptedEngine blank;
+    blank.load(ScriptedEngine::script(plain(name, "", kNext)));
+    blank.engine.reportList->addLine("");
+    blank.engine.goToDialog(0, &blank.ui);
+    EXPECT_EQ(blank.ui.callsStartingWith("addLogLine("), (Calls{"addLogLine(null, 1)"}));
   }
 }
 

@@ -709,16 +709,25 @@ TEST(EngineProgramEntry, InstallRoadInputWords) {
 TEST(EngineProgramEntry, InstallRoadFailuresExitNonZero) {
   // A payload file that cannot be loaded: the user is told, in the window or on the console.
   EntryFixture f;
+  f.writeFile("C:\\Short.bin", "too short for its offset");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(f.run({"-bin=C:\\Missing.bin", "-gui=0", "-binaryOffset=77"}), -1);
+  EXPECT_EQ(f.run({"-bin=C:\\Short.bin", "-gui=0", "-binaryOffset=77"}), -1);
   EXPECT_TRUE(contains(::testing::internal::GetCapturedStdout(),
                        "The installer failed to initialize with the supplied binary file!\n"));
   EXPECT_EQ(f.services.callsStartingWith("loadPayload("),
-            std::vector<std::string>{"loadPayload(\"C:\\Missing.bin\", 77, 2)"});
-  EXPECT_EQ(f.run({"-bin=C:\\Missing.bin"}), -1);
+            std::vector<std::string>{"loadPayload(\"C:\\Short.bin\", 77, 2)"});
+  EXPECT_EQ(f.run({"-bin=C:\\Short.bin", "-binaryOffset=77"}), -1);
   EXPECT_EQ(f.services.callsStartingWith("messageBox("),
             std::vector<std::string>{"messageBox(\"The installer failed to initialize with the "
                                      "supplied binary file!\", \"Quill Software installer\", 16)"});
+  // One that is not there is named with the system's reason, and nothing loads it.
+  EntryFixture missing;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(missing.run({"-bin=C:\\Missing.bin", "-gui=0"}), -1);
+  EXPECT_TRUE(contains(::testing::internal::GetCapturedStdout(),
+                       "ERROR: The payload file C:\\Missing.bin cannot be opened: The system "
+                       "cannot find the file specified (error 2)\n"));
+  EXPECT_TRUE(missing.services.callsStartingWith("loadPayload(").empty());
 
   // The program's own file fails its self-check (the test program carries no marker).
   EntryFixture g;

@@ -131,9 +131,15 @@ TEST(EngineReportList, ShowInUiWithoutHeaderOrFrontEnd) {
   list.showInUi(&ui, nullptr);
   EXPECT_EQ(ui.transcript(), "pumpEventsNow()\naddLogLine(\"only\", 1)\naddLogLine(null, 1)");
 
+  // No heading stands above nothing: an empty list, or one of empty lines, shows only the flush.
   RecordingUI empty;
   ReportList().showInUi(&empty, "header");
-  EXPECT_EQ(empty.transcript(), "pumpEventsNow()\naddLogLine(\"header\", 0)\naddLogLine(null, 1)");
+  EXPECT_EQ(empty.transcript(), "addLogLine(null, 1)");
+  RecordingUI blank;
+  ReportList blanks;
+  blanks.addLine("");
+  blanks.showInUi(&blank, "header");
+  EXPECT_EQ(blank.transcript(), "addLogLine(null, 1)");
 }
 
 }  // namespace

@@ -262,16 +262,61 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseUninstallEntryIsRefus
   const plat::testing::HostToolRun run = m.install({"-auto", "-debug=1"}, "");
   ASSERT_TRUE(run.started);
   EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-  // Why, and where the debug log is, in the line before the last word.
+  // Why, with the system's reason, and where the debug log is, in the line before the last word.
   const std::string last =
-      "\nERROR: The product could not be registered for its uninstallation. "
-      "The debug log is " +
+      "\nERROR: The product could not be registered for its uninstallation: the registry refused "
+      "the key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarn "
+      "for SketchUp: Access is denied (error 5). The debug log is " +
       m.lastDebugLogPath() + "\nThe automatic installer has encountered an ERROR!\n";
   ASSERT_GE(run.out.size(), last.size()) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
   EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+}
+
+// Saved answers run quietly. Those of README's example (a folder alone) leave the licence
+// unanswered: nothing is installed, the run says so in the words of the page it ended on and names
+// the answer the file lacks, and it fails. Answers that decline the licence themselves are the
+// user's saved choice: the run says that nothing was installed, and succeeds. The machine stays as
+// it was either way.
+TEST(InstallerConsoleProgram, SavedAnswersThatInstallNothingSaySoAndFailWhenAnAnswerIsMissing) {
+  ConsoleMachine m;
+  const MachineSnapshot before = machineSnapshot();
+  const std::string refused = "The licence agreement was not accepted: nothing was installed.";
+  struct Case {
+    const char* name;
+    const char* values;
+    bool fails;
+  };
+  for (const Case& c : {
+           Case{"the licence left out", "", true},
+           Case{"the licence declined", "<Value Name=\"ACCEPTED\" DataType=\"literal\">0</Value>",
+                false},
+       }) {
+    SCOPED_TRACE(c.name);
+    writeHostFile(m.root.hostPath("C:\\answers.xml"),
+                  std::string("<DefValues>\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">"
+                              "C:\\Tarn</Value>\n ") +
+                      c.values + "\n</DefValues>\n");
+    const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
+    ASSERT_TRUE(run.started);
+    EXPECT_NE(run.out.find(refused + "\n"), std::string::npos) << run.out;
+    if (c.fails) {
+      EXPECT_NE(run.exitCode, 0) << run.out;
+      EXPECT_NE(run.out.find("\nERROR: Nothing was installed: the saved answers in C:\\answers.xml "
+                             "give no value for ACCEPTED, which the installation needs to go on"),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(lastLine(run.out), "The automatic installer has encountered an ERROR!") << run.out;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.out;
+      EXPECT_EQ(lastLine(run.out), refused) << run.out;
+      EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+    }
+    ASSERT_TRUE(plat::removeFile("C:\\answers.xml"));
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  }
 }
 
 TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne) {

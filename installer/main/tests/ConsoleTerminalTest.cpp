@@ -5,6 +5,7 @@
 // in whole words. The product is the console sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -109,19 +110,25 @@ TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   ASSERT_SEEN(run, "* Quill Group installer       *");
   ASSERT_SEEN(run, kEnterPrompt);
   t.type("");
-  // The licence: a page of 22 lines; then the terminal shrinks to 8 rows: pages of 6 lines.
+  // The licence: a page of 22 lines; then the terminal shrinks to 8 rows: pages of 6 lines. Its
+  // last lines fill the second page, and the empty lines after them make no page of their own.
+  const std::vector<std::string> licence = licenceLines();
+  ASSERT_GE(licence.size(), 28u);
+  const int rest = static_cast<int>(licence.size()) - 22 - 6;
   ASSERT_SEEN(run, kNextPage, 1);
   t.resize(80, 8);
   t.type("");
   ASSERT_SEEN(run, kNextPage, 2);
-  t.type("");
-  ASSERT_SEEN(run, kNextPage, 3);
   t.resize(80, 24);
   t.type("");
-  const std::vector<std::string> licence = licenceLines();
-  ASSERT_GE(licence.size(), 28u);
-  const int rest = static_cast<int>(licence.size()) - 22 - 6;
-  EXPECT_EQ(pageSizes(t.output(), licence), (std::vector<int>{22, 6, rest})) << t.output();
+  std::vector<int> pages = {22, 6};
+  if (rest > 0) {
+    ASSERT_SEEN(run, kNextPage, 3);
+    t.type("");
+    pages.push_back(rest);
+  }
+  EXPECT_EQ(pageSizes(t.output(), licence), pages) << t.output();
+  const int licencePages = static_cast<int>(pages.size());
 
   ASSERT_SEEN(run, "Do you accept the licence agreement? ([no] or yes): ");
   t.type("maybe");
@@ -130,7 +137,8 @@ TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   ASSERT_SEEN(run, kEnterPrompt, 2);
   t.type("");
   ASSERT_SEEN(run, "Before you install");
-  ASSERT_SEEN(run, kNextPage, 4);  // the notes fit on one page, which ends with its prompt
+  // The notes fit on one page, which ends with its prompt.
+  ASSERT_SEEN(run, kNextPage, licencePages + 1);
   t.type("");
   ASSERT_SEEN(run, "Install into [C:\\Program Files\\Tarn]:");
   t.type("C:/Tarn Test/");
@@ -148,6 +156,16 @@ TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
   ASSERT_TRUE(t.waitForEnd());
 
   EXPECT_EQ(t.exitStatus(), "0");
+  // The last lines follow the copy's log lines directly: no line of blanks, no empty line.
+  const std::vector<std::string> lines = linesOf(t.output());
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(!line.empty() && line.find_first_not_of(' ') == std::string::npos)
+        << "a line of blanks in\n"
+        << t.output();
+  }
+  const auto success = std::find(lines.begin(), lines.end(), "The installation was successful.");
+  ASSERT_TRUE(success != lines.end() && success != lines.begin()) << t.output();
+  EXPECT_EQ(success[-1].rfind("Create ", 0), 0u) << t.output();
   EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
   EXPECT_EQ(t.output().find("s3cret"), std::string::npos);
   EXPECT_EQ(t.screen().find("s3cret"), std::string::npos);
@@ -244,11 +262,11 @@ TEST(InstallerConsoleTerminal, TheMessageWithoutADisplayIsLaidOutToTheTerminal) 
     const std::string out = run.terminal->output();
     const std::string expected =
         columns == 50
-            ? "ERROR: The graphical installer cannot start: no\n"
-              "display is available. Run the installer with\n"
-              "-gui=0 to install on the console.\n"
-            : "ERROR: The graphical installer cannot start: no display is available. Run the\n"
-              "installer with -gui=0 to install on the console.\n";
+            ? "The installer cannot open its window: no display\n"
+              "is available. To install on the console, run the\n"
+              "installer again with -gui=0.\n"
+            : "The installer cannot open its window: no display is available. To install on the\n"
+              "console, run the installer again with -gui=0.\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
   }
 }

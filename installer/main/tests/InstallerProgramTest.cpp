@@ -294,10 +294,12 @@ TEST(InstallerProgram, WithoutADisplayTheGraphicalRoadSaysSoAndFails) {
   ::unsetenv("WAYLAND_DISPLAY");
   ProgramRun run = runInstaller({"-bin=" + payload, "-debug=1"});
   EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("ERROR: The graphical installer cannot start: no display is "
-                            "available. Run the installer with -gui=0 to install on the console."),
+  EXPECT_NE(run.output.find("The installer cannot open its window: no display is available. To "
+                            "install on the console, run the installer again with -gui=0.\n"),
             std::string::npos)
       << run.output;
+  // The toolkit's own complaint is not the user's.
+  EXPECT_EQ(run.output.find("GTK"), std::string::npos) << run.output;
   std::vector<std::string> logs = listNames(plat::tempFolder(), "installer_debug*.log");
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = readHostFile(root.hostPath(plat::tempFolder() + "\\" + logs[0]));
@@ -345,16 +347,18 @@ TEST(InstallerProgram, ABrokenSelfCheckOrPayloadEndsWithAFailure) {
   EXPECT_EQ(own.exitCode, 255);
   EXPECT_NE(own.output.find("The checksum of the installer doesn't match."), std::string::npos);
 
-  // A missing payload file, and a bare script that is no payload.
-  for (const std::string& bin :
-       {std::string("C:\\Missing\\payload.bin"), kFixtures + "/install.xml"}) {
-    SCOPED_TRACE(bin);
-    ProgramRun missing = runInstaller({"-gui=0", "-bin=" + bin});
-    EXPECT_EQ(missing.exitCode, 255);
-    EXPECT_NE(
-        missing.output.find("The installer failed to initialize with the supplied binary file!"),
-        std::string::npos);
-  }
+  // A missing payload file (named with the system's reason), and a bare script that is no
+  // payload.
+  ProgramRun missing = runInstaller({"-gui=0", "-bin=C:\\Missing\\payload.bin"});
+  EXPECT_EQ(missing.exitCode, 255);
+  EXPECT_NE(missing.output.find("ERROR: The payload file C:\\Missing\\payload.bin cannot be "
+                                "opened: The system cannot find the path specified (error 3)"),
+            std::string::npos)
+      << missing.output;
+  ProgramRun script = runInstaller({"-gui=0", "-bin=" + kFixtures + "/install.xml"});
+  EXPECT_EQ(script.exitCode, 255);
+  EXPECT_NE(script.output.find("The installer failed to initialize with the supplied binary file!"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "ProgramMachine.h"
 #include "ProductSampleRun.h"
 #include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
 #include "plat/RegistryAccess.h"
 #include "plat/RegistryIo.h"
 #include "tutils/InstallerChecksum.h"
@@ -60,6 +62,11 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
   const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
   EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
   EXPECT_NE(run.out.find(std::string("FAILED to delete ") + kReadme + "\n"), std::string::npos)
+      << run.out;
+  // Why, with the system's reason, in the line before the last word.
+  EXPECT_NE(run.out.find(std::string("\nERROR: Could not delete the file ") + kReadme +
+                         ": Access is denied (error 5)\n"),
+            std::string::npos)
       << run.out;
   EXPECT_EQ(m.file(std::string(kReadme) + "\\mine.txt"), "the user's\n");
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
@@ -131,9 +138,10 @@ TEST(InstallerOutcome, AnUninstallationWhoseEnvironmentTheRegistryRefusesFailsAn
 }
 
 // The registered uninstall command run a second time, once the product is gone: its action log is
-// gone with it. The command fails and says why (it ended in silence with 255), before and after a
-// debug log is asked for; nothing is touched.
-TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysWhyItFails) {
+// gone with it. There is nothing to uninstall: the command says the product is not installed and
+// succeeds (the state the user asks for holds), without telling a removal again; nothing is
+// touched.
+TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysItIsNotInstalled) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
@@ -143,17 +151,27 @@ TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysWhyIt
   ASSERT_EQ(snapshotDifference(before, machineSnapshot()), "");
 
   const plat::testing::HostToolRun again = m.run(command);
-  EXPECT_EQ(again.exitCode, 255) << again.out << again.err;
-  EXPECT_EQ(lastLine(again.out), "ERROR: Could not open the action log (" + std::string(kLog) + ")")
+  EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_EQ(lastLine(again.out),
+            std::string(kName) + " is not installed: there is nothing to uninstall")
       << again.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "");
+  // A product still registered whose log is gone cannot be uninstalled: the run fails and says
+  // why, with the system's reason and where the debug log is.
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "Tarn for SketchUp]\r\n\"DisplayName\"=\"Tarn for SketchUp\"\r\n"),
+            0u);
   std::vector<std::string> debugged = command;
   debugged.push_back("-debug=1");
   const plat::testing::HostToolRun logged = m.run(debugged);
   EXPECT_EQ(logged.exitCode, 255) << logged.out << logged.err;
   EXPECT_EQ(lastLine(logged.out), "ERROR: Could not open the action log (" + std::string(kLog) +
-                                      "). The debug log is " + m.lastDebugLogPath())
+                                      "): The system cannot find the path specified (error 3). "
+                                      "The debug log is " +
+                                      m.lastDebugLogPath())
       << logged.out;
-  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "");
 }
 
 // The product's files are removed from its log, but its registration was gone already and cannot
@@ -197,41 +215,56 @@ TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionCommitsWi
 }
 
 // The earlier installation's removal fails on one file (a folder of the user's stands where its
-// log says it made a file): the new installation commits with a warning, and its action log keeps
-// no error of that run. Its uninstallation, from its own work alone, succeeds and gives the
-// machine back as it was (the user's folder stays), each run's last line agreeing with its exit
-// code. (The earlier installation's registration keeps no digest of its log, as one made before
-// registrations kept it: that log is replayed as it stands.)
+// log says it made a file): the new installation commits, telling the failure as a warning, and
+// its action log keeps no error of that run. Its uninstallation, from its own work alone,
+// succeeds and gives the machine back as it was (the user's folder stays), each run's last line
+// agreeing with its exit code. The folders the earlier installation made were there when the new
+// installation came (its uninstall folder held the log the failed removal kept): the new
+// installation names them as its own, and its uninstallation leaves no folder of the product but
+// one that holds the user's folder. (The earlier installation's registration keeps no digest of
+// its log, as one made before registrations kept it: that log is replayed as it stands.)
 TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextUninstallation) {
-  ProgramMachine m(kProduct);
-  MachineSnapshot before;
-  installProduct(m, &before);
-  ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
-  const char kMine[] = "C:\\Program Files\\Tarn\\mine";
-  ASSERT_TRUE(plat::createDirectory(kMine));
-  writeHostFile(m.root.hostPath(std::string(kMine) + "\\notes.txt"), "the user's\n");
-  std::string log = m.file(kLog);
-  log += std::string("FILE\tCREATE\t") + kMine + "\r\n";
-  writeHostFile(m.root.hostPath(kLog), log);
+  struct Case {
+    const char* name;
+    const char* usersFolder;
+    bool productFolderHoldsIt;
+  };
+  for (const Case& c : {Case{"in the product's folder", "C:\\Program Files\\Tarn\\mine", true},
+                        Case{"elsewhere", "C:\\Tarn notes", false}}) {
+    SCOPED_TRACE(c.name);
+    ProgramMachine m(kProduct);
+    MachineSnapshot before;
+    installProduct(m, &before);
+    ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
+    const std::string notes = std::string(c.usersFolder) + "\\notes.txt";
+    ASSERT_TRUE(plat::createDirectory(c.usersFolder));
+    writeHostFile(m.root.hostPath(notes), "the user's\n");
+    writeHostFile(m.root.hostPath(kLog),
+                  m.file(kLog) + std::string("FILE\tCREATE\t") + c.usersFolder + "\r\n");
 
-  const plat::testing::HostToolRun again = m.install({"-auto"});
-  EXPECT_TRUE(endsWith(again, true, kInstalled, kInstallFailed));
-  EXPECT_NE(again.out.find("\nWARNING: The earlier installation could not be removed completely\n"),
-            std::string::npos)
-      << again.out;
-  EXPECT_EQ(m.file(kLog).find("ERROR"), std::string::npos) << m.file(kLog);
+    const plat::testing::HostToolRun again = m.install({"-auto"});
+    EXPECT_TRUE(endsWith(again, true, kInstalled, kInstallFailed));
+    EXPECT_NE(
+        again.out.find("\nWARNING: The earlier installation could not be removed completely\n"),
+        std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("\nInstallation warnings summary:\n"), std::string::npos) << again.out;
+    EXPECT_EQ(m.file(kLog).find("ERROR"), std::string::npos) << m.file(kLog);
 
-  const plat::testing::HostToolRun removed = m.uninstallAsRegistered(kName);
-  EXPECT_TRUE(endsWith(removed, true, kUninstalled, kUninstallFailed));
-  EXPECT_EQ(m.file(std::string(kMine) + "\\notes.txt"), "the user's\n");
-  ASSERT_TRUE(plat::removeFile(std::string(kMine) + "\\notes.txt"));
-  ASSERT_TRUE(plat::removeDirectory(kMine));
-  // The folders the earlier installation made were there when the new installation came (the
-  // product's held the user's folder, its uninstall folder the log the failed removal kept): the
-  // new installation found them and leaves them.
-  EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn\\uninstall"));
-  EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
-  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out << removed.out;
+    const plat::testing::HostToolRun removed = m.uninstallAsRegistered(kName);
+    EXPECT_TRUE(endsWith(removed, true, kUninstalled, kUninstallFailed));
+    EXPECT_EQ(m.file(notes), "the user's\n");
+    EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\uninstall")) << removed.out;
+    EXPECT_EQ(plat::exists("C:\\Program Files\\Tarn"), c.productFolderHoldsIt) << removed.out;
+    EXPECT_EQ(removed.out.find("Left ") != std::string::npos, c.productFolderHoldsIt)
+        << removed.out;
+    ASSERT_TRUE(plat::removeFile(notes));
+    ASSERT_TRUE(plat::removeDirectory(c.usersFolder));
+    if (c.productFolderHoldsIt) {
+      EXPECT_TRUE(plat::removeDirectory("C:\\Program Files\\Tarn"));
+    }
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out << removed.out;
+  }
 }
 
 // The product names a folder on a network share that does not exist: the copy step cannot make it.
@@ -308,3 +341,29 @@ TEST(InstallerOutcome, APayloadThatPassesTheSelfCheckButCannotBeReadSaysWhy) {
 }
 
 }  // namespace
+
+// Without a display the registered uninstall command cannot open its window: it says so plainly,
+// with how to uninstall on the console (not the toolkit's own complaint, nor how to install),
+// fails, and leaves the product installed and registered.
+TEST(InstallerOutcome, TheUninstallCommandWithoutADisplaySaysHowToUninstallOnTheConsole) {
+  ProgramMachine m(kProduct);
+  MachineSnapshot before;
+  installProduct(m, &before);
+  std::vector<std::string> args = plat::splitCommandLine(registeredUninstallString(kName));
+  ASSERT_FALSE(args.empty());
+  args[0] = plat::toHostPath(args[0]);
+  args.insert(args.begin(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"});
+  const plat::testing::HostToolRun run = plat::testing::runHostTool(args, "", 120000);
+  ASSERT_TRUE(run.started);
+  EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("The uninstaller cannot open its window: no display is available. To "
+                         "uninstall on the console, run the uninstall command again with "
+                         "-gui=0.\n"),
+            std::string::npos)
+      << run.err;
+  for (const char* absent : {"GTK", "DISPLAY", "to install"}) {
+    EXPECT_EQ(run.err.find(absent), std::string::npos) << absent << "\n" << run.err;
+  }
+  EXPECT_FALSE(registeredUninstallString(kName).empty());
+  EXPECT_TRUE(plat::exists(kLog));
+}

@@ -175,3 +175,15 @@ machine_state() {
       while IFS= read -r f; do sha256sum "$f"; done
   )
 }
+
+# A sample that needs a machine of its own (the desktop sample: its variables, the host program's
+# INI file, with a [Paths] section of its own: the section an installation adds to a file without
+# one stays, empty, after the uninstallation) finds it; the argument is machine_registry.
+prepare_sample_machine() {
+  [ -f "$sample/machine.reg" ] || return 0
+  "$1" import "$sample/machine.reg" >"$out/machine.txt" 2>&1 ||
+    fail "the machine's registry cannot be imported: $(cat "$out/machine.txt")"
+  mkdir -p "$PLAT_ROOT/drive_c/Host App"
+  printf '[General]\r\nName=Host\r\n\r\n[Paths]\r\nData=C:\\Data\r\n' \
+    >"$PLAT_ROOT/drive_c/Host App/host.ini"
+}

@@ -51,6 +51,9 @@ wait_for_end || fail "the installer did not end after the termination"
 [ "$status" -ne 0 ] || fail "a terminated installation exited with 0"
 debug_log | grep -q 'Installation finished (res=-1)' ||
   fail "the debug log does not end in the failed outcome: $(debug_log | tail -n 3)"
+# The terminal learns what became of the run.
+grep -qxF 'The installation was cancelled and its changes were reverted.' "$out/installer.txt" ||
+  fail "the terminal was not told the outcome: $(tail -n 5 "$out/installer.txt")"
 page_entered RegisterApplication && fail "the terminated installation went on to its registration"
 machine_state >"$out/after.txt"
 diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||

@@ -16,14 +16,7 @@ fi
 run_command_line=$8
 machine_registry=$9
 
-# A sample that needs a machine of its own (the desktop sample: its variables, the host program's
-# INI file) finds it.
-if [ -f "$sample/machine.reg" ]; then
-  "$machine_registry" import "$sample/machine.reg" >"$out/machine.txt" 2>&1 ||
-    fail "the machine's registry cannot be imported: $(cat "$out/machine.txt")"
-  mkdir -p "$PLAT_ROOT/drive_c/Host App"
-  printf '[General]\r\nName=Host\r\n' >"$PLAT_ROOT/drive_c/Host App/host.ini"
-fi
+prepare_sample_machine "$machine_registry"
 
 # The console sample's licence is accepted by a variable; the others take their defaults.
 "$out/setup" -gui=0 -auto -VARIABLE_ACCEPTED=1 >"$out/install.txt" 2>&1 ||

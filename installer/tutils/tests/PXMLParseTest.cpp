@@ -62,8 +62,10 @@ const ParseCase kParseCases[] = {
      "r(-1)=<null> a(0)= b(0)="},
     {"TextAroundChild", "text around a child is dropped, the child keeps its own",
      "<r>before<c> in </c>after</r>", "r(-1)=<null> c(0)=in"},
-    {"CommentInText", "a word, a comment and a word give the second word",
-     "<a>one<!-- note -->two</a>", "a(-1)=two"},
+    {"CommentInText", "the pieces of a text around a comment are joined",
+     "<a>one<!-- note -->two</a>", "a(-1)=onetwo"},
+    {"CommentsAndBlanksInText", "blanks inside are kept, the joined text is trimmed",
+     "<a> x <!-- c --> y <!--d--><?pi?> z &amp; </a>", "a(-1)=x  y  z &"},
     {"OnePassDecoding", "decoding is one pass", "<a>&amp;lt;</a>", "a(-1)=&lt;"},
     {"OtherReferences", "character references and other entities pass through",
      "<a>&#65;&#x42;&nbsp;&amp</a>", "a(-1)=&#65;&#x42;&nbsp;&amp"},
@@ -79,8 +81,11 @@ const ParseCase kParseCases[] = {
      "r(-1)=<null> x(0)=1"},
     {"ProcessingInstruction", "a processing instruction between elements is passed over",
      "<r><?pi data?><a>1</a></r>", "r(-1)=<null> a(0)=1"},
-    {"ProcessingInstructionInText", "the text run restarts at the instruction's first '?'",
-     "<a>x<?pi?>y</a>", "a(-1)=?>y"},
+    {"ProcessingInstructionInText", "the pieces of a text around an instruction are joined",
+     "<a>x<?pi a=\"?\" ? >?>y</a>", "a(-1)=xy"},
+    {"UnendedDeclaration", "an XML declaration without '?' ends at its '>'",
+     "<?xml version=\"1.0\">\n<r><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+    {"GreaterThanInText", "a '>' in a text is text", "<a>1 > 0</a>", "a(-1)=1 > 0"},
     {"DocumentType", "a document type declaration, with its internal subset, is passed over",
      "<!DOCTYPE r [<!ELEMENT r ANY>]>\n<r><x>1</x></r>", "r(-1)=<null> x(0)=1"},
     {"CommentWithThreeDashes", "a comment closed by three dashes ends there, as in XML",
@@ -149,9 +154,9 @@ TEST(TUtilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
     const char* pairs;  // "name=value;" items
     const char* text;
   } cases[] = {
-      // A '>' inside a quoted value ends the tag: the pair has no closing quote and is dropped, the
-      // rest is passed over as text while the next '<' is sought.
-      {"<a keep=\"1\" x=\"1>2\">t</a>", "keep=1;", "2\">t"},
+      // A value that meets a '<' before its closing quote is none: the tag ends at the first '>'
+      // after the quote and the pair is dropped.
+      {"<a keep=\"1\" x=\"1<2>t</a>", "keep=1;", "t"},
       // A name without a value takes the value of the attribute that follows it.
       {"<a flag x=\"1\">t</a>", "flag=1;", "t"},
       // A name without a value at the end of the tag is dropped.
@@ -169,6 +174,57 @@ TEST(TUtilsXmlParseAttributes, MalformedPairsDropThemselvesAndTheRest) {
     EXPECT_EQ(pairs, c.pairs) << c.xml;
     EXPECT_EQ(textOf(x, 0), c.text) << c.xml;
     EXPECT_STREQ(x.elementAt(0).name, "a");
+  }
+}
+
+TEST(TUtilsXmlParseAttributes, AGreaterThanSignInsideAQuotedValueIsPartOfIt) {
+  PXML x;
+  x.parse("<r><a x=\"1>2\" y='>' z=\"a>&amp;>b\" w='x\">\"'>t</a><b v=\">/\"/><c k='/>'>u</c></r>");
+  ASSERT_EQ(outline(x), "r(-1)=<null> a(0)=t b(0)= c(0)=u");
+  EXPECT_STREQ(x.getAttribute(1, "x"), "1>2");
+  EXPECT_STREQ(x.getAttribute(1, "y"), ">");
+  EXPECT_STREQ(x.getAttribute(1, "z"), "a>&>b");
+  EXPECT_STREQ(x.getAttribute(1, "w"), "x\">\"");
+  EXPECT_STREQ(x.getAttribute(2, "v"), ">/");
+  EXPECT_STREQ(x.getAttribute(3, "k"), "/>");
+  EXPECT_TRUE(x.complete());
+}
+
+TEST(TUtilsXmlParse, ADocumentTypeDeclarationIsPassedOverWithWhatItsLiteralsAndCommentsHold) {
+  struct Case {
+    const char* what;
+    const char* xml;
+    const char* outline;
+  } cases[] = {
+      {"an entity whose value is an opening bracket",
+       "<!DOCTYPE r [<!ENTITY open \"[\">]><r><x>1</x></r>", "r(-1)=<null> x(0)=1"},
+      {"an entity whose value closes the subset and holds an element",
+       "<!DOCTYPE r [<!ENTITY x \"]><Other/>\">]><r>1</r>", "r(-1)=1"},
+      {"literals in apostrophes, an attribute default with '>'",
+       "<!DOCTYPE r [<!ENTITY a ']]]>'><!ATTLIST r v CDATA \"a>b\">]><r>1</r>", "r(-1)=1"},
+      {"a comment with brackets, '>' and quotes in the subset",
+       "<!DOCTYPE r [<!-- ] > [ \" ' --><!ELEMENT r ANY>]><r>1</r>", "r(-1)=1"},
+      {"a processing instruction in the subset",
+       "<!DOCTYPE r [<?pi ]> \" ?><!ELEMENT r ANY>]><r>1</r>", "r(-1)=1"},
+      {"an external identifier with '>' and ']'", "<!DOCTYPE r SYSTEM \"a]>b.dtd\"><r>1</r>",
+       "r(-1)=1"},
+      {"a public identifier in apostrophes", "<!DOCTYPE r PUBLIC '-//X//Y>' \"u[.dtd\"><r>1</r>",
+       "r(-1)=1"},
+  };
+  for (const Case& c : cases) {
+    PXML x;
+    x.parse(c.xml);
+    EXPECT_EQ(outline(x), c.outline) << c.what;
+    EXPECT_TRUE(x.complete()) << c.what;
+  }
+  // A declaration that does not end (a literal left open) ends the text: nothing is read and the
+  // document is incomplete.
+  for (const char* xml : {"<!DOCTYPE r [<!ENTITY open \"[>]><r>1</r>",
+                          "<!DOCTYPE r [<!-- ]><r>1</r>", "<!DOCTYPE r [<!ENTITY a 'x'><r>1</r>"}) {
+    PXML x;
+    x.parse(xml);
+    EXPECT_EQ(x.elementCount(), 0) << xml;
+    EXPECT_FALSE(x.complete()) << xml;
   }
 }
 

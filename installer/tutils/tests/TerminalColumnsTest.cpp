@@ -1,17 +1,19 @@
 // Terminal columns: each class of characters with its cases, the generated table (in order, named
 // by its Unicode version, the same as the script makes from Debian's unicode-data files today),
 // and the C library's wcwidth of Debian 12 under C.UTF-8 compared at every code point, with the
-// differences we accept listed, each with its reason.
+// differences we accept listed, each a class of code points with its reason.
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tutils/TerminalColumns.h"
+#include "UnicodeAssignment.h"
 #include "tutils/TerminalColumnsTable.h"
 
 namespace {
@@ -43,7 +45,14 @@ TEST(TUtilsTerminalColumns, EachClassTakesItsColumns) {
       {"ballet shoes", 0x1FA70, 2},
       {"palm up hand (Unicode 15)", 0x1FAF7, 2},
       {"grinning face", 0x1F600, 2},
-      {"regional indicator A", 0x1F1E6, 2},
+      // As Debian 12's C library counts them, and its terminals draw them.
+      {"regional indicator A (Emoji_Presentation, one cell in tmux and xterm)", 0x1F1E6, 1},
+      {"regional indicator Z", 0x1F1FF, 1},
+      {"circled number ten on black square (A)", 0x3248, 2},
+      {"circled number eighty on black square (A)", 0x324F, 2},
+      {"hexagram for the creative heaven (N)", 0x4DC0, 2},
+      {"hexagram for before completion (N)", 0x4DFF, 2},
+      {"the enclosed ideographic supplement after the regional indicators", 0x1F200, 2},
       {"an emoji shown as text by default: smiling face", 0x263A, 1},
       {"an emoji shown as text by default: heart", 0x2764, 1},
       // Nonspacing (Mn) and enclosing (Me) marks, format characters (Cf).
@@ -116,58 +125,66 @@ TEST(TUtilsTerminalColumns, TheTableIsOrderedAndNamesItsUnicodeVersion) {
 // is checked by scripts/check-terminal-columns.sh (CI runs it): it reads the package's files.
 
 // Where our count and Debian 12's wcwidth (glibc 2.36, whose tables are of Unicode 14) differ, and
-// why. wcwidth -1 means it knows no printable character there.
+// why: each difference is one class of code points. Everywhere else the terminals of Debian 12
+// (tmux 3.3a, xterm 379) draw by wcwidth, and so do we. wcwidth -1 means it knows no printable
+// character there; tmux 3.3a then draws nothing, xterm 379 one cell.
+bool within(const unicode_assignment::CodeRange* ranges, size_t count, unsigned c) {
+  const unicode_assignment::CodeRange* end = ranges + count;
+  const unicode_assignment::CodeRange* r = std::lower_bound(
+      ranges, end, c, [](const unicode_assignment::CodeRange& range, unsigned value) {
+        return range.last < value;
+      });
+  return r != end && r->first <= c;
+}
+
+bool unassigned(unsigned c) {
+  return within(unicode_assignment::kUnassigned,
+                sizeof unicode_assignment::kUnassigned / sizeof unicode_assignment::kUnassigned[0],
+                c);
+}
+bool newInUnicode15(unsigned c) {
+  return within(unicode_assignment::kNewInThisVersion,
+                sizeof unicode_assignment::kNewInThisVersion /
+                    sizeof unicode_assignment::kNewInThisVersion[0],
+                c);
+}
+bool noncharacter(unsigned c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
+bool c0Control(unsigned c) { return c >= 0x01 && c <= 0x1F; }
+bool c1Control(unsigned c) { return c >= 0x7F && c <= 0x9F; }
+bool surrogate(unsigned c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool lineOrParagraphSeparator(unsigned c) { return c == 0x2028 || c == 0x2029; }
+
 struct Accepted {
-  unsigned first;
-  unsigned last;
+  bool (*member)(unsigned);
   int libc;  // wcwidth's answer
   int ours;
   const char* why;
 };
 
 const Accepted kAccepted[] = {
-    {0x0000, 0x10FFFF, -1, 1,
-     "a code point of no character in glibc's Unicode 14 tables (unassigned, new in Unicode 15, a "
-     "surrogate, Unicode 15's line and paragraph separators): a terminal shows it in one cell"},
-    {0x0001, 0x001F, -1, 0, "C0 controls: not printable to wcwidth; they take no column"},
-    {0x007F, 0x009F, -1, 0, "DEL and C1 controls: not printable to wcwidth; no column"},
-    {0x0ECE, 0x0ECE, -1, 0, "Lao Yamakkan, a nonspacing mark new in Unicode 15"},
-    {0x10EFD, 0x10EFF, -1, 0, "Arabic small marks new in Unicode 15 (Mn)"},
-    {0x11241, 0x11241, -1, 0, "Khojki vowel sign new in Unicode 15 (Mn)"},
-    {0x11F00, 0x11F01, -1, 0, "Kawi signs new in Unicode 15 (Mn)"},
-    {0x11F36, 0x11F3A, -1, 0, "Kawi vowel signs new in Unicode 15 (Mn)"},
-    {0x11F40, 0x11F40, -1, 0, "Kawi vowel sign new in Unicode 15 (Mn)"},
-    {0x11F42, 0x11F42, -1, 0, "Kawi conjoiner new in Unicode 15 (Mn)"},
-    {0x13439, 0x13440, -1, 0,
-     "Egyptian hieroglyph format controls and mark of Unicode 15 (Cf, Mn)"},
-    {0x13447, 0x13455, -1, 0, "Egyptian hieroglyph modifiers new in Unicode 15 (Mn)"},
-    {0x1E08F, 0x1E08F, -1, 0, "Cyrillic combining letter new in Unicode 15 (Mn)"},
-    {0x1E4EC, 0x1E4EF, -1, 0, "Nag Mundari signs new in Unicode 15 (Mn)"},
-    {0xF900, 0xFAFF, -1, 2, "unassigned code points of the CJK compatibility block: W by default"},
-    {0x20000, 0x3FFFD, -1, 2,
-     "planes 2 and 3: unassigned code points are W by default, and CJK extension H and the "
-     "extension B additions are new in Unicode 15"},
-    {0x1B132, 0x1B132, -1, 2, "Hiragana small ko, new in Unicode 15 (W)"},
-    {0x1B155, 0x1B155, -1, 2, "Katakana small ko, new in Unicode 15 (W)"},
-    {0x1F6DC, 0x1F6DC, -1, 2, "wireless emoji, new in Unicode 15 (Emoji_Presentation)"},
-    {0x1FA75, 0x1FAF8, -1, 2,
-     "emoji new in Unicode 15 among the symbols and pictographs extended-A (Emoji_Presentation)"},
-    {0x1F1E6, 0x1F1FF, 1, 2,
-     "regional indicators are Emoji_Presentation: a terminal draws each as an emoji (a pair as one "
-     "flag); glibc counts them 1"},
-    {0x3248, 0x324F, 2, 1,
-     "circled numbers on black squares are ambiguous (A) in Unicode 15: one column outside East "
-     "Asian contexts; glibc counts them 2"},
-    {0x4DC0, 0x4DFF, 2, 1,
-     "Yijing hexagram symbols are neutral (N) in Unicode 15.0; glibc counts them 2"},
+    {c0Control, -1, 0, "C0 controls: not printable to wcwidth; they take no column"},
+    {c1Control, -1, 0, "DEL and C1 controls: not printable to wcwidth; no column"},
+    {newInUnicode15, -1, 0,
+     "nonspacing marks and format characters new in Unicode 15 (Mn, Cf): unknown to glibc's "
+     "tables; they join the character before, and tmux draws nothing for them"},
+    {newInUnicode15, -1, 1,
+     "characters new in Unicode 15 that take one cell (letters, digits, spacing marks, "
+     "punctuation, symbols): unknown to glibc's tables; xterm draws them in one cell"},
+    {newInUnicode15, -1, 2,
+     "wide characters and emoji new in Unicode 15 (W, Emoji_Presentation): unknown to glibc's "
+     "tables; counted two, at least what any terminal draws, so that a line never overflows"},
+    {unassigned, -1, 1,
+     "code points of no character in Unicode 15 outside the blocks that default to W: a terminal "
+     "shows at most one cell for them"},
+    {unassigned, -1, 2,
+     "code points of no character in Unicode 15 in the blocks that default to W (CJK "
+     "compatibility ideographs, planes 2 and 3): counted two, as their characters will be"},
+    {noncharacter, -1, 1, "noncharacters (U+FDD0..FDEF, U+xFFFE and U+xFFFF): at most one cell"},
+    {surrogate, -1, 1,
+     "surrogates: halves of UTF-16 pairs, no character of their own; UTF-8 cannot carry them"},
+    {lineOrParagraphSeparator, -1, 1,
+     "line and paragraph separators (Zl, Zp): not printable to wcwidth; at most one cell"},
 };
-
-bool accepted(unsigned c, int libc, int ours) {
-  for (const Accepted& a : kAccepted) {
-    if (c >= a.first && c <= a.last && a.libc == libc && a.ours == ours) return true;
-  }
-  return false;
-}
 
 TEST(TUtilsTerminalColumns, AgreesWithTheCLibraryOfDebian12ButWhereListed) {
   if (std::string(gnu_get_libc_version()) != "2.36") {
@@ -184,11 +201,12 @@ TEST(TUtilsTerminalColumns, AgreesWithTheCLibraryOfDebian12ButWhereListed) {
     const int libc = wcwidth(static_cast<wchar_t>(c));
     const int ours = TUtils::terminalColumns(c);
     if (libc == ours) continue;
+    bool known = false;
     for (size_t i = 0; i < used.size(); ++i) {
       const Accepted& a = kAccepted[i];
-      if (c >= a.first && c <= a.last && a.libc == libc && a.ours == ours) used[i] = true;
+      if (a.libc == libc && a.ours == ours && a.member(c)) used[i] = known = true;
     }
-    if (accepted(c, libc, ours)) continue;
+    if (known) continue;
     if (++unexpectedCount <= 40) {
       char line[80];
       std::snprintf(line, sizeof line, "U+%04X wcwidth %d, ours %d\n", c, libc, ours);

@@ -111,6 +111,38 @@ TEST(TUtilsTerminalLayout, LinesBreakAtBlanksAndNeverInsideAWordThatFits) {
   }
 }
 
+// A hanging indent: the lines the layout breaks go on under the indent, those the text ends
+// itself start at the left; a word too wide for the rest of an indented line is broken there.
+TEST(TUtilsTerminalLayout, BrokenLinesGoOnUnderAHangingIndent) {
+  struct Hanging {
+    const char* name;
+    int columns;
+    int indent;
+    std::string text;
+    std::string expected;
+    long column;
+  };
+  const Hanging cases[] = {
+      {"a long item goes on under its text", 20, 5,
+       "  1) Full renderer and extension for every SketchUp\n",
+       "  1) Full renderer\n     and extension\n     for every\n     SketchUp\n", 0},
+      {"a line the text ends starts at the left", 20, 5, "  1) a\nb c\n", "  1) a\nb c\n", 0},
+      {"a word wider than the rest of an indented line is broken under the indent", 12, 5,
+       "  1) abcdefghijklmnop", "  1)\n     abcdefg\n     hijklmn\n     op", 7},
+      {"wide characters count two columns under the indent too", 11, 5,
+       "  1) " + kZh + kZh + " " + kZh + kZh + " " + kZh + kZh,
+       "  1) " + kZh + kZh + "\n     " + kZh + kZh + "\n     " + kZh + kZh, 9},
+      {"an indent that would leave less than half of the line is not used", 8, 5,
+       "  1) aaa bbb ccc", "  1) aaa\nbbb ccc", 7},
+  };
+  for (const Hanging& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUtils::TerminalLayout layout;
+    EXPECT_EQ(layout.layOut(c.text, c.columns, c.indent), c.expected);
+    EXPECT_EQ(layout.column(), c.column);
+  }
+}
+
 TEST(TUtilsTerminalLayout, TheCursorFollowsOutputThatIsNotLaidOutAndTheUsersEnter) {
   TUtils::TerminalLayout layout;
   layout.follow("abc\nde" + kZh + "\tf");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ChildRun.h"
 #include "MachineFixture.h"
@@ -51,6 +53,22 @@ TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveRemovesEmptiedFoldersAndMatchingLi
   EXPECT_EQ(get("C:\\outside\\keep.log"), "5");
   EXPECT_EQ(deleteFilesRecursive("C:\\tree", "*", true), -1);
   EXPECT_EQ(deleteFilesRecursive(nullptr, "*", true), -1);
+}
+
+// Each file deleted and each emptied folder removed is told once, with backslashes, files before
+// their folder; what stays (kept, or not matching) is not told.
+TEST_F(TUtilsTreeRemoval, DeleteFilesRecursiveTellsWhatItRemoved) {
+  std::vector<std::pair<std::string, bool>> removed;
+  deleteFilesRecursive(
+      "C:/tree", "*.log", true, [](const std::string& path) { return path == "C:\\tree\\a.log"; },
+      [&](const std::string& path, bool folder) { removed.emplace_back(path, folder); });
+  EXPECT_EQ(removed,
+            (std::vector<std::pair<std::string, bool>>{{"C:\\tree\\sub\\deeper\\d.log", false},
+                                                       {"C:\\tree\\sub\\deeper", true},
+                                                       {"C:\\tree\\sub\\c.LOG", false},
+                                                       {"C:\\tree\\sub", true}}));
+  EXPECT_TRUE(hostExists("C:\\tree\\a.log"));
+  EXPECT_TRUE(hostExists("C:\\tree\\b.txt"));
 }
 
 // What `keep` answers for stays: matching files, and folders the walk emptied (given their paths

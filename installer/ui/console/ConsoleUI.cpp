@@ -23,8 +23,6 @@ namespace {
 
 // How long an automated dialog waits between two tests of its condition.
 constexpr int kAutomatedPollMs = 100;
-// The status line is cleared with this many blanks.
-constexpr unsigned kStatusLineWidth = 78;
 // The run states the engine refuses a cancel in (Part of the engine's state model).
 constexpr int kRunStateInstalling = 1;
 constexpr int kRunStateBusy = 5;
@@ -93,6 +91,12 @@ int ConsoleUI::run() {
 // also in quiet mode: it is what the user needs most.
 int ConsoleUI::end() {
   clearStatusLine();
+  // A quiet run (saved answers) shows no page; one that ends on a page for the runs that install
+  // nothing says so in that page's words.
+  const DialogSpec* final = engine_ ? engine_->getDialog(engine_->getCurrentDialog(), -1) : nullptr;
+  if (quiet_ && !uninstall_ && final && (final->flags & kDialogBadFinish)) {
+    printPageTexts(engine_->getCurrentDialog());
+  }
   const bool failed = engine_ && engine_->hasErrors() != 0;
   if (failed) {
     const std::string summary = engine_->getFailureSummary();
@@ -232,14 +236,14 @@ int ConsoleUI::endStatusLine() {
   return 0;
 }
 
+// Status texts are held back while the status line is on, so nothing stands on it to be blanked
+// out: a line that earlier output left open is ended, so that what follows starts at the left,
+// and no line of blanks (nor an empty line) comes between the last lines.
 void ConsoleUI::clearStatusLine() {
   if (quiet_) return;
   statusLine_ = false;
-  print("\r");
-  print(std::string(kStatusLineWidth, ' ').c_str());
-  print("\r");
+  if (TUtils::printedColumn() > 0) print("\n");
   flush();
-  print("\n");
 }
 
 int ConsoleUI::askFields(int dialog, int subDialog) {

@@ -87,6 +87,8 @@ class ConsoleUI : public GenericUI {
   void page(const char* text);
   void showMarkdown(const char* text);
   void showRtf(const char* text, const char* alias);
+  // Prints the Text controls of a dialog whose conditions hold (a quiet run's last page).
+  void printPageTexts(int dialog);
   // Shows the payload entry of a text control; false when the engine was aborted at its prompt.
   bool showTextControl(const char* alias, bool markdown);
   void takeCancelRequest();

@@ -77,6 +77,14 @@ int rowsOfLine(const char* line, size_t length, int columns) {
   return static_cast<int>((used + columns - 1) / columns);
 }
 
+// Whether a line (without its line feed) shows anything: a character other than blanks.
+bool showsSomething(const char* line, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int ConsoleUI::showSubDialog(int dialog, int subDialog) {
@@ -190,10 +198,18 @@ void ConsoleUI::page(const char* text) {
     return;
   }
   int height = rows - 2;
-  int used = 0;  // terminal rows filled on this page
+  int used = 0;           // terminal rows filled on this page
+  bool anything = false;  // a line of the page shows something (not only blanks)
   pageBuilder_.clear();
-  // Prints the page and waits; false when the run was aborted meanwhile (the rest is dropped).
+  // Prints the page and waits; false when the run was aborted meanwhile (the rest is dropped). A
+  // page of nothing but empty lines is dropped instead: nobody is asked to read it.
   auto pageBreak = [&]() {
+    if (!anything) {
+      pageBuilder_.clear();
+      used = 0;
+      return true;
+    }
+    anything = false;
     TUtils::printLaidOut(pageBuilder_.text() ? pageBuilder_.text() : "");
     pageBuilder_.clear();
     if (inputProvider_) inputProvider_->promptAndWait(kNextPagePrompt);
@@ -216,17 +232,34 @@ void ConsoleUI::page(const char* text) {
     const char* lineFeed = std::strchr(p, '\n');
     if (!paging || !lineFeed) {
       pageBuilder_.appendText(p);
+      if (!lineFeed && showsSomething(p, std::strlen(p))) anything = true;
       break;
     }
-    const int lineRows = rowsOfLine(p, static_cast<size_t>(lineFeed - p), columns);
+    const size_t length = static_cast<size_t>(lineFeed - p);
+    const int lineRows = rowsOfLine(p, length, columns);
     if (used > 0 && used + lineRows > height && !pageBreak()) return;
-    pageBuilder_.appendChars(p, static_cast<int>(lineFeed + 1 - p));
+    pageBuilder_.appendChars(p, static_cast<int>(length + 1));
+    if (showsSomething(p, length)) anything = true;
     p = lineFeed + 1;
     if (paging) used += lineRows;
     if (paging && used >= height && !pageBreak()) return;
   }
+  // The last page; one of nothing but empty lines is not shown.
+  if (paging && !anything) pageBuilder_.clear();
   if (pageBuilder_.text()) TUtils::printLaidOut(pageBuilder_.text());
   pageBuilder_.clear();
   if (paging && used != 0) pageBreak();
+  std::fflush(stdout);
+}
+
+void ConsoleUI::printPageTexts(int dialog) {
+  const int count = engine_->getControlCount(dialog, -1);
+  for (int i = 0; i < count; ++i) {
+    const ControlSpec* control = engine_->getControl(dialog, i, -1);
+    if (!control || control->kind != kControlText) continue;
+    if (!control->condition.empty() && !engine_->evaluateCondition(control->condition)) continue;
+    const char* text = control->textOrNull();
+    if (text && *text) TUtils::printfLaidOut("%s\n", text);
+  }
   std::fflush(stdout);
 }

@@ -209,8 +209,11 @@ int User::askChoice(const char* prompt, int defaultIndex, const PArray<TUtils::C
   if (defaultIndex < 0 || defaultIndex >= count || !isEnabled(defaultIndex)) defaultIndex = -1;
   TUtils::printfLaidOut("%s\n", prompt ? prompt : "");
   for (int i = 0; i < count; ++i) {
+    // A label longer than the line goes on under its first word, not under its number.
+    const std::string number = "  " + std::to_string(i + 1) + ") ";
     const char* label = choices.at(i).text();
-    TUtils::printfLaidOut("  %d) %s\n", i + 1, label ? label : "");
+    TUtils::printHangingLaidOut(number + (label ? label : "") + "\n",
+                                static_cast<int>(number.size()));
   }
   // Nothing to choose from: no answer can be valid.
   if (count == 0) {

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,9 @@ class MainFrame : public wxFrame {
   // A new element from a control of the dialog model, taking the id counter's id (the counter
   // goes up by one whether or not a window was made). Its window, when one is made, is hidden.
   PageElement buildElement(const ControlSpec& control, int& id);
+  // A label of the window's own that shows a text (a failure report) across the page, from its
+  // top-left margin down to the main buttons, in as many lines as the text needs; hidden.
+  PageElement buildReportElement(const std::string& text, int& id);
   // The element's box from the control's geometry; an existing window is moved and resized.
   void placeElement(PageElement& element, const ControlSpec& control);
   // A new button from a button of the dialog model, taking the id counter's id.
@@ -213,11 +217,15 @@ class MainFrame : public wxFrame {
 
  private:
   // The element windows of the three text kinds, and the task list.
-  wxWindow* createTextElement(const PageElement& element, const ControlSpec& control);
+  // A label the script gave no height keeps only the lines its text needs (element.h shrinks).
+  wxWindow* createTextElement(PageElement& element, const ControlSpec& control);
   wxWindow* createRichTextElement(const PageElement& element, const ControlSpec& control);
   wxWindow* createHtmlElement(const PageElement& element, const ControlSpec& control);
   wxWindow* createPlainTextElement(const PageElement& element, const ControlSpec& control);
   wxWindow* createTaskList(const PageElement& element, const ControlSpec& control);
+  // The room of a text control to which the script gave no width or no height (box: its place
+  // from the script), among the other controls, buttons and fields of the page.
+  PageBox roomForUnsizedText(const ControlSpec& control, const PageBox& box);
   // The text of a text kind's payload entry, or false when its condition fails or the entry is
   // missing; markup is set when its Details ask for the markup language.
   bool loadElementText(const ControlSpec& control, std::string* text, bool* markup);

@@ -93,7 +93,7 @@ bool isExternalLink(const wxString& href) {
 
 }  // namespace
 
-wxWindow* MainFrame::createTextElement(const PageElement& element, const ControlSpec& control) {
+wxWindow* MainFrame::createTextElement(PageElement& element, const ControlSpec& control) {
   const wxString text =
       control.text ? wxString::FromUTF8(withoutCarriageReturns(*control.text)) : wxString();
   auto* panel = new wxPanel(panel_, element.id, wxPoint(element.x, element.y),
@@ -127,9 +127,18 @@ wxWindow* MainFrame::createTextElement(const PageElement& element, const Control
   // The text wraps within the box, in the label's own font; what the box cannot hold ends in an
   // ellipsis, and the whole text is the label's tool tip.
   const int lineHeight = std::max(1, label->GetTextExtent("Ag").GetHeight());
-  const FittedText fitted =
-      fitText(text, element.w, element.h / lineHeight,
-              [label](const wxString& line) { return label->GetTextExtent(line).GetWidth(); });
+  const auto measure = [label](const wxString& line) {
+    return label->GetTextExtent(line).GetWidth();
+  };
+  if (control.height == 0) {
+    // No height from the script: the lines the text needs, within the room the page has.
+    const FittedText whole = fitText(text, element.w, std::max(1, element.h / lineHeight), measure);
+    const int lines = static_cast<int>(whole.text.Freq('\n')) + 1;
+    element.h = std::min(element.h, std::max(lineHeight, lines * lineHeight));
+    panel->SetSize(element.w, element.h);
+    label->SetSize(element.w, element.h);
+  }
+  const FittedText fitted = fitText(text, element.w, element.h / lineHeight, measure);
   if (fitted.text != text) label->SetLabel(fitted.text);
   if (fitted.cut) label->SetToolTip(text);
   return panel;

@@ -1,5 +1,7 @@
 #include "ui/gui/PageGeometry.h"
 
+#include <algorithm>
+
 #include "engine/DialogCodes.h"
 #include "ui/gui/PageScale.h"
 
@@ -30,4 +32,19 @@ wxPoint pictureOrigin(const PageBox& box, const wxSize& picture, int vAlign, int
     origin.x += box.w - picture.GetWidth() - 1;
   }
   return origin;
+}
+
+PageBox roomForText(PageBox box, bool widthGiven, bool heightGiven,
+                    const std::vector<PageBox>& others, const wxSize& clientSize, int margin,
+                    int gap) {
+  if (!widthGiven) box.w = std::max(1, clientSize.GetWidth() - margin - box.x);
+  if (heightGiven) return box;
+  int bottom = clientSize.GetHeight() - margin;
+  for (const PageBox& other : others) {
+    const int otherRight = other.x + std::max(1, other.w);
+    if (other.y <= box.y || other.x >= box.x + box.w || otherRight <= box.x) continue;
+    bottom = std::min(bottom, other.y - gap);
+  }
+  box.h = std::max(1, bottom - box.y);
+  return box;
 }

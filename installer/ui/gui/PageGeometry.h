@@ -9,6 +9,8 @@
 // inside its box (pictureOrigin).
 #pragma once
 
+#include <vector>
+
 #include <wx/gdicmn.h>
 
 struct PageBox {
@@ -26,3 +28,13 @@ PageBox placeOnPage(int x, int y, int w, int h, int hAlign, int vAlign, const wx
 // vertically by (box h − picture h) / 2 for centre (22) or box h − picture h − 1 for bottom (24);
 // horizontally by (box w − picture w) / 2 for centre (22) or box w − picture w − 1 for right (23).
 wxPoint pictureOrigin(const PageBox& box, const wxSize& picture, int vAlign, int hAlign);
+
+// The box of a text control (a label, a text view, a list) that the script gave no width or no
+// height (0), on a client area of clientSize: a missing width runs to the right edge less the
+// margin; a missing height runs down to the top of the nearest of the others that starts below the
+// box's top and shares its columns, less the gap, else to the bottom edge less the margin. A box of
+// another's that has no width counts as one pixel wide. Sizes the script gave stay; a size made
+// here is at least one pixel.
+PageBox roomForText(PageBox box, bool widthGiven, bool heightGiven,
+                    const std::vector<PageBox>& others, const wxSize& clientSize, int margin,
+                    int gap);

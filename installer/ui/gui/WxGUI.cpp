@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "engine/BoxText.h"
 #include "engine/CancelRequest.h"
 #include "engine/DialogSpec.h"
 #include "engine/Installer.h"
@@ -26,6 +27,7 @@
 #include "ui/gui/GuiMessageBox.h"
 #include "ui/gui/InstallerApp.h"
 #include "ui/gui/MainFrame.h"
+#include "ui/gui/PageIds.h"
 #include "ui/gui/PageScale.h"
 #include "ui/gui/WaitOnTestHold.h"
 #include "ui/gui/WxCustomProgressBar.h"
@@ -39,9 +41,13 @@ constexpr int kTitleNameBuffer = 400;
 constexpr int kCancelNameChars = 200;
 constexpr int kHelpUrlBuffer = 4096;
 
-const char kNoDisplayMessage[] =
-    "ERROR: The graphical installer cannot start: no display is available. Run the installer "
-    "with -gui=0 to install on the console.\n";
+// Without a display the window cannot open: what to do instead, for each road.
+const char kNoDisplayInstall[] =
+    "The installer cannot open its window: no display is available. To install on the console, "
+    "run the installer again with -gui=0.\n";
+const char kNoDisplayUninstall[] =
+    "The uninstaller cannot open its window: no display is available. To uninstall on the "
+    "console, run the uninstall command again with -gui=0.\n";
 
 #ifndef NDEBUG
 // Builds with assertions: a wxWidgets assertion ends the program, so that tests see it.
@@ -82,8 +88,16 @@ int WxGUI::run() {
   wchar_t* argv[] = {argument.data(), nullptr};
   int argc = 1;
   wxApp::SetInitializerFunction(createInstallerApp);
-  if (!wxEntryStart(argc, argv)) {
-    TUtils::printLaidOut(kNoDisplayMessage, TUtils::ConsoleStream::kError);
+  bool started = false;
+  {
+    // The toolkit's own complaint (a log line about its display variable) is not the user's: the
+    // message below says what happened and what to do.
+    wxLogNull quiet;
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started) {
+    TUtils::printLaidOut(uninstallFlag_ ? kNoDisplayUninstall : kNoDisplayInstall,
+                         TUtils::ConsoleStream::kError);
     return -1;
   }
   int result = -1;
@@ -94,8 +108,21 @@ int WxGUI::run() {
 }
 
 int WxGUI::end() {
-  if (ran_ || notices_.empty()) return 0;
-  // The run was refused before the window came: its notices are shown by themselves.
+  if (windowBuilt_) {
+    tellOutcomeOnTerminal();
+    // A failed run that ended without its final page (a broken walk through the dialogs, say):
+    // the report comes in a box of its own.
+    const std::string report = engine_ && !failureShown_ ? engine_->getFailureReport() : "";
+    if (!report.empty()) {
+      failureShown_ = true;
+      notices_.push_back({report, failureCaption(), wxOK | wxICON_ERROR});
+    }
+  } else if (ran_) {
+    return 0;
+  }
+  if (notices_.empty()) return 0;
+  // The run was refused before the window came, or its window has gone: the notices are shown by
+  // themselves.
   noticesOnly_ = true;
   run();
   noticesOnly_ = false;
@@ -105,11 +132,57 @@ int WxGUI::end() {
 }
 
 void WxGUI::showNotices() {
-  std::vector<std::string> notices;
+  std::vector<Notice> notices;
   notices.swap(notices_);
-  for (const std::string& text : notices) {
-    showGuiMessageBox(wxString::FromUTF8(text), "Installation", wxOK | wxICON_INFORMATION);
+  for (const Notice& notice : notices) {
+    showGuiMessageBox(wxString::FromUTF8(notice.text), wxString::FromUTF8(notice.caption),
+                      notice.style);
   }
+}
+
+const char* WxGUI::failureCaption() const {
+  return uninstallFlag_ ? "Uninstallation failed" : "Installation failed";
+}
+
+void WxGUI::tellOutcomeOnTerminal() {
+  if (!engine_) return;
+  std::string outcome = engine_->getCancelledLine();
+  if (outcome.empty()) outcome = engine_->getFailureReport();
+  if (outcome.empty()) return;
+  TUtils::printLaidOut((outcome + "\n").c_str(), TUtils::ConsoleStream::kError);
+}
+
+bool WxGUI::showFailurePage(int dialog) {
+  const DialogSpec* record = engine_->getDialog(dialog, -1);
+  if (!record || !(record->flags & kDialogFinish) || engine_->isAborted()) return false;
+  const std::string report = engine_->getFailureReport();
+  if (report.empty()) return false;
+  failureShown_ = true;
+  buildButtons(dialog, -1);
+  if (record->flags & kDialogBadFinish) {
+    // The script's failure page, and the report over it once the page is drawn.
+    buildElements(dialog, -1);
+    buildFields(dialog, -1);
+    MainFrame* frame = frame_;
+    const wxString caption = failureCaption();
+    frame->CallAfter([frame, report, caption] {
+      if (!frame->frontEnd() || frame->destroyRequested()) return;
+      MainFrame::EngineScope scope(frame);
+      showGuiMessageBox(wxString::FromUTF8(report), caption, wxOK | wxICON_ERROR);
+    });
+    return true;
+  }
+  // A page that would tell a success: the window's own, with the report, under its buttons.
+  std::vector<PageElement>& table = frame_->elements(false);
+  for (const PageElement& element : table) {
+    if (element.window) element.window->Destroy();
+  }
+  table.clear();
+  frame_->dropFields(false);
+  frame_->fieldCommands().clear();
+  int id = kFirstMainElementId;
+  table.push_back(frame_->buildReportElement(report, id));
+  return true;
 }
 
 int WxGUI::updateButtonsFromState(int dialog, int subDialog) {
@@ -287,9 +360,10 @@ void WxGUI::clearLog() {
 }
 
 int WxGUI::messageBox(const char* text, int kind) {
+  const std::string shown = boxText(text);
   if (kind == 1 && !wxTheApp) {
     // A notice before wxWidgets runs waits for it.
-    notices_.emplace_back(text ? text : "");
+    notices_.push_back({shown, "Installation", wxOK | wxICON_INFORMATION});
     return 1;
   }
   long style = 0;
@@ -300,7 +374,7 @@ int WxGUI::messageBox(const char* text, int kind) {
   } else if (kind == 2) {
     style = wxYES_NO;
   }
-  const int answer = showGuiMessageBox(wxString::FromUTF8(text ? text : ""), "Installation", style);
+  const int answer = showGuiMessageBox(wxString::FromUTF8(shown), "Installation", style);
   if (kind == 1) return 1;
   if (kind == 0) return answer == wxOK ? 1 : 0;
   if (kind == 2) return answer == wxYES ? 1 : 0;
@@ -361,6 +435,7 @@ MainFrame* WxGUI::createMainFrame() {
     std::lock_guard<std::mutex> lock(questionMutex_);
     questionFrame_ = frame_;
   }
+  windowBuilt_ = true;
   {
     // Building the first page runs the engine, whose loops take up the window's events: the
     // window ended meanwhile goes only when the page is built.

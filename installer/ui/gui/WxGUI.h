@@ -15,6 +15,13 @@
 // (gauges, or the themed progress bars on themed pages). The log lines are collected and written
 // to the list only when flushed.
 //
+// A run that failed ends on a page or a box that says why (the engine's failure report): the
+// final page of a failed run that is no failure page (it would tell a success) is replaced by a
+// page of the window's own that shows the report under the page's buttons; a failure page is shown
+// as the script has it, and the report comes in a box over it; a failed run that ends without a
+// final page shows the report in a box as the front end ends. The report goes to standard error
+// too, and a run cancelled (by the user, or the session's end) tells what became of it there.
+//
 // A notice (a message box with only OK) given before wxWidgets runs, such as the roll-back of a
 // stopped run or the refusal of a second run, waits for it: the notices are shown, in their order,
 // as the run starts and before the window is built, or, when the front end ends without having run
@@ -98,8 +105,6 @@ class WxGUI : public GenericUI {
   void showError() override;
   // Shows the notices that wait (see above) and forgets them.
   void showNotices();
-  // The notices that wait.
-  const std::vector<std::string>& notices() const { return notices_; }
   // True while end() starts wxWidgets only for the notices.
   bool noticesOnly() const { return noticesOnly_; }
 
@@ -144,6 +149,22 @@ class WxGUI : public GenericUI {
   void stepEnded(int dialog, int subDialog);
   void showStepEnd(int dialog, int subDialog);
 
+  // A box that waits for wxWidgets: its text, caption and style.
+  struct Notice {
+    std::string text;
+    std::string caption;
+    long style;
+  };
+
+  // The final page of a failed run (a Finish dialog while the engine has a failure report): true
+  // when the page was built here (the window's own page, or the script's failure page with the
+  // report to come in a box).
+  bool showFailurePage(int dialog);
+  // The caption of the boxes that report a failure.
+  const char* failureCaption() const;
+  // The run's outcome on standard error when it failed or was cancelled.
+  void tellOutcomeOnTerminal();
+
   // Validates every field, writing the validation variables: true when all are valid.
   bool validateFields();
   // Lays the fields of one part out again from the running row.
@@ -163,10 +184,12 @@ class WxGUI : public GenericUI {
   std::string errorCaption_;
   std::string errorText_;
   int yields_ = 0;
-  std::vector<std::string> notices_;
-  bool ran_ = false;          // run was entered
-  bool noticesOnly_ = false;  // end() runs wxWidgets for the notices alone
-  bool stepRunning_ = false;  // updateButtonsFromState saw the run state 1 last
+  std::vector<Notice> notices_;
+  bool ran_ = false;           // run was entered
+  bool windowBuilt_ = false;   // the window was built (its pages were shown)
+  bool failureShown_ = false;  // the failure report was shown (on a page or in a box)
+  bool noticesOnly_ = false;   // end() runs wxWidgets for the notices alone
+  bool stepRunning_ = false;   // updateButtonsFromState saw the run state 1 last
   std::thread::id guiThread_ = std::this_thread::get_id();  // the thread that built the front end
   // Questions of other threads: the window that takes them (null when none does) and those that
   // wait for their answer.

@@ -51,9 +51,11 @@ int WxGUI::showDialog(int dialog) {
   frame_->SetClientSize(scaled(engine_->getDialogWidth(dialog)),
                         scaled(engine_->getDialogHeight(dialog)));
   frame_->setFocusTarget(nullptr);
-  buildButtons(dialog, -1);
-  buildElements(dialog, -1);
-  buildFields(dialog, -1);
+  if (!showFailurePage(dialog)) {
+    buildButtons(dialog, -1);
+    buildElements(dialog, -1);
+    buildFields(dialog, -1);
+  }
   const bool valid = validateFields();
   int state = engine_->getRunState();
   if (!valid) {
@@ -65,6 +67,8 @@ int WxGUI::showDialog(int dialog) {
   updateButtonsFromState(dialog, -1);
   bindProgressPage();
   frame_->setPageChanging(false);
+  // A page that its activation does not show (a registration, say) still takes Enter.
+  frame_->restoreFocus(false);
   return 0;
 }
 
@@ -86,6 +90,7 @@ int WxGUI::showSubDialog(int dialog, int subDialog) {
   updateButtonsFromState(dialog, subDialog);
   bindProgressPage();
   frame_->setPageChanging(false);
+  frame_->restoreFocus(false);
   return 0;
 }
 

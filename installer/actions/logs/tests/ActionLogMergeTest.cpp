@@ -70,6 +70,12 @@ TEST(ActionLogMerge, TheEarlierRecordsWinAndWhatOnlyTheNewInstallationDidIsAdded
         "MODIFYFILE\tADDAFTER\tC:\\Host\\l.txt\tC:\\App\\add.mod",
         "REGVAL\tHKEY_LOCAL_MACHINE\tSOFTWARE\\Tarn\tPath", "FIREWALL\tAPP\tC:\\App\\v.exe",
         "MODIFYFILE\tADDAFTER\tC:\\Host\\l.txt\tC:\\App\\add.mod"}},
+      {"a link is a file: a link one installation made and the other saved and replaced is one",
+       {"SHORTCUT\tCREATE\tC:\\Menu\\Made.lnk", "FILE\tOVER\tC:\\Menu\\Saved.lnk"},
+       {"FILE\tOVER\tc:\\menu\\made.LNK", "SHORTCUT\tCREATE\tC:\\Menu\\Saved.lnk",
+        "FILE\tOVER\tC:\\Menu\\New.lnk"},
+       {"SHORTCUT\tCREATE\tC:\\Menu\\Made.lnk", "FILE\tOVER\tC:\\Menu\\Saved.lnk",
+        "FILE\tOVER\tC:\\Menu\\New.lnk"}},
       {"a registry key once, with the larger level count",
        {"REGKEY\t1\tHKEY_LOCAL_MACHINE\tSOFTWARE\\Tarn\\Desk"},
        {"REGKEY\t2\tHKEY_LOCAL_MACHINE\tSOFTWARE\\TARN\\Desk", "REGKEY\t1\tHKEY_CURRENT_USER\tX"},
@@ -91,6 +97,11 @@ TEST(ActionLogMerge, TheEarlierRecordsWinAndWhatOnlyTheNewInstallationDidIsAdded
   EXPECT_EQ(files.earlierFiles, (std::unordered_set<std::string>{pathKey("C:\\Host\\loader.rb")}));
   EXPECT_EQ(files.newerFiles, (std::unordered_set<std::string>{pathKey("C:\\App\\b.dll"),
                                                                pathKey("C:\\Host\\loader.rb")}));
+  // The new backup file's copy of a link the earlier installation made is not the state before.
+  const ActionLogMergeResult links =
+      mergeActionLogRecords({"SHORTCUT\tCREATE\tC:\\Menu\\A.lnk"}, {"FILE\tOVER\tC:\\Menu\\A.lnk"});
+  EXPECT_EQ(links.earlierFiles, (std::unordered_set<std::string>{pathKey("C:\\Menu\\A.lnk")}));
+  EXPECT_EQ(links.newerFiles, (std::unordered_set<std::string>{pathKey("C:\\Menu\\A.lnk")}));
 }
 
 class BackupFileMergeTest : public ::testing::Test {

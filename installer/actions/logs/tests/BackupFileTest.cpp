@@ -184,6 +184,17 @@ TEST(ActionsBackupFile, OnlyFilesStillAsInstalledAreRestored) {
   EXPECT_TRUE(sink.hasLineContaining(
       "Saved check sum different than existing one for C:\\edited.txt; skipping"));
   for (const File& f : files) EXPECT_TRUE(backup.restoredOrLeft(f.path)) << f.path;
+
+  // Restored again (an uninstallation run a second time): the files given back hold their saved
+  // copies already, need nothing and are not told as left; the user's edit still is.
+  BackupFile again;
+  RecordingUI second;
+  ASSERT_EQ(restoreAll(nullptr, &second, &again), 0);
+  EXPECT_EQ(
+      second.callsStartingWith("addLogLine("),
+      (std::vector<std::string>{"addLogLine(\"Left C:\\edited.txt\", 0)", "addLogLine(null, 1)"}));
+  EXPECT_EQ(m.read("C:\\unchanged.txt"), "old one");
+  for (const File& f : files) EXPECT_TRUE(again.restoredOrLeft(f.path)) << f.path;
 }
 
 // A saved file whose place a symbolic link took since (to a file of the user's elsewhere, as

@@ -2,13 +2,15 @@
 // or one of the reader's codes, never a crash, a leak or a read outside the input. The blob is
 // checked against a reading of the format of the fuzzer's own: the table must tile the output from
 // 0, every stripe lie after the table and within the data without sharing a byte with another,
-// and inflate (zlib's streaming inflate) to exactly its size. A stream that reading finds whole
-// must be accepted and give that blob; one it finds broken must be refused. Streams with an empty
-// stripe, which the reader's own overlap rule decides, need only give the described blob when
-// accepted. With the factory's header checks (magic, type, version, stripe count) the reader
-// answers the same as without them. Tables announcing a blob larger than the fuzzer allocates are
-// passed over.
-#include <zlib.h>
+// and inflate to exactly its size by the rule the reader inflates by: libdeflate's one-shot zlib
+// decompression (header and Adler-32 checked), which takes some streams that zlib's inflate
+// refuses, such as a distance code of one codeword read from either bit (a seed holds one). A
+// stream that reading finds whole must be accepted and give that blob; one it finds broken must
+// be refused. Streams with an empty stripe, which the reader's own overlap rule decides, need only
+// give the described blob when accepted. With the factory's header checks (magic, type, version,
+// stripe count) the reader answers the same as without them. Tables announcing a blob larger than
+// the fuzzer allocates are passed over.
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <climits>
@@ -37,32 +39,17 @@ void check(bool ok, int line = __builtin_LINE()) {
 
 enum class Verdict { kWhole, kBroken, kUndecided };
 
-// Inflates the bytes as one zlib stream, giving each piece of output to the sink; true when the
-// stream ends with exactly size bytes made (bytes after its end are not looked at).
-template <typename Sink>
-bool inflatesTo(const unsigned char* bytes, size_t count, int64_t size, Sink sink) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<unsigned char*>(bytes);
-  stream.avail_in = static_cast<uInt>(count);
-  unsigned char piece[16384];
-  int64_t made = 0;
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = piece;
-    stream.avail_out = sizeof piece;
-    result = inflate(&stream, Z_NO_FLUSH);
-    const size_t got = sizeof piece - stream.avail_out;
-    if (made + static_cast<int64_t>(got) > size) {
-      result = Z_DATA_ERROR;
-      break;
-    }
-    sink(made, piece, got);
-    made += static_cast<int64_t>(got);
-    if (result == Z_OK && got == 0 && stream.avail_in == 0) break;  // the stream is cut short
-  }
-  inflateEnd(&stream);
-  return result == Z_STREAM_END && made == size;
+// Inflates the bytes as one zlib stream into room of exactly size bytes, as the reader does; true
+// when the stream ends with exactly size bytes made (bytes after its end are not looked at).
+bool inflatesTo(const unsigned char* bytes, size_t count, int64_t size,
+                std::vector<unsigned char>& made) {
+  static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
+  check(inflater != nullptr);
+  made.resize(static_cast<size_t>(size) + 1);  // never empty: its data is a pointer
+  size_t got = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress(inflater, bytes, count, made.data(),
+                                                              static_cast<size_t>(size), &got);
+  return result == LIBDEFLATE_SUCCESS && got == static_cast<size_t>(size);
 }
 
 // What the table describes. With out (the reader accepted), the table must tile the output and
@@ -115,14 +102,15 @@ Verdict judge(const unsigned char* data, size_t size, const unsigned char* out, 
   if (out) check(apart);
   if (!apart) return Verdict::kBroken;
   bool whole = true;
+  std::vector<unsigned char> made;
   for (const SolidChunk& c : table) {
-    whole = inflatesTo(data + c.compressedOffset, static_cast<size_t>(c.compressedSize),
-                       c.uncompressedSize,
-                       [&](int64_t at, const unsigned char* piece, size_t got) {
-                         if (out)
-                           check(std::memcmp(out + c.uncompressedOffset + at, piece, got) == 0);
-                       }) &&
-            whole;
+    const bool stripe = inflatesTo(data + c.compressedOffset, static_cast<size_t>(c.compressedSize),
+                                   c.uncompressedSize, made);
+    if (stripe && out) {
+      check(std::memcmp(out + c.uncompressedOffset, made.data(),
+                        static_cast<size_t>(c.uncompressedSize)) == 0);
+    }
+    whole = stripe && whole;
   }
   if (out && !empty) check(whole);
   if (!whole) return empty ? Verdict::kUndecided : Verdict::kBroken;

@@ -147,6 +147,32 @@ TEST(ConsoleLineWidth, APromptOfTwoLinesKeepsTheCursorAfterItsLastWord) {
             "Please, answer with yes or no: ");
 }
 
+// The choices of a question laid out on a narrow terminal: a label longer than the line goes on
+// under its first word, the next choice starts at the left again.
+TEST(ConsoleLineWidth, ALongChoiceGoesOnUnderItsLabel) {
+  ConsoleFixture f;
+  f.load(dialogWithText("x"));
+  f.start("", "2\n");
+  PArray<TUtils::CharString> choices(4);
+  choices.append("Full (the renderer, its extension and the sample scenes)");
+  choices.append("Viewer");
+  std::string out;
+  {
+    ScopedTerminalStdout terminal(30, 24);
+    ASSERT_TRUE(terminal.ok());
+    EXPECT_EQ(f.console->inputProvider()->askChoice("Edition", 0, choices, nullptr), 1);
+    out = terminal.output();
+  }
+  EXPECT_EQ(out,
+            "Edition\n"
+            "  1) Full (the renderer, its\n"
+            "     extension and the sample\n"
+            "     scenes)\n"
+            "  2) Viewer\n"
+            "Enter your choice [1-2,\n"
+            "default is 1]: ");
+}
+
 // Output that is no terminal (a file, a pipe) gets the lines as they are, however long.
 TEST(ConsoleLineWidth, OutputThatIsNoTerminalKeepsItsLines) {
   ConsoleFixture f;

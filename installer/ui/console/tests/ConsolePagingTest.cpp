@@ -27,6 +27,14 @@ struct PagingFixture : ConsoleFixture {
     engine.payload["text.rtf"] = rtfLines(lines);
     provider = &startScripted(quiet);
   }
+  // The dialog shown with the RTF text on a terminal of the given size: what the terminal got.
+  std::string shownOn(const std::string& rtf, int columns, int rows) {
+    engine.payload["text.rtf"] = rtf;
+    ScopedTerminalStdout terminal(columns, rows);
+    EXPECT_TRUE(terminal.ok());
+    console->showSubDialog(0, -1);
+    return terminal.output();
+  }
 };
 
 TEST(ConsolePaging, PagesFollowTheTerminalHeightAsItChanges) {
@@ -52,6 +60,36 @@ TEST(ConsolePaging, ATextOfExactlyOnePageEndsWithOnePrompt) {
   EXPECT_EQ(terminal.output(), "l1\nl2\nl3\nl4\n\n\n\n");
   EXPECT_EQ(f.provider->asked,
             (std::vector<std::string>{"prompt Press Enter to continue...", kNextPage}));
+}
+
+// Empty lines alone never make a page: the empty lines after a text's last full page, a run of
+// them as long as a page, and a text of nothing else are not shown, and nobody is asked to read
+// them.
+TEST(ConsolePaging, APageOfNothingButEmptyLinesIsNeverShown) {
+  struct Case {
+    const char* name;
+    std::string rtf;
+    std::string expected;
+    size_t pagePrompts;
+  };
+  const std::string empty4 = "\\par\\par\\par\\par ";
+  const Case cases[] = {
+      {"empty lines after the last full page",
+       "{\\rtf1 l1\\par l2\\par l3\\par l4\\par\\par\\par\\par}", "l1\nl2\nl3\nl4\n\n\n\n", 1},
+      {"empty lines after the last full page, some blanks in them",
+       "{\\rtf1 l1\\par l2\\par l3\\par l4\\par \\par  \\par}", "l1\nl2\nl3\nl4\n\n\n\n", 1},
+      {"a page of empty lines between two texts",
+       "{\\rtf1 l1\\par l2\\par l3\\par l4\\par " + empty4 + "l5}",
+       "l1\nl2\nl3\nl4\n\n\n\nl5\n\n\n\n", 2},
+      {"a text of empty lines only", "{\\rtf1 " + empty4 + empty4 + "}", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagingFixture f(1);
+    EXPECT_EQ(f.shownOn(c.rtf, 40, 6), c.expected);
+    ASSERT_FALSE(f.provider->asked.empty());
+    EXPECT_EQ(f.provider->asked.size() - 1, c.pagePrompts);
+  }
 }
 
 TEST(ConsolePaging, NoPagesOnTinyTerminalsInQuietModeOrAfterAnAbort) {
@@ -121,15 +159,7 @@ TEST(ConsolePaging, LinesWiderThanTheTerminalCountTheRowsTheyFill) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PagingFixture f(1);
-    f.engine.payload["text.rtf"] = c.rtf;
-    std::string out;
-    {
-      ScopedTerminalStdout terminal(20, 6);
-      ASSERT_TRUE(terminal.ok());
-      f.console->showSubDialog(0, -1);
-      out = terminal.output();
-    }
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(f.shownOn(c.rtf, 20, 6), c.expected);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ConsoleFixture.h"
+#include "tutils/TerminalPrint.h"
 #include "engine/DialogSpec.h"
 #include "plat/DebugOutput.h"
 
@@ -243,9 +244,19 @@ TEST(ConsoleUI, StatusAndLogLines) {
   f.console->setOverallProgress(100);
   f.engine.errorFlag = 1;
   f.console->end();
-  const std::string clear = "\r" + std::string(78, ' ') + "\r\n";
-  EXPECT_EQ(f.output(), "Copying files\nCreate C:\\x\n" + clear + clear +
-                            "The automatic installer has encountered an ERROR!\n");
+  // Nothing stood on the status line: clearing it adds no line of blanks nor an empty line.
+  EXPECT_EQ(f.output(),
+            "Copying files\nCreate C:\\x\nThe automatic installer has encountered an ERROR!\n");
+
+  // A line that output left open is ended before what follows.
+  ConsoleFixture open;
+  open.load(ScriptedEngine::script(dialog("First", "")));
+  open.start("autoInstall");
+  open.console->beginStatusLine();
+  TUtils::printLaidOut("Your name:");
+  open.console->endStatusLine();
+  open.console->addLogLine("Create C:\\x", true);
+  EXPECT_EQ(open.output(), "Your name:\nCreate C:\\x\n");
 
   ConsoleFixture quiet;
   quiet.load(ScriptedEngine::script(dialog("First", "")));

@@ -29,6 +29,8 @@ ScopedConsoleIo::ScopedConsoleIo(const std::string& input, Input mode)
   const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ::dup2(out, STDOUT_FILENO);
   TUtils::terminalStreamsChanged();
+  // A new output: its cursor starts a line.
+  TUtils::terminalLineEnded();
   ::close(out);
 }
 

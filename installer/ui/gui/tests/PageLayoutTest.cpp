@@ -106,6 +106,58 @@ const char kLayoutDialog[] =
     "<Button x=\"100\" y=\"50\" HAlign=\"right\" VAlign=\"bottom\" Name=\"Back\">Back</Button>"
     "</Layout>";
 
+// A text control the script gave no width or height takes the room its page leaves: to the right
+// edge less the margin, down to the nearest box below that shares its columns less the gap, else to
+// the bottom edge less the margin.
+TEST(GuiPageLayout, TextsWithoutASizeTakeTheRoomOfTheirPage) {
+  const wxSize client(500, 390);
+  const std::vector<PageBox> others = {{10, 250, 80, 30}, {300, 100, 50, 20}, {600, 50, 10, 10}};
+  struct Case {
+    const char* name;
+    PageBox box;
+    bool widthGiven, heightGiven;
+    PageBox expected;
+  };
+  const Case cases[] = {
+      {"both missing: down to the box below", {10, 10, 0, 0}, false, false, {10, 10, 474, 82}},
+      {"a narrow one passes beside the box below",
+       {10, 10, 200, 0},
+       true,
+       false,
+       {10, 10, 200, 232}},
+      {"below every box: to the bottom edge", {10, 290, 0, 0}, false, false, {10, 290, 474, 84}},
+      {"a given height stays", {10, 10, 0, 30}, false, true, {10, 10, 474, 30}},
+      {"never below a pixel", {10, 249, 0, 0}, false, false, {10, 249, 474, 1}},
+      {"past the right edge", {495, 10, 0, 0}, false, false, {495, 10, 1, 364}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageBox box = roomForText(c.box, c.widthGiven, c.heightGiven, others, client, 16, 8);
+    EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.w, c.expected.h}));
+  }
+}
+
+// On a page: a label without a size shows its text in the lines it needs, a list without a size
+// ends above the field below it, and neither covers the page's button.
+TEST(GuiPageLayout, TextControlsWithoutASizeShowOnTheirPage) {
+  GuiPage page;
+  page.load(
+      "<Unsized w=\"500\" h=\"390\">"
+      "<Text Name=\"Hello\" x=\"10\" y=\"10\">Welcome to the installation.</Text>"
+      "<List Name=\"log\" x=\"10\" y=\"60\"/>"
+      "<Field Type=\"CheckBox\" Label=\"Accept\" x=\"10\" y=\"250\">ACCEPTED</Field>"
+      "<Button x=\"10\" y=\"300\" Name=\"Next\">Next</Button></Unsized>",
+      "", "<Value Name=\"ACCEPTED\" DataType=\"value\">0</Value>");
+  page.open();
+  const wxRect hello = page.element("Hello")->GetRect();
+  EXPECT_EQ(hello.GetLeft(), 10);
+  EXPECT_EQ(hello.GetWidth(), 500 - 16 - 10);
+  EXPECT_GT(hello.GetHeight(), 0);
+  EXPECT_LT(hello.GetBottom(), 60);
+  EXPECT_EQ(page.element("log")->GetRect(), wxRect(10, 60, 474, 250 - 8 - 60));
+}
+
 TEST(GuiPageLayout, ElementsAndButtonsArePlacedOnTheClientArea) {
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);

@@ -1,0 +1,278 @@
+// What the installer program tells on the console says what happened, once: a file named deleted
+// is gone, "Left" names only what the run leaves, a step's line is no outcome (the outcome line
+// comes last and is the real one), a committed run's leftovers are warnings, a product already
+// removed is said to be so, and a file the program cannot open is named with the system's reason.
+// One table of program runs as a user makes them, each case in a machine root of its own and the
+// machine looked at afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProductSampleRun.h"
+#include "ProgramMachine.h"
+#include "plat/FileOps.h"
+#include "plat/Paths.h"
+#include "plat/Process.h"
+#include "plat/RegistryAccess.h"
+#include "plat/RegistryIo.h"
+#include "plat/testing/HostTool.h"
+
+namespace {
+
+using namespace ProductSampleRun;
+using plat::testing::HostToolRun;
+
+const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
+const std::string kConsole = std::string(CONSOLE_SAMPLE) + "/install.xml";
+const char kLoader[] = "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb";
+const char kUsersLoader[] = "# the user's own loader\n";
+const char kUninstallKey[] = "write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::vector<std::string> outputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(at, end - at);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The product sample with SketchUp's plugins folder holding the user's own loader, installed.
+void installProductOverUsersLoader(ProgramMachine& m) {
+  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
+            0u);
+  for (const char* folder :
+       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
+        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
+    ASSERT_TRUE(plat::createDirectory(folder));
+  }
+  writeHostFile(m.root.hostPath(kLoader), kUsersLoader);
+  const HostToolRun installed = m.install({"-auto"});
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+}
+
+struct Case {
+  const char* name;
+  std::string script;
+  // Prepares the machine with the runs before the one looked at, and makes that run.
+  std::function<HostToolRun(ProgramMachine&)> run;
+  int exitCode;
+  std::string last;                  // the run's last line
+  std::vector<std::string> lines;    // whole lines the output holds
+  std::vector<std::string> nowhere;  // texts the output holds nowhere
+  bool deletedStayGone;              // every "Delete <path>" names a path gone afterwards
+  std::function<void(ProgramMachine&)> machine;  // the machine afterwards
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"AnUninstallationNamesEachFileItDeletedOnceAndOnlyThose",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         return m.uninstallAsRegistered(kName);
+       },
+       0,
+       kUninstalled,
+       {"Delete C:\\Program Files\\Tarn\\uninstall\\install.log", "Remove C:\\Program Files\\Tarn"},
+       {"Delete:", "uninstall/", "Left ", "FAILED", "summary"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+
+      {"ARefusedRegistrationIsRevertedAndItsOutcomeComesLast",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_TRUE(plat::setRegistryDeniedKeys({kUninstallKey}));
+         const HostToolRun run = m.install({"-auto"});
+         EXPECT_TRUE(plat::setRegistryDeniedKeys({}));
+         return run;
+       },
+       255,
+       kInstallFailed,
+       {"Reverting the installation", "The installation was reverted.",
+        "ERROR: The product could not be registered for its uninstallation"},
+       {"successful", "Delete:"},
+       true,
+       [](ProgramMachine&) {
+         EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+         EXPECT_EQ(registeredUninstallString(kName), "");
+       }},
+
+      {"TheRegisteredUninstallationRunAgainSaysTheProductIsNotInstalled",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         const std::string command = registeredUninstallString(kName);
+         EXPECT_EQ(m.uninstallAsRegistered(kName).exitCode, 0);
+         // The command the control panel showed, run once more.
+         std::vector<std::string> args = plat::splitCommandLine(command);
+         args.erase(args.begin());
+         args.push_back("-gui=0");
+         return m.run(args);
+       },
+       0,
+       "Tarn for SketchUp is not installed: there is nothing to uninstall",
+       {},
+       {"successful", "ERROR", "Uninstalling", "Could not open"},
+       true,
+       [](ProgramMachine&) {
+         EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+         EXPECT_EQ(registeredUninstallString(kName), "");
+       }},
+
+      {"AUsersFileGivenBackByAnEarlierRunIsNotLeft",
+       kProduct,
+       [](ProgramMachine& m) {
+         installProductOverUsersLoader(m);
+         // The first uninstallation gives the user's loader back and fails on a folder of the
+         // user's where the product's readme was; the second finishes it.
+         const char kReadme[] = "C:\\Program Files\\Tarn\\docs\\readme.txt";
+         EXPECT_TRUE(plat::removeFile(kReadme));
+         EXPECT_TRUE(plat::createDirectory(kReadme));
+         writeHostFile(m.root.hostPath(std::string(kReadme) + "\\mine.txt"), "the user's\n");
+         const HostToolRun first = m.uninstallAsRegistered(kName);
+         EXPECT_EQ(first.exitCode, 255) << first.out;
+         EXPECT_NE(first.out.find(std::string("\nRestore ") + kLoader + "\n"), std::string::npos)
+             << first.out;
+         EXPECT_EQ(m.file(kLoader), kUsersLoader);
+         EXPECT_TRUE(plat::removeFile(std::string(kReadme) + "\\mine.txt"));
+         EXPECT_TRUE(plat::removeDirectory(kReadme));
+         return m.uninstallAsRegistered(kName);
+       },
+       0,
+       kUninstalled,
+       {},
+       {"Left ", "tarn_loader.rb", "FAILED"},
+       true,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.file(kLoader), kUsersLoader);
+         EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn"));
+       }},
+
+      {"ACommittedRunTellsTheFailedRemovalOfTheOldVersionAsWarnings",
+       kConsole,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(plat::importRegistryText(
+                       "Windows Registry Editor Version 5.00\r\n\r\n"
+                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                       "Uninstall\\Tarn for SketchUp]\r\n"
+                       "\"UninstallString\"=\"\\\"C:\\\\Old\\\\setup.exe\\\"\"\r\n"),
+                   0u);
+         return m.install({"-auto", "-VARIABLE_ACCEPTED=1"});
+       },
+       0,
+       kInstalled,
+       {"Installation warnings summary:",
+        "WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
+        "filename for \"Tarn for SketchUp\""},
+       {"errors summary", "ERROR"},
+       false,
+       [](ProgramMachine&) {
+         EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
+         EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
+       }},
+
+      {"APayloadFileThatIsNotThereIsNamedWithTheSystemsReason",
+       kProduct,
+       [](ProgramMachine& m) {
+         return m.install({"-auto", "-bin=C:\\Setup\\payload.bin"});
+       },
+       255,
+       "ERROR: The payload file C:\\Setup\\payload.bin cannot be opened: The system cannot find "
+       "the file specified (error 2)",
+       {},
+       {"failed to initialize", "successful"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+
+      {"AnActionLogThatIsNotThereIsNamedWithTheSystemsReason",
+       kProduct,
+       [](ProgramMachine& m) {
+         return m.run({"-gui=0", "-uninstallFile=C:\\Program Files\\Tarn\\uninstall\\install.log"});
+       },
+       255,
+       "ERROR: Could not open the action log (C:\\Program Files\\Tarn\\uninstall\\install.log): "
+       "The system cannot find the path specified (error 3)",
+       {},
+       {"successful"},
+       true,
+       [](ProgramMachine&) {}},
+
+      {"ALastFileThatStaysIsToldAsAFailureBeforeTheOutcome",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         // The uninstallation cannot delete the action log it kept for its end (read-only).
+         EXPECT_EQ(::chmod(m.root.hostPath(kLog).c_str(), 0444), 0);
+         return m.uninstallAsRegistered(kName);
+       },
+       255,
+       kUninstallFailed,
+       {std::string("FAILED to delete ") + kLog, "Left C:\\Program Files\\Tarn\\uninstall",
+        "ERROR: The uninstallation could not remove all of its last files; the next run of the "
+        "installer removes them"},
+       {"successful"},
+       true,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(registeredUninstallString(kName), "");
+         EXPECT_TRUE(plat::exists(kLog));
+         // Once it may be deleted, the next run of the installer removes it and its folders.
+         EXPECT_EQ(::chmod(m.root.hostPath(kLog).c_str(), 0644), 0);
+         const HostToolRun next = m.uninstallAsRegistered(kName);
+         EXPECT_FALSE(next.started);
+         const HostToolRun again = m.run({"-gui=0", std::string("-uninstallFile=") + kLog,
+                                          std::string("-uninstallApp=") + kName});
+         EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+         EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << again.out;
+       }},
+  };
+  return table;
+}
+
+class InstallerMessages : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(InstallerMessages, SayWhatHappenedOnce) {
+  const Case& c = cases()[GetParam()];
+  ProgramMachine m(c.script);
+  const HostToolRun run = c.run(m);
+  ASSERT_TRUE(run.started);
+  const std::string shown = run.out + run.err;
+  EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+  EXPECT_EQ(lastLine(run.out), c.last) << shown;
+  const std::vector<std::string> lines = outputLines(run.out);
+  for (const std::string& line : c.lines) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n---\n"
+                                                                        << shown;
+  }
+  for (const std::string& text : c.nowhere) {
+    EXPECT_EQ(shown.find(text), std::string::npos) << text << "\n---\n" << shown;
+  }
+  // A path is named deleted once, and only when it is gone.
+  std::set<std::string> deleted;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 7, "Delete ") != 0) continue;
+    const std::string path = line.substr(7);
+    EXPECT_TRUE(deleted.insert(path).second) << "named twice: " << path << "\n---\n" << shown;
+    if (c.deletedStayGone) {
+      EXPECT_FALSE(plat::exists(path)) << path << "\n---\n" << shown;
+    }
+  }
+  c.machine(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallerMessages, ::testing::Range<size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(cases()[info.param].name);
+                         });
+
+}  // namespace
