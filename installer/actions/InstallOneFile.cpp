@@ -371,8 +371,9 @@ bool Wini::recordPending(InstallLogWriter& log, const PendingFile& file) {
   }
   if ((file.logTargets & 1) == 0) return true;
   const bool existed = file.kind == PendingFile::kInPlace || file.kind == PendingFile::kKept;
-  if (existed && !file.over &&
-      !log.recordHeld([&](PConsole& sink) { return writeExistedRecord(sink, file.path.c_str()); })) {
+  if (existed && !file.over && !log.recordHeld([&](PConsole& sink) {
+        return writeExistedRecord(sink, file.path.c_str());
+      })) {
     return false;
   }
   return log.recordHeld(
@@ -441,7 +442,8 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   // them once their saved copies are on disk (one sync of the backup file). The changes are made
   // in the order of their records, so that taking back the records of one that cannot be made
   // takes back only records of changes not made yet.
-  std::stable_partition(batch.begin(), batch.end(), [&](const PendingFile& f) { return !isOver(f); });
+  std::stable_partition(batch.begin(), batch.end(),
+                        [&](const PendingFile& f) { return !isOver(f); });
   const auto firstOver = std::find_if(batch.begin(), batch.end(), isOver);
   if (firstOver != batch.end()) {
     const bool saved = backup.flush() == 0;
@@ -536,9 +538,9 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
         case PendingFile::kInPlace: {
           const bool fresh = file.kind == PendingFile::kNew;
           PFileStream out;
-          int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                                fresh ? PFileStream::CREATE_ALWAYS_FLAG
-                                      : PFileStream::OPEN_EXISTING_FLAG);
+          int rc = out.openFile(
+              file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+              fresh ? PFileStream::CREATE_ALWAYS_FLAG : PFileStream::OPEN_EXISTING_FLAG);
           // A running program's file is written once the program is stopped.
           if (rc != 0 && !fresh &&
               stopBusyExecutable(ui, file.path.c_str(), kBusyExecutableTimeoutMs)) {

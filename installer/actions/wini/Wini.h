@@ -320,14 +320,14 @@ class Wini : public Installer {
   struct PendingFile {
     enum Kind { kFolder, kNew, kInPlace, kKept, kOver };
     Kind kind = kNew;
-    std::string path;  // the file, or the folder (with its separator)
-    int missing = 0;   // a folder's levels to make
+    std::string path;                       // the file, or the folder (with its separator)
+    int missing = 0;                        // a folder's levels to make
     TUtils::RefBuffer<unsigned char> data;  // holds the payload bytes `content` points into
     std::string expanded;                   // or the expanded text (then `content` is empty)
     std::string_view content;
     int logTargets = 0;
-    int64_t mark = 0;     // the action log's size before its records
-    bool over = false;    // its FILE record says OVER (a kept BackupExisting file)
+    int64_t mark = 0;   // the action log's size before its records
+    bool over = false;  // its FILE record says OVER (a kept BackupExisting file)
     bool flush = false;
     int index = 0;
     int count = 0;

@@ -109,8 +109,7 @@ TEST_F(SameVersion, ARevertOfItLeavesTheEarlierInstallationWhole) {
 
   const ProgramRun failed = runInRoot(root_, {blocked, "-gui=0", "-auto"});
   EXPECT_NE(failed.exitCode, 0) << failed.output;
-  EXPECT_NE(failed.output.find("Keep C:\\Program Files\\Tarn\\docs\\readme.txt"),
-            std::string::npos)
+  EXPECT_NE(failed.output.find("Keep C:\\Program Files\\Tarn\\docs\\readme.txt"), std::string::npos)
       << failed.output;
   EXPECT_EQ(stateDifference(withBlock, takeMachineState(root_, setup_)), "") << failed.output;
 
