@@ -298,7 +298,7 @@ std::string journalFault(const RunJournal& journal) {
     } else if (word == RunJournal::kRemoveDir) {
       fault = fields == 3 ? removeDirFault(entry[1], entry[2], logFolders) : "a wrong entry";
     } else if (word == RunJournal::kRegister) {
-      if (fields != 3) fault = "a wrong entry";
+      if (fields != 3 && fields != 4) fault = "a wrong entry";
     } else if (word == RunJournal::kUndone || word == RunJournal::kReplayed) {
       if (fields != 1) fault = "a wrong entry";
     } else if (word == RunJournal::kStarted) {

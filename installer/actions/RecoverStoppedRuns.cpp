@@ -13,7 +13,8 @@
 // then). A replay that undid every record deletes the log last, after noting what it deletes at
 // its end ("REMOVE", "REMOVEDIR"): a run stopped once the log is gone has only those left to
 // delete. An installation that had noted "REGISTER" and whose registration the registry holds as
-// noted had committed: only its temporary files go.
+// noted (its version, uninstall string and, where noted, its log's digest) had committed: only its
+// temporary files go.
 //
 // An uninstallation (journal "RUN uninstall") leaves nothing to roll back: its product is still
 // registered with its log and backup file, and running it again finishes it. Once its product is
@@ -47,6 +48,7 @@
 #include "actions/PathKey.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/Wini.h"
 #include "engine/CleanupLog.h"
 #include "engine/CopyFileRaw.h"
@@ -58,6 +60,7 @@
 #include "plat/FileReplace.h"
 #include "plat/KnownFolders.h"
 #include "plat/MadeTime.h"
+#include "plat/RegistryText.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -287,11 +290,19 @@ int Wini::finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* no
 int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice) {
   const std::string product = journal.product();
   const std::vector<RunJournal::Entry> registered = journal.entriesOf(RunJournal::kRegister);
-  if (!registered.empty() && registered.back().size() == 3) {
-    std::string version, uninstallString;
+  if (!registered.empty() && registered.back().size() >= 3) {
+    const RunJournal::Entry& noted = registered.back();
+    std::string version, uninstallString, digest;
+    // The version and uninstall string of an installation over the same version are those of the
+    // registration it replaces: the digest of its log, where noted, tells which one is there.
+    const bool sameLog =
+        noted.size() < 4 || noted[3].empty() ||
+        (readUninstallValue(product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(),
+                            &digest, 0) &&
+         digest == noted[3]);
     if (readUninstallValue(product.c_str(), u"DisplayVersion", &version, 0) &&
         readUninstallValue(product.c_str(), u"UninstallString", &uninstallString, 0) &&
-        version == registered.back()[1] && uninstallString == registered.back()[2]) {
+        version == noted[1] && uninstallString == noted[2] && sameLog) {
       // It had committed: what it made stays.
       journal.removeTemporaries();
       journal.remove();

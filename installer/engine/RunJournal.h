@@ -45,7 +45,8 @@ class RunJournal {
   static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
   static const char kSaved[];      // "SAVED" product, file backup, folders list
   static const char kAside[];      // "ASIDE" file, its copy
-  static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins
+  static const char kRegister[];   // "REGISTER" version, uninstall string, log digest: the commit
+                                   // begins (the digest may be empty or, from older runs, absent)
   static const char kUndone[];     // "UNDONE": the roll-back replayed the run's log
   static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays
   static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
