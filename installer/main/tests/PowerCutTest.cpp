@@ -6,7 +6,8 @@
 // command again, as after a kill) and the machine must be the one before the installation or the
 // complete installed one, file by file, with the registry (environment, uninstall entry), INI
 // files, shortcuts and firewall rules: no user's file lost or left replaced, nothing of the product
-// left after an uninstallation.
+// left after an uninstallation. A state in which an installation's registration is on disk must
+// hold every file of the installation whole as it is, before anything runs again.
 //
 // The states of a scenario are shared out among several test cases (shards) that ctest runs in
 // parallel. A failing state names its scenario, its model and the change it was cut after (or the
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,16 @@ std::string lastLines(const std::string& text, size_t count = 5) {
     last += "\n    " + lines[i];
   }
   return last;
+}
+
+// The machine without the installer's folder of runs (the journal and the run's temporary files a
+// cut leaves there go with the next run).
+MachineState withoutRuns(MachineState state) {
+  const std::string runs = "drive_c/ProgramData/QuillGroup/installer-runs/";
+  for (auto it = state.begin(); it != state.end();) {
+    it = it->first.rfind(runs, 0) == 0 ? state.erase(it) : std::next(it);
+  }
+  return state;
 }
 
 class PowerCut : public ::testing::TestWithParam<ShardParam> {};
@@ -131,28 +143,38 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   for (size_t i = size_t(shard); i < states.size(); i += size_t(scenario.shards)) {
     const powercut::CrashState& state = states[i];
     ++tried;
+    auto fail = [&](const std::string& what) {
+      failed.push_back(state.model + " " + std::to_string(i));
+      ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
+                    << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
+                    << state.description << ")\n  " << what;
+    };
     replay.build(state, root);
+    const MachineState cut = takeMachineState(root, setup);
     // An uninstallation cut after it was done on disk has nothing left to do.
-    if (scenario.uninstall && stateDifference(stateBefore, takeMachineState(root, setup)).empty()) {
-      continue;
-    }
-    const ProgramRun recovery = runInRoot(root, command);
-    const MachineState after = takeMachineState(root, setup);
+    if (scenario.uninstall && stateDifference(stateBefore, cut).empty()) continue;
     const MachineState& expected = scenario.uninstall         ? stateBefore
                                    : scenario.installedBefore ? stateOver
                                                               : stateInstalled;
+    // An installation cut once its registration is on disk is installed: every file it wrote is
+    // whole there, before anything runs again (the same command would write them again).
+    if (!scenario.uninstall && cut.at("registry HKLM") == expected.at("registry HKLM")) {
+      const std::string torn = stateDifference(withoutRuns(expected), withoutRuns(cut));
+      if (!torn.empty()) {
+        fail("registered, and not installed whole:\n" + torn);
+        continue;
+      }
+    }
+    const ProgramRun recovery = runInRoot(root, command);
+    const MachineState after = takeMachineState(root, setup);
     const std::string difference = stateDifference(expected, after);
     if (recovery.exitCode == 0 &&
         (difference.empty() ||
          (!scenario.uninstall && stateDifference(stateOver, after).empty()))) {
       continue;
     }
-    failed.push_back(state.model + " " + std::to_string(i));
-    ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
-                  << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
-                  << state.description << ")\n  after the same command again (exit code "
-                  << recovery.exitCode << "):\n"
-                  << difference << "  its last lines: " << lastLines(recovery.output);
+    fail("after the same command again (exit code " + std::to_string(recovery.exitCode) + "):\n" +
+         difference + "  its last lines: " + lastLines(recovery.output));
   }
   std::string summary;
   for (const std::string& name : failed) summary += " " + name;
