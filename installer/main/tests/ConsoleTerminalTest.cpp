@@ -163,7 +163,7 @@ TEST(InstallerConsoleTerminal, AUserInstallsWithPagesQuestionsAndAHiddenKey) {
         << "a line of blanks in\n"
         << t.output();
   }
-  const auto success = std::find(lines.begin(), lines.end(), "The installation was successful.");
+  const auto success = std::find(lines.begin(), lines.end(), "The files were installed.");
   ASSERT_TRUE(success != lines.end() && success != lines.begin()) << t.output();
   EXPECT_EQ(success[-1].rfind("Create ", 0), 0u) << t.output();
   EXPECT_EQ(t.settingsAfter(), t.settingsBefore());

@@ -100,7 +100,9 @@ const std::vector<Case>& cases() {
        255,
        kInstallFailed,
        {"Reverting the installation", "The installation was reverted.",
-        "ERROR: The product could not be registered for its uninstallation"},
+        "ERROR: The product could not be registered for its uninstallation: the registry refused "
+        "the key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+        "Tarn for SketchUp: Access is denied (error 5)"},
        {"successful", "Delete:"},
        true,
        [](ProgramMachine&) {

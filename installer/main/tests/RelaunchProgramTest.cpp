@@ -77,9 +77,11 @@ TEST(InstallerRelaunch, AnInstallationDuringTheRelaunchIsRefusedAndTheUninstalla
   ASSERT_TRUE(waitFor([] { return plat::exists(holdMarker()); }));
   const plat::testing::HostToolRun refused = m.install({"-auto"});
   EXPECT_EQ(refused.exitCode, 255) << refused.out << refused.err;
-  EXPECT_NE(refused.out.find("\nERROR: Another run of the installer for Tarn for SketchUp is in "
-                             "progress; try again once it has ended\n" +
-                             std::string(kInstallFailed)),
+  // The refusal is a line of its own (the run may end before it shows anything else).
+  EXPECT_NE(("\n" + refused.out)
+                .find("\nERROR: Another run of the installer for Tarn for SketchUp is in "
+                      "progress; try again once it has ended\n" +
+                      std::string(kInstallFailed)),
             std::string::npos)
       << refused.out;
   EXPECT_EQ(lastLine(refused.out), kInstallFailed);
