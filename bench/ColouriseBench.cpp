@@ -1,14 +1,18 @@
-// The colourise pass of texture export (average, then every pixel through HSL and back) on 24-bit
-// textures of about 1.7 * 10^5, 1.7 * 10^6 and 1.7 * 10^7 pixels (the last 4096 x 4096), beside
-// memcpy of the same bytes, measured in the same run. Prints megapixels per second, the ratio to
-// memcpy, the per-pixel growth and the peak memory.
+// The colourise pass of texture export (average, then every pixel through HSL and back) and the
+// pixel packing on 24-bit textures of about 1.7 * 10^5, 1.7 * 10^6 and 1.7 * 10^7 pixels (the
+// last 4096 x 4096), beside memcpy of the same bytes, in rounds (Rounds.h): 9 after an untimed
+// one, each of the three once a round, repeated so that every timed part handles about 1.7 * 10^7
+// pixels. Prints the time per pixel, the median of the per-round ratios (memcpy time / ours) with
+// their spread, the per-pixel growth and the peak memory. The benchmark stays on the processor it
+// starts on.
 #include "pim/Colourise.h"
 #include "pim/PackPixels.h"
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,90 +20,67 @@
 
 namespace {
 
-const int kSides[] = {410, 1295, 4096};
+const std::vector<long> kSides = {410, 1295, 4096};
+constexpr int kRounds = 9;
 
-std::vector<uint8_t> texture(int side) {
+std::vector<uint8_t> texture(long side) {
   std::vector<uint8_t> bytes(size_t(side) * size_t(side) * 3);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i * 37) ^ (i >> 7));
   return bytes;
 }
 
-void BM_Colourise(benchmark::State& state) {
-  const int side = int(state.range(0));
-  const std::vector<uint8_t> source = texture(side);
-  std::vector<uint8_t> work(source.size());
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(work.data(), source.data(), source.size());
-    state.ResumeTiming();
-    pim::colouriseImage(work.data(), work.size(), 24, size_t(side), size_t(side), {200, 40, 90},
-                        true);
-    benchmark::DoNotOptimize(work.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
-}
-
-void BM_PackPixels(benchmark::State& state) {
-  const int side = int(state.range(0));
-  const std::vector<uint8_t> source = texture(side);
-  for (auto _ : state) {
-    std::vector<int32_t> packed =
-        pim::packPixels(source.data(), source.size(), 24, size_t(side), size_t(side));
-    benchmark::DoNotOptimize(packed.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
-}
-
-// The reference: the texture's bytes copied into a buffer of the same size.
-void BM_MemcpyReference(benchmark::State& state) {
-  const int side = int(state.range(0));
-  const std::vector<uint8_t> source = texture(side);
-  std::vector<uint8_t> copy(source.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), source.data(), source.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
-}
-
-void sides(benchmark::internal::Benchmark* b) {
-  for (int n : kSides) b->Arg(n);
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Colourise)->Apply(sides);
-BENCHMARK(BM_PackPixels)->Apply(sides);
-BENCHMARK(BM_MemcpyReference)->Apply(sides);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ScalingReporter times;
-  benchmark::RunSpecifiedBenchmarks(&times);
-  benchmark::Shutdown();
-  // Nanoseconds per pixel of the run "function/n"; 0 when it did not run.
-  auto perPixel = [&times](const char* function, int n) {
-    return times.seconds(function, n) * 1e9 / (double(n) * n);
-  };
-  std::printf("\n24-bit textures: megapixels per second; time against memcpy of the same bytes:\n");
-  for (int side : kSides) {
-    const double colour = perPixel("BM_Colourise", side);
-    const double pack = perPixel("BM_PackPixels", side);
-    const double ref = perPixel("BM_MemcpyReference", side);
-    if (colour <= 0 || pack <= 0 || ref <= 0) continue;
-    std::printf(
-        "  %4d x %-4d: colourise %.1f Mpixel/s (%.1fx the time of memcpy), pack %.1f Mpixel/s "
-        "(%.1fx), memcpy %.1f Mpixel/s\n",
-        side, side, 1e3 / colour, colour / ref, 1e3 / pack, pack / ref, 1e3 / ref);
+  keepFreedMemory();
+  stayOnThisProcessor();
+  const std::vector<long> sides = firstSizes(kSides, sizesToRun(argc, argv));
+  printRoundsNote("24-bit textures, colourise, pack and memcpy", kRounds);
+  SizedResults bySize;  // by pixels
+  for (long side : sides) {
+    const long pixels = side * side;
+    const long repeats = (kSides.back() * kSides.back()) / pixels;
+    const std::vector<uint8_t> source = texture(side);
+    std::vector<uint8_t> work(source.size());
+    std::vector<uint8_t> copy(source.size());
+    Rounds rounds(kRounds);
+    // Each pass colourises a fresh copy of the texture (the copy untimed).
+    rounds.add("colourise", [&] {
+      evictCaches();
+      double seconds = 0;
+      for (long i = 0; i < repeats; ++i) {
+        std::memcpy(work.data(), source.data(), source.size());
+        const auto start = std::chrono::steady_clock::now();
+        pim::colouriseImage(work.data(), work.size(), 24, size_t(side), size_t(side), {200, 40, 90},
+                            true);
+        seconds += secondsSince(start);
+        benchmark::DoNotOptimize(work.data());
+      }
+      return seconds / static_cast<double>(repeats);
+    });
+    rounds.add("pack", [&] {
+      return timedRepeats(repeats, [&] {
+        std::vector<int32_t> packed =
+            pim::packPixels(source.data(), source.size(), 24, size_t(side), size_t(side));
+        benchmark::DoNotOptimize(packed.data());
+        return packed.size() == size_t(pixels);
+      });
+    });
+    // The reference: the texture's bytes copied into a buffer of the same size.
+    rounds.add("memcpy", [&] {
+      return timedRepeats(repeats, [&] {
+        std::memcpy(copy.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        return true;
+      });
+    });
+    if (!runAtSize("bench_colourise", "24-bit textures", pixels, rounds, bySize)) return 1;
   }
-  const int small = kSides[0], large = kSides[2];
-  for (const char* f : {"BM_Colourise", "BM_PackPixels", "BM_MemcpyReference"}) {
-    const double a = perPixel(f, small), b = perPixel(f, large);
-    if (a > 0 && b > 0)
-      std::printf("%s: per-item growth x%.2f from %d^2 to %d^2 pixels\n", f, b / a, small, large);
-  }
-  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
+  printPaired("colourise (average, then every pixel through HSL and back)", "pixel", bySize,
+              "colourise", "memcpy", "memcpy of the same bytes");
+  printPaired("pixels packed into 32-bit words", "pixel", bySize, "pack", "memcpy",
+              "memcpy of the same bytes");
+  printPeakMemory("bench_colourise");
   return 0;
 }

@@ -2,13 +2,13 @@
 // read as the start-up reads them (with the parse's own share), then every page entered once with
 // goNext, as a user pressing Next through them. Beside it, measured in the same rounds, the
 // reference: pugixml parsing the same text. A round reads with ours and parses with pugixml, the
-// first of a round alternating, after one untimed round; every figure is the median of its
-// rounds, printed with the lowest and highest. Prints the time per page, the ratio and the peak
-// memory.
+// first of a round alternating, after one untimed round (Rounds.h), 7 timed rounds. Prints the
+// time per page (medians of the rounds), the median of the per-round ratios with their spread, the
+// per-page growth and the peak memory. The benchmark stays on the processor it starts on.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -55,21 +55,12 @@ std::string generatedScript(long pages) {
 
 std::map<long, std::string> g_scripts;
 
-struct Figure {
-  double median = 0, lowest = 0, highest = 0;
-};
-std::map<std::string, Figure> g_figures;  // "read/n", "parse/n", "walk/n", "pugixml/n"
-
-Figure figureOf(std::vector<double> seconds) {
-  std::sort(seconds.begin(), seconds.end());
-  return {seconds[seconds.size() / 2], seconds.front(), seconds.back()};
-}
-
 // The seconds of one run's parts.
 struct Parts {
   double read = 0;   // the script parsed and its dialogs read
   double parse = 0;  // of which the parse
   double walk = 0;   // every page entered
+  long readFaults = 0;
 };
 
 // Reads the script's dialogs into a fresh engine, then walks them. False when the dialogs did not
@@ -85,6 +76,7 @@ bool readAndWalk(long pages, Parts& parts) {
   parts.parse = secondsSince(start);
   const int error = engine.readDialogs(false);
   parts.read = read.stop();
+  parts.readFaults = TimedPart::lastFaults();
   if (error != 0 || engine.getDialogCount() != pages) return false;
   engine.readControlVariables();
   engine.currentDialog = 0;
@@ -108,102 +100,45 @@ double pugixmlParse(long pages) {
   return parsed ? seconds : -1.0;
 }
 
-// All figures of a size, measured together in rounds by the first benchmark of the size that
-// runs; an empty text when they were.
-std::string measure(long pages) {
-  if (g_figures.count("read/" + std::to_string(pages))) return std::string();
-  std::vector<double> read, parse, walk, reference;
-  for (int round = -1; round < kRounds; ++round) {
-    for (int side = 0; side < 2; ++side) {
-      const bool ours = (side == 0) == (round % 2 == 0);
-      if (ours) {
-        Parts parts;
-        if (!readAndWalk(pages, parts)) return "the dialogs did not read or walk as generated";
-        if (round >= 0) {
-          read.push_back(parts.read);
-          parse.push_back(parts.parse);
-          walk.push_back(parts.walk);
-        }
-      } else {
-        const double p = pugixmlParse(pages);
-        if (p < 0) return "pugixml failed";
-        if (round >= 0) reference.push_back(p);
-      }
-    }
-  }
-  const std::string n = std::to_string(pages);
-  g_figures["read/" + n] = figureOf(read);
-  g_figures["parse/" + n] = figureOf(parse);
-  g_figures["walk/" + n] = figureOf(walk);
-  g_figures["pugixml/" + n] = figureOf(reference);
-  return std::string();
-}
-
-void report(benchmark::State& state, const char* part) {
-  const long pages = state.range(0);
-  const std::string error = measure(pages);
-  for (auto _ : state) {
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    state.SetIterationTime(g_figures[std::string(part) + "/" + std::to_string(pages)].median);
-  }
-}
-
-void BM_DialogRead(benchmark::State& state) { report(state, "read"); }
-void BM_DialogWalk(benchmark::State& state) { report(state, "walk"); }
-void BM_PugixmlParseReference(benchmark::State& state) { report(state, "pugixml"); }
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (long n : kSizes) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_DialogRead)->Apply(sizes);
-BENCHMARK(BM_DialogWalk)->Apply(sizes);
-BENCHMARK(BM_PugixmlParseReference)->Apply(sizes);
-
-void printFigures() {
-  std::printf(
-      "\ndialogs read (script parsed, dialogs read; of which the parse) beside pugixml parsing the "
-      "same text, and the walk through every page; us per page, median [lowest, highest] of %d "
-      "rounds\n",
-      kRounds);
-  for (long n : kSizes) {
-    const std::string key = std::to_string(n);
-    const auto it = g_figures.find("read/" + key);
-    if (it == g_figures.end()) continue;
-    const auto perPage = [n](double seconds) { return seconds / static_cast<double>(n) * 1e6; };
-    const Figure& read = it->second;
-    const Figure& parse = g_figures["parse/" + key];
-    const Figure& walk = g_figures["walk/" + key];
-    const Figure& ref = g_figures["pugixml/" + key];
-    std::printf(
-        "  %6ld pages  read %6.2f [%.2f, %.2f] (parse %.2f)   pugixml %5.2f [%.2f, %.2f]   "
-        "read/pugixml %5.2f (parse/pugixml %.2f)   walk %5.2f [%.2f, %.2f]\n",
-        n, perPage(read.median), perPage(read.lowest), perPage(read.highest), perPage(parse.median),
-        perPage(ref.median), perPage(ref.lowest), perPage(ref.highest), read.median / ref.median,
-        parse.median / ref.median, perPage(walk.median), perPage(walk.lowest),
-        perPage(walk.highest));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
   stayOnThisProcessor();
-  for (long n : kSizes) g_scripts[n] = generatedScript(n);
-  std::printf(
-      "dialog reading and its reference: caches emptied before each timed part; ours and pugixml "
-      "in %d rounds after an untimed one, the first of a round alternating\n",
-      kRounds);
-  benchmark::ConsoleReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printFigures();
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  for (long n : sizes) g_scripts[n] = generatedScript(n);
+  printRoundsNote("dialog reading and its reference (caches emptied before each timed part)",
+                  kRounds);
+  SizedResults bySize;
+  for (long n : sizes) {
+    Rounds rounds(kRounds);
+    rounds.add("read", [n](RoundValues& values) {
+      Parts parts;
+      if (!readAndWalk(n, parts)) return -1.0;
+      values["parse"] = parts.parse;
+      values["walk"] = parts.walk;
+      values["read faults"] = static_cast<double>(parts.readFaults);
+      return parts.read;
+    });
+    rounds.add("pugixml", [n] { return pugixmlParse(n); });
+    if (!runAtSize("bench_dialog_read", "pages", n, rounds, bySize)) return 1;
+  }
+  printPaired("dialogs read (script parsed, dialogs read)", "page", bySize, "read", "pugixml",
+              "pugixml parsing the same text");
+  printPaired("of which the parse", "page", bySize, "parse", "pugixml",
+              "pugixml parsing the same text");
+  std::printf("\nthe walk through every page (goNext), us per page, median [lowest, highest]\n");
+  for (const auto& [n, results] : bySize) {
+    const Spread walk = results.figure("walk");
+    const double pages = static_cast<double>(n);
+    std::printf("  %6ld pages  %7.3f [%.3f, %.3f]\n", n, walk.median / pages * 1e6,
+                walk.lowest / pages * 1e6, walk.highest / pages * 1e6);
+  }
+  if (bySize.size() > 1) {
+    const double first = bySize.begin()->second.figure("walk").median / bySize.begin()->first;
+    const double last = bySize.rbegin()->second.figure("walk").median / bySize.rbegin()->first;
+    std::printf("  per-page growth x%.2f from smallest to largest\n", last / first);
+  }
   printPeakMemory("bench_dialog_read");
   return 0;
 }

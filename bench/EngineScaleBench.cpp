@@ -6,13 +6,14 @@
 //   a fresh engine, beside writing and reading the same lines with stdio;
 // - a payload index of 3 000, 30 000 and 300 000 entries listed from a cabinet of their headers
 //   into the engine's list, beside a std::vector of the same header offsets.
-// Each timed part starts from emptied caches; the figure is the median of several runs after an
-// untimed one, with its page faults. Prints the per-item growth from the smallest size to the
-// largest and the peak memory.
+// Each path and its reference run in rounds (Rounds.h): 7 after an untimed one, taking turns at
+// going first, each timed part from emptied caches. Prints the time per item, the median of the
+// per-round ratios with their spread, the page faults, the per-item growth from the smallest size
+// to the largest and the peak memory. The benchmark stays on the processor it starts on.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <unistd.h>
 
@@ -48,37 +49,29 @@ std::string configText(long count) {
 
 std::map<long, std::string> g_configs;
 
-// Median of 7 timed runs (3 at the largest size of a path), each after one untimed run.
-int runsAt(long size) { return size >= 100000 ? 3 : 7; }
+constexpr int kRounds = 7;
 
-void BM_SavedAnswers(benchmark::State& state) {
-  const std::string& text = g_configs[state.range(0)];
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    auto engine = std::make_unique<FakeOsInstaller>();
-    TimedPart timed;
-    PXML config;
-    config.parse(text.c_str());
-    const int result = engine->readDefValues(config);
-    const double seconds = timed.stop();
-    if (result != 0 || engine->variables.count() < state.range(0))
-      state.SkipWithError("the answers were not read");
-    return seconds;
-  });
+double savedAnswers(long count) {
+  const std::string& text = g_configs[count];
+  auto engine = std::make_unique<FakeOsInstaller>();
+  TimedPart timed;
+  PXML config;
+  config.parse(text.c_str());
+  const int result = engine->readDefValues(config);
+  const double seconds = timed.stop();
+  return result == 0 && engine->variables.count() >= count ? seconds : -1.0;
 }
 
-void BM_SavedAnswersPugixmlReference(benchmark::State& state) {
-  const std::string& text = g_configs[state.range(0)];
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    TimedPart timed;
-    pugi::xml_document document;
-    document.load_buffer(text.data(), text.size());
-    std::unordered_map<std::string, std::string> values;
-    for (pugi::xml_node value : document.child("QuillGroupInstallation").child("DefValues"))
-      values[value.attribute("Name").value()] = value.child_value();
-    const double seconds = timed.stop();
-    if (static_cast<long>(values.size()) != state.range(0)) state.SkipWithError("pugixml failed");
-    return seconds;
-  });
+double savedAnswersPugixml(long count) {
+  const std::string& text = g_configs[count];
+  TimedPart timed;
+  pugi::xml_document document;
+  document.load_buffer(text.data(), text.size());
+  std::unordered_map<std::string, std::string> values;
+  for (pugi::xml_node value : document.child("QuillGroupInstallation").child("DefValues"))
+    values[value.attribute("Name").value()] = value.child_value();
+  const double seconds = timed.stop();
+  return static_cast<long>(values.size()) == count ? seconds : -1.0;
 }
 
 // The block of `count` variables as the engine writes it into the action log.
@@ -95,48 +88,34 @@ std::vector<std::string> blockLines(long count) {
 
 std::string g_blockPath;
 
-void BM_VariablesBlock(benchmark::State& state) {
-  const long count = state.range(0);
-  auto source = std::make_unique<FakeOsInstaller>();
-  for (long i = 0; i < count; ++i) {
-    const std::string n = std::to_string(i);
-    source->setVariable(("LOGGED_" + n).c_str(), ("value of variable " + n).c_str());
-  }
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    auto target = std::make_unique<FakeOsInstaller>();
-    TimedPart timed;
-    CapturingConsole console;
-    source->writeVariablesToLog(&console);
-    plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
-    for (const std::string& line : console.lines())
-      std::fprintf(file.get(), "%s\r\n", line.c_str());
-    const int result = target->readVariablesFromLog(file.get());
-    file.reset();
-    const double seconds = timed.stop();
-    if (result != 0 || target->variables.count() < count)
-      state.SkipWithError("the block did not read back");
-    return seconds;
-  });
+double variablesBlock(FakeOsInstaller& source, long count) {
+  auto target = std::make_unique<FakeOsInstaller>();
+  TimedPart timed;
+  CapturingConsole console;
+  source.writeVariablesToLog(&console);
+  plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
+  for (const std::string& line : console.lines()) std::fprintf(file.get(), "%s\r\n", line.c_str());
+  const int result = target->readVariablesFromLog(file.get());
+  file.reset();
+  const double seconds = timed.stop();
+  return result == 0 && target->variables.count() >= count ? seconds : -1.0;
 }
 
-void BM_VariablesBlockStdioReference(benchmark::State& state) {
-  const std::vector<std::string> lines = blockLines(state.range(0));
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    TimedPart timed;
-    plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
-    for (const std::string& line : lines) std::fprintf(file.get(), "%s\r\n", line.c_str());
-    std::rewind(file.get());
-    std::unordered_map<std::string, std::string> values;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, file.get())) {
-      const char* tab = std::strchr(buffer, '\t');
-      if (tab) values[std::string(buffer, static_cast<size_t>(tab - buffer))] = tab + 1;
-    }
-    file.reset();
-    const double seconds = timed.stop();
-    benchmark::DoNotOptimize(values.size());
-    return seconds;
-  });
+double variablesBlockStdio(const std::vector<std::string>& lines) {
+  TimedPart timed;
+  plat::FileHandle file(std::fopen(g_blockPath.c_str(), "w+b"));
+  for (const std::string& line : lines) std::fprintf(file.get(), "%s\r\n", line.c_str());
+  std::rewind(file.get());
+  std::unordered_map<std::string, std::string> values;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, file.get())) {
+    const char* tab = std::strchr(buffer, '\t');
+    if (tab) values[std::string(buffer, static_cast<size_t>(tab - buffer))] = tab + 1;
+  }
+  file.reset();
+  const double seconds = timed.stop();
+  benchmark::DoNotOptimize(values.size());
+  return values.empty() ? -1.0 : seconds;
 }
 
 // A cabinet of n entry headers, made before the timed part.
@@ -150,69 +129,73 @@ std::unique_ptr<TestCabinet> cabinetOf(long n) {
   return cabinet;
 }
 
-void BM_PayloadIndex(benchmark::State& state) {
-  const std::unique_ptr<TestCabinet> cabinet = cabinetOf(state.range(0));
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    TimedPart timed;
-    decltype(FakeOsInstaller::payloadEntries) index;  // as the engine holds its index
-    cabinet->list(index);
-    const double seconds = timed.stop();
-    benchmark::DoNotOptimize(index.at(index.count() - 1).size());
-    return seconds;
-  });
+double payloadIndex(const TestCabinet& cabinet, long count) {
+  TimedPart timed;
+  decltype(FakeOsInstaller::payloadEntries) index;  // as the engine holds its index
+  cabinet.list(index);
+  const double seconds = timed.stop();
+  benchmark::DoNotOptimize(index.at(index.count() - 1).size());
+  return index.count() == count ? seconds : -1.0;
 }
 
-void BM_PayloadIndexVectorReference(benchmark::State& state) {
-  const std::unique_ptr<TestCabinet> cabinet = cabinetOf(state.range(0));
-  const int count = static_cast<int>(state.range(0));
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    TimedPart timed;
-    std::vector<int> index;
-    index.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) index.push_back(i * CabinetFileHeader::kSize);
-    const double seconds = timed.stop();
-    benchmark::DoNotOptimize(index.back());
-    return seconds;
-  });
+double payloadIndexVector(long count) {
+  TimedPart timed;
+  std::vector<int> index;
+  index.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < static_cast<int>(count); ++i) index.push_back(i * CabinetFileHeader::kSize);
+  const double seconds = timed.stop();
+  benchmark::DoNotOptimize(index.back());
+  return seconds;
 }
-
-void sizes(benchmark::internal::Benchmark* b, const std::vector<long>& list) {
-  for (long n : list) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_SavedAnswers)->Apply([](auto* b) { sizes(b, kConfigSizes); });
-BENCHMARK(BM_SavedAnswersPugixmlReference)->Apply([](auto* b) { sizes(b, kConfigSizes); });
-BENCHMARK(BM_VariablesBlock)->Apply([](auto* b) { sizes(b, kBlockSizes); });
-BENCHMARK(BM_VariablesBlockStdioReference)->Apply([](auto* b) { sizes(b, kBlockSizes); });
-BENCHMARK(BM_PayloadIndex)->Apply([](auto* b) { sizes(b, kIndexSizes); });
-BENCHMARK(BM_PayloadIndexVectorReference)->Apply([](auto* b) { sizes(b, kIndexSizes); });
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
-  for (long n : kConfigSizes) g_configs[n] = configText(n);
+  stayOnThisProcessor();
+  const size_t sizes = sizesToRun(argc, argv);
   const char* tmp = std::getenv("TMPDIR");
   g_blockPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_engine_block_" +
                 std::to_string(::getpid()) + ".log";
-  std::printf(
-      "every path and its reference: caches emptied before each timed part; median of 7 runs (3 "
-      "at the largest size) after an untimed one; page faults of that run\n");
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  printRoundsNote("every path and its reference (caches emptied before each timed part)", kRounds);
+  SizedResults answers, blocks, indexes;
+  bool ok = true;
+  for (long n : firstSizes(kConfigSizes, sizes)) {
+    g_configs[n] = configText(n);
+    Rounds rounds(kRounds);
+    rounds.add("ours", [n] { return savedAnswers(n); });
+    rounds.add("pugixml", [n] { return savedAnswersPugixml(n); });
+    if (!(ok = runAtSize("bench_engine_scale", "saved answers", n, rounds, answers))) break;
+    g_configs.erase(n);
+  }
+  for (long n : firstSizes(kBlockSizes, sizes)) {
+    if (!ok) break;
+    auto source = std::make_unique<FakeOsInstaller>();
+    for (long i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i);
+      source->setVariable(("LOGGED_" + k).c_str(), ("value of variable " + k).c_str());
+    }
+    const std::vector<std::string> lines = blockLines(n);
+    Rounds rounds(kRounds);
+    rounds.add("ours", [&] { return variablesBlock(*source, n); });
+    rounds.add("stdio", [&] { return variablesBlockStdio(lines); });
+    ok = runAtSize("bench_engine_scale", "variables block", n, rounds, blocks);
+  }
+  for (long n : firstSizes(kIndexSizes, sizes)) {
+    if (!ok) break;
+    const std::unique_ptr<TestCabinet> cabinet = cabinetOf(n);
+    Rounds rounds(kRounds);
+    rounds.add("ours", [&] { return payloadIndex(*cabinet, n); });
+    rounds.add("vector", [n] { return payloadIndexVector(n); });
+    ok = runAtSize("bench_engine_scale", "payload index", n, rounds, indexes);
+  }
   std::remove(g_blockPath.c_str());
-  printScaling(reporter, "saved answers (config.xml parsed and its DefValues read)", "value",
-               "BM_SavedAnswers", "BM_SavedAnswersPugixmlReference",
-               "pugixml parsing the same text into a hash map", kConfigSizes);
-  printScaling(reporter, "action log variables block written and read back", "variable",
-               "BM_VariablesBlock", "BM_VariablesBlockStdioReference",
-               "the same lines written and read with stdio", kBlockSizes);
-  printScaling(reporter, "payload index listed from the cabinet's headers", "entry",
-               "BM_PayloadIndex", "BM_PayloadIndexVectorReference",
-               "std::vector of the same header offsets", kIndexSizes);
+  printPaired("saved answers (config.xml parsed and its DefValues read)", "value", answers, "ours",
+              "pugixml", "pugixml parsing the same text into a hash map");
+  printPaired("action log variables block written and read back", "variable", blocks, "ours",
+              "stdio", "the same lines written and read with stdio");
+  printPaired("payload index listed from the cabinet's headers", "entry", indexes, "ours", "vector",
+              "std::vector of the same header offsets");
   printPeakMemory("bench_engine_scale");
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -4,17 +4,17 @@
 //     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk, in
 //     two mixes of file sizes (64 to 2 047 bytes, and 2 000 to 3 999 bytes), in elapsed and in
 //     processor time;
-//   - installing it again over itself (every installed file saved into the backup file first)
-//     beside the first installation;
-//   - uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm -r` of the folder tar
+//   - with the larger files: installing it again over itself (every installed file saved into the
+//     backup file first) beside the first installation;
+//   - with the larger files: uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm
+//   -r` of the folder tar
 //     made, once tar's files are on disk (`sync -f`, untimed: the installation syncs its files
 //     before it registers the product, and a file still in the page cache has no disk blocks for
 //     `rm` to free, which on a disk that discards freed blocks is most of a delete's cost);
-//   - installing a new version of a product of 20, 200 and 2 000 files (BackupExisting, each file
-//     of other bytes) over the earlier version, every installed file saved into the backup file
-//     before it is replaced, beside the first installation of the earlier version in the same
-//     round (fewer files: each replaced file costs the disk writes that make it safe from a power
-//     cut);
+//   - installing a new version of a product of 500, 5 000 and 50 000 files (BackupExisting, each
+//     file of other bytes) over the earlier version, every installed file saved into the backup
+//     file before it is replaced, beside the first installation of the earlier version in the same
+//     round;
 //   - installing a product of 100 files whose clean-up section adds n/10 entries and removes n/10
 //     entries on a machine whose installs clean-up log holds n = 1 000, 10 000 and 100 000 entries,
 //     beside the same installation on a machine without a log.
@@ -22,13 +22,14 @@
 //     data files) beside `tar -xf` of the same file.
 // Every run of ours gets a machine root of its own, made (known folders, registry) and removed
 // untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
-// in rounds, back to back, the first of a round alternating, after one untimed round; each side's
+// in rounds (Rounds.h), back to back, the first of a round alternating, after one untimed round at
+// the first size of each table (the later sizes find the programs read already); each side's
 // figure is the median of its 7 rounds, printed with the lowest and highest.
-// Prints the time per file (per log entry), the ratio (reference time / our time: above 1 we are
-// faster), the per-item growth and the peak memory of the processes, the processor time (user and
-// system) beside the reference's where both are measured, and the installation's peak beside the
-// compressed block and the cabinet it holds.
-#include <benchmark/benchmark.h>
+// Prints the time per file (per log entry), the median of the per-round ratios (reference time /
+// our time: above 1 we are faster) with their spread, the per-item growth and the peak memory of
+// the processes, the processor time (user and system) beside the reference's with the ratios of
+// the rounds, and the installation's peak beside the compressed block and the cabinet it holds.
+// `--sizes=N` measures the first N sizes of each list only.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "ChildRun.h"
+#include "Rounds.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 #include "plat/Registry.h"
@@ -52,21 +54,18 @@
 
 namespace {
 
-const std::vector<long> kFileCounts = {500, 5000, 50000};
-const std::vector<long> kLogEntries = {1000, 10000, 100000};
-const std::vector<long> kLargeFileMb = {3, 30, 300};
-const std::vector<long> kBackupFileCounts = {20, 200, 2000};
+// The sizes; `--sizes=N` keeps the first N of each.
+std::vector<long> kFileCounts = {500, 5000, 50000};
+std::vector<long> kLogEntries = {1000, 10000, 100000};
+std::vector<long> kLargeFileMb = {3, 30, 300};
+std::vector<long> kBackupFileCounts = {500, 5000, 50000};
+constexpr int kRounds = 7;
 // Files of the product installed on a machine with a clean-up log.
 const int kCleanupProductFiles = 100;
 const int kFilesPerFolder = 100;
 const char kInstallDir[] = "C:\\Program Files\\Bench";
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
-std::map<std::string, double> g_seconds;  // per figure: the median of its runs
-std::map<std::string, long> g_peakKb;     // per figure: the largest peak of its runs
-std::map<std::string, double> g_cpu;      // per figure: the median processor time of its runs
-std::map<std::string, std::pair<double, double>> g_spread;     // per figure: lowest and highest
-std::map<std::string, std::pair<double, double>> g_cpuSpread;  // the same of processor time
 
 bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
@@ -104,6 +103,9 @@ struct Product {
 };
 
 const long long kCabinetHeaderBytes = 608;
+// The installer program as the packing tool writes it into a setup (stripped of its symbols): what
+// a setup holds before its payload (the self-check's few bytes after the payload aside).
+long long g_programBytes = 0;
 
 long long sizeOnDisk(const std::string& path) {
   struct stat st;
@@ -217,7 +219,7 @@ bool makeProduct(const std::string& name, long files, const std::string& cleanup
   }
   // The script is packed too.
   product->cabinetBytes += kCabinetHeaderBytes + sizeOnDisk(product->folder + "/install.xml");
-  product->compressedBytes = sizeOnDisk(product->setup) - sizeOnDisk(INSTALLER_PATH);
+  product->compressedBytes = sizeOnDisk(product->setup) - g_programBytes;
   return runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
              .status == 0;
 }
@@ -257,216 +259,118 @@ bool lastFileIsFrom(const plat::testing::ScopedMachineRoot& root, const Product&
                                  fileName(last))) == fileBytes(product.folder + "/files/" + name);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
+// The product installed unattended on the machine root: the run (status -1 when it failed or left
+// the product incomplete).
+ChildRun installOn(const plat::testing::ScopedMachineRoot& root, const Product& product) {
+  ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
+  if (install.status == 0 && !installed(root, product)) install.status = -1;
+  return install;
 }
 
-// Keeps the median of the runs under the name, with their lowest and highest.
-void keepRuns(const std::string& name, const std::vector<double>& runs) {
-  g_seconds[name] = median(runs);
-  if (!runs.empty()) {
-    g_spread[name] = {*std::min_element(runs.begin(), runs.end()),
-                      *std::max_element(runs.begin(), runs.end())};
-  }
+// Keeps a program's run in the round's values: its elapsed seconds under the name, its processor
+// seconds under the name and " cpu", its peak memory under the name and " peak". False when it
+// failed.
+bool keep(RoundValues& values, const std::string& name, const ChildRun& run) {
+  values[name] = run.seconds;
+  values[name + " cpu"] = run.cpuSeconds;
+  values[name + " peak"] = static_cast<double>(run.peakKb);
+  return run.status == 0;
 }
 
-// Runs `ours` and `reference` (each returns its seconds, negative on failure) in pairs after one
-// untimed pair, the first of a pair alternating; keeps both medians under their names.
-void measurePairs(benchmark::State& state, int pairs, const std::string& oursName,
-                  const std::string& referenceName, const std::function<double()>& ours,
-                  const std::function<double()>& reference) {
-  std::vector<double> oursRuns, referenceRuns;
-  for (auto _ : state) {
-    for (int pair = -1; pair < pairs; ++pair) {
-      for (int side = 0; side < 2; ++side) {
-        const bool isOurs = (side == 0) == (pair % 2 == 0);
-        const double seconds = isOurs ? ours() : reference();
-        if (seconds < 0) {
-          state.SkipWithError(isOurs ? (oursName + " failed").c_str()
-                                     : (referenceName + " failed").c_str());
-          return;
-        }
-        if (pair >= 0) (isOurs ? oursRuns : referenceRuns).push_back(seconds);
-      }
-    }
-    state.SetIterationTime(median(oursRuns));
-  }
-  keepRuns(oursName, oursRuns);
-  keepRuns(referenceName, referenceRuns);
-}
-
-int pairsFor(size_t) { return 7; }
-
-void keepPeak(const std::string& name, long peakKb) {
-  g_peakKb[name] = std::max(g_peakKb[name], peakKb);
-}
-
-// The product installed unattended on the machine root: the run's seconds, or -1 when it failed
-// or left the product incomplete; its peak memory is kept under the name.
-double installOn(const plat::testing::ScopedMachineRoot& root, const Product& product,
-                 const std::string& peakName, double* cpu = nullptr) {
-  const ChildRun install = runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-  if (install.status != 0 || !installed(root, product)) return -1;
-  keepPeak(peakName, install.peakKb);
-  if (cpu) *cpu = install.cpuSeconds;
-  return install.seconds;
-}
+// The rounds of each table, by size.
+SizedResults g_program[2];  // per mix: install, reinstall, uninstall, tar, rm
+SizedResults g_over;        // first, over
+SizedResults g_cleanup;     // cleanup, nolog
+SizedResults g_largeFile;   // largefile, tarlarge
 
 std::map<long, Product> g_cleanupProducts;
 
-// The two mixes of file sizes, each with its products of kFileCounts files: the name of its figures
-// and the sizes of its files.
+// The two mixes of file sizes, each with its products of kFileCounts files: the name of its
+// figures, the sizes of its files, and whether its rounds also install the product again and
+// uninstall it (the larger files only: the same work for both mixes, which would cost the benchmark
+// minutes).
 struct Mix {
   const char* name;
   size_t minBytes, spanBytes;
+  bool againAndRemoved;
   std::map<long, Product> products;
 };
-Mix g_mixes[] = {{"small", 64, 1984, {}}, {"2-4k", 2000, 2000, {}}};
+Mix g_mixes[] = {{"small", 64, 1984, false, {}}, {"2-4k", 2000, 2000, true, {}}};
 
-// One side's runs of a round: elapsed and processor seconds per figure.
-struct Runs {
-  std::map<std::string, std::vector<double>> seconds, cpu;
-  void add(const std::string& name, const ChildRun& run) {
-    seconds[name].push_back(run.seconds);
-    cpu[name].push_back(run.cpuSeconds);
-  }
-  void keep() {
-    for (const auto& [name, runs] : seconds) keepRuns(name, runs);
-    for (const auto& [name, runs] : cpu) {
-      g_cpu[name] = median(runs);
-      if (!runs.empty()) {
-        g_cpuSpread[name] = {*std::min_element(runs.begin(), runs.end()),
-                             *std::max_element(runs.begin(), runs.end())};
-      }
+// Rounds of whole programs at the size: the untimed round only at the first size of a table (the
+// later ones find the programs and their libraries read already).
+Rounds programRounds(long size, const std::vector<long>& sizes) {
+  return Rounds(kRounds, size == sizes.front());
+}
+
+// One machine root takes the installation, the installation over it and the uninstallation: each
+// needs the one before. Ours and tar (with rm) take turns at going first.
+bool measurePrograms() {
+  for (size_t m = 0; m < std::size(g_mixes); ++m) {
+    const bool full = g_mixes[m].againAndRemoved;
+    for (long n : kFileCounts) {
+      const Product& product = g_mixes[m].products[n];
+      Rounds rounds = programRounds(n, kFileCounts);
+      rounds.add("install", [&](RoundValues& values) -> double {
+        auto root = freshMachine();
+        if (!keep(values, "install", installOn(*root, product))) return -1;
+        if (!full) return values["install"];
+        if (!keep(values, "reinstall", installOn(*root, product))) return -1;
+        const ChildRun uninstall =
+            runChild({product.setup, "-gui=0",
+                      "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
+                     ChildOutput::kNone);
+        if (!keep(values, "uninstall", uninstall) || hostExists(root->hostPath(kInstallDir)))
+          return -1;
+        return values["install"];
+      });
+      rounds.add("tar", [&](RoundValues& values) -> double {
+        const std::string target =
+            g_temp->file("tar-" + std::string(g_mixes[m].name) + "-" + std::to_string(n));
+        if (!makeFolder(target)) return -1;
+        const ChildRun extract =
+            runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+        if (!full) {
+          return keep(values, "tar", extract) &&
+                         runChild({"rm", "-r", target}, ChildOutput::kNone).status == 0
+                     ? extract.seconds
+                     : -1.0;
+        }
+        // The files rm deletes are on disk, as the installation's are (untimed).
+        const ChildRun sync = runChild({"sync", "-f", target}, ChildOutput::kNone);
+        const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
+        if (!keep(values, "tar", extract) || sync.status != 0 || !keep(values, "rm", remove))
+          return -1;
+        return extract.seconds;
+      });
+      if (!runAtSize("bench_installer", "installation", n, rounds, g_program[m])) return false;
     }
   }
-};
-
-void registerProgramRuns() {
-  for (Mix& mix : g_mixes) {
-    for (size_t s = 0; s < kFileCounts.size(); ++s) {
-      const long n = kFileCounts[s];
-      const Product& product = mix.products[n];
-      const std::string size = std::string(mix.name) + "/" + std::to_string(n);
-      // One machine root takes the installation, the installation over it and the uninstallation:
-      // each needs the one before. Ours and tar (with rm) alternate in rounds.
-      benchmark::RegisterBenchmark(
-          ("install/" + size).c_str(),
-          [&product, size, s](benchmark::State& state) {
-            Runs runs;
-            const auto ours = [&](bool timed) -> bool {
-              auto root = freshMachine();
-              const ChildRun install =
-                  runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-              if (install.status != 0 || !installed(*root, product)) return false;
-              const ChildRun again =
-                  runChild({product.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-              if (again.status != 0 || !installed(*root, product)) return false;
-              const ChildRun uninstall = runChild(
-                  {product.setup, "-gui=0",
-                   "-uninstallFile=" + std::string(kInstallDir) + "\\uninstall\\install.log"},
-                  ChildOutput::kNone);
-              if (uninstall.status != 0 || hostExists(root->hostPath(kInstallDir))) return false;
-              keepPeak("install/" + size, install.peakKb);
-              keepPeak("reinstall/" + size, again.peakKb);
-              keepPeak("uninstall/" + size, uninstall.peakKb);
-              if (timed) {
-                runs.add("install/" + size, install);
-                runs.add("reinstall/" + size, again);
-                runs.add("uninstall/" + size, uninstall);
-              }
-              return true;
-            };
-            const auto reference = [&](bool timed) -> bool {
-              // A folder of the temporary folder itself: the figure's name has a '/' in it.
-              std::string folder = "tar-" + size;
-              std::replace(folder.begin(), folder.end(), '/', '-');
-              const std::string target = g_temp->file(folder);
-              if (!makeFolder(target)) return false;
-              const ChildRun extract =
-                  runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
-              // The files rm deletes are on disk, as the installation's are (untimed).
-              const ChildRun sync = runChild({"sync", "-f", target}, ChildOutput::kNone);
-              const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
-              if (extract.status != 0 || sync.status != 0 || remove.status != 0) return false;
-              keepPeak("tar/" + size, extract.peakKb);
-              keepPeak("rm/" + size, remove.peakKb);
-              if (timed) {
-                runs.add("tar/" + size, extract);
-                runs.add("rm/" + size, remove);
-              }
-              return true;
-            };
-            for (auto _ : state) {
-              for (int round = -1; round < pairsFor(s); ++round) {
-                for (int side = 0; side < 2; ++side) {
-                  const bool isOurs = (side == 0) == (round % 2 == 0);
-                  if (!(isOurs ? ours(round >= 0) : reference(round >= 0))) {
-                    state.SkipWithError(isOurs ? "the installer failed" : "tar or rm failed");
-                    return;
-                  }
-                }
-              }
-              state.SetIterationTime(median(runs.seconds["install/" + size]));
-            }
-            runs.keep();
-          })
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
+  return true;
 }
 
 // Per size: the earlier version of a product and the new version whose every file has other bytes
 // (both BackupExisting, one full name).
 std::map<long, std::pair<Product, Product>> g_backupProducts;
 
-void registerBackupRuns() {
-  for (size_t s = 0; s < kBackupFileCounts.size(); ++s) {
-    const long n = kBackupFileCounts[s];
+// Both installations of a round take one machine root: the second needs the first. The first
+// installation is the reference.
+bool measureOver() {
+  for (long n : kBackupFileCounts) {
     const auto& products = g_backupProducts[n];
-    const std::string size = std::to_string(n);
-    // Both installations of a round take one machine root: the second needs the first. The first
-    // installation is the reference.
-    benchmark::RegisterBenchmark(
-        ("over/" + size).c_str(),
-        [&products, size, s](benchmark::State& state) {
-          Runs runs;
-          const auto round = [&](bool timed) -> bool {
-            auto root = freshMachine();
-            const ChildRun first =
-                runChild({products.first.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-            if (first.status != 0 || !installed(*root, products.first)) return false;
-            const ChildRun over =
-                runChild({products.second.setup, "-gui=0", "-auto"}, ChildOutput::kNone);
-            if (over.status != 0 || !installed(*root, products.second)) return false;
-            // The new version's bytes replaced the earlier ones.
-            if (!lastFileIsFrom(*root, products.second)) return false;
-            keepPeak("first/" + size, first.peakKb);
-            keepPeak("over/" + size, over.peakKb);
-            if (timed) {
-              runs.add("first/" + size, first);
-              runs.add("over/" + size, over);
-            }
-            return true;
-          };
-          for (auto _ : state) {
-            for (int r = -1; r < pairsFor(s); ++r) {
-              if (!round(r >= 0)) {
-                state.SkipWithError("the installer failed");
-                return;
-              }
-            }
-            state.SetIterationTime(median(runs.seconds["over/" + size]));
-          }
-          runs.keep();
-        })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    Rounds rounds = programRounds(n, kBackupFileCounts);
+    rounds.add("over", [&](RoundValues& values) -> double {
+      auto root = freshMachine();
+      if (!keep(values, "first", installOn(*root, products.first)) ||
+          !keep(values, "over", installOn(*root, products.second)))
+        return -1;
+      // The new version's bytes replaced the earlier ones.
+      return lastFileIsFrom(*root, products.second) ? values["over"] : -1.0;
+    });
+    if (!runAtSize("bench_installer", "installation over an earlier version", n, rounds, g_over))
+      return false;
   }
+  return true;
 }
 
 // The machine's clean-up log of n entries (files of another product), sorted as the installer
@@ -495,102 +399,81 @@ std::string cleanupSection(long entries) {
   return section + "      </Remove>\n    </Cleanup>\n";
 }
 
-void registerCleanupRuns() {
-  for (size_t s = 0; s < kLogEntries.size(); ++s) {
-    const long n = kLogEntries[s];
+bool measureCleanup() {
+  for (long n : kLogEntries) {
     const Product& product = g_cleanupProducts[n];
-    const std::string size = std::to_string(n);
-    auto installFresh = [&product, n](bool withLog, const std::string& name) -> double {
+    const auto installFresh = [&product, n](bool withLog, const std::string& name,
+                                            RoundValues& values) -> double {
       auto root = freshMachine();
       if (withLog && !writeCleanupLog(n)) return -1;
-      return installOn(*root, product, name);
+      return keep(values, name, installOn(*root, product)) ? values[name] : -1.0;
     };
-    benchmark::RegisterBenchmark(("cleanup/" + size).c_str(),
-                                 [installFresh, size, s](benchmark::State& state) {
-                                   measurePairs(
-                                       state, pairsFor(s), "cleanup/" + size, "nolog/" + size,
-                                       [&] { return installFresh(true, "cleanup/" + size); },
-                                       [&] { return installFresh(false, "nolog/" + size); });
-                                 })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    Rounds rounds = programRounds(n, kLogEntries);
+    rounds.add("cleanup",
+               [&](RoundValues& values) { return installFresh(true, "cleanup", values); });
+    rounds.add("nolog", [&](RoundValues& values) { return installFresh(false, "nolog", values); });
+    if (!runAtSize("bench_installer", "clean-up log", n, rounds, g_cleanup)) return false;
   }
+  return true;
 }
 
 std::map<long, Product> g_largeFileProducts;
 
-void registerLargeFileRuns() {
-  for (size_t s = 0; s < kLargeFileMb.size(); ++s) {
-    const long n = kLargeFileMb[s];
+bool measureLargeFile() {
+  for (long n : kLargeFileMb) {
     const Product& product = g_largeFileProducts[n];
-    const std::string size = std::to_string(n);
-    benchmark::RegisterBenchmark(
-        ("largefile/" + size).c_str(),
-        [&product, size, s](benchmark::State& state) {
-          measurePairs(
-              state, pairsFor(s), "largefile/" + size, "tarlarge/" + size,
-              [&]() -> double {
-                auto root = freshMachine();
-                return installOn(*root, product, "largefile/" + size);
-              },
-              [&]() -> double {
-                const std::string target = g_temp->file("tarlarge-" + size);
-                if (!makeFolder(target)) return -1;
-                const ChildRun extract =
-                    runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
-                if (extract.status != 0 ||
-                    runChild({"rm", "-r", target}, ChildOutput::kNone).status != 0)
-                  return -1;
-                keepPeak("tarlarge/" + size, extract.peakKb);
-                return extract.seconds;
-              });
-        })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    Rounds rounds = programRounds(n, kLargeFileMb);
+    rounds.add("largefile", [&](RoundValues& values) -> double {
+      auto root = freshMachine();
+      return keep(values, "largefile", installOn(*root, product)) ? values["largefile"] : -1.0;
+    });
+    rounds.add("tarlarge", [&](RoundValues& values) -> double {
+      const std::string target = g_temp->file("tarlarge-" + std::to_string(n));
+      if (!makeFolder(target)) return -1;
+      const ChildRun extract =
+          runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+      if (!keep(values, "tarlarge", extract) ||
+          runChild({"rm", "-r", target}, ChildOutput::kNone).status != 0)
+        return -1;
+      return extract.seconds;
+    });
+    if (!runAtSize("bench_installer", "one large file", n, rounds, g_largeFile)) return false;
   }
+  return true;
 }
 
-double seconds(const std::string& name) {
-  const auto found = g_seconds.find(name);
-  return found == g_seconds.end() ? 0.0 : found->second;
-}
-
-// One table: per size our time per item beside the reference's, their ratio, and the growth of
-// both from the smallest size to the largest.
-void printTable(const char* title, const char* item, const std::string& ours,
-                const std::string& reference, const char* referenceTitle,
-                const std::vector<long>& sizes) {
+// One table: per size our time per item beside the reference's (medians of the rounds, with the
+// lowest and highest), the median of the per-round ratios with their lowest, highest and spread,
+// both peaks, the processor times and their ratio likewise, and the growth of both from the
+// smallest size to the largest.
+void printTable(const char* title, const char* item, const SizedResults& bySize,
+                const std::string& ours, const std::string& reference, const char* referenceTitle) {
   std::printf("\n%s (reference: %s)\n", title, referenceTitle);
   double first = 0, last = 0, refFirst = 0, refLast = 0;
-  for (long n : sizes) {
-    const std::string size = std::to_string(n);
-    const double our = seconds(ours + "/" + size);
-    const double ref = seconds(reference + "/" + size);
-    if (our <= 0 || ref <= 0) continue;
-    const double ourPer = our / n * 1e6, refPer = ref / n * 1e6;
+  for (const auto& [n, r] : bySize) {
+    if (!r.has(ours) || !r.has(reference)) continue;
+    const Spread our = r.figure(ours), ref = r.figure(reference);
+    const double ourPer = our.median / n * 1e6, refPer = ref.median / n * 1e6;
     if (first == 0) first = ourPer, refFirst = refPer;
     last = ourPer, refLast = refPer;
-    const auto ourSpread = g_spread[ours + "/" + size];
-    const auto refSpread = g_spread[reference + "/" + size];
     std::printf(
         "  %7ld %-6s ours %8.3f s (%.3f-%.3f) %8.2f us/%s   reference %8.3f s (%.3f-%.3f) %8.2f"
-        " us/%s   ratio %.2f   peak memory ours %.1f MiB, reference %.1f MiB\n",
-        n, item, our, ourSpread.first, ourSpread.second, ourPer, item, ref, refSpread.first,
-        refSpread.second, refPer, item, ref / our,
-        static_cast<double>(g_peakKb[ours + "/" + size]) / 1024.0,
-        static_cast<double>(g_peakKb[reference + "/" + size]) / 1024.0);
-    const auto ourCpu = g_cpu.find(ours + "/" + size);
-    const auto refCpu = g_cpu.find(reference + "/" + size);
-    if (ourCpu != g_cpu.end() && refCpu != g_cpu.end() && ourCpu->second > 0) {
-      const auto ourCpuSpread = g_cpuSpread[ours + "/" + size];
-      const auto refCpuSpread = g_cpuSpread[reference + "/" + size];
+        " us/%s\n          ",
+        n, item, our.median, our.lowest, our.highest, ourPer, item, ref.median, ref.lowest,
+        ref.highest, refPer, item);
+    printRatio(r.ratio(reference, ours));
+    std::printf("   peak memory ours %.1f MiB, reference %.1f MiB\n",
+                r.figure(ours + " peak").highest / 1024.0,
+                r.figure(reference + " peak").highest / 1024.0);
+    const Spread ourCpu = r.figure(ours + " cpu"), refCpu = r.figure(reference + " cpu");
+    if (ourCpu.median > 0) {
       std::printf(
           "          processor time (user + system): ours %8.3f s (%.3f-%.3f)   reference %8.3f s "
-          "(%.3f-%.3f)   ratio %.2f\n",
-          ourCpu->second, ourCpuSpread.first, ourCpuSpread.second, refCpu->second,
-          refCpuSpread.first, refCpuSpread.second, refCpu->second / ourCpu->second);
+          "(%.3f-%.3f)   ",
+          ourCpu.median, ourCpu.lowest, ourCpu.highest, refCpu.median, refCpu.lowest,
+          refCpu.highest);
+      printRatio(r.ratio(reference + " cpu", ours + " cpu"));
+      std::printf("\n");
     }
   }
   if (first > 0) {
@@ -601,16 +484,15 @@ void printTable(const char* title, const char* item, const std::string& ours,
 
 // The installation's peak memory beside the payload it holds at its peak: the compressed block
 // and the cabinet inflated from it.
-void printPayloadMemory(const Mix& mix) {
+void printPayloadMemory(const Mix& mix, const SizedResults& bySize) {
   std::printf("  peak memory of the installation beside compressed block + cabinet:\n");
-  for (long n : kFileCounts) {
+  for (const auto& [n, r] : bySize) {
     const auto found = mix.products.find(n);
-    const long peakKb = g_peakKb["install/" + std::string(mix.name) + "/" + std::to_string(n)];
-    if (found == mix.products.end() || peakKb <= 0) continue;
+    if (found == mix.products.end() || !r.has("install peak")) continue;
     const double mib = 1024.0 * 1024.0;
     const double compressed = static_cast<double>(found->second.compressedBytes) / mib;
     const double cabinet = static_cast<double>(found->second.cabinetBytes) / mib;
-    const double peak = static_cast<double>(peakKb) / 1024.0;
+    const double peak = r.figure("install peak").highest / 1024.0;
     std::printf(
         "  %7ld file   peak %.1f MiB   compressed %.1f MiB + cabinet %.1f MiB = %.1f MiB   "
         "peak / (compressed + cabinet) %.2f\n",
@@ -622,8 +504,18 @@ void printPayloadMemory(const Mix& mix) {
 
 int main(int argc, char** argv) {
   if (isChildRun(argc, argv)) return childRun(argv + 2);
-  benchmark::Initialize(&argc, argv);
+  const size_t sizes = sizesToRun(argc, argv);
+  kFileCounts = firstSizes(kFileCounts, sizes);
+  kLogEntries = firstSizes(kLogEntries, sizes);
+  kLargeFileMb = firstSizes(kLargeFileMb, sizes);
+  kBackupFileCounts = firstSizes(kBackupFileCounts, sizes);
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-installer");
+  const std::string stripped = g_temp->file("installer-stripped");
+  if (runChild({"strip", "-o", stripped, INSTALLER_PATH}, ChildOutput::kNone).status != 0) {
+    std::fprintf(stderr, "bench_installer: cannot strip a copy of the installer program\n");
+    return 1;
+  }
+  g_programBytes = sizeOnDisk(stripped);
   for (Mix& mix : g_mixes) {
     for (long n : kFileCounts) {
       const std::string name = "product-" + std::string(mix.name) + "-" + std::to_string(n);
@@ -663,45 +555,43 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  registerProgramRuns();
-  registerBackupRuns();
-  registerCleanupRuns();
-  registerLargeFileRuns();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  printRoundsNote("whole programs", kRounds);
+  std::printf("(the untimed round only at the first size of each table)\n");
+  const bool measured =
+      measurePrograms() && measureOver() && measureCleanup() && measureLargeFile();
   std::printf(
-      "\nWhole programs (ratio = reference time / our time; above 1 we are faster; medians of 7 "
-      "rounds, lowest and highest in brackets):\n");
-  for (const Mix& mix : g_mixes) {
+      "\nWhole programs (times: medians of %d rounds, lowest and highest in brackets; ratio = "
+      "reference time / our time within a round, above 1 we are faster):\n",
+      kRounds);
+  for (size_t m = 0; m < std::size(g_mixes); ++m) {
+    const Mix& mix = g_mixes[m];
     const std::string sizes = std::string(" (files of ") + std::to_string(mix.minBytes) + " to " +
                               std::to_string(mix.minBytes + mix.spanBytes - 1) + " bytes)";
-    const std::string m = std::string("/") + mix.name;
     printTable(("installer -gui=0 -auto of a product of N files" + sizes).c_str(), "file",
-               "install" + m, "tar" + m, "tar -xf of the same files into a fresh folder",
-               kFileCounts);
-    printPayloadMemory(mix);
+               g_program[m], "install", "tar", "tar -xf of the same files into a fresh folder");
+    printPayloadMemory(mix, g_program[m]);
+    if (!mix.againAndRemoved) continue;
     printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
-               "reinstall" + m, "install" + m, "the first installation", kFileCounts);
+               g_program[m], "reinstall", "install", "the first installation");
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",
-               "uninstall" + m, "rm" + m, "rm -r of the folder tar made, its files synced first",
-               kFileCounts);
+               g_program[m], "uninstall", "rm",
+               "rm -r of the folder tar made, its files synced first");
   }
   printTable(
       "installer -gui=0 -auto of a new version over the earlier one, every file of other bytes and "
       "BackupExisting (each saved into the backup file before it is replaced; files of 2 000 to "
       "3 999 bytes)",
-      "file", "over", "first", "the first installation of the earlier version in the same round",
-      kBackupFileCounts);
+      "file", g_over, "over", "first",
+      "the first installation of the earlier version in the same round");
   printTable(
       "installer -gui=0 -auto of a product of 100 files removing n/10 and adding n/10 entries, on "
-      "a "
-      "machine whose clean-up log holds n entries",
-      "entry", "cleanup", "nolog", "the same installation on a machine without a clean-up log",
-      kLogEntries);
-  printTable("installer -gui=0 -auto of a product of one file of N MB", "MB", "largefile",
-             "tarlarge", "tar -xf of the same file into a fresh folder", kLargeFileMb);
+      "a machine whose clean-up log holds n entries",
+      "entry", g_cleanup, "cleanup", "nolog",
+      "the same installation on a machine without a clean-up log");
+  printTable("installer -gui=0 -auto of a product of one file of N MB", "MB", g_largeFile,
+             "largefile", "tarlarge", "tar -xf of the same file into a fresh folder");
   // The figures before the products are removed, which on a busy disk takes a while.
   std::fflush(stdout);
   g_temp.reset();
-  return 0;
+  return measured ? 0 : 1;
 }

@@ -1,14 +1,15 @@
-// The installer's self-check on a 1 GiB file (verifyInstallerChecksum: the file read and its MD5
-// compared with the digest appended to it) beside the system's md5sum on the same file, measured in
-// the same run: the two run in pairs, back to back, the first of a pair alternating, after one
-// untimed pair, so that a machine that grows busier or quieter weighs on both alike. Prints both
-// speeds (medians of the pairs), their ratio and the peak memory.
+// The installer's self-check on files of 10 MiB, 100 MiB and 1 GiB (verifyInstallerChecksum: the
+// file read and its MD5 compared with the digest appended to it) beside the system's md5sum on the
+// same file, in rounds (Rounds.h): 7 after an untimed one, the two taking turns at going first, so
+// that a machine that grows busier or quieter weighs on both alike. The work of md5sum happens in
+// another process: elapsed time counts for both. Prints both speeds (medians of the rounds), the
+// median of the per-round ratios with their spread, the per-byte growth and the peak memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,13 +31,13 @@ extern char** environ;
 
 namespace {
 
-const size_t kFileSize = 1024u * 1024 * 1024;
-const int kPairs = 5;
+const size_t kMiB = 1024u * 1024;
+const std::vector<long> kSizesMiB = {10, 100, 1024};
+constexpr int kRounds = 7;
 std::string g_hostPath;
 std::string g_windowsPath;
-double g_oursSeconds = 0, g_md5sumSeconds = 0;  // medians
 
-bool makeFile() {
+bool makeFile(size_t bytes) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   char name[4096];
@@ -48,7 +49,7 @@ bool makeFile() {
   if (!f) return false;
   std::vector<uint64_t> block(1 << 17);  // 1 MiB
   uint64_t x = 0x9E3779B97F4A7C15ull;
-  for (size_t done = 0; done < kFileSize; done += block.size() * 8) {
+  for (size_t done = 0; done < bytes; done += block.size() * 8) {
     for (uint64_t& v : block) {
       x ^= x << 13;
       x ^= x >> 7;
@@ -125,68 +126,49 @@ double secondsOf(const std::function<bool()>& body) {
   return done ? seconds : -1.0;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// Ours and md5sum in pairs (the work of md5sum happens in another process: elapsed time counts
-// for both); the benchmark's own line shows ours.
-void BM_SelfCheckBesideMd5sum(benchmark::State& state) {
-  std::vector<double> ours, theirs;
-  for (auto _ : state) {
-    for (int pair = -1; pair < kPairs; ++pair) {
-      for (int side = 0; side < 2; ++side) {
-        const bool isOurs = (side == 0) == (pair % 2 == 0);
-        const double seconds =
-            isOurs
-                ? secondsOf([] { return TUtils::verifyInstallerChecksum(g_windowsPath.c_str()); })
-                : secondsOf([] { return runMd5sum("/dev/null") == 0; });
-        if (seconds < 0) {
-          state.SkipWithError(isOurs ? "the self-check failed" : "md5sum failed");
-          return;
-        }
-        if (pair >= 0) (isOurs ? ours : theirs).push_back(seconds);
-      }
-    }
-    state.SetIterationTime(median(ours));
-  }
-  g_oursSeconds = median(ours);
-  g_md5sumSeconds = median(theirs);
-  state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
-}
-
-BENCHMARK(BM_SelfCheckBesideMd5sum)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 }  // namespace
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!makeFile()) {
-    std::fprintf(stderr, "bench_md5: cannot write the test file %s\n", g_hostPath.c_str());
-    return 1;
-  }
-  // The library's digest agrees with md5sum's; then the file gets its self-check appended.
-  std::string ours = hashWithLibrary();
-  std::string theirs = hashWithMd5sum();
-  if (ours.empty() || ours != theirs ||
-      TUtils::writeInstallerChecksum(g_windowsPath.c_str()) != 0) {
-    std::fprintf(stderr, "bench_md5: digests differ: %s (library) vs %s (md5sum)\n", ours.c_str(),
-                 theirs.c_str());
+  const std::vector<long> sizes = firstSizes(kSizesMiB, sizesToRun(argc, argv));
+  printRoundsNote("self-check (verifyInstallerChecksum) beside md5sum on the same file", kRounds);
+  SizedResults bySize;  // by MiB
+  for (long mib : sizes) {
+    if (!makeFile(static_cast<size_t>(mib) * kMiB)) {
+      std::fprintf(stderr, "bench_md5: cannot write the test file %s\n", g_hostPath.c_str());
+      std::remove(g_hostPath.c_str());
+      return 1;
+    }
+    // The library's digest agrees with md5sum's; then the file gets its self-check appended.
+    const std::string ours = hashWithLibrary();
+    const std::string theirs = hashWithMd5sum();
+    if (ours.empty() || ours != theirs ||
+        TUtils::writeInstallerChecksum(g_windowsPath.c_str()) != 0) {
+      std::fprintf(stderr, "bench_md5: digests differ: %s (library) vs %s (md5sum)\n", ours.c_str(),
+                   theirs.c_str());
+      std::remove(g_hostPath.c_str());
+      return 1;
+    }
+    Rounds rounds(kRounds);
+    rounds.add("self-check", [] {
+      return secondsOf([] { return TUtils::verifyInstallerChecksum(g_windowsPath.c_str()); });
+    });
+    rounds.add("md5sum", [] { return secondsOf([] { return runMd5sum("/dev/null") == 0; }); });
+    const bool ran = rounds.run();
     std::remove(g_hostPath.c_str());
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove(g_hostPath.c_str());
-  if (g_oursSeconds > 0 && g_md5sumSeconds > 0) {
-    double mb = static_cast<double>(kFileSize) / (1024.0 * 1024.0);
-    double ours = mb / g_oursSeconds;
-    double ref = mb / g_md5sumSeconds;
+    if (!ran) {
+      std::fprintf(stderr, "bench_md5: %s at %ld MiB\n", rounds.error().c_str(), mib);
+      return 1;
+    }
+    const RoundResults& r = bySize[mib] = rounds.results();
+    const double mb = static_cast<double>(mib);
     std::printf(
-        "\nself-check of a 1 GiB file (medians of %d pairs, alternating): verifyInstallerChecksum "
-        "%.0f MB/s, md5sum %.0f MB/s, ratio %.2f (goal >= 0.8)\n",
-        kPairs, ours, ref, ours / ref);
+        "  %5ld MiB: verifyInstallerChecksum %6.0f MB/s, md5sum %6.0f MB/s (goal: ratio >= "
+        "0.8)   ",
+        mib, mb / r.figure("self-check").median, mb / r.figure("md5sum").median);
+    printRatio(r.ratio("md5sum", "self-check"));
+    std::printf("\n");
   }
+  printPaired("self-check of a file, time per MiB", "MiB", bySize, "self-check", "md5sum",
+              "md5sum on the same file");
   printPeakMemory("bench_md5");
   return 0;
 }

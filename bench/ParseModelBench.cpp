@@ -1,9 +1,13 @@
 // Tarn.parse_model on generated models of 10^4, 10^5 and 10^6 triangles (10, 100 and 1000
 // definitions of 100 faces of 12 corners each, 10 triangles a face) at 1, 2, 4 and 7 workers,
 // beside the Ruby road (SketchUp's Ruby mesh of every face) over the same definitions, measured in
-// the same run in a Ruby interpreter embedded here with the SketchUp stand-in. Prints triangles per
-// second, the scaling from 1 to 4 workers against the goal of 0.8 x linear (where the machine has
-// at least 4 processors; nproc is printed), the per-triangle growth and the peak memory.
+// the same rounds (Rounds.h: 7 after an untimed one, the first of a round moving one place on each
+// time) in a Ruby interpreter embedded here with the SketchUp stand-in; the interpreter collects
+// its garbage before each timed run. Prints the time per triangle beside the Ruby road's with the
+// median of the per-round ratios (Ruby road / ours) and their spread, triangles per second, the
+// scaling from 1 to 4 workers against the goal of 0.8 x linear (where the machine has at least 4
+// processors; nproc is printed), the per-triangle growth and the peak memory. `--sizes=N` measures
+// the first N sizes only.
 #include "pim/BaseMeshTemplate.h"
 #include "pim/GcProtect.h"
 #include "pim/IntTable.h"
@@ -16,7 +20,7 @@
 #include "plat/FileHandle.h"
 #include "plat/Threads.h"
 
-#include <benchmark/benchmark.h>
+#include "Rounds.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,29 +28,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const int kDefinitions[] = {10, 100, 1000};
+const std::vector<long> kDefinitions = {10, 100, 1000};
+constexpr int kRounds = 7;
 const int kWorkers[] = {1, 2, 4, 7};
 constexpr int kFacesPerDefinition = 100;
 constexpr int kCorners = 12;  // a fan of 10 triangles
 constexpr int kTrianglesPerDefinition = kFacesPerDefinition * (kCorners - 2);
 
-std::map<int, VALUE> g_models;  // by definition count; the stand-in keeps them for the process
+std::map<long, VALUE> g_models;  // by definition count; the stand-in keeps them for the process
 std::string g_folder;
 
-std::string writeModel(int definitions) {
+std::string writeModel(long definitions) {
   const std::string path = g_folder + "/model-" + std::to_string(definitions) + ".json";
   plat::FileHandle file(std::fopen(path.c_str(), "w"));
   if (!file) return "";
   FILE* out = file.get();
   std::fprintf(out, "{\"materials\": [{\"id\": 1}, {\"id\": 2}], \"definitions\": [");
-  for (int d = 0; d < definitions; ++d) {
-    std::fprintf(out, "%s{\"id\": %d, \"entities\": {\"faces\": [", d ? "," : "", 10 + d);
+  for (long d = 0; d < definitions; ++d) {
+    std::fprintf(out, "%s{\"id\": %ld, \"entities\": {\"faces\": [", d ? "," : "", 10 + d);
     for (int f = 0; f < kFacesPerDefinition; ++f) {
       std::fprintf(out, "%s{\"front\": %d, \"back\": %s, \"outer\": [", f ? "," : "", 1 + f % 2,
                    f % 3 ? "2" : "null");
@@ -70,82 +76,45 @@ VALUE openModel(const std::string& path) {
       [&] { return rb_funcall(rb_path2class("Sketchup"), rb_intern("open_file"), 1, text); });
 }
 
-void BM_ParseModelWorkers(benchmark::State& state) {
-  const int definitions = int(state.range(0));
-  const size_t workers = size_t(state.range(1));
-  const VALUE model = g_models[definitions];
-  for (auto _ : state) {
-    try {
-      VALUE result = pim::parseModelWithWorkers(model, workers);
-      if (RHASH_SIZE(result) != size_t(definitions) + 1) state.SkipWithError("wrong templates");
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      break;
-    }
-    state.PauseTiming();
-    rb_gc_start();
-    state.ResumeTiming();
+// Tarn.parse_model of the model on `workers` threads: its seconds, negative when it failed or
+// made a wrong number of templates.
+double parseWithWorkers(VALUE model, long definitions, size_t workers) {
+  rb_gc_start();
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    VALUE result = pim::parseModelWithWorkers(model, workers);
+    const double seconds = secondsSince(start);
+    return RHASH_SIZE(result) == static_cast<size_t>(definitions) + 1 ? seconds : -1.0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_parse_model: %s\n", e.what());
+    return -1;
   }
-  state.counters["triangles/s"] = benchmark::Counter(double(definitions) * kTrianglesPerDefinition,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The Ruby road: every definition's template read through SketchUp's Ruby mesh.
-void BM_RubyRoad(benchmark::State& state) {
-  const int definitions = int(state.range(0));
-  const VALUE model = g_models[definitions];
+double rubyRoad(VALUE model) {
   VALUE list = pim::protect([&] { return rb_funcall(model, rb_intern("definitions"), 0); });
-  for (auto _ : state) {
-    try {
-      for (long i = 0; i < RARRAY_LEN(list); ++i) {
-        VALUE built = pim::buildTemplate(rb_ary_entry(list, i), true);
-        if (pim::meshTemplateRecord(built).faces->entries.size() !=
-            size_t(kTrianglesPerDefinition) * 3) {
-          state.SkipWithError("wrong template");
-        }
-      }
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      break;
+  rb_gc_start();
+  const auto start = std::chrono::steady_clock::now();
+  bool right = true;
+  try {
+    for (long i = 0; i < RARRAY_LEN(list); ++i) {
+      VALUE built = pim::buildTemplate(rb_ary_entry(list, i), true);
+      if (pim::meshTemplateRecord(built).faces->entries.size() !=
+          size_t(kTrianglesPerDefinition) * 3)
+        right = false;
     }
-    state.PauseTiming();
-    rb_gc_start();
-    state.ResumeTiming();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_parse_model: %s\n", e.what());
+    right = false;
   }
-  state.counters["triangles/s"] = benchmark::Counter(double(definitions) * kTrianglesPerDefinition,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+  const double seconds = secondsSince(start);
   RB_GC_GUARD(list);
+  return right ? seconds : -1.0;
 }
 
-class SizedRunTimes : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      std::string name = r.benchmark_name();
-      const std::string suffix = "/real_time";
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        name.resize(name.size() - suffix.size());
-      }
-      ns_[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double nanoseconds(const std::string& name) const {
-    auto it = ns_.find(name);
-    return it == ns_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> ns_;
-};
-
-std::string workerName(int definitions, int workers) {
-  return "BM_ParseModelWorkers/" + std::to_string(definitions) + "/" + std::to_string(workers);
-}
-
-double perTriangle(double ns, int definitions) {
-  return ns / (double(definitions) * kTrianglesPerDefinition);
+std::string workersName(int workers) {
+  return std::to_string(workers) + (workers == 1 ? " worker" : " workers");
 }
 
 int runBenchmarks(int argc, char** argv) {
@@ -166,7 +135,8 @@ int runBenchmarks(int argc, char** argv) {
   pim::defineMaterialTableClass(tarn);
   pim::defineBaseMeshTemplateClass(tarn);
   rb_define_const(tarn, "GC_PROTECT", pim::newGcProtectTable());
-  for (int d : kDefinitions) {
+  const std::vector<long> sizes = firstSizes(kDefinitions, sizesToRun(argc, argv));
+  for (long d : sizes) {
     const std::string file = writeModel(d);
     g_models[d] = openModel(file);
     rb_gc_register_address(&g_models[d]);
@@ -174,70 +144,49 @@ int runBenchmarks(int argc, char** argv) {
   }
   ::rmdir(folder);
 
-  for (int d : kDefinitions) {
+  printRoundsNote("Tarn.parse_model on 1, 2, 4 and 7 workers beside the Ruby road", kRounds);
+  SizedResults bySize;  // by triangles
+  for (long d : sizes) {
+    const VALUE model = g_models[d];
+    Rounds rounds(kRounds);
     for (int w : kWorkers) {
-      benchmark::RegisterBenchmark("BM_ParseModelWorkers", BM_ParseModelWorkers)
-          ->Args({d, w})
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+      rounds.add(workersName(w),
+                 [model, d, w] { return parseWithWorkers(model, d, static_cast<size_t>(w)); });
     }
-    benchmark::RegisterBenchmark("BM_RubyRoad", BM_RubyRoad)
-        ->Arg(d)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    rounds.add("Ruby road", [model] { return rubyRoad(model); });
+    if (!runAtSize("bench_parse_model", "models", d * kTrianglesPerDefinition, rounds, bySize))
+      return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  SizedRunTimes times;
-  benchmark::RunSpecifiedBenchmarks(&times);
-  benchmark::Shutdown();
 
   const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
   std::printf("\nnproc: %ld (processors this process may use: %zu)\n", processors,
               plat::processCpus().size());
-  std::printf("triangles per second; the Ruby road beside the worker road:\n");
-  for (int d : kDefinitions) {
-    const double ruby = times.nanoseconds("BM_RubyRoad/" + std::to_string(d));
-    std::printf("  %7d triangles:", d * kTrianglesPerDefinition);
-    for (int w : kWorkers) {
-      const double ns = times.nanoseconds(workerName(d, w));
-      if (ns > 0) std::printf(" %d workers %.2f M/s;", w, 1e3 / perTriangle(ns, d));
+  for (int w : kWorkers) {
+    printPaired(("Tarn.parse_model on " + workersName(w)).c_str(), "triangle", bySize,
+                workersName(w), "Ruby road", "the Ruby road: SketchUp's Ruby mesh of every face");
+  }
+  std::printf("\ntriangles per second (medians of the rounds):\n");
+  for (const auto& [triangles, r] : bySize) {
+    std::printf("  %7ld triangles:", triangles);
+    for (const std::string& side : {workersName(1), workersName(2), workersName(4), workersName(7),
+                                    std::string("Ruby road")}) {
+      std::printf(" %s %.2f M/s;", side.c_str(),
+                  static_cast<double>(triangles) / r.figure(side).median / 1e6);
     }
-    if (ruby > 0) std::printf(" Ruby road %.2f M/s", 1e3 / perTriangle(ruby, d));
     std::printf("\n");
   }
-  const int large = kDefinitions[2], small = kDefinitions[0];
-  const double one = times.nanoseconds(workerName(large, 1));
-  const double four = times.nanoseconds(workerName(large, 4));
-  if (one > 0 && four > 0) {
+  if (!bySize.empty()) {
+    const auto& [triangles, r] = *bySize.rbegin();
     std::printf(
-        "scaling from 1 to 4 workers at %d triangles: x%.2f (goal x%.1f, 0.8 x linear, "
-        "where the machine has at least 4 processors%s)\n",
-        large * kTrianglesPerDefinition, one / four, 0.8 * 4,
-        processors < 4 ? "; this one has fewer" : "");
+        "scaling from 1 to 4 workers at %ld triangles (goal x%.1f, 0.8 x linear, where the "
+        "machine has at least 4 processors%s): ",
+        triangles, 0.8 * 4, processors < 4 ? "; this one has fewer" : "");
+    printRatio(r.ratio(workersName(1), workersName(4)));
+    std::printf("\n");
   }
-  const double ruby = times.nanoseconds("BM_RubyRoad/" + std::to_string(large));
-  if (one > 0 && ruby > 0) {
-    std::printf("worker road at 1 worker against the Ruby road: x%.1f faster\n", ruby / one);
-  }
-  for (const std::string& f :
-       {std::string("BM_ParseModelWorkers/%d/1"), std::string("BM_RubyRoad/%d")}) {
-    char a[64], b[64];
-    std::snprintf(a, sizeof a, f.c_str(), small);
-    std::snprintf(b, sizeof b, f.c_str(), large);
-    const double x = times.nanoseconds(a), y = times.nanoseconds(b);
-    if (x > 0 && y > 0) {
-      std::printf("%s: per-item growth x%.2f from %d to %d triangles\n", f.c_str(),
-                  perTriangle(y, large) / perTriangle(x, small), small * kTrianglesPerDefinition,
-                  large * kTrianglesPerDefinition);
-    }
-  }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0) {
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
-  }
+  printPeakMemory("bench_parse_model");
   return 0;
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,13 +1,15 @@
 // Mapping Windows paths to host paths (plat::toHostPath): paths on the machine's drive C:, whose
 // known folders are prepared once per machine root, beside paths on Z: (the host's own file system,
 // no machine folders involved), on one thread and on eight, at 10 000, 100 000 and 1 000 000 calls.
-// Prints the time per call, the ratio, the per-call growth and the peak memory.
+// The four run in rounds (Rounds.h): 7 after an untimed one, the first of a round moving one place
+// on each time. Prints the time per call, the median of the per-round ratios with their spread,
+// the per-call growth and the peak memory.
 #include "plat/Paths.h"
 #include "plat/testing/ScopedMachineRoot.h"
 
 #include <benchmark/benchmark.h>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 namespace {
 
 const std::vector<long> kCalls = {10000, 100000, 1000000};
+constexpr int kRounds = 7;
 
 const char* const kDriveC[] = {
     "C:\\Program Files\\Tarn\\bin\\tarn.dll",
@@ -43,40 +46,31 @@ double mapPaths(const char* const (&paths)[3], long calls, int threads) {
   return secondsSince(start);
 }
 
-template <int Threads, bool DriveC>
-void BM_Map(benchmark::State& state) {
-  plat::testing::ScopedMachineRoot root;
-  plat::toHostPath(kDriveC[0]);  // the machine's folders are prepared before the clock starts
-  for (auto _ : state) {
-    state.SetIterationTime(mapPaths(DriveC ? kDriveC : kDriveZ, state.range(0), Threads));
-  }
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (long n : kCalls) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_TEMPLATE(BM_Map, 1, true)->Name("BM_DriveC1")->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_Map, 1, false)->Name("BM_DriveZ1")->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_Map, 8, true)->Name("BM_DriveC8")->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_Map, 8, false)->Name("BM_DriveZ8")->Apply(sizes);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printScaling(reporter, "C:\\ paths mapped on 1 thread", "call", "BM_DriveC1", "BM_DriveZ1",
-               "Z:\\ paths on 1 thread", kCalls);
-  printScaling(reporter, "C:\\ paths mapped on 8 threads (wall time per call)", "call",
-               "BM_DriveC8", "BM_DriveZ8", "Z:\\ paths on 8 threads", kCalls);
-  const double one = reporter.seconds("BM_DriveC1", kCalls.back());
-  const double eight = reporter.seconds("BM_DriveC8", kCalls.back());
-  if (one > 0 && eight > 0)
-    std::printf("  C:\\ paths: 8 threads map %.2fx as many per second as 1\n", one / eight);
+  plat::testing::ScopedMachineRoot root;
+  plat::toHostPath(kDriveC[0]);  // the machine's folders are prepared before the clock starts
+  printRoundsNote("C:\\ and Z:\\ paths mapped on 1 and 8 threads", kRounds);
+  SizedResults bySize;
+  for (long n : firstSizes(kCalls, sizesToRun(argc, argv))) {
+    Rounds rounds(kRounds);
+    rounds.add("C 1", [n] { return mapPaths(kDriveC, n, 1); });
+    rounds.add("Z 1", [n] { return mapPaths(kDriveZ, n, 1); });
+    rounds.add("C 8", [n] { return mapPaths(kDriveC, n, 8); });
+    rounds.add("Z 8", [n] { return mapPaths(kDriveZ, n, 8); });
+    if (!runAtSize("bench_path_mapping", "paths", n, rounds, bySize)) return 1;
+  }
+  printPaired("C:\\ paths mapped on 1 thread", "call", bySize, "C 1", "Z 1",
+              "Z:\\ paths on 1 thread");
+  printPaired("C:\\ paths mapped on 8 threads (wall time per call)", "call", bySize, "C 8", "Z 8",
+              "Z:\\ paths on 8 threads");
+  if (!bySize.empty()) {
+    std::printf("  C:\\ paths at %ld calls, 8 threads against 1 (calls per second): ",
+                bySize.rbegin()->first);
+    printRatio(bySize.rbegin()->second.ratio("C 1", "C 8"));
+    std::printf("\n");
+  }
   printPeakMemory("bench_path_mapping");
   return 0;
 }

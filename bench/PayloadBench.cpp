@@ -3,16 +3,14 @@
 // the same run:
 //   - packing (the packing tool as a process: a product payload of 8 stripes at level 6, made by N
 //     compressing workers) beside `pigz -p N -6` on the same bytes, for N = 1, 4, 8, in elapsed
-//     time and in processor time (all threads), which a busy machine disturbs far less; ours and
-//     pigz run in pairs back to back, the first of a pair alternating, and each side shows the
-//     median of its runs. Both
+//     time and in processor time (all threads), which a busy machine disturbs far less. Both
 //     sides write a real output file in the same folder (removed after each run, untimed): ours
 //     reads the product's files, takes the MD5 of each and writes the cabinet's stream; pigz
 //     reads one file of the same bytes laid end to end and writes its gzip;
 //   - loading in process (Installer::loadPayload on a payload of 8 stripes: read, check, inflate
 //     stripe after stripe with libdeflate, index) beside a plain single-threaded zlib uncompress
 //     loop over the same stripes (read and inflate only, into blocks with the same large-page
-//     advice), the two alternating in rounds;
+//     advice);
 //   - loading as a process (the packing tool's --load) beside `pigz -dc` of a gzip of the same
 //   blob;
 //   - the loading process's peak memory beside what the reader's buffers imply (the compressed
@@ -20,11 +18,12 @@
 //   - the codec alone, in process on one thread: the payload's stripes deflated one per call at
 //     level 6 by zlib's compress2 beside libdeflate (time and size; every libdeflate stripe is read
 //     back with zlib's uncompress and compared), and the payload's stripes inflated by zlib's
-//     uncompress beside libdeflate, in pairs back to back, the first of a pair alternating.
-// Each loading figure in process is the median of 9 rounds (7 for the largest corpus); as a
-// process, of 5 runs (3 for the two larger corpora), ours and the references alike. Ratios are
-// reference time / our time: above 1 we are faster (for the codec lines, zlib time / libdeflate
-// time).
+//     uncompress beside libdeflate.
+// Every figure and its reference run in rounds (Rounds.h): 7 after an untimed one (9 for loading in
+// process below the largest corpus), the two taking turns at going first; a figure is the median of
+// its rounds, a ratio the median of the ratios within each round (reference time / our time: above
+// 1 we are faster; for the codec lines, zlib time / libdeflate time), printed with its lowest and
+// highest and their spread. Prints the per-MB growth from the smallest corpus to the largest.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <malloc.h>
@@ -41,6 +40,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +49,7 @@
 
 #include "engine/testing/FakeOsInstaller.h"
 #include "ChildRun.h"
-#include "RunTimes.h"
+#include "Rounds.h"
 #include "actions/payload/PayloadHeader.h"
 #include "actions/payload/SolidChunk.h"
 #include "plat/FileHandle.h"
@@ -72,14 +72,12 @@ struct Corpus {
   size_t largestStripe = 0;
 };
 
+constexpr int kRounds = 7;
+
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<size_t, Corpus> g_corpora;
-std::map<std::string, double> g_seconds;  // per benchmark name: the median of its runs
-std::map<std::string, long> g_peakKb;
-// Per packing benchmark: the median processor time (user and system, all threads) of its runs; a
-// figure that a busy machine disturbs far less than the elapsed time.
-std::map<std::string, double> g_cpuSeconds;
-std::map<std::string, std::pair<double, double>> g_spread;  // lowest and highest of the rounds
+// The rounds of each measurement, by its name and the corpus's size ("pack/1/54MB").
+std::map<std::string, RoundResults> g_results;
 bool g_havePigz = false;
 
 struct Random {
@@ -214,101 +212,40 @@ std::string sizeName(size_t bytes) {
   return text;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// One measurement: body returns its seconds (negative on failure); the figure is the median of the
-// runs. With warmUp, one untimed run comes first, so that the measured runs of an in-process loader
-// do not pay for the memory the runs before them left behind.
-void measure(benchmark::State& state, const std::string& name, size_t bytes,
-             const std::function<double()>& body, bool warmUp) {
-  if (warmUp && body() < 0) {
-    state.SkipWithError("failed");
-    return;
+// Runs the rounds and keeps their results under the name; false (with the error printed) when a
+// run failed.
+bool measure(const std::string& name, Rounds& rounds) {
+  if (!rounds.run()) {
+    std::fprintf(stderr, "bench_payload: %s: %s\n", name.c_str(), rounds.error().c_str());
+    return false;
   }
-  std::vector<double> runs;
-  for (auto _ : state) {
-    const double seconds = body();
-    if (seconds < 0) {
-      state.SkipWithError("failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-    runs.push_back(seconds);
-  }
-  g_seconds[name] = median(runs);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  g_results[name] = rounds.results();
+  return true;
 }
 
-void add(const std::string& name, size_t bytes, const std::function<double()>& body,
-         bool warmUp = false) {
-  const int iterations = bytes >= kSizes[1] ? 3 : 5;
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [name, bytes, body, warmUp](benchmark::State& state) {
-                                 measure(state, name, bytes, body, warmUp);
-                               })
-      ->Iterations(iterations)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-// One packing run of ours (first) or of pigz: its elapsed and processor seconds, negative on
-// failure. Each writes a real file in the corpus's folder, removed after the run, untimed.
-ChildRun packOnce(const Corpus& corpus, const std::string& n, bool ours) {
+// One packing run of ours or of pigz with n workers: its elapsed seconds (negative on failure),
+// its processor seconds (user and system, all threads: a figure that a busy machine disturbs far
+// less) kept under the side's name and " cpu". Each writes a real file in the corpus's folder,
+// removed after the run, untimed.
+double packOnce(const Corpus& corpus, const std::string& n, bool ours, RoundValues& values) {
   const std::string out = corpus.payload + (ours ? ".bench" : ".bench.gz");
-  ChildRun run =
+  const ChildRun run =
       ours ? runChild({PACK_TOOL_PATH, "--payload-only", "--stripes=8", "--workers=" + n,
                        "--level=6", "--out=" + out, corpus.script},
                       ChildOutput::kInherit, "/dev/null")
            : runChild({"pigz", "-p", n, "-6", "-c", corpus.blob}, ChildOutput::kInherit, out);
   ::unlink(out.c_str());
-  if (run.status != 0) run.seconds = -1.0;
-  return run;
+  values[std::string(ours ? "ours" : "pigz") + " cpu"] = run.cpuSeconds;
+  return run.status == 0 ? run.seconds : -1.0;
 }
 
-// Packing with n workers, ours and pigz in pairs run back to back, the first of a pair alternating
-// between the two, after one untimed pair (but for the largest corpus, whose files the making of
-// its payload has just read): a machine that grows busier or quieter during the measurement then
-// weighs on both sides alike. Each side's figure is the median of its runs (elapsed and processor
-// time apart); the benchmark's own line shows ours.
-void addPackPairs(const Corpus& corpus, const std::string& size, size_t bytes,
-                  const std::string& n) {
-  const int pairs = bytes >= kSizes[2] ? 3 : (bytes >= kSizes[1] ? 5 : 7);
-  const std::string name = "pack/" + size + "/" + n;
-  benchmark::RegisterBenchmark(
-      name.c_str(),
-      [&corpus, size, bytes, n, pairs, name](benchmark::State& state) {
-        std::vector<double> ours, oursCpu, pigz, pigzCpu;
-        for (auto _ : state) {
-          for (int pair = bytes >= kSizes[2] ? 0 : -1; pair < pairs; ++pair) {
-            const bool oursFirst = pair % 2 == 0;
-            for (int side = 0; side < (g_havePigz ? 2 : 1); ++side) {
-              const bool isOurs = (side == 0) == (oursFirst || !g_havePigz);
-              const ChildRun run = packOnce(corpus, n, isOurs);
-              if (run.seconds < 0) {
-                state.SkipWithError(isOurs ? "the packing tool failed" : "pigz failed");
-                return;
-              }
-              if (pair < 0) continue;
-              (isOurs ? ours : pigz).push_back(run.seconds);
-              (isOurs ? oursCpu : pigzCpu).push_back(run.cpuSeconds);
-            }
-          }
-          state.SetIterationTime(median(ours));
-        }
-        g_seconds[name] = median(ours);
-        g_cpuSeconds[name] = median(oursCpu);
-        if (g_havePigz) {
-          g_seconds["pigz/" + size + "/" + n] = median(pigz);
-          g_cpuSeconds["pigz/" + size + "/" + n] = median(pigzCpu);
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(bytes));
-      })
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+// Packing with n workers, ours and pigz.
+bool measurePacking(const Corpus& corpus, const std::string& size, const std::string& n) {
+  Rounds rounds(kRounds);
+  rounds.add("ours", [&](RoundValues& values) { return packOnce(corpus, n, true, values); });
+  if (g_havePigz)
+    rounds.add("pigz", [&](RoundValues& values) { return packOnce(corpus, n, false, values); });
+  return measure("pack/" + n + "/" + size, rounds);
 }
 
 // Elapsed and processor time of this thread since the timer was made.
@@ -443,56 +380,36 @@ double inflateStripes(const CodecInput& input, bool libdeflate, std::vector<unsi
   return *out == input.blob ? seconds : -1.0;
 }
 
-std::map<std::string, size_t> g_codecBytes;  // per deflate side and size: the stripes' bytes
-
-// The codec alone, zlib beside libdeflate, in pairs back to back (the first of a pair
-// alternating): the payload's stripes deflated, then inflated.
-void addCodecPairs(const Corpus& corpus, const std::string& size, size_t bytes) {
-  const int pairs = bytes >= kSizes[2] ? 3 : 5;
-  benchmark::RegisterBenchmark(
-      ("codec/" + size).c_str(),
-      [&corpus, size, bytes, pairs](benchmark::State& state) {
-        CodecInput input;
-        if (!loadCodecInput(corpus, &input)) {
-          state.SkipWithError("cannot read the payload");
-          return;
-        }
-        std::vector<unsigned char> out(compressBound(static_cast<uLong>(input.blob.size())) +
-                                       64 * input.table.size());
-        std::vector<unsigned char> inflated(input.blob.size());
-        std::map<std::string, std::vector<double>> runs, cpuRuns;
-        for (auto _ : state) {
-          for (int pair = 0; pair < pairs; ++pair) {
-            for (int side = 0; side < 2; ++side) {
-              const bool libdeflate = (side == 0) == (pair % 2 == 0);
-              const std::string name = libdeflate ? "libdeflate" : "zlib";
-              size_t made = 0;
-              double deflateCpu = 0;
-              double inflateCpu = 0;
-              const double deflate = deflateStripes(input, libdeflate, &out, &deflateCpu, &made);
-              const double inflate = inflateStripes(input, libdeflate, &inflated, &inflateCpu);
-              if (deflate < 0 || inflate < 0) {
-                state.SkipWithError((name + " failed or its stripes read back wrong").c_str());
-                return;
-              }
-              runs["deflate-" + name].push_back(deflate);
-              runs["inflate-" + name].push_back(inflate);
-              cpuRuns["deflate-" + name].push_back(deflateCpu);
-              cpuRuns["inflate-" + name].push_back(inflateCpu);
-              g_codecBytes[name + "/" + size] = made;
-            }
-          }
-          state.SetIterationTime(median(runs["deflate-libdeflate"]));
-        }
-        for (const auto& [name, values] : runs) g_seconds[name + "/" + size] = median(values);
-        for (const auto& [name, values] : cpuRuns) {
-          g_cpuSeconds[name + "/" + size] = median(values);
-        }
-        state.SetBytesProcessed(static_cast<int64_t>(bytes));
-      })
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+// The codec alone, zlib beside libdeflate: the payload's stripes deflated, then inflated; each
+// side keeps "deflate", "inflate", their processor times (" cpu") and the deflated bytes under its
+// name.
+bool measureCodec(const Corpus& corpus, const std::string& size) {
+  CodecInput input;
+  if (!loadCodecInput(corpus, &input)) {
+    std::fprintf(stderr, "bench_payload: cannot read the payload of %s\n", size.c_str());
+    return false;
+  }
+  std::vector<unsigned char> out(compressBound(static_cast<uLong>(input.blob.size())) +
+                                 64 * input.table.size());
+  std::vector<unsigned char> inflated(input.blob.size());
+  Rounds rounds(kRounds);
+  for (const bool libdeflate : {true, false}) {
+    const std::string name = libdeflate ? "libdeflate" : "zlib";
+    rounds.add(name, [&, libdeflate, name](RoundValues& values) {
+      size_t made = 0;
+      double deflateCpu = 0, inflateCpu = 0;
+      const double deflate = deflateStripes(input, libdeflate, &out, &deflateCpu, &made);
+      const double inflate = inflateStripes(input, libdeflate, &inflated, &inflateCpu);
+      if (deflate < 0 || inflate < 0) return -1.0;
+      values["deflate " + name] = deflate;
+      values["deflate " + name + " cpu"] = deflateCpu;
+      values["inflate " + name] = inflate;
+      values["inflate " + name + " cpu"] = inflateCpu;
+      values[name + " bytes"] = static_cast<double>(made);
+      return deflate + inflate;
+    });
+  }
+  return measure("codec/" + size, rounds);
 }
 
 // One load of the payload in process, the installer's reader (libdeflate) or the zlib loop over the
@@ -507,176 +424,131 @@ double loadOnce(const Corpus& corpus, bool ours) {
   } else {
     done = zlibLoop(corpus);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = secondsSince(start);
   return done ? seconds : -1.0;
 }
 
-// Loading in process, ours and the zlib loop in rounds (one untimed round first), the first of a
-// round alternating, so that both sides meet the same moments of a machine whose speed drifts; each
-// side's figure is the median of its rounds, with the lowest and highest beside it.
-void addLoadRounds(const Corpus& corpus, const std::string& size, size_t bytes) {
-  const int rounds = bytes >= kSizes[2] ? 7 : 9;
-  const std::string name = "load/" + size;
-  benchmark::RegisterBenchmark(
-      name.c_str(),
-      [&corpus, size, bytes, rounds, name](benchmark::State& state) {
-        std::vector<double> ours, zlib;
-        for (auto _ : state) {
-          for (int round = -1; round < rounds; ++round) {
-            for (int side = 0; side < 2; ++side) {
-              const bool isOurs = (side == 0) == (round % 2 == 0);
-              const double seconds = loadOnce(corpus, isOurs);
-              if (seconds < 0) {
-                state.SkipWithError(isOurs ? "loadPayload failed" : "the zlib loop failed");
-                return;
-              }
-              if (round >= 0) (isOurs ? ours : zlib).push_back(seconds);
-            }
-          }
-          state.SetIterationTime(median(ours));
-        }
-        g_seconds[name] = median(ours);
-        g_seconds["zlib/" + size] = median(zlib);
-        g_spread[name] = {*std::min_element(ours.begin(), ours.end()),
-                          *std::max_element(ours.begin(), ours.end())};
-        g_spread["zlib/" + size] = {*std::min_element(zlib.begin(), zlib.end()),
-                                    *std::max_element(zlib.begin(), zlib.end())};
-        state.SetBytesProcessed(static_cast<int64_t>(bytes));
-      })
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-void registerAll() {
-  for (const auto& entry : g_corpora) {
-    const size_t bytes = entry.first;
-    const Corpus& corpus = entry.second;
-    const std::string size = sizeName(bytes);
-    for (int workers : kWorkers) {
-      const std::string n = std::to_string(workers);
-      addPackPairs(corpus, size, bytes, n);
-    }
-    addCodecPairs(corpus, size, bytes);
-    addLoadRounds(corpus, size, bytes);
-    add("loadproc/" + size, bytes, [&corpus, size] {
-      ChildRun run = runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, ChildOutput::kInherit,
-                              "/dev/null");
-      g_peakKb["load/" + size] = std::max(g_peakKb["load/" + size], run.peakKb);
+// Loading in process (9 rounds below the largest corpus: its runs take well under a second), and
+// as a process beside pigz -dc, with the loading process's peak memory.
+bool measureLoading(const Corpus& corpus, const std::string& size, size_t bytes) {
+  Rounds inProcess(bytes >= kSizes[2] ? kRounds : 9);
+  inProcess.add("ours", [&] { return loadOnce(corpus, true); });
+  inProcess.add("zlib", [&] { return loadOnce(corpus, false); });
+  if (!measure("load/" + size, inProcess)) return false;
+  Rounds asProcess(kRounds);
+  asProcess.add("ours", [&](RoundValues& values) {
+    const ChildRun run =
+        runChild({PACK_TOOL_PATH, "--load=" + corpus.payload}, ChildOutput::kInherit, "/dev/null");
+    values["peak kb"] = static_cast<double>(run.peakKb);
+    return run.status == 0 ? run.seconds : -1.0;
+  });
+  if (g_havePigz) {
+    asProcess.add("pigz", [&] {
+      const ChildRun run =
+          runChild({"pigz", "-dc", corpus.gzip}, ChildOutput::kInherit, "/dev/null");
       return run.status == 0 ? run.seconds : -1.0;
     });
-    if (g_havePigz) {
-      add("pigzd/" + size, bytes, [&corpus] {
-        ChildRun run = runChild({"pigz", "-dc", corpus.gzip}, ChildOutput::kInherit, "/dev/null");
-        return run.status == 0 ? run.seconds : -1.0;
-      });
-    }
   }
+  return measure("loadproc/" + size, asProcess);
+}
+
+// The measurements of `only` ("pack", "codec" or "load"; all of them when empty).
+bool measureAll(const std::string& only) {
+  for (const auto& [bytes, corpus] : g_corpora) {
+    const std::string size = sizeName(bytes);
+    for (int workers : kWorkers) {
+      if ((only.empty() || only == "pack") &&
+          !measurePacking(corpus, size, std::to_string(workers)))
+        return false;
+    }
+    if ((only.empty() || only == "codec") && !measureCodec(corpus, size)) return false;
+    if ((only.empty() || only == "load") && !measureLoading(corpus, size, bytes)) return false;
+  }
+  return true;
 }
 
 double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
+const RoundResults& resultsOf(const std::string& name) {
+  static const RoundResults none;
+  const auto found = g_results.find(name);
+  return found == g_results.end() ? none : found->second;
+}
+
+// Prints a line's median times of ours and the reference, and the ratio of the rounds.
+void printPair(const char* title, const RoundResults& r, const std::string& ours,
+               const std::string& reference, const char* referenceTitle) {
+  if (!r.has(ours)) return;
+  std::printf("  %-44s %8.3f s   %-16s %8.3f s   ", title, r.figure(ours).median, referenceTitle,
+              r.has(reference) ? r.figure(reference).median : 0.0);
+  if (r.has(reference)) printRatio(r.ratio(reference, ours));
+  std::printf("\n");
+}
+
 void printSummary() {
-  std::printf("\nPayload figures (ratio = reference time / our time; above 1 we are faster):\n");
   std::printf(
+      "\nPayload figures (ratio = reference time / our time within each round; above 1 we are "
+      "faster):\n"
       "  pack: ours reads the product's files, takes each one's MD5 and writes the payload to a\n"
       "        file; pigz -c reads the same bytes from one file and writes its gzip to a file in\n"
-      "        the same folder (each output removed after its run, untimed); the two run in "
-      "pairs,\n"
-      "        back to back, the first of a pair alternating: medians of 7, 5 and 3 pairs from "
-      "the\n"
-      "        smallest corpus to the largest, the two smaller after one untimed pair\n");
-  auto seconds = [](const std::string& name) {
-    auto it = g_seconds.find(name);
-    return it == g_seconds.end() ? 0.0 : it->second;
-  };
-  auto ratio = [](double ours, double reference) { return ours > 0 ? reference / ours : 0.0; };
-  auto cpuSeconds = [](const std::string& name) {
-    auto it = g_cpuSeconds.find(name);
-    return it == g_cpuSeconds.end() ? 0.0 : it->second;
-  };
+      "        the same folder (each output removed after its run, untimed)\n");
   for (const auto& [bytes, c] : g_corpora) {
     const std::string size = sizeName(bytes);
     std::printf("corpus %s: %d files, payload of %d stripes %.1f MB\n", size.c_str(), c.files,
                 kLoadStripes, mb(c.payloadBytes));
     for (int workers : kWorkers) {
       const std::string n = std::to_string(workers);
-      const double ours = seconds("pack/" + size + "/" + n);
-      const double pigz = seconds("pigz/" + size + "/" + n);
-      if (ours <= 0) continue;
-      std::printf(
-          "  pack 8 stripes, level 6, %d worker(s): %8.3f s (%6.1f MB/s)   pigz -p %d -6: %8.3f s"
-          "   ratio %.2f (goal >= 1.0)\n",
-          workers, ours, mb(bytes) / ours, workers, pigz, ratio(ours, pigz));
-      const double oursCpu = cpuSeconds("pack/" + size + "/" + n);
-      const double pigzCpu = cpuSeconds("pigz/" + size + "/" + n);
-      std::printf(
-          "      processor time: %8.3f s                        pigz: %8.3f s   ratio %.2f\n",
-          oursCpu, pigzCpu, ratio(oursCpu, pigzCpu));
+      const RoundResults& r = resultsOf("pack/" + n + "/" + size);
+      if (!r.has("ours")) continue;
+      std::printf("  pack 8 stripes, level 6, %d worker(s) (%.1f MB/s; goal: ratio >= 1.0)\n",
+                  workers, mb(bytes) / r.figure("ours").median);
+      printPair("  elapsed", r, "ours", "pigz", ("pigz -p " + n + " -6").c_str());
+      printPair("  processor time", r, "ours cpu", "pigz cpu", "pigz");
     }
-    const double zlibDeflate = seconds("deflate-zlib/" + size);
-    const double ldDeflate = seconds("deflate-libdeflate/" + size);
-    if (ldDeflate > 0) {
-      const double zlibBytes = static_cast<double>(g_codecBytes["zlib/" + size]);
-      const double ldBytes = static_cast<double>(g_codecBytes["libdeflate/" + size]);
+    const RoundResults& codec = resultsOf("codec/" + size);
+    if (codec.has("libdeflate")) {
+      const double zlibBytes = codec.figure("zlib bytes").median;
+      const double ldBytes = codec.figure("libdeflate bytes").median;
       std::printf(
-          "  deflate the stripes, one call each, level 6, 1 thread: zlib %8.3f s (%.1f MB)"
-          "   libdeflate %8.3f s (%.1f MB, %+.2f%%)   ratio %.2f\n",
-          zlibDeflate, zlibBytes / 1e6, ldDeflate, ldBytes / 1e6,
-          zlibBytes > 0 ? 100.0 * (ldBytes / zlibBytes - 1.0) : 0.0, ratio(ldDeflate, zlibDeflate));
-      std::printf(
-          "      processor time:                                  zlib %8.3f s"
-          "             libdeflate %8.3f s                  ratio %.2f\n",
-          cpuSeconds("deflate-zlib/" + size), cpuSeconds("deflate-libdeflate/" + size),
-          ratio(cpuSeconds("deflate-libdeflate/" + size), cpuSeconds("deflate-zlib/" + size)));
-      const double zlibInflate = seconds("inflate-zlib/" + size);
-      const double ldInflate = seconds("inflate-libdeflate/" + size);
-      std::printf(
-          "  inflate the payload's stripes, 1 thread:             zlib %8.3f s"
-          "   libdeflate %8.3f s   ratio %.2f\n",
-          zlibInflate, ldInflate, ratio(ldInflate, zlibInflate));
-      std::printf(
-          "      processor time:                                  zlib %8.3f s"
-          "   libdeflate %8.3f s   ratio %.2f\n",
-          cpuSeconds("inflate-zlib/" + size), cpuSeconds("inflate-libdeflate/" + size),
-          ratio(cpuSeconds("inflate-libdeflate/" + size), cpuSeconds("inflate-zlib/" + size)));
+          "  codec, 1 thread (ours: libdeflate, reference: zlib); deflated stripes: zlib %.1f MB, "
+          "libdeflate %.1f MB (%+.2f%%)\n",
+          zlibBytes / 1e6, ldBytes / 1e6, zlibBytes > 0 ? 100.0 * (ldBytes / zlibBytes - 1.0) : 0);
+      printPair("  deflate the stripes, one call each, level 6", codec, "deflate libdeflate",
+                "deflate zlib", "zlib");
+      printPair("      processor time", codec, "deflate libdeflate cpu", "deflate zlib cpu",
+                "zlib");
+      printPair("  inflate the payload's stripes", codec, "inflate libdeflate", "inflate zlib",
+                "zlib");
+      printPair("      processor time", codec, "inflate libdeflate cpu", "inflate zlib cpu",
+                "zlib");
     }
-    const double load = seconds("load/" + size);
-    if (load <= 0) continue;
-    const double zlib = seconds("zlib/" + size);
-    const auto oursSpread = g_spread["load/" + size];
-    const auto zlibSpread = g_spread["zlib/" + size];
-    std::printf(
-        "  load in process (libdeflate):  %8.3f s (%6.1f MB/s, %.3f-%.3f)   zlib uncompress loop:"
-        " %8.3f s (%.3f-%.3f)   ratio %.2f (goal >= 1.3)\n",
-        load, mb(bytes) / load, oursSpread.first, oursSpread.second, zlib, zlibSpread.first,
-        zlibSpread.second, ratio(load, zlib));
-    const double proc = seconds("loadproc/" + size);
-    const double pigzd = seconds("pigzd/" + size);
-    std::printf(
-        "  load as a process: %7.3f s                 pigz -dc:             %8.3f s"
-        "   ratio %.2f\n",
-        proc, pigzd, ratio(proc, pigzd));
+    const RoundResults& load = resultsOf("load/" + size);
+    if (!load.has("ours")) continue;
+    std::printf("  load in process: %.1f MB/s (goal: ratio >= 1.3)\n",
+                mb(bytes) / load.figure("ours").median);
+    printPair("  load in process (libdeflate)", load, "ours", "zlib", "zlib uncompress loop");
+    const RoundResults& proc = resultsOf("loadproc/" + size);
+    printPair("  load as a process", proc, "ours", "pigz", "pigz -dc");
     const double implied = mb(c.payloadBytes) + mb(bytes + static_cast<size_t>(c.files + 2) * 608) +
                            mb(c.largestStripe);
     std::printf(
         "  peak memory of the loading process: %.1f MB; the reader's buffers imply "
         "%.1f MB (payload + cabinet + largest stripe)\n",
-        static_cast<double>(g_peakKb["load/" + size]) * 1024 / 1e6, implied);
+        proc.has("peak kb") ? proc.figure("peak kb").highest * 1024 / 1e6 : 0.0, implied);
   }
   if (g_corpora.size() != std::size(kSizes)) return;
   const std::string small = sizeName(kSizes[0]);
   const std::string large = sizeName(kSizes[2]);
-  auto growth = [&](const std::string& prefix, const std::string& suffix) {
-    const double perSmall = seconds(prefix + small + suffix) / mb(kSizes[0]);
-    const double perLarge = seconds(prefix + large + suffix) / mb(kSizes[2]);
+  auto growth = [&](const std::string& prefix, const std::string& suffix, const char* side) {
+    const double perSmall = resultsOf(prefix + small + suffix).figure(side).median / mb(kSizes[0]);
+    const double perLarge = resultsOf(prefix + large + suffix).figure(side).median / mb(kSizes[2]);
     return perSmall > 0 ? perLarge / perSmall : 0.0;
   };
   std::printf(
-      "per-item growth (time per MB) from smallest to largest: pack with 8 workers x%.2f,"
-      " load x%.2f, zlib loop x%.2f\n",
-      growth("pack/", "/8"), growth("load/", ""), growth("zlib/", ""));
+      "per-item growth (time per MB) from smallest to largest: pack with 8 workers x%.2f (pigz "
+      "x%.2f), load x%.2f (zlib loop x%.2f)\n",
+      growth("pack/8/", "", "ours"), growth("pack/8/", "", "pigz"), growth("load/", "", "ours"),
+      growth("load/", "", "zlib"));
 }
 
 }  // namespace
@@ -686,18 +558,13 @@ int main(int argc, char** argv) {
   // Large blocks are mapped on their own, as in the packing tool, so that every measurement in
   // this process starts from fresh memory rather than from blocks another one freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // A filter naming corpus sizes ("54MB") makes only those corpora.
-  std::string filter;
+  const std::vector<size_t> sizes =
+      firstSizes(std::vector<size_t>(std::begin(kSizes), std::end(kSizes)), sizesToRun(argc, argv));
+  // `--only=pack`, `--only=codec` or `--only=load` measures that part alone.
+  std::string only;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--benchmark_filter=", 0) == 0) filter = arg.substr(19);
+    if (std::strncmp(argv[i], "--only=", 7) == 0) only = argv[i] + 7;
   }
-  std::vector<size_t> sizes;
-  for (size_t bytes : kSizes) {
-    if (filter.find(sizeName(bytes)) != std::string::npos) sizes.push_back(bytes);
-  }
-  if (sizes.empty()) sizes.assign(std::begin(kSizes), std::end(kSizes));
-  benchmark::Initialize(&argc, argv);
   g_havePigz = runChild({"pigz", "--version"}, ChildOutput::kInherit, "/dev/null").status == 0;
   if (!g_havePigz) std::printf("bench_payload: pigz not found; its references are left out\n");
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-payload");
@@ -707,11 +574,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  registerAll();
-  RunTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  printRoundsNote("packing, the codec and loading", kRounds);
+  const bool measured = measureAll(only);
   printSummary();
+  printPeakMemory("bench_payload");
   // PAYLOAD_BENCH_KEEP=1 leaves the corpora behind for profiling the packing tool by hand.
   const char* keep = std::getenv("PAYLOAD_BENCH_KEEP");
   if (keep && *keep) {
@@ -719,5 +585,5 @@ int main(int argc, char** argv) {
     g_temp.release();
   }
   g_temp.reset();
-  return 0;
+  return measured ? 0 : 1;
 }

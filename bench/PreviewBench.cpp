@@ -4,8 +4,11 @@
 // program meanwhile. The size is the number of other plugins in the active scene (10, 100, 1000):
 // a preview carries only the material and what it references, so its cost should not grow with
 // the scene. The pacing the link imposes, the poll thread's pause after every request, is printed
-// beside: a round trip cannot be shorter. Also prints the per-item growth and the peak memory.
-#include "RunTimes.h"
+// beside: a round trip cannot be shorter. Both sides run in the same rounds (Rounds.h): 7 after an
+// untimed one, the first of a round alternating, 15 round trips a side a round. Prints the medians
+// of the rounds' mean round trips, the median of the per-round ratios (plain / previewed) with
+// their spread, the per-item growth and the peak memory. `--sizes=N` measures the first N sizes.
+#include "Rounds.h"
 #include "bridge/BridgeState.h"
 #include "bridge/BridgeTransport.h"
 #include "bridge/DispatchRequest.h"
@@ -16,30 +19,24 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
-#include <benchmark/benchmark.h>
 #include <zmq.hpp>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using TarnCef::Message;
 
-const int kSizes[] = {10, 100, 1000};
-
-struct Figures {
-  double previewedNs = 0;  // mean setParam round trip on the previewed material
-  double plainNs = 0;      // mean setParam round trip on a plugin without a preview
-  double picturesPerSecond = 0;
-};
-std::map<int, Figures> g_figures;
+const std::vector<long> kSizes = {10, 100, 1000};
+constexpr int kRounds = 7;
+// setParam round trips of each side in a round.
+constexpr int kRoundTrips = 15;
 
 // The UI program's side: a request socket to the bridge and a reply socket for its actions, served
 // on a thread of its own that counts the preview pictures.
@@ -100,83 +97,74 @@ void makeScene(int others) {
 
 double roundTrip(const Message& message) {
   const auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(ui().request(message));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Message reply = ui().request(message);
+  const double seconds = secondsSince(start);
+  return reply.name == ":resp" ? seconds : -1.0;
 }
 
-void setParams(benchmark::State& state, const char* plugin, bool previewed) {
-  const int size = int(state.range(0));
+// A round's setParam round trips on the plugin, the colour changing each time: the mean seconds
+// of one (negative when a reply was not the answer). On the previewed material, the preview
+// pictures per second that reached the UI meanwhile are kept under "pictures/s".
+double setParams(const char* plugin, bool previewed, RoundValues& values) {
   UiSide& side = ui();
-  makeScene(size);
-  side.request(Message{"initMaterialPreviewHandler", {"64", "48", "1", "2", "0.5", "3"}});
-  side.request(Message{"assetSelected", {"/Mat"}});
   const uint64_t picturesBefore = side.pictures.load();
   const auto start = std::chrono::steady_clock::now();
-  double seconds = 0;
-  int turn = 0;
-  for (auto _ : state) {
-    const std::string colour = (++turn % 2) ? "AColor(1, 0, 0, 1)" : "AColor(0, 0, 1, 1)";
-    const double s = roundTrip(Message{"setParam", {plugin, "diffuse", colour}});
-    seconds += s;
-    state.SetIterationTime(s);
+  for (int turn = 0; turn < kRoundTrips; ++turn) {
+    const char* colour = turn % 2 ? "AColor(1, 0, 0, 1)" : "AColor(0, 0, 1, 1)";
+    if (roundTrip(Message{"setParam", {plugin, "diffuse", colour}}) < 0) return -1;
   }
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Figures& f = g_figures[size];
-  (previewed ? f.previewedNs : f.plainNs) = seconds * 1e9 / double(state.iterations());
-  if (previewed) f.picturesPerSecond = double(side.pictures.load() - picturesBefore) / wall;
-  state.SetItemsProcessed(state.iterations());
+  const double seconds = secondsSince(start);
+  if (previewed)
+    values["pictures/s"] = static_cast<double>(side.pictures.load() - picturesBefore) / seconds;
+  return seconds / kRoundTrips;
 }
-
-void BM_SetParamPreviewed(benchmark::State& state) { setParams(state, "/Mat/Brdf", true); }
-void BM_SetParamPlain(benchmark::State& state) { setParams(state, "/Plain", false); }
-
-BENCHMARK(BM_SetParamPreviewed)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->UseManualTime()
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetParamPlain)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->UseManualTime()
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RunTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double pacingMs = TarnCef::kLoopPauseMs;
+  int failed = 0;
+  printRoundsNote("setParam with a live material preview beside setParam on a plain plugin",
+                  kRounds);
+  SizedResults bySize;
+  for (const long size : firstSizes(kSizes, sizesToRun(argc, argv))) {
+    makeScene(static_cast<int>(size));
+    ui().request(Message{"initMaterialPreviewHandler", {"64", "48", "1", "2", "0.5", "3"}});
+    ui().request(Message{"assetSelected", {"/Mat"}});
+    Rounds rounds(kRounds);
+    rounds.add("previewed",
+               [](RoundValues& values) { return setParams("/Mat/Brdf", true, values); });
+    rounds.add("plain", [](RoundValues& values) { return setParams("/Plain", false, values); });
+    if (!runAtSize("bench_preview", "setParam", size, rounds, bySize)) {
+      failed = 1;
+      break;
+    }
+  }
   std::printf(
       "\nsetParam round trips with a live material preview beside the same request on a plugin "
-      "no preview shows, same run; the poll thread pauses %.0f ms after every request:\n",
-      pacingMs);
-  for (int size : kSizes) {
-    if (!g_figures.count(size)) continue;
-    const Figures& f = g_figures[size];
+      "no preview shows (%d a side a round; mean per round, medians over the rounds with the "
+      "lowest and highest); the poll thread pauses %u ms after every request:\n",
+      kRoundTrips, TarnCef::kLoopPauseMs);
+  for (const auto& [size, r] : bySize) {
+    const Spread previewed = r.figure("previewed"), plain = r.figure("plain");
     std::printf(
-        "  %4d other plugins: previewed %.3f ms (%.1f/s), plain %.3f ms (%.1f/s), preview "
-        "cost %.3f ms above plain; %.1f preview pictures/s reached the UI\n",
-        size, f.previewedNs / 1e6, 1e9 / f.previewedNs, f.plainNs / 1e6, 1e9 / f.plainNs,
-        (f.previewedNs - f.plainNs) / 1e6, f.picturesPerSecond);
+        "  %4ld other plugins: previewed %.3f ms (%.3f-%.3f), plain %.3f ms (%.3f-%.3f), preview "
+        "cost %.3f ms above plain; %.1f preview pictures/s reached the UI\n    ",
+        size, previewed.median * 1e3, previewed.lowest * 1e3, previewed.highest * 1e3,
+        plain.median * 1e3, plain.lowest * 1e3, plain.highest * 1e3,
+        (previewed.median - plain.median) * 1e3, r.figure("pictures/s").median);
+    printRatio(r.ratio("plain", "previewed"));
+    std::printf(" (plain / previewed)\n");
   }
-  if (g_figures.count(kSizes[0]) && g_figures.count(kSizes[2])) {
-    std::printf("per-item growth x%.2f (previewed), x%.2f (plain) from %d to %d other plugins\n",
-                g_figures[kSizes[2]].previewedNs / g_figures[kSizes[0]].previewedNs,
-                g_figures[kSizes[2]].plainNs / g_figures[kSizes[0]].plainNs, kSizes[0], kSizes[2]);
+  if (bySize.size() > 1) {
+    const RoundResults& smallest = bySize.begin()->second;
+    const RoundResults& largest = bySize.rbegin()->second;
+    std::printf("per-item growth x%.2f (previewed), x%.2f (plain) from %ld to %ld other plugins\n",
+                largest.figure("previewed").median / smallest.figure("previewed").median,
+                largest.figure("plain").median / smallest.figure("plain").median,
+                bySize.begin()->first, bySize.rbegin()->first);
   }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0) {
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
-  }
+  printPeakMemory("bench_preview");
   std::fflush(stdout);
   // The bridge's threads run to the end of the process.
-  std::_Exit(0);
+  std::_Exit(failed);
 }

@@ -2,15 +2,16 @@
 // file and walking it as the installer does (the children of every file set and dialog, path
 // lookups with sibling iteration: over the file sets, whose matches are spread through the whole
 // document, and over the legacy applications at its end), beside pugixml loading the same file and
-// walking it the same way, measured in the same run. Prints the time per element, the ratio, the
-// per-element growth, the memory each document holds per element (beside pugixml's) and the peak
-// memory.
+// walking it the same way, in rounds (Rounds.h): 7 after an untimed one, the two taking turns at
+// going first. Prints the time per element, the median of the per-round ratios with their spread,
+// the per-element growth, the memory each document holds per element (beside pugixml's) and the
+// peak memory. The benchmark stays on the processor it starts on.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pugixml.hpp>
 #include <unistd.h>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 namespace {
 
 const std::vector<long> kSizes = {5000, 50000, 500000};
+constexpr int kRounds = 7;
 const int kLegacyApplications = 20;
 
 // Writes a script of `elements` elements; returns the number of elements written.
@@ -146,40 +148,25 @@ long walkPugixml(const pugi::xml_document& d) {
   return sum;
 }
 
-void BM_PXMLLoadAndWalk(benchmark::State& state) {
-  const Script& script = g_scripts[state.range(0)];
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
-    PXML x;
-    const int rc = x.loadFile(script.windowsPath.c_str());
-    const long sum = walkPxml(x);
-    const double seconds = secondsSince(start);
-    if (rc != 0 || x.elementCount() != state.range(0) || sum <= 0)
-      state.SkipWithError("the script did not load as generated");
-    return seconds;
-  });
+double pxmlLoadAndWalk(long elements) {
+  const Script& script = g_scripts[elements];
+  const auto start = std::chrono::steady_clock::now();
+  PXML x;
+  const int rc = x.loadFile(script.windowsPath.c_str());
+  const long sum = walkPxml(x);
+  const double seconds = secondsSince(start);
+  return rc == 0 && x.elementCount() == elements && sum > 0 ? seconds : -1.0;
 }
 
-void BM_PugixmlLoadAndWalkReference(benchmark::State& state) {
-  const Script& script = g_scripts[state.range(0)];
-  runWarm(state, [&]() -> double {
-    const auto start = std::chrono::steady_clock::now();
-    pugi::xml_document d;
-    const auto result = d.load_file(script.hostPath.c_str());
-    const long sum = walkPugixml(d);
-    const double seconds = secondsSince(start);
-    if (!result || sum <= 0) state.SkipWithError("pugixml failed");
-    return seconds;
-  });
+double pugixmlLoadAndWalk(long elements) {
+  const Script& script = g_scripts[elements];
+  const auto start = std::chrono::steady_clock::now();
+  pugi::xml_document d;
+  const auto result = d.load_file(script.hostPath.c_str());
+  const long sum = walkPugixml(d);
+  const double seconds = secondsSince(start);
+  return result && sum > 0 ? seconds : -1.0;
 }
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (long n : kSizes) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_PXMLLoadAndWalk)->Apply(sizes);
-BENCHMARK(BM_PugixmlLoadAndWalkReference)->Apply(sizes);
 
 // Bytes the allocator hands out now.
 long long heapInUse() {
@@ -188,9 +175,9 @@ long long heapInUse() {
 }
 
 // The heap bytes a loaded document holds, per element.
-void printMemory() {
+void printMemory(const std::vector<long>& sizes) {
   std::printf("\nmemory held by the loaded document, per element (the file's text included):\n");
-  for (long n : kSizes) {
+  for (long n : sizes) {
     const Script& script = g_scripts[n];
     long long ours = 0, reference = 0;
     {
@@ -216,9 +203,10 @@ void printMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
-  for (long n : kSizes) {
+  stayOnThisProcessor();
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  for (long n : sizes) {
     Script& script = g_scripts[n];
     PXML check;
     if (!makeScript(n, script) || check.loadFile(script.windowsPath.c_str()) != 0 ||
@@ -229,14 +217,22 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printScaling(reporter, "PXML: install script loaded from its file and walked", "element",
-               "BM_PXMLLoadAndWalk", "BM_PugixmlLoadAndWalkReference",
-               "pugixml loading the same file and walking it", kSizes);
-  printMemory();
+  printRoundsNote("install scripts loaded and walked", kRounds);
+  SizedResults bySize;
+  int status = 0;
+  for (long n : sizes) {
+    Rounds rounds(kRounds);
+    rounds.add("PXML", [n] { return pxmlLoadAndWalk(n); });
+    rounds.add("pugixml", [n] { return pugixmlLoadAndWalk(n); });
+    if (!runAtSize("bench_pxml", "elements", n, rounds, bySize)) {
+      status = 1;
+      break;
+    }
+  }
+  printPaired("PXML: install script loaded from its file and walked", "element", bySize, "PXML",
+              "pugixml", "pugixml loading the same file and walking it");
+  printMemory(sizes);
   printPeakMemory("bench_pxml");
   for (const auto& [n, script] : g_scripts) std::remove(script.hostPath.c_str());
-  return 0;
+  return status;
 }

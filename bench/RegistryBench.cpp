@@ -1,8 +1,10 @@
-// Registry queries: 100 000 reads (open key, query value, close) against a root of 10 000 keys,
-// with the mean latency beside the same lookups in an in-memory std::map, measured in the same run.
+// Registry queries: 100 000 reads (open key, query value, close) against roots of 1 000, 10 000 and
+// 100 000 keys, with the mean latency beside the same lookups in an in-memory std::map.
 // Registry import: 1 000, 10 000 and 100 000 keys in shuffled order beside the same keys sorted,
-// with the time per key, its growth and the peak memory. Each import starts from emptied caches;
-// the figure is the median of several runs after an untimed one, with its page faults.
+// with the time per key, its growth and the peak memory. Each import starts from emptied caches.
+// Every figure and its reference run in rounds (Rounds.h): 7 after an untimed one, taking turns at
+// going first; the ratios are medians of the per-round ratios, with their spread. The benchmark
+// stays on the processor it starts on.
 #include "plat/Registry.h"
 #include "plat/RegistryData.h"
 #include "plat/RegistryIo.h"
@@ -11,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,8 +25,9 @@
 
 namespace {
 
-constexpr int kKeys = 10000;
+const std::vector<long> kQueryKeys = {1000, 10000, 100000};
 constexpr int kQueries = 100000;
+constexpr int kRounds = 7;
 
 std::string keyName(int i) {
   char buf[32];
@@ -42,9 +45,9 @@ std::string lower(std::string s) {
 struct Queries {
   std::vector<std::u16string> wide;
   std::vector<std::string> narrow;
-  Queries() {
+  explicit Queries(long keys) {
     std::mt19937 gen(12345);
-    std::uniform_int_distribution<int> pick(0, kKeys - 1);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(keys) - 1);
     for (int i = 0; i < kQueries; ++i) {
       std::string path = "SOFTWARE\\Bench\\" + keyName(pick(gen));
       wide.push_back(plat::utf16FromUtf8(path));
@@ -53,59 +56,49 @@ struct Queries {
   }
 };
 
-const Queries& queries() {
-  static const Queries q;
-  return q;
-}
-
-void BM_RegistryQuery(benchmark::State& state) {
-  plat::testing::ScopedMachineRoot root;
+// The registry's root of `keys` keys, imported into the machine root in use.
+bool importQueryKeys(long keys) {
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
-  for (int i = 0; i < kKeys; ++i) {
+  for (int i = 0; i < keys; ++i) {
     text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bench\\" + keyName(i) + "]\r\n";
     text += "\"DisplayName\"=\"Product number " + std::to_string(i) + "\"\r\n";
     text += "\"Version\"=dword:00000001\r\n\r\n";
   }
-  if (plat::importRegistryText(text) != 0) {
-    state.SkipWithError("import failed");
-    return;
-  }
-  const Queries& q = queries();
-  size_t next = 0;
-  benchmark::IterationCount found = 0;
-  for (auto _ : state) {
+  return plat::importRegistryText(text) == 0;
+}
+
+// Every query through the registry: the seconds of one, negative when one failed.
+double registryQueries(const Queries& q) {
+  long found = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::u16string& path : q.wide) {
     plat::HKEY k = nullptr;
     uint8_t buf[256];
     uint32_t size = sizeof buf, type = 0;
-    if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, q.wide[next].c_str(), plat::KEY_READ, &k) == 0) {
+    if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, path.c_str(), plat::KEY_READ, &k) == 0) {
       if (plat::regQueryValue(k, u"DisplayName", &type, buf, &size) == 0) ++found;
       plat::regCloseKey(k);
     }
     benchmark::DoNotOptimize(buf);
-    next = (next + 1) % q.wide.size();
   }
-  if (found != state.iterations()) state.SkipWithError("a query failed");
-  state.counters["keys"] = kKeys;
+  const double seconds = secondsSince(start) / static_cast<double>(q.wide.size());
+  return found == static_cast<long>(q.wide.size()) ? seconds : -1.0;
 }
 
-void BM_ReferenceMapQuery(benchmark::State& state) {
-  std::map<std::string, std::string> values;
-  for (int i = 0; i < kKeys; ++i)
-    values[lower("SOFTWARE\\Bench\\" + keyName(i))] = "Product number " + std::to_string(i);
-  const Queries& q = queries();
-  size_t next = 0;
-  benchmark::IterationCount found = 0;
-  for (auto _ : state) {
-    auto it = values.find(q.narrow[next]);
+// The reference: the same lookups in a std::map, each value made in its Windows layout.
+double mapQueries(const std::map<std::string, std::string>& values, const Queries& q) {
+  long found = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& path : q.narrow) {
+    auto it = values.find(path);
     if (it != values.end()) {
-      std::vector<uint8_t> data = plat::regSzData(it->second);  // the value in its Windows layout
+      std::vector<uint8_t> data = plat::regSzData(it->second);
       benchmark::DoNotOptimize(data.data());
       ++found;
     }
-    next = (next + 1) % q.narrow.size();
   }
-  if (found != state.iterations()) state.SkipWithError("a lookup failed");
-  state.counters["keys"] = kKeys;
+  const double seconds = secondsSince(start) / static_cast<double>(q.narrow.size());
+  return found == static_cast<long>(q.narrow.size()) ? seconds : -1.0;
 }
 
 // A .reg text of `count` keys with two values each, in shuffled or sorted order of the keys.
@@ -122,62 +115,72 @@ std::string importText(long count, bool shuffled) {
   return text;
 }
 
-void importKeys(benchmark::State& state, bool shuffled) {
-  const std::string text = importText(state.range(0), shuffled);
-  runWarmMedian(state, state.range(0) >= 100000 ? 3 : 7, [&]() -> double {
-    plat::testing::ScopedMachineRoot root;
-    // A fresh machine writes its registry files on first use: that happens before the timing,
-    // as it does once per machine whatever is imported later.
-    plat::HKEY software = nullptr;
-    if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &software) == 0)
-      plat::regCloseKey(software);
-    TimedPart timed;
-    const unsigned result = plat::importRegistryText(text);
-    const double seconds = timed.stop();
-    if (result != 0) state.SkipWithError("import failed");
-    return seconds;
-  });
+double importKeys(const std::string& text) {
+  plat::testing::ScopedMachineRoot root;
+  // A fresh machine writes its registry files on first use: that happens before the timing,
+  // as it does once per machine whatever is imported later.
+  plat::HKEY software = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", plat::KEY_READ, &software) == 0)
+    plat::regCloseKey(software);
+  TimedPart timed;
+  const unsigned result = plat::importRegistryText(text);
+  const double seconds = timed.stop();
+  return result == 0 ? seconds : -1.0;
 }
-
-void BM_ImportShuffled(benchmark::State& state) { importKeys(state, true); }
-void BM_ImportSortedReference(benchmark::State& state) { importKeys(state, false); }
 
 const std::vector<long> kImportSizes = {1000, 10000, 100000};
-
-void importSizes(benchmark::internal::Benchmark* b) {
-  for (long n : kImportSizes) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_RegistryQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceMapQuery)->Iterations(kQueries)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ImportShuffled)->Apply(importSizes);
-BENCHMARK(BM_ImportSortedReference)->Apply(importSizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  stayOnThisProcessor();
+  const size_t sizes = sizesToRun(argc, argv);
+  printRoundsNote("registry queries and imports", kRounds);
   std::printf(
-      "registry import: caches emptied before each timed import; median of 7 runs (3 at the "
-      "largest size) after an untimed one, shuffled and sorted alike; page faults of that run\n");
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double registryNs = reporter.seconds("BM_RegistryQuery") * 1e9;
-  const double referenceNs = reporter.seconds("BM_ReferenceMapQuery") * 1e9;
-  if (registryNs > 0 && referenceNs > 0) {
-    std::printf(
-        "\nregistry query (open, query value, close), %d queries against %d keys: mean %.2f us\n",
-        kQueries, kKeys, registryNs / 1000.0);
-    std::printf(
-        "reference: the same lookups in an in-memory std::map:                mean %.2f us "
-        "(registry %.1fx)\n",
-        referenceNs / 1000.0, registryNs / referenceNs);
+      "\nregistry query (open, query value, close), %d queries in a fixed random order; reference: "
+      "the same lookups in an in-memory std::map\n",
+      kQueries);
+  SizedResults queryResults;
+  for (long keys : firstSizes(kQueryKeys, sizes)) {
+    plat::testing::ScopedMachineRoot root;
+    std::map<std::string, std::string> values;
+    for (int i = 0; i < keys; ++i)
+      values[lower("SOFTWARE\\Bench\\" + keyName(i))] = "Product number " + std::to_string(i);
+    const Queries q(keys);
+    if (!importQueryKeys(keys)) {
+      std::fprintf(stderr, "bench_registry: the import of %ld keys failed\n", keys);
+      return 1;
+    }
+    Rounds rounds(kRounds);
+    rounds.add("registry", [&] { return registryQueries(q); });
+    rounds.add("map", [&] { return mapQueries(values, q); });
+    if (!runAtSize("bench_registry", "queries", keys, rounds, queryResults)) return 1;
+    const RoundResults& r = queryResults[keys];
+    std::printf("  %7ld keys: registry %8.3f us a query, std::map %8.3f us   ", keys,
+                r.figure("registry").median * 1e6, r.figure("map").median * 1e6);
+    printRatio(r.ratio("map", "registry"));
+    std::printf("\n");
   }
-  printScaling(reporter, "registry import of keys in shuffled order", "key", "BM_ImportShuffled",
-               "BM_ImportSortedReference", "the same keys in sorted order", kImportSizes);
+  if (queryResults.size() > 1) {
+    const double first = queryResults.begin()->second.figure("registry").median;
+    const double last = queryResults.rbegin()->second.figure("registry").median;
+    const double refFirst = queryResults.begin()->second.figure("map").median;
+    const double refLast = queryResults.rbegin()->second.figure("map").median;
+    std::printf("  per-query growth x%.2f from smallest root to largest (reference x%.2f)\n",
+                last / first, refLast / refFirst);
+  }
+  SizedResults imports;
+  for (long n : firstSizes(kImportSizes, sizes)) {
+    const std::string shuffled = importText(n, true);
+    const std::string sorted = importText(n, false);
+    Rounds rounds(kRounds);
+    rounds.add("shuffled", [&] { return importKeys(shuffled); });
+    rounds.add("sorted", [&] { return importKeys(sorted); });
+    if (!runAtSize("bench_registry", "import", n, rounds, imports)) return 1;
+  }
+  printPaired("registry import of keys in shuffled order", "key", imports, "shuffled", "sorted",
+              "the same keys in sorted order");
   printPeakMemory("bench_registry");
   return 0;
 }

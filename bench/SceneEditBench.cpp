@@ -13,7 +13,8 @@
 // 1 % of the materials and renames of another 1 %, one call per material, then the reference:
 // TarnCef_sceneClear of the same scene. Each timed part starts with emptied caches. A round does
 // both scenes, the one of them done first alternating from round to round; 7 timed rounds follow
-// an untimed one at every size.
+// an untimed one at every size (Rounds.h). A scene whose edit failed or left a wrong reference
+// stops the benchmark.
 //
 // Prints, per size and per way the scene was made, the median of the per-round ratios (each
 // ratio taken within one round) with their spread (the largest round's over the smallest's):
@@ -22,20 +23,17 @@
 // beside the median times themselves, the time per call of building and loading (sceneNewPlugin,
 // pluginSetParam, sceneLoadJSON), the per-call growth from the smallest size to the largest, and
 // the peak memory. The benchmark stays on the processor it starts on.
-#include "Scaling.h"
+#include "Rounds.h"
 #include "TarnCef.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The sizes; a first argument on the command line leaves out those above it.
-std::vector<long> kSizes = {5000, 50000, 500000};
+// The sizes; `--sizes=N` keeps the first N.
+const std::vector<long> kSizes = {5000, 50000, 500000};
 constexpr int kRounds = 7;
 
 std::string numbered(const char* prefix, long i) {
@@ -212,123 +210,108 @@ void editScene(TarnCefScene* scene, long size, bool firstIsRename, SceneFigures&
   TarnCef_sceneDelete(scene);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// The names of one way's figures in a round: "built ..." or "loaded ...", and the way's own
+// name for the time per plugin of making the scene.
+std::string figureName(const char* way, const char* figure) {
+  return *figure ? std::string(way) + " " + figure : std::string(way);
 }
 
-// The largest value over the smallest.
-double spreadOf(const std::vector<double>& values) {
-  const auto [least, most] = std::minmax_element(values.begin(), values.end());
-  return *least > 0 ? *most / *least : 0.0;
+// Keeps one scene's figures in the round's values under the way's name; the make figure is the
+// side's own (returned).
+double keep(const char* way, const SceneFigures& figures, RoundValues& values) {
+  values[figureName(way, "set")] = figures.setPerCall;
+  values[figureName(way, "first")] = figures.firstEdit;
+  values[figureName(way, "second")] = figures.secondEdit;
+  values[figureName(way, "delete")] = figures.deletePerCall;
+  values[figureName(way, "rename")] = figures.renamePerCall;
+  values[figureName(way, "clear")] = figures.clearPerPlugin;
+  return figures.makePerPlugin;
 }
 
-// One figure over the rounds: its median and spread.
-struct Summary {
-  double median = 0;
-  double spread = 0;
-};
-
-Summary summarise(const std::vector<SceneFigures>& rounds, double (*figure)(const SceneFigures&)) {
-  std::vector<double> values;
-  for (const SceneFigures& round : rounds) values.push_back(figure(round));
-  return {median(values), spreadOf(values)};
+// A figure's median over the rounds in microseconds, with its spread.
+void printFigure(const RoundResults& r, const char* way, const char* figure, const char* label,
+                 const char* unit) {
+  const Spread f = r.figure(figureName(way, figure));
+  std::printf("%s %8.3f us%s (x%.2f)", label, f.median * 1e6, unit, f.spread());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An optional first argument bounds the sizes (the benchmark runner's own options are not ours).
-  if (argc > 1 && std::strncmp(argv[1], "--", 2) != 0) {
-    const long largest = std::atol(argv[1]);
-    kSizes.erase(std::remove_if(kSizes.begin(), kSizes.end(), [&](long n) { return n > largest; }),
-                 kSizes.end());
-    if (kSizes.empty()) return 2;
-  }
   keepFreedMemory();
   stayOnThisProcessor();
-  std::printf(
-      "Edits one call at a time through the C interface in scenes built (sceneNewPlugin, "
-      "pluginSetParam) or loaded (sceneLoadJSON) through it, beside sceneClear of the same scene; "
-      "caches emptied before each timed part; %d rounds after an untimed one, the built and the "
-      "loaded scene taking turns at going first; medians of per-round ratios, with their spread "
-      "(largest round over smallest)\n\n",
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  printRoundsNote(
+      "edits one call at a time through the C interface in scenes built (sceneNewPlugin, "
+      "pluginSetParam) or loaded (sceneLoadJSON) through it, beside sceneClear of the same scene "
+      "and the second edit of the same kind",
       kRounds);
+  std::printf(
+      "  here each ratio is ours over its reference (first edit / second edit, a call / "
+      "sceneClear's time per plugin): how many times the reference's time a call takes\n");
   const char* const ways[2] = {"built", "loaded"};
-  // rounds[size][way]: the figures of each timed round.
-  std::vector<std::vector<std::vector<SceneFigures>>> rounds(
-      kSizes.size(), std::vector<std::vector<SceneFigures>>(2));
-  bool failed = false;
-  for (size_t s = 0; s < kSizes.size(); ++s) {
-    for (int round = -1; round < kRounds; ++round) {
-      for (int step = 0; step < 2; ++step) {
-        const int way = (step + round + 2) % 2;
-        // The first edit alternates from round to round, and differs between the two scenes.
-        const bool rename = ((round + 2 + way) % 2) == 1;
+  SizedResults bySize;
+  for (const long size : sizes) {
+    Rounds rounds(kRounds);
+    // The first edit alternates between a deletion and a rename from round to round, and differs
+    // between the two scenes of a round.
+    int turns[2] = {0, 1};
+    for (int way = 0; way < 2; ++way) {
+      rounds.add(ways[way], [&, way](RoundValues& values) -> double {
+        bool failed = false;
         SceneFigures figures;
-        TarnCefScene* scene = way == 0 ? buildScene(kSizes[s], figures, failed)
-                                       : loadScene(kSizes[s], figures, failed);
-        editScene(scene, kSizes[s], rename, figures, failed);
-        if (round < 0) continue;
-        rounds[s][static_cast<size_t>(way)].push_back(figures);
-      }
+        const bool rename = (turns[way]++ % 2) == 1;
+        TarnCefScene* scene =
+            way == 0 ? buildScene(size, figures, failed) : loadScene(size, figures, failed);
+        editScene(scene, size, rename, figures, failed);
+        const double make = keep(ways[way], figures, values);
+        return failed ? -1.0 : make;
+      });
     }
+    if (!runAtSize("bench_scene_edit", "edits", size, rounds, bySize)) return 1;
   }
-  if (failed) std::printf("AN EDIT FAILED OR LEFT A WRONG REFERENCE: the figures are void\n");
 
-  for (size_t s = 0; s < kSizes.size(); ++s) {
-    std::printf("%7ld plugins\n", kSizes[s]);
-    for (size_t way = 0; way < 2; ++way) {
-      const auto& r = rounds[s][way];
-      std::vector<double> firstRatios, deleteRatios, renameRatios;
-      for (size_t i = 0; i < r.size(); ++i) {
-        firstRatios.push_back(r[i].firstEdit / r[i].secondEdit);
-        deleteRatios.push_back(r[i].deletePerCall / r[i].clearPerPlugin);
-        renameRatios.push_back(r[i].renamePerCall / r[i].clearPerPlugin);
-      }
-      const Summary make = summarise(r, [](const SceneFigures& f) { return f.makePerPlugin; });
-      const Summary first = summarise(r, [](const SceneFigures& f) { return f.firstEdit; });
-      const Summary second = summarise(r, [](const SceneFigures& f) { return f.secondEdit; });
-      const Summary del = summarise(r, [](const SceneFigures& f) { return f.deletePerCall; });
-      const Summary ren = summarise(r, [](const SceneFigures& f) { return f.renamePerCall; });
-      const Summary clear = summarise(r, [](const SceneFigures& f) { return f.clearPerPlugin; });
-      if (way == 0) {
-        const Summary set = summarise(r, [](const SceneFigures& f) { return f.setPerCall; });
-        std::printf(
-            "  built:  sceneNewPlugin %8.3f us/call (x%.2f), pluginSetParam %8.3f us/call "
-            "(x%.2f)\n",
-            make.median * 1e6, make.spread, set.median * 1e6, set.spread);
+  for (const auto& [size, r] : bySize) {
+    std::printf("%7ld plugins\n", size);
+    for (const char* way : ways) {
+      if (way == ways[0]) {
+        printFigure(r, way, "", "  built:  sceneNewPlugin", "/call");
+        printFigure(r, way, "set", ", pluginSetParam", "/call");
       } else {
-        std::printf("  loaded: sceneLoadJSON  %8.3f us/plugin (x%.2f)\n", make.median * 1e6,
-                    make.spread);
+        printFigure(r, way, "", "  loaded: sceneLoadJSON", "/plugin");
       }
-      std::printf(
-          "    first edit %10.3f us (x%.2f), second %8.3f us (x%.2f)   later: delete %8.3f "
-          "us/call (x%.2f), rename %8.3f us/call (x%.2f)   sceneClear %.3f us/plugin (x%.2f)\n",
-          first.median * 1e6, first.spread, second.median * 1e6, second.spread, del.median * 1e6,
-          del.spread, ren.median * 1e6, ren.spread, clear.median * 1e6, clear.spread);
-      std::printf(
-          "    ratios: first edit / second %7.2f (spread x%.2f); delete / sceneClear per plugin "
-          "%6.2f (x%.2f); rename / sceneClear per plugin %6.2f (x%.2f)\n",
-          median(firstRatios), spreadOf(firstRatios), median(deleteRatios), spreadOf(deleteRatios),
-          median(renameRatios), spreadOf(renameRatios));
+      std::printf("\n    ");
+      printFigure(r, way, "first", "first edit", "");
+      printFigure(r, way, "second", ", second", "");
+      printFigure(r, way, "delete", "   later: delete", "/call");
+      printFigure(r, way, "rename", ", rename", "/call");
+      printFigure(r, way, "clear", "   sceneClear", "/plugin");
+      std::printf("\n    first edit / second: ");
+      printRatio(r.ratio(figureName(way, "first"), figureName(way, "second")));
+      std::printf("\n    delete / sceneClear per plugin: ");
+      printRatio(r.ratio(figureName(way, "delete"), figureName(way, "clear")));
+      std::printf("\n    rename / sceneClear per plugin: ");
+      printRatio(r.ratio(figureName(way, "rename"), figureName(way, "clear")));
+      std::printf("\n");
     }
   }
-  std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin beside it):\n",
-              kSizes.front(), kSizes.back());
-  for (size_t way = 0; way < 2; ++way) {
-    const auto growth = [&](double (*figure)(const SceneFigures&)) {
-      return summarise(rounds.back()[way], figure).median /
-             summarise(rounds.front()[way], figure).median;
-    };
-    std::printf("  %-6s first edit x%.2f, delete x%.2f, rename x%.2f, %s x%.2f, sceneClear x%.2f\n",
-                ways[way], growth([](const SceneFigures& f) { return f.firstEdit; }),
-                growth([](const SceneFigures& f) { return f.deletePerCall; }),
-                growth([](const SceneFigures& f) { return f.renamePerCall; }),
-                way == 0 ? "sceneNewPlugin" : "sceneLoadJSON",
-                growth([](const SceneFigures& f) { return f.makePerPlugin; }),
-                growth([](const SceneFigures& f) { return f.clearPerPlugin; }));
+  if (bySize.size() > 1) {
+    const RoundResults& smallest = bySize.begin()->second;
+    const RoundResults& largest = bySize.rbegin()->second;
+    std::printf("\nper-call growth from %ld to %ld plugins (sceneClear per plugin beside it):\n",
+                bySize.begin()->first, bySize.rbegin()->first);
+    for (const char* way : ways) {
+      const auto growth = [&](const char* figure) {
+        const std::string name = figureName(way, figure);
+        return largest.figure(name).median / smallest.figure(name).median;
+      };
+      std::printf(
+          "  %-6s first edit x%.2f, delete x%.2f, rename x%.2f, %s x%.2f, sceneClear x%.2f\n", way,
+          growth("first"), growth("delete"), growth("rename"),
+          way == ways[0] ? "sceneNewPlugin" : "sceneLoadJSON",
+          largest.figure(way).median / smallest.figure(way).median, growth("clear"));
+    }
   }
   printPeakMemory("bench_scene_edit");
-  return failed ? 1 : 0;
+  return 0;
 }

@@ -12,14 +12,16 @@
 // Windows paths, as a host names them. The benchmark stays on the processor it starts on, so that
 // ours and the references run on the same one. A file's load and its references are measured
 // together in rounds, each running every one of them once, the first of a round moving one place
-// on each time, after one untimed round; each figure is the median of its 7 rounds, printed with
-// the lowest and the highest, the processor's caches emptied before each run. Prints the time per
-// plugin beside both references with the ratios of their rates (goal for loadTNopt: at least 0.3
-// of pugixml's), the per-item growth and the peak memory.
+// on each time, after one untimed round (Rounds.h); each figure is the median of its 7 rounds,
+// printed with the lowest and the highest, the processor's caches emptied before each run. Prints
+// the time per plugin beside both references with the medians of the per-round ratios (reference
+// time / ours: the rate of our load as a share of the reference's; goal for loadTNopt: at least
+// 0.3 of pugixml's) with their spread, the per-item growth and the peak memory.
 // Also saveTNmat of a material at the head of a reference chain of 500, 5000 and 50000 links
 // (names running with the references, and against them), beside pugixml writing the same
 // document (read from the file the first save wrote) to a file of its own, in rounds the same way.
-#include "Scaling.h"
+// `--sizes=N` measures the first N sizes of each list only.
+#include "Rounds.h"
 #include "plat/FileHandle.h"
 #include "plat/Paths.h"
 #include "plat/testing/ScopedTempFolder.h"
@@ -41,8 +43,9 @@
 
 namespace {
 
-const std::vector<long> kSizes = {50, 500, 5000};
-const std::vector<long> kChainSizes = {500, 5000, 50000};
+// The sizes; `--sizes=N` keeps the first N of each.
+std::vector<long> kSizes = {50, 500, 5000};
+std::vector<long> kChainSizes = {500, 5000, 50000};
 constexpr int kRuns = 7;
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_folder;
@@ -233,150 +236,85 @@ std::string chainPath(long count, bool against) {
   return g_folder->file((against ? "against" : "with") + std::to_string(count) + ".tnmat");
 }
 
-// The median run of a load or reference at a size, the lowest and highest of its rounds, the page
-// faults of the median run, or the error of a run that went wrong.
-struct Figure {
-  double seconds = 0;
-  double lowest = 0;
-  double highest = 0;
-  long faults = 0;
+// The rounds of each group, by size: "tnopt", "tnmat", "with" and "against" (the saves).
+std::map<std::string, SizedResults> g_results;
+
+// Runs every one of the named runs once per round (see Rounds.h) and keeps the results of the
+// group at the size; false (with the error printed) when a run failed.
+bool measureInRounds(const std::string& group, long size,
+                     const std::vector<std::pair<std::string, Run>>& runs) {
+  Rounds rounds(kRuns);
   std::string error;
-};
-std::map<std::string, Figure> g_figures;  // by "BM_Name/size"
-
-std::string figureKey(const std::string& name, long size) {
-  return name + "/" + std::to_string(size);
-}
-
-// Runs every one of the named runs once per round, one untimed round and then kRuns timed ones,
-// the first of a round moving one place on each time, so that each figure meets the same moments
-// of a machine whose speed drifts as the others; keeps each one's figure.
-void measureInRounds(long size, const std::vector<std::pair<std::string, Run>>& runs) {
-  std::vector<std::vector<std::pair<double, long>>> timed(runs.size());
-  for (int round = -1; round < kRuns; ++round) {
-    for (size_t step = 0; step < runs.size(); ++step) {
-      const size_t which = (step + static_cast<size_t>(round + 1)) % runs.size();
-      Figure& figure = g_figures[figureKey(runs[which].first, size)];
-      if (!figure.error.empty()) continue;
-      const double seconds = runs[which].second(figure.error);
-      if (round >= 0 && figure.error.empty())
-        timed[which].emplace_back(seconds, TimedPart::lastFaults());
-    }
+  for (const auto& [name, run] : runs) {
+    rounds.add(name, [&error, run = run]() -> double {
+      const double seconds = run(error);
+      return error.empty() ? seconds : -1.0;
+    });
   }
-  for (size_t which = 0; which < runs.size(); ++which) {
-    Figure& figure = g_figures[figureKey(runs[which].first, size)];
-    auto& times = timed[which];
-    if (times.empty()) continue;
-    std::sort(times.begin(), times.end());
-    figure.seconds = times[times.size() / 2].first;
-    figure.faults = times[times.size() / 2].second;
-    figure.lowest = times.front().first;
-    figure.highest = times.back().first;
+  if (!rounds.run()) {
+    std::fprintf(stderr, "bench_scene_files: %s at %ld: %s (%s)\n", group.c_str(), size,
+                 rounds.error().c_str(), error.c_str());
+    return false;
   }
+  g_results[group][size] = rounds.results();
+  return true;
 }
 
 // The loads of a kind and size beside their references.
-void measureLoads(const char* kind, long size) {
+bool measureLoads(const char* kind, long size) {
   const std::string& path = pathOf(kind, size);
   // The library is handed the file's Windows path, as a host names it.
   const std::string windowsPath = plat::toWindowsPath(path);
   const bool tnopt = std::string(kind) == "tnopt";
-  const std::string suffix = tnopt ? "Tnopt" : "Tnmat";
-  measureInRounds(
-      size,
-      {{"BM_Load" + suffix,
-        [&](std::string& error) { return loadOnce(windowsPath, tnopt, error); }},
-       {"BM_Pugixml" + suffix, [&](std::string& error) { return pugixmlParseOnce(path, error); }},
-       {"BM_Lean" + suffix, [&](std::string& error) { return leanOnce(path, error); }}});
+  return measureInRounds(
+      kind, size,
+      {{"load", [&](std::string& error) { return loadOnce(windowsPath, tnopt, error); }},
+       {"pugixml", [&](std::string& error) { return pugixmlParseOnce(path, error); }},
+       {"lean", [&](std::string& error) { return leanOnce(path, error); }}});
 }
 
 // The saves of a chain, the names with the references or against them, beside pugixml writing the
 // document the first save wrote.
-void measureSaves(long count, bool against) {
+bool measureSaves(long count, bool against) {
   TarnCef::SceneRef scene = makeChain(count, against);
   const std::string head = numbered("link", against ? count - 1 : 0);
   const std::string path = chainPath(count, against);
   const std::string pugixmlPath = g_folder->file("pugixml" + std::to_string(count) + ".tnmat");
   pugi::xml_document document;
   bool read = false;
-  const std::string suffix = against ? "Against" : "";
-  measureInRounds(count,
-                  {{"BM_SaveTnmatChain" + suffix,
-                    [&](std::string& error) {
-                      TimedPart timed;
-                      const bool saved = scene->saveTNmat(head, path, std::nullopt, std::nullopt);
-                      const double seconds = timed.stop();
-                      if (!saved) error = "the chain was not saved";
-                      return saved ? seconds : -1;
-                    }},
-                   {"BM_PugixmlSaveChain" + suffix, [&](std::string& error) {
-                      // The untimed round saves the chain before the reference first runs.
-                      if (!read && !(read = static_cast<bool>(document.load_file(path.c_str())))) {
-                        error = "no saved chain to read";
-                        return -1.0;
-                      }
-                      TimedPart timed;
-                      const bool saved = document.save_file(pugixmlPath.c_str());
-                      const double seconds = timed.stop();
-                      if (!saved) error = "pugixml did not save";
-                      return saved ? seconds : -1;
-                    }}});
-}
-
-// Reports one figure; the first benchmark of its group to run measures the whole group.
-void reportFigure(benchmark::State& state, const std::string& name,
-                  const std::function<void()>& measureGroup) {
-  const std::string key = figureKey(name, state.range(0));
-  if (!g_figures.count(key)) measureGroup();
-  const Figure& figure = g_figures[key];
-  for (auto _ : state) {
-    if (!figure.error.empty()) {
-      state.SkipWithError(figure.error.c_str());
-      return;
-    }
-    state.SetIterationTime(figure.seconds);
-    state.counters["faults"] = static_cast<double>(figure.faults);
-  }
-}
-
-void registerFigure(const std::string& name, long size, std::function<void()> measureGroup) {
-  benchmark::RegisterBenchmark(
-      name.c_str(),
-      [name, measureGroup](benchmark::State& state) { reportFigure(state, name, measureGroup); })
-      ->Arg(size)
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-void registerBenchmarks() {
-  for (long size : kSizes) {
-    for (const char* kind : {"tnopt", "tnmat"}) {
-      const std::string suffix = std::string(kind) == "tnopt" ? "Tnopt" : "Tnmat";
-      for (const char* name : {"BM_Load", "BM_Pugixml", "BM_Lean"})
-        registerFigure(name + suffix, size, [kind, size] { measureLoads(kind, size); });
-    }
-  }
-  for (long links : kChainSizes) {
-    for (bool against : {false, true}) {
-      const std::string suffix = against ? "Against" : "";
-      for (const char* name : {"BM_SaveTnmatChain", "BM_PugixmlSaveChain"})
-        registerFigure(name + suffix, links, [links, against] { measureSaves(links, against); });
-    }
-  }
+  return measureInRounds(
+      against ? "against" : "with", count,
+      {{"saveTNmat",
+        [&](std::string& error) {
+          TimedPart timed;
+          const bool saved = scene->saveTNmat(head, path, std::nullopt, std::nullopt);
+          const double seconds = timed.stop();
+          if (!saved) error = "the chain was not saved";
+          return saved ? seconds : -1;
+        }},
+       {"pugixml", [&](std::string& error) {
+          // The untimed round saves the chain before the reference first runs.
+          if (!read && !(read = static_cast<bool>(document.load_file(path.c_str())))) {
+            error = "no saved chain to read";
+            return -1.0;
+          }
+          TimedPart timed;
+          const bool saved = document.save_file(pugixmlPath.c_str());
+          const double seconds = timed.stop();
+          if (!saved) error = "pugixml did not save";
+          return saved ? seconds : -1;
+        }}});
 }
 
 // Each figure's median with the lowest and highest of its rounds, in milliseconds.
-void printSpread(const char* title, const std::vector<std::string>& names,
-                 const std::vector<long>& sizes) {
+void printSpread(const char* title, const SizedResults& bySize,
+                 const std::vector<std::string>& names) {
   std::printf("\n%s: median [lowest, highest] of %d rounds, ms\n", title, kRuns);
-  for (long size : sizes) {
+  for (const auto& [size, r] : bySize) {
     std::printf("  %6ld", size);
     for (const std::string& name : names) {
-      const auto it = g_figures.find(figureKey(name, size));
-      if (it == g_figures.end() || !it->second.error.empty()) continue;
-      const Figure& f = it->second;
-      std::printf("   %s %.3f [%.3f, %.3f]", name.c_str() + 3, f.seconds * 1e3, f.lowest * 1e3,
+      const Spread f = r.figure(name);
+      std::printf("   %s %.3f [%.3f, %.3f]", name.c_str(), f.median * 1e3, f.lowest * 1e3,
                   f.highest * 1e3);
     }
     std::printf("\n");
@@ -386,8 +324,9 @@ void printSpread(const char* title, const std::vector<std::string>& names,
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   stayOnThisProcessor();
+  kSizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  kChainSizes = firstSizes(kChainSizes, sizesToRun(argc, argv));
   g_folder = std::make_unique<plat::testing::ScopedTempFolder>("bench-scene-files");
   for (long size : kSizes) {
     const std::string tnopt = g_folder->file("settings" + std::to_string(size) + ".tnopt");
@@ -402,39 +341,39 @@ int main(int argc, char** argv) {
     g_paths["tnopt/" + std::to_string(size)] = tnopt;
     g_paths["tnmat/" + std::to_string(size)] = tnmat;
   }
-  registerBenchmarks();
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  printRoundsNote("file loads and saves", kRuns);
+  bool ok = true;
+  for (long size : kSizes) {
+    for (const char* kind : {"tnopt", "tnmat"}) ok = ok && measureLoads(kind, size);
+  }
+  for (long links : kChainSizes) {
+    for (bool against : {false, true}) ok = ok && measureSaves(links, against);
+  }
 
   for (const char* kind : {"tnopt", "tnmat"}) {
     std::printf("\n%s files (bytes:", kind);
     for (long size : kSizes) std::printf(" %zu", fileBytes(pathOf(kind, size)).size());
     std::printf(")\n");
   }
-  // The ratio printed is the reference's time over ours: the rate of our load as a share of the
-  // reference's.
-  printScaling(reporter, "loadTNopt from a file (goal: ratio at least 0.3)", "plugin",
-               "BM_LoadTnopt", "BM_PugixmlTnopt", "pugixml parsing the same file", kSizes);
-  printScaling(reporter, "loadTNopt from a file", "plugin", "BM_LoadTnopt", "BM_LeanTnopt",
-               "a lean loader: parse, a flat record per plugin, a hash index", kSizes);
-  printScaling(reporter, "loadTNMat from a file", "plugin", "BM_LoadTnmat", "BM_PugixmlTnmat",
-               "pugixml parsing the same file", kSizes);
-  printScaling(reporter, "loadTNMat from a file", "plugin", "BM_LoadTnmat", "BM_LeanTnmat",
-               "a lean loader: parse, a flat record per plugin, a hash index", kSizes);
-  printScaling(reporter, "saveTNmat of a reference chain, names with the references", "link",
-               "BM_SaveTnmatChain", "BM_PugixmlSaveChain", "pugixml writing the same document",
-               kChainSizes);
-  printScaling(reporter, "saveTNmat of a reference chain, names against the references", "link",
-               "BM_SaveTnmatChainAgainst", "BM_PugixmlSaveChainAgainst",
-               "pugixml writing the same document", kChainSizes);
-  printSpread("tnopt loads", {"BM_LoadTnopt", "BM_PugixmlTnopt", "BM_LeanTnopt"}, kSizes);
-  printSpread("tnmat loads", {"BM_LoadTnmat", "BM_PugixmlTnmat", "BM_LeanTnmat"}, kSizes);
-  printSpread("saveTNmat chains",
-              {"BM_SaveTnmatChain", "BM_PugixmlSaveChain", "BM_SaveTnmatChainAgainst",
-               "BM_PugixmlSaveChainAgainst"},
-              kChainSizes);
+  printPaired("loadTNopt from a file (goal: ratio at least 0.3)", "plugin", g_results["tnopt"],
+              "load", "pugixml", "pugixml parsing the same file");
+  printPaired("loadTNopt from a file", "plugin", g_results["tnopt"], "load", "lean",
+              "a lean loader: parse, a flat record per plugin, a hash index");
+  printPaired("loadTNMat from a file", "plugin", g_results["tnmat"], "load", "pugixml",
+              "pugixml parsing the same file");
+  printPaired("loadTNMat from a file", "plugin", g_results["tnmat"], "load", "lean",
+              "a lean loader: parse, a flat record per plugin, a hash index");
+  printPaired("saveTNmat of a reference chain, names with the references", "link",
+              g_results["with"], "saveTNmat", "pugixml", "pugixml writing the same document");
+  printPaired("saveTNmat of a reference chain, names against the references", "link",
+              g_results["against"], "saveTNmat", "pugixml", "pugixml writing the same document");
+  printSpread("tnopt loads", g_results["tnopt"], {"load", "pugixml", "lean"});
+  printSpread("tnmat loads", g_results["tnmat"], {"load", "pugixml", "lean"});
+  printSpread("saveTNmat chains, names with the references", g_results["with"],
+              {"saveTNmat", "pugixml"});
+  printSpread("saveTNmat chains, names against the references", g_results["against"],
+              {"saveTNmat", "pugixml"});
   printPeakMemory("bench_scene_files");
   g_folder.reset();
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -3,10 +3,12 @@
 // one thread taking and leaving each once per scene call, as every scene operation does, and
 // three levels deep, as a call made under TarnCef_sceneLock while an iterator is held. Beside them,
 // the scene call itself (TarnCef_pluginGetParam of a plugin of the scene), so that the lock's share
-// of a call shows. 10 000, 100 000 and 1 000 000 calls; every figure is the median of 7 rounds
-// after an untimed one, the four loops alternating in each round. The benchmark stays on the
-// processor it starts on.
-#include "Scaling.h"
+// of a call shows. 10 000, 100 000 and 1 000 000 calls; the loops run in rounds (Rounds.h): 7
+// after an untimed one, the first of a round moving one place on each time. Prints the median
+// times, the medians of the per-round ratios (reference / ours) with their spread, the per-call
+// growth and the peak memory. The benchmark stays on the processor it starts on. `--sizes=N`
+// measures the first N sizes only.
+#include "Rounds.h"
 #include "TarnCef.h"
 #include "plat/CountedLock.h"
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-const long kSizes[] = {10000, 100000, 1000000};
+const std::vector<long> kSizes = {10000, 100000, 1000000};
 constexpr int kRounds = 7;
 
 template <class Lock>
@@ -39,18 +41,10 @@ double sceneCallLoop(TarnCefPlugin* plugin, TarnCefString out, long calls, bool&
   return secondsSince(start) / static_cast<double>(calls);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-enum Loop { kCounted1, kRecursive1, kCounted3, kRecursive3, kSceneCall, kLoops };
-const char* const kTitles[kLoops] = {"CountedLock x1", "recursive_mutex x1", "CountedLock x3",
-                                     "recursive_mutex x3", "pluginGetParam"};
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
   stayOnThisProcessor();
   TarnCefScene* scene = TarnCef_sceneNew("lock bench", 0);
   TarnCefPlugin* plugin = TarnCef_sceneNewPlugin(scene, "/m", "BRDFDiffuse", 0);
@@ -60,56 +54,48 @@ int main() {
   plat::CountedLock counted;
   std::recursive_mutex recursive;
 
-  std::printf(
-      "Lock and leave per scene call, ours beside the standard re-entrant mutex, and a scene call "
-      "for scale; median of %d rounds after an untimed one, loops alternating in each round\n\n",
-      kRounds);
-  std::vector<std::vector<double>> figures;
-  for (const long calls : kSizes) {
-    std::vector<std::vector<double>> timed(kLoops);
-    for (int round = -1; round < kRounds && !failed; ++round) {
-      for (int step = 0; step < kLoops; ++step) {
-        const int loop = (step + round + 1) % kLoops;
-        double seconds = 0;
-        switch (loop) {
-          case kCounted1:
-            seconds = lockLoop(counted, calls, 1);
-            break;
-          case kRecursive1:
-            seconds = lockLoop(recursive, calls, 1);
-            break;
-          case kCounted3:
-            seconds = lockLoop(counted, calls, 3);
-            break;
-          case kRecursive3:
-            seconds = lockLoop(recursive, calls, 3);
-            break;
-          default:
-            seconds = sceneCallLoop(plugin, out, calls, failed);
-            break;
-        }
-        if (round >= 0) timed[static_cast<size_t>(loop)].push_back(seconds);
-      }
+  printRoundsNote("lock and leave per scene call, and a scene call for scale", kRounds);
+  std::vector<RoundResults> figures;
+  for (const long calls : sizes) {
+    Rounds rounds(kRounds);
+    rounds.add("CountedLock x1", [&] { return lockLoop(counted, calls, 1); });
+    rounds.add("recursive_mutex x1", [&] { return lockLoop(recursive, calls, 1); });
+    rounds.add("CountedLock x3", [&] { return lockLoop(counted, calls, 3); });
+    rounds.add("recursive_mutex x3", [&] { return lockLoop(recursive, calls, 3); });
+    rounds.add("pluginGetParam", [&] {
+      const double seconds = sceneCallLoop(plugin, out, calls, failed);
+      return failed ? -1.0 : seconds;
+    });
+    if (failed || !rounds.run()) {
+      failed = true;
+      break;
     }
-    if (failed) break;
-    std::vector<double> row;
-    for (const auto& t : timed) row.push_back(median(t));
-    figures.push_back(row);
+    const RoundResults& r = rounds.results();
+    figures.push_back(r);
     std::printf("%8ld calls:", calls);
-    for (int loop = 0; loop < kLoops; ++loop)
-      std::printf("  %s %.1f ns", kTitles[loop], row[static_cast<size_t>(loop)] * 1e9);
-    std::printf(
-        "\n    ours/reference: x1 %.2f, x3 %.2f; the difference is %.1f %% of a scene call\n",
-        row[kCounted1] / row[kRecursive1], row[kCounted3] / row[kRecursive3],
-        100.0 * (row[kCounted1] - row[kRecursive1]) / row[kSceneCall]);
+    for (const char* loop : {"CountedLock x1", "recursive_mutex x1", "CountedLock x3",
+                             "recursive_mutex x3", "pluginGetParam"})
+      std::printf("  %s %.1f ns", loop, r.figure(loop).median * 1e9);
+    std::printf("\n    x1: ");
+    printRatio(r.ratio("recursive_mutex x1", "CountedLock x1"));
+    std::printf("   x3: ");
+    printRatio(r.ratio("recursive_mutex x3", "CountedLock x3"));
+    std::printf("\n    the difference at x1 is %.1f %% of a scene call\n",
+                100.0 *
+                    (r.figure("CountedLock x1").median - r.figure("recursive_mutex x1").median) /
+                    r.figure("pluginGetParam").median);
   }
   if (failed) {
     std::printf("A SCENE CALL FAILED: the figures are void\n");
   } else {
+    const auto growth = [&](const char* loop) {
+      return figures.back().figure(loop).median / figures.front().figure(loop).median;
+    };
     std::printf(
-        "\nper-call growth from %ld to %ld calls: CountedLock x1 x%.2f, pluginGetParam x%.2f\n",
-        kSizes[0], kSizes[2], figures.back()[kCounted1] / figures.front()[kCounted1],
-        figures.back()[kSceneCall] / figures.front()[kSceneCall]);
+        "\nper-call growth from %ld to %ld calls: CountedLock x1 x%.2f (recursive_mutex x1 "
+        "x%.2f), pluginGetParam x%.2f\n",
+        sizes.front(), sizes.back(), growth("CountedLock x1"), growth("recursive_mutex x1"),
+        growth("pluginGetParam"));
   }
   printPeakMemory("bench_scene_lock");
   TarnCef_stringDelete(out);

@@ -1,22 +1,22 @@
 // The scene model with many plugins, at three sizes a decade apart each, our time per plugin
-// beside a reference measured in the same run:
+// beside a reference measured in the same rounds (Rounds.h):
 // - plugin JSON read back into a fresh scene (materials, each referring to a BRDF of its own),
-// beside
-//   the JSON library parsing the same text;
-// - deleteByType of every texture while as many materials refer to them, and purgeByNames of the
-//   same textures where half are referred to, beside creating the same plugins and beside one walk
-//   over the records they visit, and beside releasing a scene of the same textures alone (the same
-//   records freed);
+//   beside the JSON library parsing the same text;
+// - deleteByType of N textures while as many materials refer to them, and purgeByNames of the
+//   same textures where half are referred to, beside releasing a scene of the N textures alone
+//   (the same N plugins freed, with no search and no reference to clear: the goal's reference),
+//   beside one walk over the records they visit, and beside creating the scene they start from
+//   (the N textures and N materials, 2N plugins);
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
-// The JSON read-back, the deletions and their references start each timed run with emptied caches
-// and show the median timed run after an untimed one, with the page faults of that run: of 7 runs
-// (3 at the largest size) for the JSON, of 15 rounds (7 at the largest size) for the deletions, a
-// round running each deletion and reference once, one after the other.
-// Prints the per-plugin growth from the smallest size to the largest and the peak memory. The
-// benchmark stays on the processor it starts on, so that ours and the references run on the same
-// one.
-#include "Scaling.h"
+// Every timed part but the plugin creations starts with emptied caches. The JSON read-back and the
+// creations run 7 rounds after an untimed one; the deletions and their references 15 rounds (7 at
+// the largest size), a round running each once, the first of a round moving one place on each
+// time. Prints the median times per plugin, the medians of the per-round ratios with their spread,
+// the page faults, the per-plugin growth from the smallest size to the largest and the peak
+// memory. The benchmark stays on the processor it starts on, so that ours and the references run
+// on the same one.
+#include "Rounds.h"
 #include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"
 
@@ -76,36 +76,23 @@ const std::string& jsonOf(long count) {
   return it->second;
 }
 
-// Median of 7 timed runs (3 at the largest size), each after one untimed run.
-int runsAt(long size) { return size >= 100000 ? 3 : 7; }
+constexpr int kRounds = 7;
 
-void BM_JsonReadBack(benchmark::State& state) {
-  const std::string& text = jsonOf(state.range(0));
-  if (text.empty()) {
-    state.SkipWithError("no plugins made (is TarnPlugins.json beside the program?)");
-    return;
-  }
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    SceneRef scene(new Scene("load"));
-    std::string mainName;
-    TimedPart timed;
-    const bool loaded = scene->loadJson(text, mainName, false, false);
-    const double seconds = timed.stop();
-    if (!loaded) state.SkipWithError("the JSON did not load");
-    return seconds;
-  });
+double jsonReadBack(const std::string& text) {
+  SceneRef scene(new Scene("load"));
+  std::string mainName;
+  TimedPart timed;
+  const bool loaded = scene->loadJson(text, mainName, false, false);
+  const double seconds = timed.stop();
+  return loaded ? seconds : -1.0;
 }
 
-void BM_JsonParseReference(benchmark::State& state) {
-  const std::string& text = jsonOf(state.range(0));
-  runWarmMedian(state, runsAt(state.range(0)), [&]() -> double {
-    picojson::value root;
-    TimedPart timed;
-    const std::string error = picojson::parse(root, text);
-    const double seconds = timed.stop();
-    if (!error.empty()) state.SkipWithError("the JSON did not parse");
-    return seconds;
-  });
+double jsonParse(const std::string& text) {
+  picojson::value root;
+  TimedPart timed;
+  const std::string error = picojson::parse(root, text);
+  const double seconds = timed.stop();
+  return error.empty() ? seconds : -1.0;
 }
 
 // `count` textures and, when `referred`, one material per texture referring to it (every
@@ -122,30 +109,29 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
   return scene;
 }
 
-// One run of each deletion and its references at a size: each returns its seconds and, when the
-// run went wrong, sets `error`.
-double deleteByTypeRun(long size, std::string& error) {
+// One run of each deletion and its references at a size: each returns its seconds, negative when
+// the run went wrong.
+double deleteByTypeRun(long size) {
   SceneRef scene = texturesWithUsers(size, true, false);
   TimedPart timed;
   scene->deleteByType("texture", false);
   const double seconds = timed.stop();
-  if (scene->hasPlugin(numbered("tex", 0))) error = "a texture is left";
-  return seconds;
+  return scene->hasPlugin(numbered("tex", 0)) ? -1.0 : seconds;
 }
 
-double purgeByNamesRun(long size, std::string& error) {
+double purgeByNamesRun(long size) {
   SceneRef scene = texturesWithUsers(size, true, true);
   std::set<std::string> names;
   for (long i = 0; i < size; ++i) names.insert(numbered("tex", i));
   TimedPart timed;
   scene->purgeByNames(names, false);
   const double seconds = timed.stop();
-  if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1)))
-    error = "the purge kept or removed the wrong textures";
+  // The purge keeps the textures referred to and removes the others.
+  if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1))) return -1.0;
   return seconds;
 }
 
-double createRun(long size, std::string&) {
+double createRun(long size) {
   TimedPart timed;
   SceneRef scene = texturesWithUsers(size, true, false);
   return timed.stop();
@@ -154,7 +140,7 @@ double createRun(long size, std::string&) {
 // One walk over the scene a deletion visits: each plugin found again by its name and every value
 // of its parameters and user data read. It touches the same records as the deletion, so it grows
 // with the machine's caches and memory alone.
-double walkRun(long size, std::string&) {
+double walkRun(long size) {
   SceneRef scene = texturesWithUsers(size, true, false);
   TarnCef::CriticalSectionLock lock(scene->criticalSection());
   const auto& plugins = scene->plugins(lock);
@@ -173,154 +159,89 @@ double walkRun(long size, std::string&) {
 // The textures the deletion frees, released with a scene that holds only them: the same records
 // and values freed, with no search and no reference to clear. It grows with the allocator and the
 // machine's memory alone.
-double releaseRun(long size, std::string&) {
+double releaseRun(long size) {
   SceneRef scene = texturesWithUsers(size, false, false);
   TimedPart timed;
   scene = SceneRef();
   return timed.stop();
 }
 
-using DeletionRun = double (*)(long, std::string&);
-const std::pair<const char*, DeletionRun> kDeletionRuns[] = {{"BM_DeleteByType", deleteByTypeRun},
-                                                             {"BM_ReleaseReference", releaseRun},
-                                                             {"BM_PurgeByNames", purgeByNamesRun},
-                                                             {"BM_CreateReference", createRun},
-                                                             {"BM_WalkReference", walkRun}};
-
-// The median run of one of them, with its page faults, or the error of a run that went wrong.
-struct DeletionFigure {
-  double seconds = 0;
-  long faults = 0;
-  std::string error;
-};
+double createMany(long count, bool named) {
+  SceneRef scene(new Scene("names"));
+  std::string made;
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < count; ++i) {
+    scene->createPlugin("TexBitmap", named ? numbered("tex", i) : std::string(), made, false, false,
+                        true);
+  }
+  const double seconds = secondsSince(start);
+  if (!named && made != "/TexBitmap" + std::to_string(count - 1)) return -1.0;
+  return seconds;
+}
 
 // Timed rounds of the deletions at a size: their runs take a millisecond or less below the largest.
-int roundsAt(long size) { return size >= 100000 ? 7 : 15; }
-
-// Rounds of a deletion size: one untimed, then `roundsAt(size)` timed. A round runs each deletion
-// and reference once, the first of a round moving one place on each time, so that every figure
-// sees the machine at the same moments as the others: the processors of a virtual machine change
-// speed from one second to the next, more than the figures differ.
-const std::map<std::string, DeletionFigure>& deletionFiguresAt(long size) {
-  static std::map<long, std::map<std::string, DeletionFigure>> figures;
-  const auto known = figures.find(size);
-  if (known != figures.end()) return known->second;
-  constexpr size_t kinds = std::size(kDeletionRuns);
-  std::vector<std::vector<std::pair<double, long>>> timed(kinds);
-  std::map<std::string, DeletionFigure>& atSize = figures[size];
-  for (int round = -1; round < roundsAt(size); ++round) {
-    for (size_t step = 0; step < kinds; ++step) {
-      const size_t kind = (step + static_cast<size_t>(round + 1)) % kinds;
-      const auto& [name, run] = kDeletionRuns[kind];
-      const double seconds = run(size, atSize[name].error);
-      if (round >= 0) timed[kind].emplace_back(seconds, TimedPart::lastFaults());
-    }
-  }
-  for (size_t kind = 0; kind < kinds; ++kind) {
-    std::sort(timed[kind].begin(), timed[kind].end());
-    DeletionFigure& figure = atSize[kDeletionRuns[kind].first];
-    figure.seconds = timed[kind][timed[kind].size() / 2].first;
-    figure.faults = timed[kind][timed[kind].size() / 2].second;
-  }
-  return atSize;
-}
-
-// Reports the figure of one deletion or reference at the benchmark's size.
-void reportDeletionFigure(benchmark::State& state, const char* name) {
-  const DeletionFigure& figure = deletionFiguresAt(state.range(0)).at(name);
-  for (auto _ : state) {
-    if (!figure.error.empty()) {
-      state.SkipWithError(figure.error.c_str());
-      return;
-    }
-    state.SetIterationTime(figure.seconds);
-    state.counters["faults"] = static_cast<double>(figure.faults);
-  }
-}
-
-void createMany(benchmark::State& state, bool named) {
-  runWarm(state, [&]() -> double {
-    SceneRef scene(new Scene("names"));
-    std::string made;
-    const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < state.range(0); ++i) {
-      scene->createPlugin("TexBitmap", named ? numbered("tex", i) : std::string(), made, false,
-                          false, true);
-    }
-    const double seconds = secondsSince(start);
-    if (!named && made != "/TexBitmap" + std::to_string(state.range(0) - 1))
-      state.SkipWithError(("unexpected last name " + made).c_str());
-    return seconds;
-  });
-}
-
-void BM_UnnamedPlugins(benchmark::State& state) { createMany(state, false); }
-void BM_NamedPluginsReference(benchmark::State& state) { createMany(state, true); }
-
-// Each size's run right beside its references, so that a machine whose load drifts during the
-// run compares figures taken close together.
-void registerBenchmarks() {
-  using Function = void (*)(benchmark::State&);
-  const auto add = [](const char* name, Function function, long size) {
-    benchmark::RegisterBenchmark(name, function)
-        ->Arg(size)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  };
-  for (long size : kJsonSizes) {
-    add("BM_JsonReadBack", BM_JsonReadBack, size);
-    add("BM_JsonParseReference", BM_JsonParseReference, size);
-  }
-  // The deletions and their references of a size are measured together, in rounds, by the first
-  // of them that runs; each reports its own figure.
-  for (long size : kDeleteSizes) {
-    for (const auto& [name, run] : kDeletionRuns) {
-      benchmark::RegisterBenchmark(
-          name, [name = name](benchmark::State& state) { reportDeletionFigure(state, name); })
-          ->Arg(size)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
-  for (long size : kNameSizes) {
-    add("BM_UnnamedPlugins", BM_UnnamedPlugins, size);
-    add("BM_NamedPluginsReference", BM_NamedPluginsReference, size);
-  }
-}
+int deletionRoundsAt(long size) { return size >= 100000 ? 7 : 15; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
   stayOnThisProcessor();
-  registerBenchmarks();
-  std::printf(
-      "JSON read-back, deletions and their references: caches emptied before each timed part; "
-      "median of 7 runs (3 at the largest size) after an untimed one; the deletions and their "
-      "references in rounds of one run each, median of 15 rounds (7 at the largest size)\n");
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printScaling(reporter, "plugin JSON read back into a scene", "plugin", "BM_JsonReadBack",
-               "BM_JsonParseReference", "the JSON library parsing the same text", kJsonSizes);
-  printScaling(reporter, "deleteByType of every texture, each referred to by a material", "texture",
-               "BM_DeleteByType", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
-  printScaling(reporter, "purgeByNames of every texture, half referred to", "texture",
-               "BM_PurgeByNames", "BM_CreateReference", "creating the same plugins", kDeleteSizes);
-  printScaling(reporter, "deleteByType again", "texture", "BM_DeleteByType", "BM_WalkReference",
-               "one walk over the records it visits", kDeleteSizes);
-  printScaling(reporter, "purgeByNames again", "texture", "BM_PurgeByNames", "BM_WalkReference",
-               "one walk over the records it visits", kDeleteSizes);
-  printScaling(reporter, "deleteByType a third time", "texture", "BM_DeleteByType",
-               "BM_ReleaseReference", "releasing a scene of the same textures", kDeleteSizes);
-  printScaling(reporter, "purgeByNames a third time", "texture", "BM_PurgeByNames",
-               "BM_ReleaseReference", "releasing a scene of the same textures", kDeleteSizes);
-  printScaling(reporter, "plugins created without a name (numbered after their class)", "plugin",
-               "BM_UnnamedPlugins", "BM_NamedPluginsReference",
-               "the same plugins under names of their own", kNameSizes);
+  const size_t sizes = sizesToRun(argc, argv);
+  printRoundsNote(
+      "JSON read-back, deletions and creations (the deletions: 15 rounds, 7 at the largest size)",
+      kRounds);
+  SizedResults json, deletions, names;
+  bool ok = true;
+  for (long n : firstSizes(kJsonSizes, sizes)) {
+    const std::string& text = jsonOf(n);
+    if (text.empty()) {
+      std::fprintf(stderr,
+                   "bench_scene_scale: no plugins made (is TarnPlugins.json beside the "
+                   "program?)\n");
+      return 1;
+    }
+    Rounds rounds(kRounds);
+    rounds.add("loadJson", [&] { return jsonReadBack(text); });
+    rounds.add("picojson", [&] { return jsonParse(text); });
+    if (!(ok = runAtSize("bench_scene_scale", "JSON read-back", n, rounds, json))) break;
+  }
+  for (long n : firstSizes(kDeleteSizes, sizes)) {
+    if (!ok) break;
+    Rounds rounds(deletionRoundsAt(n));
+    rounds.add("deleteByType", [n] { return deleteByTypeRun(n); });
+    rounds.add("release", [n] { return releaseRun(n); });
+    rounds.add("purgeByNames", [n] { return purgeByNamesRun(n); });
+    rounds.add("create", [n] { return createRun(n); });
+    rounds.add("walk", [n] { return walkRun(n); });
+    ok = runAtSize("bench_scene_scale", "deletions", n, rounds, deletions);
+  }
+  for (long n : firstSizes(kNameSizes, sizes)) {
+    if (!ok) break;
+    Rounds rounds(kRounds);
+    rounds.add("unnamed", [n] { return createMany(n, false); });
+    rounds.add("named", [n] { return createMany(n, true); });
+    ok = runAtSize("bench_scene_scale", "numbered names", n, rounds, names);
+  }
+  printPaired("plugin JSON read back into a scene", "plugin", json, "loadJson", "picojson",
+              "the JSON library parsing the same text");
+  printPaired("deleteByType of N textures, each referred to by a material", "texture", deletions,
+              "deleteByType", "release",
+              "releasing a scene of the N textures alone: the N plugins it frees");
+  printPaired("purgeByNames of N textures, half referred to", "texture", deletions, "purgeByNames",
+              "release", "releasing a scene of the N textures alone: the N plugins it frees");
+  printPaired("deleteByType again", "texture", deletions, "deleteByType", "walk",
+              "one walk over the records it visits");
+  printPaired("purgeByNames again", "texture", deletions, "purgeByNames", "walk",
+              "one walk over the records it visits");
+  printPaired(
+      "deleteByType a third time", "texture", deletions, "deleteByType", "create",
+      "creating N textures and N materials, 2N plugins (the scene deleteByType starts from)");
+  printPaired(
+      "purgeByNames a third time", "texture", deletions, "purgeByNames", "create",
+      "creating N textures and N materials, 2N plugins (the scene deleteByType starts from)");
+  printPaired("plugins created without a name (numbered after their class)", "plugin", names,
+              "unnamed", "named", "the same plugins under names of their own");
   printPeakMemory("bench_scene_scale");
-  return 0;
+  return ok ? 0 : 1;
 }

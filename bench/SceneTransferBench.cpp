@@ -1,16 +1,21 @@
 // The whole-scene transfer into a renderer of the stand-in SDK, for scenes of 50, 500 and 5000
-// plugins of 20 parameters each (integers, reals, colors, references, integer lists, a text): the
-// SDK calls it makes per second beside the stand-in's own per-call floor (the cheapest entry,
-// called in a loop), measured in the same run, and that floor again on a renderer holding each
-// scene. Prints the time per plugin at each size, the ratio to the floor, the per-item growth
-// beside the floor's own and the peak memory.
+// plugins of 20 parameters each (integers, reals, colors, references, integer lists, a text),
+// beside the stand-in's own per-call floor: its cheapest entry (a plugin id lookup) called in a
+// loop on a renderer holding the scene, asking for every plugin's id in turn, so that the lookups
+// range over as much of the renderer's memory as the transfer does.
 // Also reference chains of 50, 500 and 5000 materials, each referring to the next, whose names run
 // with the references (each plugin's references come after it) or against them: the whole scene
 // transferred, the first plugin with its references into an empty renderer, and a plugin "/Top"
 // whose reference "/Above" (named before the chain) refers to the first (so that a plugin below the
 // one transferred walks the chain), and the first plugin with its references when the chain's last
 // plugin refers to one whose class the renderer lacks (every plugin of the chain tries to create it
-// again); time per plugin, beside the floor on a renderer holding the chain.
+// again); beside the floor on a renderer holding the chain.
+// Every transfer and its floor run in rounds (Rounds.h): 9 after an untimed one, the first of a
+// round moving one place on each time, each transfer repeated so that a timed part handles some
+// 5000 plugins. Prints the time per plugin and per SDK call, the median of the per-round ratios
+// (the floor's time per call / the transfer's time per SDK call: its speed as a share of the
+// floor's) with their spread, the per-item growth beside the floor's own and the peak memory. The
+// benchmark stays on the processor it starts on.
 #include "bridge/RendererTransferCalls.h"
 #include "bridge/SceneToRenderer.h"
 #include "plat/DynLib.h"
@@ -23,12 +28,13 @@
 #include "scene/Scene.h"
 #include "tarnsdk/TarnSdkTestHooks.h"
 
-#include <benchmark/benchmark.h>
+#include "Rounds.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,14 +42,13 @@
 
 namespace {
 
-const int kSizes[] = {50, 500, 5000};
+const std::vector<long> kSizes = {50, 500, 5000};
 constexpr int kParams = 20;
+constexpr int kRounds = 9;
+// Plugin ids asked for in one timed part of the floor.
+constexpr long kFloorCalls = 200000;
 
 TarnSdkTest_callCount_fn* g_callCount = nullptr;
-std::map<int, double> g_callsPerSecond;  // by scene size
-std::map<int, double> g_nsPerPlugin;
-double g_floorNs = 0;
-std::map<int, double> g_floorNsAt;  // by scene size
 
 bool loadStandIn() {
   static TarnSdkLoader loader;
@@ -84,72 +89,47 @@ TarnCef::SceneRef makeScene(int count) {
   return scene;
 }
 
-void BM_WholeSceneTransfer(benchmark::State& state) {
-  const int count = int(state.range(0));
-  TarnCef::SceneRef scene = makeScene(count);
-  uint64_t calls = 0;
+// Transfers `repeats` times into a fresh renderer each time: the seconds of one, with the SDK
+// calls of one kept in the values under `name` and " calls"; negative when a transfer failed.
+template <typename Transfer>
+double timedTransfers(long repeats, const std::string& name, RoundValues& values,
+                      Transfer transfer) {
   double seconds = 0;
-  for (auto _ : state) {
+  uint64_t calls = 0;
+  bool done = true;
+  for (long i = 0; i < repeats; ++i) {
     TarnRendererOptions options = TarnRendererOptions::startupTest();
     Tarn::TarnRenderer renderer(options);
     const uint64_t before = g_callCount();
     const auto start = std::chrono::steady_clock::now();
-    TarnCef::setupRendererFromScene(scene.get(), &renderer);
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = transfer(renderer) && done;
+    seconds += secondsSince(start);
     calls += g_callCount() - before;
-    seconds += s;
-    state.SetIterationTime(s);
     renderer.release();
   }
-  g_callsPerSecond[count] = double(calls) / seconds;
-  g_nsPerPlugin[count] = seconds * 1e9 / double(state.iterations()) / count;
-  state.counters["sdk_calls"] = double(calls) / double(state.iterations());
-  state.SetItemsProcessed(state.iterations() * count);
+  values[name + " calls"] = static_cast<double>(calls) / static_cast<double>(repeats);
+  return done ? seconds / static_cast<double>(repeats) : -1.0;
 }
 
-// The floor: the cheapest entry (a plugin id lookup) called in a loop.
-void BM_StandInCallFloor(benchmark::State& state) {
-  TarnRendererOptions options = TarnRendererOptions::startupTest();
-  Tarn::TarnRenderer renderer(options);
-  int64_t id = -1;
-  TarnSdkApi.Tarn_TarnRenderer_newPlugin(renderer.handle(), "/Floor", "BenchMaterial", 1, &id);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer.handle(), "/Floor"));
-  }
-  g_floorNs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-              1e9 / double(state.iterations());
-  renderer.release();
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (int n : kSizes) b->Arg(n);
-  b->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-}
-
-// The floor at each scene size: the same cheapest entry on a renderer holding the transferred
-// scene, asked for every plugin's id in turn, so that the lookups range over as much of the
-// renderer's memory as the transfer does.
-void BM_StandInCallFloorAtSize(benchmark::State& state) {
-  const int count = int(state.range(0));
-  TarnCef::SceneRef scene = makeScene(count);
-  TarnRendererOptions options = TarnRendererOptions::startupTest();
-  Tarn::TarnRenderer renderer(options);
-  TarnCef::setupRendererFromScene(scene.get(), &renderer);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(pluginName((i * 7919) % count));
+// The floor on the renderer given: the cheapest entry asked for every one of the names in turn;
+// the seconds of one call.
+double floorCalls(Tarn::TarnRenderer& renderer, const std::vector<std::string>& names) {
   size_t next = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (long i = 0; i < kFloorCalls; ++i) {
     benchmark::DoNotOptimize(
         TarnSdkApi.Tarn_TarnRenderer_getPluginID(renderer.handle(), names[next].c_str()));
     if (++next == names.size()) next = 0;
   }
-  g_floorNsAt[count] =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e9 /
-      double(state.iterations());
-  renderer.release();
+  return secondsSince(start) / static_cast<double>(kFloorCalls);
+}
+
+// The names of a scene's plugins in a scattered order.
+std::vector<std::string> scatteredNames(long count) {
+  std::vector<std::string> names;
+  for (long i = 0; i < count; ++i)
+    names.push_back(pluginName(static_cast<int>((i * 7919) % count)));
+  return names;
 }
 
 // A chain of `count` materials, each referring to the next; `against`: the names run the other way.
@@ -164,123 +144,182 @@ TarnCef::SceneRef makeChain(int count, bool against) {
   return scene;
 }
 
-std::map<std::string, double> g_chainNsPerPlugin;  // by "whole|one|below with|against/size"
+// The ways a chain is transferred.
+enum class ChainWay { kWhole, kOne, kBelow, kRefused };
 
-// range(0): links; range(1): 1 names against the references; range(2): 1 the first plugin alone,
-// 2 "/Top" above it, 3 the first plugin alone with a refused plugin at the chain's end.
-void BM_ChainTransfer(benchmark::State& state) {
-  const int count = int(state.range(0));
-  const bool against = state.range(1) != 0;
-  const bool refused = state.range(2) == 3;
-  const bool one = state.range(2) == 1 || refused;
-  const bool below = state.range(2) == 2;
-  TarnCef::SceneRef scene = makeChain(count, against);
-  const std::string head = pluginName(against ? count - 1 : 0);
-  if (refused) {
-    TarnCef::CriticalSectionLock lock(scene->criticalSection());
+struct ChainCase {
+  const char* name;
+  ChainWay way;
+  bool against;
+};
+const ChainCase kChainCases[] = {
+    {"whole with", ChainWay::kWhole, false},     {"whole against", ChainWay::kWhole, true},
+    {"one with", ChainWay::kOne, false},         {"one against", ChainWay::kOne, true},
+    {"below with", ChainWay::kBelow, false},     {"below against", ChainWay::kBelow, true},
+    {"refused with", ChainWay::kRefused, false}, {"refused against", ChainWay::kRefused, true},
+};
+
+// The chain of the case, with "/Top" and "/Above", or the refused plugin, as the case needs.
+TarnCef::SceneRef chainOf(long count, const ChainCase& c) {
+  TarnCef::SceneRef scene = makeChain(static_cast<int>(count), c.against);
+  const std::string head = pluginName(c.against ? static_cast<int>(count) - 1 : 0);
+  TarnCef::CriticalSectionLock lock(scene->criticalSection());
+  if (c.way == ChainWay::kRefused) {
     scene->newPlugin("UnknownToTheRenderer", "/Unknown", "material", false);
-    scene->getPlugin(pluginName(against ? 0 : count - 1))->params(lock)["mtls_list"] =
-        "List(/Unknown)";
+    scene->getPlugin(pluginName(c.against ? 0 : static_cast<int>(count) - 1))
+        ->params(lock)["mtls_list"] = "List(/Unknown)";
   }
-  if (below) {
-    TarnCef::CriticalSectionLock lock(scene->criticalSection());
+  if (c.way == ChainWay::kBelow) {
     scene->newPlugin("MtlMulti", "/Top", "material", false)->params(lock)["mtls_list"] =
         "List(/Above)";
     scene->newPlugin("MtlMulti", "/Above", "material", false)->params(lock)["mtls_list"] =
         "List(" + head + ")";
   }
-  double seconds = 0;
-  for (auto _ : state) {
-    TarnRendererOptions options = TarnRendererOptions::startupTest();
-    Tarn::TarnRenderer renderer(options);
-    const auto start = std::chrono::steady_clock::now();
-    if (one) {
-      // With a refused plugin at the chain's end the call reports that not everything went over.
-      if (TarnCef::sceneSetRenderPlugin(scene.get(), &renderer, head.c_str()) == refused)
-        state.SkipWithError(refused ? "the refused plugin was not reported"
-                                    : "the chain did not transfer");
-    } else if (below) {
-      if (!TarnCef::transferPluginToRenderer(scene->getPlugin("/Top"), scene.get(), &renderer)
-               .namesPlugin())
-        state.SkipWithError("the chain did not transfer");
-    } else {
-      TarnCef::setupRendererFromScene(scene.get(), &renderer);
-    }
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    seconds += s;
-    state.SetIterationTime(s);
-    renderer.release();
-  }
-  g_chainNsPerPlugin[std::string(refused ? "refused"
-                                 : one   ? "one"
-                                 : below ? "below"
-                                         : "whole") +
-                     (against ? " against" : " with") + "/" + std::to_string(count)] =
-      seconds * 1e9 / double(state.iterations()) / count;
+  return scene;
 }
 
-BENCHMARK(BM_WholeSceneTransfer)->Apply(sizes);
-BENCHMARK(BM_ChainTransfer)
-    ->ArgsProduct({{kSizes[0], kSizes[1], kSizes[2]}, {0, 1}, {0, 1, 2, 3}})
-    ->UseManualTime()
-    ->MinTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StandInCallFloor)->Iterations(1000000);
-BENCHMARK(BM_StandInCallFloorAtSize)
-    ->Arg(kSizes[0])
-    ->Arg(kSizes[1])
-    ->Arg(kSizes[2])
-    ->Iterations(1000000);
+// One transfer of the chain of the case; false when it did not go as it should.
+bool transferChain(TarnCef::Scene* scene, long count, const ChainCase& c,
+                   Tarn::TarnRenderer& renderer) {
+  const std::string head = pluginName(c.against ? static_cast<int>(count) - 1 : 0);
+  switch (c.way) {
+    case ChainWay::kOne:
+      return TarnCef::sceneSetRenderPlugin(scene, &renderer, head.c_str());
+    case ChainWay::kRefused:
+      // The call reports that not everything went over.
+      return !TarnCef::sceneSetRenderPlugin(scene, &renderer, head.c_str());
+    case ChainWay::kBelow:
+      return TarnCef::transferPluginToRenderer(scene->getPlugin("/Top"), scene, &renderer)
+          .namesPlugin();
+    case ChainWay::kWhole:
+      TarnCef::setupRendererFromScene(scene, &renderer);
+      return true;
+  }
+  return false;
+}
+
+// Prints one transfer per size: its time per plugin and per SDK call beside the floor's per call,
+// and the median of the per-round ratios floor / transfer per call.
+void printTransfer(const char* title, const SizedResults& bySize, const std::string& name) {
+  std::printf("  %s\n", title);
+  double first = 0, last = 0, floorFirst = 0, floorLast = 0;
+  for (const auto& [n, r] : bySize) {
+    if (!r.has(name)) continue;
+    const double perPlugin = r.figure(name).median / static_cast<double>(n);
+    const double calls = r.figure(name + " calls").median;
+    const double floorNs = r.figure("floor").median * 1e9;
+    if (first == 0) first = perPlugin, floorFirst = floorNs;
+    last = perPlugin, floorLast = floorNs;
+    std::printf(
+        "    %5ld plugins: %8.2f us a plugin, %6.1f SDK calls a plugin, %6.1f ns a call; "
+        "floor %5.1f ns a call   ",
+        n, perPlugin * 1e6, calls / static_cast<double>(n),
+        calls > 0 ? r.figure(name).median / calls * 1e9 : 0.0, floorNs);
+    printRatio(r.ratio("floor", name + " per call"));
+    std::printf("\n");
+  }
+  if (first > 0 && floorFirst > 0)
+    std::printf("    per-item growth x%.2f from smallest to largest (the floor x%.2f)\n",
+                last / first, floorLast / floorFirst);
+}
+
+// Keeps each side's seconds per SDK call of every round, for the ratios to the floor.
+void keepPerCall(SizedResults& bySize, long n, const RoundResults& rounds,
+                 const std::vector<std::string>& names) {
+  RoundResults withPerCall;
+  const int count = rounds.rounds();
+  std::vector<std::vector<double>> seconds, calls;
+  for (const std::string& name : names) {
+    seconds.push_back(rounds.values(name));
+    calls.push_back(rounds.values(name + " calls"));
+  }
+  const std::vector<double> floor = rounds.values("floor");
+  for (int i = 0; i < count; ++i) {
+    RoundValues values;
+    values["floor"] = floor[static_cast<size_t>(i)];
+    for (size_t k = 0; k < names.size(); ++k) {
+      const double s = seconds[k][static_cast<size_t>(i)];
+      const double c = calls[k][static_cast<size_t>(i)];
+      values[names[k]] = s;
+      values[names[k] + " calls"] = c;
+      values[names[k] + " per call"] = c > 0 ? s / c : 0.0;
+    }
+    withPerCall.addRound(std::move(values));
+  }
+  bySize[n] = std::move(withPerCall);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   if (!loadStandIn()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf(
-      "\nwhole-scene transfer, %d parameters a plugin; SDK calls per second against the "
-      "stand-in's per-call floor (%.1f ns a call, %.2f million calls/s):\n",
-      kParams, g_floorNs, g_floorNs > 0 ? 1e3 / g_floorNs : 0.0);
-  for (int n : kSizes) {
-    if (!g_callsPerSecond.count(n)) continue;
-    const double perSecond = g_callsPerSecond[n];
-    std::printf("  %5d plugins: %.2f million calls/s (%.2fx the floor), %.1f us a plugin\n", n,
-                perSecond / 1e6, g_floorNs > 0 ? perSecond * g_floorNs / 1e9 : 0.0,
-                g_nsPerPlugin[n] / 1e3);
-  }
-  for (int n : kSizes) {
-    if (g_floorNsAt.count(n))
-      std::printf("  the floor on a renderer holding %5d plugins: %.1f ns a call\n", n,
-                  g_floorNsAt[n]);
-  }
-  if (g_nsPerPlugin.count(kSizes[0]) && g_nsPerPlugin.count(kSizes[2])) {
-    std::printf("per-item growth x%.2f from %d to %d plugins",
-                g_nsPerPlugin[kSizes[2]] / g_nsPerPlugin[kSizes[0]], kSizes[0], kSizes[2]);
-    // What the machine's caches and memory add to one call as the renderer grows, same run.
-    if (g_floorNsAt.count(kSizes[0]) && g_floorNsAt.count(kSizes[2]))
-      std::printf(" (reference: the floor grows x%.2f)",
-                  g_floorNsAt[kSizes[2]] / g_floorNsAt[kSizes[0]]);
-    std::printf("\n");
-  }
-  std::printf("\nreference chains, time per plugin (names with / against the references):\n");
-  for (const char* what : {"whole with", "whole against", "one with", "one against", "below with",
-                           "below against", "refused with", "refused against"}) {
-    std::printf("  %-15s", what);
-    for (int n : kSizes) {
-      const auto it = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(n));
-      if (it != g_chainNsPerPlugin.end()) std::printf("  %5d: %8.2f us", n, it->second / 1e3);
+  keepFreedMemory();
+  stayOnThisProcessor();
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  printRoundsNote("scene transfers and the stand-in's per-call floor", kRounds);
+  SizedResults whole, chains;
+  for (long n : sizes) {
+    const long repeats = std::max(1L, kSizes.back() / n);
+    TarnCef::SceneRef scene = makeScene(static_cast<int>(n));
+    TarnRendererOptions options = TarnRendererOptions::startupTest();
+    Tarn::TarnRenderer holding(options);
+    TarnCef::setupRendererFromScene(scene.get(), &holding);
+    const std::vector<std::string> names = scatteredNames(n);
+    Rounds rounds(kRounds);
+    rounds.add("whole", [&](RoundValues& values) {
+      return timedTransfers(repeats, "whole", values, [&](Tarn::TarnRenderer& renderer) {
+        TarnCef::setupRendererFromScene(scene.get(), &renderer);
+        return true;
+      });
+    });
+    rounds.add("floor", [&] { return floorCalls(holding, names); });
+    const bool ran = rounds.run();
+    holding.release();
+    if (!ran) {
+      std::fprintf(stderr, "bench_scene_transfer: %s at %ld plugins\n", rounds.error().c_str(), n);
+      return 1;
     }
-    const auto first = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(kSizes[0]));
-    const auto last = g_chainNsPerPlugin.find(std::string(what) + "/" + std::to_string(kSizes[2]));
-    if (first != g_chainNsPerPlugin.end() && last != g_chainNsPerPlugin.end())
-      std::printf("   per-item growth x%.2f", last->second / first->second);
-    std::printf("\n");
+    keepPerCall(whole, n, rounds.results(), {"whole"});
   }
-  struct rusage usage;
-  if (::getrusage(RUSAGE_SELF, &usage) == 0)
-    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  for (long n : sizes) {
+    const long repeats = std::max(1L, kSizes.back() / n);
+    std::vector<TarnCef::SceneRef> scenes;
+    for (const ChainCase& c : kChainCases) scenes.push_back(chainOf(n, c));
+    TarnRendererOptions options = TarnRendererOptions::startupTest();
+    Tarn::TarnRenderer holding(options);
+    TarnCef::setupRendererFromScene(scenes.front().get(), &holding);
+    const std::vector<std::string> names = scatteredNames(n);
+    Rounds rounds(kRounds);
+    std::vector<std::string> caseNames;
+    for (size_t k = 0; k < std::size(kChainCases); ++k) {
+      const ChainCase& c = kChainCases[k];
+      TarnCef::Scene* scene = scenes[k].get();
+      caseNames.push_back(c.name);
+      rounds.add(c.name, [&c, scene, n, repeats](RoundValues& values) {
+        return timedTransfers(repeats, c.name, values, [&](Tarn::TarnRenderer& renderer) {
+          return transferChain(scene, n, c, renderer);
+        });
+      });
+    }
+    rounds.add("floor", [&] { return floorCalls(holding, names); });
+    const bool ran = rounds.run();
+    holding.release();
+    if (!ran) {
+      std::fprintf(stderr, "bench_scene_transfer: %s at a chain of %ld\n", rounds.error().c_str(),
+                   n);
+      return 1;
+    }
+    keepPerCall(chains, n, rounds.results(), caseNames);
+  }
+  std::printf(
+      "\nwhole-scene transfer, %d parameters a plugin (reference: the floor on a renderer holding "
+      "the scene; ratio = the floor's time per call / the transfer's per SDK call)\n",
+      kParams);
+  printTransfer("whole scene", whole, "whole");
+  std::printf(
+      "\nreference chains, names with / against the references (reference: the floor on a "
+      "renderer holding the chain; ratio as above)\n");
+  for (const ChainCase& c : kChainCases) printTransfer(c.name, chains, c.name);
+  printPeakMemory("bench_scene_transfer");
   return 0;
 }

@@ -2,12 +2,14 @@
 // script parsed, then the product description, the file sets (against a payload index holding
 // every file), the dialogs, the control variables and the excluded variables read as the program
 // reads them. Beside it, measured in the same run, the reference: pugixml parsing the same text and
-// visiting every element and attribute once. Prints the time per element, the ratio, the
-// per-element growth and the peak memory.
+// visiting every element and attribute once. The two run in rounds (Rounds.h): 7 after an untimed
+// one, taking turns at going first, each from emptied caches. Prints the time per element, the
+// median of the per-round ratios with their spread, the per-element growth and the peak memory.
+// The benchmark stays on the processor it starts on.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,79 +77,69 @@ void fillPayload(FakeOsInstaller& engine, TestCabinet& cabinet, long files) {
   cabinet.list(engine.payloadEntries);
 }
 
-// Median of 7 timed runs at every size, after one untimed run: with fewer runs at the largest
-// size one burst of load on a shared machine moved its median, and with it the growth.
-constexpr int kRuns = 7;
+constexpr int kRounds = 7;
 
-void BM_ScriptStartUp(benchmark::State& state) {
-  const Script& script = g_scripts[state.range(0)];
-  runWarmMedian(state, kRuns, [&]() -> double {
-    TestCabinet cabinet;  // the engine's entries are read from it
-    auto engine = std::make_unique<FakeOsInstaller>();
-    fillPayload(*engine, cabinet, script.files);
-    TimedPart timed;
-    engine->script.parse(script.text.c_str());
-    const bool read = engine->readProductDesc() == 0 && engine->readFileSets() >= 0 &&
-                      engine->readDialogs(false) == 0;
-    engine->readControlVariables();
-    engine->readExcludedVariables();
-    const double seconds = timed.stop();
-    if (!read || engine->script.elementCount() < state.range(0) * 9 / 10)
-      state.SkipWithError("the script did not read as generated");
-    return seconds;
-  });
+double startUp(long elements) {
+  const Script& script = g_scripts[elements];
+  TestCabinet cabinet;  // the engine's entries are read from it
+  auto engine = std::make_unique<FakeOsInstaller>();
+  fillPayload(*engine, cabinet, script.files);
+  TimedPart timed;
+  engine->script.parse(script.text.c_str());
+  const bool read = engine->readProductDesc() == 0 && engine->readFileSets() >= 0 &&
+                    engine->readDialogs(false) == 0;
+  engine->readControlVariables();
+  engine->readExcludedVariables();
+  const double seconds = timed.stop();
+  return read && engine->script.elementCount() >= elements * 9 / 10 ? seconds : -1.0;
 }
 
-void BM_PugixmlReference(benchmark::State& state) {
-  const Script& script = g_scripts[state.range(0)];
-  runWarmMedian(state, kRuns, [&]() -> double {
-    TimedPart timed;
-    pugi::xml_document document;
-    const auto parsed = document.load_buffer(script.text.data(), script.text.size());
-    long visited = 0;
-    struct Walker : pugi::xml_tree_walker {
-      long* count;
-      bool for_each(pugi::xml_node& node) override {
-        for (pugi::xml_attribute a : node.attributes()) *count += a.value()[0] != '\0';
-        ++*count;
-        return true;
-      }
-    } walker;
-    walker.count = &visited;
-    document.traverse(walker);
-    const double seconds = timed.stop();
-    if (!parsed) state.SkipWithError("pugixml failed");
-    benchmark::DoNotOptimize(visited);
-    return seconds;
-  });
+double pugixmlVisit(long elements) {
+  const Script& script = g_scripts[elements];
+  TimedPart timed;
+  pugi::xml_document document;
+  const auto parsed = document.load_buffer(script.text.data(), script.text.size());
+  long visited = 0;
+  struct Walker : pugi::xml_tree_walker {
+    long* count;
+    bool for_each(pugi::xml_node& node) override {
+      for (pugi::xml_attribute a : node.attributes()) *count += a.value()[0] != '\0';
+      ++*count;
+      return true;
+    }
+  } walker;
+  walker.count = &visited;
+  document.traverse(walker);
+  const double seconds = timed.stop();
+  benchmark::DoNotOptimize(visited);
+  return parsed ? seconds : -1.0;
 }
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (long n : kSizes) b->Arg(n);
-  b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_ScriptStartUp)->Apply(sizes);
-BENCHMARK(BM_PugixmlReference)->Apply(sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
-  for (long n : kSizes) {
+  stayOnThisProcessor();
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  for (long n : sizes) {
     Script& script = g_scripts[n];
     script.text = generatedScript(n, script.files);
   }
-  std::printf(
-      "script start-up and its reference: caches emptied before each timed part; median of 7 runs "
-      "at every size after an untimed one; page faults of that run\n");
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printScaling(reporter, "script start-up (parse, product, file sets, dialogs, variables)",
-               "element", "BM_ScriptStartUp", "BM_PugixmlReference",
-               "pugixml parsing the same text and visiting every element", kSizes);
+  printRoundsNote("script start-up and its reference (caches emptied before each timed part)",
+                  kRounds);
+  SizedResults bySize;
+  int status = 0;
+  for (long n : sizes) {
+    Rounds rounds(kRounds);
+    rounds.add("start-up", [n] { return startUp(n); });
+    rounds.add("pugixml", [n] { return pugixmlVisit(n); });
+    if (!runAtSize("bench_script_load", "elements", n, rounds, bySize)) {
+      status = 1;
+      break;
+    }
+  }
+  printPaired("script start-up (parse, product, file sets, dialogs, variables)", "element", bySize,
+              "start-up", "pugixml", "pugixml parsing the same text and visiting every element");
   printPeakMemory("bench_script_load");
-  return 0;
+  return status;
 }

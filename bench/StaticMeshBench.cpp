@@ -1,14 +1,17 @@
 // A static mesh of 10^4, 10^5 and 10^6 vertices (two triangles for every two vertices, both texture
 // coordinate channels, material ids and edge visibility) written into a renderer of the stand-in
-// SDK, beside memcpy of the same tables into fresh buffers, measured in the same run. Prints the
-// time per vertex at each size, the ratio to memcpy, the per-item growth and the peak memory.
+// SDK, beside memcpy of the same tables into fresh buffers, in rounds (Rounds.h): 9 after an
+// untimed one, the two taking turns at going first, repeated so that every timed part handles
+// 10^6 vertices. Prints the time per vertex at each size, the median of the per-round ratios
+// (memcpy time / ours) with their spread, the per-item growth and the peak memory. The benchmark
+// stays on the processor it starts on.
 #include "pim/StaticMesh.h"
 
 #include "rendersdk/TarnRenderer.h"
 #include "rendersdk/TarnRendererOptions.h"
 #include "rendersdk/TarnSdkLoader.h"
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,14 +23,15 @@
 
 namespace {
 
-const int kSizes[] = {10000, 100000, 1000000};
+const std::vector<long> kSizes = {10000, 100000, 1000000};
+constexpr int kRounds = 9;
 
 struct Mesh {
   pim::VectorTableRecord points, normals, front, back;
   pim::IntTableRecord faces, materialIds, edges;
 };
 
-Mesh makeMesh(int vertices) {
+Mesh makeMesh(long vertices) {
   Mesh m;
   for (int i = 0; i < vertices; ++i) {
     const float x = float(i % 1000), y = float(i / 1000);
@@ -55,19 +59,13 @@ bool loadStandIn() {
   return true;
 }
 
-void BM_BuildStaticMesh(benchmark::State& state) {
-  const Mesh mesh = makeMesh(int(state.range(0)));
-  TarnRendererOptions options = TarnRendererOptions::startupTest();
-  Tarn::TarnRenderer renderer(options);
-  for (auto _ : state) {
-    std::vector<Tarn::Value> channels;
-    pim::appendMapChannel(channels, mesh.front, mesh.faces, 1);
-    pim::appendMapChannel(channels, mesh.back, mesh.faces, 2);
-    pim::buildStaticMesh(renderer, "/Bench/Mesh", mesh.points, mesh.faces, mesh.normals, &channels,
-                         mesh.materialIds, mesh.edges, false);
-  }
-  renderer.release();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+// The mesh written into the renderer.
+void buildMesh(Tarn::TarnRenderer& renderer, const Mesh& mesh) {
+  std::vector<Tarn::Value> channels;
+  pim::appendMapChannel(channels, mesh.front, mesh.faces, 1);
+  pim::appendMapChannel(channels, mesh.back, mesh.faces, 2);
+  pim::buildStaticMesh(renderer, "/Bench/Mesh", mesh.points, mesh.faces, mesh.normals, &channels,
+                       mesh.materialIds, mesh.edges, false);
 }
 
 template <typename T>
@@ -76,58 +74,53 @@ void copyInto(std::vector<std::vector<uint8_t>>& out, const std::vector<T>& tabl
   if (!table.empty()) std::memcpy(out.back().data(), table.data(), out.back().size());
 }
 
-// The reference: every table the mesh passes on (the face table three times, as faces,
+// The reference: every table the mesh passes on (the face table four times, as faces,
 // faceNormals and the two channels' indices) copied into fresh buffers.
-void BM_MemcpyReference(benchmark::State& state) {
-  const Mesh m = makeMesh(int(state.range(0)));
-  for (auto _ : state) {
-    std::vector<std::vector<uint8_t>> copies;
-    copyInto(copies, m.points.entries);
-    for (int i = 0; i < 4; ++i) copyInto(copies, m.faces.entries);
-    copyInto(copies, m.normals.entries);
-    copyInto(copies, m.front.entries);
-    copyInto(copies, m.back.entries);
-    copyInto(copies, m.materialIds.entries);
-    copyInto(copies, m.edges.entries);
-    benchmark::DoNotOptimize(copies.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+void copyTables(const Mesh& m) {
+  std::vector<std::vector<uint8_t>> copies;
+  copyInto(copies, m.points.entries);
+  for (int i = 0; i < 4; ++i) copyInto(copies, m.faces.entries);
+  copyInto(copies, m.normals.entries);
+  copyInto(copies, m.front.entries);
+  copyInto(copies, m.back.entries);
+  copyInto(copies, m.materialIds.entries);
+  copyInto(copies, m.edges.entries);
+  benchmark::DoNotOptimize(copies.data());
 }
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (int n : kSizes) b->Arg(n);
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_BuildStaticMesh)->Apply(sizes);
-BENCHMARK(BM_MemcpyReference)->Apply(sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!loadStandIn()) return 1;
-  benchmark::Initialize(&argc, argv);
-  ScalingReporter times;
-  benchmark::RunSpecifiedBenchmarks(&times);
-  benchmark::Shutdown();
-  // Nanoseconds per item of the run "function/n"; 0 when it did not run.
-  auto perItem = [&times](const char* function, int n) {
-    return times.seconds(function, n) * 1e9 / n;
-  };
-  std::printf("\nstatic meshes, time per vertex; against memcpy of the tables it passes on:\n");
-  for (int n : kSizes) {
-    const double mesh = perItem("BM_BuildStaticMesh", n);
-    const double ref = perItem("BM_MemcpyReference", n);
-    if (mesh <= 0 || ref <= 0) continue;
-    std::printf("  %8d vertices: create_mesh %.1f ns, memcpy %.1f ns (x%.1f)\n", n, mesh, ref,
-                mesh / ref);
+  keepFreedMemory();
+  stayOnThisProcessor();
+  const std::vector<long> sizes = firstSizes(kSizes, sizesToRun(argc, argv));
+  printRoundsNote("static meshes, create_mesh and memcpy of its tables", kRounds);
+  SizedResults bySize;
+  for (long n : sizes) {
+    const Mesh mesh = makeMesh(n);
+    const long repeats = kSizes.back() / n;
+    TarnRendererOptions options = TarnRendererOptions::startupTest();
+    Tarn::TarnRenderer renderer(options);
+    Rounds rounds(kRounds);
+    rounds.add("create_mesh", [&] {
+      return timedRepeats(repeats, [&] {
+        buildMesh(renderer, mesh);
+        return true;
+      });
+    });
+    rounds.add("memcpy", [&] {
+      return timedRepeats(repeats, [&] {
+        copyTables(mesh);
+        return true;
+      });
+    });
+    const bool ran = runAtSize("bench_static_mesh", "vertices", n, rounds, bySize);
+    renderer.release();
+    if (!ran) return 1;
   }
-  const int small = kSizes[0], large = kSizes[2];
-  for (const char* f : {"BM_BuildStaticMesh", "BM_MemcpyReference"}) {
-    const double a = perItem(f, small), b = perItem(f, large);
-    if (a > 0 && b > 0)
-      std::printf("%s: per-item growth x%.2f from %d to %d vertices\n", f, b / a, small, large);
-  }
-  std::printf("peak memory: %.1f MiB\n", peakMemoryMiB());
+  printPaired("static meshes written into the renderer (create_mesh)", "vertex", bySize,
+              "create_mesh", "memcpy", "memcpy of the tables it passes on into fresh buffers");
+  printPeakMemory("bench_static_mesh");
   return 0;
 }

@@ -7,13 +7,15 @@
 //   - the text-mode stream itself (fread through a stream opened "rt", which keeps exact offsets
 //     for callers that seek, 64 KiB at a time into a growing text) beside the binary whole-file
 //     read, and beside the same reads through a stream opened "rb".
-// Prints the time per line, the ratio (reference / ours: above 1 we are faster; the goal for each
-// is at least 0.5), the per-line growth and the peak memory.
+// The six reads of a size run in rounds (Rounds.h), 7 after an untimed one, each from emptied
+// caches. Prints the time per line, the median of the per-round ratios (reference / ours: above 1
+// we are faster; the goal for each is at least 0.5) with their spread, the per-line growth and the
+// peak memory. The benchmark stays on the processor it starts on.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Scaling.h"
+#include "Rounds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 namespace {
 
 const std::vector<long> kLines = {10000, 100000, 1000000};
+constexpr int kRounds = 7;
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 std::map<long, std::string> g_files;  // Windows paths
@@ -110,31 +113,15 @@ long readBinaryLines(const std::string& path) {
   return lines;
 }
 
-// A benchmark over one reader: the median of 5 runs (3 at the largest size) after one untimed run.
-void add(const char* name, const std::function<bool(long)>& read) {
-  benchmark::RegisterBenchmark(name, [read](benchmark::State& state) {
-    const long lines = state.range(0);
-    runWarmMedian(state, lines >= kLines[2] ? 3 : 5, [&]() -> double {
-      TimedPart timed;
-      const bool done = read(lines);
-      const double seconds = timed.stop();
-      if (!done) state.SkipWithError("the file did not read whole");
-      return seconds;
-    });
-  })->Apply([](benchmark::internal::Benchmark* b) {
-    for (long n : kLines) b->Arg(n);
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   keepFreedMemory();
+  stayOnThisProcessor();
+  const std::vector<long> sizes = firstSizes(kLines, sizesToRun(argc, argv));
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-text-read");
   std::map<long, size_t> textBytes;
-  for (long n : kLines) {
+  for (long n : sizes) {
     if (!writeFile(n, &g_files[n])) {
       std::fprintf(stderr, "bench_text_read: cannot write the file of %ld lines\n", n);
       return 1;
@@ -146,28 +133,37 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  add("BM_ReadTextFile", [&](long n) { return readTextWhole(g_files[n]) == textBytes[n]; });
-  add("BM_BinaryWholeFileReference", [](long n) { return readBinaryWhole(g_files[n]) > 0; });
-  add("BM_ReadTextLine", [](long n) { return readTextLines(g_files[n]) == n; });
-  add("BM_BinaryGetlineReference", [](long n) { return readBinaryLines(g_files[n]) == n; });
-  add("BM_TextModeStream",
-      [&](long n) { return readThroughStream(g_files[n], "rt") == textBytes[n]; });
-  add("BM_BinaryStreamReference", [](long n) { return readThroughStream(g_files[n], "rb") > 0; });
-  ScalingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  printScaling(reporter, "Whole files as text mode reads them: plat::readTextFile", "line",
-               "BM_ReadTextFile", "BM_BinaryWholeFileReference",
-               "the same file read whole in binary", kLines);
-  printScaling(reporter, "Lines as text mode reads them: plat::readTextLine on a binary stream",
-               "line", "BM_ReadTextLine", "BM_BinaryGetlineReference",
-               "getline on the same binary stream", kLines);
-  printScaling(reporter, "The text-mode stream (fread through \"rt\", exact offsets for seeks)",
-               "line", "BM_TextModeStream", "BM_BinaryWholeFileReference",
-               "the same file read whole in binary", kLines);
-  printScaling(reporter, "The text-mode stream (fread through \"rt\", exact offsets for seeks)",
-               "line", "BM_TextModeStream", "BM_BinaryStreamReference",
-               "the same reads through a stream opened \"rb\"", kLines);
+  printRoundsNote("every reader of a size (caches emptied before each timed read)", kRounds);
+  SizedResults bySize;
+  for (long n : sizes) {
+    const std::string& path = g_files[n];
+    const size_t bytes = textBytes[n];
+    // One timed read of the file; negative when it did not read whole.
+    const auto timed = [](const std::function<bool()>& read) {
+      return [read]() -> double {
+        TimedPart part;
+        const bool done = read();
+        const double seconds = part.stop();
+        return done ? seconds : -1.0;
+      };
+    };
+    Rounds rounds(kRounds);
+    rounds.add("readTextFile", timed([&] { return readTextWhole(path) == bytes; }));
+    rounds.add("binary whole", timed([&] { return readBinaryWhole(path) > 0; }));
+    rounds.add("readTextLine", timed([&] { return readTextLines(path) == n; }));
+    rounds.add("getline", timed([&] { return readBinaryLines(path) == n; }));
+    rounds.add("rt stream", timed([&] { return readThroughStream(path, "rt") == bytes; }));
+    rounds.add("rb stream", timed([&] { return readThroughStream(path, "rb") > 0; }));
+    if (!runAtSize("bench_text_read", "lines", n, rounds, bySize)) return 1;
+  }
+  printPaired("Whole files as text mode reads them: plat::readTextFile (goal: ratio at least 0.5)",
+              "line", bySize, "readTextFile", "binary whole", "the same file read whole in binary");
+  printPaired("Lines as text mode reads them: plat::readTextLine on a binary stream", "line",
+              bySize, "readTextLine", "getline", "getline on the same binary stream");
+  printPaired("The text-mode stream (fread through \"rt\", exact offsets for seeks)", "line",
+              bySize, "rt stream", "binary whole", "the same file read whole in binary");
+  printPaired("The text-mode stream (fread through \"rt\", exact offsets for seeks)", "line",
+              bySize, "rt stream", "rb stream", "the same reads through a stream opened \"rb\"");
   printPeakMemory("bench_text_read");
   g_temp.reset();
   return 0;

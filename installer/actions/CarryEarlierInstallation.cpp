@@ -48,6 +48,16 @@ bool writeLines(const std::string& path, const std::vector<std::string>& head,
   return file.close() && written;
 }
 
+// The digest of the backup file's table that the last BACKUPDIGEST record names ("" when none
+// does).
+std::string lastBackupDigestRecord(const std::vector<std::string>& records) {
+  for (auto line = records.rbegin(); line != records.rend(); ++line) {
+    const ActionLogRecord record = parseActionLogRecord(*line);
+    if (record.kind == kRecordBackupDigest) return record.rest;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, const char* logPath,
@@ -56,6 +66,16 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   mergedBackup->clear();
   if (!logPath || !*logPath || !TUtils::fileExists(logPath) || TUtils::isDirectory(logPath) ||
       uninstalledLogs_.count(pathKey(logPath)) != 0) {
+    return 0;
+  }
+  // A log at the product's place that no registration names is no installation of the product:
+  // it is not carried forward, and the new log takes its place.
+  char product[kPathBuffer] = {};
+  if (getFullName(product, sizeof product) == 0 && !isAppInstalled(product, 0)) {
+    logDebug(
+        "WARNING: The log %s is not carried forward: no installed product is registered with "
+        "it",
+        logPath);
     return 0;
   }
   // The merged log is whole only when both logs are: one made from a log cut short is cut short
@@ -77,10 +97,7 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
     return -1;
   }
   // Nor is a log that the product's registration does not vouch for (RegisteredLogDigest.h).
-  char product[kPathBuffer] = {};
-  if (getFullName(product, sizeof product) == 0 && !registeredLogFault(product, logPath).empty()) {
-    return -1;
-  }
+  if (product[0] && !registeredLogFault(product, logPath).empty()) return -1;
   std::vector<std::string> earlierHead, earlierRecords, head, records;
   if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||
       !readActionLogParts(logTemp, &head, &records)) {
@@ -97,17 +114,26 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   // The earlier log and backup file come back if this run is reverted or rolled back.
   if (!setAsideLogAndBackup(logPath, logPath)) return -1;
 
-  const ActionLogMergeResult merged =
+  // The earlier backup file's saved copies are those its log vouches for (its table's digest).
+  const std::string earlierTable = lastBackupDigestRecord(earlierRecords);
+  ActionLogMergeResult merged =
       mergeActionLogRecords(std::move(earlierRecords), std::move(records));
   char logOut[kPathBuffer] = {};
   char backupOut[kPathBuffer] = {};
+  std::string mergedTable;
+  // The merged log names the merged backup file's table, before its end record.
+  const auto withTable = [&]() {
+    if (mergedTable.empty()) return false;
+    merged.records.push_back(std::string(actionLogWord(kWordBackupDigest)) + "\t" + mergedTable);
+    return true;
+  };
   if (getTempFileName(logOut, sizeof logOut) != 0 ||
       getTempFileName(backupOut, sizeof backupOut) != 0 ||
-      !writeLines(logOut, head, merged.records, earlierEnding.whole && ending.whole) ||
-      !plat::syncFileAt(logOut) ||
       !mergeBackupFiles(earlierBackup, backupTemp, backupOut, merged.earlierFiles,
-                        merged.newerFiles, earlierEnding.formatLine) ||
-      !plat::syncFileAt(backupOut)) {
+                        merged.newerFiles, earlierEnding.formatLine, earlierTable, &mergedTable) ||
+      !plat::syncFileAt(backupOut) || !withTable() ||
+      !writeLines(logOut, head, merged.records, earlierEnding.whole && ending.whole) ||
+      !plat::syncFileAt(logOut)) {
     logDebug(
         "ERROR: Could not write the install log and backup file that carry the earlier "
         "installation forward");

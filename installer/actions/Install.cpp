@@ -14,8 +14,9 @@
 // engine remembers it, so that the revert replays it from there: deleting it would leave an
 // installation that can never be undone. A move replaces what lies at the final place in one step.
 //
-// The run's journal names both temporary files when they are made ("LOG", "BACKUP") and the final
-// places before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
+// The run's journal names where the log and backup file will go before the copy step begins
+// ("PLACES"), both temporary files when they are made ("LOG", "BACKUP") and the final places again
+// before the moves begin ("FINAL"), so that the run that takes over a stopped one finds the
 // log and backup file wherever the stop left them. A record that names a change of something that
 // was there before (a user's file replaced, a value or key changed) is on disk before the change
 // (InstallOneFile.cpp and the stages); every stage's records are synced when it ends.
@@ -130,6 +131,17 @@ bool Wini::writeAdoptedFolders(InstallLogWriter& log) {
 int Wini::install(InstallerUI* ui) {
   if (!legacyAppsDone) uninstallLegacyApps(ui);
 
+  // Before the copy step's first change, the journal names where its log and backup file will go:
+  // the uninstallation of that log (a product that never got registered) finds the stopped run
+  // whose log it was to be, and rolls it back.
+  {
+    char logPlace[kPathBuffer] = {};
+    char backupPlace[kPathBuffer] = {};
+    if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+    if (getInstallBackupFile(backupPlace, sizeof backupPlace) != 0) backupPlace[0] = '\0';
+    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return -1;
+  }
+
   char logTemp[kPathBuffer] = {};
   if (getTempFileName(logTemp, sizeof logTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
@@ -153,7 +165,12 @@ int Wini::install(InstallerUI* ui) {
   // away, never one that a power cut cut short. So are the names of the journal (made on disk when
   // it began), the temporary log and backup file before the first change they serve: a power cut
   // must not leave a replaced file without them.
-  if (!syncFoldersOf({logTemp, backupTemp}) || !noteInJournal({RunJournal::kLog, logTemp}) ||
+  // The place the log goes to is named with it: a journal that loses its later entries still says
+  // where to look for the log once it has moved.
+  char logPlace[kPathBuffer] = {};
+  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+  if (!syncFoldersOf({logTemp, backupTemp}) ||
+      !noteInJournal({RunJournal::kLog, logTemp, logPlace}) ||
       !noteInJournal({RunJournal::kBackup, backupTemp})) {
     logFailure("ERROR: Could not force the install temp log and backup to disk!");
     log.close();
@@ -216,17 +233,22 @@ int Wini::install(InstallerUI* ui) {
   updateCleanupLog();
 
   // The backup file is whole on disk before the log's end record says the log is: a whole log
-  // always comes with a whole backup file. Everything the copy step made reaches the disk with it
-  // (one wait for all): the files it wrote and the names it changed (the folders the files go to
-  // above all), the run's own only: a power cut after a move must not leave the log or backup
-  // file in a folder whose own name was lost.
+  // always comes with a whole backup file, whose table of digests the log names. Everything the
+  // copy step made reaches the disk with it (one wait for all): the files it wrote and the names it
+  // changed (the folders the files go to above all), the run's own only: a power cut after a move
+  // must not leave the log or backup file in a folder whose own name was lost.
   const bool backupClosed = backup.close() == 0;
   std::vector<std::string> toSync = std::move(copiedFiles_);
   std::vector<std::string>().swap(copiedFiles_);
   toSync.push_back(backupTemp);
   const bool copiedSynced = plat::syncFilesAndChangedFolders(toSync);
   std::vector<std::string>().swap(toSync);
-  const bool backupWhole = backupClosed && copiedSynced;
+  bool backupWhole = backupClosed && copiedSynced;
+  if (backupWhole && !log.record([&backup](PConsole& sink) {
+        return writeBackupDigestRecord(sink, backup.tableDigest());
+      })) {
+    backupWhole = false;
+  }
   if (!backupWhole) {
     logFailure("ERROR: Could not complete the install backup file (%s)", backupTemp);
     failed = true;

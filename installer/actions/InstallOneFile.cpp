@@ -44,7 +44,9 @@
 // copy step forces all it wrote to disk together at its end, with the folders whose names it
 // changed (plat::syncFilesAndChangedFolders), before its log and backup file take their places.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -64,6 +66,7 @@
 #include "engine/ReportList.h"
 #include "engine/SystemErrorText.h"
 #include "plat/DiskSync.h"
+#include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
@@ -155,8 +158,11 @@ bool writeContent(PFileStream& out, std::string_view content, const std::string&
   if (rc == 0 && !fresh) rc = out.truncate();
   const int closed = out.close();
   if (rc == 0 && written == content.size() && closed == 0) return true;
-  // A half-written file is of no use.
+  // A half-written file is of no use. The reason of the failure is the stream's (a full disk), not
+  // what the removal leaves as the last error.
+  const int error = rc != 0 ? rc : closed;
   TUtils::deleteFile(path.c_str());
+  if (error > 0) plat::setLastError(static_cast<unsigned>(error));
   return false;
 }
 
@@ -166,11 +172,19 @@ std::unique_ptr<TUtils::FileReplacement> writeReplacement(const std::string& pat
                                                           std::string_view content) {
   auto out = std::make_unique<TUtils::FileReplacement>();
   if (!out->open(path.c_str(), "wb")) return nullptr;
+  // The reason of a failure is the write's (a full disk), not what the removal of the half-written
+  // file leaves as the last error: the write is flushed before the close, so that it is known.
+  const auto fail = [&out](int error) {
+    out.reset();
+    plat::setLastErrorFromErrno(error);
+    return nullptr;
+  };
   if (!content.empty() &&
       std::fwrite(content.data(), 1, content.size(), out->stream()) != content.size()) {
-    return nullptr;
+    return fail(errno);
   }
-  if (out->closeUnsynced() != TUtils::FileReplacement::kCommitted) return nullptr;
+  if (std::fflush(out->stream()) != 0) return fail(errno);
+  if (out->closeUnsynced() != TUtils::FileReplacement::kCommitted) return fail(errno);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "actions/JournalCheck.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -8,17 +9,23 @@
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/BackupFile.h"
-#include "engine/ReadWholeLine.h"
+#include "actions/wini/ReadUninstallString.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "engine/RunJournal.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/SharedFile.h"
+#include "tutils/PXML.h"
 
 namespace {
 
 const char kRunFilePrefix[] = "tninstall-run-";
 const char kRunFileSuffix[] = ".tmp";
+// Where an install script names its product (the engine's own path to it).
+const char kFullNamePath[] = "QuillGroupInstallation/Desc/ProductDesc/Fullname";
+// The largest install script read to find its product's name.
+constexpr size_t kScriptReadLimit = 4u << 20;
 
 std::string withBackslashes(std::string path) {
   for (char& c : path) {
@@ -124,20 +131,26 @@ bool isInstallScript(const std::string& path) {
   return head.find(kRoot) != std::string::npos;
 }
 
+// A file that holds anything and is a backup file, an action log or an install script: what the
+// runs delete beside a log.
+bool isFileOfProductKind(const std::string& path) {
+  return !plat::exists(path) || plat::fileSize(path) == 0 || isBackupFile(path.c_str()) ||
+         isActionLog(path) || isInstallScript(path);
+}
+
 std::string removeFault(const std::string& path, const std::vector<std::string>& logs,
-                        const std::vector<std::string>& logFolders) {
-  for (const std::string& log : logs) {
-    if (pathKey(log) == pathKey(path)) return std::string();
-  }
-  bool inLogFolder = false;
+                        const std::vector<std::string>& logFolders, const RunJournal& journal) {
+  // The run's own temporary files go with it.
+  if (ownFileFault(path, journal).empty()) return std::string();
+  bool named = false;
+  for (const std::string& log : logs) named = named || pathKey(log) == pathKey(path);
   for (const std::string& folder : logFolders) {
-    inLogFolder = inLogFolder || pathKey(folder) == pathKey(folderOf(path));
+    named = named || pathKey(folder) == pathKey(folderOf(path));
   }
-  if (!inLogFolder) return "a file outside the product's log folder \"" + path + "\"";
-  // Beside the log only what the uninstallation deletes last: the backup file and the uninstall
-  // copy of the script (or nothing, once deleted).
-  if (plat::exists(path) && plat::fileSize(path) > 0 && !isBackupFile(path.c_str()) &&
-      !isActionLog(path) && !isInstallScript(path)) {
+  if (!named) return "a file outside the product's log folder \"" + path + "\"";
+  // Whatever it is named as, only what the uninstallation deletes last: the log, the backup file
+  // and the uninstall copy of the script (or nothing, once deleted).
+  if (!isFileOfProductKind(path)) {
     return "a file beside the log that is no file of the product \"" + path + "\"";
   }
   return std::string();
@@ -162,21 +175,81 @@ std::string removeDirFault(const std::string& levels, const std::string& folder,
   return std::string();
 }
 
-// The fault of the log a "FINAL" entry names, where it exists: an action log begins with the
-// uninstall copy of the script and the backup file's place, which is the entry's.
-std::string finalLogFault(const std::string& log, const std::string& backup) {
+// The product an install script names (its full name), or "" when the file is none.
+std::string scriptProduct(const std::string& path) {
+  plat::FileHandle file(plat::openSharedFileForReading(path.c_str(), nullptr));
+  if (!file) return std::string();
+  const int64_t size = plat::fileSize(path);
+  if (size <= 0 || static_cast<uint64_t>(size) > kScriptReadLimit) return std::string();
+  std::string text(static_cast<size_t>(size), '\0');
+  text.resize(std::fread(&text[0], 1, text.size(), file.get()));
+  if (text.find('\0') != std::string::npos) return std::string();
+  PXML script;
+  script.parse(text.c_str());
+  const int index = script.findPath(kFullNamePath, -1);
+  if (index < 0 || !script.elementAt(index).text) return std::string();
+  return script.elementAt(index).text;
+}
+
+// The fault of a log as an action log of the journal's product, where it exists: an action log
+// (its two header lines, then the format line or the variables block) whose first line names the
+// uninstall copy of the script, which, where it holds anything, is the product's; no other
+// product's registration names it. The second header line, the backup file's place, goes to
+// *backup.
+std::string productLogFault(const std::string& log, const std::string& product,
+                            std::string* backup) {
   if (!plat::exists(log)) return std::string();
   plat::FileHandle file(plat::openSharedFileForReading(log.c_str(), nullptr));
-  std::string script, saved;
-  if (!file || !readWholeLine(file.get(), &script) || !readWholeLine(file.get(), &saved)) {
+  std::string script;
+  if (!file || !isActionLog(log) || !readActionLogLine(file.get(), &script) ||
+      !readActionLogLine(file.get(), backup) || !productPathFault(script).empty()) {
     return "not an action log \"" + log + "\"";
   }
-  while (!script.empty() && (script.back() == '\r' || script.back() == '\n')) script.pop_back();
-  while (!saved.empty() && (saved.back() == '\r' || saved.back() == '\n')) saved.pop_back();
-  if (!productPathFault(script).empty() || saved != backup) {
-    return "not the action log of this run \"" + log + "\"";
+  if (plat::exists(script) && plat::fileSize(script) > 0 && scriptProduct(script) != product) {
+    return "an action log of another product \"" + log + "\"";
+  }
+  for (const std::string& registering : productsRegisteringLog(log)) {
+    if (pathKey(registering) != pathKey(product)) {
+      return "the action log of " + registering + " \"" + log + "\"";
+    }
   }
   return std::string();
+}
+
+// The fault of a backup file's place, where it holds anything: a backup file.
+std::string backupPlaceFault(const std::string& backup) {
+  if (backup.empty() || !plat::exists(backup) || plat::fileSize(backup) == 0 ||
+      isBackupFile(backup.c_str())) {
+    return std::string();
+  }
+  return "not a backup file \"" + backup + "\"";
+}
+
+// The fault of a "FINAL" entry's files, where they exist: the log an action log of the journal's
+// product whose header names that backup file, the backup a backup file.
+std::string finalFilesFault(const std::string& log, const std::string& backup,
+                            const std::string& product) {
+  std::string named;
+  std::string fault = log.empty() ? std::string() : productLogFault(log, product, &named);
+  if (fault.empty() && plat::exists(log) && named != backup) {
+    fault = "not the action log of this run \"" + log + "\"";
+  }
+  return fault.empty() ? backupPlaceFault(backup) : fault;
+}
+
+// The fault of the log an "UNINSTALL" entry names: the log the product's registration names, or,
+// once the product is unregistered (the uninstallation's commit), an action log of the product
+// where it is still there.
+std::string uninstallLogFault(const std::string& log, const std::string& product) {
+  std::string command;
+  if (readUninstallValue(product.c_str(), u"UninstallString", &command, 0)) {
+    if (!commandNamesLog(command, log)) {
+      return "a log that the registration of " + product + " does not name \"" + log + "\"";
+    }
+    return std::string();
+  }
+  std::string backup;
+  return productLogFault(log, product, &backup);
 }
 
 // Whether the file begins as an action log does: its two header lines, full paths, then the
@@ -263,11 +336,7 @@ std::string productPathFault(const std::string& path) {
 std::string journalFault(const RunJournal& journal) {
   const std::vector<RunJournal::Entry>& entries = journal.entries();
   if (entries.empty()) return "it names no run";
-  const RunJournal::Entry& first = entries[0];
-  if (first.size() != 3 || first[0] != RunJournal::kRun ||
-      first[1] != runKindWord(journal.kind())) {
-    return "its first line names no run";
-  }
+  if (!journal.namesRun()) return "its first line names no run";
   std::vector<std::string> logs, logFolders;
   logsOf(journal, &logs, &logFolders);
   for (size_t i = 1; i < entries.size(); ++i) {
@@ -275,7 +344,11 @@ std::string journalFault(const RunJournal& journal) {
     const std::string& word = entry.empty() ? std::string() : entry[0];
     const size_t fields = entry.size();
     std::string fault;
-    if (word == RunJournal::kLog || word == RunJournal::kBackup) {
+    if (word == RunJournal::kLog) {
+      // Its place, where the entry names one (a journal of an earlier version names none).
+      fault = fields == 2 || fields == 3 ? ownFileFault(entry[1], journal) : "a wrong entry";
+      if (fault.empty() && fields == 3 && !entry[2].empty()) fault = productPathFault(entry[2]);
+    } else if (word == RunJournal::kBackup) {
       fault = fields == 2 ? ownFileFault(entry[1], journal) : "a wrong entry";
     } else if (word == RunJournal::kSaved) {
       fault = fields != 4 || entry[1].empty() ? "a wrong entry" : ownFileFault(entry[2], journal);
@@ -284,21 +357,27 @@ std::string journalFault(const RunJournal& journal) {
       fault = fields == 3 ? productPathFault(entry[1]) : "a wrong entry";
       if (fault.empty()) fault = ownFileFault(entry[2], journal);
       if (fault.empty()) fault = asideFault(entry[1], entry[2]);
+    } else if (word == RunJournal::kPlaces) {
+      if (fields != 3) fault = "a wrong entry";
+      for (size_t f = 1; fault.empty() && f < fields; ++f) {
+        if (!entry[f].empty()) fault = productPathFault(entry[f]);
+      }
     } else if (word == RunJournal::kFinal) {
       if (fields != 3) fault = "a wrong entry";
       for (size_t f = 1; fault.empty() && f < fields; ++f) {
         if (!entry[f].empty()) fault = productPathFault(entry[f]);
       }
-      if (fault.empty() && !entry[1].empty()) fault = finalLogFault(entry[1], entry[2]);
+      if (fault.empty()) fault = finalFilesFault(entry[1], entry[2], journal.product());
     } else if (word == RunJournal::kUninstall) {
       fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
+      if (fault.empty()) fault = uninstallLogFault(entry[1], journal.product());
     } else if (word == RunJournal::kRemove) {
       fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
-      if (fault.empty()) fault = removeFault(entry[1], logs, logFolders);
+      if (fault.empty()) fault = removeFault(entry[1], logs, logFolders, journal);
     } else if (word == RunJournal::kRemoveDir) {
       fault = fields == 3 ? removeDirFault(entry[1], entry[2], logFolders) : "a wrong entry";
     } else if (word == RunJournal::kRegister) {
-      if (fields != 3 && fields != 4) fault = "a wrong entry";
+      if (fields != 3) fault = "a wrong entry";
     } else if (word == RunJournal::kUndone || word == RunJournal::kReplayed) {
       if (fields != 1) fault = "a wrong entry";
     } else if (word == RunJournal::kStarted) {
@@ -309,6 +388,16 @@ std::string journalFault(const RunJournal& journal) {
     if (!fault.empty()) return "line " + std::to_string(i + 1) + " (" + word + "): " + fault;
   }
   return std::string();
+}
+
+std::string unnamedFinalLogFault(const std::string& log, const std::string& product,
+                                 std::string* backup) {
+  backup->clear();
+  std::string fault = productPathFault(log);
+  if (fault.empty() && !plat::exists(log)) fault = "no file \"" + log + "\"";
+  if (fault.empty()) fault = productLogFault(log, product, backup);
+  if (fault.empty() && !backup->empty()) fault = productPathFault(*backup);
+  return fault.empty() ? backupPlaceFault(*backup) : fault;
 }
 
 std::string savedFilesFault(const RunJournal& journal) {

@@ -3,23 +3,36 @@
 // writes that entry can name.
 //
 //   "RUN" kind product          the first line only; a kind the installer writes
-//   "LOG", "BACKUP" file        the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
-//                               folder of runs, <id> the journal's
+//   "LOG" file [place]          the run's own temporary file: "tninstall-run-<id>-<n>.tmp" in the
+//                               folder of runs, <id> the journal's; the place the log goes to, a
+//                               file of the product (or empty)
+//   "BACKUP" file               the run's own temporary file
 //   "SAVED" product files dirs  the saved files and the folders list: the run's own temporary
 //                               files (what they hold is checked before they are restored:
 //                               savedFilesFault)
 //   "ASIDE" file copy           a file of the product (below), its copy the run's own temporary
 //                               file; both, where they exist, an action log or a backup file
+//   "PLACES" log backup         files of the product (either may be empty)
 //   "FINAL" log backup          files of the product (either may be empty); the log, where it
-//                               exists, an action log whose header names that backup file
-//   "UNINSTALL" log             a file of the product
-//   "REMOVE" file               the log or backup the journal names (FINAL, UNINSTALL), or a file
-//                               in the folder of such a log that is, where it holds anything, a
-//                               backup file, an action log or an install script (the product's
-//                               backup file and script copy)
+//                               exists, an action log of the journal's product whose header names
+//                               that backup file; the backup, where it holds anything, a backup
+//                               file
+//   "UNINSTALL" log             a file of the product: the log the product's registration names,
+//                               or, once the product is unregistered, an action log of the
+//                               product where it is still there
+//   "REMOVE" file               the run's own temporary file; or the log or backup the journal
+//                               names (FINAL, UNINSTALL), or a file in the folder of such a log:
+//                               either, where it holds anything, a backup file, an action log or
+//                               an install script (the product's log, backup file and script
+//                               copy)
 //   "REMOVEDIR" levels folder   the folder of such a log or a folder above it, levels at most its
 //                               depth below its drive
 //   "REGISTER" version command, "UNDONE", "REPLAYED": no path
+//
+// An action log of the journal's product begins with its two header lines (the uninstall copy of
+// the script, which where it holds anything is an install script of that product, and the backup
+// file's place) and the format line or the variables block, and no other product's registration
+// names it.
 //
 // A file of the product is a full path on a drive other than Z: (the host's root), below its
 // drive's root, without "." or ".." parts, no network path, not a known folder of the machine, and
@@ -36,6 +49,13 @@ std::string journalFault(const RunJournal& journal);
 
 // The fault of a path as a file of the product ("" when it passes).
 std::string productPathFault(const std::string& path);
+
+// The fault of a log found at its final place when the journal lost the "FINAL" entry that named
+// it, checked as that entry's log would be ("" when it passes): a file of the product that is an
+// action log of that product, whose header names a backup file's place that is a file of the
+// product and, where it holds anything, a backup file; that place goes to *backup.
+std::string unnamedFinalLogFault(const std::string& log, const std::string& product,
+                                 std::string* backup);
 
 // Before a roll-back gives back the saved files of "SAVED" entries: each file saved must be a file
 // of the product that an action log among the run's own files names (the earlier installation's

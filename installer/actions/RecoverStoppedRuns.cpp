@@ -13,8 +13,7 @@
 // then). A replay that undid every record deletes the log last, after noting what it deletes at
 // its end ("REMOVE", "REMOVEDIR"): a run stopped once the log is gone has only those left to
 // delete. An installation that had noted "REGISTER" and whose registration the registry holds as
-// noted (its version, uninstall string and, where noted, its log's digest) had committed: only its
-// temporary files go.
+// noted had committed: only its temporary files go.
 //
 // An uninstallation (journal "RUN uninstall") leaves nothing to roll back: its product is still
 // registered with its log and backup file, and running it again finishes it. Once its product is
@@ -26,16 +25,27 @@
 // uninstalled the product and taken its action log away: that log is then no longer wanted.
 //
 // Whatever a run taken over leaves in the folder of runs goes with its journal, and so does a
-// new clean-up log it was writing beside the machine-wide one. A journal that names no run goes
-// only when the run left no file with anything in it (it stopped before its first change).
+// new clean-up log it was writing beside the machine-wide one. A journal that names no run (its
+// first line is not whole, or its check does not match: it was damaged) is no product's, and so
+// every run's: it goes only when its run left nothing (no other entry, no file of the run with
+// anything in it: it stopped before its first change); otherwise it is one the roll-back cannot
+// make sense of (below).
 //
-// What a journal says is input: one that is not a private file of the running user, or whose
-// entries name what the run could not have named (JournalCheck.h), is never acted on; one the
-// roll-back cannot make sense of (no action log where a copy step had begun, say) leaves every
-// file of the run as it is. Either is set aside under a name no run takes over, the user is told
-// which file it is and where the saved copies are, and the run fails. A roll-back that has done
-// all it can (the files it leaves have no saved copy any more) names them and ends: no stopped
-// run blocks the product for good.
+// A stopped installation whose journal lost its "FINAL" entry after the log moved (the journal
+// was cut) is rolled back from the log's final place, where its "LOG" entry (the place the script
+// gave when the copy step began), the log this run was given or the product's registration names
+// it: an action log of the product made since the journal was, which the registration does not
+// vouch for (that one is the registered installation's). The entry is noted again before the
+// replay.
+//
+// What a journal says is input: one in a folder of runs that others may use (none of them is
+// read), one that is not a private file of the running user, or one whose entries name what the
+// run could not have named (JournalCheck.h), is never acted on; one the roll-back cannot make
+// sense of (no action log where a copy step had begun, say) leaves every file of the run as it
+// is. Either is set aside under a name no run takes over (save in a folder others may use, which
+// is left as it is), the user is told in one line which file it is and where the saved copies
+// are, and the run fails. A roll-back that has done all it can (the files it leaves have no saved
+// copy any more) names them and ends: no stopped run blocks the product for good.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +74,7 @@
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
+#include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
 #include "tutils/TerminalPrint.h"
 #include "ui/InstallerUI.h"
@@ -81,9 +92,42 @@ bool samePath(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && pathKey(a) == pathKey(b);
 }
 
+// Whether the log at `candidate` may be the one a stopped installation whose journal lost its
+// "FINAL" entry had moved to its place: an action log of the journal's product (JournalCheck.h)
+// made since the journal was, and not the log the product's registration vouches for (the
+// registered installation's, or that of a run that had committed). Its backup file's place goes to
+// *backup.
+bool mayBeMovedLog(const RunJournal& journal, const std::string& candidate, std::string* backup) {
+  const std::string& product = journal.product();
+  int64_t began = 0, made = 0;
+  if (candidate.empty() || pathIsWithin(candidate, RunJournal::folder()) ||
+      !plat::exists(candidate) || !plat::getMadeTime(journal.path(), &began) ||
+      !plat::getMadeTime(candidate, &made) || made < began) {
+    return false;
+  }
+  std::string digest;
+  if (readUninstallValue(product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(), &digest,
+                         0) &&
+      registeredLogFault(product.c_str(), candidate).empty()) {
+    return false;
+  }
+  return unnamedFinalLogFault(candidate, product, backup).empty();
+}
+
+// Whether the journal is of an installation stopped after its log left its temporary place, which
+// lost the "FINAL" entry that says where the log went.
+bool lostFinal(const RunJournal& journal) {
+  const std::vector<RunJournal::Entry> logs = journal.entriesOf(RunJournal::kLog);
+  return journal.namesRun() && journal.kind() == RunJournal::kInstallRun &&
+         !journal.has(RunJournal::kFinal) && !logs.empty() && logs.back().size() >= 2 &&
+         !plat::exists(logs.back()[1]) && !journal.has(RunJournal::kUndone) &&
+         !journal.has(RunJournal::kRemove) && !journal.has(RunJournal::kRemoveDir);
+}
+
 // True when the journal is of this product's runs or of the action log at logPath: the log it
-// wrote or replays, the earlier installation's log it set aside, or the log registered for its
-// product; logPath may also name the journal itself. The relaunch whose folder holds logPath
+// wrote or replays (at its temporary place, or where it goes), the earlier installation's log it
+// set aside, or the log registered for its product; logPath may also name the journal itself or
+// any other file of the run. The relaunch whose folder holds logPath
 // started this run: its copies are in use.
 bool concerns(const RunJournal& journal, const char* product, const char* logPath) {
   if (journal.kind() == RunJournal::kRelaunchRun && logPath && !journal.id().empty() &&
@@ -93,28 +137,25 @@ bool concerns(const RunJournal& journal, const char* product, const char* logPat
   if (product && *product && journal.product() == product) return true;
   if (!logPath || !*logPath) return false;
   if (samePath(journal.path(), logPath)) return true;
+  for (const std::string& file : journal.filesOfRun()) {
+    if (samePath(file, logPath)) return true;
+  }
+  std::string backup;
+  if (lostFinal(journal) && mayBeMovedLog(journal, logPath, &backup)) return true;
   for (const RunJournal::Entry& entry : journal.entries()) {
     if (entry.size() < 2) continue;
     const std::string& word = entry[0];
     if ((word == RunJournal::kLog || word == RunJournal::kFinal || word == RunJournal::kUninstall ||
-         word == RunJournal::kAside) &&
+         word == RunJournal::kAside || word == RunJournal::kPlaces) &&
         samePath(entry[1], logPath)) {
       return true;
     }
   }
   // A stopped installation over the product may have taken its log away, or not yet replaced it.
   std::string registered;
-  if (journal.product().empty() ||
-      !readUninstallValue(journal.product().c_str(), u"UninstallString", &registered, 0)) {
-    return false;
-  }
-  const std::string command = pathKey(registered);
-  const std::string log = pathKey(logPath);
-  for (size_t at = command.find(log); at != std::string::npos; at = command.find(log, at + 1)) {
-    const size_t end = at + log.size();
-    if (end == command.size() || command[end] == '"' || command[end] == ' ') return true;
-  }
-  return false;
+  return !journal.product().empty() &&
+         readUninstallValue(journal.product().c_str(), u"UninstallString", &registered, 0) &&
+         commandNamesLog(registered, logPath);
 }
 
 // The run's files that hold something: where the saved copies of a run that cannot be rolled
@@ -147,13 +188,26 @@ bool unnamedBackups(const RunJournal& journal) {
   return false;
 }
 
+// Where the saved copies of the files a run changed are: its files that hold something, and the
+// backup file at the place its "FINAL" entry names, once it holds any.
+std::string savedCopiesOf(const RunJournal& journal) {
+  std::string list = filesWithData(journal);
+  const std::string moved = fieldOf(journal, RunJournal::kFinal, 2);
+  if (!moved.empty() && plat::fileSize(moved) > BackupFile::kHeaderSize &&
+      isBackupFile(moved.c_str())) {
+    list += (list.empty() ? "" : ", ") + moved;
+  }
+  return list;
+}
+
 // Sets the journal aside, keeping the run's files, and words the line that tells the user.
 std::string setAside(RunJournal& journal, const std::string& product, const std::string& why) {
   const std::string path = journal.path();
-  const std::string saved = filesWithData(journal);
+  const std::string saved = savedCopiesOf(journal);
   const bool moved = journal.setAside();
   return "The stopped run of " + (product.empty() ? std::string("an installation") : product) +
-         " cannot be recovered: its journal " + path + " " + why + ". Nothing was done from it; " +
+         " cannot be recovered: the installer could not make sense of its journal " + path + " (" +
+         why + "). Nothing was done from it; " +
          (moved ? "it is kept as " + journal.setAsidePath() : std::string("it is kept")) +
          (saved.empty() ? std::string(".")
                         : ", and the saved copies of the files it changed are in " + saved + ".");
@@ -190,6 +244,19 @@ void tell(InstallerUI* ui, const std::string& line) {
 int Wini::recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                              bool* logRolledBack) {
   if (logRolledBack) *logRolledBack = false;
+  recoveryLogPath_ = logPath ? logPath : "";
+  // What a folder of runs that others may use holds may have been written by anyone: no journal in
+  // it is read or acted on, and the user is told what is wrong with the folder.
+  std::string folderFault;
+  if (!RunJournal::folderIsPrivate(&folderFault)) {
+    if (RunJournal::journalPaths().empty()) return 0;
+    const std::string notice = "The stopped runs in " + RunJournal::folder() +
+                               " cannot be recovered: the folder cannot be trusted (" +
+                               folderFault + "). Nothing was done from them; they are kept.";
+    logDebug("ERROR: %s", notice.c_str());
+    tell(ui, notice);
+    return -1;
+  }
   struct Found {
     std::string path;
     RunJournal::Kind kind;
@@ -207,8 +274,8 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     const bool taken = journal.adopt(path, &busy);
     if (!taken && !journal.refusal().empty()) {
       // Not the installer's own: it is never read or acted on.
-      const std::string notice = setAside(
-          journal, "", "is not a private file of this account (" + journal.refusal() + ")");
+      const std::string notice =
+          setAside(journal, "", "it is not a private file of this account: " + journal.refusal());
       logDebug("ERROR: %s", notice.c_str());
       tell(ui, notice);
       refused = true;
@@ -221,13 +288,15 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
       if (busy && concerned) living = true;
       continue;
     }
-    if (journal.entries().empty() && filesWithData(journal).empty()) {
-      // Stopped before its first change.
+    // A first line that was damaged names no run: whichever run finds the journal, the roll-back
+    // cannot make sense of it, unless its run left nothing (it stopped before its first change).
+    const bool unnamed = !journal.namesRun();
+    if (unnamed && journal.entries().size() <= 1 && filesWithData(journal).empty()) {
       journal.removeTemporaries();
       journal.remove();
       continue;
     }
-    if (concerned || journal.entries().empty()) {
+    if (concerned || unnamed) {
       stopped.push_back({path, journal.kind(), journal.product(), concerned});
     }
   }
@@ -248,8 +317,10 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     // uninstallation, as a stopped run's roll-back can take it.
     const bool mayHaveTakenLog =
         found.kind != RunJournal::kRelaunchRun || journal.has(RunJournal::kStarted);
-    if (!fault.empty()) {
-      notice = setAside(journal, journal.product(), "cannot be trusted: " + fault);
+    if (!journal.namesRun()) {
+      notice = setAside(journal, "", fault + ": it was damaged");
+    } else if (!fault.empty()) {
+      notice = setAside(journal, journal.product(), fault);
     } else {
       done = finishStoppedRun(journal, ui, &notice);
     }
@@ -290,19 +361,15 @@ int Wini::finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* no
 int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice) {
   const std::string product = journal.product();
   const std::vector<RunJournal::Entry> registered = journal.entriesOf(RunJournal::kRegister);
-  if (!registered.empty() && registered.back().size() >= 3) {
-    const RunJournal::Entry& noted = registered.back();
-    std::string version, uninstallString, digest;
-    // The version and uninstall string of an installation over the same version are those of the
-    // registration it replaces: the digest of its log, where noted, tells which one is there.
-    const bool sameLog =
-        noted.size() < 4 || noted[3].empty() ||
-        (readUninstallValue(product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(),
-                            &digest, 0) &&
-         digest == noted[3]);
+  if (!registered.empty() && registered.back().size() == 3) {
+    std::string version, uninstallString;
+    // The registration an installation of the same version over itself left has the same version
+    // and command: only its log's digest tells this run's from it.
     if (readUninstallValue(product.c_str(), u"DisplayVersion", &version, 0) &&
         readUninstallValue(product.c_str(), u"UninstallString", &uninstallString, 0) &&
-        version == noted[1] && uninstallString == noted[2] && sameLog) {
+        version == registered.back()[1] && uninstallString == registered.back()[2] &&
+        registrationVouchesFor(product.c_str(),
+                               wholeLogDigest(fieldOf(journal, RunJournal::kFinal, 1)))) {
       // It had committed: what it made stays.
       journal.removeTemporaries();
       journal.remove();
@@ -314,7 +381,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   // Nothing is rolled back from a journal whose saved files are not the product's.
   const std::string savedFault = savedFilesFault(journal);
   if (!savedFault.empty()) {
-    *notice = setAside(journal, product, "cannot be trusted: " + savedFault);
+    *notice = setAside(journal, product, savedFault);
     return -1;
   }
 
@@ -322,17 +389,34 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
   // named, the final one.
   const std::string tempLog = fieldOf(journal, RunJournal::kLog);
   const std::string tempBackup = fieldOf(journal, RunJournal::kBackup);
-  const bool moved = journal.has(RunJournal::kFinal);
-  const std::string finalLog = fieldOf(journal, RunJournal::kFinal, 1);
-  const std::string finalBackup = fieldOf(journal, RunJournal::kFinal, 2);
+  bool moved = journal.has(RunJournal::kFinal);
+  std::string finalLog = fieldOf(journal, RunJournal::kFinal, 1);
+  std::string finalBackup = fieldOf(journal, RunJournal::kFinal, 2);
   const bool logAtTemp = !tempLog.empty() && plat::exists(tempLog);
   const bool backupAtTemp = !tempBackup.empty() && plat::exists(tempBackup);
+  const bool lastDeletions =
+      journal.has(RunJournal::kRemove) || journal.has(RunJournal::kRemoveDir);
+  if (lostFinal(journal)) {
+    // The journal lost its "FINAL" entry (it was cut or damaged) after the log moved: the log is
+    // looked for at its final place. Found, it is noted again, so that a roll-back that stops in
+    // turn is taken up from it and its last deletions may name it.
+    finalLog = movedLogOf(journal, &finalBackup);
+    if (!finalLog.empty()) {
+      if (!journal.note({RunJournal::kFinal, finalLog, finalBackup})) {
+        *notice = "The installation of " + product +
+                  " that was stopped could not be rolled back: its journal " + journal.path() +
+                  " cannot be written. Nothing was done from it.";
+        journal.release();
+        return -1;
+      }
+      logDebug("The stopped installation's log was found at its place: \"%s\"", finalLog.c_str());
+      moved = true;
+    }
+  }
   const bool logAtFinal = !finalLog.empty() && plat::exists(finalLog);
   const bool backupAtFinal = !finalBackup.empty() && plat::exists(finalBackup);
   const std::string log = logAtTemp ? tempLog : logAtFinal ? finalLog : "";
   const std::string backup = backupAtTemp ? tempBackup : backupAtFinal ? finalBackup : "";
-  const bool lastDeletions =
-      journal.has(RunJournal::kRemove) || journal.has(RunJournal::kRemoveDir);
   // Saved copies the journal does not name: a backup file of the run's that holds an entry. Before
   // its copy step a run only saves an installation it is about to remove, which is still
   // registered until then.
@@ -346,7 +430,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     // It had begun its copy step and its log is nowhere, or it saved copies that its journal does
     // not name: what it changed is not known, and its files may hold the only saved copies of the
     // user's files.
-    *notice = setAside(journal, product, "names no action log that can be found");
+    *notice = setAside(journal, product, "it names no action log that can be found");
     return -1;
   }
   bool undone = true;
@@ -429,6 +513,21 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
                "it back.";
   }
   return 0;
+}
+
+std::string Wini::movedLogOf(const RunJournal& journal, std::string* backup) {
+  std::vector<std::string> places = {fieldOf(journal, RunJournal::kLog, 2), recoveryLogPath_};
+  char registered[TUtils::kPathBufferSize] = {};
+  if (getAppUninstallLog(journal.product().c_str(), registered, sizeof registered)) {
+    places.push_back(registered);
+  }
+  for (const std::string& candidate : places) {
+    if (mayBeMovedLog(journal, candidate, backup)) return candidate;
+    if (!candidate.empty()) {
+      logDebug("The stopped installation's log is not at \"%s\"", candidate.c_str());
+    }
+  }
+  return std::string();
 }
 
 int Wini::finishStoppedUninstallation(RunJournal& journal, std::string* notice) {

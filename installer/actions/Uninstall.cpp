@@ -29,6 +29,10 @@
 // are noted in the run's journal, so that the run that takes over a stopped uninstallation deletes
 // them when the product is no longer registered.
 //
+// The log kept for the end is the one the product's registration names, which the uninstallation
+// replays (ReplayedLogPlace.cpp), never a place made from the log's variables; what a rewrite of
+// the log's variables block stopped half way left beside it goes with the replay.
+//
 // A revert or a roll-back deletes the log it replays and its backup file at its very end, once
 // every record was undone (noted in the run's journal first): one that failed keeps them, with the
 // folders that hold them, for the command that finishes it.
@@ -46,7 +50,9 @@
 // so the product stays registered, and its log and backup file are kept. A revert or roll-back
 // replays a log that may end where its run stopped, and is not held to it. A backup file that goes
 // with a log of the end record's format must keep the digests of its saved copies; a saved copy
-// that does not match its digest is not given back, and fails the uninstallation.
+// that does not match its digest is not given back, and fails the uninstallation. A whole log of
+// format 3 names the digest of its backup file's table ("BACKUPDIGEST"): a backup file with another
+// table (its copies written anew, with digests to match) gives nothing back, and fails it too.
 //
 // A log whose end record's digest does not match its lines (ActionLogDigest.h) was damaged since
 // it was written: a changed byte may make a record name a user's file. Nothing is undone from it;
@@ -72,11 +78,13 @@
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/logs/ActionLogWords.h"
+#include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
 #include "engine/SystemErrorText.h"
+#include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
@@ -229,13 +237,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   }
 
   // The product's own uninstallation keeps what it runs from for its end (see the file comment).
+  // The log it deletes is the log it replays, at the place its registration names: never a place
+  // made from the log's variables.
   const bool keepForLast = ownUninstallation != 0;
-  if (keepForLast) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) == 0) {
-      noteInJournal({RunJournal::kUninstall, logPath});
-    }
-  }
+  const std::string logPlace = keepForLast ? replayedLogPlace() : std::string();
+  if (!logPlace.empty()) noteInJournal({RunJournal::kUninstall, logPlace});
   KeptFiles kept;
   lastFiles_.clear();
   lastDirs_.clear();
@@ -329,6 +335,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   };
   std::string scriptCopy;
   bool scriptCopyLogged = false;
+  std::string backupTable;  // the digest of the backup file's table the log names
   // The files and links a revert leaves: they were there before the installation (EXISTED
   // records).
   std::unordered_set<std::string> existedBefore;
@@ -367,6 +374,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           break;
         case kRecordExisted:
           if (revertReplay) existedBefore.insert(pathKey(record.path));
+          break;
+        case kRecordBackupDigest:
+          backupTable = record.rest;
           break;
         case kRecordFile: {
           if (record.over) {
@@ -475,6 +485,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     // saved just before its record was written, unchanged since.)
     std::unordered_set<std::string> savedFiles;
     for (const std::string& path : overFiles) savedFiles.insert(pathKey(path));
+    // A whole log that names its backup file's table gives back only the saved copies of that
+    // table.
+    if (!revertReplay && ending.whole && ending.formatVersion >= kFirstFormatWithBackupDigest) {
+      backup.requireTableDigest(backupTable);
+    }
     if (!revertReplay && ending.whole) {
       backup.setRestorable(
           [&savedFiles](const std::string& path) { return savedFiles.count(pathKey(path)) != 0; });
@@ -524,6 +539,14 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
+      if (backup.tableRefused()) {
+        const std::string text = "FAILED to restore the saved files of " + backupFilePath.str() +
+                                 ": they are not the ones the action log names";
+        logDebug("ERROR: %s", text.c_str());
+        if (ui) ui->addLogLine(text.c_str(), true);
+        if (reportList) reportList->addLine(text.c_str());
+        restoreFailed = true;
+      }
       if (backup.digestsMissing()) {
         logDebug("ERROR: The saved copies of %s cannot be checked: none is restored",
                  backupFilePath.c_str());
@@ -533,11 +556,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
   }
   if (logCut) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
+    // (Another installation's log lies where its script puts it: kept, never deleted here.)
+    std::string logPath = logPlace;
+    char place[TUtils::kPathBufferSize] = {};
+    if (!keepForLast && getInstallLogFile(place, sizeof place) == 0) logPath = place;
     const std::string text = std::string("FAILED to uninstall completely: the action log ") +
-                             (logPath[0] ? logPath : "") +
-                             " ends before its last record; the product stays installed";
+                             logPath + " ends before its last record; the product stays installed";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
     if (reportList) reportList->addLine(text.c_str());
@@ -570,11 +594,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     kept.add(backupFilePath.str());
   }
   replacedTargets.insert(replacedTargets.end(), overFiles.begin(), overFiles.end());
+  // A rewrite of the log's variables block stopped half way left its new file beside the log.
+  if (!logPlace.empty()) replacedTargets.push_back(logPlace);
+  replacedTargets.insert(replacedTargets.end(), removeAtEnd_.begin(), removeAtEnd_.end());
   plat::removeReplacementLeftovers(replacedTargets);
 
   if (keepForLast) {
-    char logPath[TUtils::kPathBufferSize] = {};
-    if (getInstallLogFile(logPath, sizeof logPath) == 0) kept.add(logPath);
+    kept.add(logPlace);
     kept.add(backupFilePath.str());
     if (scriptCopyLogged) kept.add(scriptCopy);
     lastFiles_ = kept.paths();
@@ -634,6 +660,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   }
 
   if (keepForLast) {
+    // What the replay removed is on disk before the product is unregistered: a power cut must not
+    // bring back a file or an empty folder of a product that is no longer registered. The folders
+    // the removals changed are synced, together, and nothing else.
+    if (!plat::syncChangedFolders()) {
+      logDebug("ERROR: The removals could not be forced to disk; the product stays registered");
+      failed = true;
+    }
     lastDirs_ = keptDirs;
     noteLastDeletions(!failed);
   } else if (!atEnd.empty() && !failed) {

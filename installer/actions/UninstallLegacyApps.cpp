@@ -57,6 +57,15 @@ int Wini::uninstallLegacyApps(InstallerUI* ui) {
       const char* name = pair.first.isNull() ? "" : pair.first.text();
       const char* logPath = pair.second.isNull() ? "" : pair.second.text();
       if (!*logPath || !TUtils::fileExists(logPath)) continue;
+      // A log that no registration vouches for is not replayed: nothing tells that it is an
+      // account of what an installation made. It is left, and the new log may take its place.
+      if (!registeredLogFault(name, logPath).empty()) {
+        logDebug(
+            "WARNING: The log %s is not uninstalled: no installed product is registered with "
+            "it",
+            logPath);
+        continue;
+      }
       if (uninstallOtherProduct(ui, name, logPath, false) != 0) anyFailed = true;
       logDebug("WARNING: Uninstalling previous installation using fallback logic : %s (%s)", name,
                logPath);

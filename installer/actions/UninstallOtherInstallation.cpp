@@ -20,6 +20,7 @@
 #include "plat/DiskSync.h"
 #include "plat/FileOps.h"
 #include "plat/FileHandle.h"
+#include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
@@ -176,6 +177,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     if (withBackup) adoptLeftFolders(copy);
     other.closeActionLog();
     TUtils::deleteFile(copy);
+    // A rewrite of that log's variables block stopped half way left its new file beside it.
+    plat::removeReplacementLeftovers(std::string(log));
     return result;
   } catch (const InstallerError&) {
     other.closeActionLog();

@@ -29,6 +29,7 @@
 #include "engine/InstallTypeRecord.h"
 #include "engine/PayloadAliasIndex.h"
 #include "engine/PayloadEntries.h"
+#include "engine/RewrittenLogSeal.h"
 #include "engine/RunOutcome.h"
 #include "engine/RunJournal.h"
 #include "engine/VariableIndex.h"
@@ -286,6 +287,9 @@ class Installer : public InstallExchangeInfo {
   // for the user; "" when it is, or when nothing vouches for it). With no product, the products
   // whose registration names logPath are asked.
   virtual std::string registeredLogFault(const char* product, const char* logPath);
+  // The full name of the product whose registration names the action log at logPath (or keeps its
+  // digest), for a command that names the log without its product; "" for none.
+  virtual std::string productRegisteredWithLog(const char* logPath);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still
@@ -362,8 +366,12 @@ class Installer : public InstallExchangeInfo {
   // configuration file after a console installation not driven by one; 0.
   int runPostInstall(InstallerUI* ui);
   // Replaces the variables block of the action log with the variables as they are now; throws
-  // InstallerError (the log is then left as it was).
+  // InstallerError (the log is then left as it was). What vouches for the log (rewrittenLogSeal)
+  // vouches for the new one.
   void rewriteLogVariables();
+  // What vouches for the log rewriteLogVariables writes anew; null (the engine's own) when nothing
+  // does.
+  virtual std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal();
   // Writes the saved answers: 0; -1 for a null path or a file that cannot be created; 1 when the
   // document cannot be built or a write fails.
   int writeConfigFile(const char* path);

@@ -18,6 +18,8 @@ int Installer::restoreBackupFile(const char*, InstallerUI*) { return -1; }
 
 std::string Installer::registeredLogFault(const char*, const char*) { return std::string(); }
 
+std::string Installer::productRegisteredWithLog(const char*) { return std::string(); }
+
 int Installer::recoverStoppedRuns(const char*, const char*, InstallerUI*, bool* logRolledBack) {
   if (logRolledBack) *logRolledBack = false;
   return 0;

@@ -176,6 +176,13 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   };
   const std::string program = services.moduleFileName();
   if (program.empty()) return fail("ERROR: Unable to obtain module file name. Exiting!");
+  // A command that names the log alone (a registration written without -uninstallApp, or a user
+  // typing the log's place) uninstalls the product whose registration names that log: the relaunch
+  // holds that product, and its copy is told which registration vouches for the log it replays
+  // (the copy's log lies where no registration names it).
+  const std::string product = switches.uninstallApp.empty()
+                                  ? engine.productRegisteredWithLog(switches.uninstall.c_str())
+                                  : switches.uninstallApp;
   // A stopped run of the product is finished or rolled back first: a stopped installation over it
   // may have taken its log away, which its roll-back brings back. A log that a roll-back took away
   // with the rest of its installation leaves nothing to uninstall.
@@ -187,15 +194,13 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     WxGUI* wx = nullptr;
     std::unique_ptr<InstallerUI> teller(switches.gui ? services.createGraphicalFrontEnd(1, &wx)
                                                      : nullptr);
-    recovered = engine.recoverStoppedRuns(switches.uninstallApp.c_str(), switches.uninstall.c_str(),
-                                          teller.get(), &logRolledBack);
+    recovered = engine.recoverStoppedRuns(product.c_str(), switches.uninstall.c_str(), teller.get(),
+                                          &logRolledBack);
     endUnrun(teller.get(), wx);
   }
-  if (recovered != 0) {
-    return fail(recoveryFailure(recovered, switches.uninstallApp, switches.uninstall));
-  }
+  if (recovered != 0) return fail(recoveryFailure(recovered, product, switches.uninstall));
   if (logRolledBack && !plat::exists(switches.uninstall)) return 0;
-  const std::string nothing = nothingToUninstall(engine, switches.uninstallApp, switches.uninstall);
+  const std::string nothing = nothingToUninstall(engine, product, switches.uninstall);
   if (!nothing.empty()) {
     log.logLine("%s", nothing.c_str());
     tellUser(services, switches.gui != 0, nothing.c_str(), kMessageIconWarning);
@@ -204,7 +209,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   // Only the log the product's registration vouches for is replayed: nothing is touched otherwise,
   // and the product stays registered.
   const std::string logFault =
-      engine.registeredLogFault(switches.uninstallApp.c_str(), switches.uninstall.c_str());
+      engine.registeredLogFault(product.c_str(), switches.uninstall.c_str());
   if (!logFault.empty()) return fail(logFault);
   // A folder of our own for the copies, made anew: nobody else can have put a file there, and the
   // names inside stay the same from one relaunch to the next. It is named after this run's journal,
@@ -212,7 +217,7 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   RunJournal journal;
   const std::string temp = plat::tempFolder();
   const std::string folder = temp.empty() ? std::string()
-                             : journal.begin(RunJournal::kRelaunchRun, switches.uninstallApp)
+                             : journal.begin(RunJournal::kRelaunchRun, product)
                                  ? journal.newRelaunchFolder()
                                  : plat::createTempFolder(temp, kRelaunchFolderPrefix);
   if (folder.empty()) {
@@ -223,10 +228,10 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
   // The relaunch holds the product from the copy of its log until its copy has ended: an
   // installation that committed in between would be uninstalled from a stale log. One that
   // started together with this relaunch is seen now that the relaunch's journal is made.
-  if (journal.active() && livingRunOf(switches.uninstallApp, journalPath, "")) {
+  if (journal.active() && livingRunOf(product, journalPath, "")) {
     journal.remove();
     plat::removeDirectory(folder);
-    return fail(anotherRunReason(switches.uninstallApp));
+    return fail(anotherRunReason(product));
   }
   const std::string logCopy =
       cutText(folder + "\\" + kRelaunchLogName, TUtils::kPathBufferSize - 1);
@@ -271,9 +276,8 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
 
   testHoldPoint("relaunch");
 
-  const std::string commandLine =
-      buildRelaunchCommandLine(programCopy, logCopy, switches.uninstallApp, switches.gui != 0,
-                               switches.quiet != 0, debugLevel);
+  const std::string commandLine = buildRelaunchCommandLine(
+      programCopy, logCopy, product, switches.gui != 0, switches.quiet != 0, debugLevel);
   log.logLine("Calling uninstaller process. Command line: %s", commandLine.c_str());
   plat::SpawnOptions options;
   options.workingFolder = temp;

@@ -4,7 +4,13 @@
 // The new log is written to a new file beside the old one and takes its place in one step only when
 // every write reached the disk; until then the old log stays untouched, so the product can always
 // be uninstalled. Lines are read whole, whatever their length.
+//
+// A log that something vouches for (rewrittenLogSeal: its end record, the digest its registration
+// keeps) is vouched for at every point of the rewrite: the new log gets the end record of its own
+// lines and its digest is registered as pending before the old log is replaced, and becomes the
+// registration's own after. A log that cannot be vouched for so stays as it was.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +40,8 @@ bool beginsWith(const std::string& line, const std::string& prefix) {
 
 }  // namespace
 
+std::unique_ptr<RewrittenLogSeal> Installer::rewrittenLogSeal() { return nullptr; }
+
 void Installer::rewriteLogVariables() {
   char logPath[TUtils::kPathBufferSize] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0 || !logPath[0]) {
@@ -41,17 +49,9 @@ void Installer::rewriteLogVariables() {
   }
   plat::FileHandle log(TUtils::fopenUtf8(logPath, "rb"));
   if (!log) throw InstallerError("ERROR: Opening action file (%s)", logPath);
-  TUtils::FileReplacement replacement;
-  if (!replacement.open(logPath, "wb")) {
-    throw InstallerError("ERROR: Creating temp file for new log (%s)", logPath);
-  }
-  FILE* out = replacement.stream();
-  auto write = [&](const std::string& bytes) {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-      throw InstallerError("ERROR: Writing temp file for new log (%s)", logPath);
-    }
-  };
 
+  // The new log, whole, before anything is written: what vouches for it is settled first.
+  std::string bytes;
   // Up to the count line, which is not copied.
   std::string line;
   bool found = false;
@@ -60,7 +60,7 @@ void Installer::rewriteLogVariables() {
       found = true;
       break;
     }
-    write(line);
+    bytes += line;
   }
   if (!found) throw InstallerError("ERROR: No variables in action file");
 
@@ -76,16 +76,41 @@ void Installer::rewriteLogVariables() {
   }
   if (!more) throw InstallerError("ERROR: No variables in action file");
 
-  for (const std::string& blockLine : variablesBlockLines()) write(blockLine + "\r\n");
-  write(line);
+  for (const std::string& blockLine : variablesBlockLines()) bytes += blockLine + "\r\n";
+  bytes += line;
   std::vector<char> chunk(65536);
   for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), log.get())) > 0;) {
-    write(std::string(chunk.data(), n));
+    bytes.append(chunk.data(), n);
   }
   if (std::ferror(log.get())) throw InstallerError("ERROR: Reading action file (%s)", logPath);
   log.reset();
 
+  const std::unique_ptr<RewrittenLogSeal> seal = rewrittenLogSeal();
+  std::string why;
+  if (seal && !seal->prepare(logPath, &bytes, &why)) {
+    throw InstallerError("ERROR: The action file cannot be rewritten (%s): %s", logPath,
+                         why.c_str());
+  }
+  // A log that does not take the old one's place leaves the registration as it was.
+  struct Withdraw {
+    RewrittenLogSeal* seal;
+    ~Withdraw() {
+      if (seal) seal->withdrawn();
+    }
+  } withdraw{seal.get()};
+  TUtils::FileReplacement replacement;
+  if (!replacement.open(logPath, "wb")) {
+    throw InstallerError("ERROR: Creating temp file for new log (%s)", logPath);
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
+    throw InstallerError("ERROR: Writing temp file for new log (%s)", logPath);
+  }
   if (replacement.commit() != TUtils::FileReplacement::kCommitted) {
     throw InstallerError("ERROR: Replacing action file (%s)", logPath);
+  }
+  withdraw.seal = nullptr;
+  if (seal) {
+    seal->placed(&why);
+    if (!why.empty()) logDebug("WARNING: %s", why.c_str());
   }
 }

@@ -1,9 +1,12 @@
 #include "engine/RunJournal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Lookup3.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/SystemErrorText.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
@@ -17,6 +20,7 @@ const char RunJournal::kRun[] = "RUN";
 const char RunJournal::kLog[] = "LOG";
 const char RunJournal::kBackup[] = "BACKUP";
 const char RunJournal::kFinal[] = "FINAL";
+const char RunJournal::kPlaces[] = "PLACES";
 const char RunJournal::kSaved[] = "SAVED";
 const char RunJournal::kAside[] = "ASIDE";
 const char RunJournal::kRegister[] = "REGISTER";
@@ -78,6 +82,14 @@ std::vector<std::string> splitFields(const std::string& line) {
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
 
+std::string runLineCheck(const std::string& kindWord, const std::string& product) {
+  const std::string text = kindWord + '\t' + product;
+  char digits[9] = {};
+  std::snprintf(digits, sizeof digits, "%08x",
+                static_cast<unsigned>(hashlittle(text.data(), text.size(), 0)));
+  return digits;
+}
+
 void removeRelaunchJournal(const std::string& logCopy) {
   const size_t sep = logCopy.find_last_of("\\/");
   if (sep == std::string::npos) return;
@@ -110,6 +122,10 @@ std::string RunJournal::folder() {
 
 bool RunJournal::prepareFolder(std::string* why) { return plat::makePrivateFolder(folder(), why); }
 
+bool RunJournal::folderIsPrivate(std::string* why) {
+  return plat::checkPrivateFolder(folder(), why);
+}
+
 bool RunJournal::begin(Kind kind, const std::string& product) {
   release();
   refusal_.clear();
@@ -120,9 +136,15 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
     return false;
   }
   const std::string runs = folder();
+  // Why the journal cannot be made or written, as the system words it (a full disk called so).
+  const auto refuse = [&](unsigned error) {
+    refusal_ =
+        "The journal of the run cannot be written in " + runs + ": " + systemErrorText(error);
+    return false;
+  };
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string path = plat::createTempFile(runs, kJournalPrefix, kJournalSuffix);
-    if (path.empty()) return false;
+    if (path.empty()) return refuse(plat::lastError());
     plat::FileHandle file(plat::openFile(path, "a+b"));
     // Another run that found the file before its lock was taken may have removed it as the empty
     // journal of a stopped run: then a new one is made.
@@ -146,12 +168,17 @@ bool RunJournal::begin(Kind kind, const std::string& product) {
     wholeEnd_ = 0;
     kind_ = kind;
     product_ = product;
+    namesRun_ = true;
     entries_.clear();
     tempCount_ = 0;
     // The journal's name is on disk before the run's first change.
-    if (note({kRun, runKindWord(kind), product}) && plat::syncFolderOf(path)) return true;
+    if (note({kRun, runKindWord(kind), product, runLineCheck(runKindWord(kind), product)}) &&
+        plat::syncFolderOf(path)) {
+      return true;
+    }
+    const unsigned error = plat::winErrorFromErrno(errno);
     remove();
-    return false;
+    return refuse(error);
   }
   return false;
 }
@@ -201,6 +228,7 @@ bool RunJournal::readEntries(FILE* file) {
   entries_.clear();
   kind_ = kInstallRun;
   product_.clear();
+  namesRun_ = false;
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   std::string text;
   char block[4096];
@@ -213,11 +241,17 @@ bool RunJournal::readEntries(FILE* file) {
   for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
     entries_.push_back(splitFields(text.substr(from, end - from)));
   }
-  if (!entries_.empty() && entries_[0].size() == 3 && entries_[0][0] == kRun) {
-    for (int k = kInstallRun; k <= kRelaunchRun; ++k) {
-      if (entries_[0][1] == kKindWords[k]) kind_ = static_cast<Kind>(k);
+  if (entries_.empty()) return true;
+  const Entry& first = entries_[0];
+  if (first.size() != 4 || first[0] != kRun || first[3] != runLineCheck(first[1], first[2])) {
+    return true;
+  }
+  for (int k = kInstallRun; k <= kRelaunchRun; ++k) {
+    if (first[1] == kKindWords[k]) {
+      kind_ = static_cast<Kind>(k);
+      product_ = first[2];
+      namesRun_ = true;
     }
-    product_ = entries_[0][2];
   }
   return true;
 }
@@ -248,8 +282,11 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
                        std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
                        plat::syncFile(f);
   if (!written) {
+    // The reason stays the write's (a full disk), not what the clean-up after it leaves.
+    const int error = errno;
     std::clearerr(f);
     cutAfterWholeEntries();
+    errno = error;
     return false;
   }
   wholeEnd_ += static_cast<int64_t>(line.size());
@@ -344,6 +381,7 @@ void RunJournal::release() {
   path_.clear();
   id_.clear();
   product_.clear();
+  namesRun_ = false;
   entries_.clear();
   tempCount_ = 0;
   wholeEnd_ = 0;

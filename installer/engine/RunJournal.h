@@ -18,7 +18,10 @@
 // (synced) before note() returns; a last line without its LF was cut by the stop and does not
 // count, whatever is noted after it (the next entry is written over it). A field holding a TAB,
 // CR or LF cannot be noted. The first line is "RUN" TAB kind TAB the
-// product's full name; what follows is the run's own (see the words below and their users).
+// product's full name TAB the check of the two (eight hexadecimal digits of their hash): a first
+// line whose check does not match was damaged, and the journal names no run (a changed byte in the
+// product's name would otherwise make it another product's). What follows is the run's own (see
+// the words below and their users).
 //
 // One thread uses a journal. Two runs of the installer that start at the same moment may both
 // find a stopped run; the lock lets only one of them take it over.
@@ -39,14 +42,14 @@ class RunJournal {
   using Entry = std::vector<std::string>;
 
   // The words of the entries (their meaning is told where the runs write them).
-  static const char kRun[];        // "RUN" kind product (the first line)
-  static const char kLog[];        // "LOG" the copy step's temporary action log
+  static const char kRun[];        // "RUN" kind product check (the first line)
+  static const char kLog[];        // "LOG" the copy step's temporary action log, its place
   static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
   static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
+  static const char kPlaces[];     // "PLACES" log place, backup place: where they will go
   static const char kSaved[];      // "SAVED" product, file backup, folders list
   static const char kAside[];      // "ASIDE" file, its copy
-  static const char kRegister[];   // "REGISTER" version, uninstall string, log digest: the commit
-                                   // begins (the digest may be empty or, from older runs, absent)
+  static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins
   static const char kUndone[];     // "UNDONE": the roll-back replayed the run's log
   static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays
   static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
@@ -71,13 +74,16 @@ class RunJournal {
   // Takes over the journal at that path (a Windows path) of a stopped run: locks it and reads its
   // entries. False when it is gone, when it cannot be read, or when a living run holds it: *busy
   // is then true, and kind(), product() and entries() tell whose it is (the journal is not held).
-  // A journal without a whole first line is taken over with kind kInstallRun and no product (it
-  // names no change: its run stopped before its first).
+  // A journal without a whole first line is taken over with kind kInstallRun and no product: with
+  // no entry (its run stopped before its first change), or with a first line that was damaged
+  // (namesRun() tells).
   bool adopt(const std::string& path, bool* busy);
 
   bool active() const { return static_cast<bool>(file_); }
   Kind kind() const { return kind_; }
   const std::string& product() const { return product_; }
+  // True when the first line is whole and its check matches: kind() and product() are the run's.
+  bool namesRun() const { return namesRun_; }
   const std::string& path() const { return path_; }
   // The six characters that name the run's temporary files.
   const std::string& id() const { return id_; }
@@ -113,6 +119,8 @@ class RunJournal {
   // The installer's folder of runs (a Windows path); prepareFolder() makes it or checks it.
   static std::string folder();
   static bool prepareFolder(std::string* why);
+  // The same checks of the folder of runs, making nothing: true when it is private or missing.
+  static bool folderIsPrivate(std::string* why);
 
   // The journals in the folder of runs (Windows paths), living runs' included.
   static std::vector<std::string> journalPaths();
@@ -130,6 +138,7 @@ class RunJournal {
   Kind kind_ = kInstallRun;
   std::string product_;
   std::vector<Entry> entries_;
+  bool namesRun_ = false;
   int tempCount_ = 0;
   int64_t wholeEnd_ = 0;  // where the last whole entry ends
   std::string refusal_;
@@ -138,6 +147,9 @@ class RunJournal {
 
 // The word of a kind in the first line ("install", "uninstall", "relaunch").
 const char* runKindWord(RunJournal::Kind kind);
+
+// The check of a first line's kind word and product (eight lower-case hexadecimal digits).
+std::string runLineCheck(const std::string& kindWord, const std::string& product);
 
 // At the end of the copy a relaunch started (its action-log copy at logCopy, in the relaunch's
 // folder), the relaunch's journal goes when its run is over (nobody holds it); the folder stays

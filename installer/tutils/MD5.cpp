@@ -166,4 +166,14 @@ void md5Digest(const void* bytes, uint32_t count, unsigned char digest[16]) {
   md5Final(digest, &context);
 }
 
+std::string md5Hex(const unsigned char digest[16]) {
+  static const char kHexDigits[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 16; ++i) {
+    text.push_back(kHexDigits[digest[i] >> 4]);
+    text.push_back(kHexDigits[digest[i] & 15]);
+  }
+  return text;
+}
+
 }  // namespace TUtils

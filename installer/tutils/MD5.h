@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace TUtils {
 
@@ -22,5 +23,7 @@ void md5Final(unsigned char digest[16], MD5* context);
 void md5Transform(uint32_t state[4], const unsigned char block[64]);
 // MD5 of a memory buffer in one call.
 void md5Digest(const void* bytes, uint32_t count, unsigned char digest[16]);
+// A digest as 32 lowercase hexadecimal digits.
+std::string md5Hex(const unsigned char digest[16]);
 
 }  // namespace TUtils

@@ -7,6 +7,7 @@
 #include "plat/Paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
@@ -193,40 +194,198 @@ std::string knownFolder(KnownFolder folder) {
 
 std::string tempFolder() { return knownFolder(KnownFolder::Temp); }
 
-bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
-  auto refuse = [why](const std::string& reason) {
-    if (why) *why = reason;
+namespace {
+
+// An open folder, closed when it goes.
+class FolderFd {
+ public:
+  explicit FolderFd(int fd = -1) : fd_(fd) {}
+  FolderFd(const FolderFd&) = delete;
+  FolderFd& operator=(const FolderFd&) = delete;
+  ~FolderFd() { reset(-1); }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The words of a system error a user can act on: a full disk is called so.
+std::string errorWords(int error) {
+  if (error == ENOSPC || error == EDQUOT) return "the disk is full";
+  return std::strerror(error);
+}
+
+// The mode bits of a folder as they are written ("0777").
+std::string modeText(mode_t mode) {
+  char text[8] = {};
+  std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+  return text;
+}
+
+// The checks of the folder that holds a private folder (open as fd, at `above`): a folder of the
+// running user or of root that others may not write.
+bool parentChecked(int fd, const std::string& above, std::string* why) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = toWindowsPath(above) + ": " + errorWords(errno);
     return false;
-  };
+  }
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    *why = "its parent folder " + toWindowsPath(above) + " is owned by another user";
+    return false;
+  }
+  if (st.st_mode & S_IWOTH) {
+    *why = "its parent folder " + toWindowsPath(above) + " is writable by others (its mode is " +
+           modeText(st.st_mode) + ")";
+    return false;
+  }
+  return true;
+}
+
+// Walks from the folder of the machine's drive that holds `host` (the host's root for a path
+// outside the machine root) down to `host`, one folder at a time and never through a symbolic
+// link: each step is opened relative to the one above it without following a link, so nothing is
+// made in, or checked of, a folder a link leads to. The folder that holds the last one is checked
+// (parentChecked) before the last one is looked at or made. With `make`, a missing folder is made
+// (mode 0755, the last one 0700) and *made tells whether the last one was. On success *folder
+// holds the last one open. False with the reason in *why; *missing (may be null)
+// tells that a folder was missing (only without `make`).
+bool walkWithoutLinks(const std::string& host, bool make, FolderFd* folder, bool* made,
+                      bool* missing, std::string* why) {
+  if (made) *made = false;
+  if (missing) *missing = false;
+  std::string base = "/";
+  const std::string drives = machineRoot() + "/drive_";
+  if (host.compare(0, drives.size(), drives) == 0 && host.size() > drives.size() &&
+      (host.size() == drives.size() + 1 || host[drives.size() + 1] == '/')) {
+    base = host.substr(0, drives.size() + 1);
+  }
+  std::vector<std::string> parts;
+  for (size_t from = base.size(); from < host.size();) {
+    const size_t slash = host.find('/', from);
+    const size_t end = slash == std::string::npos ? host.size() : slash;
+    if (end > from) parts.push_back(host.substr(from, end - from));
+    from = end + 1;
+  }
+  if (parts.empty()) {
+    *why = "no folder";
+    return false;
+  }
+  folder->reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder->get() < 0) {
+    *why = toWindowsPath(base) + ": " + errorWords(errno);
+    return false;
+  }
+  std::string path = base == "/" ? std::string() : base;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (last && !parentChecked(folder->get(), path, why)) return false;
+    path += "/" + parts[i];
+    int next =
+        ::openat(folder->get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && !make) {
+      if (missing) *missing = true;
+      *why = toWindowsPath(path) + " is missing";
+      return false;
+    }
+    if (next < 0 && errno == ENOENT) {
+      if (::mkdirat(folder->get(), parts[i].c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+        *why = (last ? std::string("it") : toWindowsPath(path)) +
+               " cannot be made: " + errorWords(errno);
+        return false;
+      }
+      noteChange("mkdir", path);
+      if (last && made) *made = true;
+      next = ::openat(folder->get(), parts[i].c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+      const int error = errno;
+      struct stat st;
+      const bool link = ::fstatat(folder->get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode);
+      const std::string what = last ? std::string("it") : toWindowsPath(path);
+      *why = link               ? what + " is a symbolic link"
+             : error == ENOTDIR ? what + " is not a folder"
+                                : what + ": " + errorWords(error);
+      return false;
+    }
+    folder->reset(next);
+  }
+  return true;
+}
+
+// The checks of a private folder, open (its parent was checked on the way).
+bool privateFolderChecked(int folderFd, std::string* why) {
+  struct stat st;
+  if (::fstat(folderFd, &st) != 0) {
+    *why = errorWords(errno);
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    *why = "it is not owned by the running user";
+    return false;
+  }
+  if ((st.st_mode & 07777) != 0700) {
+    *why = "others may use it: its mode is " + modeText(st.st_mode) + ", not 0700";
+    return false;
+  }
+  return true;
+}
+
+std::string privateFolderHost(std::string_view windowsPath) {
   std::string host = toHostPath(windowsPath);
   while (host.size() > 1 && host.back() == '/') host.pop_back();
-  const size_t slash = host.find_last_of('/');
-  if (host.empty() || slash == std::string::npos || slash == 0) return refuse("no folder");
-  const std::string parent = host.substr(0, slash);
-  if (!makeHostFolders(parent, 0755)) return refuse("its parent folder cannot be made");
-  if (::mkdir(host.c_str(), 0700) == 0) {
-    noteChange("mkdir", host);
+  return host;
+}
+
+}  // namespace
+
+bool makePrivateFolder(std::string_view windowsPath, std::string* why) {
+  std::string reason;
+  const std::string host = privateFolderHost(windowsPath);
+  FolderFd folder;
+  bool made = false;
+  const bool ok = !host.empty() && walkWithoutLinks(host, true, &folder, &made, nullptr, &reason) &&
+                  privateFolderChecked(folder.get(), &reason);
+  if (ok && made) {
     // What is kept in the folder must not lose its way there in a power cut: the names of the
     // folder and of a parent made with it reach the disk before anything is put inside.
-    const size_t above = parent.find_last_of('/');
-    if (!syncHostFolder(parent) ||
-        (above != std::string::npos && above > 0 && !syncHostFolder(parent.substr(0, above)))) {
-      return refuse(std::string("it cannot be forced to disk (") + std::strerror(errno) + ")");
+    const std::string above = host.substr(0, host.find_last_of('/'));
+    const size_t grand = above.find_last_of('/');
+    if (!syncHostFolder(above) ||
+        (grand != std::string::npos && grand > 0 && !syncHostFolder(above.substr(0, grand)))) {
+      reason = "it cannot be forced to disk: " + errorWords(errno);
+      if (why) *why = reason;
+      return false;
     }
-  } else if (errno != EEXIST) {
-    return refuse(std::string("it cannot be made (") + std::strerror(errno) + ")");
   }
-  struct stat st;
-  if (::lstat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return refuse("its parent is not a folder");
+  if (!ok && why) *why = host.empty() ? std::string("no folder") : reason;
+  return ok;
+}
+
+bool checkPrivateFolder(std::string_view windowsPath, std::string* why) {
+  std::string reason;
+  const std::string host = privateFolderHost(windowsPath);
+  FolderFd folder;
+  bool missing = false;
+  if (host.empty()) return true;
+  if (walkWithoutLinks(host, false, &folder, nullptr, &missing, &reason) &&
+      privateFolderChecked(folder.get(), &reason)) {
+    return true;
   }
-  if (st.st_mode & S_IWOTH) return refuse("its parent folder is writable by others");
-  if (::lstat(host.c_str(), &st) != 0) return refuse(std::strerror(errno));
-  if (S_ISLNK(st.st_mode)) return refuse("it is a symbolic link");
-  if (!S_ISDIR(st.st_mode)) return refuse("it is not a folder");
-  if (st.st_uid != ::geteuid()) return refuse("it is not owned by the running user");
-  if ((st.st_mode & 0777) != 0700) return refuse("others may use it (its mode is not 0700)");
-  return true;
+  if (missing) return true;
+  if (why) *why = reason;
+  return false;
 }
 
 bool isKnownFolder(std::string_view windowsPath) {

@@ -37,11 +37,18 @@ bool isKnownFolder(std::string_view windowsPath);
 std::string tempFolder();
 
 // Makes the folder at the Windows path, and the folders above it that are missing, as a folder
-// only the running user may enter, read or write: a new one gets mode 0700. The folder (new or
-// found) must then be a folder, not a symbolic link, owned by the running user with no access for
-// others (mode 0700), in a folder that is not a link and that others may not write. False with the
-// reason in *why (may be null) when it is not; nothing found is changed.
+// only the running user may enter, read or write: a new one gets mode 0700 (a parent made with it
+// 0755). No folder on the way below the drive's folder of the machine root (the host's root for a
+// path outside it) may be a symbolic link: nothing is made through one. The folder (new or found)
+// must then be owned by the running user with no access for others (mode 0700), in a folder owned
+// by the running user or by root that others may not write. False with the reason in *why (may be
+// null) when it is not: the fault it has (a link on the way, the mode or owner found, a full disk
+// called so); nothing found is changed.
 bool makePrivateFolder(std::string_view windowsPath, std::string* why);
+
+// The same checks of a folder that exists, making nothing: true when it is private as above, or
+// when it (or a folder above it) is missing; false with the reason in *why (may be null).
+bool checkPrivateFolder(std::string_view windowsPath, std::string* why);
 
 // Name of the machine's user: the host account name ("user" when it cannot be read).
 std::string userName();

@@ -52,16 +52,6 @@ class ListingEngine : public Installer {
   int undoFirewallAction(const char*) override { return 2; }
 };
 
-std::string hexOf(const unsigned char* digest) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (int i = 0; i < 16; ++i) {
-    text.push_back(kHex[digest[i] >> 4]);
-    text.push_back(kHex[digest[i] & 15]);
-  }
-  return text;
-}
-
 }  // namespace
 
 int listPayload(const std::string& path, int64_t offset, bool extract) {
@@ -88,10 +78,11 @@ int listPayload(const std::string& path, int64_t offset, bool extract) {
     TUtils::md5Digest(data.data, static_cast<uint32_t>(length), digest);
     if (std::memcmp(digest, stored, sizeof digest) != 0) {
       std::fprintf(stderr, "entry %d (%s): digest %s differs from the stored %s\n", i,
-                   engine.header(i).alias, hexOf(digest).c_str(), hexOf(stored).c_str());
+                   engine.header(i).alias, TUtils::md5Hex(digest).c_str(),
+                   TUtils::md5Hex(stored).c_str());
       status = 1;
     }
-    std::printf("%s  %d  %s\n", hexOf(digest).c_str(), length, engine.header(i).alias);
+    std::printf("%s  %d  %s\n", TUtils::md5Hex(digest).c_str(), length, engine.header(i).alias);
   }
   return status;
 }

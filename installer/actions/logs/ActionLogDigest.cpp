@@ -2,16 +2,17 @@
 
 #include "actions/logs/ActionLogReader.h"
 
-namespace {
-
-const char kHexDigits[] = "0123456789abcdef";
-
-}  // namespace
-
 ActionLogDigest::ActionLogDigest() { TUtils::md5Init(&context_); }
 
 void ActionLogDigest::addLine(const std::string& line) {
-  if (!countsInActionLogDigest(line)) return;
+  const ActionLogRecordKind kind = parseActionLogRecord(line).kind;
+  const long index = lines_++;
+  if (kind == kRecordLogEnd) return;
+  if ((kind == kRecordNumVars || kind == kRecordVar) && !variablesCount_) return;
+  if (index == kActionLogFormatLineIndex && kind == kRecordLogFormat &&
+      actionLogFormatVersion(line) >= kFirstFormatWithVariablesDigest) {
+    variablesCount_ = true;
+  }
   // Lines longer than one update takes go in pieces.
   constexpr size_t kPiece = 1u << 30;
   for (size_t at = 0; at < line.size(); at += kPiece) {
@@ -25,17 +26,7 @@ std::string ActionLogDigest::hex() const {
   TUtils::MD5 copy = context_;
   unsigned char digest[16];
   TUtils::md5Final(digest, &copy);
-  std::string text;
-  for (unsigned char byte : digest) {
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 15]);
-  }
-  return text;
-}
-
-bool countsInActionLogDigest(const std::string& line) {
-  const ActionLogRecordKind kind = parseActionLogRecord(line).kind;
-  return kind != kRecordNumVars && kind != kRecordVar && kind != kRecordLogEnd;
+  return TUtils::md5Hex(digest);
 }
 
 std::string actionLogDigestOfFile(FILE* file) {

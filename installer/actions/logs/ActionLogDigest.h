@@ -4,9 +4,17 @@
 // it.
 //
 // The digest is the MD5 (32 lowercase hexadecimal digits) of the log's lines in order, each
-// without its line end and followed by one LF, leaving out the variables block ("NUMVARS" and
-// "VAR" lines: the engine rewrites them after the installation) and the end records (a record
-// appended to a whole log is followed by an end record again, which covers every line before it).
+// without its line end and followed by one LF, leaving out the end records (a record appended to a
+// whole log is followed by an end record again, which covers every line before it).
+//
+// From format version 3 on (the format line "LOGFORMAT" TAB 3 as the log's third line, which comes
+// before the variables block) the variables block ("NUMVARS" and "VAR" lines) counts too: the
+// uninstallation acts on those values (the places and actions of the script are expanded with
+// them), so a log whose values were changed is damaged like one whose records were. The engine's
+// rewrite of the block after the installation gives the log the end record of its new lines. A log
+// of an earlier version (a third line that is a format line naming 2, or no format line) leaves
+// the block out, as its writer did. Only the third line decides: a format line further down makes
+// nothing count, or a block put ahead of it would be left out and read as the log's variables.
 #pragma once
 
 #include <cstdio>
@@ -15,20 +23,24 @@
 
 #include "tutils/MD5.h"
 
+// The first format version whose digest counts the variables block.
+constexpr int kFirstFormatWithVariablesDigest = 3;
+
 class ActionLogDigest {
  public:
   ActionLogDigest();
-  // Adds one line (read back without its line end) when it counts.
+  // Adds one line (read back without its line end; every line of the log in order, end records
+  // included) when it counts. A format line of version kFirstFormatWithVariablesDigest or later as
+  // the log's third line makes the variables block count.
   void addLine(const std::string& line);
   // The digest of the lines added so far.
   std::string hex() const;
 
  private:
   TUtils::MD5 context_;
+  bool variablesCount_ = false;
+  long lines_ = 0;  // lines added so far, end records included
 };
-
-// Whether the line counts in the digest.
-bool countsInActionLogDigest(const std::string& line);
 
 // The digest of the log's lines: of the file from its start (its position is put back), "" when it
 // cannot be read.

@@ -31,10 +31,8 @@ const KindWord kKinds[] = {
     {kWordExisted, kRecordExisted},
     {kWordLogFormat, kRecordLogFormat},
     {kWordLogEnd, kRecordLogEnd},
+    {kWordBackupDigest, kRecordBackupDigest},
 };
-
-// The line numbers of a log's header lines and of its format line (counting from 0).
-constexpr long kFormatLineIndex = 2;
 
 // The tokens of a text separated by runs of TABs.
 std::vector<std::string> tokens(const char* text) {
@@ -76,8 +74,9 @@ ActionLogEnding readActionLogEnding(FILE* file) {
     // readWholeLine keeps no LF: a line ended by one is followed by more bytes or by the end of a
     // file whose last byte is that LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lines == kFormatLineIndex) {
+    if (lines == kActionLogFormatLineIndex) {
       ending.formatLine = parseActionLogRecord(line).kind == kRecordLogFormat;
+      if (ending.formatLine) ending.formatVersion = actionLogFormatVersion(line);
     }
     lastIsEnd = line == endWord;
     endDigest.clear();
@@ -94,10 +93,20 @@ ActionLogEnding readActionLogEnding(FILE* file) {
   // An end record with a digest vouches for every line before it; one that does not match them
   // tells a damaged log.
   ending.damaged = !error && lastEnded && !endDigest.empty() && endDigest != linesDigest;
-  ending.whole = !error && !ending.damaged && lines > kFormatLineIndex && lastEnded &&
+  ending.whole = !error && !ending.damaged && lines > kActionLogFormatLineIndex && lastEnded &&
                  (!ending.formatLine || lastIsEnd || !endDigest.empty());
   if (ending.whole) ending.digest = endDigest;
   return ending;
+}
+
+int actionLogFormatVersion(const std::string& line) {
+  const ActionLogRecord record = parseActionLogRecord(line);
+  int version = 0;
+  if (record.kind != kRecordLogFormat || std::sscanf(record.rest.c_str(), "%d", &version) != 1 ||
+      version < 0) {
+    return 0;
+  }
+  return version;
 }
 
 ActionLogRecord parseActionLogRecord(const std::string& line) {
@@ -128,6 +137,8 @@ ActionLogRecord parseActionLogRecord(const std::string& line) {
     case kRecordEnv:
     case kRecordIni:
     case kRecordFirewall:
+    case kRecordBackupDigest:
+    case kRecordLogFormat:
       record.rest = field;
       break;
     case kRecordRegKey:

@@ -29,6 +29,7 @@ enum ActionLogRecordKind {
                      // file or link that was there before the installation (its path in `path`)
   kRecordLogFormat,  // "LOGFORMAT" TAB version: the log ends with an end record when whole
   kRecordLogEnd,     // "LOGEND": the log's writer finished it
+  kRecordBackupDigest,  // "BACKUPDIGEST" TAB digest of the backup file's table (in `rest`)
 };
 
 struct ActionLogRecord {
@@ -59,6 +60,12 @@ bool readActionLogLine(FILE* file, std::string* line);
 // The record of a (trimmed) line.
 ActionLogRecord parseActionLogRecord(const std::string& line);
 
+// The line number (counting from 0) of a log's format line, after its two header lines.
+constexpr long kActionLogFormatLineIndex = 2;
+
+// The version a format line names ("LOGFORMAT" TAB version): 0 when the line is none or names none.
+int actionLogFormatVersion(const std::string& line);
+
 // Whether a log was written to its end. Every line a writer puts in the log ends with its line end,
 // and every log the installation writes has more than its two header lines (the variables block
 // follows them). A log whose third line is the format line ("LOGFORMAT") is whole only when its
@@ -68,6 +75,7 @@ ActionLogRecord parseActionLogRecord(const std::string& line);
 // lines before it; otherwise the log is damaged (and not whole).
 struct ActionLogEnding {
   bool formatLine = false;  // the third line is the format line
+  int formatVersion = 0;    // the version it names (0 without a format line)
   bool whole = false;
   bool damaged = false;  // its end record's digest does not match its lines
   std::string digest;    // the digest the last end record carries ("" when none does)

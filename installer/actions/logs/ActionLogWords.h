@@ -29,6 +29,7 @@ enum ActionLogWord {
   kWordExisted,
   kWordLogFormat,
   kWordLogEnd,
+  kWordBackupDigest,
   kActionLogWordCount
 };
 
@@ -37,7 +38,8 @@ enum ActionLogWord {
 // "EXISTED" (a line of its own, which readers that do not know it pass over as they pass over any
 // other unknown line), and the two lines that tell a whole log from one cut short, passed over the
 // same way: "LOGFORMAT" TAB version (the third line, right after the two header lines) and
-// "LOGEND" (the last line of a log written to its end).
+// "LOGEND" (the last line of a log written to its end); and "BACKUPDIGEST" TAB digest, the digest
+// of the backup file's table of digests (BackupFileDigests.h), written before the end record.
 extern const char* const kActionLogWords[kActionLogWordCount];
 
 inline const char* actionLogWord(ActionLogWord word) { return kActionLogWords[word]; }

@@ -47,6 +47,14 @@ TUtils::ErrorChain writeThreeFields(PConsole& sink, ActionLogWord kind, ActionLo
   return error;
 }
 
+// The word TAB a digest; refused (with `missing`) when there is no digest.
+TUtils::ErrorChain writeDigestRecord(PConsole& sink, ActionLogWord word, const std::string& digest,
+                                     const char* missing) {
+  if (digest.empty()) return TUtils::ErrorChain::make(kTag, TUtils::kErrWritingFile, missing);
+  sink.logLineUncut("%s%c%s", actionLogWord(word), kTab, digest.c_str());
+  return TUtils::ErrorChain();
+}
+
 }  // namespace
 
 int openActionLogSink(PFileConsole& sink, const char* path, int mode) {
@@ -59,13 +67,14 @@ TUtils::ErrorChain writeLogFormatRecord(PConsole& sink) {
   return TUtils::ErrorChain();
 }
 
+TUtils::ErrorChain writeBackupDigestRecord(PConsole& sink, const std::string& digest) {
+  return writeDigestRecord(sink, kWordBackupDigest, digest,
+                           "The backup file has no table of digests to name");
+}
+
 TUtils::ErrorChain writeLogEndRecord(PConsole& sink, const std::string& digest) {
-  if (digest.empty()) {
-    return TUtils::ErrorChain::make(kTag, TUtils::kErrWritingFile,
-                                    "The action log cannot be read back for its end record");
-  }
-  sink.logLineUncut("%s%c%s", actionLogWord(kWordLogEnd), kTab, digest.c_str());
-  return TUtils::ErrorChain();
+  return writeDigestRecord(sink, kWordLogEnd, digest,
+                           "The action log cannot be read back for its end record");
 }
 
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path) {

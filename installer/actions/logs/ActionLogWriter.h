@@ -23,14 +23,23 @@ class PFileConsole;
 int openActionLogSink(PFileConsole& sink, const char* path, int mode);
 
 // The version of the log's layout that the format line names: a log of this version ends with an
-// end record when it was written to its end.
-constexpr int kActionLogFormatVersion = 2;
+// end record when it was written to its end, whose digest counts the variables block
+// (ActionLogDigest.h), and names the digest of its backup file's table before it.
+constexpr int kActionLogFormatVersion = 3;
+// The first version whose whole logs name their backup file's table ("BACKUPDIGEST").
+constexpr int kFirstFormatWithBackupDigest = 3;
 // "LOGFORMAT" TAB the version: the line after the two header lines.
 TUtils::ErrorChain writeLogFormatRecord(PConsole& sink);
 // "LOGEND" TAB digest: the last line of a log whose writer finished it (written after every other
 // record and forced to disk with them), the digest that of the lines before it (ActionLogDigest.h;
 // refused when empty). A log of the format line's version without it was cut short.
 TUtils::ErrorChain writeLogEndRecord(PConsole& sink, const std::string& digest);
+
+// "BACKUPDIGEST" TAB digest: the digest of the table of digests of the backup file that goes with
+// the log (BackupFile::tableDigest), written after the backup file was closed and before the end
+// record, so that the digest the registration keeps vouches for the saved copies too (refused when
+// empty).
+TUtils::ErrorChain writeBackupDigestRecord(PConsole& sink, const std::string& digest);
 
 // "FILE" TAB "OVER" or "CREATE" TAB path.
 TUtils::ErrorChain writeFileRecord(PConsole& sink, bool over, const char* path);

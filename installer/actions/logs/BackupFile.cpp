@@ -66,6 +66,7 @@ int BackupFile::openWrite(const char* path) {
   if (mode_ != kClosed) return -1;
   mode_ = kWriting;
   digests_.clear();
+  tableDigest_.clear();
   uint32_t written = 0;
   // Read as well: the digest of a large entry is taken from its saved copy.
   if (!path || openFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS_FLAG) != 0 ||
@@ -271,6 +272,7 @@ int BackupFile::close() {
       rc = write(table.data(), static_cast<uint32_t>(table.size()), &written);
       if (rc != 0 || written != table.size()) result = rc != 0 ? rc : -1;
       if (result == 0) result = truncate();
+      if (result == 0) tableDigest_ = backupTableDigest(table, true);
     }
   }
   if (mode_ != kClosed && isOpen()) {
@@ -291,11 +293,23 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   refused_.clear();
   endedAfterWholeEntry_ = false;
   digestsMissing_ = false;
+  tableRefused_ = false;
   if (ui) ui->setOverallProgress(0);
   const int64_t total = size();
   std::vector<BackupEntryDigest> digests;
   int64_t tableOffset = 0;
-  const bool checked = readDigests(total, &digests, &tableOffset);
+  std::string table;
+  const bool checked = readDigests(total, &digests, &tableOffset, &table);
+  if (tableRequired_ && (!checked || table.empty() || table != requiredTable_)) {
+    // Saved copies whose table is not the one the action log names were written by someone else
+    // (a copy rewritten with its table computed anew): nothing of them is given back.
+    tableRefused_ = true;
+    logTo(sink,
+          "ERROR: The saved copies of %s are not the ones the action log names; none is "
+          "restored",
+          std::string(name() ? name() : ""));
+    return -1;
+  }
   if (!checked && requireDigests) {
     digestsMissing_ = true;
     logTo(sink, "ERROR: The saved copies of %s cannot be checked; none is restored",
@@ -332,7 +346,8 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
 }
 
 bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* digests,
-                             int64_t* tableOffset) {
+                             int64_t* tableOffset, std::string* tableDigest) {
+  if (tableDigest) tableDigest->clear();
   unsigned char footer[kBackupDigestFooterSize];
   uint32_t got = 0;
   int64_t tableSize = 0;
@@ -343,8 +358,12 @@ bool BackupFile::readDigests(int64_t total, std::vector<BackupEntryDigest>* dige
     return false;
   }
   std::string table(static_cast<size_t>(tableSize), '\0');
-  return seek(*tableOffset) == 0 && read(&table[0], static_cast<uint32_t>(tableSize), &got) == 0 &&
-         got == tableSize && parseBackupDigestTable(table, *tableOffset, digests);
+  if (seek(*tableOffset) != 0 || read(&table[0], static_cast<uint32_t>(tableSize), &got) != 0 ||
+      got != tableSize || !parseBackupDigestTable(table, *tableOffset, digests)) {
+    return false;
+  }
+  if (tableDigest) *tableDigest = backupTableDigest(table, false);
+  return true;
 }
 
 bool BackupFile::hashData(int64_t size, BackupEntryHash* hash) {

@@ -73,6 +73,9 @@ class BackupFile : public PFileStream {
   // Writing: the end marker and the digests of the entries. Then the stream is closed, the mode 0
   // and the error flag cleared. 0, or the error of writing the marker or closing.
   int close() override;
+  // After a writer's close that succeeded: the digest of the table of digests it wrote
+  // (backupTableDigest), which the action log names; "" otherwise.
+  const std::string& tableDigest() const { return tableDigest_; }
   // Writes back every saved file whose file on disk is missing or still has the saved checksum;
   // a changed file is left ("Left " + path), but for one that holds the saved copy's very bytes
   // (an earlier restore gave it back already), which needs nothing and gets no line. With `force`,
@@ -113,6 +116,15 @@ class BackupFile : public PFileStream {
   const std::vector<std::string>& damagedPaths() const { return damaged_; }
   bool digestsMissing() const { return digestsMissing_; }
 
+  // Makes the next restore give back nothing unless the file's table of digests has this digest
+  // (the one the action log names): a file with another table, or none, answers -1 and
+  // tableRefused(). An empty digest (a log that names none) is matched by no table.
+  void requireTableDigest(std::string digest) {
+    tableRequired_ = true;
+    requiredTable_ = std::move(digest);
+  }
+  bool tableRefused() const { return tableRefused_; }
+
   // Restricts what a restore may give back: an entry whose path the test refuses is not written
   // (its file stays as it is), refusedPaths lists it, and the restore's result is -1. Without a
   // test every entry may be given back.
@@ -139,8 +151,10 @@ class BackupFile : public PFileStream {
     int64_t end;
   };
   enum class WriteBack { kWritten, kNotWritten, kDamaged };
-  // The digests the file keeps, and where their table begins: false when it keeps none.
-  bool readDigests(int64_t total, std::vector<BackupEntryDigest>* digests, int64_t* tableOffset);
+  // The digests the file keeps, and where their table begins (and the table's own digest, when
+  // asked): false when it keeps none.
+  bool readDigests(int64_t total, std::vector<BackupEntryDigest>* digests, int64_t* tableOffset,
+                   std::string* tableDigest = nullptr);
   // One entry of restore, k counting from 0: 1 read and done, 0 the end marker, -1 damaged. With
   // a check, the entry is given back only when it matches it.
   int restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force,
@@ -170,6 +184,10 @@ class BackupFile : public PFileStream {
   std::vector<std::string> refused_;
   std::function<bool(const std::string&)> restorable_;
   bool digestsMissing_ = false;
+  bool tableRequired_ = false;
+  std::string requiredTable_;
+  bool tableRefused_ = false;
+  std::string tableDigest_;
   // Writing: the digest of every entry written whole.
   std::vector<BackupEntryDigest> digests_;
   // Writing: an entry's fields and the bytes of its file read with them.

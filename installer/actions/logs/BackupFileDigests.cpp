@@ -57,6 +57,15 @@ std::string backupDigestTable(const std::vector<BackupEntryDigest>& entries, int
   return table;
 }
 
+std::string backupTableDigest(const std::string& table, bool withFooter) {
+  const size_t end = table.size() - (withFooter ? kBackupDigestFooterSize : 0);
+  if (table.size() <
+      kTagSize + kCountSize + kCheckSize + (withFooter ? kBackupDigestFooterSize : 0)) {
+    return std::string();
+  }
+  return TUtils::md5Hex(reinterpret_cast<const unsigned char*>(table.data()) + end - kCheckSize);
+}
+
 bool readBackupDigestFooter(const unsigned char* footer, int64_t fileSize, int64_t* tableOffset,
                             int64_t* tableSize) {
   if (fileSize < kBackupDigestFooterSize || std::memcmp(footer + 8, kTag, kTagSize) != 0) {

@@ -12,6 +12,10 @@
 //   footer   u64 offset of the tag, then the tag again: the file's last 16 bytes
 // The footer lets the table be found from the file's end, so that entries after a damaged one
 // (whose length no longer leads to the next) are still found and checked.
+//
+// The table's check is the digest of the whole table (backupTableDigest): the action log names it
+// ("BACKUPDIGEST"), so that a saved copy rewritten together with a table computed anew does not
+// match what the log, and the registration that keeps the log's digest, vouch for.
 #pragma once
 
 #include <array>
@@ -42,6 +46,10 @@ bool readBackupDigestFooter(const unsigned char* footer, int64_t fileSize, int64
 // not one (tag, size, check or offsets in the wrong order).
 bool parseBackupDigestTable(const std::string& table, int64_t tableOffset,
                             std::vector<BackupEntryDigest>* entries);
+// The digest of a table (its bytes from the tag to its check, as parseBackupDigestTable takes
+// them, or with its footer, as backupDigestTable gives them): its check, as 32 lowercase
+// hexadecimal digits; "" for bytes too short to be a table.
+std::string backupTableDigest(const std::string& table, bool withFooter);
 
 // An MD5 being taken of one entry's bytes.
 class BackupEntryHash {

@@ -31,8 +31,10 @@ bool writeAll(FILE* out, const void* data, size_t count) {
   return std::fwrite(data, 1, count, out) == count;
 }
 
-// The digests an input keeps, by entry offset; false when it keeps none.
-bool readDigests(FILE* in, std::unordered_map<int64_t, BackupDigest>* digests) {
+// The digests an input keeps, by entry offset; false when it keeps none, or when `requiredTable` is
+// given and its table is not that one.
+bool readDigests(FILE* in, std::unordered_map<int64_t, BackupDigest>* digests,
+                 const std::string& requiredTable) {
   unsigned char footer[kBackupDigestFooterSize];
   if (fseeko(in, 0, SEEK_END) != 0) return false;
   const off_t size = ftello(in);
@@ -47,7 +49,8 @@ bool readDigests(FILE* in, std::unordered_map<int64_t, BackupDigest>* digests) {
   std::string table(static_cast<size_t>(tableSize), '\0');
   std::vector<BackupEntryDigest> entries;
   if (std::fread(&table[0], 1, table.size(), in) != table.size() ||
-      !parseBackupDigestTable(table, tableOffset, &entries)) {
+      !parseBackupDigestTable(table, tableOffset, &entries) ||
+      (!requiredTable.empty() && backupTableDigest(table, false) != requiredTable)) {
     return false;
   }
   for (const BackupEntryDigest& entry : entries) (*digests)[entry.offset] = entry.digest;
@@ -57,14 +60,16 @@ bool readDigests(FILE* in, std::unordered_map<int64_t, BackupDigest>* digests) {
 // Copies the whole entries of one backup file into out, with the digest of each as written into
 // *written. False on a failed write; a missing or damaged input gives what it holds whole. An
 // entry that does not match its input's digest for it (or, with `needsDigests`, one of an input
-// that keeps none) gets a digest of zeros, which no entry matches.
+// that keeps none, or whose table is not `requiredTable`) gets a digest of zeros, which no entry
+// matches.
 bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<std::string>* drop,
                  const std::unordered_set<std::string>* refresh, bool needsDigests,
-                 std::vector<BackupEntryDigest>* written) {
+                 const std::string& requiredTable, std::vector<BackupEntryDigest>* written) {
   plat::FileHandle in(TUtils::fopenUtf8(path.c_str(), "rb"));
   if (!in) return true;
   std::unordered_map<int64_t, BackupDigest> digests;
-  const bool checked = readDigests(in.get(), &digests);
+  const bool checked = readDigests(in.get(), &digests, requiredTable);
+  if (!requiredTable.empty()) needsDigests = true;
   if (fseeko(in.get(), 0, SEEK_SET) != 0) return true;
   char header[BackupFile::kHeaderSize];
   if (std::fread(header, 1, sizeof header, in.get()) != sizeof header ||
@@ -136,21 +141,24 @@ bool copyEntries(const std::string& path, FILE* out, const std::unordered_set<st
 
 bool mergeBackupFiles(const std::string& earlier, const std::string& newer, const std::string& out,
                       const std::unordered_set<std::string>& dropFromNewer,
-                      const std::unordered_set<std::string>& refresh, bool earlierKeepsDigests) {
+                      const std::unordered_set<std::string>& refresh, bool earlierKeepsDigests,
+                      const std::string& earlierTable, std::string* outTable) {
+  if (outTable) outTable->clear();
   plat::FileHandle file(TUtils::fopenUtf8(out.c_str(), "wb"));
   if (!file) return false;
   static const unsigned char kEnd[3] = {1, 0, 0};
   std::vector<BackupEntryDigest> digests;
-  bool written =
-      writeAll(file.get(), kBackupFileHeader, BackupFile::kHeaderSize) &&
-      copyEntries(earlier, file.get(), nullptr, &refresh, earlierKeepsDigests, &digests) &&
-      copyEntries(newer, file.get(), &dropFromNewer, nullptr, false, &digests) &&
-      writeAll(file.get(), kEnd, sizeof kEnd);
+  bool written = writeAll(file.get(), kBackupFileHeader, BackupFile::kHeaderSize) &&
+                 copyEntries(earlier, file.get(), nullptr, &refresh, earlierKeepsDigests,
+                             earlierTable, &digests) &&
+                 copyEntries(newer, file.get(), &dropFromNewer, nullptr, false, "", &digests) &&
+                 writeAll(file.get(), kEnd, sizeof kEnd);
   const off_t tableOffset = written ? ftello(file.get()) : -1;
   if (tableOffset < 0) written = false;
   if (written) {
     const std::string table = backupDigestTable(digests, static_cast<int64_t>(tableOffset));
     written = writeAll(file.get(), table.data(), table.size());
+    if (written && outTable) *outTable = backupTableDigest(table, true);
   }
   return file.close() && written;
 }

@@ -14,8 +14,12 @@
 //
 // `out` keeps the digests of its entries (BackupFileDigests.h). An entry that does not match the
 // digest its input keeps for it, or one of `earlier` when `earlierKeepsDigests` and that file has
-// none, is carried with a digest it cannot match: it stays damaged, and is never given back.
+// none, is carried with a digest it cannot match: it stays damaged, and is never given back. So is
+// every entry of `earlier` when `earlierTable` (the digest of its table that its action log names)
+// is given and its table is not that one. *outTable, when given, gets the digest of the table of
+// `out` (for the merged log to name).
 bool mergeBackupFiles(const std::string& earlier, const std::string& newer, const std::string& out,
                       const std::unordered_set<std::string>& dropFromNewer,
                       const std::unordered_set<std::string>& refresh,
-                      bool earlierKeepsDigests = false);
+                      bool earlierKeepsDigests = false, const std::string& earlierTable = "",
+                      std::string* outTable = nullptr);

@@ -16,6 +16,11 @@ const int kTagSize = 4;
 // The block goes back to the system in units of this size (a large page: smaller pieces would
 // split it), aligned on it.
 const int64_t kReleaseUnit = int64_t(2) << 20;
+// An entry whose stored bytes are at least this many times the room left between the packed
+// entries and its packed header stays where it is (only its header is packed, in place, just
+// before its bytes): that room, under 2 % of the entry's bytes, is given up rather than moving
+// every byte of the entry down the block.
+const int64_t kStayInPlaceShare = 64;
 
 }  // namespace
 
@@ -78,13 +83,21 @@ void CabinetPacker::pack(int64_t limit) {
     std::memcpy(packed + fixed + nameLength + 1, alias, aliasLength);
     packed[fixed + nameLength + 1 + aliasLength] = 0;
     const int64_t headerSize = fixed + static_cast<int64_t>(nameLength + aliasLength) + 2;
-    // Down the block: the packed entry starts no later than the header and ends no later than
-    // the stored bytes do.
-    std::memmove(block_ + write_ + headerSize, header + CabinetFileHeader::kSize,
-                 static_cast<size_t>(stored));
-    std::memcpy(block_ + write_, packed, static_cast<size_t>(headerSize));
-    entries_->append(static_cast<int>(write_));
-    write_ += headerSize + stored;
+    // The packed header right before the stored bytes where they are.
+    const int64_t inPlace = read_ + CabinetFileHeader::kSize - headerSize;
+    int64_t at = write_;
+    if ((inPlace - write_) * kStayInPlaceShare <= stored) {
+      at = inPlace;
+      release();  // the units the room left behind covers
+    } else {
+      // Down the block: the packed entry starts no later than the header and ends no later than
+      // the stored bytes do.
+      std::memmove(block_ + write_ + headerSize, header + CabinetFileHeader::kSize,
+                   static_cast<size_t>(stored));
+    }
+    std::memcpy(block_ + at, packed, static_cast<size_t>(headerSize));
+    entries_->append(static_cast<int>(at));
+    write_ = at + headerSize + stored;
     read_ = next;
   }
 }

@@ -5,8 +5,11 @@
 // many small files those headers take a third of the cabinet. The packer moves each entry down
 // the block as soon as its bytes are in place, with its header packed (CabinetEntry: the fixed
 // fields, then the name and the alias with one NUL each) and its stored bytes as they are, and
-// gives back the pages of the block that the packed entries no longer reach. The block never
-// holds much more than the packed cabinet plus the stripe being inflated.
+// gives back the pages of the block that the packed entries no longer reach. An entry whose
+// stored bytes are many times the room the move would win (64 times: a large file's) is not
+// moved: its header is packed in place, right before its bytes, and the room stays unused. The
+// block never holds much more than the packed cabinet (at most 1/64 of the large entries' bytes
+// more) plus the stripe being inflated.
 //
 // The walk is the cabinet's own: an entry is taken when its tag is the file tag and its header and
 // stored bytes lie in the block; the end header ends it. The entries are listed (packed) in the

@@ -108,6 +108,19 @@ TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) 
   const std::vector<BackupEntry> saved =
       readBackupEntries(readMachineFile(std::string(kAppDir) + "\\uninstall\\backup.dat"));
   ASSERT_NO_FATAL_FAILURE(expectTheUsersTwoFiles(saved));
+  // The log names the digest of the backup file's table (its bytes from the tag, which the footer
+  // finds, up to its check), as another program reads it.
+  const plat::testing::HostToolRun table = plat::testing::runHostTool(
+      {"python3", "-c",
+       "import hashlib,struct,sys; d=open(sys.argv[1],'rb').read(); "
+       "o=struct.unpack('<Q',d[-16:-8])[0]; print(hashlib.md5(d[o:-32]).hexdigest())",
+       plat::toHostPath(std::string(kAppDir) + "\\uninstall\\backup.dat")});
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  const std::string tableDigest = table.out.substr(0, table.out.find('\n'));
+  EXPECT_NE(readHostFile(fixturePath("golden/install.log"))
+                .find("BACKUPDIGEST\t" + tableDigest + "\r\nLOGEND\t"),
+            std::string::npos)
+      << table.out;
 
   std::string registration;
   ASSERT_EQ(plat::exportRegistryText(
@@ -128,7 +141,7 @@ TEST(ActionsCopyStep, InstallsTheFixtureProductWithItsLogBackupAndRegistration) 
       "-uninstall=\\\"C:\\\\Program Files\\\\Fixture App\\\\uninstall\\\\install.log\\\" "
       "-uninstallApp=\\\"Fixture App\\\"\"\r\n"
       // The digest the golden log's end record carries: the registration vouches for that log.
-      "\"InstallLogDigest\"=\"f363e89dbc23f42225f5884cb0edead5\"\r\n\r\n");
+      "\"InstallLogDigest\"=\"c58efe1b6472603f04ee942e4f8d94a9\"\r\n\r\n");
 }
 
 // A second installation over the first writes no file whose content is already there: every

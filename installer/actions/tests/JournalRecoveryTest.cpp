@@ -5,6 +5,8 @@
 // names what it leaves; the product's own log named alone finds the run that stopped over it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +95,18 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
   const std::string own = "<own>";
   // A backup file of the run's that holds other bytes for the user's file.
   const std::string ownBackup = "<own backup>";
+  // An action log of three lines whose header names the user's file as its backup file, and one
+  // whose uninstall copy of the script is another product's.
+  const std::string evilLog = documents + "\\evil.log";
+  const std::string otherLog = documents + "\\other.log";
+  const std::string otherScript = documents + "\\other.xml";
+  const std::vector<std::pair<std::string, std::string>> planted = {
+      {evilLog, std::string(kLogFolder) + "\\install.xml\r\n" + mine + "\r\nNUMVARS\t0\r\n"},
+      {otherLog, otherScript + "\r\n" + documents + "\\other.bin\r\nNUMVARS\t0\r\n"},
+      {otherScript,
+       "<QuillGroupInstallation><ProductDesc><Fullname>Other Product</Fullname></ProductDesc>"
+       "</QuillGroupInstallation>\n"},
+  };
   const std::string theirs = runs + "\\tninstall-run-Other1-1.tmp";
   const Case cases[] = {
       {"a log elsewhere", RunJournal::kInstallRun, {{"LOG", mine}}},
@@ -101,6 +115,16 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
        RunJournal::kInstallRun,
        {{"BACKUP", runs + "\\..\\installer-runs\\tninstall-run-Other1-1.tmp"}}},
       {"a user's file as the final log", RunJournal::kInstallRun, {{"FINAL", mine, ""}}},
+      {"a user's file as the final backup", RunJournal::kInstallRun, {{"FINAL", evilLog, mine}}},
+      {"another product's log as the final log",
+       RunJournal::kInstallRun,
+       {{"FINAL", otherLog, documents + "\\other.bin"}}},
+      {"a user's file as the uninstalled log",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", mine}, {"REMOVE", mine}, {"REPLAYED"}}},
+      {"a log nothing registers as the uninstalled log",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", evilLog}, {"REMOVE", evilLog}, {"REMOVE", mine}, {"REPLAYED"}}},
       {"a final log on the host", RunJournal::kInstallRun, {{"FINAL", onHost, ""}}},
       {"a copy set aside that is not the run's",
        RunJournal::kInstallRun,
@@ -147,6 +171,7 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     writeMachineFile(documents + "\\Sub\\deep.txt", "the user's too\n");
     writeHostFile(hostFile, "the host's\n");
     writeMachineFile(theirs, "another run's\n");
+    for (const auto& [file, bytes] : planted) writeMachineFile(file, bytes);
     std::string path;
     {
       RunJournal planted;
@@ -189,8 +214,10 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     }
     const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
     EXPECT_NE(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("could not make sense of its journal " + path), std::string::npos)
+        << run.out;
     EXPECT_EQ(readMachineFile(mine), "the user's\n");
+    for (const auto& [file, bytes] : planted) EXPECT_EQ(readMachineFile(file), bytes) << file;
     EXPECT_EQ(readMachineFile(documents + "\\Sub\\deep.txt"), "the user's too\n");
     EXPECT_EQ(readHostFile(hostFile), "the host's\n");
     EXPECT_EQ(readMachineFile(theirs), "another run's\n");
@@ -374,6 +401,248 @@ TEST_F(ActionsJournalRecovery, APlantedLogTakesAwayNothingMadeBeforeItsJournal) 
   }
   EXPECT_TRUE(RunJournal::journalPaths().empty()) << run.out;
   EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(fixtureProductRegistered());
+}
+
+// The same planted entries while the product is installed: an uninstallation's journal whose
+// UNINSTALL names a user's file instead of the log the registration names, and an installation's
+// whose FINAL backup is a user's file, or whose log is gone (the log at its place is the registered
+// one, made before the journal). Nothing is acted on: the product stays installed as it was.
+TEST_F(ActionsJournalRecovery, APlantedJournalOfTheInstalledProductIsNeverActedOn) {
+  const HostToolRun install = runHostTool(installArgs(setup_), "", 120000);
+  ASSERT_EQ(install.exitCode, 0) << install.out;
+  const std::string documents = plat::knownFolder(plat::KnownFolder::Documents);
+  const std::string mine = documents + "\\thesis.txt";
+  const std::string evilLog = documents + "\\evil.log";
+  const std::string evil =
+      std::string(kLogFolder) + "\\install.xml\r\n" + mine + "\r\nNUMVARS\t0\r\n";
+  const std::string log = readMachineFile(kActionLog);
+  const std::string gone = "<a file of the run that is gone>";
+  struct Case {
+    const char* name;
+    RunJournal::Kind kind;
+    std::vector<std::vector<std::string>> entries;
+  };
+  const Case cases[] = {
+      {"a user's file as the uninstalled log",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", mine}, {"REMOVE", mine}, {"REPLAYED"}}},
+      {"a user's file as the final backup", RunJournal::kInstallRun, {{"FINAL", evilLog, mine}}},
+      {"a log that is gone", RunJournal::kInstallRun, {{"LOG", gone}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeMachineFile(mine, "the user's\n");
+    writeMachineFile(evilLog, evil);
+    std::string path;
+    {
+      RunJournal planted;
+      ASSERT_TRUE(planted.begin(c.kind, kProduct));
+      path = planted.path();
+      for (std::vector<std::string> fields : c.entries) {
+        for (std::string& field : fields) {
+          if (field != gone) continue;
+          field = planted.newTempFile();
+          ASSERT_TRUE(plat::removeFile(field));
+        }
+        ASSERT_TRUE(fields.size() == 1   ? planted.note({fields[0]})
+                    : fields.size() == 2 ? planted.note({fields[0], fields[1]})
+                                         : planted.note({fields[0], fields[1], fields[2]}));
+      }
+    }
+    const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
+    EXPECT_NE(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("could not make sense of its journal " + path), std::string::npos)
+        << run.out;
+    EXPECT_EQ(readMachineFile(mine), "the user's\n");
+    EXPECT_EQ(readMachineFile(evilLog), evil);
+    EXPECT_EQ(readMachineFile(kActionLog), log);
+    EXPECT_TRUE(fixtureProductRegistered());
+    EXPECT_NE(readMachineFile(kLoader), kFixtureUsersLoader);
+    EXPECT_TRUE(RunJournal::journalPaths().empty());
+    EXPECT_EQ(setAsideJournals().size(), 1u);
+    for (const std::string& kept : setAsideJournals()) plat::removeFile(kept);
+  }
+  // The product uninstalls as it was installed.
+  const HostToolRun removal = runHostTool({setup_, "-uninstallFile=" + std::string(kActionLog),
+                                           "-uninstallApp=" + std::string(kProduct), "-gui=0"},
+                                          "", 120000);
+  EXPECT_EQ(removal.exitCode, 0) << removal.out;
+  EXPECT_EQ(readMachineFile(kLoader), kFixtureUsersLoader);
+  EXPECT_FALSE(fixtureProductRegistered());
+}
+
+// A stopped installation's journal whose first line was damaged (a byte changed in its first byte,
+// its kind, the product's name, a separator, its check, its line end) names no run: the next
+// installation cannot make sense of it. It is set aside with every file of the run, the line names
+// where the saved copy of the user's replaced file is, nothing is deleted, and the run fails; the
+// installation after it goes on. So does the uninstallation of the product with the stopped run of
+// an installation over it.
+TEST_F(ActionsJournalRecovery, AJournalWhoseFirstLineWasDamagedIsSetAsideWithItsSavedCopies) {
+  const std::string machine = plat::machineRoot();
+  const std::string fresh = temp_.file("fresh");
+  std::string copyError;
+  ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(machine, fresh, &copyError)) << copyError;
+  for (const bool installedBefore : {false, true}) {
+    SCOPED_TRACE(installedBefore ? "over the installed product" : "a first installation");
+    ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(fresh, machine, &copyError)) << copyError;
+    if (installedBefore) {
+      const HostToolRun install = runHostTool(installArgs(setup_), "", 120000);
+      ASSERT_EQ(install.exitCode, 0) << install.out;
+    }
+    ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+    const std::vector<std::string> journals = RunJournal::journalPaths();
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string journal = journals[0];
+    const std::string text = readMachineFile(journal);
+    const size_t lineEnd = text.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    const size_t at = text.find("BACKUP\t");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string backup = text.substr(at + 7, text.find('\n', at) - at - 7);
+    const std::string replaced = readMachineFile(kLoader);
+    const bool registered = fixtureProductRegistered();
+    const std::string stopped = temp_.file(installedBefore ? "stopped-over" : "stopped");
+    ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(machine, stopped, &copyError)) << copyError;
+    const std::pair<const char*, size_t> damages[] = {
+        {"its first byte", 0},
+        {"its kind", 5},
+        {"the product's name", text.find(kProduct) + 3},
+        {"a separator", 3},
+        {"its check", lineEnd - 2},
+        {"its line end", lineEnd},
+    };
+    for (const auto& [what, byte] : damages) {
+      SCOPED_TRACE(what);
+      ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(stopped, machine, &copyError)) << copyError;
+      std::string damaged = text;
+      damaged[byte] = 'X';
+      writeMachineFile(journal, damaged);
+      const std::vector<std::string> command =
+          installedBefore
+              ? std::vector<std::string>{setup_, "-uninstallFile=" + std::string(kActionLog),
+                                         "-uninstallApp=" + std::string(kProduct), "-gui=0"}
+              : installArgs(setup_);
+      const HostToolRun run = runHostTool(command, "", 120000);
+      EXPECT_NE(run.exitCode, 0) << run.out;
+      EXPECT_NE(run.out.find("could not make sense of its journal " + journal), std::string::npos)
+          << run.out;
+      EXPECT_NE(run.out.find("the saved copies of the files it changed are in "), std::string::npos)
+          << run.out;
+      EXPECT_NE(run.out.find(backup), std::string::npos) << run.out;
+      EXPECT_EQ(readMachineFile(kLoader), replaced);
+      EXPECT_TRUE(keptInRunsFolder(kFixtureUsersLoader));
+      EXPECT_TRUE(RunJournal::journalPaths().empty());
+      ASSERT_EQ(setAsideJournals().size(), 1u);
+      EXPECT_EQ(readMachineFile(setAsideJournals()[0]), damaged);
+      EXPECT_EQ(fixtureProductRegistered(), registered);
+    }
+    // Set aside, it blocks nothing.
+    const HostToolRun next = runHostTool(installArgs(setup_), "", 120000);
+    EXPECT_EQ(next.exitCode, 0) << next.out;
+    EXPECT_TRUE(fixtureProductRegistered());
+    for (const std::string& kept : setAsideJournals()) plat::removeFile(kept);
+    const HostToolRun removal = runHostTool({setup_, "-uninstallFile=" + std::string(kActionLog),
+                                             "-uninstallApp=" + std::string(kProduct), "-gui=0"},
+                                            "", 120000);
+    ASSERT_EQ(removal.exitCode, 0) << removal.out;
+  }
+}
+
+// A stopped installation whose journal lost its FINAL entry after its log moved to its place (the
+// backup file with it, or not yet): the next installation, or the uninstallation of the log at its
+// place, rolls it back from there: the user's loader comes back, nothing of the run is left.
+TEST_F(ActionsJournalRecovery, AJournalThatLostFinalIsRolledBackFromTheLogsPlace) {
+  const MachineSnapshot before = takeSnapshot({cleanupLogFolder()});
+  ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+  const std::vector<std::string> journals = RunJournal::journalPaths();
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string journal = journals[0];
+  const std::string text = readMachineFile(journal);
+  ASSERT_EQ(text.find("FINAL"), std::string::npos) << text;
+  // The first field of an entry.
+  auto fieldOf = [&](const std::string& word) {
+    const size_t at = text.find(word + "\t");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + word.size() + 1;
+    return text.substr(from, text.find_first_of("\t\n", from) - from);
+  };
+  const std::string tempLog = fieldOf("LOG");
+  const std::string tempBackup = fieldOf("BACKUP");
+  ASSERT_TRUE(plat::exists(tempLog) && plat::exists(tempBackup)) << text;
+  const std::string machine = plat::machineRoot();
+  const std::string stopped = temp_.file("stopped");
+  std::string copyError;
+  ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(machine, stopped, &copyError)) << copyError;
+  struct Case {
+    const char* name;
+    bool backupMoved;
+    bool uninstall;
+  };
+  const Case cases[] = {
+      {"the log moved, the next installation", false, false},
+      {"both moved, the next installation", true, false},
+      {"both moved, the uninstallation of the log", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(stopped, machine, &copyError)) << copyError;
+    // The moves as the copy step makes them (renames), the journal without its FINAL entry.
+    ASSERT_TRUE(plat::renameFile(tempLog, kActionLog));
+    if (c.backupMoved) {
+      ASSERT_TRUE(plat::renameFile(tempBackup, kBackup));
+    }
+    const HostToolRun run = runHostTool(
+        c.uninstall ? std::vector<std::string>{setup_, "-uninstallFile=" + std::string(kActionLog),
+                                               "-gui=0"}
+                    : installArgs(setup_),
+        "", 120000);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("The installation of " + std::string(kProduct) +
+                           " that was stopped has been rolled back."),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(RunJournal::journalPaths().empty()) << run.out;
+    EXPECT_TRUE(setAsideJournals().empty()) << run.out;
+    if (c.uninstall) {
+      EXPECT_EQ(snapshotDifference(before, takeSnapshot({cleanupLogFolder()})), "");
+      continue;
+    }
+    // Rolled back before it installed: the uninstallation gives the user's loader back.
+    EXPECT_TRUE(fixtureProductRegistered());
+    const HostToolRun removal = runHostTool({setup_, "-uninstallFile=" + std::string(kActionLog),
+                                             "-uninstallApp=" + std::string(kProduct), "-gui=0"},
+                                            "", 120000);
+    EXPECT_EQ(removal.exitCode, 0) << removal.out;
+    EXPECT_EQ(snapshotDifference(before, takeSnapshot({cleanupLogFolder()})), "");
+  }
+}
+
+// A folder of runs that others may use holds nothing the installer acts on: with a stopped run in
+// it, the next installation says what is wrong with the folder (its mode), does nothing from the
+// run and fails; made private again, the stopped run is rolled back.
+TEST_F(ActionsJournalRecovery, AFolderOfRunsOthersMayUseIsNamedForWhatItIs) {
+  ASSERT_TRUE(killAt(installArgs(setup_), "copy:9"));
+  const std::vector<std::string> journals = RunJournal::journalPaths();
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string replaced = readMachineFile(kLoader);
+  const std::string runs = plat::toHostPath(RunJournal::folder());
+  ASSERT_EQ(::chmod(runs.c_str(), 0777), 0);
+  const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_NE(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("the folder cannot be trusted (others may use it: its mode is 0777, not "
+                         "0700)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("ASIDE"), std::string::npos) << run.out;
+  EXPECT_EQ(RunJournal::journalPaths(), journals);
+  EXPECT_EQ(readMachineFile(kLoader), replaced);
+  EXPECT_FALSE(fixtureProductRegistered());
+
+  ASSERT_EQ(::chmod(runs.c_str(), 0700), 0);
+  const HostToolRun again = runHostTool(installArgs(setup_), "", 120000);
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_NE(again.out.find("has been rolled back"), std::string::npos) << again.out;
   EXPECT_TRUE(fixtureProductRegistered());
 }
 

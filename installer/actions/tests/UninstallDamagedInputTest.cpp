@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ActionsTestSupport.h"
+#include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/BackupFile.h"
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
@@ -29,6 +30,21 @@ const char kBackup[] = "C:\\Program Files\\Fixture App\\uninstall\\backup.dat";
 const char kHostPlugins[] = "C:\\Host App\\plugins";
 const char kHostSettings[] = "C:\\Host App\\plugins\\settings.cfg";
 const char kUsersSettings[] = "user = yes\n";
+
+// The log with its BACKUPDIGEST record naming `table`, and its end record computed again.
+std::string withBackupDigest(const std::string& log, const std::string& table) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("LOGEND\t", 0) == 0) continue;
+    if (line.rfind("BACKUPDIGEST\t", 0) == 0) line = "BACKUPDIGEST\t" + table;
+    lines.push_back(line);
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text + "LOGEND\t" + actionLogDigestOfLines(lines) + "\r\n";
+}
 
 std::string uninstallError(EngineRun& run) {
   char value[8] = {};
@@ -137,10 +153,10 @@ TEST(ActionsUninstallDamagedInput, ALogCutAfterAnyLineFailsAndKeepsTheProductIts
   // The log as written before logs had a format line and an end record.
   InstalledMachine machine(payload);
   std::string log = readMachineFile(kActionLog);
-  const size_t format = log.find("LOGFORMAT\t2\r\n");
+  const size_t format = log.find("LOGFORMAT\t3\r\n");
   ASSERT_NE(format, std::string::npos);
-  log.erase(format, std::string("LOGFORMAT\t2\r\n").size());
-  log.erase(log.rfind("LOGEND\t"));
+  log.erase(format, std::string("LOGFORMAT\t3\r\n").size());
+  log.erase(log.rfind("BACKUPDIGEST\t"));
   writeMachineFile(kActionLog, log);
   EngineRun older;
   InstalledMachine::uninstall(older);
@@ -214,33 +230,46 @@ TEST(ActionsUninstallDamagedInput, ALogWithAByteChangedUndoesNothing) {
 // A backup file that holds a saved copy for a file its log does not name as installed over one (a
 // user's file beside the product's, its checksum that of the user's file as it is now, digests
 // made as the writer makes them): that copy is never written over the user's file; the
-// uninstallation fails and says so, and the product stays registered with its backup file.
+// uninstallation fails and says so, and the product stays registered with its backup file. The
+// log names the digest of its backup file's table: a backup file written anew has another table,
+// and none of its copies is given back. Where the log names the new table (its end record computed
+// again, as anyone can), the copy of a file no record names is still refused.
 TEST(ActionsUninstallDamagedInput, ASavedCopyNoRecordNamesIsNotGivenBack) {
-  plat::testing::ScopedTempFolder temp("planted-backup");
-  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
-  InstalledMachine machine(payload);
-  const std::string mine = "C:\\Host App\\mine.txt";
-  const std::string users = "the user's own\n";
-  writeMachineFile(mine, "planted\n");
-  {
-    BackupFile planted;
-    ASSERT_EQ(planted.openWrite(kBackup), 0);
-    const uint32_t now =
-        contentChecksum(reinterpret_cast<const unsigned char*>(users.data()), users.size());
-    ASSERT_TRUE(
-        planted.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, now, true).isEmpty());
-    ASSERT_EQ(planted.close(), 0);
+  for (const bool logNamesTheTable : {false, true}) {
+    SCOPED_TRACE(logNamesTheTable ? "the log names the new table" : "the log is as written");
+    plat::testing::ScopedTempFolder temp("planted-backup");
+    const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+    InstalledMachine machine(payload);
+    const std::string mine = "C:\\Host App\\mine.txt";
+    const std::string users = "the user's own\n";
+    writeMachineFile(mine, "planted\n");
+    std::string table;
+    {
+      BackupFile planted;
+      ASSERT_EQ(planted.openWrite(kBackup), 0);
+      const uint32_t now =
+          contentChecksum(reinterpret_cast<const unsigned char*>(users.data()), users.size());
+      ASSERT_TRUE(
+          planted.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, now, true).isEmpty());
+      ASSERT_EQ(planted.close(), 0);
+      table = planted.tableDigest();
+    }
+    writeMachineFile(mine, users);
+    if (logNamesTheTable)
+      writeMachineFile(kActionLog, withBackupDigest(readMachineFile(kActionLog), table));
+    const std::string backup = readMachineFile(kBackup);
+    EngineRun run;
+    InstalledMachine::uninstall(run);
+    EXPECT_EQ(readMachineFile(mine), users);
+    EXPECT_EQ(uninstallError(run), "1");
+    EXPECT_TRUE(holdsLineStartingWith(
+        reportLines(run), logNamesTheTable
+                              ? "FAILED to restore " + mine + ": the action log names no such file"
+                              : "FAILED to restore the saved files of " + std::string(kBackup) +
+                                    ": they are not the ones the action log names"));
+    EXPECT_TRUE(fixtureProductRegistered());
+    EXPECT_EQ(readMachineFile(kBackup), backup);
   }
-  writeMachineFile(mine, users);
-  const std::string backup = readMachineFile(kBackup);
-  EngineRun run;
-  InstalledMachine::uninstall(run);
-  EXPECT_EQ(readMachineFile(mine), users);
-  EXPECT_EQ(uninstallError(run), "1");
-  EXPECT_TRUE(holdsLineStartingWith(
-      reportLines(run), "FAILED to restore " + mine + ": the action log names no such file"));
-  EXPECT_TRUE(fixtureProductRegistered());
-  EXPECT_EQ(readMachineFile(kBackup), backup);
 }
 
 // Where each entry of a backup file begins, its name's length and its data's size.

@@ -7,16 +7,14 @@
 #include "actions/wini/ReadUninstallString.h"
 #include "actions/wini/UninstallKey.h"
 #include "actions/wini/Wini.h"
+#include "engine/RelaunchCopies.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
+#include "plat/FileOps.h"
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
 
-namespace {
-
-// True when the command names logPath as a whole argument (its end followed by a quote, a blank
-// or the end of the command).
 bool commandNamesLog(const std::string& command, const std::string& logPath) {
   const std::string text = pathKey(command);
   const std::string log = pathKey(logPath);
@@ -28,8 +26,11 @@ bool commandNamesLog(const std::string& command, const std::string& logPath) {
   return false;
 }
 
-// The registered products (native view) whose UninstallString names logPath.
-std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
+namespace {
+
+// The registered products (native view): all of them, or those whose UninstallString names
+// logPath when it is given.
+std::vector<std::string> registeredProducts(const std::string* logPath) {
   std::vector<std::string> products;
   plat::HKEY key = nullptr;
   if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
@@ -45,7 +46,7 @@ std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
     const std::string product = plat::utf8FromUtf16(std::u16string(name, size));
     std::string command;
     if (readUninstallValue(product.c_str(), u"UninstallString", &command, 0) &&
-        commandNamesLog(command, logPath)) {
+        (!logPath || commandNamesLog(command, *logPath))) {
       products.push_back(product);
     }
   }
@@ -53,25 +54,53 @@ std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
   return products;
 }
 
+// The registration's value, or false when it has none.
+bool registeredValue(const char* product, const char* valueName, std::string* value) {
+  return product && readUninstallValue(product, plat::utf16FromUtf8(valueName).c_str(), value, 0);
+}
+
+// The refusal of a log that no registration vouches for ("" for a log that is not there, which
+// whoever opens it reports).
+std::string unregisteredFault(const std::string& logPath) {
+  if (!plat::exists(logPath)) return std::string();
+  return "ERROR: No installed product is registered with the action log " + logPath +
+         ", so nothing was uninstalled. Uninstall a product by the command of its registration; "
+         "to remove what this log names, install its product again, then uninstall it";
+}
+
 std::string faultFor(const std::string& product, const std::string& logPath) {
+  std::string command;
+  if (!readUninstallValue(product.c_str(), u"UninstallString", &command, 0)) {
+    return unregisteredFault(logPath);
+  }
   std::string registered;
-  if (!readUninstallValue(product.c_str(), plat::utf16FromUtf8(kLogDigestValueName).c_str(),
-                          &registered, 0)) {
+  if (!registeredValue(product.c_str(), kLogDigestValueName, &registered)) {
+    // Registered before logs were vouched for by their digest: the log its command names, or the
+    // copy a relaunch made of it, unless its end record tells it was changed since (before the
+    // script's actions run with its values).
+    if (!commandNamesLog(command, logPath) && !isRelaunchLogCopy(logPath)) {
+      return "ERROR: The action log " + logPath + " is not the one " + product +
+             " registered; nothing was uninstalled and the product stays installed";
+    }
+    plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));
+    if (file && readActionLogEnding(file.get()).damaged) {
+      return "ERROR: The action log " + logPath + " of " + product +
+             " was changed since it was written (its records do not match its end record); "
+             "nothing was uninstalled and the product stays installed";
+    }
     return std::string();
   }
-  std::string pending;
-  if (!readUninstallValue(product.c_str(), plat::utf16FromUtf8(kPendingLogDigestValueName).c_str(),
-                          &pending, 0)) {
-    pending.clear();
-  }
-  const std::string whole = wholeLogDigest(logPath);
-  if (!whole.empty() && (whole == registered || whole == pending)) return std::string();
+  if (registrationVouchesFor(product.c_str(), wholeLogDigest(logPath))) return std::string();
   return "ERROR: The action log " + logPath + " is not the one " + product +
          " registered (it was changed or replaced since); nothing was uninstalled and the "
          "product stays installed";
 }
 
 }  // namespace
+
+std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
+  return registeredProducts(&logPath);
+}
 
 std::string wholeLogDigest(const std::string& logPath) {
   plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));
@@ -96,11 +125,6 @@ bool setDigestValue(const char* product, const char* valueName, const std::strin
                                         static_cast<uint32_t>(text.size() * sizeof(char16_t)));
   plat::regCloseKey(key);
   return rc == 0;
-}
-
-// The registration's value, or false when it has none.
-bool registeredValue(const char* product, const char* valueName, std::string* value) {
-  return product && readUninstallValue(product, plat::utf16FromUtf8(valueName).c_str(), value, 0);
 }
 
 }  // namespace
@@ -132,13 +156,53 @@ bool updateRegisteredLogDigest(const char* product, const std::string& digest) {
   return rc == 0;
 }
 
+bool registrationVouchesFor(const char* product, const std::string& digest) {
+  std::string registered, pending;
+  if (!registeredValue(product, kLogDigestValueName, &registered)) return true;
+  if (!registeredValue(product, kPendingLogDigestValueName, &pending)) pending.clear();
+  return !digest.empty() && (digest == registered || digest == pending);
+}
+
 std::string registeredLogFault(const char* product, const std::string& logPath) {
   if (product && *product) return faultFor(product, logPath);
-  for (const std::string& registering : productsRegisteringLog(logPath)) {
-    const std::string fault = faultFor(registering, logPath);
+  const std::vector<std::string> registering = registeredProducts(&logPath);
+  for (const std::string& name : registering) {
+    const std::string fault = faultFor(name, logPath);
     if (!fault.empty()) return fault;
   }
+  if (!registering.empty()) return std::string();
+  // A log no command names (a copy of one) is vouched for by a registration that keeps its digest.
+  const std::string whole = wholeLogDigest(logPath);
+  for (const std::string& name : registeredProducts(nullptr)) {
+    std::string registered;
+    if (!whole.empty() && registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
+        registrationVouchesFor(name.c_str(), whole)) {
+      return std::string();
+    }
+  }
+  return unregisteredFault(logPath);
+}
+
+std::string productRegisteredWithLog(const std::string& logPath) {
+  const std::vector<std::string> naming = registeredProducts(&logPath);
+  for (const std::string& name : naming) {
+    if (faultFor(name, logPath).empty()) return name;
+  }
+  if (!naming.empty()) return naming.front();
+  const std::string whole = wholeLogDigest(logPath);
+  if (whole.empty()) return std::string();
+  for (const std::string& name : registeredProducts(nullptr)) {
+    std::string registered;
+    if (registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
+        registrationVouchesFor(name.c_str(), whole)) {
+      return name;
+    }
+  }
   return std::string();
+}
+
+std::string Wini::productRegisteredWithLog(const char* logPath) {
+  return logPath && *logPath ? ::productRegisteredWithLog(logPath) : std::string();
 }
 
 std::string Wini::registeredLogFault(const char* product, const char* logPath) {

@@ -9,10 +9,13 @@
 // first as pending ("InstallLogDigestPending", beside the current one), then the record and its
 // end record are appended in one write and forced to disk, then the pending digest becomes the
 // current one and the pending value goes. A log is vouched for when its whole digest is the
-// current or the pending one: never one that merely starts with a vouched log.
+// current or the pending one: never one that merely starts with a vouched log. The engine's rewrite
+// of the log's variables block, which the digest covers, goes the same way (WiniRewrittenLogSeal).
 //
 // A product registered without the value (before logs were vouched for this way) is uninstalled
-// from its log as before.
+// from the log its UninstallString names (or the copy a relaunch made of it), as before. A log that
+// no registration vouches for (its product is not installed, or its registration was removed) is
+// not replayed at all: nothing tells that its records are an account of what an installation made.
 #pragma once
 
 #include <string>
@@ -36,7 +39,27 @@ bool registerPendingLogDigest(const char* product, const std::string& digest);
 // and removes the pending one: true when done or when there is nothing to update.
 bool updateRegisteredLogDigest(const char* product, const std::string& digest);
 
-// Why the log at logPath is not the one the product's registration vouches for ("" when it is, or
-// when the registration keeps no digest). With no product given, every registered product whose
-// UninstallString names logPath is asked.
+// True when the uninstall command names logPath as a whole argument (its end followed by a quote,
+// a blank or the end of the command); paths compare as the file system compares them.
+bool commandNamesLog(const std::string& command, const std::string& logPath);
+
+// The registered products (native view) whose UninstallString names logPath.
+std::vector<std::string> productsRegisteringLog(const std::string& logPath);
+
+// Whether the product's registration (native view) vouches for a log of that digest: true when the
+// digest is its current or pending one, or when the registration keeps none (or is not there).
+bool registrationVouchesFor(const char* product, const std::string& digest);
+
+// Why the log at logPath is not the one the product's registration vouches for ("" when it is): the
+// product is not registered, its registration keeps a digest the log does not have, or it keeps
+// none and names another log. With no product given, every registered product whose
+// UninstallString names logPath is asked; when none names it, the log must have the digest a
+// registration keeps (a copy of a registered log). A log that is not there is left to whoever opens
+// it ("" when no registration names it).
 std::string registeredLogFault(const char* product, const std::string& logPath);
+
+// The product whose registration vouches for the log at logPath, for a command that names the log
+// alone: the first registered product whose UninstallString names it and vouches for it, else the
+// first that names it (whose refusal then says why), else one whose registration keeps the log's
+// digest (a copy of a registered log); "" for none.
+std::string productRegisteredWithLog(const std::string& logPath);

@@ -246,6 +246,11 @@ class Wini : public Installer {
   // The script's ChangeOwner action: writes "WARNING: Change file owner is NOT implemented on
   // Windows!" to the debug log; -1.
   int changeFileOwner(const char* file, const char* owner);
+  // What vouches for the action log the engine rewrites (WiniRewrittenLogSeal.cpp).
+  std::unique_ptr<RewrittenLogSeal> rewrittenLogSeal() override;
+  // The place of the action log the product's own uninstallation replays, which it deletes last
+  // (ReplayedLogPlace.cpp): the log its registration names, else the log replayed; "" for none.
+  std::string replayedLogPlace();
   // Frees the cabinet, closes the action-log input, deletes the temporary files of the saved older
   // installations and of the set-aside backup files, and empties both lists; 0.
   int closeActionLog();
@@ -254,6 +259,7 @@ class Wini : public Installer {
   int recoverStoppedRuns(const char* product, const char* logPath, InstallerUI* ui,
                          bool* logRolledBack) override;
   std::string registeredLogFault(const char* product, const char* logPath) override;
+  std::string productRegisteredWithLog(const char* logPath) override;
   bool finishUninstallation(InstallerUI* ui, bool last) override;
 
  protected:
@@ -367,6 +373,13 @@ class Wini : public Installer {
   // Takes over one stopped run (RecoverStoppedRuns.cpp): 0 done, -1 not finished.
   int finishStoppedRun(RunJournal& journal, InstallerUI* ui, std::string* notice);
   int rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std::string* notice);
+  // Where a stopped installation whose journal lost its "FINAL" entry moved its log: the action
+  // log of its product at the place its "LOG" entry, the log this run was given or the product's
+  // registration names, made since the stopped run began and not the registered one; "".
+  // Its backup file's place (the log's second line) goes to *backup.
+  std::string movedLogOf(const RunJournal& journal, std::string* backup);
+  // The action log the run that takes over stopped runs was given ("" when none).
+  std::string recoveryLogPath_;
   int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
   // Deletes the files and removes the created folders an uninstallation kept for its end: true
   // when none is left. Unless `tellFailures`, a file that cannot be deleted is not told yet (a

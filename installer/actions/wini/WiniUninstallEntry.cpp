@@ -90,13 +90,7 @@ bool Wini::registerUninstallEntry() {
     logDebug("ERROR: What the installation wrote could not be forced to disk");
     return false;
   }
-  // The log is whole at its place by now, its end record written last. Its digest is noted with
-  // the registration: an installation over the same version registers the same version and
-  // uninstall string as the one it replaces, and only the digest tells its registration apart.
-  char logPath[kInstallLogBuffer] = {};
-  const std::string digest =
-      getInstallLogFile(logPath, sizeof logPath) == 0 ? wholeLogDigest(logPath) : std::string();
-  if (!noteInJournal({RunJournal::kRegister, version, uninstallString, digest})) return false;
+  if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) return false;
 
   struct Value {
     const char* name;
@@ -107,6 +101,10 @@ bool Wini::registerUninstallEntry() {
       {"DisplayVersion", version},    {"HelpLink", website},
       {"Publisher", kMakerPublisher}, {"UninstallString", uninstallString},
   };
+  // The log is whole at its place by now, its end record written last.
+  char logPath[kInstallLogBuffer] = {};
+  const std::string digest =
+      getInstallLogFile(logPath, sizeof logPath) == 0 ? wholeLogDigest(logPath) : std::string();
   if (!digest.empty()) values.push_back({kLogDigestValueName, digest});
   // The key and its values are written in one step: a registration is there whole, or not.
   std::vector<std::u16string> names;

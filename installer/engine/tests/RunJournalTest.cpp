@@ -51,7 +51,8 @@ TEST(RunJournalTest, AStoppedRunIsReadBackWholeAndALivingOneIsNotTakenOver) {
     EXPECT_FALSE(run.note({RunJournal::kRemove, "a\tb"}));
     EXPECT_FALSE(run.note({RunJournal::kRemove, "a\nb"}));
     EXPECT_EQ(readAll(path),
-              "RUN\tinstall\tTarn for SketchUp\nLOG\tC:\\Temp\\a b.tmp\nFINAL\tC:\\Tarn\\install."
+              "RUN\tinstall\tTarn for SketchUp\td8249b5f\nLOG\tC:\\Temp\\a "
+              "b.tmp\nFINAL\tC:\\Tarn\\install."
               "log\t\n");
     EXPECT_EQ(RunJournal::journalPaths(), std::vector<std::string>{path});
 
@@ -83,13 +84,57 @@ TEST(RunJournalTest, AStoppedRunIsReadBackWholeAndALivingOneIsNotTakenOver) {
   // The run that took it over notes over the cut line: what is written after it never makes it
   // an entry.
   EXPECT_TRUE(taken.note({RunJournal::kUndone}));
-  EXPECT_EQ(readAll(path),
-            "RUN\tinstall\tTarn for SketchUp\nLOG\tC:\\Temp\\a b.tmp\nFINAL\tC:\\Tarn\\install."
-            "log\t\nUNDONE\n");
+  EXPECT_EQ(
+      readAll(path),
+      "RUN\tinstall\tTarn for SketchUp\td8249b5f\nLOG\tC:\\Temp\\a b.tmp\nFINAL\tC:\\Tarn\\install."
+      "log\t\nUNDONE\n");
 
   EXPECT_TRUE(taken.remove());
   EXPECT_FALSE(plat::exists(path));
   EXPECT_TRUE(RunJournal::journalPaths().empty());
+}
+
+// The first line carries a check of the run's kind and product: a byte changed anywhere in it (its
+// first byte, the word, the kind, the product's name, a separator, the check, its line end) leaves
+// a journal that names no run, whose entries are still read; its own bytes name the run again.
+TEST(RunJournalTest, AFirstLineWithAChangedByteNamesNoRun) {
+  plat::testing::ScopedMachineRoot root;
+  std::string path;
+  {
+    RunJournal run;
+    ASSERT_TRUE(run.begin(RunJournal::kUninstallRun, "Tarn Desktop Tools"));
+    EXPECT_TRUE(run.namesRun());
+    EXPECT_TRUE(run.note({RunJournal::kUninstall, "C:\\Tarn\\install.log"}));
+    path = run.path();
+  }
+  const std::string text = readAll(path);
+  const std::string first = "RUN\tuninstall\tTarn Desktop Tools\t6561ab95\n";
+  ASSERT_EQ(text.substr(0, first.size()), first);
+  auto takeOver = [&](const std::string& bytes, RunJournal* taken) {
+    plat::FileHandle file(plat::openFile(path, "wb"));
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    ASSERT_TRUE(file.close());
+    bool busy = true;
+    ASSERT_TRUE(taken->adopt(path, &busy));
+  };
+  for (size_t at = 0; at < first.size(); ++at) {
+    SCOPED_TRACE("byte " + std::to_string(at));
+    std::string changed = text;
+    changed[at] = changed[at] == 'X' ? 'Y' : 'X';
+    RunJournal taken;
+    takeOver(changed, &taken);
+    EXPECT_FALSE(taken.namesRun());
+    EXPECT_EQ(taken.product(), "");
+    EXPECT_EQ(taken.kind(), RunJournal::kInstallRun);
+    EXPECT_FALSE(taken.entries().empty());
+  }
+  RunJournal whole;
+  takeOver(text, &whole);
+  EXPECT_TRUE(whole.namesRun());
+  EXPECT_EQ(whole.kind(), RunJournal::kUninstallRun);
+  EXPECT_EQ(whole.product(), "Tarn Desktop Tools");
+  EXPECT_EQ(whole.entries().size(), 2u);
 }
 
 TEST(RunJournalTest, TheRunsTemporaryFilesAreNamedAfterItAndGoWithIt) {
@@ -148,10 +193,11 @@ TEST(RunJournalTest, AJournalStoppedBeforeItsFirstLineNamesNoRun) {
 }
 
 // A write that fails half way (a full disk) leaves no part of its line that a later entry could
-// complete: the file holds the whole entries alone, then the next one.
+// complete: the file holds the whole entries alone, then the next one. A journal that cannot be
+// begun on a full disk says so.
 TEST(RunJournalTest, AWriteCutShortNeverBecomesAnEntry) {
   plat::testing::ScopedMachineRoot root;
-  const std::string first = "RUN\tinstall\tTarn for SketchUp\n";
+  const std::string first = "RUN\tinstall\tTarn for SketchUp\td8249b5f\n";
   plat::setSimulatedDiskSpace(static_cast<int64_t>(first.size()) + 6);
   RunJournal run;
   const bool begun = run.begin(RunJournal::kInstallRun, "Tarn for SketchUp");
@@ -163,6 +209,16 @@ TEST(RunJournalTest, AWriteCutShortNeverBecomesAnEntry) {
   EXPECT_TRUE(run.note({RunJournal::kUndone}));
   EXPECT_EQ(readAll(run.path()), first + "UNDONE\n");
   ASSERT_EQ(run.entries().size(), 2u);
+
+  // A journal whose first line does not fit is no journal, and the reason is the full disk.
+  plat::setSimulatedDiskSpace(static_cast<int64_t>(first.size()) - 1);
+  RunJournal none;
+  const bool made = none.begin(RunJournal::kInstallRun, "Tarn for SketchUp");
+  plat::setSimulatedDiskSpace(-1);
+  EXPECT_FALSE(made);
+  EXPECT_NE(none.refusal().find("There is not enough space on the disk"), std::string::npos)
+      << none.refusal();
+  EXPECT_EQ(RunJournal::journalPaths(), std::vector<std::string>{run.path()});
 }
 
 // The folder of runs is made for this account alone (0700) and each journal for it alone (0600);

@@ -1,8 +1,10 @@
 // A registry value set by the PostInstall actions, after the product's registration: its records
-// are appended to the installed action log, whose digest the registration keeps. The installer is
-// killed (SIGKILL) at every change from the registration to the last append; then the registered
-// uninstall command must replay the log (whatever point of an append the kill came at) and leave
-// the machine as it was before the installation. Where the kill left a pending digest in the
+// are appended to the installed action log, whose digest the registration keeps; then the engine
+// rewrites the log's variables block (a value the PostInstall page changed), which changes the
+// log's digest too. The installer is killed (SIGKILL) at every change from the registration to the
+// end of the rewrite; then the registered uninstall command must replay the log (whatever point of
+// an append or of the rewrite the kill came at) and leave the machine as it was before the
+// installation, with nothing left beside the log. Where the kill left a pending digest in the
 // registration, a log planted over the real one (a record of a user's file added, with the right
 // digest of its lines) is still refused, and the user's file stays.
 #include <gtest/gtest.h>
@@ -27,7 +29,8 @@ const char kLog[] = "C:\\Program Files\\Upgrade\\uninstall\\install.log";
 const char kPlanted[] = "C:\\User Data\\notes.txt";
 
 // The first version of the upgrade product with a PostInstall page whose actions set a value in a
-// key of two new levels (a REGKEY and a REGVAL record appended); "" when it cannot be made.
+// key of two new levels (a REGKEY and a REGVAL record appended), and which changes a variable of
+// the log; "" when it cannot be made.
 std::string postInstallScript(const plat::testing::ScopedTempFolder& work) {
   const std::string folder = work.file("product");
   fs::copy(INSTALLER_FIXTURES "/upgrade/v1", folder, fs::copy_options::recursive);
@@ -37,7 +40,14 @@ std::string postInstallScript(const plat::testing::ScopedTempFolder& work) {
   const size_t dialog = script.find(dialogsEnd);
   if (dialog == std::string::npos || script.find(scriptEnd) == std::string::npos) return "";
   script.insert(dialog + dialogsEnd.size(),
-                "    <PostInstall Condition=\"[INSTALL_ERROR]!=1\"/>\n");
+                "    <PostInstall Condition=\"[INSTALL_ERROR]!=1\">\n"
+                "      <Trigger EvaluateOn=\"Start\" Type=\"VarChange\" Variable=\"STAGE\" "
+                "Value=\"registered\"/>\n"
+                "    </PostInstall>\n");
+  const std::string valuesEnd = "  </DefValues>";
+  if (script.find(valuesEnd) == std::string::npos) return "";
+  script.insert(script.find(valuesEnd),
+                "    <Value Name=\"STAGE\" DataType=\"value\">copied</Value>\n");
   script.insert(
       script.find(scriptEnd),
       "  <PostInstall>\n    <Registry>\n"
@@ -95,6 +105,8 @@ TEST(AppendedLogKillPoints, TheRegisteredUninstallationRemovesTheProductAfterAKi
   ASSERT_EQ(counted.exitCode, 0) << counted.output;
   const MachineState installed = takeMachineState(root, setup);
   ASSERT_NE(installed.at("registry HKLM").find("\"Installed\"=\"yes\""), std::string::npos);
+  ASSERT_NE(readHostFile(inRoot(root, kLog)).find("\r\nVAR\tSTAGE\tregistered\r\n"),
+            std::string::npos);
   ASSERT_NE(installed.at("registry HKLM").find("InstallLogDigest"), std::string::npos);
   EXPECT_EQ(installed.at("registry HKLM").find("InstallLogDigestPending"), std::string::npos);
   const ProgramRun removed = runInRoot(root, uninstall);
@@ -112,11 +124,21 @@ TEST(AppendedLogKillPoints, TheRegisteredUninstallationRemovesTheProductAfterAKi
     if (logPlaced && lines[i].find("registry/HKLM.reg") != std::string::npos) first = i + 1;
   }
   ASSERT_GT(first, 0) << "no registration among the changes";
-  // Up to the PostInstall page's rewrite of the log's variables block (a file written beside the
-  // log and renamed over it), which is not an append.
-  long long last = static_cast<long long>(lines.size());
-  for (long long i = first; i < last; ++i) {
-    if (lines[size_t(i)].find("/uninstall/~install.log.") != std::string::npos) last = i;
+  // Up to the end of the PostInstall page's rewrite of the log's variables block (a file written
+  // beside the log and renamed over it, its digest registered around it).
+  long long last = 0;
+  bool rewriting = false;
+  for (size_t i = size_t(first); i < lines.size() && last == 0; ++i) {
+    if (lines[i].find("/uninstall/~install.log.") != std::string::npos) rewriting = true;
+    if (rewriting && lines[i].find("\trename\t") != std::string::npos &&
+        lines[i].find("/uninstall/install.log") != std::string::npos) {
+      last = static_cast<long long>(i) + 1;
+    }
+  }
+  ASSERT_GT(last, 0) << "no rewrite of the log among the changes";
+  while (last < static_cast<long long>(lines.size()) &&
+         lines[size_t(last)].find("registry/") != std::string::npos) {
+    ++last;
   }
 
   std::vector<long long> failed;

@@ -46,7 +46,7 @@ const Case kCases[] = {
 std::string forgedLog(Forged forged) {
   std::vector<std::string> lines = {"C:\\Program Files\\Tarn\\uninstall\\install.xml",
                                     "C:\\Program Files\\Tarn\\uninstall\\backup.bin"};
-  if (forged == Forged::CurrentFormatWithDigest) lines.push_back("LOGFORMAT\t2");
+  if (forged == Forged::CurrentFormatWithDigest) lines.push_back("LOGFORMAT\t3");
   lines.push_back("NUMVARS\t1");
   lines.push_back("VAR\tINSTALLDIR\tC:\\Program Files\\Tarn");
   lines.push_back("DIR\t2\t" + std::string(kUserFolder) + "\\");

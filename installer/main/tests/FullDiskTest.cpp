@@ -3,7 +3,7 @@
 // its revert's included, meets a real full disk (ENOSPC) wherever it comes. At each size the
 // installation either completes (the installed state) or fails: then the exit code and the
 // console's last words say so, no line claims success, and the machine is the one before the
-// installation, the user's replaced file above all.
+// installation, the user's replaced file above all. A failure is told as a full disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +80,12 @@ DiskRun installOnDisk(const plat::testing::ScopedTempFolder& work, const std::st
   return run;
 }
 
+// A file that could not be written on a full disk is told so, never as a file that cannot be
+// found (what its removal after the failed write left as the last error).
+void expectFullDiskNamed(const std::string& output) {
+  EXPECT_EQ(output.find("cannot find the file specified"), std::string::npos) << output;
+}
+
 std::string lastWords(const std::string& output) {
   const size_t end = output.find_last_not_of(" \r\n");
   if (end == std::string::npos) return "";
@@ -141,6 +147,7 @@ TEST_P(FullDisk, AnInstallationOnAFullDiskCompletesOrLeavesTheMachineAsItWas) {
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_NE(lastWords(run.output).find("ERROR"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("The installation was successful."), std::string::npos) << run.output;
+    expectFullDiskNamed(run.output);
     EXPECT_EQ(stateDifference(stateBefore, after), "") << run.output;
   }
   EXPECT_GT(failed, 0) << "no size was small enough to fail";
@@ -192,6 +199,7 @@ TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProd
     ++failed;
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_NE(lastWords(run.output).find("ERROR"), std::string::npos) << run.output;
+    expectFullDiskNamed(run.output);
     const std::string finish = " -uninstallFile=\"";
     const size_t named = run.output.find("To finish, run \"");
     const size_t log = run.output.find(finish, named);

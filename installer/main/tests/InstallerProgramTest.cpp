@@ -23,6 +23,7 @@
 #include "plat/Paths.h"
 #include "plat/Process.h"
 #include "plat/Registry.h"
+#include "plat/RegistryIo.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
@@ -97,8 +98,34 @@ std::vector<std::string> listNames(const std::string& folder, const char* wildca
   return names;
 }
 
+// The product's registration, as one made before registrations kept their log's digest, naming
+// the log its uninstallation replays.
+void registerProduct(const std::string& log) {
+  std::string escaped;
+  for (char c : log) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "Tarn Demo]\r\n\"UninstallString\"=\"\\\"C:\\\\Product\\\\setup.exe\\\" "
+                "-uninstall=\\\"" +
+                escaped + "\\\" -uninstallApp=\\\"Tarn Demo\\\"\"\r\n"),
+            0u);
+}
+
+// Whether the product's registration is there.
+bool isRegistered() {
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE,
+                       u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarn Demo",
+                       plat::KEY_READ, &key) != 0) {
+    return false;
+  }
+  plat::regCloseKey(key);
+  return true;
+}
+
 // An installed product: its script and its action log (script path, backup path, variables block,
-// one record) under C:\Product.
+// one record) under C:\Product, and its registration.
 void installProduct(const plat::testing::ScopedMachineRoot& root) {
   plat::createDirectory("C:\\Product");
   writeHostFile(root.hostPath("C:\\Product\\install.xml"),
@@ -106,6 +133,7 @@ void installProduct(const plat::testing::ScopedMachineRoot& root) {
   writeHostFile(root.hostPath("C:\\Product\\install.log"),
                 "C:\\Product\\install.xml\r\nC:\\Product\\backup.bak\r\nNUMVARS\t1\r\n"
                 "VAR\tINSTALLDIR\tC:\\Product\r\nFILE\tCREATE\tC:\\Product\\a.txt\r\n");
+  registerProduct("C:\\Product\\install.log");
 }
 
 TEST(InstallerProgram, AFailedUninstallExitsNonZeroAndSignalsStartAndEnd) {
@@ -140,19 +168,23 @@ TEST(InstallerProgram, TheRelaunchWaitsForItsPrivateCopyEndsWithItsCodeAndRemove
     plat::NamedEvent end;
     ASSERT_TRUE(start.create("TarnUninstallerStart"));
     ASSERT_TRUE(end.create("TarnUninstallerEnd"));
+    registerProduct(c.log);
     ProgramRun run = runInstaller(
         {std::string("-uninstall=") + c.log, "-uninstallApp=Tarn Demo", "-gui=0"}, false);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(start.wait(0));
     EXPECT_TRUE(end.wait(0));
     EXPECT_EQ(listNames(temp, "tarnuninst-*"), std::vector<std::string>{});
-    // A finished uninstallation takes the product's log with it; a failed one leaves it.
+    // A finished uninstallation takes the product's log and registration with it; a failed one
+    // leaves them.
     EXPECT_EQ(plat::exists(c.log), c.exitCode != 0);
+    EXPECT_EQ(isRegistered(), c.exitCode != 0);
   }
 }
 
 // A copy that is killed fails the command that started it; its copies go, and the next run
-// finishes its uninstallation.
+// finishes its uninstallation. The command names the log alone (as a registration written without
+// -uninstallApp does): the product is the one whose registration names that log.
 TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   plat::testing::ScopedMachineRoot root;
   installProduct(root);
@@ -203,6 +235,8 @@ TEST(InstallerProgram, AKilledCopyFailsTheRelaunchAndTheNextRunFinishesIt) {
   ProgramRun again = runInstaller({"-uninstall=C:\\Product\\install.log", "-gui=0"}, false);
   EXPECT_EQ(again.exitCode, 0) << again.output;
   EXPECT_FALSE(plat::exists("C:\\Product\\a.txt"));
+  EXPECT_FALSE(plat::exists("C:\\Product\\install.log"));
+  EXPECT_FALSE(isRegistered());
   EXPECT_EQ(listNames(plat::tempFolder(), "tarnuninst-*"), std::vector<std::string>{});
   EXPECT_EQ(listNames("C:\\ProgramData\\QuillGroup\\installer-runs", "tninstall-run-*"),
             std::vector<std::string>{});

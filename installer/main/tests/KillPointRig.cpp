@@ -188,6 +188,37 @@ std::vector<std::string> readLines(const std::string& hostPath) {
   return lines;
 }
 
+std::string leftActionLog(const std::string& root, const std::string& firstLine,
+                          const std::string& productLog) {
+  const fs::path runs = inRoot(root, kRunsFolder);
+  if (fs::is_directory(runs)) {
+    for (const auto& entry : fs::directory_iterator(runs)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("tninstall", 0) != 0 || !entry.is_regular_file()) continue;
+      if (readHostFile(entry.path().string()).rfind(firstLine + "\r\n", 0) == 0) {
+        return std::string(kRunsFolder) + "\\" + name;
+      }
+    }
+  }
+  return fs::exists(inRoot(root, productLog)) ? productLog : "";
+}
+
+std::string lastLines(const std::string& text, size_t count) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+    if (line.find_first_not_of(" \r") != std::string::npos) lines.push_back(line);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  std::string last;
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+    last += "\n    " + lines[i];
+  }
+  return last;
+}
+
 void copyFolder(const std::string& from, const std::string& to) {
   std::string error;
   ASSERT_TRUE(plat::testing::copyTreeInBirthOrder(from, to, &error)) << error;

@@ -62,6 +62,19 @@ ProgramRun runInRoot(const std::string& root, const std::vector<std::string>& ar
 // The lines of a change log (without their line ends); none when it is missing.
 std::vector<std::string> readLines(const std::string& hostPath);
 
+// The installer's folder of runs, which holds the runs' journals and temporary files.
+inline constexpr char kRunsFolder[] = "C:\\ProgramData\\QuillGroup\\installer-runs";
+
+// The action log a stopped installation left in the machine root `root` for the user to
+// uninstall: its temporary log (a "tninstall*.tmp" whose first line, whole, is `firstLine`, the
+// product's action log's) or, once it was placed, the product's own log; "" when there is none the
+// user could name.
+std::string leftActionLog(const std::string& root, const std::string& firstLine,
+                          const std::string& productLog);
+
+// The last `count` lines of a program's output that hold anything, each on a line of its own.
+std::string lastLines(const std::string& text, size_t count = 6);
+
 // Replaces the host folder `to` by a copy of `from`, modes and times kept, its files and folders
 // made in the order of their birth times.
 void copyFolder(const std::string& from, const std::string& to);

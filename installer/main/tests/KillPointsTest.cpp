@@ -12,7 +12,10 @@
 //                                 uninstallation (the state before); and, from the same killed
 //                                 state, the uninstallation of the action log the killed run left
 //                                 (its temporary log once its first line is whole, or the
-//                                 product's log once it was placed)
+//                                 product's log once it was placed), and from then on (the
+//                                 product sample) the uninstallation of the product's log named
+//                                 alone, also before the log got there (the stopped run's journal
+//                                 names its place)
 //   a killed installation over the installed product: the same installation again, then the
 //                                 uninstallation; and, from the same killed state, the
 //                                 uninstallation of the product's log named alone (without
@@ -98,43 +101,6 @@ std::vector<std::string> registeredUninstall(const std::string& root, const std:
   if (!argv.empty()) argv[0] = plat::toHostPath(argv[0]);
   argv.push_back("-gui=0");
   return argv;
-}
-
-// The installer's folder of runs, which holds the runs' journals and temporary files.
-const char kRunsFolder[] = "C:\\ProgramData\\QuillGroup\\installer-runs";
-
-// The action log a killed installation left for the user to uninstall: its temporary log (a
-// "tninstall*.tmp" whose first line, whole, is the product's action log's) or, once it was placed,
-// the product's own log; "" when there is none the user could name.
-std::string leftActionLog(const std::string& root, const std::string& firstLine,
-                          const std::string& productLog) {
-  const fs::path runs = inRoot(root, kRunsFolder);
-  if (fs::is_directory(runs)) {
-    for (const auto& entry : fs::directory_iterator(runs)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("tninstall", 0) != 0 || !entry.is_regular_file()) continue;
-      if (readHostFile(entry.path().string()).rfind(firstLine + "\r\n", 0) == 0) {
-        return std::string(kRunsFolder) + "\\" + name;
-      }
-    }
-  }
-  return fs::exists(inRoot(root, productLog)) ? productLog : "";
-}
-
-std::string lastLines(const std::string& text, size_t count = 6) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
-    if (line.find_first_not_of(" \r") != std::string::npos) lines.push_back(line);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  std::string last;
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
-    last += "\n    " + lines[i];
-  }
-  return last;
 }
 
 struct ShardParam {
@@ -291,6 +257,12 @@ TEST_P(KillPoints, TheMachineComesBackAfterAKillAtEveryChange) {
       if (!log.empty()) {
         recover(point, change, other, {setup, "-uninstallFile=" + log, "-gui=0"}, stateBefore,
                 tempLog);
+      }
+      // (The product sample only: the desktop tools take the same road, at twice the points.)
+      if (!log.empty() && log != facts.log && scenario.sample == Sample::Product) {
+        copyFolder(root, other);
+        recover(point, change, other, {setup, "-uninstallFile=" + facts.log, "-gui=0"}, stateBefore,
+                bareLog);
       }
     }
     if (scenario.road == Road::Install && scenario.installedBefore) {

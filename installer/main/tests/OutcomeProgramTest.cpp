@@ -174,22 +174,28 @@ TEST(InstallerOutcome, ASecondUninstallationThroughTheRegisteredCommandSaysItIsN
       << logged.out;
 }
 
-// The product's files are removed from its log, but its registration was gone already and cannot
-// be removed: the uninstallation fails (its exit code agrees with the error word, which came with
-// 0), says why before its last word, and the machine is as it was before the installation.
+// The product's registration was removed, its log left: no registration vouches for that log any
+// more (its records may name anything), so nothing is undone from it, by the relaunch road as by
+// the bare -uninstallFile. The uninstallation fails before any change and says why in one line.
 TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredFailsAndSaysWhy) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
   ASSERT_TRUE(removeRegistration(kName));
+  const MachineSnapshot installed = machineSnapshot();
 
-  const plat::testing::HostToolRun run = m.run({"-uninstall=" + std::string(kLog), "-gui=0"});
-  EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
-  EXPECT_NE(run.out.find("\nERROR: \"" + std::string(kName) +
-                         "\" was not registered for its uninstallation any more\n"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  for (const std::string& road :
+       {"-uninstall=" + std::string(kLog), "-uninstallFile=" + std::string(kLog)}) {
+    SCOPED_TRACE(road);
+    const plat::testing::HostToolRun run = m.run({road, "-gui=0"});
+    EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
+    EXPECT_EQ(run.out, "ERROR: No installed product is registered with the action log " +
+                           std::string(kLog) +
+                           ", so nothing was uninstalled. Uninstall a product by the command of "
+                           "its registration; to remove what this log names, install its product "
+                           "again, then uninstall it\n");
+    EXPECT_EQ(snapshotDifference(installed, machineSnapshot()), "") << run.out;
+  }
 }
 
 // The old version is registered without an action log to uninstall it from: its removal fails,
@@ -285,13 +291,20 @@ TEST(InstallerOutcome, AFolderThatCannotBeMadeIsTheLastReasonWithTheSystemsReaso
 }
 
 // The script named on the log's first line is gone: the start-up fails, and the user learns why
-// and where the debug log is, then the word of failure; nothing is touched.
+// and where the debug log is, then the word of failure; nothing is touched. (The log is that of a
+// product registered before registrations kept their log's digest.)
 TEST(InstallerOutcome, AnUninstallationWhoseScriptIsMissingSaysWhyAndWhereTheDebugLogIs) {
   ProgramMachine m(kConsole);
   ASSERT_TRUE(plat::createDirectory("C:\\Product"));
   writeHostFile(m.root.hostPath("C:\\Product\\install.log"),
                 "C:\\Missing\\install.xml\r\nC:\\Product\\backup.bin\r\nNUMVARS\t0\r\n"
                 "FILE\tCREATE\tC:\\Product\\install.log\r\n");
+  ASSERT_EQ(plat::importRegistryText(
+                "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                "Product]\r\n\"UninstallString\"=\"\\\"C:\\\\Old\\\\setup.exe\\\" "
+                "-uninstall=\\\"C:\\\\Product\\\\install.log\\\"\"\r\n"),
+            0u);
   const MachineSnapshot before = machineSnapshot();
 
   const plat::testing::HostToolRun run =

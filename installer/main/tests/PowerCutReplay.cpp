@@ -11,8 +11,12 @@ namespace fs = std::filesystem;
 namespace powercut {
 
 namespace {
-// The installer's folder of runs (journals, temporary logs and backups), within the machine root.
+// The installer's folder of runs (journals, temporary logs and backups), within the machine root,
+// and the first part of a journal's name.
 const char kRunsFolder[] = "drive_c/ProgramData/QuillGroup/installer-runs";
+const char kJournalPrefix[] = "tninstall-run-";
+// The firewall's store, within the machine root.
+const char kFirewallStore[] = "firewall.rules";
 }  // namespace
 
 namespace {
@@ -162,7 +166,7 @@ std::string CrashReplay::signatureOf(size_t kept, long long lost) const {
   return signature;
 }
 
-std::vector<CrashState> CrashReplay::states() const {
+std::vector<CrashState> CrashReplay::states(LossPoints points) const {
   std::vector<CrashState> states;
   std::set<std::string> seen;
   auto describe = [&](const Event& event) {
@@ -189,12 +193,29 @@ std::vector<CrashState> CrashReplay::states() const {
         break;
       }
     }
-    if (durable <= j + 1) continue;
-    CrashState state{"POSIX", durable, static_cast<long long>(j), describe(event),
-                     signatureOf(durable, static_cast<long long>(j))};
-    if (seen.insert(state.signature).second) states.push_back(state);
+    // Lost at the crash points until then (kept = j + 1 would be the ordered state before it).
+    for (size_t kept = j + 2; kept <= durable; ++kept) {
+      if (points == LossPoints::PhaseEnds && kept != j + 2 && kept != durable &&
+          !endsPhase(events_[kept - 1])) {
+        continue;
+      }
+      CrashState state{"POSIX", kept, static_cast<long long>(j), describe(event),
+                       signatureOf(kept, static_cast<long long>(j))};
+      if (seen.insert(state.signature).second) states.push_back(state);
+    }
   }
   return states;
+}
+
+bool CrashReplay::endsPhase(const Event& event) const {
+  if (event.kind == "syncfs") return true;
+  if (event.kind == "rename")
+    return event.path.rfind("registry/", 0) == 0 || event.path == kFirewallStore;
+  if (event.kind != "fsync") return false;
+  // A journal: "tninstall-run-" and its id in the folder of runs, no "-<n>" of a run's file.
+  const std::string journals = std::string(kRunsFolder) + "/" + kJournalPrefix;
+  return event.path.rfind(journals, 0) == 0 &&
+         event.path.find('-', journals.size()) == std::string::npos;
 }
 
 void CrashReplay::build(const CrashState& state, const std::string& root) const {

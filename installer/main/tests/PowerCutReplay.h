@@ -8,7 +8,13 @@
 //     after each change, every change before it kept;
 //   - "POSIX": a name is on disk only once its folder (or its file system) was synced; one that
 //     was not can be lost while every later change persists: for each change of a name, the state
-//     right before its folder was synced (or at the end of the run), with that one change lost.
+//     at the crash points after it until its folder was synced (or the end of the run), with that
+//     one change lost. The crash points are every one (LossPoints::Every), or those that end a
+//     phase of what the run has made lasting (LossPoints::PhaseEnds): right after an entry of the
+//     run's journal was synced, the registry or the firewall's store was written, or a file
+//     system was synced, and the first one after the change and the last one before its folder
+//     was synced. Between two such points the run only makes changes of the kind the ordered
+//     states hold, and what recovery reads as said for good stays the same.
 // A name lost takes what lies below it (a folder never made holds nothing).
 #pragma once
 
@@ -19,7 +25,7 @@ namespace powercut {
 
 struct CrashState {
   std::string model;        // "ordered" or "POSIX"
-  size_t kept = 0;          // the trace's events kept (a prefix)
+  size_t kept = 0;          // the trace's events kept (a prefix), the crash point
   long long lost = 0;       // the line number of the change lost (POSIX), else 0
   std::string description;  // the last change kept, or the change lost
   std::string signature;    // what the state holds: equal signatures are equal machines
@@ -32,8 +38,10 @@ class CrashReplay {
   CrashReplay(const std::vector<std::string>& traceLines, const std::string& traceFolder,
               const std::string& runRoot, const std::string& rootBefore);
 
+  // Which crash points a name not yet synced is lost at (the POSIX model above).
+  enum class LossPoints { Every, PhaseEnds };
   // Every state of both models, the same machine only once.
-  std::vector<CrashState> states() const;
+  std::vector<CrashState> states(LossPoints points) const;
 
   // Builds the machine root of a state at `root` (replacing what is there).
   void build(const CrashState& state, const std::string& root) const;
@@ -52,6 +60,9 @@ class CrashReplay {
     bool folder;
   };
   bool isNameChange(const Event& event) const;
+  // Whether the run has made something lasting that recovery reads with this event: an entry of
+  // its journal synced, the registry or the firewall's store written, a file system synced.
+  bool endsPhase(const Event& event) const;
   // The names after the first `kept` events, but the one at index `lost` (or none: -1), and for
   // each file node where its bytes come from.
   void replay(size_t kept, long long lost, std::vector<std::pair<std::string, Entry>>* names,

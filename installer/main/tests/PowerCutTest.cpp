@@ -2,19 +2,34 @@
 // does next. A run without a cut writes a trace of its changes and syncs (plat/ChangePoints.h with
 // PLAT_SYNC_TRACE); from it and the machine before the run, PowerCutReplay.h rebuilds each machine
 // a power cut could leave (bytes only as last synced; names in folders as a prefix of the program's
-// order, or each name not yet synced lost alone). On each the user's recovery runs (the same
-// command again, as after a kill) and the machine must be the one before the installation or the
-// complete installed one, file by file, with the registry (environment, uninstall entry), INI
-// files, shortcuts and firewall rules: no user's file lost or left replaced, nothing of the product
-// left after an uninstallation. A state in which an installation's registration is on disk must
-// hold every file of the installation whole as it is, before anything runs again.
+// order, or each name not yet synced lost alone at the crash points until it is synced: each one
+// that ends a phase of what the run made lasting, or every one with POWERCUT_EVERY_CHANGE=1). On
+// each, every road a user has is taken from that same machine, and the machine must then be the one
+// before the installation or the complete installed one, file by file, with the registry
+// (environment, uninstall entry), INI files, shortcuts and firewall rules: no user's file lost or
+// left replaced, nothing of the product left after an uninstallation. The roads:
+//
+//   the same command again       the installed state (or, over the product, the state of an
+//                                installation over it), or the state before for an uninstallation
+//   the bare -uninstallFile      the uninstallation of the action log the user can name (the
+//                                temporary log or the product's log a stopped first installation
+//                                left, the product's log otherwise) without -uninstallApp: the
+//                                state before
+//   install again, uninstall     the state before. The uninstallation of the installed states is
+//                                checked once before the states: after the installation again it
+//                                runs only where that left a state of its own.
+//
+// Before any road, a state in which an installation's registration is on disk (its registry as
+// the run leaves it) must hold every file of the installation whole as it is: the same command
+// again would write over a torn file, and a user who runs nothing has the product registered.
 //
 // The states of a scenario are shared out among several test cases (shards) that ctest runs in
 // parallel. A failing state names its scenario, its model and the change it was cut after (or the
-// change it lost) and the first differences.
+// change it lost), the road, and the first differences.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -37,13 +52,14 @@ struct Scenario {
   int shards;
 };
 
+// About 20 states a shard (each taken by two roads, an uninstallation's by three).
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, false, 4},
-    {"ProductInstallOverItself", Sample::Product, true, false, 4},
-    {"ProductUninstall", Sample::Product, true, true, 3},
-    {"DesktopFirstInstall", Sample::Desktop, false, false, 4},
+    {"ProductFirstInstall", Sample::Product, false, false, 5},
+    {"ProductInstallOverItself", Sample::Product, true, false, 8},
+    {"ProductUninstall", Sample::Product, true, true, 4},
+    {"DesktopFirstInstall", Sample::Desktop, false, false, 9},
     // Every file replaced by one of other bytes, each saved into the backup file first.
-    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 4},
+    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 5},
 };
 
 struct ShardParam {
@@ -57,22 +73,6 @@ std::vector<ShardParam> allShards() {
     for (int k = 0; k < kScenarios[s].shards; ++k) shards.push_back({s, k});
   }
   return shards;
-}
-
-std::string lastLines(const std::string& text, size_t count = 5) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
-    if (line.find_first_not_of(" \r") != std::string::npos) lines.push_back(line);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  std::string last;
-  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
-    last += "\n    " + lines[i];
-  }
-  return last;
 }
 
 // The machine without the installer's folder of runs (the journal and the run's temporary files a
@@ -115,6 +115,9 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   const ProgramRun first = runInRoot(installed, installFirst);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const MachineState stateInstalled = takeMachineState(installed, setup);
+  const std::vector<std::string> logLines = readLines(inRoot(installed, facts.log));
+  ASSERT_FALSE(logLines.empty());
+  const std::string logFirstLine = logLines[0].substr(0, logLines[0].find('\r'));
   // An installation over the product leaves a state of its own (its log names the one it
   // replaced).
   const std::string over = work.file("over");
@@ -122,6 +125,14 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   const ProgramRun again = runInRoot(over, install);
   ASSERT_EQ(again.exitCode, 0) << again.output;
   const MachineState stateOver = takeMachineState(over, setup);
+  // Both uninstall back to the machine before.
+  for (const std::string& from : {installed, over}) {
+    const std::string uninstalled = work.file("uninstalled");
+    copyFolder(from, uninstalled);
+    const ProgramRun removal = runInRoot(uninstalled, uninstall);
+    ASSERT_EQ(removal.exitCode, 0) << removal.output;
+    ASSERT_EQ(stateDifference(stateBefore, takeMachineState(uninstalled, setup)), "");
+  }
 
   // The run traced, without a cut.
   const std::string start = scenario.installedBefore ? installed : before;
@@ -135,46 +146,86 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
   const powercut::CrashReplay replay(readLines(trace), saved, traced, start);
-  const std::vector<powercut::CrashState> states = replay.states();
+  // The crash points of the POSIX model: those that end a phase of what the run made lasting, or,
+  // with POWERCUT_EVERY_CHANGE=1 in the environment, every one (some five times as many states).
+  const char* every = std::getenv("POWERCUT_EVERY_CHANGE");
+  const std::vector<powercut::CrashState> states = replay.states(
+      every && std::string(every) == "1" ? powercut::CrashReplay::LossPoints::Every
+                                         : powercut::CrashReplay::LossPoints::PhaseEnds);
   ASSERT_GT(states.size(), 1u);
   const std::string root = work.file("root");
+  const std::string other = work.file("other");
   size_t tried = 0;
   std::vector<std::string> failed;
+  // Runs a road's step on a machine and compares it: false (with the state's account) when the
+  // step fails or leaves a machine other than expected (or than alsoRight).
+  auto recover = [&](size_t index, const powercut::CrashState& state, const std::string& machine,
+                     const std::vector<std::string>& argv, const char* road,
+                     const MachineState& expected, const MachineState* alsoRight = nullptr) {
+    const ProgramRun recovery = runInRoot(machine, argv);
+    const MachineState after = takeMachineState(machine, setup);
+    const std::string difference = stateDifference(expected, after);
+    if (recovery.exitCode == 0 &&
+        (difference.empty() || (alsoRight && stateDifference(*alsoRight, after).empty()))) {
+      return true;
+    }
+    failed.push_back(state.model + " " + std::to_string(index) + " (" + road + ")");
+    ADD_FAILURE() << scenario.name << ", state " << index << " of " << states.size() << " ("
+                  << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
+                  << state.description << ")\n  after " << road << " (exit code "
+                  << recovery.exitCode << "):\n"
+                  << difference << "  its last lines: " << lastLines(recovery.output);
+    return false;
+  };
   for (size_t i = size_t(shard); i < states.size(); i += size_t(scenario.shards)) {
     const powercut::CrashState& state = states[i];
     ++tried;
-    auto fail = [&](const std::string& what) {
-      failed.push_back(state.model + " " + std::to_string(i));
-      ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
-                    << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
-                    << state.description << ")\n  " << what;
-    };
     replay.build(state, root);
     const MachineState cut = takeMachineState(root, setup);
     // An uninstallation cut after it was done on disk has nothing left to do.
     if (scenario.uninstall && stateDifference(stateBefore, cut).empty()) continue;
-    const MachineState& expected = scenario.uninstall         ? stateBefore
-                                   : scenario.installedBefore ? stateOver
-                                                              : stateInstalled;
     // An installation cut once its registration is on disk is installed: every file it wrote is
-    // whole there, before anything runs again (the same command would write them again).
-    if (!scenario.uninstall && cut.at("registry HKLM") == expected.at("registry HKLM")) {
-      const std::string torn = stateDifference(withoutRuns(expected), withoutRuns(cut));
+    // whole there, before anything runs again.
+    const MachineState& installedState = scenario.installedBefore ? stateOver : stateInstalled;
+    if (!scenario.uninstall && cut.at("registry HKLM") == installedState.at("registry HKLM")) {
+      const std::string torn = stateDifference(withoutRuns(installedState), withoutRuns(cut));
       if (!torn.empty()) {
-        fail("registered, and not installed whole:\n" + torn);
+        failed.push_back(state.model + " " + std::to_string(i) + " (registered)");
+        ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
+                      << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
+                      << state.description << ")\n  registered, and not installed whole:\n"
+                      << torn;
         continue;
       }
     }
-    const ProgramRun recovery = runInRoot(root, command);
-    const MachineState after = takeMachineState(root, setup);
-    const std::string difference = stateDifference(expected, after);
-    if (recovery.exitCode == 0 &&
-        (difference.empty() ||
-         (!scenario.uninstall && stateDifference(stateOver, after).empty()))) {
-      continue;
+    // The bare -uninstallFile, from the same machine: before the log's first line is whole a
+    // stopped first installation left no log to name.
+    const std::string log =
+        scenario.installedBefore ? facts.log : leftActionLog(root, logFirstLine, facts.log);
+    // Each road's machine is built anew: a copy would not keep the order of names made within one
+    // tick of the file system's clock, by which a roll-back tells what the stopped run made.
+    if (!log.empty()) {
+      replay.build(state, other);
+      recover(i, state, other, {setup, "-uninstallFile=" + log, "-gui=0"},
+              "the bare -uninstallFile", stateBefore);
     }
-    fail("after the same command again (exit code " + std::to_string(recovery.exitCode) + "):\n" +
-         difference + "  its last lines: " + lastLines(recovery.output));
+    // Installed again (after an uninstallation, from the same machine), then uninstalled.
+    if (scenario.uninstall) {
+      replay.build(state, other);
+      if (!recover(i, state, other, install, "the installation again", stateInstalled,
+                   &stateOver)) {
+        recover(i, state, other, uninstall, "the uninstallation after it", stateBefore);
+      }
+    }
+    // The same command again.
+    const MachineState& expected = scenario.uninstall         ? stateBefore
+                                   : scenario.installedBefore ? stateOver
+                                                              : stateInstalled;
+    if (!recover(i, state, root, command, "the same command again", expected,
+                 scenario.uninstall ? nullptr : &stateOver) &&
+        !scenario.uninstall) {
+      recover(i, state, root, uninstall, "the uninstallation after it", stateBefore);
+    }
   }
   std::string summary;
   for (const std::string& name : failed) summary += " " + name;

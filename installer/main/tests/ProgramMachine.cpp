@@ -42,6 +42,16 @@ std::string lastLine(const std::string& out) {
   return last;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 ProgramMachine::ProgramMachine(const std::string& sampleScript) {
   plat::createDirectory("C:\\Setup");
   program = root.hostPath("C:\\Setup\\installer");

@@ -20,6 +20,9 @@ void writeHostFile(const std::string& path, const std::string& bytes);
 // that clear the console's status line are no line); empty when there is none.
 std::string lastLine(const std::string& out);
 
+// The lines of a text, without their line ends (CR LF or LF).
+std::vector<std::string> linesOf(const std::string& text);
+
 // A machine with a sample packed into an installer at C:\Setup\installer.
 struct ProgramMachine {
   plat::testing::ScopedMachineRoot root;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramMachine.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
@@ -34,29 +35,6 @@ const char kRefusal[] = "[CTRL-C] The installation is running and can not be abo
 const char kSessionEnd[] = "The session is ending. Aborting installation...";
 const char kCancelled[] = "The installation was cancelled; its changes are being reverted.";
 const char kReverted[] = "The installation was cancelled and its changes were reverted.";
-
-void writeHostFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string readHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The lines of a text, without their line ends (CR LF or LF).
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // A product of two files whose copy step then runs the holding program with the given host path.
 std::string script(const std::string& holdPath) {

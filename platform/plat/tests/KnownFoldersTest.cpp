@@ -7,14 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 class PlatKnownFoldersTest : public ::testing::Test {
  protected:
   plat::testing::ScopedMachineRoot root;
+
+  static bool entryExists(const std::string& host) {
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0;
+  }
 
   static mode_t modeOf(const std::string& host) {
     struct stat st {};
@@ -96,6 +104,99 @@ TEST_F(PlatKnownFoldersTest, TempCreationFailures) {
     EXPECT_EQ(plat::lastError(), plat::ERROR_INVALID_PARAMETER);
   }
   EXPECT_EQ(plat::createTempFile(plat::tempFolder(), "x", "\\..\\y"), "");
+}
+
+// A private folder (the installer's folder of runs) is made without following a link on the way,
+// under a parent of this user or of root that others may not write, and is this user's alone
+// (0700). Each refusal names the fault the folder has, and changes nothing that was found: a link's
+// target gets no folder, a mode or owner stays as it was. The check alone makes nothing.
+TEST_F(PlatKnownFoldersTest, APrivateFolderIsMadeThroughNoLinkAndEachRefusalNamesItsFault) {
+  const std::string folder = "C:\\ProgramData\\QuillGroup\\installer-runs";
+  const std::string parent = plat::toHostPath("C:\\ProgramData\\QuillGroup");
+  const std::string host = plat::toHostPath(folder);
+  const std::string elsewhere = root.path() + "/elsewhere";
+  const bool root_user = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // from a machine without the parent folder
+    const char* fault;            // a part of the reason given
+    std::function<bool()> untouched;
+  };
+  const auto modeIs = [](const std::string& path, mode_t mode) {
+    return [path, mode] { return modeOf(path) == mode; };
+  };
+  const Case cases[] = {
+      {"a link in place of the parent",
+       [&] {
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), parent.c_str()), 0);
+       },
+       "QuillGroup is a symbolic link",
+       [&] { return !entryExists(elsewhere + "/installer-runs"); }},
+      {"a link in place of the folder",
+       [&] {
+         ASSERT_EQ(::mkdir(parent.c_str(), 0755), 0);
+         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), host.c_str()), 0);
+       },
+       "it is a symbolic link", modeIs(elsewhere, 0700)},
+      {"a file in place of the parent",
+       [&] { ASSERT_EQ(::close(::open(parent.c_str(), O_CREAT | O_WRONLY, 0644)), 0); },
+       "QuillGroup is not a folder", [] { return true; }},
+      {"a parent others may write",
+       [&] {
+         ASSERT_EQ(::mkdir(parent.c_str(), 0755), 0);
+         ASSERT_EQ(::chmod(parent.c_str(), 0777), 0);
+       },
+       "is writable by others (its mode is 0777)", modeIs(parent, 0777)},
+      {"a folder others may use",
+       [&] {
+         ASSERT_EQ(::mkdir(parent.c_str(), 0755), 0);
+         ASSERT_EQ(::mkdir(host.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(host.c_str(), 0777), 0);
+       },
+       "others may use it: its mode is 0777, not 0700", modeIs(host, 0777)},
+      {"a parent of another user",
+       [&] {
+         ASSERT_EQ(::mkdir(parent.c_str(), 0755), 0);
+         ASSERT_EQ(::chown(parent.c_str(), 4242, 4242), 0);
+       },
+       "is owned by another user", [] { return true; }},
+      {"a folder of another user",
+       [&] {
+         ASSERT_EQ(::mkdir(parent.c_str(), 0755), 0);
+         ASSERT_EQ(::mkdir(host.c_str(), 0700), 0);
+         ASSERT_EQ(::chown(host.c_str(), 4242, 4242), 0);
+       },
+       "not owned by the running user", [] { return true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::removeTree(parent);
+    plat::testing::removeTree(elsewhere);
+    ::unlink(parent.c_str());
+    if (std::string(c.name).find("another user") != std::string::npos && !root_user) continue;
+    c.spoil();
+    if (HasFatalFailure()) return;
+    for (const bool make : {false, true}) {
+      std::string why;
+      EXPECT_FALSE(make ? plat::makePrivateFolder(folder, &why)
+                        : plat::checkPrivateFolder(folder, &why));
+      EXPECT_NE(why.find(c.fault), std::string::npos) << why;
+      EXPECT_TRUE(c.untouched());
+    }
+  }
+  // Missing, the check passes and makes nothing; made, the folder is private and passes both.
+  plat::testing::removeTree(elsewhere);
+  ::unlink(parent.c_str());
+  plat::testing::removeTree(parent);
+  std::string why;
+  EXPECT_TRUE(plat::checkPrivateFolder(folder, &why)) << why;
+  EXPECT_FALSE(entryExists(parent));
+  EXPECT_TRUE(plat::makePrivateFolder(folder, &why)) << why;
+  EXPECT_EQ(modeOf(host), 0700u);
+  EXPECT_TRUE(plat::checkPrivateFolder(folder, &why)) << why;
+  EXPECT_TRUE(plat::makePrivateFolder(folder, &why)) << why;
 }
 
 }  // namespace

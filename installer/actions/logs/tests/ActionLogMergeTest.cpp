@@ -122,7 +122,8 @@ class BackupFileMergeTest : public ::testing::Test {
   // A backup file of the files at those paths as they are now, each with the checksum of the
   // content an installation is about to write over it (as the copy step saves them).
   void makeBackup(const std::string& at,
-                  const std::vector<std::pair<std::string, std::string>>& filesAndNewContent) {
+                  const std::vector<std::pair<std::string, std::string>>& filesAndNewContent,
+                  std::string* table = nullptr) {
     BackupFile backup;
     ASSERT_EQ(backup.openWrite(at.c_str()), 0);
     for (const auto& [file, content] : filesAndNewContent) {
@@ -131,6 +132,7 @@ class BackupFileMergeTest : public ::testing::Test {
       ASSERT_TRUE(backup.addFile(file.c_str(), 1560, sum, true).isEmpty());
     }
     ASSERT_EQ(backup.close(), 0);
+    if (table) *table = backup.tableDigest();
   }
   int restore(const std::string& at) {
     BackupFile backup;
@@ -191,11 +193,16 @@ TEST_F(BackupFileMergeTest, MissingAndCutInputsGiveTheirWholeEntries) {
 
 // The merged file keeps the digests of its entries: one that matched its input's digest comes
 // back, one that did not (a byte of its data changed) stays damaged and is never given back, and
-// so is every entry of an earlier file that should keep digests and has lost them.
+// so is every entry of an earlier file that should keep digests and has lost them, and every entry
+// of an earlier file whose table is not the one its log names (the file written anew, a copy with
+// other bytes, its table computed again). The merged file's table is the one the merge reports.
 TEST_F(BackupFileMergeTest, ADamagedSavedCopyStaysDamagedThroughTheMerge) {
-  write("C:\\a.txt", "the user's a");
+  write("C:\\a.txt", "planted a");
   write("C:\\b.txt", "the user's b");
-  makeBackup("C:\\earlier.bak", {{"C:\\a.txt", "new a"}, {"C:\\b.txt", "new b"}});
+  makeBackup("C:\\rewritten.bak", {{"C:\\a.txt", "new a"}, {"C:\\b.txt", "new b"}});
+  write("C:\\a.txt", "the user's a");
+  std::string table;
+  makeBackup("C:\\earlier.bak", {{"C:\\a.txt", "new a"}, {"C:\\b.txt", "new b"}}, &table);
   std::string damaged = read("C:\\earlier.bak");
   const size_t inA = damaged.find("the user's a") + 4;
   damaged[inA] = 'X';
@@ -205,22 +212,29 @@ TEST_F(BackupFileMergeTest, ADamagedSavedCopyStaysDamagedThroughTheMerge) {
   struct Case {
     const char* earlier;
     bool keepsDigests;
+    std::string table;  // the digest of its table that the earlier log names
     bool aBack;
     bool bBack;
   } cases[] = {
-      {"C:\\earlier.bak", true, true, true},
-      {"C:\\damaged.bak", true, false, true},
-      {"C:\\undigested.bak", false, true, true},
-      {"C:\\undigested.bak", true, false, false},
+      {"C:\\earlier.bak", true, "", true, true},
+      {"C:\\damaged.bak", true, "", false, true},
+      {"C:\\undigested.bak", false, "", true, true},
+      {"C:\\undigested.bak", true, "", false, false},
+      {"C:\\earlier.bak", true, table, true, true},
+      {"C:\\rewritten.bak", true, table, false, false},
+      {"C:\\undigested.bak", false, table, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.earlier) + (c.keepsDigests ? " keeping digests" : ""));
-    ASSERT_TRUE(
-        mergeBackupFiles(c.earlier, "C:\\none.bak", "C:\\merged.bak", {}, {}, c.keepsDigests));
+    SCOPED_TRACE(std::string(c.earlier) + (c.keepsDigests ? " keeping digests" : "") +
+                 (c.table.empty() ? "" : " with its table named"));
+    std::string merged;
+    ASSERT_TRUE(mergeBackupFiles(c.earlier, "C:\\none.bak", "C:\\merged.bak", {}, {},
+                                 c.keepsDigests, c.table, &merged));
     ASSERT_EQ(std::remove(root.hostPath("C:\\a.txt").c_str()), 0);
     ASSERT_EQ(std::remove(root.hostPath("C:\\b.txt").c_str()), 0);
     BackupFile backup;
     ASSERT_EQ(backup.openRead("C:\\merged.bak"), 0);
+    backup.requireTableDigest(merged);
     EXPECT_EQ(backup.restore(nullptr, nullptr, false, true), c.aBack && c.bBack ? 0 : -1);
     backup.close();
     EXPECT_EQ(read("C:\\a.txt"), c.aBack ? "the user's a" : "<missing>");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -307,13 +308,18 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
 namespace {
 
 // The digest an end record after these bytes carries, reckoned here from its definition: the MD5 of
-// every line but the variables block and end records, each ended by LF alone.
+// every line but the end records (and, before format version 3, the variables block), each ended by
+// LF alone.
 std::string digestOf(const std::string& bytes) {
   std::string counted;
   std::istringstream lines(bytes);
+  bool variablesCount = false;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("NUMVARS", 0) == 0 || line.rfind("VAR", 0) == 0 ||
+    if (line.rfind("LOGFORMAT\t", 0) == 0 && std::atoi(line.c_str() + 10) >= 3) {
+      variablesCount = true;
+    }
+    if ((!variablesCount && (line.rfind("NUMVARS", 0) == 0 || line.rfind("VAR", 0) == 0)) ||
         line.rfind("LOGEND", 0) == 0) {
       continue;
     }
@@ -364,7 +370,7 @@ TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
   sink.close();
   const std::string whole = readHostFile(root.hostPath("C:\\install.log"));
   const std::string head = "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\n";
-  ASSERT_EQ(whole.compare(0, head.size() + 13, head + "LOGFORMAT\t2\r\n"), 0);
+  ASSERT_EQ(whole.compare(0, head.size() + 13, head + "LOGFORMAT\t3\r\n"), 0);
   ASSERT_EQ(whole, records + "LOGEND\t" + digestOf(records) + "\r\n");
 
   ActionLogEnding ending = endingOf(root, whole);
@@ -406,50 +412,63 @@ TEST(ActionsActionLog, OnlyALogWithItsEndRecordIsWhole) {
 }
 
 // A log whose end record's digest does not match its lines was damaged after it was written: it is
-// neither whole nor taken for one cut short. The variables block, which the engine rewrites after
-// the installation, is left out of the digest.
+// neither whole nor taken for one cut short. From format version 3 on the variables block counts
+// too (the engine gives the log a new end record when it rewrites the block); a log of version 2
+// leaves it out, as its writer did.
 TEST(ActionsActionLog, ALogChangedSinceItsEndRecordIsDamaged) {
-  plat::testing::ScopedMachineRoot root;
-  const std::string head =
-      "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\nLOGFORMAT\t2\r\nNUMVARS\t1\r\n"
-      "VAR\tAPPDIR\tC:\\App\r\n";
-  const std::string records =
-      "DIR\t1\tC:\\App\\\r\nFILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\b.txt\r\n";
-  auto withEnd = [](const std::string& lines) {
-    return lines + "LOGEND\t" + digestOf(lines) + "\r\n";
-  };
-  const std::string log = withEnd(head + records);
-  ASSERT_TRUE(endingOf(root, log).whole);
-  ASSERT_FALSE(endingOf(root, log).damaged);
+  for (const int version : {2, 3}) {
+    SCOPED_TRACE("format version " + std::to_string(version));
+    plat::testing::ScopedMachineRoot root;
+    const std::string head = "C:\\App\\install.xml\r\nC:\\App\\backup.dat\r\nLOGFORMAT\t" +
+                             std::to_string(version) +
+                             "\r\nNUMVARS\t1\r\n"
+                             "VAR\tAPPDIR\tC:\\App\r\n";
+    const std::string records =
+        "DIR\t1\tC:\\App\\\r\nFILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\b.txt\r\n";
+    auto withEnd = [](const std::string& lines) {
+      return lines + "LOGEND\t" + digestOf(lines) + "\r\n";
+    };
+    const std::string log = withEnd(head + records);
+    ASSERT_TRUE(endingOf(root, log).whole);
+    ASSERT_FALSE(endingOf(root, log).damaged);
 
-  auto replaced = [&log](const std::string& from, const std::string& to) {
-    std::string changed = log;
-    const size_t at = changed.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? changed : changed.replace(at, from.size(), to);
-  };
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool damaged;
-  } cases[] = {
-      {"a byte of a path", replaced("a.txt", "a.txu"), true},
-      {"a byte of the backup file's line", replaced("backup.dat", "backup.daX"), true},
-      {"a record removed", replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n", ""), true},
-      {"a record repeated",
-       replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n",
-                "FILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\a.txt\r\n"),
-       true},
-      {"a record added before the end", replaced("LOGEND", "FILE\tCREATE\tC:\\x\r\nLOGEND"), true},
-      {"a byte of the digest", log.substr(0, log.size() - 3) + "x\r\n", true},
-      {"the variables block rewritten", replaced("VAR\tAPPDIR\tC:\\App", "VAR\tAPPDIR\tD:\\Other"),
-       false},
-      {"line ends of LF alone", replaced("\r\n", "\n"), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ActionLogEnding ending = endingOf(root, c.bytes);
-    EXPECT_EQ(ending.damaged, c.damaged);
-    EXPECT_EQ(ending.whole, !c.damaged);
+    auto replaced = [&log](const std::string& from, const std::string& to) {
+      std::string changed = log;
+      const size_t at = changed.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      return at == std::string::npos ? changed : changed.replace(at, from.size(), to);
+    };
+    struct Case {
+      const char* name;
+      std::string bytes;
+      bool damaged;
+    } cases[] = {
+        {"a byte of a path", replaced("a.txt", "a.txu"), true},
+        {"a byte of the backup file's line", replaced("backup.dat", "backup.daX"), true},
+        {"a record removed", replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n", ""), true},
+        {"a record repeated",
+         replaced("FILE\tCREATE\tC:\\App\\a.txt\r\n",
+                  "FILE\tCREATE\tC:\\App\\a.txt\r\nFILE\tCREATE\tC:\\App\\a.txt\r\n"),
+         true},
+        {"a record added before the end", replaced("LOGEND", "FILE\tCREATE\tC:\\x\r\nLOGEND"),
+         true},
+        {"a byte of the digest", log.substr(0, log.size() - 3) + "x\r\n", true},
+        {"a byte of a variable", replaced("VAR\tAPPDIR\tC:\\App", "VAR\tAPPDIR\tC:\\Apq"),
+         version >= 3},
+        {"the variables block rewritten",
+         replaced("VAR\tAPPDIR\tC:\\App", "VAR\tAPPDIR\tD:\\Other"), version >= 3},
+        {"a variable's line removed", replaced("VAR\tAPPDIR\tC:\\App\r\n", ""), version >= 3},
+        {"the format's version changed",
+         replaced("LOGFORMAT\t" + std::to_string(version),
+                  "LOGFORMAT\t" + std::to_string(5 - version)),
+         true},
+        {"line ends of LF alone", replaced("\r\n", "\n"), false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const ActionLogEnding ending = endingOf(root, c.bytes);
+      EXPECT_EQ(ending.damaged, c.damaged);
+      EXPECT_EQ(ending.whole, !c.damaged);
+    }
   }
 }

@@ -122,31 +122,74 @@ void runPacker(const Bytes& cabinet, size_t stripe, const std::vector<size_t>& o
   run->packedSize = packer.packedSize();
 }
 
+// A way of landing the stripes: their size and the order of the first ones.
+struct StripeCase {
+  const char* what;
+  size_t stripe;
+  std::vector<size_t> order;
+};
+
+// Packs the cabinet, its stripes landing as the case says, and checks that the walk ends well and
+// every entry reads as the cabinet had it.
+void packAndCheck(const Bytes& cabinet, const std::vector<Listed>& raw, const StripeCase& c,
+                  Packed* run) {
+  runPacker(cabinet, c.stripe, c.order, run);
+  ASSERT_EQ(run->result, 0);
+  expectSameEntries(raw, run->entries, run->block.data(), run->packedSize);
+}
+
 TEST(ActionsCabinetPacker, PackedEntriesReadAsTheCabinetWhateverTheStripesOrder) {
   const std::vector<Entry> entries = sampleEntries(60, 700);
   const Bytes cabinet = cabinetOf(entries);
   const std::vector<Listed> raw = rawListing(cabinet);
-  struct Case {
-    const char* what;
-    size_t stripe;
-    std::vector<size_t> order;
-  };
-  const Case cases[] = {
+  const StripeCase cases[] = {
       {"one stripe", cabinet.size(), {}},
       {"stripes in order, entries across them", 1000, {}},
       {"stripes backwards", 4096, {100, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
       {"a middle stripe first", 3000, {5, 0, 1, 2}},
       {"stripes smaller than a header", 97, {}},
   };
-  for (const Case& c : cases) {
+  for (const StripeCase& c : cases) {
     SCOPED_TRACE(c.what);
     Packed run;
-    runPacker(cabinet, c.stripe, c.order, &run);
-    ASSERT_EQ(run.result, 0);
-    expectSameEntries(raw, run.entries, run.block.data(), run.packedSize);
+    ASSERT_NO_FATAL_FAILURE(packAndCheck(cabinet, raw, c, &run));
     // Each header lost the room its fields did not use.
     EXPECT_LT(run.packedSize,
               static_cast<int64_t>(cabinet.size()) - static_cast<int64_t>(raw.size()) * 200);
+  }
+}
+
+TEST(ActionsCabinetPacker, LargeEntriesKeepTheirBytesWhereTheyLandAndReadAsTheCabinet) {
+  // Every fourth entry holds 200 000 bytes: far more than the room its move would win.
+  std::vector<Entry> entries = sampleEntries(40, 700);
+  for (size_t i = 1; i < entries.size(); i += 4) {
+    entries[i].stored.resize(200000);
+    for (size_t k = 0; k < entries[i].stored.size(); ++k)
+      entries[i].stored[k] = static_cast<unsigned char>(i * 3 + k / 7);
+  }
+  const Bytes cabinet = cabinetOf(entries);
+  const std::vector<Listed> raw = rawListing(cabinet);
+  std::vector<int64_t> storedAt;  // where the cabinet holds each entry's stored bytes
+  for (size_t i = 0, at = 0; i < raw.size(); ++i) {
+    storedAt.push_back(static_cast<int64_t>(at + CabinetFileHeader::kSize));
+    at += CabinetFileHeader::kSize + raw[i].stored.size();
+  }
+  const StripeCase cases[] = {
+      {"one stripe", cabinet.size(), {}},
+      {"stripes in order", 4096, {}},
+      {"stripes backwards", 65536, {100, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+  };
+  for (const StripeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Packed run;
+    ASSERT_NO_FATAL_FAILURE(packAndCheck(cabinet, raw, c, &run));
+    for (size_t i = 1; i < entries.size(); i += 4) {
+      const CabinetEntry entry = run.entries.at(static_cast<int>(i));
+      EXPECT_EQ(entry.headerOffset() + entry.headerSize(), storedAt[i]) << "entry " << i;
+    }
+    // The small entries after the last large one still moved down.
+    const int last = run.entries.count() - 1;
+    EXPECT_LT(run.entries.at(last).headerOffset(), storedAt.back() - CabinetFileHeader::kSize);
   }
 }
 
