@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProduct.h"
 #include "ChildRun.h"
 #include "plat/KnownFolders.h"
 #include "plat/Registry.h"
@@ -39,105 +40,23 @@
 
 namespace {
 
+using benchproduct::Product;
+using benchproduct::Variant;
+
 constexpr long kFiles = 500;
-constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 7;
-const char kInstallDir[] = "C:\\Program Files\\Bench";
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 
-struct Random {
-  uint64_t x = 0x9E3779B97F4A7C15ull;
-  uint64_t next() {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  }
-};
-
-// A product of kFiles text files of 2 000 to 3 999 bytes (files/dKKK/fNNNNN.txt), its installer and
-// the tar of its files. `salt` draws other bytes; `backupExisting` marks every file so.
-struct Product {
-  std::string folder, setup, tar;
-};
-
+// A product of kFiles text files of 2 000 to 3 999 bytes, one product for all three (its earlier
+// and later versions install over each other); `salt` draws other bytes, `backupExisting` marks
+// every file so.
 bool makeProduct(const std::string& name, uint64_t salt, bool backupExisting, Product* product) {
-  product->folder = g_temp->file(name);
-  product->setup = g_temp->file(name + "-setup");
-  product->tar = g_temp->file(name + ".tar");
-  if (::mkdir(product->folder.c_str(), 0700) != 0 ||
-      ::mkdir((product->folder + "/files").c_str(), 0700) != 0) {
-    return false;
-  }
-  static const char* const kWords[] = {"render", "scene",  "light",   "material", "texture",
-                                       "camera", "sample", "install", "frame",    "the"};
-  Random random;
-  random.x ^= salt;
-  std::string fileSet;
-  for (long i = 0; i < kFiles; ++i) {
-    char folder[32], name_[32];
-    std::snprintf(folder, sizeof folder, "d%03ld", i / kFilesPerFolder);
-    std::snprintf(name_, sizeof name_, "f%05ld.txt", i);
-    const std::string dir = product->folder + "/files/" + folder;
-    if (i % kFilesPerFolder == 0 && ::mkdir(dir.c_str(), 0700) != 0) return false;
-    const size_t size = 2000 + random.next() % 2000;
-    std::string text;
-    while (text.size() < size) {
-      text += kWords[random.next() % 10];
-      text += random.next() % 9 == 0 ? "\r\n" : " ";
-    }
-    text.resize(size);
-    std::ofstream file(dir + "/" + name_, std::ios::binary);
-    if (!(file << text)) return false;
-    fileSet += std::string("    <FN Dest=\"[INSTALLDIR]\\") + folder + "\"" +
-               (backupExisting ? " BackupExisting=\"1\"" : "") + ">files/" + folder + "/" + name_ +
-               "</FN>\n";
-  }
-  std::ofstream(product->folder + "/install.xml")
-      << "<QuillGroupInstallation>\n"
-         "  <Desc><ProductDesc><Fullname>Bench Disk Wait</Fullname><MajorVersion>1</MajorVersion>"
-         "<MinorVersion>0</MinorVersion><MinestVersion>0</MinestVersion>"
-         "<Website>https://bench.example/</Website></ProductDesc></Desc>\n"
-         "  <Installation>\n"
-         "    <Uninstall>\n"
-         "      <InstallLogFile>[INSTALLDIR]\\uninstall\\install.log</InstallLogFile>\n"
-         "      <InstallBackupFile>[INSTALLDIR]\\uninstall\\backup.bin</InstallBackupFile>\n"
-         "      <UninstallXmlFile>[INSTALLDIR]\\uninstall\\install.xml</UninstallXmlFile>\n"
-         "      <UninstallCmd>[INSTALLDIR]\\uninstall\\setup.exe</UninstallCmd>\n"
-         "    </Uninstall>\n"
-         "  </Installation>\n"
-         "  <FileSet Name=\"Core\" Desc=\"core\">\n"
-      << fileSet
-      << "    <FN Dest=\"[INSTALLDIR]\\uninstall\" Alias=\"install.xml\">install.xml</FN>\n"
-         "  </FileSet>\n"
-         "  <InstallerControlVariables>\n"
-         "    <InstallError>INSTALL_ERROR</InstallError>\n"
-         "  </InstallerControlVariables>\n"
-         "  <DefValues>\n"
-         "    <Value Name=\"INSTALLDIR\" DataType=\"value\">"
-      << kInstallDir
-      << "</Value>\n"
-         "    <Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>\n"
-         "  </DefValues>\n"
-         "  <Dialogs>\n"
-         "    <Install Special=\"HasSubDialogs\">\n"
-         "      <TaskList><CopyProgress CurrentLabel=\"Copying files\"/>"
-         "<RegisterApplication CurrentLabel=\"Registering\"/></TaskList>\n"
-         "      <SubDialogs><CopyProgress/><RevertInstallation Condition=\"[INSTALL_ERROR]==1\"/>"
-         "<RegisterApplication Condition=\"[INSTALL_ERROR]!=1\"/></SubDialogs>\n"
-         "    </Install>\n"
-         "    <Finish Special=\"Finish\"/>\n"
-         "  </Dialogs>\n"
-         "</QuillGroupInstallation>\n";
-  if (runChild({PACK_TOOL_PATH, "--out=" + product->setup,
-                "--installer=" + std::string(INSTALLER_PATH), product->folder + "/install.xml"},
-               ChildOutput::kNone)
-          .status != 0) {
-    return false;
-  }
-  return runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
-             .status == 0;
+  Variant variant;
+  variant.backupExisting = backupExisting;
+  variant.salt = salt;
+  variant.fullName = "Disk Wait";
+  return benchproduct::makeProduct(*g_temp, name, kFiles, "", product, 0, 2000, 2000, variant);
 }
 
 // A process that rewrites a large file without a pause until it is stopped.
