@@ -1,7 +1,8 @@
 // The products the installer's benchmarks install: text files of words in folders of a hundred
 // (files/dKKK/fNNNNN.txt), an install script that installs them all into kInstallDir (with an
 // uninstallation), the installer packed from it by the packing tool of this build
-// (PACK_TOOL_PATH, INSTALLER_PATH), and the tar of the same files for the reference.
+// (PACK_TOOL_PATH, INSTALLER_PATH), and the tar of the same files for the reference; and the
+// machine root of its own that each run installs into.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,9 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "ChildRun.h"
+#include "plat/KnownFolders.h"
+#include "plat/Registry.h"
+#include "plat/testing/ScopedMachineRoot.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 namespace benchproduct {
@@ -176,6 +181,15 @@ inline bool makeProduct(plat::testing::ScopedTempFolder& temp, const std::string
   product->compressedBytes = sizeOnDisk(product->setup) - g_programBytes;
   return runChild({"tar", "-cf", product->tar, "-C", product->folder, "files"}, ChildOutput::kNone)
              .status == 0;
+}
+
+// A machine root of its own for one run, with its known folders and registry made.
+inline std::unique_ptr<plat::testing::ScopedMachineRoot> freshMachine() {
+  auto root = std::make_unique<plat::testing::ScopedMachineRoot>();
+  plat::ensureMachine();
+  plat::HKEY key = nullptr;
+  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, &key) == 0) plat::regCloseKey(key);
+  return root;
 }
 
 }  // namespace benchproduct

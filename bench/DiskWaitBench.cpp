@@ -40,6 +40,7 @@
 
 namespace {
 
+using benchproduct::freshMachine;
 using benchproduct::Product;
 using benchproduct::Variant;
 
@@ -96,14 +97,6 @@ class Writer {
   pid_t pid_ = -1;
   std::string path_;
 };
-
-std::unique_ptr<plat::testing::ScopedMachineRoot> freshMachine() {
-  auto root = std::make_unique<plat::testing::ScopedMachineRoot>();
-  plat::ensureMachine();
-  plat::HKEY key = nullptr;
-  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, &key) == 0) plat::regCloseKey(key);
-  return root;
-}
 
 // The seconds of a run, -1 when it failed.
 double timed(const std::vector<std::string>& args) {

@@ -68,15 +68,6 @@ const int kCleanupProductFiles = 100;
 
 std::unique_ptr<plat::testing::ScopedTempFolder> g_temp;
 
-// A machine root of its own for one run, with its known folders and registry made.
-std::unique_ptr<plat::testing::ScopedMachineRoot> freshMachine() {
-  auto root = std::make_unique<plat::testing::ScopedMachineRoot>();
-  plat::ensureMachine();
-  plat::HKEY key = nullptr;
-  if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, &key) == 0) plat::regCloseKey(key);
-  return root;
-}
-
 bool hostExists(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.c_str(), &st) == 0;
