@@ -14,22 +14,27 @@ uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32) | 1u; }
 }  // namespace
 
 ErasedNames::ErasedNames(std::vector<std::string_view> names) : names_(std::move(names)) {
-  build();
+  build(nullptr);
 }
 
 ErasedNames::ErasedNames(const std::vector<std::string>& names)
     : names_(names.begin(), names.end()) {
-  build();
+  build(nullptr);
 }
 
-void ErasedNames::build() {
+ErasedNames::ErasedNames(std::vector<std::string_view> names, const std::vector<size_t>& hashes)
+    : names_(std::move(names)) {
+  build(&hashes);
+}
+
+void ErasedNames::build(const std::vector<size_t>* hashes) {
   const std::vector<std::string_view>& names = names_;
   size_t size = 16;
   while (size < names.size() * 2) size *= 2;
   mask_ = size - 1;
   slots_.assign(size, Slot());
   for (size_t i = 0; i < names.size(); ++i) {
-    const size_t hash = hashOf(names[i]);
+    const size_t hash = hashes ? (*hashes)[i] : hashOf(names[i]);
     const uint32_t tag = tagOf(hash);
     size_t slot = hash & mask_;
     bool known = false;

@@ -15,13 +15,16 @@ class ErasedNames {
   // Views of the names: their texts must outlive this object and stay unchanged.
   explicit ErasedNames(std::vector<std::string_view> names);
   explicit ErasedNames(const std::vector<std::string>& names);
+  // The same with each name's std::hash at hand (hashes[i] of names[i]).
+  ErasedNames(std::vector<std::string_view> names, const std::vector<size_t>& hashes);
 
   bool contains(std::string_view name) const;
   // True when the value is an erased name or lies below one ("/a/b" below "/a").
   bool coversValue(std::string_view value) const;
 
  private:
-  void build();
+  // Fills the table; hashes, when given, are the names' std::hash.
+  void build(const std::vector<size_t>* hashes);
 
   std::vector<std::string_view> names_;
   // The name's position + 1 (0 for an empty slot) beside the top bits of its hash: a probe reads

@@ -18,21 +18,10 @@
 #include "scene/ValueText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 namespace TarnCef {
-
-namespace {
-
-// A reference value cleared when it names an erased plugin or lies below one; false, untouched,
-// for an empty value or one already equal to the replacement.
-bool clearErasedName(std::string& value, const ErasedNames& gone, const char* replacement) {
-  if (value.empty() || value == replacement || !gone.coversValue(value)) return false;
-  value = replacement;
-  return true;
-}
-
-}  // namespace
 
 PluginContainer::PluginContainer() = default;
 
@@ -329,13 +318,6 @@ void PluginContainer::noteEntered(Plugin& record) {
   referrers_.entered(record, record.owner() == this);
 }
 
-PluginContainer::PluginMap::node_type PluginContainer::extractEntry(PluginMap::iterator entry) {
-  index_.erase(entry);
-  if (entry->second) referrers_.left(*entry->second);
-  ++entryRemovals_;
-  return plugins_.extract(entry);
-}
-
 PluginContainer::PluginMap::node_type PluginContainer::extractRenamed(PluginMap::iterator entry) {
   index_.erase(entry);
   ++entryRemovals_;
@@ -381,105 +363,123 @@ std::string PluginContainer::firstFreeNumberedName(const std::string& base) {
   return name;
 }
 
-bool PluginContainer::eraseLocked(const std::string& name, bool withChildren,
-                                  std::vector<PluginMap::node_type>& taken) {
-  const auto entry = findEntry(name);
-  if (entry == plugins_.end()) return false;
-  eraseWithChildren(entry, withChildren, taken);
-  return true;
-}
-
-PluginContainer::PluginMap::iterator PluginContainer::takeEntry(
-    PluginMap::iterator entry, std::vector<PluginMap::node_type>& taken) {
-  Plugin* record = entry->second.get();
-  if (record && record->owner() == this) record->setOwner(nullptr);
-  noteNameFreed(entry->first);
-  const auto next = std::next(entry);
-  taken.push_back(extractEntry(entry));
-  return next;
-}
-
-PluginContainer::PluginMap::iterator PluginContainer::eraseWithChildren(
-    PluginMap::iterator entry, bool withChildren, std::vector<PluginMap::node_type>& taken) {
+PluginContainer::PluginMap::iterator PluginContainer::collectTaken(
+    PluginMap::iterator entry, bool withChildren, TakenEntries& taken,
+    std::map<std::string_view, size_t>* skips) {
+  taken.push_back({entry, 0});
   auto next = std::next(entry);
-  if (withChildren) {
-    // The children are the names that start with the name and "/": one run of the map, which
-    // usually starts right after the name itself.
-    const std::string prefix = entry->first + "/";
-    const bool runFollows = next == plugins_.end() || !(next->first < prefix);
-    auto child = runFollows ? next : plugins_.lower_bound(prefix);
-    while (child != plugins_.end() && child->first.compare(0, prefix.size(), prefix) == 0)
-      child = takeEntry(child, taken);
-    if (runFollows) next = child;
-  }
-  takeEntry(entry, taken);
+  if (!withChildren) return next;
+  // The children are the names that start with the name and "/": one run of the map, which
+  // usually starts right after the name itself.
+  const std::string& name = entry->first;
+  auto isChild = [&name](const std::string& key) {
+    return key.size() > name.size() && key[name.size()] == '/' &&
+           key.compare(0, name.size(), name) == 0;
+  };
+  // The next name sorts before the children only when it extends the name with a byte below "/".
+  const bool runFollows = next == plugins_.end() || next->first.size() <= name.size() ||
+                          static_cast<unsigned char>(next->first[name.size()]) >= '/' ||
+                          next->first.compare(0, name.size(), name) != 0;
+  auto child = runFollows ? next : plugins_.lower_bound(name + "/");
+  const auto first = child;
+  size_t count = 0;
+  for (; child != plugins_.end() && isChild(child->first); ++child, ++count)
+    taken.push_back({child, 0});
+  if (runFollows) return child;
+  if (skips && count != 0) skips->emplace(first->first, count);
   return next;
 }
 
-void PluginContainer::clearReferencesTo(const CriticalSectionLock& held,
-                                        const std::vector<PluginMap::node_type>& taken) {
+class PluginContainer::TakenNames {
+ public:
+  explicit TakenNames(const TakenEntries& taken) : taken_(taken) {}
+  const ErasedNames& get() {
+    if (!names_) {
+      std::vector<std::string_view> names;
+      std::vector<size_t> hashes;
+      names.reserve(taken_.size());
+      hashes.reserve(taken_.size());
+      for (const TakenEntry& one : taken_) {
+        names.emplace_back(one.entry->first);
+        hashes.push_back(one.hash);
+      }
+      names_.emplace(std::move(names), hashes);
+    }
+    return *names_;
+  }
+
+ private:
+  const TakenEntries& taken_;
+  std::optional<ErasedNames> names_;
+};
+
+void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& taken,
+                                 bool clearReferences) {
   if (taken.empty()) return;
-  // A value names an erased record when it or one of its parent paths is an erased name.
-  std::vector<std::string_view> names;
-  names.reserve(taken.size());
-  for (const auto& node : taken) names.emplace_back(node.key());
-  std::vector<Plugin*> referrers;
-  referrers_.referrersOf(held, names, referrers);
-  const ErasedNames gone(std::move(names));
-  ClassSummaryCache summaries;
-  for (Plugin* remaining : referrers) clearReferencesIn(held, *remaining, gone, summaries);
+  // The records leave the referrer index first: the references they hold themselves stay as they
+  // are, and what they name is no longer theirs to give.
+  for (TakenEntry& one : taken) {
+    if (one.hash == 0) one.hash = std::hash<std::string_view>()(one.entry->first);
+    if (one.entry->second) referrers_.left(*one.entry->second);
+  }
+  if (clearReferences) clearReferencesToTaken(held, taken);
+  // Then the entries leave the map, each releasing its record.
+  for (const TakenEntry& one : taken) {
+    Plugin* record = one.entry->second.get();
+    if (record && record->owner() == this) record->setOwner(nullptr);
+    noteNameFreed(one.entry->first);
+    index_.erase(one.entry, one.hash);
+    ++entryRemovals_;
+    plugins_.erase(one.entry);
+  }
+  taken.clear();
 }
 
-void PluginContainer::clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
-                                        const ErasedNames& gone, ClassSummaryCache& summaries) {
+void PluginContainer::clearReferencesToTaken(const CriticalSectionLock& held,
+                                             const TakenEntries& taken) {
+  const uint64_t question = referrers_.startQuestion(held);
+  if (referrers_.noneGiven()) return;
+  TakenNames erased(taken);
+  ClassSummaryCache summaries;
+  for (const TakenEntry& one : taken) {
+    const std::string& name = one.entry->first;
+    referrers_.takeGivers(name, one.hash, [&](Plugin* referrer) {
+      ReferrerLinks* state = referrers_.stateOf(*referrer);
+      if (state) {
+        if (state->visitedIn == question) return;
+        state->visitedIn = question;
+      }
+      clearTakenNamesIn(held, *referrer, name, erased, summaries);
+    });
+  }
+}
+
+void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plugin& remaining,
+                                        const std::string& found, TakenNames& erased,
+                                        ClassSummaryCache& summaries) {
   const ClassSummary* summary = summaries.of(remaining.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  const char* const replacement =
-      std::string_view(remaining.className()) == "BRDFLayered" ? "0" : "";
-  auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
-  rewriteReferenceEntriesOf(*summary, remaining.params(held), rewrite);
-  rewriteReferenceEntriesOf(*summary, remaining.userData(held), rewrite);
-}
-
-void PluginContainer::clearPurgedReferences(const CriticalSectionLock& held,
-                                            const PurgeReach& reach,
-                                            const std::vector<PluginMap::node_type>& taken,
-                                            bool childrenTaken,
-                                            const std::vector<const std::string*>& elsewhereKeys,
-                                            const std::vector<Plugin*>& unread) {
-  if (taken.empty()) return;
-  std::vector<std::string_view> names;
-  names.reserve(taken.size());
-  for (const auto& node : taken) names.emplace_back(node.key());
-  const ErasedNames gone(std::move(names));
-  // Only the purged candidates left, when none had children: every value the walk read stays.
-  // Otherwise a value stays with its entry: a plugin outside the set by its key, a candidate when
-  // an entry of it stays (its own name, when held under it, or the others' keys, in step with
-  // heldElsewhere).
-  std::vector<uint8_t> candidateStays;
-  if (childrenTaken) {
-    candidateStays.assign(reach.candidates().size(), 0);
-    for (const auto& entry : reach.heldHere()) {
-      if (reach.reached(entry.position) &&
-          !gone.coversValue(reach.candidates()[entry.position]->name()))
-        candidateStays[entry.position] = 1;
+  const bool layered = remaining.className() == std::string_view("BRDFLayered");
+  const std::string_view replacement = layered ? std::string_view("0") : std::string_view();
+  // The referrer index forgets the taken names as given: a record that cleared only names without
+  // parents, writing nothing in their place, gives exactly what it gave before but for them, and
+  // is not read again. Any other change, and any record another container owns, is told as a
+  // write.
+  bool readAgain = remaining.owner() != this;
+  auto rewrite = [&](std::string& value) {
+    if (value.empty() || std::string_view(value) == replacement) return false;
+    if (value != found && !erased.get().coversValue(value)) return false;
+    if (layered || std::memchr(value.data() + 1, '/', value.size() - 1)) readAgain = true;
+    if (replacement.empty()) {
+      value.clear();
+    } else {
+      value.assign(replacement.data(), replacement.size());
     }
-    for (size_t i = 0; i < elsewhereKeys.size(); ++i) {
-      if (!gone.coversValue(*elsewhereKeys[i]))
-        candidateStays[reach.heldElsewhere()[i].position] = 1;
-    }
-  }
-  const char* const layeredReplacement = "0";
-  for (const PurgeReach::ReadValue& read : reach.readValues()) {
-    if (childrenTaken &&
-        (read.rootKey ? gone.coversValue(*read.rootKey) : candidateStays[read.position] == 0))
-      continue;
-    const char* const replacement = read.layered ? layeredReplacement : "";
-    auto rewrite = [&](std::string& value) { return clearErasedName(value, gone, replacement); };
-    rewriteReferenceValue(*read.value, read.isList, rewrite);
-  }
-  ClassSummaryCache summaries;
-  for (Plugin* record : unread) clearReferencesIn(held, *record, gone, summaries);
+    return true;
+  };
+  rewriteReferenceEntriesOf(*summary, remaining.params_, rewrite);
+  rewriteReferenceEntriesOf(*summary, remaining.userData_, rewrite);
+  if (readAgain) remaining.noteValuesChanged();
 }
 
 bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::string& nameArg,
@@ -489,10 +489,9 @@ bool PluginContainer::deleteLocked(const CriticalSectionLock& held, const std::s
   if (entry == plugins_.end()) return false;
   const Plugin& plugin = *entry->second;
   std::vector<std::string> args{nameArg, plugin.type(), plugin.className()};
-  // The records leave the map first and are released once the references are cleared.
-  std::vector<PluginMap::node_type> taken;
-  eraseLocked(args[0], withChildren, taken);
-  if (clearReferences) clearReferencesTo(held, taken);
+  TakenEntries taken;
+  collectTaken(entry, withChildren, taken);
+  eraseTaken(held, taken, clearReferences);
   if (notify) events.push_back({"pluginDeleted", std::move(args)});
   return true;
 }
@@ -519,28 +518,41 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
 bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type,
                                          bool notify, std::vector<PendingEvent>& events) {
   // In the map's order; a record of the type below an earlier one goes with it, unlisted. The
-  // records leave the map first and are released once the references are cleared.
+  // list of a bulk deletion is kept from one to the next (see bulkTaken_); a deletion that runs
+  // while another holds it makes its own.
   std::vector<std::string> args{type};
-  std::vector<PluginMap::node_type> taken;
+  TakenEntries taken;
+  taken.swap(bulkTaken_);
+  std::map<std::string_view, size_t> skips;
   bool any = false;
   for (auto entry = plugins_.begin(); entry != plugins_.end();) {
+    if (!skips.empty()) {
+      const auto skip = skips.find(entry->first);
+      if (skip != skips.end()) {
+        entry = std::next(entry, static_cast<std::ptrdiff_t>(skip->second));
+        skips.erase(skip);
+        continue;
+      }
+    }
     if (entry->second->type() != type) {
       ++entry;
       continue;
     }
     any = true;
     if (notify) args.push_back(entry->first);
-    entry = eraseWithChildren(entry, true, taken);
+    entry = collectTaken(entry, true, taken, &skips);
   }
-  clearReferencesTo(held, taken);
+  eraseTaken(held, taken, true);
+  if (bulkTaken_.capacity() < taken.capacity()) bulkTaken_.swap(taken);
   if (notify && any) events.push_back({"assetsPurged", std::move(args)});
   return true;
 }
 
 bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
                                   const std::vector<Plugin*>& candidates, bool notify,
-                                  std::vector<PendingEvent>& events) {
-  const PurgeReach reach(held, *this, candidates);
+                                  std::vector<PendingEvent>& events,
+                                  const std::vector<NamedEntry>* found) {
+  const PurgeReach reach(held, *this, referrers_, candidates, found);
   const std::vector<Plugin*>& members = reach.candidates();
   if (members.empty()) return false;
 
@@ -580,24 +592,22 @@ bool PluginContainer::purgeLocked(const CriticalSectionLock& held,
     }
     return false;
   };
-  std::vector<PluginMap::const_iterator> doomed;
-  for (const auto& [entry, position] : reach.heldHere()) {
-    if (!reach.reached(position) && !belowDoomed(entry->first)) doomed.push_back(entry);
+  std::vector<const PurgeReach::HeldEntry*> doomed;
+  for (const PurgeReach::HeldEntry& one : reach.heldHere()) {
+    if (!reach.reached(one.position) && !belowDoomed(one.entry->first)) doomed.push_back(&one);
   }
-  // The keys of the entries holding candidates under other names (the nodes outlive the purge,
-  // in the map or taken), and the candidates that stay under such a name unreached, whose
-  // references the walk did not read.
-  std::vector<const std::string*> elsewhereKeys;
-  std::vector<Plugin*> unread;
-  for (const auto& [entry, position] : reach.heldElsewhere()) {
-    elsewhereKeys.push_back(&entry->first);
-    if (!reach.reached(position) && !belowDoomed(entry->first))
-      unread.push_back(entry->second.get());
-  }
-  std::vector<PluginMap::node_type> taken;
+  // The doomed entries leave with their children, and the references to them are cleared in
+  // every plugin that stays.
+  TakenEntries taken;
+  taken.swap(bulkTaken_);
   // An empty erase turns the entry into a mutable iterator.
-  for (const auto entry : doomed) eraseWithChildren(plugins_.erase(entry, entry), true, taken);
-  clearPurgedReferences(held, reach, taken, taken.size() != doomed.size(), elsewhereKeys, unread);
+  for (const PurgeReach::HeldEntry* one : doomed) {
+    const size_t first = taken.size();
+    collectTaken(plugins_.erase(one->entry, one->entry), true, taken);
+    taken[first].hash = one->hash;
+  }
+  eraseTaken(held, taken, true);
+  if (bulkTaken_.capacity() < taken.capacity()) bulkTaken_.swap(taken);
   if (notify) {
     for (auto& [type, names] : purgedByType) {
       std::vector<std::string> args{type};
@@ -625,13 +635,18 @@ bool PluginContainer::purgeByNames(const std::set<std::string>& names, bool noti
   CriticalSectionLock guard(lock_);
   // The records stay in the map until the purge takes them, and the purge reads none after that.
   std::vector<Plugin*> candidates;
+  std::vector<NamedEntry> found;
   candidates.reserve(names.size());
+  found.reserve(names.size());
   for (const auto& name : names) {
-    const auto entry = findEntry(name);
-    if (entry != plugins_.end()) candidates.push_back(entry->second.get());
+    const size_t hash = std::hash<std::string_view>()(name);
+    const PluginMap::iterator* entry = index_.find(name, hash);
+    if (!entry) continue;
+    candidates.push_back((*entry)->second.get());
+    found.push_back({*entry, hash});
   }
   if (candidates.empty()) return false;
-  const bool result = purgeLocked(guard, candidates, notify, events);
+  const bool result = purgeLocked(guard, candidates, notify, events, &found);
   guard.unlock();
   fireHostEvents(events);
   return result;
@@ -649,6 +664,7 @@ void PluginContainer::clear() {
   referrers_.clear();
   plugins_.clear();
   numberHints_.clear();
+  TakenEntries().swap(bulkTaken_);
   ++entryRemovals_;
 }
 

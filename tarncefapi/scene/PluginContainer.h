@@ -211,6 +211,11 @@ class PluginContainer {
   // How many entries have left that map so far (erased, taken out, renamed away, cleared): while
   // the count stays, every position in the map that a holder of the lock kept is still good.
   uint64_t entryRemovals(const CriticalSectionLock& /*held*/) const { return entryRemovals_; }
+  // An entry found by a name, with the name's std::hash.
+  struct NamedEntry {
+    PluginMap::const_iterator entry;
+    size_t hash;
+  };
   // The entry of the name in that map, or its end; found through the name index.
   PluginMap::const_iterator findEntry(const CriticalSectionLock& /*held*/,
                                       std::string_view name) const {
@@ -250,37 +255,41 @@ class PluginContainer {
   // appended for the caller to fire once the lock is left.
   bool deleteLocked(const CriticalSectionLock& held, const std::string& name, bool notify,
                     bool clearReferences, bool withChildren, std::vector<PendingEvent>& events);
-  // Takes the record's entry (and its children's when asked) out of the map into `taken`; the
-  // records leave the container, and are released when the caller drops the entries. References
-  // to them are left for clearReferencesTo, so that deleting many records walks the others once
-  // (and frees nothing before that walk).
-  bool eraseLocked(const std::string& name, bool withChildren,
-                   std::vector<PluginMap::node_type>& taken);
-  // eraseLocked on an entry in hand; answers the entry that follows it and its children.
-  PluginMap::iterator eraseWithChildren(PluginMap::iterator entry, bool withChildren,
-                                        std::vector<PluginMap::node_type>& taken);
-  // One entry out of the map into `taken`, the record leaving the container; answers the next.
-  PluginMap::iterator takeEntry(PluginMap::iterator entry,
-                                std::vector<PluginMap::node_type>& taken);
-  // Clears, in every remaining record that refers to them, the references to the taken names and
-  // to their children.
-  void clearReferencesTo(const CriticalSectionLock& held,
-                         const std::vector<PluginMap::node_type>& taken);
-  // The same in one record.
-  void clearReferencesIn(const CriticalSectionLock& held, Plugin& remaining,
-                         const ErasedNames& gone, ClassSummaryCache& summaries);
-  // The same for a purge: in the reference values its walk read (with children taken, only those
-  // of entries that stay) and in the unread records, the candidates that stay unreached under
-  // other names than their own; no other plugin stays. The keys are those of the reach's
-  // heldElsewhere entries.
-  void clearPurgedReferences(const CriticalSectionLock& held, const PurgeReach& reach,
-                             const std::vector<PluginMap::node_type>& taken, bool childrenTaken,
-                             const std::vector<const std::string*>& elsewhereKeys,
-                             const std::vector<Plugin*>& unread);
+  // An entry a deletion takes, with the std::hash of its name (worked out once, for the name
+  // index, the referrer index and the erased names alike; 0 until then, and a name whose hash is
+  // 0 is merely hashed again).
+  struct TakenEntry {
+    PluginMap::iterator entry;
+    size_t hash = 0;
+  };
+  using TakenEntries = std::vector<TakenEntry>;
+  // Appends the entry, and with children the entries below its name, to `taken`; answers the
+  // entry that follows it (and its children, when they follow it in the map; when a name such as
+  // "/a!x" sorts between, they lie further on, and `skips` notes the first of them with how many
+  // there are, for a walk over the map to pass over).
+  PluginMap::iterator collectTaken(PluginMap::iterator entry, bool withChildren,
+                                   TakenEntries& taken,
+                                   std::map<std::string_view, size_t>* skips = nullptr);
+  // Removes the taken entries (each once) from the map and the indexes, the records leaving the
+  // container; with clearReferences, first clears in every record that stays the references to
+  // the taken names and to names below them, as deleting them one by one does. Empties `taken`.
+  void eraseTaken(const CriticalSectionLock& held, TakenEntries& taken, bool clearReferences);
+  // The references to the taken names in the records that stay: the referrer index hands over the
+  // records that name each taken name (or one below it), once each, and forgets those names.
+  void clearReferencesToTaken(const CriticalSectionLock& held, const TakenEntries& taken);
+  // The taken names as ErasedNames, made on first need.
+  class TakenNames;
+  // The same in one record, found through the taken name `found`: a value equal to it is cleared
+  // at once, any other is looked up among the taken names.
+  void clearTakenNamesIn(const CriticalSectionLock& held, Plugin& remaining,
+                         const std::string& found, TakenNames& erased,
+                         ClassSummaryCache& summaries);
   // purgeUnreferenced of the candidates (a record given twice counts once), whose records the
-  // caller keeps alive; false when there are none.
+  // caller keeps alive; false when there are none. `found`, when given, holds the entry of each
+  // candidate under its own name with the name's hash (see PurgeReach).
   bool purgeLocked(const CriticalSectionLock& held, const std::vector<Plugin*>& candidates,
-                   bool notify, std::vector<PendingEvent>& events);
+                   bool notify, std::vector<PendingEvent>& events,
+                   const std::vector<NamedEntry>* found = nullptr);
 
   // The map's entries enter and leave through these alone, which keep the name index in step.
   // The entry of the name, or the map's end.
@@ -293,9 +302,9 @@ class PluginContainer {
                                   PluginRef record);
   // The same for a name the map is known not to hold.
   void placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint);
-  PluginMap::node_type extractEntry(PluginMap::iterator entry);
-  // The same for a rename, which puts the record back under its new name at once: the referrer
-  // index keeps what it read of the record, whose references the rename does not change.
+  // An entry taken out of the map for a rename, which puts the record back under its new name at
+  // once: the referrer index keeps what it read of the record, whose references the rename does
+  // not change.
   PluginMap::node_type extractRenamed(PluginMap::iterator entry);
   // Puts a record taken out by extractRenamed back under the node's key; false, the record gone
   // from the referrer index, when that name is held.
@@ -341,6 +350,11 @@ class PluginContainer {
   std::unordered_map<std::string, long long> numberHints_;
   // See entryRemovals; counted wherever an entry leaves plugins_.
   uint64_t entryRemovals_ = 0;
+  // The list of a bulk deletion's entries (by type, or a purge's), kept from one to the next and
+  // given back when the map is cleared: a list of a whole type's entries freed after the records
+  // would make the allocator gather up every small block they freed (a free of a large block does
+  // that), which costs as much again as freeing them.
+  TakenEntries bulkTaken_;
 
  private:
   std::atomic<int32_t> refCount_{0};

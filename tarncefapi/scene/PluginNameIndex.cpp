@@ -27,6 +27,13 @@ const PluginNameIndex::Map::iterator* PluginNameIndex::find(std::string_view nam
   return slot.hash == 0 ? nullptr : &slot.entry;
 }
 
+const PluginNameIndex::Map::iterator* PluginNameIndex::find(std::string_view name,
+                                                            size_t nameHash) const {
+  if (size_ == 0) return nullptr;
+  const Slot& slot = slots_[slotOf(name, static_cast<uint64_t>(nameHash) | 1u)];
+  return slot.hash == 0 ? nullptr : &slot.entry;
+}
+
 void PluginNameIndex::insert(Map::iterator entry) {
   // At most half full, so that probes stay short.
   if ((size_ + 1) * 2 > slots_.size()) grow();
@@ -47,9 +54,13 @@ void PluginNameIndex::erase(std::string_view name) {
 }
 
 void PluginNameIndex::erase(Map::iterator entry) {
+  erase(entry, std::hash<std::string_view>()(entry->first));
+}
+
+void PluginNameIndex::erase(Map::iterator entry, size_t nameHash) {
   if (size_ == 0) return;
   const size_t mask = slots_.size() - 1;
-  const uint64_t hash = hashOf(entry->first);
+  const uint64_t hash = static_cast<uint64_t>(nameHash) | 1u;
   size_t slot = static_cast<size_t>(hash >> 1) & mask;
   while (slots_[slot].hash != 0 && slots_[slot].entry != entry) slot = (slot + 1) & mask;
   if (slots_[slot].hash != 0) removeSlot(slot);

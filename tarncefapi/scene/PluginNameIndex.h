@@ -23,6 +23,8 @@ class PluginNameIndex {
 
   // The entry of the name, or null when none is indexed.
   const Map::iterator* find(std::string_view name) const;
+  // The same with the std::hash of the name at hand.
+  const Map::iterator* find(std::string_view name, size_t nameHash) const;
   // Indexes an entry of the map; its name must not be indexed yet.
   void insert(Map::iterator entry);
   // Forgets the entry of the name (nothing when none is indexed).
@@ -30,6 +32,8 @@ class PluginNameIndex {
   // Forgets the entry, found by its identity: no name is compared (nothing when it is not
   // indexed).
   void erase(Map::iterator entry);
+  // The same with the std::hash of the entry's name at hand.
+  void erase(Map::iterator entry, size_t nameHash);
   void clear();
   // Makes room for `count` entries in all, so that they enter without the table growing.
   void reserve(size_t count);

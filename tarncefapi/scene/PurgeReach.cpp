@@ -1,36 +1,48 @@
 #include "scene/PurgeReach.h"
 
 #include "scene/PluginReferences.h"
+#include "scene/ReferrerIndex.h"
 #include "scene/ValueText.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace TarnCef {
 
 PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& container,
-                       const std::vector<Plugin*>& candidates)
+                       ReferrerIndex& referrers, const std::vector<Plugin*>& candidates,
+                       const std::vector<FoundByName>* found)
     : held_(held),
       container_(container),
       end_(container.plugins(held).end()),
       positions_(candidates.size()) {
   members_.reserve(candidates.size());
-  for (Plugin* candidate : candidates) {
-    if (positions_.insert(candidate).second) members_.push_back(candidate);
+  std::vector<size_t> given;
+  if (found) given.reserve(candidates.size());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!positions_.insert(candidates[i]).second) continue;
+    members_.push_back(candidates[i]);
+    if (found) given.push_back(i);
   }
   state_.assign(members_.size(), 0);
   if (members_.empty()) return;
+  referrers.startQuestion(held);
+  findHeldEntries(referrers, found, given);
 
-  const PluginContainer::PluginMap& map = container.plugins(held);
-  for (auto entry = map.begin(); entry != end_; ++entry) {
-    Plugin* plugin = entry->second.get();
-    const size_t position = positions_.positionOf(plugin);
-    if (position == PluginMarks::npos) {
-      walkFrom(*plugin, entry->first);
-    } else if (entry->first == plugin->name()) {
-      state_[position] |= kHeldHere;
-      heldHere_.push_back({entry, position});
-    } else {
-      heldElsewhere_.push_back({entry, position});
+  // A candidate is reached when a plugin outside the set names an entry that holds it.
+  for (std::vector<HeldEntry>* list : {&heldHere_, &heldElsewhere_}) {
+    for (HeldEntry& one : *list) {
+      if (reached(one.position)) continue;
+      const std::string& key = one.entry->first;
+      if (one.hash == 0) one.hash = std::hash<std::string_view>()(key);
+      bool outside = false;
+      referrers.forEachGiverOf(key, one.hash, [&](Plugin* giver) {
+        if (!outside && positions_.positionOf(giver) == PluginMarks::npos) outside = true;
+      });
+      if (outside) reach(one.position);
     }
   }
+  readPending(referrers);
 
   for (size_t position = 0; position < members_.size(); ++position) {
     if ((state_[position] & (kHeldHere | kReached)) == kReached) byName_.push_back(position);
@@ -41,35 +53,80 @@ PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& c
     byName_.pop_back();
     const auto entry = container.findEntry(held, members_[position]->name());
     if (entry == end_) continue;
-    // A plugin outside the set was walked as a root already.
+    // A plugin outside the set: what it names was told through the index.
     const size_t holder = positions_.positionOf(entry->second.get());
     if (holder == PluginMarks::npos || reached(holder)) continue;
     reach(holder);
-    readPending();
+    readPending(referrers);
   }
 }
 
-void PurgeReach::walkFrom(Plugin& plugin, const std::string& key) {
-  readReferences(plugin, &key, PluginMarks::npos);
-  readPending();
+void PurgeReach::findHeldEntries(ReferrerIndex& referrers, const std::vector<FoundByName>* found,
+                                 const std::vector<size_t>& given) {
+  // Each candidate held once, under its own name: found by the name.
+  bool each = true;
+  for (size_t position = 0; position < members_.size() && each; ++position) {
+    Plugin* candidate = members_[position];
+    const ReferrerLinks* state = referrers.stateOf(*candidate);
+    const uint32_t entries = state ? state->entries : 0;
+    if (entries == 0) continue;
+    FoundByName byName{end_, 0};
+    if (found) {
+      byName = (*found)[given[position]];
+    } else {
+      byName.entry = container_.findEntry(held_, candidate->name());
+    }
+    if (entries != 1 || byName.entry == end_ || byName.entry->second.get() != candidate ||
+        byName.entry->first != candidate->name()) {
+      each = false;
+      break;
+    }
+    state_[position] |= kHeldHere;
+    heldHere_.push_back({byName.entry, position, byName.hash});
+  }
+  if (each) {
+    auto byKey = [](const HeldEntry& a, const HeldEntry& b) {
+      return a.entry->first < b.entry->first;
+    };
+    if (!std::is_sorted(heldHere_.begin(), heldHere_.end(), byKey))
+      std::sort(heldHere_.begin(), heldHere_.end(), byKey);
+    return;
+  }
+  // Otherwise one walk of the map.
+  heldHere_.clear();
+  std::fill(state_.begin(), state_.end(), 0);
+  const PluginContainer::PluginMap& map = container_.plugins(held_);
+  for (auto entry = map.begin(); entry != end_; ++entry) {
+    const Plugin* plugin = entry->second.get();
+    const size_t position = positions_.positionOf(plugin);
+    if (position == PluginMarks::npos) continue;
+    if (entry->first == plugin->name()) {
+      state_[position] |= kHeldHere;
+      heldHere_.push_back({entry, position, 0});
+    } else {
+      heldElsewhere_.push_back({entry, position, 0});
+    }
+  }
 }
 
-void PurgeReach::readPending() {
+void PurgeReach::readPending(ReferrerIndex& referrers) {
   while (!pending_.empty()) {
     const size_t next = pending_.back();
     pending_.pop_back();
-    readReferences(*members_[next], nullptr, next);
+    readReferences(referrers, *members_[next]);
   }
 }
 
-void PurgeReach::readReferences(Plugin& plugin, const std::string* rootKey, size_t position) {
+void PurgeReach::readReferences(ReferrerIndex& referrers, Plugin& record) {
+  // The index, read again where anything changed, knows the records that name nothing.
+  if (const ReferrerLinks* state = referrers.stateOf(record)) {
+    if (state->firstLink == 0) return;
+  }
+  const Plugin& plugin = record;
   const ClassSummary* summary = summaries_.of(plugin.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  int layered = -1;  // asked once, for the first value kept
-  auto visit = [&](std::string& value, const ParamInfo& meta) {
+  auto visit = [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
-    if (layered < 0) layered = plugin.className() == "BRDFLayered" ? 1 : 0;
-    readValues_.push_back({&value, rootKey, position, meta.isList, layered == 1});
     if (!meta.isList) {
       reachName(value);
       return;

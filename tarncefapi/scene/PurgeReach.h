@@ -1,15 +1,16 @@
 // The reach of a purge: which of its candidates the plugins outside the set still refer to,
 // directly, through other plugins, or through candidates that are themselves referred to.
 //
-// One walk of the container's map. Every plugin outside the set is a root whose references are
-// followed. A plugin outside the set that a root names is a root of its own, visited in its turn,
-// so the walk goes on from a named plugin only when it is a candidate: each plugin's references are
-// read once, and no mark is kept for the plugins outside the set. A candidate reached while the
-// container holds it under another name than its own (or not at all) passes the reach on to the
-// plugin its own name finds.
+// The container's referrer index answers for the plugins outside the set: a candidate is reached
+// when a plugin outside the set gives the key of an entry that holds it (a plugin outside the set
+// that such a plugin names is itself outside the set, so the reach through it is told the same
+// way). From the candidates reached, their own references are followed, so that each candidate's
+// references are read at most once and no other plugin's are read at all. A candidate reached
+// while the container holds it under another name than its own (or not at all) passes the reach on
+// to the plugin its own name finds.
 //
-// The walk keeps every non-empty reference value it reads, so that clearing the references to the
-// plugins the purge takes reads those values again instead of every remaining plugin.
+// The entries that hold the candidates are found by their names when each candidate is held once,
+// under its own name (the index counts each record's entries); otherwise by one walk of the map.
 //
 // The caller holds the container's lock for the life of the object, and the map does not change
 // meanwhile.
@@ -28,26 +29,26 @@
 
 namespace TarnCef {
 
+class ReferrerIndex;
+
 class PurgeReach {
  public:
   // An entry that holds a candidate.
   struct HeldEntry {
     PluginContainer::PluginMap::const_iterator entry;
     size_t position;  // the candidate's, in candidates()
+    size_t hash;      // the std::hash of the entry's key; 0 when not worked out
   };
-  // A non-empty reference value the walk read, with the plugin entry it was read from: a plugin
-  // outside the set by the key of its entry, or a candidate by its position.
-  struct ReadValue {
-    std::string* value;
-    const std::string* rootKey;  // null for a candidate
-    size_t position;             // PluginMarks::npos for a plugin outside the set
-    bool isList;
-    bool layered;  // of a "BRDFLayered", whose cleared references read "0"
-  };
+  // What the caller found of a candidate by its name: the entry holding it under that name and
+  // the name's std::hash.
+  using FoundByName = PluginContainer::NamedEntry;
 
-  // Walks the container for the candidates (a record given twice counts once).
+  // Finds the reach of the candidates (a record given twice counts once); `referrers` is the
+  // container's index, read again first where anything changed. `found`, when given, holds what
+  // was found of each candidate (in the order of `candidates`) by its name.
   PurgeReach(const CriticalSectionLock& held, const PluginContainer& container,
-             const std::vector<Plugin*>& candidates);
+             ReferrerIndex& referrers, const std::vector<Plugin*>& candidates,
+             const std::vector<FoundByName>* found = nullptr);
 
   // The distinct candidates, in the order first given; a position is an index into this list.
   const std::vector<Plugin*>& candidates() const { return members_; }
@@ -58,18 +59,18 @@ class PurgeReach {
   const std::vector<HeldEntry>& heldHere() const { return heldHere_; }
   // The entries holding a candidate under another name than its own, in the map's order.
   const std::vector<HeldEntry>& heldElsewhere() const { return heldElsewhere_; }
-  // Every non-empty reference value of the plugins outside the set and of the candidates reached.
-  const std::vector<ReadValue>& readValues() const { return readValues_; }
 
  private:
   enum : uint8_t { kHeldHere = 1, kReached = 2 };
 
-  // Reads the references of the plugin and of every candidate they newly reach.
-  void walkFrom(Plugin& plugin, const std::string& key);
+  // Fills heldHere_ and heldElsewhere_; `found` as given to the constructor, `given` the place in
+  // it of each member.
+  void findHeldEntries(ReferrerIndex& referrers, const std::vector<FoundByName>* found,
+                       const std::vector<size_t>& given);
   // Reads the references of the pending candidates, and of those they newly reach, to the end.
-  void readPending();
-  // The key of a plugin outside the set, or null with the position of a candidate.
-  void readReferences(Plugin& plugin, const std::string* rootKey, size_t position);
+  void readPending(ReferrerIndex& referrers);
+  // Reads the references of a candidate (none when the index knows it names nothing).
+  void readReferences(ReferrerIndex& referrers, Plugin& plugin);
   void reachName(std::string_view name);
   void reach(size_t position);
 
@@ -81,11 +82,10 @@ class PurgeReach {
   std::vector<uint8_t> state_;
   std::vector<HeldEntry> heldHere_;
   std::vector<HeldEntry> heldElsewhere_;
-  std::vector<ReadValue> readValues_;
   // Candidates reached whose references are still to be read.
   std::vector<size_t> pending_;
-  // Once the map is walked: candidates reached that are not held under their own names, whose
-  // names are still to be followed.
+  // Once the plugins outside the set are told: candidates reached that are not held under their
+  // own names, whose names are still to be followed.
   bool followNames_ = false;
   std::vector<size_t> byName_;
   ClassSummaryCache summaries_;

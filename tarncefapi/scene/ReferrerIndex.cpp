@@ -14,13 +14,14 @@ namespace TarnCef {
 
 namespace {
 
-// A name's hash, shifted up to leave room for the slot's marks.
-uint64_t codeOf(std::string_view name) {
-  return (static_cast<uint64_t>(std::hash<std::string_view>()(name)) << 2) | 1u;
-}
-
 // The numbers of the indexes, from 1; never given twice.
 uint64_t takeSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The numbers of the questions over many names, from 1; never given twice.
+uint64_t takeQuestion() {
   static std::atomic<uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
 }
@@ -60,6 +61,7 @@ void ReferrerIndex::dropState(Plugin& record, ReferrerLinks& state) {
     state.shared = false;
     state.firstLink = 0;
     state.moreLinks.reset();
+    state.visitedIn = 0;
     record.referrerLinks_.index.store(0, std::memory_order_release);
     return;
   }
@@ -171,6 +173,11 @@ void ReferrerIndex::referrersOf(const CriticalSectionLock& held,
   for (const std::string_view name : names) appendReferrers(name, first, seen, out);
 }
 
+uint64_t ReferrerIndex::startQuestion(const CriticalSectionLock& held) {
+  settle(held);
+  return takeQuestion();
+}
+
 void ReferrerIndex::settle(const CriticalSectionLock& held) {
   if (!pending_.empty()) {
     // Marked in order; the place of a record read or gone since is empty.
@@ -240,12 +247,11 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Refe
 
 void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,
                          ReferrerLinks& state) {
-  const uint64_t code = codeOf(name);
-  const size_t hash = static_cast<size_t>(code >> 2);
-  NameSlot* slot = table.find(
-      hash, [&](const NameSlot& held) { return held.code == code && held.name == name; });
+  const size_t nameHash = std::hash<std::string_view>()(name);
+  const uint64_t code = codeOfHash(nameHash);
+  NameSlot* slot = findSlot(table, name, nameHash);
   if (!slot) {
-    slot = &table.add(hash);
+    slot = &table.add(static_cast<size_t>(code >> 2));
     slot->code = code;
     slot->name.assign(name.data(), name.size());
   }
@@ -303,12 +309,9 @@ void ReferrerIndex::appendReferrers(std::string_view name, size_t first,
     named_.forEach([&](const NameSlot& slot) { slot.givers.forEach(add); });
     return;
   }
-  const uint64_t code = codeOf(name);
+  const size_t hash = std::hash<std::string_view>()(name);
   for (NameTable* table : {&named_, &below_}) {
-    const NameSlot* slot = table->find(static_cast<size_t>(code >> 2), [&](const NameSlot& held) {
-      return held.code == code && held.name == name;
-    });
-    if (slot) slot->givers.forEach(add);
+    if (const NameSlot* slot = findSlot(*table, name, hash)) slot->givers.forEach(add);
   }
 }
 

@@ -78,6 +78,38 @@ class ReferrerIndex {
   void referrersOf(const CriticalSectionLock& held, const std::vector<std::string_view>& names,
                    std::vector<Plugin*>& out);
 
+  // ---- questions over many names (bulk deletions, purges) ----
+  // Reads again what changed, and returns the number of a new question, never given before by any
+  // index: the records it visits are marked with it in their state (ReferrerLinks::visitedIn), so
+  // that each is visited once without a set of the records visited.
+  uint64_t startQuestion(const CriticalSectionLock& held);
+  // The index's state of a record it holds, or null for one it does not.
+  ReferrerLinks* stateOf(Plugin& record) { return recordOf(record); }
+  // Whether no record gives any name.
+  bool noneGiven() const { return named_.empty(); }
+  // Calls visit(record) for each record whose references name the name itself (not a name below
+  // it); `hash` is the name's std::hash. Read only: what changed is read at startQuestion.
+  template <typename Visit>
+  void forEachGiverOf(std::string_view name, size_t hash, Visit visit) {
+    if (const NameSlot* slot = findSlot(named_, name, hash)) slot->givers.forEach(visit);
+  }
+  // Calls visit(record) for each record whose references name the name or a name below it, then
+  // forgets the name and the names below it as given by anyone: for a deletion that clears every
+  // such reference in every record visited. A record whose cleared references gave other names
+  // too (the parents of a name below, a "0" written in place of a name) is for the caller to mark
+  // changed, so that it is read again; the links the record keeps of the forgotten names are
+  // passed over when it is.
+  template <typename Visit>
+  void takeGivers(std::string_view name, size_t hash, Visit visit) {
+    for (NameTable* table : {&named_, &below_}) {
+      if (table->empty()) continue;
+      NameSlot* slot = findSlot(*table, name, hash);
+      if (!slot) continue;
+      slot->givers.forEach(visit);
+      table->remove(slot);
+    }
+  }
+
   // For tests: the records that name the name or lie below it, after a settle, and the number of
   // records indexed.
   std::vector<Plugin*> referrersForTest(const CriticalSectionLock& held, std::string_view name) {
@@ -140,6 +172,13 @@ class ReferrerIndex {
     size_t hashValue() const { return static_cast<size_t>(code >> 2); }
   };
   using NameTable = ProbedTable<NameSlot>;
+  static uint64_t codeOfHash(size_t hash) { return (static_cast<uint64_t>(hash) << 2) | 1u; }
+  // The slot of the name in the table, or null; `hash` is the name's std::hash.
+  static NameSlot* findSlot(NameTable& table, std::string_view name, size_t hash) {
+    const uint64_t code = codeOfHash(hash);
+    return table.find(static_cast<size_t>(code >> 2),
+                      [&](const NameSlot& held) { return held.code == code && held.name == name; });
+  }
   // A link is the code of a name the record gave, with bit 1 set for a parent name (in below_): the
   // record's links are dropped all together, so a name is found again by its code and the record
   // among its givers, without its text.

@@ -16,17 +16,21 @@ namespace TarnCef {
 struct ReferrerLinks {
   // How many entries of the map hold the record.
   uint32_t entries = 0;
-  // Where the record is listed in the index's pending list, while pending.
-  size_t pendingAt = 0;
   // Owned and waiting to be read again at the next settle (listed in the index's pending list).
   bool pending = false;
   // Held without being owned: read again at every settle (listed in the index's shared set).
   bool shared = false;
+  // Where the record is listed in the index's pending list, while pending.
+  size_t pendingAt = 0;
   // The links of the names the record gave when last read (a name's hash with marks, see
   // ReferrerIndex): most records give one name or none, which stays here; further ones follow on
   // the heap.
   uint64_t firstLink = 0;
   std::unique_ptr<std::vector<uint64_t>> moreLinks;
+  // The question over many records that last visited this one (ReferrerIndex::startQuestion): a
+  // mark in the record itself, where a set of the records visited would cost a search and an
+  // allocation per record.
+  uint64_t visitedIn = 0;
 };
 
 // The state a record keeps inside itself, with the number of the index that holds it (0 when

@@ -171,6 +171,24 @@ TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
              made, false));
        }},
       {"every brdf deleted by type", [](Scene& s) { s.deleteByType("brdf", false); }},
+      {"a name deleted by type made again and named anew",
+       [](Scene& s) {
+         ASSERT_NE(s.newPlugin("BRDFTarnMtl", "/b1", "brdf", false), nullptr);
+         ASSERT_NE(s.newPlugin("MtlSingleBRDF", "/n", "material", false), nullptr);
+         ASSERT_TRUE(s.setParam("/n", "brdf", "/b1"));
+       }},
+      {"purged by names, one referred to and one not",
+       [](Scene& s) {
+         ASSERT_NE(s.newPlugin("BRDFTarnMtl", "/free", "brdf", false), nullptr);
+         ASSERT_TRUE(s.purgeByNames({"/b1", "/free"}, false));
+         ASSERT_TRUE(s.hasPlugin("/b1"));
+         ASSERT_FALSE(s.hasPlugin("/free"));
+       }},
+      {"the name made again deleted",
+       [](Scene& s) {
+         ASSERT_TRUE(s.deletePlugin("/b1", false, true, true));
+         ASSERT_EQ(testing::paramOf(s, "/n", "brdf"), "");
+       }},
       {"the scene cleared, then filled from JSON",
        [&](Scene& s) {
          s.clear();
