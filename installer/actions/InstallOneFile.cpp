@@ -430,7 +430,10 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     if (reportList) reportList->addLine(text.c_str());
     *failed = true;
   };
-  auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string()) {
+  // A change that fails with the folder it goes into (withFolder) names no reason of its own in the
+  // debug log: the folder's failure says why.
+  auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string(),
+                    bool withFolder = false) {
     if (!made && reason.empty()) reason = lastSystemErrorText();
     if (file.kind == PendingFile::kFolder) {
       if (!made) {
@@ -439,10 +442,10 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
       }
       return;
     }
-    if (!made) {
+    if (!made && !withFolder) {
       logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
-      *failed = true;
     }
+    if (!made) *failed = true;
     const bool existed = file.kind == PendingFile::kInPlace || file.kind == PendingFile::kOver;
     finishCopiedFile(ui, file.path, file.logTargets, existed, !made, file.flush, file.index,
                      file.count, reason);
@@ -490,39 +493,40 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
       return;
     }
     // The contents that replace users' files are written beside them and forced to disk together,
-    // before the first takes its place.
-    std::vector<std::string> written;
-    for (PendingFile& file : batch) {
-      if (!isOver(file) || file.replacement) continue;
-      file.replacement = writeReplacement(file.path, contentOf(file));
-      if (file.replacement) {
-        written.push_back(file.replacement->temporaryPath());
-      } else {
-        file.error = lastSystemErrorText();
+    // before the first takes its place: once every other change of the batch is made, so that the
+    // space they take is not missing to those (a disk that fills leaves the users' files as they
+    // are, with nothing to give back).
+    auto writeReplacements = [&]() {
+      std::vector<std::string> written;
+      for (PendingFile& file : batch) {
+        if (!isOver(file) || file.replacement) continue;
+        file.replacement = writeReplacement(file.path, contentOf(file));
+        if (file.replacement) {
+          written.push_back(file.replacement->temporaryPath());
+        } else {
+          file.error = lastSystemErrorText();
+        }
       }
-    }
-    if (!written.empty() && !plat::syncFiles(written)) {
+      if (written.empty() || plat::syncFiles(written)) return true;
       // None of them is made: their records (the last of the log) are taken back.
-      const std::string reason = lastSystemErrorText();
+      const std::string why = lastSystemErrorText();
       const auto over = std::find_if(batch.begin(), batch.end(), isOver);
       const bool cut = log.cutBack(over->mark);
       for (auto file = over; file != batch.end(); ++file) {
         file->replacement.reset();
-        finish(*file, false, cut ? reason : "the action log cannot be cut back");
+        finish(*file, false, cut ? why : "the action log cannot be cut back");
       }
-      batch.erase(over, batch.end());
-      if (!cut) {
-        for (const PendingFile& file : batch) finish(file, false);
-        return;
-      }
-      continue;
-    }
+      return false;
+    };
 
     size_t next = 0;
     bool made = true;
     std::string reason;
     for (; next < batch.size() && made; ++next) {
       PendingFile& file = batch[next];
+      // The changes before the first user's file to replace are all made: the other changes of
+      // the batch (their records come first) are made.
+      if (isOver(file) && (next == 0 || !isOver(batch[next - 1])) && !writeReplacements()) return;
       switch (file.kind) {
         case PendingFile::kFolder: {
           int created = 0;
@@ -590,7 +594,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
       PendingFile& file = batch[i];
       if (folderFailed && pathIsWithin(file.path, failedFile.path)) {
         file.replacement.reset();
-        finish(file, false, reason);
+        finish(file, false, reason, true);
         continue;
       }
       file.mark = log.mark();
