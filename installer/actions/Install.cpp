@@ -147,16 +147,6 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
     return -1;
   }
-  // A temporary file's name is on disk before the journal names it: a journal that names a file
-  // which is not there is one whose files were taken away, never one that a power cut cut short.
-  // The place the log goes to is named with it: a journal that loses its later entries still says
-  // where to look for the log once it has moved.
-  char logPlace[kPathBuffer] = {};
-  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
-  if (!plat::syncFolderOf(logTemp) || !noteInJournal({RunJournal::kLog, logTemp, logPlace})) {
-    TUtils::deleteFile(logTemp);
-    return -1;
-  }
   InstallLogWriter log(actionLogSink);
   if (log.open(logTemp) != 0) {
     logFailure("ERROR: Could not open the install temp log (%s)!", logTemp);
@@ -164,27 +154,33 @@ int Wini::install(InstallerUI* ui) {
     return -1;
   }
   char backupTemp[kPathBuffer] = {};
-  if (getTempFileName(backupTemp, sizeof backupTemp) != 0 || !plat::syncFolderOf(backupTemp) ||
-      !noteInJournal({RunJournal::kBackup, backupTemp})) {
+  if (getTempFileName(backupTemp, sizeof backupTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();
     TUtils::deleteFile(logTemp);
-    if (backupTemp[0]) TUtils::deleteFile(backupTemp);
     return -1;
   }
-  BackupFile backup;
-  backup.openWrite(backupTemp);
-  // The names of the journal, the temporary log and backup file are on disk before the first
-  // change they serve: a power cut must not leave a replaced file without them.
-  writtenPlaces_ = {logTemp, backupTemp};
-  if (!syncFoldersOf({logTemp, backupTemp, runJournal().path()})) {
+  // A temporary file's name is on disk before the journal names it (one sync of the folder that
+  // holds both): a journal that names a file which is not there is one whose files were taken
+  // away, never one that a power cut cut short. So are the names of the journal (made on disk when
+  // it began), the temporary log and backup file before the first change they serve: a power cut
+  // must not leave a replaced file without them.
+  // The place the log goes to is named with it: a journal that loses its later entries still says
+  // where to look for the log once it has moved.
+  char logPlace[kPathBuffer] = {};
+  if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
+  if (!syncFoldersOf({logTemp, backupTemp}) ||
+      !noteInJournal({RunJournal::kLog, logTemp, logPlace}) ||
+      !noteInJournal({RunJournal::kBackup, backupTemp})) {
     logFailure("ERROR: Could not force the install temp log and backup to disk!");
     log.close();
-    backup.close();
     TUtils::deleteFile(logTemp);
     TUtils::deleteFile(backupTemp);
     return -1;
   }
+  BackupFile backup;
+  backup.openWrite(backupTemp);
+  copiedFiles_.clear();
 
   bool failed = false;
   char scriptCopy[kPathBuffer] = {};
@@ -199,8 +195,9 @@ int Wini::install(InstallerUI* ui) {
     writeVariablesToLog(&sink);
     return TUtils::ErrorChain();
   });
-  // The folders the earlier installation's removal left come first: they are removed last.
-  if (!headerWritten || !writeAdoptedFolders(log) || !log.sync()) {
+  // The folders the earlier installation's removal left come first: they are removed last. The
+  // header and they reach the disk with the first records, before the first change.
+  if (!headerWritten || !writeAdoptedFolders(log)) {
     logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
     failed = true;
   }
@@ -236,8 +233,17 @@ int Wini::install(InstallerUI* ui) {
   updateCleanupLog();
 
   // The backup file is whole on disk before the log's end record says the log is: a whole log
-  // always comes with a whole backup file, whose table of digests the log names.
-  bool backupWhole = backup.close() == 0 && plat::syncFileAt(backupTemp);
+  // always comes with a whole backup file, whose table of digests the log names. Everything the
+  // copy step made reaches the disk with it (one wait for all): the files it wrote and the names it
+  // changed (the folders the files go to above all), the run's own only: a power cut after a move
+  // must not leave the log or backup file in a folder whose own name was lost.
+  const bool backupClosed = backup.close() == 0;
+  std::vector<std::string> toSync = std::move(copiedFiles_);
+  std::vector<std::string>().swap(copiedFiles_);
+  toSync.push_back(backupTemp);
+  const bool copiedSynced = plat::syncFilesAndChangedFolders(toSync);
+  std::vector<std::string>().swap(toSync);
+  bool backupWhole = backupClosed && copiedSynced;
   if (backupWhole && !log.record([&backup](PConsole& sink) {
         return writeBackupDigestRecord(sink, backup.tableDigest());
       })) {
@@ -254,10 +260,7 @@ int Wini::install(InstallerUI* ui) {
     logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
     failed = true;
   }
-  // Both files reach the disk whole before they take their places, and so does everything the
-  // copy step made (the folders the files go to above all): a power cut after a move must not
-  // leave the log or backup file in a folder whose own name was lost.
-  if (!plat::syncFileSystemsOf(writtenPlaces_)) {
+  if (!copiedSynced) {
     logFailure("ERROR: Could not force the installation to disk");
     failed = true;
   }
@@ -265,8 +268,6 @@ int Wini::install(InstallerUI* ui) {
 
   char logPath[kPathBuffer] = {};
   if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
-  writtenPlaces_.push_back(logPath);
-  writtenPlaces_.push_back(backupPath);
   installLogLeftAt.clear();
   installBackupLeftAt.clear();
   runLogAt.clear();

@@ -41,6 +41,7 @@ int InstallLogWriter::open(const char* path) {
   heldEnds_.clear();
   if (open_) goodSize_ = std::max<int64_t>(0, sink_.size());
   written_ = goodSize_;
+  unsynced_ = false;
   if (!open_) {
     broken_ = true;
     error_ = "The install log cannot be created";
@@ -95,6 +96,7 @@ bool InstallLogWriter::put(const std::function<TUtils::ErrorChain(PConsole&)>& w
       return false;
     }
     goodSize_ = written_ = size;
+    unsynced_ = true;
   }
   testHoldPoint("record");
   return true;
@@ -122,6 +124,7 @@ bool InstallLogWriter::writeOut(const std::string& text) {
     return false;
   }
   written_ += size;
+  unsynced_ = true;
   for (size_t i = 0; i < records; ++i) testHoldPoint("record");
   return true;
 }
@@ -145,24 +148,29 @@ bool InstallLogWriter::cutBack(int64_t mark) {
     return false;
   }
   goodSize_ = written_ = mark;
+  unsynced_ = true;
   return true;
 }
 
 bool InstallLogWriter::sync() {
   if (!open_ || broken_) return false;
   if (!writeOut(std::string())) return false;
+  // Nothing written or cut since the last sync: the disk holds it all.
+  if (!unsynced_) return true;
   if (sink_.flush() != 0) {
     broken_ = true;
     error_ = "The install log cannot be forced to disk";
     return false;
   }
+  unsynced_ = false;
   return true;
 }
 
 bool InstallLogWriter::finish() {
   // The end record carries the digest of the lines written before it, read back from the file.
   std::string digest;
-  if (open_ && !broken_ && writeOut(std::string()) && sink_.flush() == 0) {
+  // The sink writes through to the file (it keeps no buffer): the file holds every line here.
+  if (open_ && !broken_ && writeOut(std::string())) {
     plat::FileHandle written(TUtils::fopenUtf8(path_.c_str(), "rb"));
     digest = actionLogDigestOfFile(written.get());
   }
@@ -177,7 +185,8 @@ bool InstallLogWriter::close() {
   if (!open_) return !broken_;
   if (!broken_) writeOut(std::string());
   open_ = false;
-  sink_.flush();
+  // A log synced since its last write is on disk as it is.
+  if (unsynced_) sink_.flush();
   const bool clean = !sink_.hasWriteError();
   sink_.close();
   if (!clean) broken_ = true;

@@ -54,9 +54,9 @@ class InstallLogWriter {
   // Takes back every record written after the mark, whose change was then not made: true when the
   // file ends at the mark again (a record names only what the run changed).
   bool cutBack(int64_t mark);
-  // Forces the records written so far to disk: true when they are there. The records that name a
-  // change of something that existed before are synced before that change is made; the others
-  // when their stage ends.
+  // Forces the records written so far to disk: true when they are there (a log not written to or
+  // cut since its last sync is not synced again). The records that name a change of something
+  // that existed before are synced before that change is made; the others when their stage ends.
   bool sync();
 
   bool broken() const { return broken_; }
@@ -74,6 +74,7 @@ class InstallLogWriter {
   std::string held_;              // the held records, in order (goodSize_ - written_ bytes)
   std::vector<size_t> heldEnds_;  // where each held record ends in held_
   int64_t written_ = 0;           // where the file ends: goodSize_ less the held bytes
+  bool unsynced_ = false;         // written or cut since the last sync
 
   bool put(const std::function<TUtils::ErrorChain(PConsole&)>& write, bool hold);
   // Writes the held records, and `text` after them, in one write: false (the log broken, the

@@ -12,37 +12,37 @@
 // before: a file the installation brings where there was none goes with the uninstallation,
 // whatever the restore did); the file is written.
 //
-// The record comes before the change, and names only what the run created or replaced:
-//   - the missing folders are counted and their DIR record written before they are made; folders
-//     that could not all be made are removed again and the record taken back;
-//   - a new file's FILE record comes before the file; a file that could not be written is removed
-//     and its record taken back;
-//   - a user's file marked BackupExisting is read once (compared and saved from the same bytes)
-//     and saved into the backup file; it waits in the batch with the new files. The batch forces
-//     its saved copies to disk (one sync of the backup file), then writes their OVER records and
-//     forces the log to disk, and only then are the new contents written beside the files, forced
-//     to disk together (one sync of their file system), and each takes its file's place in one
-//     step: a stop at any point leaves the user's file or the installation's, each of which the
-//     restore handles (a saved copy without its record names a file still the user's, which the
-//     restore leaves; a record without its replacement too; so a backup file cut by a stop holds
-//     every file the run replaced);
-//   - any other existing file is first opened for writing (a running program stopped if need be)
-//     and recorded only once that succeeded, so that a file the installer cannot write (a running
-//     program's, one it may not write) is never named and never deleted by the revert.
-// A record that cannot be written (a full disk) leaves its change unmade, and a file whose backup
-// failed is not overwritten, so a revert never loses a user's file.
+// The record comes before the change, and names only what the run created or replaced. The
+// changes are planned first and made in batches (a batch is the whole copy step unless a file is
+// named twice or the contents held in memory grow large): each change's records are written,
+// held in memory, as the file records are read; the saved copies of the users' files to replace
+// are written into the backup file at once. Then the batch forces the backup file to disk, writes
+// the records of the files replaced, forces the log to disk (one write and one sync for every
+// record of the batch), and only then makes the changes in the order of their records:
+//   - the missing folders (their DIR record counts them; folders that could not all be made are
+//     removed again);
+//   - a new file;
+//   - a file that was there before and is not marked BackupExisting: named so first (EXISTED),
+//     written again in place (a running program stopped if need be), or left as it is when it is
+//     identical to the payload's;
+//   - a user's file marked BackupExisting: its new content is written beside it, all of them are
+//     forced to disk together, and each takes its file's place in one step. A stop at any point
+//     leaves the user's file or the installation's, each of which the restore handles (a saved
+//     copy without its record names a file still the user's, which the restore leaves; a record
+//     without its replacement too; so a backup file cut by a stop holds every file the run
+//     replaced).
+// A change that cannot be made has its records taken back (with those of the changes after it,
+// which are recorded again, synced and made as the next batch; the changes inside a folder that
+// could not be made fail with it): a file the installer cannot write (a running program's, one it
+// may not write) is never named and never deleted by the revert. A record that cannot be written
+// (a full disk) leaves its change unmade, and a file whose backup failed is not overwritten, so a
+// revert never loses a user's file.
 //
 // A record reaches the disk before what it names, so that a power cut never leaves a folder or file
 // of the run that its log does not name (the next installation would take it for the user's and
-// its uninstallation would leave it). A DIR record is synced before its folders are made. The new
-// files are made in batches: their FILE records are gathered in memory and written in one write,
-// one sync puts them all on disk, then
-// the files are made (a file that cannot be made has its record taken back, with those of the
-// files after it, which are recorded again and made as the next batch; a file made is never
-// left without its record); anything else the copy step does makes the batch first. The files
-// themselves are not forced to disk one by one: the file systems written are synced once, before
-// the registration (Wini::registerUninstallEntry), and a sync of each file would make every
-// installed file a disk write of its own and multiply the time of the copy step.
+// its uninstallation would leave it). The files themselves are not forced to disk one by one: the
+// copy step forces all it wrote to disk together at its end, with the folders whose names it
+// changed (plat::syncFilesAndChangedFolders), before its log and backup file take their places.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -84,8 +84,9 @@ constexpr int kPathBuffer = TUtils::kPathBufferSize;
 // Files of this size or more are not read for the comparison: they count as different.
 constexpr int64_t kCompareLimit = int64_t(1) << 30;
 constexpr int kFlushEvery = 32;
-// The new files of one batch at most (their number, their bytes held in memory).
-constexpr size_t kBatchFiles = 256;
+// The bytes a batch holds in memory of its own at most (expanded texts, entries of a payload that
+// is not solid): the payload's own bytes are not counted, so a batch is most often the whole copy
+// step.
 constexpr size_t kBatchBytes = size_t(16) << 20;
 
 // The path with each run of separators made one; a network path keeps the two backslashes that
@@ -224,42 +225,53 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
 
   const std::string folder = collapsed(std::string(dest) + "\\");
-  // The folder the previous file was written into is still there (the copy step removes none);
-  // files come folder by folder, so most need no look at their folder.
+  // The folder the previous file was written into is there or pending (the copy step removes
+  // none); files come folder by folder, so most need no look at their folder.
   const bool sameFolder = folder == copyStepFolder_;
-  const int missing = sameFolder ? 0 : missingDirectories(folder.c_str());
+  int missing = sameFolder ? 0 : missingDirectories(folder.c_str());
+  // Levels that a pending folder makes are not missing.
+  if (missing > 0 && !plannedFolders_.empty()) {
+    std::string level = folder;
+    for (int i = 0; i < missing; ++i) {
+      while (!level.empty() && (level.back() == '\\' || level.back() == '/')) level.pop_back();
+      if (level.empty() || plannedFolders_.count(pathKey(level)) != 0) {
+        missing = i;
+        break;
+      }
+      const size_t sep = level.find_last_of("\\/");
+      level.resize(sep == std::string::npos ? 0 : sep);
+    }
+  }
   copyStepFolder_.clear();
   if (!sameFolder) {
     copyStepFolderMade_ = false;
     copyStepFolderNames_.clear();
   }
-  // The folders are made after the pending files, once their record is on disk.
-  if (missing > 0) makePendingFiles(ui, log, backup, failed);
-  const int64_t folderMark = log.mark();
-  if (missing > 0 && (!log.record([&](PConsole& sink) {
-        return writeDirRecord(sink, missing, folder.c_str());
-      }) || !log.sync())) {
-    logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
-    report("FAILED to create " + folder);
-    *failed = true;
-    return;
-  }
-  int created = 0;
-  if (missing > 0 && createDirectoriesCounted(folder.c_str(), &created) != 0) {
-    const std::string reason = lastSystemErrorText();
-    logFailure("ERROR: Could not create the folder %s: %s", folder.c_str(), reason.c_str());
-    report("FAILED to create " + folder + ": " + reason);
-    // The record named every missing level; what was made of them goes again, and so does it.
-    if (created > 0)
-      removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
-    log.cutBack(folderMark);
-    *failed = true;
-    return;
+  // The missing folders are made with the batch, once their record is on disk.
+  if (missing > 0) {
+    PendingFile made;
+    made.kind = PendingFile::kFolder;
+    made.path = folder;
+    made.missing = missing;
+    made.mark = log.mark();
+    if (!recordPending(log, made)) {
+      logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
+      report("FAILED to create " + folder);
+      *failed = true;
+      return;
+    }
+    std::string level = folder;
+    for (int i = 0; i < missing; ++i) {
+      while (!level.empty() && (level.back() == '\\' || level.back() == '/')) level.pop_back();
+      plannedFolders_.insert(pathKey(level));
+      const size_t sep = level.find_last_of("\\/");
+      level.resize(sep == std::string::npos ? 0 : sep);
+    }
+    pendingFiles_.push_back(std::move(made));
+    copyStepFolderMade_ = true;
   }
 
   copyStepFolder_ = folder;
-  if (missing > 0) copyStepFolderMade_ = true;
-  if (writtenPlaces_.empty() || writtenPlaces_.back() != folder) writtenPlaces_.push_back(folder);
   const std::string path = collapsed(folder + "\\" + record.fileName.str());
   if (ui) ui->setStatusText(path.c_str());
 
@@ -290,12 +302,12 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   }
   // A file named twice is compared with what the first made.
   for (const PendingFile& pending : pendingFiles_) {
-    if (pending.path == path) {
+    if (pending.kind != PendingFile::kFolder && pending.path == path) {
       makePendingFiles(ui, log, backup, failed);
       break;
     }
   }
-  // In a folder the copy step made, only a file that a record named before can be there.
+  // In a folder the copy step makes, only a file that a record named before can be there.
   const bool unseen = copyStepFolderMade_ && isPlainName(record.fileName.str()) &&
                       copyStepFolderNames_.insert(record.fileName.str()).second;
   // The uninstall copy of the script is the earlier installation's until this run commits: it is
@@ -310,27 +322,25 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
   const bool over = backupExisting && disk.exists;
   const bool replace = over && disk.differs;
 
-  // A new file, or a user's file to replace, waits for its batch.
-  auto addPending = [&](int64_t mark) {
-    PendingFile pending;
-    pending.path = path;
+  PendingFile pending;
+  pending.kind = !disk.exists ? PendingFile::kNew
+                 : replace    ? PendingFile::kOver
+                 : rewrite    ? PendingFile::kInPlace
+                              : PendingFile::kKept;
+  pending.path = path;
+  pending.over = over;
+  pending.logTargets = record.logTargets;
+  pending.flush = flush;
+  pending.index = index;
+  pending.count = count;
+  if (pending.kind != PendingFile::kKept) {
     pending.data = data;
     pending.expanded = std::move(expanded);
     if (pending.expanded.empty()) pending.content = content;
-    pending.logTargets = record.logTargets;
-    pending.mark = mark;
-    pending.flush = flush;
-    pending.over = replace;
-    pending.index = index;
-    pending.count = count;
-    pendingBytes_ += content.size();
-    pendingFiles_.push_back(std::move(pending));
-    if (pendingFiles_.size() >= kBatchFiles || pendingBytes_ >= kBatchBytes) {
-      makePendingFiles(ui, log, backup, failed);
-    }
-  };
-  // Any other change is made after the batch.
-  if (disk.exists && !replace) makePendingFiles(ui, log, backup, failed);
+    // Only the bytes held in memory of their own count against the batch (the payload's are
+    // there anyway).
+    pendingBytes_ += pending.expanded.size() + (pending.data.data ? content.size() : 0);
+  }
 
   if (replace) {
     const uint32_t checksum =
@@ -349,84 +359,39 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
       return;
     }
     if (ui) ui->addLogLine(("Back up " + path).c_str(), flush);
-    addPending(0);
-    return;
-  }
-  std::vector<unsigned char>().swap(existing);
-
-  // Any other existing file is opened for writing before it is recorded.
-  PFileStream inPlace;
-  const bool writeInPlace = rewrite && disk.exists && !over;
-  if (writeInPlace) {
-    int rc = inPlace.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                              PFileStream::OPEN_EXISTING_FLAG);
-    if (rc != 0 && stopBusyExecutable(ui, path.c_str(), kBusyExecutableTimeoutMs)) {
-      rc = inPlace.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                            PFileStream::CREATE_ALWAYS_FLAG);
-    }
-    if (debugLevel > 2) {
-      logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
-               static_cast<int>(content.size()), rc);
-    }
-    if (rc != 0) {
-      report("FAILED to Overwrite " + path);
+  } else {
+    std::vector<unsigned char>().swap(existing);
+    // A file that was there before is named as such first (a revert leaves it); the records wait
+    // in memory for the batch's sync.
+    pending.mark = log.mark();
+    if (!recordPending(log, pending)) {
+      log.cutBack(pending.mark);
+      logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
+      report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
+             path);
       *failed = true;
       return;
     }
   }
-
-  const int64_t fileMark = log.mark();
-  // A file that was there before is named as such first: a revert leaves it.
-  if ((record.logTargets & 1) && disk.exists && !over &&
-      !log.record([&](PConsole& sink) { return writeExistedRecord(sink, path.c_str()); })) {
-    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
-    report(std::string("FAILED to ") + (disk.differs ? "Overwrite " : "Create ") + path);
-    *failed = true;
-    return;
-  }
-  // A new file's record waits in memory for its batch's sync, before which the file is not made.
-  const auto fileRecord = [&](PConsole& sink) { return writeFileRecord(sink, over, path.c_str()); };
-  if ((record.logTargets & 1) &&
-      !(disk.exists ? log.record(fileRecord) : log.recordHeld(fileRecord))) {
-    log.cutBack(fileMark);
-    logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
-    report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
-           path);
-    *failed = true;
-    return;
-  }
   if (ui) ui->pumpEventsNow();
+  pendingFiles_.push_back(std::move(pending));
+  if (pendingBytes_ >= kBatchBytes) makePendingFiles(ui, log, backup, failed);
+}
 
-  if (!disk.exists) {
-    addPending(fileMark);
-    return;
+bool Wini::recordPending(InstallLogWriter& log, const PendingFile& file) {
+  if (file.kind == PendingFile::kFolder) {
+    return log.recordHeld(
+        [&](PConsole& sink) { return writeDirRecord(sink, file.missing, file.path.c_str()); });
   }
-
-  bool fileFailed = false;
-  if (rewrite) {
-    if (writeInPlace) {
-      fileFailed = !writeContent(inPlace, content, path, false);
-    } else {
-      PFileStream out;
-      const int rc = out.openFile(path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                                  PFileStream::CREATE_ALWAYS_FLAG);
-      if (debugLevel > 2) {
-        logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", path.c_str(),
-                 static_cast<int>(content.size()), rc);
-      }
-      fileFailed = rc != 0 || !writeContent(out, content, path, true);
-    }
+  if ((file.logTargets & 1) == 0) return true;
+  const bool existed = file.kind == PendingFile::kInPlace || file.kind == PendingFile::kKept;
+  if (existed && !file.over && !log.recordHeld([&](PConsole& sink) {
+        return writeExistedRecord(sink, file.path.c_str());
+      })) {
+    return false;
   }
-  const std::string reason = fileFailed ? lastSystemErrorText() : std::string();
-  if (fileFailed) {
-    logFailure("ERROR: Could not write the file %s: %s", path.c_str(), reason.c_str());
-    // A file the run did not write is not named: its record is taken back (the file the run
-    // created and could not fill is removed by writeContent).
-    if (record.logTargets & 1) log.cutBack(fileMark);
-  }
-  if (fileFailed) *failed = true;
-  finishCopiedFile(ui, path, record.logTargets, disk.exists && disk.differs, fileFailed, flush,
-                   index, count, reason);
+  return log.recordHeld(
+      [&](PConsole& sink) { return writeFileRecord(sink, file.over, file.path.c_str()); });
 }
 
 void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
@@ -457,27 +422,45 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   std::vector<PendingFile> batch;
   batch.swap(pendingFiles_);
   pendingBytes_ = 0;
+  // The folders are made below (or fail): what comes next looks at the disk again.
+  plannedFolders_.clear();
+  copyStepFolder_.clear();
   auto report = [&](const PendingFile& file, const std::string& text) {
     if (ui) ui->addLogLine(text.c_str(), file.flush);
     if (reportList) reportList->addLine(text.c_str());
     *failed = true;
   };
-  auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string()) {
-    if (!made) {
-      if (reason.empty()) reason = lastSystemErrorText();
-      logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
-      *failed = true;
+  // A change that fails with the folder it goes into (withFolder) names no reason of its own in the
+  // debug log: the folder's failure says why.
+  auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string(),
+                    bool withFolder = false) {
+    if (!made && reason.empty()) reason = lastSystemErrorText();
+    if (file.kind == PendingFile::kFolder) {
+      if (!made) {
+        logFailure("ERROR: Could not create the folder %s: %s", file.path.c_str(), reason.c_str());
+        report(file, "FAILED to create " + file.path + ": " + reason);
+      }
+      return;
     }
-    finishCopiedFile(ui, file.path, file.logTargets, file.over, !made, file.flush, file.index,
+    if (!made && !withFolder) {
+      logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
+    }
+    if (!made) *failed = true;
+    const bool existed = file.kind == PendingFile::kInPlace || file.kind == PendingFile::kOver;
+    finishCopiedFile(ui, file.path, file.logTargets, existed, !made, file.flush, file.index,
                      file.count, reason);
   };
-  auto isOver = [](const PendingFile& file) { return file.over; };
+  auto isOver = [](const PendingFile& file) { return file.kind == PendingFile::kOver; };
+  auto contentOf = [](const PendingFile& file) {
+    return file.expanded.empty() ? file.content : std::string_view(file.expanded);
+  };
 
-  // The new files' records are in the log already; the records of the files replaced follow them
-  // once their saved copies are on disk (one sync of the backup file for the batch). The files are
-  // made in the order of their records, so that taking back the record of a file that cannot be
-  // made takes back only records of files not made yet.
-  std::stable_partition(batch.begin(), batch.end(), [](const PendingFile& f) { return !f.over; });
+  // The records of the other changes are held already; the records of the files replaced follow
+  // them once their saved copies are on disk (one sync of the backup file). The changes are made
+  // in the order of their records, so that taking back the records of one that cannot be made
+  // takes back only records of changes not made yet.
+  std::stable_partition(batch.begin(), batch.end(),
+                        [&](const PendingFile& f) { return !isOver(f); });
   const auto firstOver = std::find_if(batch.begin(), batch.end(), isOver);
   if (firstOver != batch.end()) {
     const bool saved = backup.flush() == 0;
@@ -491,9 +474,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
                "FAILED to back up " + file->path + ": the backup file cannot be forced to disk");
         continue;
       }
-      if ((file->logTargets & 1) && !log.record([&](PConsole& sink) {
-            return writeFileRecord(sink, true, file->path.c_str());
-          })) {
+      if (!recordPending(log, *file)) {
         logDebug("ERROR: Could not record the file %s: %s", file->path.c_str(),
                  log.error().c_str());
         report(*file, "FAILED to Overwrite " + file->path);
@@ -505,86 +486,119 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   }
 
   while (!batch.empty()) {
-    // Without their records on disk none of the files is made.
+    // Without their records on disk none of the changes is made.
     if (!log.sync()) {
       log.cutBack(batch.front().mark);
       for (const PendingFile& file : batch) finish(file, false);
       return;
     }
     // The contents that replace users' files are written beside them and forced to disk together,
-    // before the first takes its place.
-    std::vector<std::string> written;
-    for (PendingFile& file : batch) {
-      if (!file.over || file.replacement) continue;
-      const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
-      file.replacement = writeReplacement(file.path, content);
-      if (file.replacement) {
-        written.push_back(file.replacement->temporaryPath());
-      } else {
-        file.error = lastSystemErrorText();
+    // before the first takes its place: once every other change of the batch is made, so that the
+    // space they take is not missing to those (a disk that fills leaves the users' files as they
+    // are, with nothing to give back).
+    auto writeReplacements = [&]() {
+      std::vector<std::string> written;
+      for (PendingFile& file : batch) {
+        if (!isOver(file) || file.replacement) continue;
+        file.replacement = writeReplacement(file.path, contentOf(file));
+        if (file.replacement) {
+          written.push_back(file.replacement->temporaryPath());
+        } else {
+          file.error = lastSystemErrorText();
+        }
       }
-    }
-    if (!written.empty() && !plat::syncFileSystemsOf(written)) {
+      if (written.empty() || plat::syncFiles(written)) return true;
       // None of them is made: their records (the last of the log) are taken back.
-      const std::string reason = lastSystemErrorText();
+      const std::string why = lastSystemErrorText();
       const auto over = std::find_if(batch.begin(), batch.end(), isOver);
       const bool cut = log.cutBack(over->mark);
       for (auto file = over; file != batch.end(); ++file) {
         file->replacement.reset();
-        finish(*file, false, cut ? reason : "the action log cannot be cut back");
+        finish(*file, false, cut ? why : "the action log cannot be cut back");
       }
-      batch.erase(over, batch.end());
-      if (!cut) {
-        for (const PendingFile& file : batch) finish(file, false);
-        return;
-      }
-      continue;
-    }
+      return false;
+    };
 
     size_t next = 0;
     bool made = true;
     std::string reason;
     for (; next < batch.size() && made; ++next) {
       PendingFile& file = batch[next];
-      if (file.over) {
-        made = file.replacement != nullptr;
-        if (made) {
-          testHoldPoint("replace");
-          made = file.replacement->commit() == TUtils::FileReplacement::kCommitted;
+      // The changes before the first user's file to replace are all made: the other changes of
+      // the batch (their records come first) are made.
+      if (isOver(file) && (next == 0 || !isOver(batch[next - 1])) && !writeReplacements()) return;
+      switch (file.kind) {
+        case PendingFile::kFolder: {
+          int created = 0;
+          made = createDirectoriesCounted(file.path.c_str(), &created) == 0;
+          if (!made) {
+            reason = lastSystemErrorText();
+            // The record named every missing level; what was made of them goes again.
+            if (created > 0) {
+              removeCreatedDirs(CreatedDirRecord{file.path, file.missing}, nullptr, nullptr,
+                                nullptr);
+            }
+          }
+          break;
+        }
+        case PendingFile::kOver:
+          made = file.replacement != nullptr;
+          if (made) {
+            testHoldPoint("replace");
+            made = file.replacement->commit() == TUtils::FileReplacement::kCommitted;
+            if (!made) reason = lastSystemErrorText();
+          } else {
+            reason = file.error;
+          }
+          file.replacement.reset();
+          break;
+        case PendingFile::kNew:
+        case PendingFile::kInPlace: {
+          const bool fresh = file.kind == PendingFile::kNew;
+          PFileStream out;
+          int rc = out.openFile(
+              file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+              fresh ? PFileStream::CREATE_ALWAYS_FLAG : PFileStream::OPEN_EXISTING_FLAG);
+          // A running program's file is written once the program is stopped.
+          if (rc != 0 && !fresh &&
+              stopBusyExecutable(ui, file.path.c_str(), kBusyExecutableTimeoutMs)) {
+            rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
+                              PFileStream::CREATE_ALWAYS_FLAG);
+          }
+          if (debugLevel > 2) {
+            logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
+                     static_cast<int>(contentOf(file).size()), rc);
+          }
+          made = rc == 0 && writeContent(out, contentOf(file), file.path, fresh);
           if (!made) reason = lastSystemErrorText();
-        } else {
-          reason = file.error;
+          if (made) copiedFiles_.push_back(file.path);
+          break;
         }
-        file.replacement.reset();
-      } else {
-        const std::string_view content = file.expanded.empty() ? file.content : file.expanded;
-        PFileStream out;
-        const int rc = out.openFile(file.path.c_str(), PFileStream::GENERIC_WRITE, 0,
-                                    PFileStream::CREATE_ALWAYS_FLAG);
-        if (debugLevel > 2) {
-          logDebug("+ Creating file \"%s\" (size = %d, iores = %d)", file.path.c_str(),
-                   static_cast<int>(content.size()), rc);
-        }
-        made = rc == 0 && writeContent(out, content, file.path, true);
-        if (!made) reason = lastSystemErrorText();
+        case PendingFile::kKept:
+          break;
       }
       if (made) finish(file, true);
     }
     if (made) return;
-    // A file that could not be made is not named: the log is cut back to its record, which takes
-    // the records of the files after it too (none of them made yet); they are recorded again and
-    // make the next batch (a replacement already written and synced waits for its turn). The
-    // records of the files made stay as they are.
+    // A change that could not be made is not named: the log is cut back to its records, which
+    // takes the records of the changes after it too (none of them made yet); they are recorded
+    // again and make the next batch (a replacement already written and synced waits for its
+    // turn), but for those inside a folder that could not be made. The records of the changes
+    // made stay as they are.
     const PendingFile& failedFile = batch[next - 1];
     const bool cut = log.cutBack(failedFile.mark);
     finish(failedFile, false, reason);
+    const bool folderFailed = failedFile.kind == PendingFile::kFolder;
     std::vector<PendingFile> rest;
     for (size_t i = next; i < batch.size(); ++i) {
       PendingFile& file = batch[i];
+      if (folderFailed && pathIsWithin(file.path, failedFile.path)) {
+        file.replacement.reset();
+        finish(file, false, reason, true);
+        continue;
+      }
       file.mark = log.mark();
-      if (!cut || ((file.logTargets & 1) && !log.recordHeld([&](PConsole& sink) {
-            return writeFileRecord(sink, file.over, file.path.c_str());
-          }))) {
+      if (!cut || !recordPending(log, file)) {
         file.replacement.reset();
         finish(file, false);
         continue;

@@ -167,27 +167,6 @@ class KeptFiles {
   std::vector<std::string> paths_;
 };
 
-// The folder above a path ("" when it has none).
-std::string parentFolder(const std::string& path) {
-  const size_t sep = path.find_last_of("\\/");
-  return sep == std::string::npos ? std::string() : path.substr(0, sep);
-}
-
-// Forces the replay's removals to disk (the names gone from the folders that held the deleted files
-// and the removed folders), in one step for each file system that holds them: each place given,
-// or the nearest folder above it that is still there.
-bool syncRemovals(const std::unordered_set<std::string>& places) {
-  std::vector<std::string> there;
-  std::unordered_set<std::string> looked;
-  for (std::string place : places) {
-    while (!place.empty() && !plat::exists(place) && looked.insert(place).second) {
-      place = parentFolder(place);
-    }
-    if (!place.empty() && plat::exists(place)) there.push_back(place);
-  }
-  return plat::syncFileSystemsOf(there);
-}
-
 }  // namespace
 
 bool Wini::madeSinceRunBegan(const std::string& path) const {
@@ -279,34 +258,50 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   int total = 0;
   int done = 0;
   // The folder of the files being deleted, held open: the files of one folder (the log names them
-  // together) are deleted through it, its created levels opened without following a link.
+  // together) are deleted through it, its created levels opened without following a link. A file
+  // that is not in its held folder, or whose folder is not there, is missing: one look-up tells.
+  enum class HeldDelete { kDeleted, kMissing, kOther };
   plat::HeldFolder held;
   std::string heldRefused;  // a folder that could not be held: its files take the way below
-  // The folders the replay deleted files from and removed folders of.
-  std::unordered_set<std::string> removedFrom;
+  std::string heldMissing;  // a folder that is not there: its files are missing
+  auto notThere = [] {
+    const unsigned error = plat::lastError();
+    return error == plat::ERROR_FILE_NOT_FOUND || error == plat::ERROR_PATH_NOT_FOUND;
+  };
   auto deleteInHeldFolder = [&](const std::string& file) {
     const size_t sep = file.find_last_of("\\/");
-    if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) return false;
+    if (sep == std::string::npos || sep + 1 == file.size() || created.isCreated(file)) {
+      return HeldDelete::kOther;
+    }
     const std::string folder = file.substr(0, sep);
+    if (folder == heldMissing) return HeldDelete::kMissing;
     if (!held.isOpen() || held.path() != folder) {
-      if (folder == heldRefused) return false;
+      if (folder == heldRefused) return HeldDelete::kOther;
       if (!held.open(folder, created.levelsToHold(folder))) {
+        // A level that is a link is refused as such, never taken for a missing folder.
+        if (notThere()) {
+          heldMissing = folder;
+          return HeldDelete::kMissing;
+        }
         heldRefused = folder;
-        return false;
+        return HeldDelete::kOther;
       }
     }
-    return held.removeFile(std::string_view(file).substr(sep + 1));
+    if (held.removeFile(std::string_view(file).substr(sep + 1))) return HeldDelete::kDeleted;
+    return notThere() ? HeldDelete::kMissing : HeldDelete::kOther;
   };
   // Deletes a file the log names, with its line for the front end. What cannot be deleted through
-  // its held folder (a link on the way, a file that is not there, a read-only or busy file) takes
-  // the way by its path, which tells why.
+  // its held folder (a link on the way, a read-only or busy file) takes the way by its path, which
+  // tells why.
   auto deleteLoggedFile = [&](const std::string& file, bool flush) {
     if (ui) ui->pumpEventsNow();
     std::string text;
     std::string link;
-    removedFrom.insert(parentFolder(file));
-    if (deleteInHeldFolder(file)) {
+    const HeldDelete inHeld = deleteInHeldFolder(file);
+    if (inHeld == HeldDelete::kDeleted) {
       text = "Delete " + file;
+    } else if (inHeld == HeldDelete::kMissing) {
+      text = "Missing " + file;
     } else if (!(link = created.linkOnTheWay(file)).empty()) {
       // The file's folder is gone; what the link points to is not the installation's.
       text = "Missing " + file + " (" + link + " is a link)";
@@ -399,6 +394,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           }
           if (!madeSinceRunBegan(record.path)) {
             leaveOlder(record.path);
+            break;
+          }
+          // A file the installation that follows writes again unchanged stays (with its folders).
+          if (keepIdentical_ && keepIdentical_(record.path)) {
+            kept.add(record.path);
+            if (ui) ui->addLogLine(("Keep " + record.path).c_str(), false);
             break;
           }
           deleteLoggedFile(record.path, done % kFlushEvery == kFlushEvery - 1);
@@ -660,9 +661,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
 
   if (keepForLast) {
     // What the replay removed is on disk before the product is unregistered: a power cut must not
-    // bring back a file or an empty folder of a product that is no longer registered.
-    for (const CreatedDirRecord& dir : dirs) removedFrom.insert(parentFolder(dir.folder));
-    if (!removedFrom.empty() && !syncRemovals(removedFrom)) {
+    // bring back a file or an empty folder of a product that is no longer registered. The folders
+    // the removals changed are synced, together, and nothing else.
+    if (!plat::syncChangedFolders()) {
       logDebug("ERROR: The removals could not be forced to disk; the product stays registered");
       failed = true;
     }

@@ -170,6 +170,8 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     }
 
     uninstalledLogs_.insert(pathKey(log));
+    // Before a copy step, the files it would write again unchanged stay where they are.
+    if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
     const int result = other.uninstall(ui, nullptr);
     // What is left of the product's own earlier installation is the new one's to remove.
     if (withBackup) adoptLeftFolders(copy);

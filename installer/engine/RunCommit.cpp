@@ -20,10 +20,10 @@ void Installer::settleRun() {
   if (installLogLeftAt.empty() && installBackupLeftAt.empty() && !journal.removeTemporaries()) {
     logDebug("WARNING: Some temporary files of the run could not be removed");
   }
-  // What the run did is on disk before the journal that would finish or undo it goes.
-  char logPath[TUtils::kPathBufferSize] = {};
-  if (getInstallLogFile(logPath, sizeof logPath) != 0) logPath[0] = '\0';
-  if (!plat::syncFileSystemsOf({journal.path(), logPath})) {
+  // What the run did is on disk before the journal that would finish or undo it goes: every file
+  // it wrote was synced when written; the names it changed since its last sync (files deleted,
+  // moved or made, its temporary files removed) are synced here, in their folders only.
+  if (!plat::syncChangedFolders()) {
     logDebug("WARNING: What the run wrote could not be forced to disk; its journal stays");
     journal.release();
     return;

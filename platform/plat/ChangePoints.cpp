@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "plat/DiskSync.h"
 #include "plat/Env.h"
 #include "plat/HostIo.h"
 
@@ -141,6 +143,15 @@ struct ChangeLog {
   }
 };
 
+// A change of a name in a folder (its folder must be synced for it to last).
+bool isNameChange(const char* kind) {
+  static const char* const kNameChanges[] = {"create", "mkdir", "delete", "rmdir"};
+  for (const char* name : kNameChanges) {
+    if (std::strcmp(kind, name) == 0) return true;
+  }
+  return false;
+}
+
 ChangeLog& changeLog() {
   static ChangeLog log;
   return log;
@@ -154,11 +165,14 @@ bool changeCountingActive() {
 }
 
 void noteChange(const char* kind, const std::string& hostPath) {
+  if (isNameChange(kind)) noteNameChange(hostPath);
   if (!changeCountingActive()) return;
   changeLog().note(kind, hostPath);
 }
 
 void noteRename(const std::string& fromHostPath, const std::string& toHostPath) {
+  noteNameChange(fromHostPath);
+  noteNameChange(toHostPath);
   if (!changeCountingActive()) return;
   changeLog().note("rename", toHostPath, fromHostPath);
 }

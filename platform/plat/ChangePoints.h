@@ -38,7 +38,9 @@ namespace plat {
 // True when changes are being counted (PLAT_CHANGE_LOG was set at the first look).
 bool changeCountingActive();
 
-// Counts one change of the host path (see above); does nothing unless counting is active.
+// Counts one change of the host path (see above); does nothing unless counting is active. A change
+// of a name (created, made, deleted, removed; a rename's both ends) is also noted for
+// plat::syncChangedFolders (DiskSync.h), counted or not.
 void noteChange(const char* kind, const std::string& hostPath);
 
 // The same for a change made through an open file descriptor (its path is looked up).

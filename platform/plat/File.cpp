@@ -1,8 +1,9 @@
 #include "plat/File.h"
 
 #include "plat/ChangePoints.h"
-#include "plat/ForkSafeMutex.h"
 #include "plat/DiskSpace.h"
+#include "plat/DiskSync.h"
+#include "plat/ForkSafeMutex.h"
 #include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
@@ -287,6 +288,9 @@ FILE* openFile(std::string_view windowsPath, const char* mode) {
     return nullptr;
   }
   if (counting && !existed) noteChange("create", host);
+  // Whether a name was made is not looked at when changes are not counted: the folder is synced
+  // with the others the program changed (plat::syncChangedFolders) all the same.
+  if (!counting && (m.flags & O_CREAT)) noteNameChange(host);
   if (counting && existed && (m.flags & O_TRUNC) && before.st_size > 0)
     noteChange("truncate", host);
   FILE* fp = nullptr;

@@ -316,19 +316,25 @@ class Wini : public Installer {
   // there is saved and replaced like a file marked BackupExisting, so that a run taken back gives
   // the earlier installation its own script again.
   std::string uninstallScriptKey_;
-  // A file of the copy step made with the next batch (InstallOneFile.cpp): a new file, whose
-  // record is written, or a user's file to replace (`over`), whose saved copy is written into the
-  // backup file and whose record is written once the batch's saved copies are on disk. The records
-  // of a batch reach the disk in one sync before its files are made.
+  // A change of the copy step made with the next batch (InstallOneFile.cpp), in the order of its
+  // records: folders to make (`kFolder`, its DIR record), new files (`kNew`), files that were there
+  // before and are written again in place (`kInPlace`) or kept as they are (`kKept`, identical to
+  // the payload's), and users' files to replace (`kOver`), whose saved copies are written into the
+  // backup file at once and whose records are written once the saved copies are on disk. The
+  // records of a batch reach the disk in one sync before any of its changes is made; a batch is
+  // the whole copy step but where a file is named twice or the contents held reach kBatchBytes.
   struct PendingFile {
-    std::string path;
+    enum Kind { kFolder, kNew, kInPlace, kKept, kOver };
+    Kind kind = kNew;
+    std::string path;                       // the file, or the folder (with its separator)
+    int missing = 0;                        // a folder's levels to make
     TUtils::RefBuffer<unsigned char> data;  // holds the payload bytes `content` points into
     std::string expanded;                   // or the expanded text (then `content` is empty)
     std::string_view content;
     int logTargets = 0;
-    int64_t mark = 0;  // the action log's size before its record
+    int64_t mark = 0;   // the action log's size before its records
+    bool over = false;  // its FILE record says OVER (a kept BackupExisting file)
     bool flush = false;
-    bool over = false;
     int index = 0;
     int count = 0;
     // A replaced file's new content, written beside it and synced, waiting to take its place.
@@ -337,17 +343,22 @@ class Wini : public Installer {
   };
   std::vector<PendingFile> pendingFiles_;
   size_t pendingBytes_ = 0;
-  // Makes the pending files: the saved copies of the files replaced and then the records synced
-  // first; a file that cannot be made is reported and its record taken back (the files after it
-  // are recorded again and made as a new batch).
+  // pathKey of each folder level the pending folders make.
+  std::unordered_set<std::string> plannedFolders_;
+  // Writes the records of a pending change, held for the batch's sync: true when written.
+  bool recordPending(InstallLogWriter& log, const PendingFile& file);
+  // Makes the pending changes: the saved copies of the files replaced and then the records synced
+  // first; a change that cannot be made is reported and its records taken back (the changes after
+  // it are recorded again and made as a new batch).
   void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup, bool* failed);
   // Ends one file of the copy step: the clean-up log, the report (a failure with the system's
   // reason), the progress, the test hold.
   void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
                         bool fileFailed, bool flush, int index, int count,
                         const std::string& reason = std::string());
-  // The folders and files the run wrote, whose file systems are synced before the registration.
-  std::vector<std::string> writtenPlaces_;
+  // The files the copy step wrote, forced to disk together before the log and backup file take
+  // their places (with the folders whose names the run changed).
+  std::vector<std::string> copiedFiles_;
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
@@ -432,4 +443,15 @@ class Wini : public Installer {
   std::vector<CreatedDirRecord> adoptedFolders_;
   void adoptLeftFolders(const char* logPath);
   bool writeAdoptedFolders(InstallLogWriter& log);
+  // An earlier installation removed before the copy step keeps the files this installation would
+  // write again unchanged (IdenticalFiles.cpp): the replay of its log asks keepIdentical_ (set on
+  // the engine that replays it) before it deletes a file its log says it created, and leaves the
+  // files it answers true for, with the created folders that hold them (adopted as those left for
+  // another reason are). A revert of this installation removes them with its own folders, and the
+  // earlier installation's saved files and folders list bring back all it had.
+  std::function<bool(const std::string&)> keepIdentical_;
+  // The answer for this installation: true when its file records write that path with the bytes
+  // the file holds now (neither expanded nor marked BackupExisting, not the uninstall copy of the
+  // script; the same size, then the same MD5 as its payload entry).
+  std::function<bool(const std::string&)> identicalFileCheck();
 };

@@ -81,10 +81,10 @@ bool Wini::registerUninstallEntry() {
 
   // The registration is the installation's commit: the journal names it before it is written, so
   // that the run that takes over a stopped one tells a made registration from a missing one.
-  // Everything the run made or replaced reaches the disk before the registration commits it.
-  std::vector<std::string> places = writtenPlaces_;
-  places.push_back(runJournal().path());
-  if (!plat::syncFileSystemsOf(places)) {
+  // Everything the run made or replaced reaches the disk before the registration commits it: the
+  // copy step's files and folders are synced already, the moves of its log and backup file (and
+  // any other name the run changed since) are synced here, their folders only.
+  if (!plat::syncChangedFolders()) {
     registrationFault =
         "what the installation wrote could not be forced to disk: " + lastSystemErrorText();
     logDebug("ERROR: What the installation wrote could not be forced to disk");

@@ -19,6 +19,10 @@
 //                                checked once before the states: after the installation again it
 //                                runs only where that left a state of its own.
 //
+// Before any road, a state in which an installation's registration is on disk (its registry as
+// the run leaves it) must hold every file of the installation whole as it is: the same command
+// again would write over a torn file, and a user who runs nothing has the product registered.
+//
 // The states of a scenario are shared out among several test cases (shards) that ctest runs in
 // parallel. A failing state names its scenario, its model and the change it was cut after (or the
 // change it lost), the road, and the first differences.
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,16 @@ std::vector<ShardParam> allShards() {
     for (int k = 0; k < kScenarios[s].shards; ++k) shards.push_back({s, k});
   }
   return shards;
+}
+
+// The machine without the installer's folder of runs (the journal and the run's temporary files a
+// cut leaves there go with the next run).
+MachineState withoutRuns(MachineState state) {
+  const std::string runs = "drive_c/ProgramData/QuillGroup/installer-runs/";
+  for (auto it = state.begin(); it != state.end();) {
+    it = it->first.rfind(runs, 0) == 0 ? state.erase(it) : std::next(it);
+  }
+  return state;
 }
 
 class PowerCut : public ::testing::TestWithParam<ShardParam> {};
@@ -166,9 +181,22 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
     const powercut::CrashState& state = states[i];
     ++tried;
     replay.build(state, root);
+    const MachineState cut = takeMachineState(root, setup);
     // An uninstallation cut after it was done on disk has nothing left to do.
-    if (scenario.uninstall && stateDifference(stateBefore, takeMachineState(root, setup)).empty()) {
-      continue;
+    if (scenario.uninstall && stateDifference(stateBefore, cut).empty()) continue;
+    // An installation cut once its registration is on disk is installed: every file it wrote is
+    // whole there, before anything runs again.
+    const MachineState& installedState = scenario.installedBefore ? stateOver : stateInstalled;
+    if (!scenario.uninstall && cut.at("registry HKLM") == installedState.at("registry HKLM")) {
+      const std::string torn = stateDifference(withoutRuns(installedState), withoutRuns(cut));
+      if (!torn.empty()) {
+        failed.push_back(state.model + " " + std::to_string(i) + " (registered)");
+        ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
+                      << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
+                      << state.description << ")\n  registered, and not installed whole:\n"
+                      << torn;
+        continue;
+      }
     }
     // The bare -uninstallFile, from the same machine: before the log's first line is whole a
     // stopped first installation left no log to name.
