@@ -337,10 +337,12 @@ int Wini::install(InstallerUI* ui) {
     if (reportList) {
       for (const Stage& stage : kStages) {
         if (errorMask & stage.bit) {
-          reportList->addLine((std::string("Error during: ") + stage.status).c_str());
+          reportList->addLine((std::string("Error during: ") + stage.status).c_str(), false);
         }
       }
-      reportList->showInUi(ui, "Encountered errors during installation:");
+      // The step's page showed each failure of a file as it happened: the list adds what it did
+      // not show.
+      reportList->showUnshownInUi(ui, "Encountered errors during installation:");
     }
   }
   return failed ? -1 : 0;

@@ -287,7 +287,9 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     if (!record.okIfMissing) {
       logDebug("ERROR: File missing from the compressed cabinet! (alias: %s)",
                record.alias.c_str());
-      if (reportList) reportList->addLine(("FAILED to find " + record.alias.str()).c_str());
+      if (reportList) {
+        reportList->addLine(("FAILED to find " + record.alias.str()).c_str(), false);
+      }
       *failed = true;
     }
     return;

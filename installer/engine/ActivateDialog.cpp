@@ -28,7 +28,7 @@ void Installer::reportStepFailure(InstallerUI* ui, const char* message) {
   logFailure("%s", message);
   errorFlag = 1;
   if (ui) ui->addLogLine(message, true);
-  if (reportList) reportList->addLine(message);
+  if (reportList) reportList->addLine(message, ui != nullptr);
 }
 
 bool Installer::runGuarded(InstallerUI* ui, const std::function<void()>& work) {
@@ -248,7 +248,13 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
           cutText(formatString("%s %s summary:", uninstalling ? "Uninstallation" : "Installation",
                                runFailed() ? "errors" : "warnings"),
                   kSummaryHeaderBuffer - 1);
-      reportList->showInUi(ui, header.c_str());
+      // The window's finish page lists every line on a page of its own; the console's lines run on
+      // from the step that showed each one, so it adds only the lines it has not shown.
+      if (ui->isGraphical()) {
+        reportList->showInUi(ui, header.c_str());
+      } else {
+        reportList->showUnshownInUi(ui, header.c_str());
+      }
     }
   }
 

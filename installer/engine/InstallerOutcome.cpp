@@ -63,7 +63,16 @@ std::string Installer::getCancelledLine() {
 
 std::string Installer::getFailureSummary() {
   if (!runFailed()) return std::string();
-  if (registered || earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);
+  if (registered) {
+    // The installation committed all the same (a failed step kept by -ignoreErrors=1): the line
+    // says that the product stays.
+    char name[kReportNameBuffer] = {};
+    if (getFullName(name, sizeof name) != 0 || name[0] == '\0') std::strcpy(name, "The product");
+    return outcome.summaryLine(debugLogPath,
+                               std::string(name) + " stays installed and registered without what "
+                                                   "failed");
+  }
+  if (earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);
   // The removal of the earlier versions failed first.
   RunOutcome whole;
   for (const std::string& reason : earlierRemovalFailures) whole.fail(reason.c_str());

@@ -6,10 +6,11 @@
 
 ReportList::~ReportList() = default;
 
-void ReportList::addLine(const char* text) {
+void ReportList::addLine(const char* text, bool shownInLog) {
   if (!text) return;
   Line line(text);
   lines_.appendSlot() = line;
+  shownInLog_.push_back(shownInLog);
 }
 
 int ReportList::line(int index, char* dest, int* size) const {
@@ -23,17 +24,27 @@ int ReportList::line(int index, char* dest, int* size) const {
   return 0;
 }
 
-void ReportList::showInUi(InstallerUI* ui, const char* header) const {
+void ReportList::showInUi(InstallerUI* ui, const char* header) const { show(ui, header, false); }
+
+void ReportList::showUnshownInUi(InstallerUI* ui, const char* header) {
+  show(ui, header, true);
+  if (ui) shownInLog_.assign(shownInLog_.size(), true);
+}
+
+void ReportList::show(InstallerUI* ui, const char* header, bool unshownOnly) const {
   if (!ui) return;
+  auto shows = [&](int i) {
+    return lines_.at(i).length() > 0 && !(unshownOnly && shownInLog_[static_cast<size_t>(i)]);
+  };
   // A heading stands only above lines that say something.
   bool any = false;
-  for (int i = 0; i < lines_.count() && !any; ++i) any = lines_.at(i).length() > 0;
+  for (int i = 0; i < lines_.count() && !any; ++i) any = shows(i);
   if (header && any) {
     ui->pumpEventsNow();
     ui->addLogLine(header, false);
   }
   for (int i = 0; i < lines_.count(); ++i) {
-    if (lines_.at(i).length() == 0) continue;
+    if (!shows(i)) continue;
     ui->pumpEventsNow();
     ui->addLogLine(lines_.at(i).c_str(), i % kFlushEvery == 0);
   }

@@ -28,7 +28,8 @@ void RunOutcome::fail(const char* reason) {
   }
 }
 
-std::string RunOutcome::summaryLine(const std::string& debugLogPath) const {
+std::string RunOutcome::summaryLine(const std::string& debugLogPath,
+                                    const std::string& note) const {
   std::string line;
   if (!reasons_.empty()) {
     line = kErrorPrefix;
@@ -37,6 +38,7 @@ std::string RunOutcome::summaryLine(const std::string& debugLogPath) const {
       line += reasons_[i];
     }
     if (unkept_ > 0) line += "; and " + std::to_string(unkept_) + " more";
+    if (!note.empty()) line += ". " + note;
   }
   if (!debugLogPath.empty()) {
     line += line.empty() ? "The debug log is " : ". The debug log is ";

@@ -19,8 +19,11 @@ class RunOutcome {
 
   // The line that tells the user why the run failed and where its debug log is (an empty path:
   // none was written): "ERROR: " and the reasons joined by "; ", then ". The debug log is " and
-  // the path; without reasons only "The debug log is " and the path; empty without either.
-  std::string summaryLine(const std::string& debugLogPath) const;
+  // the path; without reasons only "The debug log is " and the path; empty without either. A note
+  // (a sentence without its full stop: what became of the product) stands after the reasons, as
+  // a sentence of its own, when there are reasons.
+  std::string summaryLine(const std::string& debugLogPath,
+                          const std::string& note = std::string()) const;
 
  private:
   bool failed_ = false;

@@ -435,7 +435,7 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
 
     ScriptedEngine s;
     s.load(ScriptedEngine::script(plain(name, "", kNext)));
-    s.engine.reportList->addLine("Error during: copying");
+    s.engine.reportList->addLine("Error during: copying", false);
     s.engine.markRunFailed();
     s.engine.goToDialog(0, &s.ui);
     EXPECT_EQ(s.ui.callsStartingWith("addLogLine("),
@@ -445,7 +445,7 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
     ScriptedEngine u;
     u.load(ScriptedEngine::script(plain(name, "", kNext)));
     UninstallRun run(u, "x\r\n");
-    u.engine.reportList->addLine("FAILED to delete C:\\x");
+    u.engine.reportList->addLine("FAILED to delete C:\\x", false);
     u.engine.markRunFailed();
     u.engine.goToDialog(0, &u.ui);
     EXPECT_EQ(u.ui.callsStartingWith("addLogLine(").front(),
@@ -455,8 +455,8 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
     // is not shown, and no heading stands above nothing.
     ScriptedEngine w;
     w.load(ScriptedEngine::script(plain(name, "", kNext)));
-    w.engine.reportList->addLine("");
-    w.engine.reportList->addLine("WARNING: The earlier installation could not be removed");
+    w.engine.reportList->addLine("", false);
+    w.engine.reportList->addLine("WARNING: The earlier installation could not be removed", false);
     w.engine.goToDialog(0, &w.ui);
     EXPECT_EQ(w.ui.callsStartingWith("addLogLine("),
               (Calls{"addLogLine(\"Installation warnings summary:\", 0)",
@@ -465,9 +465,31 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
 
     ScriptedEngine blank;
     blank.load(ScriptedEngine::script(plain(name, "", kNext)));
-    blank.engine.reportList->addLine("");
+    blank.engine.reportList->addLine("", false);
     blank.engine.goToDialog(0, &blank.ui);
     EXPECT_EQ(blank.ui.callsStartingWith("addLogLine("), (Calls{"addLogLine(null, 1)"}));
+
+    // A failure the step showed in the log as it happened: the console's lines run on from it, so
+    // its summary does not name it again; the window's finish page is a page of its own and
+    // lists it.
+    for (int graphical : {0, 1}) {
+      SCOPED_TRACE(graphical);
+      ScriptedEngine shown;
+      shown.ui.graphical = graphical;
+      shown.load(ScriptedEngine::script(plain(name, "", kNext)));
+      shown.engine.reportList->addLine("FAILED to create C:\\x");
+      shown.engine.reportList->addLine("Error during: copying", false);
+      shown.engine.markRunFailed();
+      shown.engine.goToDialog(0, &shown.ui);
+      const Calls lines = shown.ui.callsStartingWith("addLogLine(");
+      EXPECT_EQ(lines, graphical ? (Calls{"addLogLine(\"Installation errors summary:\", 0)",
+                                          "addLogLine(\"FAILED to create C:\\x\", 1)",
+                                          "addLogLine(\"Error during: copying\", 0)",
+                                          "addLogLine(null, 1)"})
+                                 : (Calls{"addLogLine(\"Installation errors summary:\", 0)",
+                                          "addLogLine(\"Error during: copying\", 0)",
+                                          "addLogLine(null, 1)"}));
+    }
   }
 }
 

@@ -142,4 +142,33 @@ TEST(EngineReportList, ShowInUiWithoutHeaderOrFrontEnd) {
   EXPECT_EQ(blank.transcript(), "addLogLine(null, 1)");
 }
 
+// The lines a front end's log has shown already are not shown again by showUnshownInUi; what it
+// shows counts as shown after it; showInUi shows every line whatever was shown before.
+TEST(EngineReportList, ShowUnshownInUiNamesEachLineOnce) {
+  ReportList list;
+  list.addLine("FAILED to create C:\\a");
+  list.addLine("Error during: copying", false);
+  RecordingUI first;
+  list.showUnshownInUi(&first, "header");
+  EXPECT_EQ(first.callsStartingWith("addLogLine("),
+            (std::vector<std::string>{"addLogLine(\"header\", 0)",
+                                      "addLogLine(\"Error during: copying\", 0)",
+                                      "addLogLine(null, 1)"}));
+  RecordingUI again;
+  list.showUnshownInUi(&again, "header");
+  EXPECT_EQ(again.transcript(), "addLogLine(null, 1)");
+  // A null front end shows nothing, so the lines stay unshown.
+  list.addLine("FAILED to delete C:\\b", false);
+  list.showUnshownInUi(nullptr, "header");
+  RecordingUI later;
+  list.showUnshownInUi(&later, "header");
+  EXPECT_EQ(later.callsStartingWith("addLogLine("),
+            (std::vector<std::string>{"addLogLine(\"header\", 0)",
+                                      "addLogLine(\"FAILED to delete C:\\b\", 0)",
+                                      "addLogLine(null, 1)"}));
+  RecordingUI all;
+  list.showInUi(&all, "header");
+  EXPECT_EQ(all.callsStartingWith("addLogLine(").size(), 5u);
+}
+
 }  // namespace

@@ -53,6 +53,10 @@ TEST(EngineRunOutcome, TheUsersLineNamesTheReasonsAndTheDebugLog) {
   RunOutcome many;
   for (const char* reason : {"a", "b", "c", "d", "e", "f"}) many.fail(reason);
   EXPECT_EQ(many.summaryLine(""), "ERROR: a; b; c; d; and 2 more");
+  // What became of the product stands after the reasons, never alone.
+  EXPECT_EQ(many.summaryLine(log, "Tarn stays installed"),
+            "ERROR: a; b; c; d; and 2 more. Tarn stays installed. The debug log is " + log);
+  EXPECT_EQ(none.summaryLine(log, "Tarn stays installed"), "The debug log is " + log);
 }
 
 TEST(EngineRunOutcome, AStepThatSucceedsClearsTheFlagButNotTheFailureBeforeIt) {

@@ -98,13 +98,7 @@ int ConsoleUI::end() {
     printPageTexts(engine_->getCurrentDialog());
   }
   const bool failed = engine_ && engine_->hasErrors() != 0;
-  if (failed) {
-    const std::string summary = engine_->getFailureSummary();
-    if (!summary.empty()) {
-      TUtils::printfLaidOut("%s\n", summary.c_str());
-      flush();
-    }
-  }
+  if (failed) tellFailureSummary();
   // A cancelled run ends with what became of its changes (its exit code says it failed).
   const std::string cancelled = engine_ ? engine_->getCancelledLine() : std::string();
   if (!cancelled.empty()) {
@@ -125,6 +119,16 @@ int ConsoleUI::end() {
     inputProvider_->finish(failed);
   }
   return 0;
+}
+
+void ConsoleUI::tellFailureSummary() {
+  if (failureTold_ || !engine_ || engine_->hasErrors() == 0) return;
+  failureTold_ = true;
+  const std::string summary = engine_->getFailureSummary();
+  if (summary.empty()) return;
+  clearStatusLine();
+  TUtils::printfLaidOut("%s\n", summary.c_str());
+  flush();
 }
 
 int ConsoleUI::showDialog(int dialog) {

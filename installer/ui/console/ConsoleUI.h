@@ -89,6 +89,9 @@ class ConsoleUI : public GenericUI {
   void showRtf(const char* text, const char* alias);
   // Prints the Text controls of a dialog whose conditions hold (a quiet run's last page).
   void printPageTexts(int dialog);
+  // Prints why the run failed (and where its debug log is), once per run; nothing for a run that
+  // has not failed.
+  void tellFailureSummary();
   // Shows the payload entry of a text control; false when the engine was aborted at its prompt.
   bool showTextControl(const char* alias, bool markdown);
   void takeCancelRequest();
@@ -111,4 +114,6 @@ class ConsoleUI : public GenericUI {
 
   // The cancel being asked for comes from standard input that ended, not from CTRL-C.
   bool endOfInput_ = false;
+  // Why the run failed was printed.
+  bool failureTold_ = false;
 };

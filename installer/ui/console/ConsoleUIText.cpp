@@ -96,8 +96,14 @@ int ConsoleUI::showSubDialog(int dialog, int subDialog) {
   }
   const DialogSpec* record = engine_->getDialog(dialog, subDialog);
   conditionFlag_ = record && record->conditionRef.get() != nullptr;
-  const bool entryStatusLine = statusLine_;
   const bool quietSkip = quiet_ && !conditionFlag_;
+  // A run that failed and still reaches the script's page for a success (its failed steps kept by
+  // -ignoreErrors=1): why it failed comes before that page, and the outcome after it.
+  if (!quietSkip && subDialog == -1 && record && (record->flags & kDialogFinish) &&
+      !(record->flags & kDialogBadFinish)) {
+    tellFailureSummary();
+  }
+  const bool entryStatusLine = statusLine_;
 
   const int count = engine_->getControlCount(dialog, subDialog);
   for (int i = nextControl_; i < count && !engine_->isAborted(); ++i) {
