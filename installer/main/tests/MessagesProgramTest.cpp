@@ -68,7 +68,7 @@ struct Case {
   std::function<HostToolRun(ProgramMachine&)> run;
   int exitCode;
   std::string last;                  // the run's last line
-  std::vector<std::string> lines;    // whole lines the output holds
+  std::vector<std::string> lines;    // whole lines the output holds, in this order
   std::vector<std::string> nowhere;  // texts the output holds nowhere
   bool deletedStayGone;              // every "Delete <path>" names a path gone afterwards
   std::function<void(ProgramMachine&)> machine;  // the machine afterwards
@@ -174,13 +174,58 @@ const std::vector<Case>& cases() {
        },
        0,
        kInstalled,
-       {"Installation warnings summary:",
-        "WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
+       {"WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
         "filename for \"Tarn for SketchUp\""},
-       {"errors summary", "ERROR"},
+       {"summary", "ERROR"},
        false,
        [](ProgramMachine&) {
          EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
+         EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
+       }},
+
+      {"AFailedCopyTellsEachFailureOnceAndItsOutcomeLast",
+       kProduct,
+       [](ProgramMachine& m) {
+         // A file of the user's stands where the product's folder goes.
+         writeHostFile(m.root.hostPath("C:\\Program Files\\Tarn"), "the user's\n");
+         return m.install({"-auto"});
+       },
+       255,
+       kInstallFailed,
+       {"FAILED to create C:\\Program Files\\Tarn\\bin\\: The system cannot find the path "
+        "specified (error 3)",
+        "There were errors during the installation.", "The installation was reverted.",
+        "Tarn for SketchUp could not be installed: its changes were taken back. What failed:"},
+       {"Encountered errors", "summary", "successful"},
+       true,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.file("C:\\Program Files\\Tarn"), "the user's\n");
+         EXPECT_EQ(registeredUninstallString(kName), "");
+       }},
+
+      {"IgnoredErrorsAreToldBeforeTheFinishPageAndTheOutcomeIsAFailure",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_TRUE(plat::createDirectory("C:\\Program Files\\Tarn"));
+         writeHostFile(m.root.hostPath("C:\\Program Files\\Tarn\\docs"), "the user's\n");
+         return m.install({"-auto", "-ignoreErrors=1"});
+       },
+       255,
+       kInstallFailed,
+       {"FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The system cannot find "
+        "the path specified (error 3)",
+        "There were errors during the installation.",
+        "ERROR: Could not write the file C:\\Program Files\\Tarn\\docs\\licence.txt: The "
+        "system cannot find the path specified (error 3); Could not write the file C:\\Program "
+        "Files\\Tarn\\docs\\readme.txt: The system cannot find the path specified (error 3). "
+        "Tarn for SketchUp stays installed and registered without what failed",
+        "Tarn for SketchUp is ready."},
+       {"Encountered errors", "summary", "successful", "Reverting"},
+       true,
+       [](ProgramMachine& m) {
+         // What could be installed is, and registered; the user's file stays.
+         EXPECT_EQ(m.file("C:\\Program Files\\Tarn\\docs"), "the user's\n");
+         EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
 
@@ -252,9 +297,20 @@ TEST_P(InstallerMessages, SayWhatHappenedOnce) {
   EXPECT_EQ(run.exitCode, c.exitCode) << shown;
   EXPECT_EQ(lastLine(run.out), c.last) << shown;
   const std::vector<std::string> lines = outputLines(run.out);
+  auto from = lines.begin();
   for (const std::string& line : c.lines) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n---\n"
-                                                                        << shown;
+    const auto at = std::find(from, lines.end(), line);
+    EXPECT_NE(at, lines.end()) << "missing or out of order: " << line << "\n---\n" << shown;
+    if (at != lines.end()) from = at + 1;
+  }
+  // A failure, an error or a warning is told once.
+  std::set<std::string> told;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 6, "FAILED") != 0 && line.compare(0, 5, "ERROR") != 0 &&
+        line.compare(0, 7, "WARNING") != 0) {
+      continue;
+    }
+    EXPECT_TRUE(told.insert(line).second) << "told twice: " << line << "\n---\n" << shown;
   }
   for (const std::string& text : c.nowhere) {
     EXPECT_EQ(shown.find(text), std::string::npos) << text << "\n---\n" << shown;

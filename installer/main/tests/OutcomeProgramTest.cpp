@@ -254,7 +254,8 @@ TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextU
         again.out.find("\nWARNING: The earlier installation could not be removed completely\n"),
         std::string::npos)
         << again.out;
-    EXPECT_NE(again.out.find("\nInstallation warnings summary:\n"), std::string::npos) << again.out;
+    // Told once, where it happened: the console lists it under no summary again.
+    EXPECT_EQ(again.out.find("summary"), std::string::npos) << again.out;
     EXPECT_EQ(m.file(kLog).find("ERROR"), std::string::npos) << m.file(kLog);
 
     const plat::testing::HostToolRun removed = m.uninstallAsRegistered(kName);
