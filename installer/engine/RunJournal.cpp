@@ -387,6 +387,22 @@ void RunJournal::release() {
   wholeEnd_ = 0;
 }
 
+std::vector<std::string> RunJournal::setAsidePaths() {
+  const std::string folder = RunJournal::folder();
+  std::vector<plat::DirEntry> found;
+  std::vector<std::string> paths;
+  if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + kSetAsideSuffix, found)) {
+    return paths;
+  }
+  const size_t length = sizeof kJournalPrefix - 1 + kIdLength + sizeof kSetAsideSuffix - 1;
+  for (const plat::DirEntry& entry : found) {
+    if (!entry.isDirectory && entry.name.size() == length) {
+      paths.push_back(folder + "\\" + entry.name);
+    }
+  }
+  return paths;
+}
+
 std::vector<std::string> RunJournal::journalPaths() {
   const std::string folder = RunJournal::folder();
   std::vector<plat::DirEntry> found;

@@ -124,6 +124,8 @@ class RunJournal {
 
   // The journals in the folder of runs (Windows paths), living runs' included.
   static std::vector<std::string> journalPaths();
+  // The journals set aside there ("tninstall-run-XXXXXX.kept", Windows paths).
+  static std::vector<std::string> setAsidePaths();
 
  private:
   // Reads the entries (and the kind and product of the first line) of an open journal.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "actions/PathKey.h"
+#include "actions/SetAsideRunOf.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/wini/ReadUninstallString.h"
 #include "actions/wini/UninstallKey.h"
@@ -63,6 +64,17 @@ bool registeredValue(const char* product, const char* valueName, std::string* va
 // whoever opens it reports).
 std::string unregisteredFault(const std::string& logPath) {
   if (!plat::exists(logPath)) return std::string();
+  // A file of a stopped run that could not be recovered: installing the product again would take
+  // what that run made for files that were there before, and its uninstallation would leave them.
+  const SetAsideRun setAside = setAsideRunOf(logPath);
+  if (!setAside.journal.empty()) {
+    return "ERROR: The action log " + logPath +
+           " belongs to a stopped run that could not be recovered (its journal is kept as " +
+           setAside.journal + "), so nothing was uninstalled. What that run made stays until you " +
+           (setAside.log.empty() ? std::string("remove it")
+                                 : "remove it: the FILE and DIR lines of " + setAside.log +
+                                       " name its files and folders");
+  }
   return "ERROR: No installed product is registered with the action log " + logPath +
          ", so nothing was uninstalled. Uninstall a product by the command of its registration; "
          "to remove what this log names, install its product again, then uninstall it";

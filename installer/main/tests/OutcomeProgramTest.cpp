@@ -4,6 +4,9 @@
 // test runs the program as a user does, in a machine root of its own, and looks at the machine too.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ namespace {
 
 const std::string kConsole = std::string(CONSOLE_SAMPLE) + "/install.xml";
 const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
+const char kRuns[] = "C:\\ProgramData\\QuillGroup\\installer-runs";
 using namespace ProductSampleRun;
 
 // The last line and the exit code of a run agree with the outcome expected: 0 with the word of
@@ -195,6 +199,95 @@ TEST(InstallerOutcome, AnUninstallationOfAProductNoLongerRegisteredFailsAndSaysW
                            "its registration; to remove what this log names, install its product "
                            "again, then uninstall it\n");
     EXPECT_EQ(snapshotDifference(installed, machineSnapshot()), "") << run.out;
+  }
+}
+
+// A first installation stopped half way, whose journal the next run could not trust (others may
+// read it) and set aside: each file of that run given to -uninstallFile (its temporary log and
+// backup file, or the product's log once the log had taken its place) is refused before any
+// change, naming the file given, the set-aside journal and the log that names what the run made:
+// installing the product again would take those files for ones that were there before.
+TEST(InstallerOutcome, AFileOfAStoppedRunThatWasSetAsideIsRefusedWithWhatToDo) {
+  struct Case {
+    const char* name;
+    const char* op;    // the change after which the run is stopped: the first of this kind...
+    const char* path;  // ...on a path that ends so (host separators)
+  };
+  for (const Case& c : {Case{"before its log took its place", "create", "/Tarn/bin/tarncmd.exe"},
+                        Case{"after its log took its place", "rename",
+                             "/Tarn/uninstall/install.log"}}) {
+    SCOPED_TRACE(c.name);
+    ProgramMachine m(kProduct);
+    std::string changes;
+    // The changes of a whole installation counted, then the product removed again; the second
+    // time on the machine as the stopped run finds it (the folder of runs and the clean-up log
+    // made by the first).
+    for (int i = 0; i < 2; ++i) {
+      changes = m.root.path() + "/changes-" + std::to_string(i) + ".log";
+      const plat::testing::HostToolRun counted = plat::testing::runHostTool(
+          {"env", "PLAT_CHANGE_LOG=" + changes, m.program, "-gui=0", "-auto"}, "", 120000);
+      ASSERT_EQ(counted.exitCode, 0) << counted.out << counted.err;
+      ASSERT_TRUE(endsWith(m.uninstallAsRegistered(kName), true, kUninstalled, kUninstallFailed));
+    }
+    std::string stopAt;
+    for (const std::string& line : linesOf(readHostFile(changes))) {
+      std::vector<std::string> fields;
+      for (size_t from = 0; from <= line.size();) {
+        const size_t tab = std::min(line.find('\t', from), line.size());
+        fields.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+      }
+      const std::string end = c.path;
+      if (fields.size() == 4 && fields[2] == c.op && fields[3].size() >= end.size() &&
+          fields[3].compare(fields[3].size() - end.size(), end.size(), end) == 0) {
+        stopAt = fields[0];
+        break;
+      }
+    }
+    ASSERT_FALSE(stopAt.empty());
+    const plat::testing::HostToolRun stopped = plat::testing::runHostTool(
+        {"env", "PLAT_CHANGE_LOG=/dev/null", "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0",
+         "-auto"},
+        "", 120000);
+    ASSERT_EQ(stopped.exitCode, 137) << stopped.out << stopped.err;
+    std::vector<plat::DirEntry> entries;
+    ASSERT_TRUE(plat::listDirectory(kRuns, "tninstall-run-*", entries));
+    std::string journal;
+    std::vector<std::string> runFiles;
+    for (const plat::DirEntry& entry : entries) {
+      const std::string path = std::string(kRuns) + "\\" + entry.name;
+      // The journal is "tninstall-run-XXXXXX.tmp", the run's files "tninstall-run-XXXXXX-<n>.tmp".
+      if (entry.name.find('-', 14) == std::string::npos) {
+        journal = path;
+      } else {
+        runFiles.push_back(path);
+      }
+    }
+    ASSERT_FALSE(journal.empty());
+    ASSERT_EQ(::chmod(m.root.hostPath(journal).c_str(), 0644), 0);
+    const plat::testing::HostToolRun refused = m.install({"-auto"});
+    ASSERT_EQ(refused.exitCode, 255) << refused.out;
+    const std::string kept = journal.substr(0, journal.size() - 4) + ".kept";
+    ASSERT_TRUE(plat::exists(kept)) << refused.out;
+    const MachineSnapshot left = machineSnapshot();
+
+    std::vector<std::string> given = runFiles;
+    if (plat::exists(kLog)) given.push_back(kLog);
+    ASSERT_GE(given.size(), 2u);
+    const std::string runLog = plat::exists(kLog) ? kLog : runFiles.front();
+    for (const std::string& file : given) {
+      SCOPED_TRACE(file);
+      const plat::testing::HostToolRun run = m.run({"-uninstallFile=" + file, "-gui=0"});
+      EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
+      EXPECT_EQ(run.out, "ERROR: The action log " + file +
+                             " belongs to a stopped run that could not be recovered (its journal "
+                             "is kept as " +
+                             kept +
+                             "), so nothing was uninstalled. What that run made stays until you "
+                             "remove it: the FILE and DIR lines of " +
+                             runLog + " name its files and folders\n");
+      EXPECT_EQ(snapshotDifference(left, machineSnapshot()), "");
+    }
   }
 }
 
