@@ -15,6 +15,7 @@
 #include "engine/Installer.h"
 #include "engine/ReadRegistryValue.h"
 #include "engine/ScriptWords.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "plat/Env.h"
 #include "tutils/AsciiChars.h"
@@ -369,7 +370,19 @@ int Installer::loadDefaultValues(InstallerUI* ui) {
     if (path[0]) {
       PXML config;
       int error = config.loadFile(path);
-      if (error == 0 && !config.complete()) {
+      if (error == 0 && config.elementCount() == 0) {
+        // Not saved answers at all (the file is no XML, or empty): said as such, not as a file
+        // whose writing stopped.
+        const std::string message = cutText(
+            formatString("The configuration file \"%s\" holds no saved answers (it is not XML). "
+                         "Installation can not continue.",
+                         path),
+            2047);
+        if (ui) ui->messageBox(message.c_str(), 1);
+        logFailure("ERROR: The configuration file \"%s\" holds no saved answers: it is not XML",
+                   path);
+        result = -1;
+      } else if (error == 0 && !config.complete()) {
         // A file whose writing stopped half way would give the values it lost their defaults.
         const std::string message = cutText(
             formatString("The configuration file \"%s\" is not complete (it ends before its "
@@ -380,6 +393,12 @@ int Installer::loadDefaultValues(InstallerUI* ui) {
         logFailure("ERROR: The configuration file \"%s\" is not complete", path);
         result = -1;
       } else if (error == 0) {
+        if (config.findNext("DefValues", -1) < 0) {
+          logFailure(
+              "ERROR: The configuration file \"%s\" holds no saved answers: it has no DefValues "
+              "element",
+              path);
+        }
         result = readDefValues(config);
         if (result == 0) recalculateAfterSavedAnswers(config);
       } else {
@@ -389,6 +408,10 @@ int Installer::loadDefaultValues(InstallerUI* ui) {
                          path, error),
             2047);
         if (ui) ui->messageBox(message.c_str(), 1);
+        // Why, with the system's reason where the file could not be opened.
+        logFailure("ERROR: The configuration file \"%s\" cannot be read: %s", path,
+                   error > 0 ? systemErrorText(static_cast<unsigned>(error)).c_str()
+                             : formatString("error %d", error).c_str());
         result = -1;
       }
     }

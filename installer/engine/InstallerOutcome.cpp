@@ -68,9 +68,9 @@ std::string Installer::getFailureSummary() {
     // says that the product stays.
     char name[kReportNameBuffer] = {};
     if (getFullName(name, sizeof name) != 0 || name[0] == '\0') std::strcpy(name, "The product");
-    return outcome.summaryLine(debugLogPath,
-                               std::string(name) + " stays installed and registered without what "
-                                                   "failed");
+    return outcome.summaryLine(debugLogPath, std::string(name) +
+                                                 " stays installed and registered without what "
+                                                 "failed");
   }
   if (earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);
   // The removal of the earlier versions failed first.

@@ -482,13 +482,13 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
       shown.engine.markRunFailed();
       shown.engine.goToDialog(0, &shown.ui);
       const Calls lines = shown.ui.callsStartingWith("addLogLine(");
-      EXPECT_EQ(lines, graphical ? (Calls{"addLogLine(\"Installation errors summary:\", 0)",
-                                          "addLogLine(\"FAILED to create C:\\x\", 1)",
-                                          "addLogLine(\"Error during: copying\", 0)",
-                                          "addLogLine(null, 1)"})
-                                 : (Calls{"addLogLine(\"Installation errors summary:\", 0)",
-                                          "addLogLine(\"Error during: copying\", 0)",
-                                          "addLogLine(null, 1)"}));
+      EXPECT_EQ(lines,
+                graphical
+                    ? (Calls{"addLogLine(\"Installation errors summary:\", 0)",
+                             "addLogLine(\"FAILED to create C:\\x\", 1)",
+                             "addLogLine(\"Error during: copying\", 0)", "addLogLine(null, 1)"})
+                    : (Calls{"addLogLine(\"Installation errors summary:\", 0)",
+                             "addLogLine(\"Error during: copying\", 0)", "addLogLine(null, 1)"}));
     }
   }
 }

@@ -229,6 +229,49 @@ const std::vector<Case>& cases() {
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
 
+      {"SavedAnswersThatAreNotThereAreNamedWithTheSystemsReason",
+       kProduct,
+       [](ProgramMachine& m) { return m.install({"-configFile=C:\\answers.xml"}); },
+       255,
+       "ERROR: The configuration file \"C:\\answers.xml\" cannot be read: The system cannot find "
+       "the file specified (error 2); Parsing XML Default "
+       "values (This may indicate wrong configuration file format)",
+       {},
+       {"not complete", "successful"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+
+      {"SavedAnswersThatAreNotXmlAreSaidToBeNone",
+       kProduct,
+       [](ProgramMachine& m) {
+         writeHostFile(m.root.hostPath("C:\\answers.xml"), "answers: yes\n");
+         return m.install({"-configFile=C:\\answers.xml"});
+       },
+       255,
+       "ERROR: The configuration file \"C:\\answers.xml\" holds no saved answers: it is not XML; "
+       "Parsing XML Default "
+       "values (This may indicate wrong configuration file format)",
+       {},
+       {"not complete", "successful"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+
+      {"AnXmlFileWithoutDefValuesIsSaidToHoldNoSavedAnswers",
+       kProduct,
+       [](ProgramMachine& m) {
+         writeHostFile(m.root.hostPath("C:\\answers.xml"),
+                       "<?xml version=\"1.0\"?>\n<Other><Value/></Other>\n");
+         return m.install({"-configFile=C:\\answers.xml"});
+       },
+       255,
+       "ERROR: The configuration file \"C:\\answers.xml\" holds no saved answers: it has no "
+       "DefValues element; Parsing XML Default "
+       "values (This may indicate wrong configuration file format)",
+       {},
+       {"not complete", "successful"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+
       {"APayloadFileThatIsNotThereIsNamedWithTheSystemsReason",
        kProduct,
        [](ProgramMachine& m) {

@@ -213,9 +213,9 @@ TEST(InstallerOutcome, AFileOfAStoppedRunThatWasSetAsideIsRefusedWithWhatToDo) {
     const char* op;    // the change after which the run is stopped: the first of this kind...
     const char* path;  // ...on a path that ends so (host separators)
   };
-  for (const Case& c : {Case{"before its log took its place", "create", "/Tarn/bin/tarncmd.exe"},
-                        Case{"after its log took its place", "rename",
-                             "/Tarn/uninstall/install.log"}}) {
+  for (const Case& c :
+       {Case{"before its log took its place", "create", "/Tarn/bin/tarncmd.exe"},
+        Case{"after its log took its place", "rename", "/Tarn/uninstall/install.log"}}) {
     SCOPED_TRACE(c.name);
     ProgramMachine m(kProduct);
     std::string changes;
@@ -245,10 +245,10 @@ TEST(InstallerOutcome, AFileOfAStoppedRunThatWasSetAsideIsRefusedWithWhatToDo) {
       }
     }
     ASSERT_FALSE(stopAt.empty());
-    const plat::testing::HostToolRun stopped = plat::testing::runHostTool(
-        {"env", "PLAT_CHANGE_LOG=/dev/null", "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0",
-         "-auto"},
-        "", 120000);
+    const plat::testing::HostToolRun stopped =
+        plat::testing::runHostTool({"env", "PLAT_CHANGE_LOG=/dev/null",
+                                    "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0", "-auto"},
+                                   "", 120000);
     ASSERT_EQ(stopped.exitCode, 137) << stopped.out << stopped.err;
     std::vector<plat::DirEntry> entries;
     ASSERT_TRUE(plat::listDirectory(kRuns, "tninstall-run-*", entries));
