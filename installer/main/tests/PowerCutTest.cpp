@@ -237,8 +237,7 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
       const bool whole =
           reinstall.exitCode == 0 &&
           (difference.empty() || stateDifference(stateOver, after).empty() ||
-           stateDifference(withoutLogRecords(stateOver, logKey),
-                           withoutLogRecords(after, logKey))
+           stateDifference(withoutLogRecords(stateOver, logKey), withoutLogRecords(after, logKey))
                .empty());
       if (!whole) {
         failed.push_back(state.model + " " + std::to_string(i) + " (the installation again)");
