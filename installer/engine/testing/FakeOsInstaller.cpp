@@ -288,7 +288,8 @@ int FakeOsInstaller::install(InstallerUI* ui) {
   if (duringInstall) duringInstall();
   maybeThrow("install");
   if (installResult != 0) {
-    for (const std::string& line : installReportLines) reportList->addLine(line.c_str());
+    // The step's "Error during: " lines, which the report alone holds (as the real step's).
+    for (const std::string& line : installReportLines) reportList->addLine(line.c_str(), false);
     if (!ui || !ui->ignoreErrors()) setControlVariable(kRoleInstallError, "1");
   }
   if (ui) {
