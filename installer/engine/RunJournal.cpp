@@ -58,13 +58,30 @@ std::string nameOf(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-bool isJournalName(const std::string& name) {
+// A journal's name: the prefix, the id and the suffix (that of a journal, or of one set aside).
+bool isJournalName(const std::string& name, const char* suffixText = kJournalSuffix) {
   const size_t prefix = sizeof kJournalPrefix - 1;
-  const size_t suffix = sizeof kJournalSuffix - 1;
+  const size_t suffix = std::strlen(suffixText);
   return name.size() == prefix + kIdLength + suffix &&
          name.compare(0, prefix, kJournalPrefix) == 0 &&
-         name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0 &&
+         name.compare(name.size() - suffix, suffix, suffixText) == 0 &&
          name.find('-', prefix) == std::string::npos;
+}
+
+// The journals in the folder of runs whose names end in that suffix (Windows paths).
+std::vector<std::string> journalsEndingIn(const char* suffix) {
+  const std::string folder = RunJournal::folder();
+  std::vector<plat::DirEntry> found;
+  std::vector<std::string> paths;
+  if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + suffix, found)) {
+    return paths;
+  }
+  for (const plat::DirEntry& entry : found) {
+    if (!entry.isDirectory && isJournalName(entry.name, suffix)) {
+      paths.push_back(folder + "\\" + entry.name);
+    }
+  }
+  return paths;
 }
 
 std::vector<std::string> splitFields(const std::string& line) {
@@ -387,32 +404,6 @@ void RunJournal::release() {
   wholeEnd_ = 0;
 }
 
-std::vector<std::string> RunJournal::setAsidePaths() {
-  const std::string folder = RunJournal::folder();
-  std::vector<plat::DirEntry> found;
-  std::vector<std::string> paths;
-  if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + kSetAsideSuffix, found)) {
-    return paths;
-  }
-  const size_t length = sizeof kJournalPrefix - 1 + kIdLength + sizeof kSetAsideSuffix - 1;
-  for (const plat::DirEntry& entry : found) {
-    if (!entry.isDirectory && entry.name.size() == length) {
-      paths.push_back(folder + "\\" + entry.name);
-    }
-  }
-  return paths;
-}
+std::vector<std::string> RunJournal::setAsidePaths() { return journalsEndingIn(kSetAsideSuffix); }
 
-std::vector<std::string> RunJournal::journalPaths() {
-  const std::string folder = RunJournal::folder();
-  std::vector<plat::DirEntry> found;
-  std::vector<std::string> paths;
-  if (!plat::listDirectory(folder, std::string(kJournalPrefix) + "*" + kJournalSuffix, found)) {
-    return paths;
-  }
-  for (const plat::DirEntry& entry : found) {
-    if (!entry.isDirectory && isJournalName(entry.name))
-      paths.push_back(folder + "\\" + entry.name);
-  }
-  return paths;
-}
+std::vector<std::string> RunJournal::journalPaths() { return journalsEndingIn(kJournalSuffix); }

@@ -74,6 +74,24 @@ struct Case {
   std::function<void(ProgramMachine&)> machine;  // the machine afterwards
 };
 
+// Saved answers at C:\answers.xml (content null: no file) that are no saved answers: nothing is
+// installed, and the last line says what is wrong with the file.
+Case savedAnswersCase(const char* name, const char* content, const std::string& fault) {
+  return {name,
+          kProduct,
+          [content](ProgramMachine& m) {
+            if (content) writeHostFile(m.root.hostPath("C:\\answers.xml"), content);
+            return m.install({"-configFile=C:\\answers.xml"});
+          },
+          255,
+          "ERROR: The configuration file \"C:\\answers.xml\" " + fault +
+              "; Parsing XML Default values (This may indicate wrong configuration file format)",
+          {},
+          {"not complete", "successful"},
+          true,
+          [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }};
+}
+
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       {"AnUninstallationNamesEachFileItDeletedOnceAndOnlyThose",
@@ -229,48 +247,13 @@ const std::vector<Case>& cases() {
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
 
-      {"SavedAnswersThatAreNotThereAreNamedWithTheSystemsReason",
-       kProduct,
-       [](ProgramMachine& m) { return m.install({"-configFile=C:\\answers.xml"}); },
-       255,
-       "ERROR: The configuration file \"C:\\answers.xml\" cannot be read: The system cannot find "
-       "the file specified (error 2); Parsing XML Default "
-       "values (This may indicate wrong configuration file format)",
-       {},
-       {"not complete", "successful"},
-       true,
-       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
-
-      {"SavedAnswersThatAreNotXmlAreSaidToBeNone",
-       kProduct,
-       [](ProgramMachine& m) {
-         writeHostFile(m.root.hostPath("C:\\answers.xml"), "answers: yes\n");
-         return m.install({"-configFile=C:\\answers.xml"});
-       },
-       255,
-       "ERROR: The configuration file \"C:\\answers.xml\" holds no saved answers: it is not XML; "
-       "Parsing XML Default "
-       "values (This may indicate wrong configuration file format)",
-       {},
-       {"not complete", "successful"},
-       true,
-       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
-
-      {"AnXmlFileWithoutDefValuesIsSaidToHoldNoSavedAnswers",
-       kProduct,
-       [](ProgramMachine& m) {
-         writeHostFile(m.root.hostPath("C:\\answers.xml"),
-                       "<?xml version=\"1.0\"?>\n<Other><Value/></Other>\n");
-         return m.install({"-configFile=C:\\answers.xml"});
-       },
-       255,
-       "ERROR: The configuration file \"C:\\answers.xml\" holds no saved answers: it has no "
-       "DefValues element; Parsing XML Default "
-       "values (This may indicate wrong configuration file format)",
-       {},
-       {"not complete", "successful"},
-       true,
-       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")); }},
+      savedAnswersCase("SavedAnswersThatAreNotThereAreNamedWithTheSystemsReason", nullptr,
+                       "cannot be read: The system cannot find the file specified (error 2)"),
+      savedAnswersCase("SavedAnswersThatAreNotXmlAreSaidToBeNone", "answers: yes\n",
+                       "holds no saved answers: it is not XML"),
+      savedAnswersCase("AnXmlFileWithoutDefValuesIsSaidToHoldNoSavedAnswers",
+                       "<?xml version=\"1.0\"?>\n<Other><Value/></Other>\n",
+                       "holds no saved answers: it has no DefValues element"),
 
       {"APayloadFileThatIsNotThereIsNamedWithTheSystemsReason",
        kProduct,
