@@ -19,10 +19,10 @@
 //
 // Instruction counts, which the machine's load does not move: `--count=SIDE:N` runs one deletion
 // side (deleteByType, purgeByNames or release) once on N textures, its work alone inside the
-// function countedWork, for callgrind to count:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect=countedWork \
-//     ./bench_scene_scale --count=deleteByType:16000
-// ("Collected" over N is the count per texture).
+// function countedWork, for callgrind to count: run
+//   ./bench_scene_scale --count=deleteByType:16000
+// under "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=countedWork" ("Collected"
+// over N is the count per texture).
 #include "Rounds.h"
 #include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"

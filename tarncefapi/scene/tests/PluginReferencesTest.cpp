@@ -69,7 +69,7 @@ TEST(SceneCompareKeys, OrdersAsTheMapDoes) {
   auto sign = [](int order) { return (order > 0) - (order < 0); };
   for (const auto& [a, b] : cases) {
     EXPECT_EQ(sign(compareKeys(a, b)), sign(a.compare(b)))
-        << testing::PrintToString(a) << " " << testing::PrintToString(b);
+        << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
   }
 }
 
