@@ -56,6 +56,11 @@ CrashReplay::CrashReplay(const std::vector<std::string>& traceLines, const std::
   int nodes = static_cast<int>(initialContents_.size());
   const std::string prefix = runRoot + "/";
   auto inRoot = [&](const std::string& host, std::string* relative) {
+    // The machine root itself (the folder of the firewall's store, synced as such) is "".
+    if (host == runRoot) {
+      relative->clear();
+      return true;
+    }
     if (host.compare(0, prefix.size(), prefix) != 0) return false;
     *relative = host.substr(prefix.size());
     return true;

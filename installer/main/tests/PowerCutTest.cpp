@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,19 @@ MachineState withoutRuns(MachineState state) {
   return state;
 }
 
+// The machine without the records of the product's action log: its lines and the digest the
+// registration keeps of them. An installation over a product that a stopped uninstallation had
+// partly removed records the files it found gone as made, where one over the whole product records
+// them as there before; the files, folders and values are the same. Whether the records are right
+// is proved by the uninstallation that follows.
+MachineState withoutLogRecords(MachineState state, const std::string& logKey) {
+  state.erase(logKey);
+  std::string& registry = state["registry HKLM"];
+  static const std::regex digest("(\"InstallLogDigest(Pending)?\"=)\"[0-9a-f]*\"");
+  registry = std::regex_replace(registry, digest, "$1\"\"");
+  return state;
+}
+
 class PowerCut : public ::testing::TestWithParam<ShardParam> {};
 
 TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
@@ -118,6 +132,8 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
   const std::vector<std::string> logLines = readLines(inRoot(installed, facts.log));
   ASSERT_FALSE(logLines.empty());
   const std::string logFirstLine = logLines[0].substr(0, logLines[0].find('\r'));
+  // The log's key in a machine state: its path below the machine root.
+  const std::string logKey = inRoot(installed, facts.log).substr(installed.size() + 1);
   // An installation over the product leaves a state of its own (its log names the one it
   // replaced).
   const std::string over = work.file("over");
@@ -209,13 +225,29 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
       recover(i, state, other, {setup, "-uninstallFile=" + log, "-gui=0"},
               "the bare -uninstallFile", stateBefore);
     }
-    // Installed again (after an uninstallation, from the same machine), then uninstalled.
+    // Installed again (after an uninstallation, from the same machine), then uninstalled: over
+    // what the stopped uninstallation left, the product is whole again; its log's records may
+    // differ from both installed states (see withoutLogRecords), and the uninstallation after it
+    // must bring the machine back.
     if (scenario.uninstall) {
       replay.build(state, other);
-      if (!recover(i, state, other, install, "the installation again", stateInstalled,
-                   &stateOver)) {
-        recover(i, state, other, uninstall, "the uninstallation after it", stateBefore);
+      const ProgramRun reinstall = runInRoot(other, install);
+      const MachineState after = takeMachineState(other, setup);
+      const std::string difference = stateDifference(stateInstalled, after);
+      const bool whole =
+          reinstall.exitCode == 0 &&
+          (difference.empty() || stateDifference(stateOver, after).empty() ||
+           stateDifference(withoutLogRecords(stateOver, logKey), withoutLogRecords(after, logKey))
+               .empty());
+      if (!whole) {
+        failed.push_back(state.model + " " + std::to_string(i) + " (the installation again)");
+        ADD_FAILURE() << scenario.name << ", state " << i << " of " << states.size() << " ("
+                      << state.model << ", " << (state.model == "POSIX" ? "lost: " : "cut after: ")
+                      << state.description << ")\n  after the installation again (exit code "
+                      << reinstall.exitCode << "):\n"
+                      << difference << "  its last lines: " << lastLines(reinstall.output);
       }
+      recover(i, state, other, uninstall, "the uninstallation after it", stateBefore);
     }
     // The same command again.
     const MachineState& expected = scenario.uninstall         ? stateBefore
