@@ -16,6 +16,13 @@
 // the page faults, the per-plugin growth from the smallest size to the largest and the peak
 // memory. The benchmark stays on the processor it starts on, so that ours and the references run
 // on the same one.
+//
+// Instruction counts, which the machine's load does not move: `--count=SIDE:N` runs one deletion
+// side (deleteByType, purgeByNames or release) once on N textures, its work alone inside the
+// function countedWork, for callgrind to count: run
+//   ./bench_scene_scale --count=deleteByType:16000
+// under "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=countedWork" ("Collected"
+// over N is the count per texture).
 #include "Rounds.h"
 #include "scene/CriticalSectionLock.h"
 #include "scene/Scene.h"
@@ -25,6 +32,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -109,26 +119,46 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
   return scene;
 }
 
+// The scene of a deletion side and its work on it: the timed runs below and --count share them.
+struct DeletionCase {
+  SceneRef scene;
+  std::set<std::string> names;
+};
+
+DeletionCase deleteByTypeCase(long size) { return {texturesWithUsers(size, true, false), {}}; }
+void deleteByTypeWork(DeletionCase& c) { c.scene->deleteByType("texture", false); }
+bool deleteByTypeDone(DeletionCase& c) { return !c.scene->hasPlugin(numbered("tex", 0)); }
+
+DeletionCase purgeByNamesCase(long size) {
+  DeletionCase c{texturesWithUsers(size, true, true), {}};
+  for (long i = 0; i < size; ++i) c.names.insert(numbered("tex", i));
+  return c;
+}
+void purgeByNamesWork(DeletionCase& c) { c.scene->purgeByNames(c.names, false); }
+// The purge keeps the textures referred to and removes the others.
+bool purgeByNamesDone(DeletionCase& c) {
+  return c.scene->hasPlugin(numbered("tex", 0)) && !c.scene->hasPlugin(numbered("tex", 1));
+}
+
+DeletionCase releaseCase(long size) { return {texturesWithUsers(size, false, false), {}}; }
+void releaseWork(DeletionCase& c) { c.scene = SceneRef(); }
+
 // One run of each deletion and its references at a size: each returns its seconds, negative when
 // the run went wrong.
 double deleteByTypeRun(long size) {
-  SceneRef scene = texturesWithUsers(size, true, false);
+  DeletionCase c = deleteByTypeCase(size);
   TimedPart timed;
-  scene->deleteByType("texture", false);
+  deleteByTypeWork(c);
   const double seconds = timed.stop();
-  return scene->hasPlugin(numbered("tex", 0)) ? -1.0 : seconds;
+  return deleteByTypeDone(c) ? seconds : -1.0;
 }
 
 double purgeByNamesRun(long size) {
-  SceneRef scene = texturesWithUsers(size, true, true);
-  std::set<std::string> names;
-  for (long i = 0; i < size; ++i) names.insert(numbered("tex", i));
+  DeletionCase c = purgeByNamesCase(size);
   TimedPart timed;
-  scene->purgeByNames(names, false);
+  purgeByNamesWork(c);
   const double seconds = timed.stop();
-  // The purge keeps the textures referred to and removes the others.
-  if (!scene->hasPlugin(numbered("tex", 0)) || scene->hasPlugin(numbered("tex", 1))) return -1.0;
-  return seconds;
+  return purgeByNamesDone(c) ? seconds : -1.0;
 }
 
 double createRun(long size) {
@@ -160,9 +190,9 @@ double walkRun(long size) {
 // and values freed, with no search and no reference to clear. It grows with the allocator and the
 // machine's memory alone.
 double releaseRun(long size) {
-  SceneRef scene = texturesWithUsers(size, false, false);
+  DeletionCase c = releaseCase(size);
   TimedPart timed;
-  scene = SceneRef();
+  releaseWork(c);
   return timed.stop();
 }
 
@@ -184,8 +214,55 @@ int deletionRoundsAt(long size) { return size >= 100000 ? 7 : 15; }
 
 }  // namespace
 
+// The work of one --count run, alone between its entry and its return (outside the namespace and
+// never inlined, so that callgrind's --toggle-collect finds it by this name).
+extern "C" __attribute__((noinline)) void countedWork(const std::function<void()>& work) { work(); }
+
+namespace {
+
+// --count=SIDE:N: one run of the side on N textures, its work inside countedWork; 0 when it gave
+// the right result, 1 when it went wrong, 2 for a side or size it does not know.
+int countOnce(const char* spec) {
+  const char* colon = std::strchr(spec, ':');
+  const long size = colon ? std::atol(colon + 1) : 0;
+  const std::string side = colon ? std::string(spec, colon) : std::string(spec);
+  DeletionCase c;
+  std::function<void()> work;
+  std::function<bool()> done = [] { return true; };
+  if (size > 0 && side == "deleteByType") {
+    c = deleteByTypeCase(size);
+    work = [&c] { deleteByTypeWork(c); };
+    done = [&c] { return deleteByTypeDone(c); };
+  } else if (size > 0 && side == "purgeByNames") {
+    c = purgeByNamesCase(size);
+    work = [&c] { purgeByNamesWork(c); };
+    done = [&c] { return purgeByNamesDone(c); };
+  } else if (size > 0 && side == "release") {
+    c = releaseCase(size);
+    work = [&c] { releaseWork(c); };
+  } else {
+    std::fprintf(stderr,
+                 "bench_scene_scale: --count takes deleteByType, purgeByNames or release, a colon "
+                 "and a number of textures\n");
+    return 2;
+  }
+  countedWork(work);
+  if (!done()) {
+    std::fprintf(stderr, "bench_scene_scale: %s gave a wrong result\n", side.c_str());
+    return 1;
+  }
+  std::printf("bench_scene_scale: %s of %ld textures ran once inside countedWork\n", side.c_str(),
+              size);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   keepFreedMemory();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--count=", 8) == 0) return countOnce(argv[i] + 8);
+  }
   stayOnThisProcessor();
   const size_t sizes = sizesToRun(argc, argv);
   printRoundsNote(

@@ -34,6 +34,8 @@ packages=(
   pigz
   # the references of the installer and self-check benchmarks (tar, rm, md5sum)
   tar coreutils
+  # instruction counts of the benchmarks' parts (callgrind), which the machine's load does not move
+  valgrind
   # readers of the shell links and INI files the install actions write
   liblnk-utils crudini
   # the full-disk test: a tmpfs mounted in a private mount namespace

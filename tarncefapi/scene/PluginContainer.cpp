@@ -369,17 +369,21 @@ PluginContainer::PluginMap::iterator PluginContainer::collectTaken(
   taken.push_back({entry, 0});
   auto next = std::next(entry);
   if (!withChildren) return next;
+  const std::string& name = entry->first;
+  // The names that start with the name sort right after it: when the next one does not, the name
+  // has no children.
+  if (next == plugins_.end() || next->first.size() <= name.size() ||
+      next->first.compare(0, name.size(), name) != 0)
+    return next;
   // The children are the names that start with the name and "/": one run of the map, which
   // usually starts right after the name itself.
-  const std::string& name = entry->first;
   auto isChild = [&name](const std::string& key) {
     return key.size() > name.size() && key[name.size()] == '/' &&
            key.compare(0, name.size(), name) == 0;
   };
-  // The next name sorts before the children only when it extends the name with a byte below "/".
-  const bool runFollows = next == plugins_.end() || next->first.size() <= name.size() ||
-                          static_cast<unsigned char>(next->first[name.size()]) >= '/' ||
-                          next->first.compare(0, name.size(), name) != 0;
+  // The next name (which extends the name) sorts before the children only when its next byte is
+  // below "/".
+  const bool runFollows = static_cast<unsigned char>(next->first[name.size()]) >= '/';
   auto child = runFollows ? next : plugins_.lower_bound(name + "/");
   const auto first = child;
   size_t count = 0;
@@ -449,14 +453,15 @@ void PluginContainer::clearReferencesToTaken(const CriticalSectionLock& held,
         if (state->visitedIn == question) return;
         state->visitedIn = question;
       }
-      clearTakenNamesIn(held, *referrer, name, erased, summaries);
+      const bool onlyFound = state && ReferrerIndex::givesOnly(*state, one.hash);
+      clearTakenNamesIn(held, *referrer, name, onlyFound, erased, summaries);
     });
   }
 }
 
 void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plugin& remaining,
-                                        const std::string& found, TakenNames& erased,
-                                        ClassSummaryCache& summaries) {
+                                        const std::string& found, bool onlyFound,
+                                        TakenNames& erased, ClassSummaryCache& summaries) {
   const ClassSummary* summary = summaries.of(remaining.className());
   if (!summary || !summary->hasReferenceKeys) return;
   const bool layered = remaining.className() == std::string_view("BRDFLayered");
@@ -468,8 +473,12 @@ void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plu
   bool readAgain = remaining.owner() != this;
   auto rewrite = [&](std::string& value) {
     if (value.empty() || std::string_view(value) == replacement) return false;
-    if (value != found && !erased.get().coversValue(value)) return false;
-    if (layered || std::memchr(value.data() + 1, '/', value.size() - 1)) readAgain = true;
+    const bool isFound = value == found;
+    if (!isFound && !erased.get().coversValue(value)) return false;
+    // The record's only name has no parent names (they would be names it gives too).
+    if (layered ||
+        (!(isFound && onlyFound) && std::memchr(value.data() + 1, '/', value.size() - 1)))
+      readAgain = true;
     if (replacement.empty()) {
       value.clear();
     } else {

@@ -280,9 +280,10 @@ class PluginContainer {
   // The taken names as ErasedNames, made on first need.
   class TakenNames;
   // The same in one record, found through the taken name `found`: a value equal to it is cleared
-  // at once, any other is looked up among the taken names.
+  // at once, any other is looked up among the taken names. `onlyFound` tells that the referrer
+  // index knows the record to give that name alone (ReferrerIndex::givesOnly).
   void clearTakenNamesIn(const CriticalSectionLock& held, Plugin& remaining,
-                         const std::string& found, TakenNames& erased,
+                         const std::string& found, bool onlyFound, TakenNames& erased,
                          ClassSummaryCache& summaries);
   // purgeUnreferenced of the candidates (a record given twice counts once), whose records the
   // caller keeps alive; false when there are none. `found`, when given, holds the entry of each

@@ -20,6 +20,17 @@ class PluginContainer;
 // one already equal to the new name; true when the value changed.
 bool swapNamePrefix(std::string& value, const std::string& oldName, const std::string& newName);
 
+// The byte-wise order of two keys (as std::string::compare), settled by their first bytes where
+// those differ, as they mostly do between the keys of one class: no call for most pairs. A
+// string's data is terminated, so an empty key reads its terminator and goes on to the full
+// comparison.
+inline int compareKeys(const std::string& a, const std::string& b) {
+  const unsigned char first = static_cast<unsigned char>(a.data()[0]);
+  const unsigned char other = static_cast<unsigned char>(b.data()[0]);
+  if (first != other) return first < other ? -1 : 1;
+  return a.compare(b);
+}
+
 // The same walk with the summary of the plugin's class already at hand: for walks over many
 // plugins that look a class up once for all of its plugins (see ClassSummaryCache).
 template <typename Map, typename Visit>
@@ -36,7 +47,7 @@ void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit
   // Both run in byte-wise key order: one walk over the two, the smaller key stepping on.
   auto key = keys.begin();
   for (auto entry = map.begin(); entry != map.end() && key != keys.end();) {
-    const int order = entry->first.compare(key->first);
+    const int order = compareKeys(entry->first, key->first);
     if (order < 0) {
       ++entry;
     } else if (order > 0) {
@@ -66,14 +77,23 @@ void forEachReferenceEntry(const Plugin& plugin, Map& map, Visit visit) {
 void rewriteReferenceEntries(const Plugin& plugin, TextMap& map,
                              const std::function<bool(std::string&)>& rewrite);
 
+template <typename Rewrite>
+void rewriteReferenceList(std::string& value, Rewrite& rewrite);
+
 // Runs the rewrite on one plugin-reference value: on each item of a list value (written anew with
 // listToText, which drops empty items, when an item changed) or on the single value.
 template <typename Rewrite>
 void rewriteReferenceValue(std::string& value, bool isList, Rewrite& rewrite) {
-  if (!isList) {
+  if (isList) {
+    rewriteReferenceList(value, rewrite);
+  } else {
     rewrite(value);
-    return;
   }
+}
+
+// The list part of rewriteReferenceValue, apart, so that the single value's path stays small.
+template <typename Rewrite>
+void rewriteReferenceList(std::string& value, Rewrite& rewrite) {
   std::vector<std::string> items;
   parseListValue(value, items);
   bool changed = false;

@@ -109,7 +109,9 @@ void ReferrerIndex::entered(Plugin& record, bool owned) {
 void ReferrerIndex::left(Plugin& record) {
   ReferrerLinks* state = recordOf(record);
   if (!state || --state->entries != 0) return;
-  unlink(record, *state);
+  // Most records a bulk deletion takes (textures, bitmaps) give no name: nothing to unlink.
+  if (state->firstLink != 0 || (state->moreLinks && !state->moreLinks->empty()))
+    unlink(record, *state);
   if (state->pending) unmarkPending(*state);
   if (state->shared) shared_.erase(&record);
   --recordCount_;

@@ -85,6 +85,12 @@ class ReferrerIndex {
   uint64_t startQuestion(const CriticalSectionLock& held);
   // The index's state of a record it holds, or null for one it does not.
   ReferrerLinks* stateOf(Plugin& record) { return recordOf(record); }
+  // Whether the record gave, when last read, the name whose std::hash is `hash` and no other name
+  // (a name with parents gives those too): each reference value of it, and each item of a list,
+  // was then empty or that name. A value cleared since without a new read keeps its link.
+  static bool givesOnly(const ReferrerLinks& state, size_t hash) {
+    return state.firstLink == codeOfHash(hash) && (!state.moreLinks || state.moreLinks->empty());
+  }
   // Whether no record gives any name.
   bool noneGiven() const { return named_.empty(); }
   // Calls visit(record) for each record whose references name the name itself (not a name below

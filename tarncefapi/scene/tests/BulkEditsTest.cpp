@@ -60,6 +60,43 @@ TEST(SceneBulkEdits, DeleteByTypeClearsReferencesAsOneByOne) {
   EXPECT_EQ(everything(*scene), everything(*expected));
 }
 
+TEST(SceneBulkEdits, ReferencesWrittenAgainAfterABulkDeletionAreClearedAgain) {
+  // Users that name one texture alone (once, twice in a list, from two keys) have it cleared
+  // without being read again; the same names written anew, to textures made anew, are found by
+  // the next deletion, whether in bulk or one by one.
+  auto build = [](Scene& scene) {
+    for (const char* name : {"/t1", "/t2"}) scene.newPlugin("TexBitmap", name, "texture", false);
+  };
+  auto refer = [](Scene& scene) {
+    putParam(*scene.getPlugin("/m1"), "brdf", "/t1");
+    putParam(*scene.getPlugin("/coats"), "coat_mtls", "List(/t2,/t2)");
+    putParam(*scene.getPlugin("/both"), "base_mtl", "/t1");
+    putParam(*scene.getPlugin("/both"), "coat_mtls", "List(/t1)");
+  };
+  SceneRef scene(new Scene("again"));
+  scene->newPlugin("MtlSingleBRDF", "/m1", "material", false);
+  scene->newPlugin("MtlZEMKOR", "/coats", "material", false);
+  scene->newPlugin("MtlZEMKOR", "/both", "material", false);
+  build(*scene);
+  refer(*scene);
+  ASSERT_TRUE(scene->deleteByType("texture", false));
+  const std::string cleared = everything(*scene);
+  EXPECT_EQ(testing::paramOf(*scene, "/m1", "brdf"), "");
+  EXPECT_EQ(testing::paramOf(*scene, "/both", "base_mtl"), "");
+
+  for (int round = 0; round < 2; ++round) {
+    build(*scene);
+    refer(*scene);
+    if (round == 0) {
+      ASSERT_TRUE(scene->deleteByType("texture", false));
+    } else {
+      for (const char* name : {"/t1", "/t2"})
+        ASSERT_TRUE(scene->deletePlugin(name, false, true, true)) << name;
+    }
+    EXPECT_EQ(everything(*scene), cleared) << "round " << round;
+  }
+}
+
 TEST(SceneBulkEdits, PurgeClearsReferencesToTheChildrenItTakes) {
   // "/t0" goes with its child "/t0/sub" (no candidate itself), which "/keeper" refers to; "/t1"
   // stays because "/keeper" refers to it.

@@ -49,6 +49,30 @@ TEST(SceneSwapNamePrefix, Table) {
   }
 }
 
+TEST(SceneCompareKeys, OrdersAsTheMapDoes) {
+  // The first bytes settle most pairs; equal first bytes, empty keys and bytes above 0x7f must
+  // order byte-wise (unsigned), as the map's keys do.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"", "a"},
+      {"a", ""},
+      {std::string("\0", 1), ""},
+      {std::string("\0a", 2), std::string("\0b", 2)},
+      {"\xff", "a"},
+      {"a", "\xc3\xa9"},
+      {"brdf", "brdf"},
+      {"brdf", "brdfs"},
+      {"brdfs", "brdf"},
+      {"allow_negative_colors", "brdf"},
+      {"thumbnail", "brdf"},
+  };
+  auto sign = [](int order) { return (order > 0) - (order < 0); };
+  for (const auto& [a, b] : cases) {
+    EXPECT_EQ(sign(compareKeys(a, b)), sign(a.compare(b)))
+        << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+  }
+}
+
 class SceneReferencesTest : public ::testing::Test {
  protected:
   Plugin* add(const std::string& className, const std::string& name, TextMap params = {}) {
