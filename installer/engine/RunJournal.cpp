@@ -95,6 +95,16 @@ std::vector<std::string> splitFields(const std::string& line) {
   }
 }
 
+// The entries of a journal's text: its whole lines (a last one without its LF was cut by a stop).
+std::vector<RunJournal::Entry> wholeEntries(const std::string& text) {
+  std::vector<RunJournal::Entry> entries;
+  size_t from = 0;
+  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    entries.push_back(splitFields(text.substr(from, end - from)));
+  }
+  return entries;
+}
+
 }  // namespace
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
@@ -254,10 +264,7 @@ bool RunJournal::readEntries(FILE* file) {
   // A last line without its LF was cut by the stop: it does not count, and the next entry is
   // written over it.
   wholeEnd_ = static_cast<int64_t>(text.rfind('\n') + 1);
-  size_t from = 0;
-  for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-    entries_.push_back(splitFields(text.substr(from, end - from)));
-  }
+  entries_ = wholeEntries(text);
   if (entries_.empty()) return true;
   const Entry& first = entries_[0];
   if (first.size() != 4 || first[0] != kRun || first[3] != runLineCheck(first[1], first[2])) {
@@ -405,5 +412,15 @@ void RunJournal::release() {
 }
 
 std::vector<std::string> RunJournal::setAsidePaths() { return journalsEndingIn(kSetAsideSuffix); }
+
+std::vector<RunJournal::Entry> RunJournal::entriesAt(const std::string& path, int64_t maxBytes) {
+  const int64_t size = plat::fileSize(path);
+  if (size <= 0 || size > maxBytes) return {};
+  plat::FileHandle file(plat::openFile(path, "rb"));
+  if (!file) return {};
+  std::string text(static_cast<size_t>(size), '\0');
+  text.resize(std::fread(&text[0], 1, text.size(), file.get()));
+  return wholeEntries(text);
+}
 
 std::vector<std::string> RunJournal::journalPaths() { return journalsEndingIn(kJournalSuffix); }

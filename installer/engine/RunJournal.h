@@ -126,6 +126,9 @@ class RunJournal {
   static std::vector<std::string> journalPaths();
   // The journals set aside there ("tninstall-run-XXXXXX.kept", Windows paths).
   static std::vector<std::string> setAsidePaths();
+  // The whole entries of the journal at that path (a Windows path), read without taking it over or
+  // changing it; none when it cannot be read or is larger than `maxBytes`.
+  static std::vector<Entry> entriesAt(const std::string& path, int64_t maxBytes);
 
  private:
   // Reads the entries (and the kind and product of the first line) of an open journal.
