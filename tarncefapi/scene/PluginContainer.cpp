@@ -245,6 +245,7 @@ PluginContainer::PluginMap PluginContainer::takeAllEntries() {
     referrers_.forget(*plugin);
   }
   index_.clear();
+  types_.clear();
   referrers_.clear();
   numberHints_.clear();
   ++entryRemovals_;
@@ -262,9 +263,11 @@ void PluginContainer::takeOverAllEntries(PluginContainer& from) {
   ++entryRemovals_;
   ++from.entryRemovals_;
   std::swap(index_, from.index_);
+  types_.swap(from.types_);
   referrers_.swap(from.referrers_);
   numberHints_.swap(from.numberHints_);
   from.index_.clear();
+  from.types_.clear();
   from.referrers_.clear();
   from.numberHints_.clear();
   for (auto& [name, plugin] : plugins_) {
@@ -294,7 +297,10 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   if (record && record->owner() == this) record->setOwner(nullptr);
   noteNameFreed(entry->first);
   index_.erase(entry);
-  if (record) referrers_.left(*record);
+  if (record) {
+    types_.erase(entry);
+    referrers_.left(*record);
+  }
   ++entryRemovals_;
   return plugins_.erase(entry);
 }
@@ -303,23 +309,27 @@ PluginContainer::PluginMap::iterator PluginContainer::insertEntry(PluginMap::con
                                                                   std::string name,
                                                                   PluginRef record) {
   const auto entry = plugins_.emplace_hint(hint, std::move(name), std::move(record));
-  index_.insert(entry);
-  if (entry->second) noteEntered(*entry->second);
+  noteEntered(entry);
   return entry;
 }
 
 void PluginContainer::placeNode(PluginMap::node_type& node, PluginMap::const_iterator hint) {
-  const auto entry = plugins_.insert(hint, std::move(node));
-  index_.insert(entry);
-  if (entry->second) noteEntered(*entry->second);
+  noteEntered(plugins_.insert(hint, std::move(node)));
 }
 
-void PluginContainer::noteEntered(Plugin& record) {
-  referrers_.entered(record, record.owner() == this);
+void PluginContainer::noteEntered(PluginMap::iterator entry) {
+  // The name is hashed once for both indexes of names.
+  const size_t hash = std::hash<std::string_view>()(entry->first);
+  index_.insert(entry, hash);
+  if (Plugin* record = entry->second.get()) {
+    types_.insert(entry, hash);
+    referrers_.entered(*record, record->owner() == this);
+  }
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::extractRenamed(PluginMap::iterator entry) {
   index_.erase(entry);
+  if (entry->second) types_.erase(entry);
   ++entryRemovals_;
   return plugins_.extract(entry);
 }
@@ -333,7 +343,10 @@ bool PluginContainer::placeRenamed(PluginMap::node_type& node) {
   const auto hint = plugins_.empty() || plugins_.rbegin()->first < node.key()
                         ? plugins_.end()
                         : plugins_.lower_bound(node.key());
-  index_.insert(plugins_.insert(hint, std::move(node)));
+  const auto entry = plugins_.insert(hint, std::move(node));
+  const size_t hash = std::hash<std::string_view>()(entry->first);
+  index_.insert(entry, hash);
+  if (entry->second) types_.insert(entry, hash);
   return true;
 }
 
@@ -363,18 +376,17 @@ std::string PluginContainer::firstFreeNumberedName(const std::string& base) {
   return name;
 }
 
-PluginContainer::PluginMap::iterator PluginContainer::collectTaken(
-    PluginMap::iterator entry, bool withChildren, TakenEntries& taken,
-    std::map<std::string_view, size_t>* skips) {
+void PluginContainer::collectTaken(PluginMap::iterator entry, bool withChildren,
+                                   TakenEntries& taken) {
   taken.push_back({entry, 0});
-  auto next = std::next(entry);
-  if (!withChildren) return next;
+  if (!withChildren) return;
+  const auto next = std::next(entry);
   const std::string& name = entry->first;
   // The names that start with the name sort right after it: when the next one does not, the name
   // has no children.
   if (next == plugins_.end() || next->first.size() <= name.size() ||
       next->first.compare(0, name.size(), name) != 0)
-    return next;
+    return;
   // The children are the names that start with the name and "/": one run of the map, which
   // usually starts right after the name itself.
   auto isChild = [&name](const std::string& key) {
@@ -384,15 +396,19 @@ PluginContainer::PluginMap::iterator PluginContainer::collectTaken(
   // The next name (which extends the name) sorts before the children only when its next byte is
   // below "/".
   const bool runFollows = static_cast<unsigned char>(next->first[name.size()]) >= '/';
-  auto child = runFollows ? next : plugins_.lower_bound(name + "/");
-  const auto first = child;
-  size_t count = 0;
-  for (; child != plugins_.end() && isChild(child->first); ++child, ++count)
+  for (auto child = runFollows ? next : plugins_.lower_bound(name + "/");
+       child != plugins_.end() && isChild(child->first); ++child)
     taken.push_back({child, 0});
-  if (runFollows) return child;
-  if (skips && count != 0) skips->emplace(first->first, count);
-  return next;
 }
+
+namespace {
+
+// A record of this class writes "0" in place of a reference to a plugin that leaves.
+bool isLayeredClass(const std::string& className) {
+  return className == std::string_view("BRDFLayered");
+}
+
+}  // namespace
 
 class PluginContainer::TakenNames {
  public:
@@ -433,6 +449,7 @@ void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& 
     if (record && record->owner() == this) record->setOwner(nullptr);
     noteNameFreed(one.entry->first);
     index_.erase(one.entry, one.hash);
+    if (record && one.typeIndexed) types_.erase(one.entry);
     ++entryRemovals_;
     plugins_.erase(one.entry);
   }
@@ -445,6 +462,7 @@ void PluginContainer::clearReferencesToTaken(const CriticalSectionLock& held,
   if (referrers_.noneGiven()) return;
   TakenNames erased(taken);
   ClassSummaryCache summaries;
+  referrers_.startTaking(taken.size());
   for (const TakenEntry& one : taken) {
     const std::string& name = one.entry->first;
     referrers_.takeGivers(name, one.hash, [&](Plugin* referrer) {
@@ -454,9 +472,19 @@ void PluginContainer::clearReferencesToTaken(const CriticalSectionLock& held,
         state->visitedIn = question;
       }
       const bool onlyFound = state && ReferrerIndex::givesOnly(*state, one.hash);
+      // A record of this container whose one reference is a single value giving the name: the
+      // index knows where that value stands, and clearing it is all a walk over the record's
+      // reference keys would do (a layered record writes "0" and is read again: it takes the
+      // walk).
+      if (onlyFound && state->firstValue && *state->firstValue == name &&
+          referrer->owner() == this && !isLayeredClass(referrer->className())) {
+        state->firstValue->clear();
+        return;
+      }
       clearTakenNamesIn(held, *referrer, name, onlyFound, erased, summaries);
     });
   }
+  referrers_.finishTaking();
 }
 
 void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plugin& remaining,
@@ -464,7 +492,7 @@ void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plu
                                         TakenNames& erased, ClassSummaryCache& summaries) {
   const ClassSummary* summary = summaries.of(remaining.className());
   if (!summary || !summary->hasReferenceKeys) return;
-  const bool layered = remaining.className() == std::string_view("BRDFLayered");
+  const bool layered = isLayeredClass(remaining.className());
   const std::string_view replacement = layered ? std::string_view("0") : std::string_view();
   // The referrer index forgets the taken names as given: a record that cleared only names without
   // parents, writing nothing in their place, gives exactly what it gave before but for them, and
@@ -524,36 +552,56 @@ bool PluginContainer::deleteByType(const std::string& type, bool notify) {
   return true;
 }
 
+bool PluginContainer::isBelowEntryOfType(const std::string& key, const std::string& type) {
+  // Most names hold no "/" past their first byte: one scan tells.
+  if (key.size() < 2 || !std::memchr(key.data() + 1, '/', key.size() - 1)) return false;
+  for (size_t slash = key.find('/', 1); slash != std::string::npos;
+       slash = key.find('/', slash + 1)) {
+    const auto entry = findEntry(std::string_view(key.data(), slash));
+    if (entry != plugins_.end() && entry->second && entry->second->type() == type) return true;
+  }
+  return false;
+}
+
 bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const std::string& type,
                                          bool notify, std::vector<PendingEvent>& events) {
-  // In the map's order; a record of the type below an earlier one goes with it, unlisted. The
-  // list of a bulk deletion is kept from one to the next (see bulkTaken_); a deletion that runs
-  // while another holds it makes its own.
-  std::vector<std::string> args{type};
+  // The type index hands over the type's entries at once; each leaves with the entries below it,
+  // and one below another entry of the type leaves with that one, unlisted (as a walk over the map
+  // in name order would take them). Every other entry taken (one below an entry of the type) leaves
+  // the type index by itself. The list of a bulk deletion is kept from one to the next (see
+  // bulkTaken_); a deletion that runs while another holds it makes its own.
   TakenEntries taken;
   taken.swap(bulkTaken_);
-  std::map<std::string_view, size_t> skips;
-  bool any = false;
-  for (auto entry = plugins_.begin(); entry != plugins_.end();) {
-    if (!skips.empty()) {
-      const auto skip = skips.find(entry->first);
-      if (skip != skips.end()) {
-        entry = std::next(entry, static_cast<std::ptrdiff_t>(skip->second));
-        skips.erase(skip);
-        continue;
-      }
+  // A key that starts with "/" lies below an empty one (a name no plugin can take; checked once).
+  const auto emptyKey = findEntry(std::string_view());
+  const bool belowEmptyKey = emptyKey != plugins_.end() && emptyKey->second &&
+                             emptyKey->second->type() == type;
+  std::vector<PluginMap::iterator> listed;
+  types_.takeEach(type, [&](PluginMap::iterator entry, size_t hash) {
+    const std::string& key = entry->first;
+    if ((belowEmptyKey && !key.empty() && key[0] == '/') || isBelowEntryOfType(key, type)) return;
+    const size_t first = taken.size();
+    collectTaken(entry, true, taken);
+    taken[first].hash = hash;
+    taken[first].typeIndexed = false;
+    // An entry below it of the same type left the type index with it.
+    for (size_t below = first + 1; below < taken.size(); ++below) {
+      const Plugin* record = taken[below].entry->second.get();
+      taken[below].typeIndexed = record && record->type() != type;
     }
-    if (entry->second->type() != type) {
-      ++entry;
-      continue;
-    }
-    any = true;
-    if (notify) args.push_back(entry->first);
-    entry = collectTaken(entry, true, taken, &skips);
+    if (notify) listed.push_back(entry);
+  });
+  if (notify && !listed.empty()) {
+    // The names in the map's order.
+    std::sort(listed.begin(), listed.end(),
+              [](PluginMap::iterator a, PluginMap::iterator b) { return a->first < b->first; });
+    std::vector<std::string> args{type};
+    args.reserve(listed.size() + 1);
+    for (const auto entry : listed) args.push_back(entry->first);
+    events.push_back({"assetsPurged", std::move(args)});
   }
   eraseTaken(held, taken, true);
   if (bulkTaken_.capacity() < taken.capacity()) bulkTaken_.swap(taken);
-  if (notify && any) events.push_back({"assetsPurged", std::move(args)});
   return true;
 }
 
@@ -670,6 +718,7 @@ void PluginContainer::clear() {
   }
   // The indexes' tables go before the many small records.
   index_.clear();
+  types_.clear();
   referrers_.clear();
   plugins_.clear();
   numberHints_.clear();

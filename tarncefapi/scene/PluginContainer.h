@@ -9,6 +9,7 @@
 #include "scene/HostEvents.h"
 #include "scene/Plugin.h"
 #include "scene/PluginNameIndex.h"
+#include "scene/PluginTypeIndex.h"
 #include "scene/ReferrerIndex.h"
 
 #include <atomic>
@@ -257,19 +258,16 @@ class PluginContainer {
                     bool clearReferences, bool withChildren, std::vector<PendingEvent>& events);
   // An entry a deletion takes, with the std::hash of its name (worked out once, for the name
   // index, the referrer index and the erased names alike; 0 until then, and a name whose hash is
-  // 0 is merely hashed again).
+  // 0 is merely hashed again), and whether it is still in the type index (a deletion by type takes
+  // its type's entries out of it at once).
   struct TakenEntry {
     PluginMap::iterator entry;
     size_t hash = 0;
+    bool typeIndexed = true;
   };
   using TakenEntries = std::vector<TakenEntry>;
-  // Appends the entry, and with children the entries below its name, to `taken`; answers the
-  // entry that follows it (and its children, when they follow it in the map; when a name such as
-  // "/a!x" sorts between, they lie further on, and `skips` notes the first of them with how many
-  // there are, for a walk over the map to pass over).
-  PluginMap::iterator collectTaken(PluginMap::iterator entry, bool withChildren,
-                                   TakenEntries& taken,
-                                   std::map<std::string_view, size_t>* skips = nullptr);
+  // Appends the entry, and with children the entries below its name, to `taken`.
+  void collectTaken(PluginMap::iterator entry, bool withChildren, TakenEntries& taken);
   // Removes the taken entries (each once) from the map and the indexes, the records leaving the
   // container; with clearReferences, first clears in every record that stays the references to
   // the taken names and to names below them, as deleting them one by one does. Empties `taken`.
@@ -310,8 +308,11 @@ class PluginContainer {
   // Puts a record taken out by extractRenamed back under the node's key; false, the record gone
   // from the referrer index, when that name is held.
   bool placeRenamed(PluginMap::node_type& node);
-  // An entry of the record entered the map: the referrer index learns of it.
-  void noteEntered(Plugin& record);
+  // An entry entered the map: the name and type indexes and the referrer index learn of it.
+  void noteEntered(PluginMap::iterator entry);
+  // Whether the key lies below the key of an entry whose record is of the type ("/a/b" below
+  // "/a"): a deletion by type takes such an entry with the one above it.
+  bool isBelowEntryOfType(const std::string& key, const std::string& type);
 
   // Removes an entry: the record leaves the container (its owner is reset) and the map's reference
   // is released.
@@ -343,6 +344,9 @@ class PluginContainer {
   PluginMap plugins_;
   // Every entry of plugins_ by its name.
   PluginNameIndex index_;
+  // Every entry of plugins_ whose record is not null by the record's type; kept in step by the
+  // same entry points as index_.
+  PluginTypeIndex types_;
   // The records of plugins_ by the names their references give; kept in step by the same entry
   // points as index_.
   ReferrerIndex referrers_;

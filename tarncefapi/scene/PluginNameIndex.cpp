@@ -35,9 +35,13 @@ const PluginNameIndex::Map::iterator* PluginNameIndex::find(std::string_view nam
 }
 
 void PluginNameIndex::insert(Map::iterator entry) {
+  insert(entry, std::hash<std::string_view>()(entry->first));
+}
+
+void PluginNameIndex::insert(Map::iterator entry, size_t nameHash) {
   // At most half full, so that probes stay short.
   if ((size_ + 1) * 2 > slots_.size()) grow();
-  const uint64_t hash = hashOf(entry->first);
+  const uint64_t hash = static_cast<uint64_t>(nameHash) | 1u;
   Slot& slot = slots_[slotOf(entry->first, hash)];
   if (slot.hash != 0) {
     slot.entry = entry;

@@ -27,6 +27,8 @@ class PluginNameIndex {
   const Map::iterator* find(std::string_view name, size_t nameHash) const;
   // Indexes an entry of the map; its name must not be indexed yet.
   void insert(Map::iterator entry);
+  // The same with the std::hash of the entry's name at hand.
+  void insert(Map::iterator entry, size_t nameHash);
   // Forgets the entry of the name (nothing when none is indexed).
   void erase(std::string_view name);
   // Forgets the entry, found by its identity: no name is compared (nothing when it is not

@@ -60,6 +60,35 @@ class ProbedTable {
     --size_;
   }
 
+  // Empties every held slot the predicate accepts in one pass over the table, which keeps its
+  // size: for many slots at once, where removing them one by one would move later slots of their
+  // runs back each time. The slots kept are placed again (into a new array) only when some stay.
+  template <typename Drop>
+  void removeWhere(Drop drop) {
+    size_t kept = 0;
+    for (Slot& slot : slots_) {
+      if (slot.empty()) continue;
+      if (drop(slot)) {
+        slot = Slot();
+      } else {
+        ++kept;
+      }
+    }
+    const bool dropped = kept != size_;
+    size_ = kept;
+    if (!dropped || kept == 0) return;
+    // A kept slot may lie past an emptied one of its run: each is placed again from its home.
+    std::vector<Slot> old(slots_.size());
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (Slot& slot : old) {
+      if (slot.empty()) continue;
+      size_t at = slot.hashValue() & mask;
+      while (!slots_[at].empty()) at = (at + 1) & mask;
+      slots_[at] = std::move(slot);
+    }
+  }
+
   void clear() {
     std::vector<Slot>().swap(slots_);
     size_ = 0;
@@ -70,6 +99,8 @@ class ProbedTable {
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The slots the table has, held or not.
+  size_t slotCount() const { return slots_.size(); }
 
   template <typename Visit>
   void forEach(Visit visit) {

@@ -61,6 +61,7 @@ void ReferrerIndex::dropState(Plugin& record, ReferrerLinks& state) {
     state.shared = false;
     state.firstLink = 0;
     state.moreLinks.reset();
+    state.firstValue = nullptr;
     state.visitedIn = 0;
     record.referrerLinks_.index.store(0, std::memory_order_release);
     return;
@@ -180,6 +181,17 @@ uint64_t ReferrerIndex::startQuestion(const CriticalSectionLock& held) {
   return takeQuestion();
 }
 
+void ReferrerIndex::finishTaking() {
+  if (markedCount_ != 0) {
+    for (NameTable* table : {&named_, &below_}) {
+      if (takingInBulk(*table))
+        table->removeWhere([](const NameSlot& slot) { return (slot.code & kTakenMark) != 0; });
+    }
+  }
+  markedCount_ = 0;
+  bulkNamed_ = bulkBelow_ = false;
+}
+
 void ReferrerIndex::settle(const CriticalSectionLock& held) {
   if (!pending_.empty()) {
     // Marked in order; the place of a record read or gone since is empty.
@@ -218,7 +230,7 @@ void ReferrerIndex::settleSince(const CriticalSectionLock& held, PendingMark mar
   pending_.resize(from);
 }
 
-void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, ReferrerLinks& state) {
+void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record, ReferrerLinks& state) {
   unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
   if (!summary || !summary->hasReferenceKeys) return;
@@ -229,10 +241,12 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Refe
       link(below_, name.substr(0, slash), record, state);
   };
   std::vector<std::string> items;
-  auto visit = [&](const std::string& value, const ParamInfo& meta) {
+  auto visit = [&](std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {
+      const bool first = state.firstLink == 0;
       give(value);
+      if (first) state.firstValue = &value;
       return;
     }
     items.clear();
@@ -241,10 +255,10 @@ void ReferrerIndex::reread(const CriticalSectionLock& held, Plugin& record, Refe
       if (!item.empty()) give(item);
     }
   };
-  // The maps are read through the record's read-only view: reading them is no change.
-  const Plugin& reading = record;
-  forEachReferenceEntryOf(*summary, reading.params(held), visit);
-  forEachReferenceEntryOf(*summary, reading.userData(held), visit);
+  // The maps themselves, not the accessors that hand them out for writing: reading them is no
+  // change, and the place of a value is kept (ReferrerLinks::firstValue).
+  forEachReferenceEntryOf(*summary, record.params_, visit);
+  forEachReferenceEntryOf(*summary, record.userData_, visit);
 }
 
 void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,
@@ -286,6 +300,7 @@ void ReferrerIndex::unlink(Plugin& record, ReferrerLinks& state) {
     state.moreLinks->clear();
   }
   state.firstLink = 0;
+  state.firstValue = nullptr;
 }
 
 void ReferrerIndex::addOnce(Plugin* referrer, size_t first, std::unordered_set<Plugin*>& seen,

@@ -105,6 +105,7 @@ class ReferrerIndex {
   // too (the parents of a name below, a "0" written in place of a name) is for the caller to mark
   // changed, so that it is read again; the links the record keeps of the forgotten names are
   // passed over when it is.
+  // Between startTaking and finishTaking (see there), a name is only marked as forgotten here.
   template <typename Visit>
   void takeGivers(std::string_view name, size_t hash, Visit visit) {
     for (NameTable* table : {&named_, &below_}) {
@@ -112,9 +113,24 @@ class ReferrerIndex {
       NameSlot* slot = findSlot(*table, name, hash);
       if (!slot) continue;
       slot->givers.forEach(visit);
-      table->remove(slot);
+      if (takingInBulk(*table)) {
+        // A marked slot matches no name any more; it stays in its run until finishTaking.
+        slot->code |= kTakenMark;
+        ++markedCount_;
+      } else {
+        table->remove(slot);
+      }
     }
   }
+  // For a deletion about to take `count` names through takeGivers: when they are many beside a
+  // table's size, that table's names are forgotten all together by finishTaking, in one pass,
+  // instead of one by one (each removal moving later slots of its run back). Nothing but
+  // takeGivers may ask the index anything in between.
+  void startTaking(size_t count) {
+    bulkNamed_ = count * kBulkShare >= named_.slotCount();
+    bulkBelow_ = count * kBulkShare >= below_.slotCount();
+  }
+  void finishTaking();
 
   // For tests: the records that name the name or lie below it, after a settle, and the number of
   // records indexed.
@@ -189,6 +205,14 @@ class ReferrerIndex {
   // record's links are dropped all together, so a name is found again by its code and the record
   // among its givers, without its text.
   static constexpr uint64_t kBelowBit = 2;
+  // The same bit of a slot's code marks a name forgotten until finishTaking drops it.
+  static constexpr uint64_t kTakenMark = 2;
+  // Names taken at once are forgotten in one pass over a table once they are at least one in this
+  // many of its slots (a pass reads each slot; a removal moves several).
+  static constexpr size_t kBulkShare = 16;
+  bool takingInBulk(const NameTable& table) const {
+    return &table == &named_ ? bulkNamed_ : bulkBelow_;
+  }
   // The state of a record whose own state (Plugin::referrerLinks_) another index holds.
   struct alignas(32) RecordSlot {
     Plugin* record = nullptr;
@@ -240,6 +264,11 @@ class ReferrerIndex {
   // that a mark taken before tells it.
   uint64_t generation_ = 0;
   std::unordered_set<Plugin*> shared_;
+  // Between startTaking and finishTaking: which tables only mark the names taken, and how many
+  // slots are marked.
+  bool bulkNamed_ = false;
+  bool bulkBelow_ = false;
+  size_t markedCount_ = 0;
 };
 
 }  // namespace TarnCef

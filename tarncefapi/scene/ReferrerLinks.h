@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TarnCef {
@@ -27,6 +28,12 @@ struct ReferrerLinks {
   // the heap.
   uint64_t firstLink = 0;
   std::unique_ptr<std::vector<uint64_t>> moreLinks;
+  // The value (inside one of the record's maps) that gave the first link, when that was a single
+  // reference rather than an item of a list; else null. A deletion of the name that record alone
+  // gives clears it there, without walking the record's reference keys. Good while the record is
+  // settled: any write that could move or drop the value hands a map out for writing first, which
+  // makes the record pending, and a pending record is read again before any question.
+  std::string* firstValue = nullptr;
   // The question over many records that last visited this one (ReferrerIndex::startQuestion): a
   // mark in the record itself, where a set of the records visited would cost a search and an
   // allocation per record.

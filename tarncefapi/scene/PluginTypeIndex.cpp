@@ -1,0 +1,64 @@
+#include "scene/PluginTypeIndex.h"
+
+#include "scene/Plugin.h"
+
+#include <utility>
+
+namespace TarnCef {
+
+size_t PluginTypeIndex::hashOf(const void* node) {
+  // Nodes lie on the heap at aligned, often neighbouring addresses: the multiplication spreads
+  // them over the whole table, and the high bits carry the spread.
+  const uint64_t mixed =
+      static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(mixed >> 20);
+}
+
+PluginTypeIndex::Entries* PluginTypeIndex::entriesOf(const std::string& type, bool make) {
+  if (lastType_ && *lastType_ == type) return lastEntries_;
+  auto found = types_.find(type);
+  if (found == types_.end()) {
+    if (!make) return nullptr;
+    found = types_.try_emplace(type).first;
+  }
+  // A node of the hash map keeps its address while it stays in the map.
+  lastType_ = &found->first;
+  lastEntries_ = &found->second;
+  return lastEntries_;
+}
+
+void PluginTypeIndex::insert(Map::iterator entry, size_t nameHash) {
+  const void* node = &*entry;
+  Slot& slot = entriesOf(entry->second->type(), true)->add(hashOf(node));
+  slot.node = node;
+  slot.entry = entry;
+  slot.nameHash = nameHash;
+}
+
+void PluginTypeIndex::erase(Map::iterator entry) {
+  Entries* entries = entriesOf(entry->second->type(), false);
+  if (!entries) return;
+  const void* node = &*entry;
+  Slot* slot = entries->find(hashOf(node), [node](const Slot& held) { return held.node == node; });
+  if (slot) entries->remove(slot);
+}
+
+size_t PluginTypeIndex::count(const std::string& type) const {
+  const auto found = types_.find(type);
+  return found == types_.end() ? 0 : found->second.size();
+}
+
+void PluginTypeIndex::clear() {
+  types_.clear();
+  lastType_ = nullptr;
+  lastEntries_ = nullptr;
+}
+
+void PluginTypeIndex::swap(PluginTypeIndex& other) noexcept {
+  // The hash maps' nodes change owners with their contents, and the kept pointers with them.
+  types_.swap(other.types_);
+  std::swap(lastType_, other.lastType_);
+  std::swap(lastEntries_, other.lastEntries_);
+}
+
+}  // namespace TarnCef

@@ -1,0 +1,72 @@
+// The entries of a plugin map by the type of their records, so that deleting every plugin of a
+// type takes that type's entries at once instead of walking the whole map (and reading every record
+// of every other type on the way). Each entry is held with the std::hash of its name, worked out
+// once as it entered, for the deletion to use instead of hashing the name again. Within a type the
+// entries are in no particular order.
+//
+// The container keeps the index in step with every entry that enters or leaves its map, as it
+// does the name index; an entry whose record is null is not indexed (it has no type). A record's
+// type never changes.
+#pragma once
+
+#include "scene/PluginNameIndex.h"
+#include "scene/ProbedTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace TarnCef {
+
+class PluginTypeIndex {
+ public:
+  using Map = PluginNameIndex::Map;
+
+  PluginTypeIndex() = default;
+  PluginTypeIndex(const PluginTypeIndex&) = delete;
+  PluginTypeIndex& operator=(const PluginTypeIndex&) = delete;
+
+  // Indexes an entry of the map whose record is not null, with the std::hash of its name; the
+  // entry must not be indexed yet.
+  void insert(Map::iterator entry, size_t nameHash);
+  // Forgets an entry whose record is not null (nothing when it is not indexed).
+  void erase(Map::iterator entry);
+  // Calls visit(entry, nameHash) for every entry of the type, then forgets them all at once
+  // (keeping the type's table for the entries to come: freeing a large block while the records
+  // just freed lie in the allocator's lists makes it gather them all up). The visit must not
+  // change the index.
+  template <typename Visit>
+  void takeEach(const std::string& type, Visit visit) {
+    Entries* entries = entriesOf(type, false);
+    if (!entries || entries->empty()) return;
+    entries->forEach([&](const Slot& slot) { visit(slot.entry, slot.nameHash); });
+    entries->removeWhere([](const Slot&) { return true; });
+  }
+  // How many entries of the type are indexed.
+  size_t count(const std::string& type) const;
+  void clear();
+  void swap(PluginTypeIndex& other) noexcept;
+
+ private:
+  // An entry by the address of its node; an empty slot has none.
+  struct Slot {
+    const void* node = nullptr;
+    Map::iterator entry;
+    size_t nameHash = 0;
+    bool empty() const { return node == nullptr; }
+    size_t hashValue() const { return hashOf(node); }
+  };
+  using Entries = ProbedTable<Slot>;
+  static size_t hashOf(const void* node);
+  // The entries of the type; made when `make` and missing, else null when missing. The last type
+  // asked for is kept, as entries come in runs of one type.
+  Entries* entriesOf(const std::string& type, bool make);
+
+  std::unordered_map<std::string, Entries> types_;
+  // The last type asked for (its key in types_) and its entries, or null.
+  const std::string* lastType_ = nullptr;
+  Entries* lastEntries_ = nullptr;
+};
+
+}  // namespace TarnCef
