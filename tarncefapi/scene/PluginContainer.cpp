@@ -574,8 +574,8 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
   taken.swap(bulkTaken_);
   // A key that starts with "/" lies below an empty one (a name no plugin can take; checked once).
   const auto emptyKey = findEntry(std::string_view());
-  const bool belowEmptyKey = emptyKey != plugins_.end() && emptyKey->second &&
-                             emptyKey->second->type() == type;
+  const bool belowEmptyKey =
+      emptyKey != plugins_.end() && emptyKey->second && emptyKey->second->type() == type;
   std::vector<PluginMap::iterator> listed;
   types_.takeEach(type, [&](PluginMap::iterator entry, size_t hash) {
     const std::string& key = entry->first;

@@ -29,23 +29,37 @@ PluginTypeIndex::Entries* PluginTypeIndex::entriesOf(const std::string& type, bo
 
 void PluginTypeIndex::insert(Map::iterator entry, size_t nameHash) {
   const void* node = &*entry;
-  Slot& slot = entriesOf(entry->second->type(), true)->add(hashOf(node));
-  slot.node = node;
-  slot.entry = entry;
-  slot.nameHash = nameHash;
+  Entries& entries = *entriesOf(entry->second->type(), true);
+  Position& position = entries.positions.add(hashOf(node));
+  position.node = node;
+  position.at = entries.list.size();
+  entries.list.push_back({entry, nameHash, node});
 }
 
 void PluginTypeIndex::erase(Map::iterator entry) {
   Entries* entries = entriesOf(entry->second->type(), false);
   if (!entries) return;
   const void* node = &*entry;
-  Slot* slot = entries->find(hashOf(node), [node](const Slot& held) { return held.node == node; });
-  if (slot) entries->remove(slot);
+  Position* position = entries->positions.find(
+      hashOf(node), [node](const Position& held) { return held.node == node; });
+  if (!position) return;
+  entries->list[position->at].node = nullptr;
+  entries->positions.remove(position);
+  if (++entries->holes * 2 > entries->list.size()) closeGaps(*entries);
 }
 
-size_t PluginTypeIndex::count(const std::string& type) const {
-  const auto found = types_.find(type);
-  return found == types_.end() ? 0 : found->second.size();
+void PluginTypeIndex::closeGaps(Entries& entries) {
+  size_t kept = 0;
+  for (const Held& held : entries.list) {
+    if (!held.node) continue;
+    entries.positions
+        .find(hashOf(held.node),
+              [&held](const Position& position) { return position.node == held.node; })
+        ->at = kept;
+    entries.list[kept++] = held;
+  }
+  entries.list.resize(kept);
+  entries.holes = 0;
 }
 
 void PluginTypeIndex::clear() {

@@ -2,7 +2,7 @@
 // type takes that type's entries at once instead of walking the whole map (and reading every record
 // of every other type on the way). Each entry is held with the std::hash of its name, worked out
 // once as it entered, for the deletion to use instead of hashing the name again. Within a type the
-// entries are in no particular order.
+// entries are in the order they entered.
 //
 // The container keeps the index in step with every entry that enters or leaves its map, as it
 // does the name index; an entry whose record is null is not indexed (it has no type). A record's
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace TarnCef {
 
@@ -32,36 +33,52 @@ class PluginTypeIndex {
   void insert(Map::iterator entry, size_t nameHash);
   // Forgets an entry whose record is not null (nothing when it is not indexed).
   void erase(Map::iterator entry);
-  // Calls visit(entry, nameHash) for every entry of the type, then forgets them all at once
-  // (keeping the type's table for the entries to come: freeing a large block while the records
-  // just freed lie in the allocator's lists makes it gather them all up). The visit must not
-  // change the index.
+  // Calls visit(entry, nameHash) for every entry of the type, in the order they entered (the
+  // order their nodes mostly lie in memory, which a deletion then reads and frees), then forgets
+  // them all at once, keeping the type's tables for the entries to come (freeing a large block
+  // while the records just freed lie in the allocator's lists makes it gather them all up). The
+  // visit must not change the index.
   template <typename Visit>
   void takeEach(const std::string& type, Visit visit) {
     Entries* entries = entriesOf(type, false);
-    if (!entries || entries->empty()) return;
-    entries->forEach([&](const Slot& slot) { visit(slot.entry, slot.nameHash); });
-    entries->removeWhere([](const Slot&) { return true; });
+    if (!entries || entries->list.size() == entries->holes) return;
+    for (const Held& held : entries->list) {
+      if (held.node) visit(held.entry, held.nameHash);
+    }
+    entries->list.clear();
+    entries->holes = 0;
+    entries->positions.removeWhere([](const Position&) { return true; });
   }
-  // How many entries of the type are indexed.
-  size_t count(const std::string& type) const;
   void clear();
   void swap(PluginTypeIndex& other) noexcept;
 
  private:
-  // An entry by the address of its node; an empty slot has none.
-  struct Slot {
-    const void* node = nullptr;
+  // An entry with the hash of its name; a node of null marks an entry that left.
+  struct Held {
     Map::iterator entry;
     size_t nameHash = 0;
+    const void* node = nullptr;
+  };
+  // Where in the list an entry stands, by the address of its node; an empty slot has none.
+  struct Position {
+    const void* node = nullptr;
+    size_t at = 0;
     bool empty() const { return node == nullptr; }
     size_t hashValue() const { return hashOf(node); }
   };
-  using Entries = ProbedTable<Slot>;
+  // The entries of one type in the order they entered, with the places of those still there; the
+  // list closes its gaps once they are half of it.
+  struct Entries {
+    std::vector<Held> list;
+    ProbedTable<Position> positions;
+    size_t holes = 0;
+  };
   static size_t hashOf(const void* node);
   // The entries of the type; made when `make` and missing, else null when missing. The last type
   // asked for is kept, as entries come in runs of one type.
   Entries* entriesOf(const std::string& type, bool make);
+  // Closes the gaps of entries that left, keeping the order of the others.
+  static void closeGaps(Entries& entries);
 
   std::unordered_map<std::string, Entries> types_;
   // The last type asked for (its key in types_) and its entries, or null.

@@ -230,7 +230,8 @@ void ReferrerIndex::settleSince(const CriticalSectionLock& held, PendingMark mar
   pending_.resize(from);
 }
 
-void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record, ReferrerLinks& state) {
+void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record,
+                           ReferrerLinks& state) {
   unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
   if (!summary || !summary->hasReferenceKeys) return;

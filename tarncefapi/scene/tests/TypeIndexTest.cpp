@@ -80,7 +80,7 @@ const char* const kClasses[] = {"TexBitmap", "MtlSingleBRDF", "UVWGenChannel"};
 
 // Names that nest and names that sort between a name and its children ("/a!", "/a-b").
 std::string randomName(std::mt19937& random) {
-  static const char* const kNames[] = {"/a",   "/a/b", "/a/b/c", "/a/d", "/a!",   "/a-b", "/b",
+  static const char* const kNames[] = {"/a",   "/a/b", "/a/b/c", "/a/d", "/a!",   "/a-b",  "/b",
                                        "/b/a", "/b/c", "/c",     "/c/a", "/a/b!", "/b/a/b"};
   return kNames[random() % (sizeof kNames / sizeof kNames[0])];
 }
@@ -152,7 +152,8 @@ TEST(SceneTypeIndex, ADeletionInAnotherContainerSeesItsOwnEntries) {
   // container, refilled, deletes its new ones.
   ScopedRecordingHostEvents events;
   SceneRef scene(new Scene("first"));
-  for (const char* name : {"/t1", "/t2", "/t2/u"}) scene->newPlugin("TexBitmap", name, "texture", false);
+  for (const char* name : {"/t1", "/t2", "/t2/u"})
+    scene->newPlugin("TexBitmap", name, "texture", false);
   SceneRef other(new Scene("second"));
   other->takeOverAllEntries(*scene);
   scene->newPlugin("TexBitmap", "/t3", "texture", false);
@@ -176,7 +177,10 @@ TEST(SceneTypeIndex, AReferenceIsClearedWhereItStandsAfterItsMapChanged) {
          testing::eraseParam(user, "brdf");
          putParam(user, "brdf", "/t");
        }},
-      {"maps replaced", [](Plugin& user) { testing::replaceMaps(user, {{"brdf", "/t"}}, {}); }},
+      {"maps replaced",
+       [](Plugin& user) {
+         testing::replaceMaps(user, {{"brdf", "/t"}}, {});
+       }},
       {"moved to the user data",
        [](Plugin& user) {
          testing::eraseParam(user, "brdf");
@@ -193,11 +197,9 @@ TEST(SceneTypeIndex, AReferenceIsClearedWhereItStandsAfterItsMapChanged) {
     ASSERT_TRUE(scene->deletePlugin("/other", false, true, true)) << one.name;
     one.change(*user);
     ASSERT_TRUE(scene->deleteByType("texture", false)) << one.name;
-    EXPECT_EQ(testing::paramsOf(*user).count("brdf") ? testing::paramsOf(*user).at("brdf") : "",
-              "")
+    EXPECT_EQ(testing::paramsOf(*user).count("brdf") ? testing::paramsOf(*user).at("brdf") : "", "")
         << one.name;
-    EXPECT_EQ(testing::userDataOf(*user).count("brdf") ? testing::userDataOf(*user).at("brdf")
-                                                       : "",
+    EXPECT_EQ(testing::userDataOf(*user).count("brdf") ? testing::userDataOf(*user).at("brdf") : "",
               "")
         << one.name;
   }
