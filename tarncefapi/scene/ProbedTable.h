@@ -76,17 +76,8 @@ class ProbedTable {
     }
     const bool dropped = kept != size_;
     size_ = kept;
-    if (!dropped || kept == 0) return;
     // A kept slot may lie past an emptied one of its run: each is placed again from its home.
-    std::vector<Slot> old(slots_.size());
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (Slot& slot : old) {
-      if (slot.empty()) continue;
-      size_t at = slot.hashValue() & mask;
-      while (!slots_[at].empty()) at = (at + 1) & mask;
-      slots_[at] = std::move(slot);
-    }
+    if (dropped && kept != 0) rehash(slots_.size());
   }
 
   void clear() {
