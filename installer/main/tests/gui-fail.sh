@@ -8,9 +8,11 @@
 # left. The uninstallation cannot delete one of the product's files (a folder of the user's stands
 # in its place): it never shows the page that says the product was removed; it ends on its failure
 # page with the box that says why, tells it on standard error and exits with 255, and the product
-# stays registered with the user's folder in place.
+# stays registered with the user's folder in place. A failure page with a list of what failed shows
+# the failures there. Pictures of the boxes and of the pages under them are left in the output
+# folder.
 #
-# Arguments: those of gui-session.sh, then run_command_line and machine_registry.
+# Arguments: those of gui-session.sh.
 set -eu
 
 if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
@@ -68,6 +70,26 @@ holds_line_between() {
   fail "$(basename "$1") lacks \"$2...$3\": $(cat "$1")"
 }
 
+# Checks that the picture of a failure page (the page of that list of the script) shows lines in
+# the page's list of what failed, where the page has one: the list's area, inside its border,
+# holds more than one colour.
+list_shows_lines() {
+  page=$(sed -n "/^ *<$2>/,/^ *<\/$2>/p" "$script" | sed -n "/^ *<$3[ >]/,/^ *<\/$3>/p")
+  area=$(printf '%s\n' "$page" |
+    sed -n 's:.*<List Name="Destfilelist" x="\([0-9]*\)" y="\([0-9]*\)" w="\([0-9]*\)" h="\([0-9]*\)".*:\1 \2 \3 \4:p')
+  [ -n "$area" ] || return 0
+  # The page's width in the script's units (a page without one is 760 wide) and in the picture.
+  units=$(printf '%s\n' "$page" | sed -n '1s:.* w="\([0-9]*\)".*:\1:p')
+  pixels=$(identify -format %w "$1")
+  read -r lx ly lw lh <<AREA
+$area
+AREA
+  crop="$(((lw - 8) * pixels / ${units:-760}))x$(((lh - 8) * pixels / ${units:-760}))"
+  crop="$crop+$(((lx + 4) * pixels / ${units:-760}))+$(((ly + 4) * pixels / ${units:-760}))"
+  [ "$(identify -format %k "$1[$crop]")" -gt 1 ] ||
+    fail "the list of what failed on $3 is empty: $(basename "$1")"
+}
+
 # --- The installation ---
 prepare_sample_machine "$machine_registry"
 seed_machine
@@ -82,6 +104,9 @@ go_on_until_box 'Installation failed' "$install_failed_page" ||
 page_entered "$install_failed_page" || fail "the failure page is not behind the box"
 snapshot "$out/install-failed-box.png" "$box"
 answer_box 'Installation failed' || fail "the failure box does not go"
+wait_for settled || fail "the failure page never settled"
+mv "$out/b.png" "$out/install-failed-page.png"
+list_shows_lines "$out/install-failed-page.png" Dialogs "$install_failed_page"
 press_return_until_end || fail "the failed installation did not end"
 wait_for_end
 [ "$status" -eq 255 ] || fail "the failed installation's exit code is $status"
@@ -114,8 +139,12 @@ go_on_until_box 'Uninstallation failed' "$uninstall_failed_page" ||
 page_entered "$uninstall_failed_page" || fail "the failure page is not behind the box"
 snapshot "$out/uninstall-failed-box.png" "$box"
 answer_box 'Uninstallation failed' || fail "the failure box does not go"
+wait_for settled || fail "the failure page never settled"
+mv "$out/b.png" "$out/uninstall-failed-page.png"
+list_shows_lines "$out/uninstall-failed-page.png" UninstallDialogs "$uninstall_failed_page"
 press_return_until_end || fail "the failed uninstallation did not end"
 wait_for_end
+rm -f "$out/a.png"
 [ "$status" -eq 255 ] || fail "the failed uninstallation's exit code is $status"
 page_entered "$removed_page" && fail "the failed uninstallation showed the page of a removed product"
 holds_lines "$out/uninstall-err.txt" "The uninstallation of $name failed." \

@@ -165,7 +165,9 @@ current_page() {
 # the pages of the next run are read from its own log.
 set_logs_aside() {
   mkdir -p "$out/$1"
-  mv "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log "$out/$1/"
+  for found in "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log; do
+    [ ! -e "$found" ] || mv "$found" "$out/$1/"
+  done
 }
 
 # The files of runs left on the machine (journals, markers, the logs a run keeps while it works).
