@@ -247,6 +247,7 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << run.out;
     EXPECT_EQ(run.out.find("was successful!"), std::string::npos) << run.out;
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+    EXPECT_EQ(runFilesLeft(), "") << run.out;
   }
 }
 
@@ -344,12 +345,16 @@ TEST(InstallerConsoleProgram, AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnI
       << declined.out;
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << declined.out;
 
-  // Interactive with an input that ends at the licence question: the run is aborted.
+  // Interactive with an input that ends at the licence question: the run is cancelled, and
+  // nothing of it stays.
   const plat::testing::HostToolRun ended = m.install({}, "\n");
-  EXPECT_EQ(ended.exitCode, 255) << ended.out;  // an aborted run fails
+  EXPECT_EQ(ended.exitCode, 255) << ended.out;  // a cancelled run fails
   EXPECT_NE(ended.out.find("The input has ended. Aborting installation..."), std::string::npos)
       << ended.out;
   EXPECT_EQ(ended.out.find("Tarn for SketchUp is ready."), std::string::npos);
+  EXPECT_EQ(lastLine(ended.out), "The installation was cancelled.") << ended.out;
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << ended.out;
+  EXPECT_EQ(runFilesLeft(), "") << ended.out;
 }
 
 TEST(InstallerConsoleProgram, AnOverLongChoiceIsAskedAgainAndItsRestAnswersNothing) {

@@ -81,8 +81,7 @@ TEST(InstallerInstallFolder, AFolderTooLongForItsDestinationsFailsAndSaysWhy) {
                          "path may be (1559 bytes); "),
             std::string::npos)
       << run.out;
-  // The answers the console saved beside the installer are the user's; the product left nothing.
-  plat::removeFile("C:\\Setup\\config.xml");
+  // Nothing at all: not even the answers, which only an installation that succeeded saves.
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 

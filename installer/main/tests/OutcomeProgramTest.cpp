@@ -53,7 +53,9 @@ void installProduct(ProgramMachine& m, MachineSnapshot* before) {
 }
 
 // The replay cannot delete one of the product's files (a folder with a file of the user's stands
-// in its place): the unregistration that follows succeeds, yet the run has failed.
+// in its place): the unregistration that follows succeeds, yet the run has failed, and the product
+// stays registered. Once the user's folder is gone, the registered command gives the machine back
+// as it was before the installation.
 TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFails) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
@@ -74,6 +76,14 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
       << run.out;
   EXPECT_EQ(m.file(std::string(kReadme) + "\\mine.txt"), "the user's\n");
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn\\bin\\TarnRender.dll"));
+  EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos) << run.out;
+
+  ASSERT_TRUE(plat::removeFile(std::string(kReadme) + "\\mine.txt"));
+  ASSERT_TRUE(plat::removeDirectory(kReadme));
+  const plat::testing::HostToolRun again = m.uninstallAsRegistered(kName);
+  EXPECT_TRUE(endsWith(again, true, kUninstalled, kUninstallFailed));
+  EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << again.out;
+  EXPECT_EQ(runFilesLeft(), "") << again.out;
 }
 
 // The product's action log lost its last lines (its end record with them): the uninstallation

@@ -117,6 +117,16 @@ std::string ProgramMachine::lastDebugLog() const {
   return path.empty() ? "" : file(path);
 }
 
+std::string runFilesLeft() {
+  std::vector<plat::DirEntry> entries;
+  plat::listDirectory(
+      plat::knownFolder(plat::KnownFolder::ProgramData) + "\\QuillGroup\\installer-runs",
+      "tninstall-run-*", entries);
+  std::string names;
+  for (const plat::DirEntry& entry : entries) names += entry.name + "\n";
+  return names;
+}
+
 MachineSnapshot machineSnapshot() {
   namespace fs = std::filesystem;
   MachineSnapshot snapshot;

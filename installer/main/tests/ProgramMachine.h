@@ -58,6 +58,11 @@ bool removeRegistration(const std::string& product);
 // Removes one value of a product's uninstall registration; true when it was there.
 bool removeRegistrationValue(const std::string& product, const std::string& value);
 
+// The files runs left in the folder of runs (C:\ProgramData\QuillGroup\installer-runs: journals,
+// their temporary files, journals set aside), their names one a line; empty when none. (The
+// machine's snapshot passes over the folder: it holds the clean-up log too.)
+std::string runFilesLeft();
+
 // The machine root as the tests compare it: every folder and file (with its bytes) but the
 // registry's own files, the user's temporary folder (debug logs), the folder of the installs
 // clean-up log (which every installation adds to, by design) and the record of environment
