@@ -23,8 +23,8 @@
 //   (AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFails);
 // - the console sample's input ending at a page: ConsoleProgramTest
 //   (AnUnattendedRunNeverWaitsAndTheEndOfInputAbortsAnInteractiveOne).
-// The product and desktop samples show no page that waits before their copy step on the console:
-// there they are cancelled by the end of the session during the copy step, as unattended.
+// The desktop sample shows no page that waits before its copy step on the console: there it is
+// cancelled by the end of the session during the copy step, as unattended.
 #include <gtest/gtest.h>
 
 #include <signal.h>

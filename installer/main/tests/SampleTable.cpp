@@ -35,8 +35,6 @@ const std::vector<Sample>& everySample() {
        " <Value Name=\"ACCEPTED\" DataType=\"literal\">1</Value>\r\n",
        "Press Enter to continue...",
        nullptr},
-      // (On the console its licence page asks nothing, and its folder page shows only once the
-      // licence is accepted, which a button of the window does: no page waits before the copy.)
       {"Product",
        PRODUCT_SAMPLE,
        "Tarn for SketchUp",
@@ -44,7 +42,7 @@ const std::vector<Sample>& everySample() {
        {},
        kDefaults,
        "",
-       "",
+       "Press Enter to continue...",
        nullptr},
       {"Graphical",
        GUI_SAMPLE,

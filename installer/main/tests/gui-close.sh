@@ -1,11 +1,12 @@
 #!/bin/sh
-# Closing the installer's window during the copy step, on a virtual X server: the themed sample is
+# Closing the installer's window during the copy step, on a virtual X server: a sample product is
 # installed with its copy step held after its first file (the test hold of the graphical front
-# end, TARN_GUI_TEST_HOLD). Closed while the step writes, the window says that the installation
-# cannot be aborted and stays; the step then ends and its page waits for Next. Closed then, the
-# window asks for confirmation; answered yes, the run ends as cancelled: the installation is
-# reverted, the machine is back as it was before the copy step (outside the temporary folder), and
-# the program fails.
+# end, TARN_GUI_TEST_HOLD), its pages passed as a user passes them (a licence that asks for a tick
+# ticked). Closed while the step writes, the window says that the installation cannot be aborted
+# and stays; the step then ends and its page waits for Next. Closed then, the window asks for
+# confirmation; answered yes, the run ends as cancelled: the installation is reverted, the machine
+# is back as it was before the installer started (outside the temporary folder), the terminal is
+# told so, and the program fails.
 #
 # Arguments: those of gui-session.sh.
 set -eu
@@ -15,8 +16,11 @@ if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/gui-session.sh"
+tick_licence=1
 
-hold_copy_step
+# The action log the copy step writes at its end (the script's InstallLogFile, on the host).
+log=$(sed -n 's:.*<InstallLogFile>\[INSTALLDIR\]\(.*\)</InstallLogFile>.*:\1:p' "$script" | tr '\\' /)
+[ -n "$log" ] || fail "the script keeps no action log in the product's folder"
 
 # Either box of a close, found (its caption in $caption).
 any_box() {
@@ -32,10 +36,13 @@ close_and_wait_for_box() {
   wait_for find_box "$1"
 }
 
+prepare_sample_machine "$machine_registry"
+seed_machine
+machine_state >"$out/before.txt"
+hold_copy_step
 start_installer
 wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
-wait_for page_entered Welcome || fail "no first page: $(debug_log | tail -n 5)"
-machine_state >"$out/before.txt"
+wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
 
 advance_to CopyProgress || fail "the copy step never came: $(debug_log | tail -n 5)"
 wait_for held || fail "the copy step was not held: $(debug_log | tail -n 5)"
@@ -49,7 +56,7 @@ find_window || fail "the window went while the copy step writes"
 # The step goes on to its end; its page then asks before it closes (a close that still meets the
 # step at work is refused again, and tried once more).
 rm -f "$hold.held"
-wait_for test -s "$product/uninstall/install.log" || fail "the copy step did not end"
+wait_for test -s "$product$log" || fail "the copy step did not end"
 asked=
 tries=0
 until [ -n "$asked" ]; do
@@ -69,8 +76,12 @@ answer_box 'Cancel confirmation' || fail "the question did not go"
 wait_for_end || fail "the installer did not end after the confirmed close"
 [ "$status" -ne 0 ] || fail "a cancelled installation exited with 0"
 page_entered RegisterApplication && fail "the cancelled installation went on to its registration"
+grep -qxF 'The installation was cancelled and its changes were reverted.' "$out/installer.txt" ||
+  fail "the terminal was not told the outcome: $(tail -n 5 "$out/installer.txt")"
 machine_state >"$out/after.txt"
 diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||
   fail "the machine was not reverted: $(cat "$out/difference.txt")"
 [ ! -e "$product" ] || fail "the product's folder is still there"
-echo "gui-close: the close was refused during the copy and reverted the installation after it"
+[ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "$name is registered"
+[ -z "$(run_files)" ] || fail "the cancelled installation left $(run_files)"
+echo "gui-close: $name: the close was refused during the copy and reverted the installation after it"

@@ -51,7 +51,6 @@ log="$product/uninstall/install.log"
 [ -s "$log" ] || fail "no action log in the product's folder"
 tr -d '\0' <"$log" | grep -qF 'licence.rtf' || fail "the action log lacks the product's files"
 cmp "$product/docs/licence.rtf" "$sample/licence.rtf" || fail "the product's files are not the sample's"
-key=${uninstall_key#HKEY_LOCAL_MACHINE\\}
 [ "$("$registry_probe" get "$key" DisplayName)" = 'Tarn for SketchUp' ] ||
   fail "the product is not registered"
 left=$(find "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp -name 'tninstall*' 2>/dev/null)

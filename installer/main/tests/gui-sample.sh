@@ -15,33 +15,15 @@ if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/gui-session.sh"
-run_command_line=$8
-machine_registry=$9
 
 prepare_sample_machine "$machine_registry"
-name=$(sed -n 's:.*<Fullname>\(.*\)</Fullname>.*:\1:p' "$sample/install.xml" | head -n 1)
-key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
-find_window() {
-  window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ]
-}
-# The page the window shows last (from the debug log).
-current_page() {
-  debug_log | sed -n 's/.*Setting dialog "\(.*\)" (.*/\1/p' | tail -n 1
-}
-# What the machine holds, but the record of environment broadcasts (each change of the
-# environment adds a line, by design).
-machine() {
-  machine_state | grep -v ' \./broadcast\.log$'
-}
 
 # The installation: each page photographed once it has settled, then Enter, until the program
 # ends. The machine is taken as it is when the first page is shown.
 start_installer
 wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
-first_page=$(sed -n '/<Dialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$sample/install.xml")
 wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
-machine >"$out/before.txt"
+machine_state >"$out/before.txt"
 n=0
 ticked=
 while kill -0 "$pid" 2>/dev/null; do
@@ -52,19 +34,11 @@ while kill -0 "$pid" 2>/dev/null; do
   mv "$out/b.png" "$out/install-$n-$page.png"
   # The finish page's button ends the program (Enter again while the page does not yet take keys).
   [ "$page" = Finish ] && break
-  if [ "$page" = License ] && [ -z "$ticked" ] && grep -q 'Type="CheckBox"' "$sample/install.xml"; then
-    # The check box of the licence (its row in the script, on a page as wide as the window).
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    row=$(sed -n 's:.*Type="CheckBox" Label="Do you accept[^"]*" x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p' \
-      "$sample/install.xml")
-    xdotool mousemove --window "$window" $(((${row% *} + 6) * WIDTH / 760)) \
-      $(((${row#* } + 8) * WIDTH / 760)) click 1
+  if [ "$page" = License ] && [ -z "$ticked" ] && [ -n "$licence_box" ]; then
+    # The licence is accepted by a tick in its check box (the page photographed again with it).
     ticked=1
-    sleep 0.5
-    wait_for settled || break
+    accept_licence || break
     mv "$out/b.png" "$out/install-$n-$page-accepted.png"
-    # The check box has the focus now: the page's button (x 10, y 300, 80 × 30) is clicked.
-    xdotool mousemove --window "$window" $((50 * WIDTH / 760)) $((315 * WIDTH / 760)) click 1
   else
     xdotool key Return
   fi
@@ -84,8 +58,7 @@ page_entered BadFinish && fail "the installation ended on its failure page"
 [ "$("$registry_probe" get "$key" DisplayName)" = "$name" ] || fail "$name is not registered"
 [ -n "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -type f -print -quit)" ] ||
   fail "nothing was installed in Program Files"
-mkdir "$out/install-logs"
-mv "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log "$out/install-logs/"
+set_logs_aside install-logs
 
 # The uninstallation, through the registered command with a debug log (whose pages the test
 # follows).
@@ -100,7 +73,7 @@ wait_for_end
 [ "$status" -eq 0 ] || fail "the uninstallation's exit code is $status: $(tail -n 20 "$out/uninstaller.txt")"
 page_entered Finish || fail "the uninstallation's finish page never came: $(debug_log | tail -n 5)"
 [ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "still registered"
-machine >"$out/after.txt"
+machine_state >"$out/after.txt"
 diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||
   fail "the machine is not as it was: $(cat "$out/difference.txt")"
 echo "gui-sample: $name installed in the window ($n pages) and uninstalled through \"$command\""

@@ -6,8 +6,8 @@
 #
 # The scripts take the same arguments:
 #   <installer> <installer_pack> <sample folder> <output folder (emptied)> <LSan suppressions>
-#   <registry_probe> <close_window>
-# (the last two only where the script uses them).
+#   <registry_probe> <close_window> <run_command_line> <machine_registry>
+# (the last four only where the script uses them).
 # shellcheck shell=sh
 
 installer=$1
@@ -17,6 +17,8 @@ out=$4
 suppressions=$5
 registry_probe=${6:-}
 close_window=${7:-}
+run_command_line=${8:-}
+machine_registry=${9:-}
 pid=
 
 fail() {
@@ -32,13 +34,35 @@ export LSAN_OPTIONS="suppressions=$suppressions"
 "$pack" --installer="$installer" --out="$out/setup" "$sample/install.xml" >"$out/pack.txt" 2>&1 ||
   fail "packing failed: $(cat "$out/pack.txt")"
 
-# The product's folder on the host.
-product="$PLAT_ROOT/drive_c/Program Files/Tarn"
-# Its uninstall registration.
-uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarn for SketchUp'
+script="$sample/install.xml"
+# The sample's product, as its script names it: its full name (the window's title), its folder (the
+# script's INSTALLDIR, a folder of Program Files) in Windows form and on the host, and its
+# uninstall registration.
+name=$(sed -n 's:.*<Fullname>\(.*\)</Fullname>.*:\1:p' "$script" | head -n 1)
+below=$(sed -n 's:.*<Value Name="INSTALLDIR"[^>]*>\$PROGRAMS\\\([^<]*\)</Value>.*:\1:p' "$script")
+folder="C:\\Program Files\\$below"
+product="$PLAT_ROOT/drive_c/Program Files/$below"
+uninstall_key="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
+key=${uninstall_key#HKEY_LOCAL_MACHINE\\}
+
+# The page of a list of the script (Dialogs or UninstallDialogs) whose opening tag holds every text
+# given after the list's name; empty when there is none.
+page_of() {
+  lines=$(sed -n "/^ *<$1>/,/^ *<\/$1>/p" "$script" | grep '^ *<[A-Za-z]* ' || true)
+  shift
+  for text in "$@"; do
+    lines=$(printf '%s\n' "$lines" | grep -F -- "$text" || true)
+  done
+  printf '%s\n' "$lines" | sed -n 's:^ *<\([A-Za-z]*\) .*:\1:p' | head -n 1
+}
+
+# The first page of the installation and of the uninstallation.
+first_page=$(sed -n '/^ *<Dialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$script")
+first_uninstall_page=$(sed -n '/^ *<UninstallDialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$script")
 
 # Starts the packed installer with its debug log, in the background.
 start_installer() {
+  licence_ticked=
   "$out/setup" -debug=2 >"$out/installer.txt" 2>&1 &
   pid=$!
 }
@@ -71,9 +95,9 @@ debug_log() {
   cat "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log 2>/dev/null | tr -d '\r'
 }
 
-# The installer's window (in $window).
+# The installer's window, titled with the product's name (in $window).
 find_window() {
-  window=$(xdotool search --onlyvisible --name '^Tarn for SketchUp$' 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
 
@@ -132,6 +156,59 @@ page_entered() {
   debug_log | grep -q "Setting dialog \"$1\""
 }
 
+# The page the window shows last (from the debug log).
+current_page() {
+  debug_log | sed -n 's/.*Setting dialog "\(.*\)" (.*/\1/p' | tail -n 1
+}
+
+# Moves the debug logs of the runs so far into the output folder (into the folder named), so that
+# the pages of the next run are read from its own log.
+set_logs_aside() {
+  mkdir -p "$out/$1"
+  for found in "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp/installer_debug_*.log; do
+    [ ! -e "$found" ] || mv "$found" "$out/$1/"
+  done
+}
+
+# The files of runs left on the machine (journals, markers, the logs a run keeps while it works).
+run_files() {
+  find "$PLAT_ROOT"/drive_c/ProgramData/QuillGroup "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp \
+    -name 'tninstall-run-*' -print 2>/dev/null || true
+}
+
+# The licence page's check box and the page's button, as "x y" in the script's units (a page
+# without a width is 760 units wide); empty where the licence is accepted by the button alone.
+licence_box=$(sed -n '/^ *<License[ >]/,/^ *<\/License>/s:.*Type="CheckBox"[^>]* x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p' \
+  "$script" | head -n 1)
+licence_button=$(sed -n '/^ *<License[ >]/,/^ *<\/License>/s:.*<Button x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p' \
+  "$script" | tail -n 1)
+
+# Ticks the licence page's check box, waits until the page shows it (the picture in $out/b.png),
+# then clicks the page's button (the check box has the focus: Enter would not press it).
+accept_licence() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $(((${licence_box% *} + 6) * WIDTH / 760)) \
+    $(((${licence_box#* } + 8) * WIDTH / 760)) click 1
+  sleep 0.5
+  wait_for settled || return 1
+  xdotool mousemove --window "$window" $(((${licence_button% *} + 40) * WIDTH / 760)) \
+    $(((${licence_button#* } + 15) * WIDTH / 760)) click 1
+}
+
+# One step on, as a user takes it: Enter; where $tick_licence is set, on a licence page that asks
+# for a tick in its check box, the tick and a click on the page's button instead (once a run:
+# start_installer starts again).
+licence_ticked=
+go_on() {
+  if [ -n "${tick_licence:-}" ] && [ -n "$licence_box" ] && [ -z "$licence_ticked" ] &&
+    [ "$(current_page)" = License ]; then
+    licence_ticked=1
+    accept_licence
+  else
+    xdotool key Return
+  fi
+}
+
 # The area of the screen of a window (the installer's unless another is given), as a picture.
 snapshot() {
   eval "$(xdotool getwindowgeometry --shell "${2:-$window}")"
@@ -147,13 +224,14 @@ settled() {
   cmp -s "$out/a.png" "$out/b.png"
 }
 
-# Presses Enter until the page comes (a page whose work still runs keeps its buttons disabled).
+# Presses Enter (go_on) until the page comes (a page whose work still runs keeps its buttons
+# disabled; a text box takes an Enter to pass the focus on).
 advance_to() {
   presses=0
   until page_entered "$1"; do
     presses=$((presses + 1))
-    [ "$presses" -le 15 ] || return 1
-    xdotool key Return
+    [ "$presses" -le 25 ] || return 1
+    go_on
     tries=0
     until page_entered "$1" || [ "$tries" -ge 20 ]; do
       tries=$((tries + 1))
@@ -162,18 +240,29 @@ advance_to() {
   done
 }
 
-# What the machine holds outside the temporary folder and the folder of the installs clean-up log
-# (which every installation adds to, by design): every folder, and every file with its checksum
-# (the registry's files are among them).
+# What the machine holds outside the temporary folder, the folder of the installs clean-up log
+# (which every installation adds to, by design) and the record of environment broadcasts (each
+# change of the environment, its revert too, adds a line): every folder, and every file with its
+# checksum (the registry's files are among them).
 machine_state() {
   (
     cd "$PLAT_ROOT" || exit 1
     find . \( -path './drive_c/Users/*/AppData/Local/Temp' -o -path './drive_c/ProgramData/QuillGroup' \) \
       -prune -o -type d -print | LC_ALL=C sort
     find . \( -path './drive_c/Users/*/AppData/Local/Temp' -o -path './drive_c/ProgramData/QuillGroup' \) \
-      -prune -o -type f ! -name registry.lock -print | LC_ALL=C sort |
+      -prune -o -type f ! -name registry.lock ! -path ./broadcast.log -print | LC_ALL=C sort |
       while IFS= read -r f; do sha256sum "$f"; done
   )
+}
+
+# Makes the machine root as a first program run makes it (its known folders, its registry seeded),
+# so that it can be taken as it is before the installer starts.
+seed_machine() {
+  "$registry_probe" get 'Software\Microsoft\Windows\CurrentVersion' ProgramFilesDir >/dev/null ||
+    fail "the machine cannot be made"
+  # A program named by a path of the machine: the platform layer makes the known folders as it
+  # looks for it (there is none).
+  "$run_command_line" 'C:\no program.exe' >/dev/null 2>&1 || true
 }
 
 # A sample that needs a machine of its own (the desktop sample: its variables, the host program's

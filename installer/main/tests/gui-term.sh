@@ -1,10 +1,10 @@
 #!/bin/sh
 # The session ends (log-off, shut-down: a SIGTERM) while the graphical installer copies, on a
-# virtual X server: the themed sample is installed with its copy step held after its first file
+# virtual X server: a sample product is installed with its copy step held after its first file
 # (the test hold of the graphical front end, TARN_GUI_TEST_HOLD). Nobody is left to answer, so no
 # box comes: the run ends as a confirmed close does. The window goes, the copy step ends, the
-# installation is reverted (the machine is as it was before the copy step, outside the temporary
-# folder), and the program fails.
+# installation is reverted (the machine is as it was before the installer started, outside the
+# temporary folder), the terminal is told so, and the program fails.
 #
 # Arguments: those of gui-session.sh.
 set -eu
@@ -14,8 +14,7 @@ if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/gui-session.sh"
-
-hold_copy_step
+tick_licence=1
 
 cancelled() {
   debug_log | grep -q 'The installation was cancelled by the user'
@@ -29,10 +28,13 @@ window_gone() {
   ! find_window
 }
 
+prepare_sample_machine "$machine_registry"
+seed_machine
+machine_state >"$out/before.txt"
+hold_copy_step
 start_installer
 wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
-wait_for page_entered Welcome || fail "no first page: $(debug_log | tail -n 5)"
-machine_state >"$out/before.txt"
+wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
 
 advance_to CopyProgress || fail "the copy step never came: $(debug_log | tail -n 5)"
 wait_for held || fail "the copy step was not held: $(debug_log | tail -n 5)"
@@ -59,4 +61,5 @@ machine_state >"$out/after.txt"
 diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||
   fail "the machine was not reverted: $(cat "$out/difference.txt")"
 [ ! -e "$product" ] || fail "the product's folder is still there"
-echo "gui-term: the termination during the copy cancelled without a question and reverted"
+[ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "$name is registered"
+echo "gui-term: $name: the termination during the copy cancelled without a question and reverted"

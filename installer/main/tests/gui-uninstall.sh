@@ -13,34 +13,22 @@ if [ -z "${GUI_TEST_ON_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/gui-session.sh"
-run_command_line=$8
-machine_registry=$9
 
 prepare_sample_machine "$machine_registry"
 
 # The console sample's licence is accepted by a variable; the others take their defaults.
 "$out/setup" -gui=0 -auto -VARIABLE_ACCEPTED=1 >"$out/install.txt" 2>&1 ||
   fail "the unattended installation failed: $(tail -n 20 "$out/install.txt")"
-name=$(sed -n 's:.*<Fullname>\(.*\)</Fullname>.*:\1:p' "$sample/install.xml" | head -n 1)
-key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
 command=$("$registry_probe" get "$key" UninstallString)
 [ "$command" != '<missing>' ] || fail "no uninstall command registered"
-folder=$(sed -n 's:.*<Value Name="INSTALLDIR"[^>]*>\(.*\)</Value>.*:\1:p' "$sample/install.xml")
 [ -n "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -maxdepth 1 -print -quit)" ] ||
   fail "nothing was installed in Program Files ($folder)"
-
-# The first page of the uninstallation.
-first_page=$(sed -n '/<UninstallDialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$sample/install.xml")
 
 # The registered command, with a debug log (whose pages the test follows) added.
 "$run_command_line" "$command" -debug=2 >"$out/installer.txt" 2>&1 &
 pid=$!
-find_window() {
-  window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ]
-}
 wait_for find_window || fail "no window: $(cat "$out/installer.txt")"
-wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
+wait_for page_entered "$first_uninstall_page" || fail "no first page: $(debug_log | tail -n 5)"
 press_return_until_end 900 || fail "the uninstallation did not end: $(debug_log | tail -n 5)"
 wait_for_end
 [ "$status" -eq 0 ] || fail "exit code $status: $(tail -n 20 "$out/installer.txt")"
@@ -54,7 +42,6 @@ left=$(cd "$PLAT_ROOT/drive_c" && find 'Program Files' ProgramData/Microsoft Use
 [ -z "$(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1 -print)" ] ||
   fail "folders left in Program Files: $(find "$PLAT_ROOT/drive_c/Program Files" -mindepth 1)"
 [ "$("$registry_probe" get "$key" DisplayName)" = '<missing>' ] || fail "still registered"
-journals=$(find "$PLAT_ROOT"/drive_c/ProgramData/QuillGroup/installer-runs \
-  "$PLAT_ROOT"/drive_c/Users/*/AppData/Local/Temp -name 'tninstall-run-*' -print 2>/dev/null)
+journals=$(run_files)
 [ -z "$journals" ] || fail "journals left: $journals"
 echo "gui-uninstall: $name uninstalled in the window through \"$command\""

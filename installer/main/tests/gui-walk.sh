@@ -49,7 +49,6 @@ done
 debug_log | grep -q 'ERROR:' && fail "errors in the debug log: $(debug_log | grep 'ERROR:')"
 
 # The uninstall registration names the product, its version and its uninstaller with the log.
-key=${uninstall_key#HKEY_LOCAL_MACHINE\\}
 for value in 'DisplayName=Tarn for SketchUp' 'DisplayVersion=3.1.07' \
   'Publisher=Quill Software Ltd' 'HelpLink=https://tarn.example/' \
   "UninstallString=\"$(echo "$out/setup" | sed 's|^|Z:|; s|/|\\|g')\" -uninstall=\"C:\\Program Files\\Tarn\\uninstall\\install.log\" -uninstallApp=\"Tarn for SketchUp\""; do
