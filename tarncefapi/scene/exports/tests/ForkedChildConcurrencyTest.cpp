@@ -13,10 +13,12 @@
 #include "scene/Scene.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +158,18 @@ void callEveryKindOfExport(TarnCefScene* scene, const std::string& folder, const
   TarnCef_sceneClear(scene);
 }
 
+// The address sanitizer's allocator of this toolchain takes no lock around a fork: a child forked
+// while another thread refills its cache from the shared allocator waits for ever in its own first
+// allocation, whatever the library does. Under it the threads stand still between two calls at
+// each fork (the children still make every call after the threads ran, under the sanitizer's
+// checks); under the thread sanitizer, whose runtime locks its allocator around a fork, and in
+// other builds they run on through the fork.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kThreadsStandStillAtAFork = true;
+#else
+constexpr bool kThreadsStandStillAtAFork = false;
+#endif
+
 // Threads that each repeat their call until the object goes, counting their rounds.
 class BusyThreads {
  public:
@@ -164,6 +178,7 @@ class BusyThreads {
     for (size_t i = 0; i < calls_.size(); ++i) {
       threads_.emplace_back([this, i] {
         while (!stop_) {
+          standStillWhileAsked();
           calls_[i]();
           ++rounds_[i];
         }
@@ -171,7 +186,12 @@ class BusyThreads {
     }
   }
   ~BusyThreads() {
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      stillAsked_ = false;
+    }
+    changed_.notify_all();
     for (auto& thread : threads_) thread.join();
   }
   BusyThreads(const BusyThreads&) = delete;
@@ -183,10 +203,45 @@ class BusyThreads {
     while (rounds_[i].load() == before) std::this_thread::yield();
   }
 
+  // Forks the child (runInForkedChild's result): once every thread has ended a round since the
+  // fork before, and where the threads must stand still at a fork, with each of them between two
+  // calls.
+  int forkChild(const std::function<int()>& body) {
+    for (size_t i = 0; i < threads_.size(); ++i) awaitRound(i);
+    if (kThreadsStandStillAtAFork) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stillAsked_ = true;
+      changed_.wait(lock, [this] { return standing_ == threads_.size(); });
+    }
+    const int seen = plat::testing::runInForkedChild(body, 60);
+    if (kThreadsStandStillAtAFork) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stillAsked_ = false;
+      }
+      changed_.notify_all();
+    }
+    return seen;
+  }
+
  private:
+  void standStillWhileAsked() {
+    if (!kThreadsStandStillAtAFork) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stillAsked_) return;
+    ++standing_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !stillAsked_; });
+    --standing_;
+  }
+
   const std::vector<std::function<void()>> calls_;
   std::vector<std::atomic<long>> rounds_;
   std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stillAsked_ = false;
+  size_t standing_ = 0;
   std::vector<std::thread> threads_;
 };
 
@@ -218,8 +273,7 @@ TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
 
   std::vector<int> seen;
   for (int child = 0; child < kChildren; ++child) {
-    for (int t = 0; t < kThreads; ++t) busy->awaitRound(t);
-    seen.push_back(plat::testing::runInForkedChild(
+    seen.push_back(busy->forkChild(
         [&] {
           const std::string tag = "child" + std::to_string(child);
           TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
@@ -231,8 +285,7 @@ TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
             TarnCef_sceneIteratorDeref(walk.get());
           }
           return TarnCef_sceneDelete(own) ? 0 : 2;
-        },
-        60));
+        }));
   }
   busy.reset();
   for (TarnCefScene* scene : scenes) TarnCef_sceneDelete(scene);
@@ -288,13 +341,10 @@ TEST(ForkedChild, EachKindOfLockIsFreeInAChildForkedWhileAThreadTakesIt) {
   std::vector<std::string> waited;
   for (int child = 0; child < kChildrenPerKind; ++child) {
     for (size_t k = 0; k < kKinds; ++k) {
-      busy->awaitRound(k);
-      const int seen = plat::testing::runInForkedChild(
-          [&] {
-            for (int i = 0; i < 3; ++i) kinds[k].call();
-            return 0;
-          },
-          60);
+      const int seen = busy->forkChild([&] {
+        for (int i = 0; i < 3; ++i) kinds[k].call();
+        return 0;
+      });
       if (seen != 0) waited.push_back(kinds[k].name);
     }
   }
