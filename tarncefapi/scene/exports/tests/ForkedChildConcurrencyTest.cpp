@@ -273,19 +273,18 @@ TEST(ForkedChild, NoCallWaitsForAMutexHeldByAThreadTheChildLacks) {
 
   std::vector<int> seen;
   for (int child = 0; child < kChildren; ++child) {
-    seen.push_back(busy->forkChild(
-        [&] {
-          const std::string tag = "child" + std::to_string(child);
-          TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
-          if (!own) return 1;
-          callEveryKindOfExport(own, folder.path(), tag);
-          for (TarnCefScene* busyScene : scenes) {
-            TarnCef_sceneGetPlugin(busyScene, "/m");
-            OwnedSceneIterator walk(TarnCef_sceneBegin(busyScene));
-            TarnCef_sceneIteratorDeref(walk.get());
-          }
-          return TarnCef_sceneDelete(own) ? 0 : 2;
-        }));
+    seen.push_back(busy->forkChild([&] {
+      const std::string tag = "child" + std::to_string(child);
+      TarnCefScene* own = TarnCef_sceneNew(("ForkedChild." + tag).c_str(), 0);
+      if (!own) return 1;
+      callEveryKindOfExport(own, folder.path(), tag);
+      for (TarnCefScene* busyScene : scenes) {
+        TarnCef_sceneGetPlugin(busyScene, "/m");
+        OwnedSceneIterator walk(TarnCef_sceneBegin(busyScene));
+        TarnCef_sceneIteratorDeref(walk.get());
+      }
+      return TarnCef_sceneDelete(own) ? 0 : 2;
+    }));
   }
   busy.reset();
   for (TarnCefScene* scene : scenes) TarnCef_sceneDelete(scene);
