@@ -93,6 +93,8 @@ bool load(NavigationHarness& h, const std::string&, const std::string& rest) {
   const int defaults = e.loadDefaultValues(&h.ui);
   e.currentDialog = 0;
   e.currentSubDialog = -1;
+  // A walk after an earlier one starts again: the earlier walk's end is not this one's.
+  e.finished = 0;
   h.out << "load: " << product << " " << dialogs << " " << defaults << "\n";
   return true;
 }
