@@ -2,12 +2,12 @@
 //
 // A document is a flat array of elements in document order, each linked to its parent by index;
 // every query works on indices (-1: none, or as a parent the top level). The reader is deliberately
-// simple and lenient: one pass, no validation, namespaces, CDATA sections or character references;
-// only the five predefined entities are decoded. A document type declaration (with its internal
-// subset, quoted literals and comments in it), comments and processing instructions are passed
-// over; the pieces of an element's text around them are kept, joined. A quoted attribute value may
-// hold '>'. Malformed input is never reported: the parser keeps what it has read. Only the first
-// top-level element is read.
+// simple and lenient: one pass, no validation, namespaces or CDATA sections; the five predefined
+// entities and character references (as UTF-8) are decoded, other entities are kept as written. A
+// document type declaration (with its internal subset, quoted literals and comments in it),
+// comments and processing instructions are passed over; the pieces of an element's text around
+// them are kept, joined. A quoted attribute value may hold '>'. Malformed input is never reported:
+// the parser keeps what it has read. Only the first top-level element is read.
 //
 // Names, texts and values are bytes, passed through unchanged. Element names compare exactly;
 // attribute names ignore ASCII case, and of two pairs with one name the later one wins.
@@ -126,8 +126,11 @@ class PXML {
   // `size` bytes (an entity that does not fit whole is left out with everything after it); the
   // output is terminated and its length returned.
   static int escapeText(char* out, int size, const char* text, int length);
-  // Copies `length` bytes, decoding the five predefined entities in one pass, into a buffer of
-  // `capacity` bytes; the output is terminated and its length returned.
+  // Copies `length` bytes, decoding the five predefined entities and character references ("&#N;",
+  // "&#xH;" of a character XML allows, as UTF-8) in one pass, into a buffer of `capacity` bytes; a
+  // reference to no such character and entities of other names are copied as written. The output
+  // is never longer than the input (decoding in place works), is terminated, and its length is
+  // returned.
   static int decodeEntities(const char* in, int length, char* out, int capacity);
 
  protected:

@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
+#include "plat/RegistryText.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PXML.h"
+#include "tutils/XmlTextUtf8.h"
 
 namespace {
 
@@ -20,6 +23,51 @@ const Entity kEntities[] = {
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A character reference "&#N;" or "&#xH;" at in[0] (length bytes available): its UTF-8 form in
+// utf8 and its own length in bytes, or 0 when it is none or names no character XML allows (such a
+// reference stays in the text as it is written). Writers that save in ASCII (Python's ElementTree
+// by default, xmllint --encode ascii) write every other character so; its UTF-8 form is never
+// longer than the reference, so decoding in place stays behind the reading.
+int characterReference(const char* in, int length, char utf8[4], int* utf8Length) {
+  if (length < 4 || in[0] != '&' || in[1] != '#') return 0;
+  int i = 2;
+  const bool hex = in[i] == 'x';
+  if (hex) ++i;
+  const int digitsFrom = i;
+  unsigned long code = 0;
+  for (; i < length && in[i] != ';'; ++i) {
+    const char c = in[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return 0;
+    }
+    code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    if (code > 0x10FFFF) return 0;
+  }
+  if (i >= length || i == digitsFrom) return 0;
+  const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
+                       (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                       code >= 0x10000;
+  if (!allowed) return 0;
+  std::u16string units;
+  if (code < 0x10000) {
+    units += static_cast<char16_t>(code);
+  } else {
+    units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  }
+  const std::string encoded = plat::utf8FromUtf16(units);
+  std::memcpy(utf8, encoded.data(), encoded.size());
+  *utf8Length = static_cast<int>(encoded.size());
+  return i + 1;
+}
 
 // Narrows [begin, end) to its part without leading and trailing blanks.
 template <typename Char>
@@ -67,7 +115,17 @@ int PXML::loadStream(PStream* stream) {
     return -3;
   }
   text[static_cast<size_t>(size)] = '\0';
-  parseInPlace(text, static_cast<size_t>(size));
+  // A file in another encoding than UTF-8 (by its byte-order mark or its declaration) is read as
+  // the UTF-8 text it stands for.
+  std::string utf8;
+  if (TUtils::xmlTextUtf8(text, static_cast<size_t>(size), &utf8)) {
+    text = static_cast<char*>(pool_.allocate(utf8.size() + 2));
+    std::memcpy(text, utf8.data(), utf8.size());
+    text[utf8.size()] = '\0';
+    parseInPlace(text, utf8.size());
+  } else {
+    parseInPlace(text, static_cast<size_t>(size));
+  }
   stream->close();
   return 0;
 }
@@ -95,9 +153,17 @@ int PXML::decodeEntities(const char* in, int length, char* out, int capacity) {
         break;
       }
     }
+    char utf8[4];
+    int utf8Length = 0;
+    const int reference = match ? 0 : characterReference(in + i, length - i, utf8, &utf8Length);
     if (match) {
       out[n++] = match->character;
       i += match->length;
+    } else if (reference > 0) {
+      if (n + utf8Length > capacity - 1) break;  // a character is never cut in two
+      std::memmove(out + n, utf8, static_cast<size_t>(utf8Length));
+      n += utf8Length;
+      i += reference;
     } else {
       out[n++] = in[i++];
     }

@@ -1,5 +1,6 @@
 // The dialog texts of the console front end: the controls of a dialog in order, texts from the
 // payload as markup or RTF, and the pager.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tutils/Diagnostics.h"
 #include "tutils/TerminalColumns.h"
 #include "tutils/TerminalPrint.h"
+#include "tutils/TextFileUtf8.h"
 #include "tutils/Utf8Decode.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/console/InputProvider.h"
@@ -148,11 +150,14 @@ bool ConsoleUI::showTextControl(const char* alias, bool markdown) {
   int size = 0;
   TUtils::RefBuffer<unsigned char> data = engine_->readPayloadFile(alias ? alias : "", &size);
   if (data.data) {
-    const char* text = reinterpret_cast<const char*>(data.data);
+    // A text its editor marked (UTF-16 as Windows saves "Unicode" text, UTF-8 with its mark) is
+    // read as the UTF-8 it stands for.
+    const std::string text = TUtils::textFileUtf8(reinterpret_cast<const char*>(data.data),
+                                                  static_cast<size_t>(std::max(size, 0)));
     if (markdown) {
-      showMarkdown(text);
+      showMarkdown(text.c_str());
     } else {
-      showRtf(text, alias);
+      showRtf(text.c_str(), alias);
     }
   }
   data.release();

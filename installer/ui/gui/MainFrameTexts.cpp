@@ -25,6 +25,7 @@
 #include "engine/Installer.h"
 #include "plat/Shell.h"
 #include "tutils/AsciiChars.h"
+#include "tutils/TextFileUtf8.h"
 #include "ui/gui/ColourHtmlBody.h"
 #include "ui/gui/FitText.h"
 #include "ui/gui/MainFrame.h"
@@ -150,7 +151,9 @@ bool MainFrame::loadElementText(const ControlSpec& control, std::string* text, b
   int size = 0;
   TUtils::RefBuffer<unsigned char> data = engine_->readPayloadFile(control.text->c_str(), &size);
   if (!data.data || size < 0) return false;
-  text->assign(reinterpret_cast<const char*>(data.data), static_cast<size_t>(size));
+  // A text its editor marked (UTF-16 as Windows saves "Unicode" text, UTF-8 with its mark) is read
+  // as the UTF-8 it stands for.
+  *text = TUtils::textFileUtf8(reinterpret_cast<const char*>(data.data), static_cast<size_t>(size));
   *markup = TUtils::equalsIgnoreCase(control.details.c_str(), "QuillMarkdown");
   return true;
 }

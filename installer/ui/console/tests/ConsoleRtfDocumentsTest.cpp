@@ -1,8 +1,9 @@
 // Documents written by word processors (the RTF reader's fixtures: LibreOffice Writer, AbiWord and
 // a Cyrillic one in code page 1251) shown on the console: the text the writer put in, paragraph by
 // paragraph, each row of a table on its own line with its cells a TAB apart, hidden text and
-// footnotes left out, a field's and a link's text in place. On a narrow terminal every line fits
-// and every word stays whole.
+// footnotes left out, a field's and a link's text in place; Cyrillic, Greek and CJK text, lists and
+// tabs as LibreOffice and AbiWord write them. On a narrow terminal every line fits and every word
+// stays whole.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -43,15 +44,27 @@ std::vector<std::string> wordsOf(const std::string& text) {
   return words;
 }
 
+// Every character but blanks and line ends, in order.
+std::string withoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (!isBlank(c) && c != '\n') out += c;
+  }
+  return out;
+}
+
 struct WrittenDocument {
   const char* rtf;
   const char* text;  // the text the writer put in (AbiWord writes its title field without it)
+  // Holds runs without blanks wider than a narrow terminal (Chinese and Japanese sentences): such
+  // a run stands on lines of its own, cut at the terminal's edge as any word longer than a line.
+  bool longRuns = false;
 };
 
 const WrittenDocument kDocuments[] = {
-    {"terms-libreoffice.rtf", "terms.txt"},
-    {"terms-abiword.rtf", "terms-abiword.txt"},
-    {"terms-cp1251.rtf", "terms-cp1251.txt"},
+    {"terms-libreoffice.rtf", "terms.txt"},           {"terms-abiword.rtf", "terms-abiword.txt"},
+    {"terms-cp1251.rtf", "terms-cp1251.txt"},         {"world-libreoffice.rtf", "world.txt", true},
+    {"world-abiword.rtf", "world-abiword.txt", true},
 };
 
 struct DocumentRun : ConsoleFixture {
@@ -70,8 +83,14 @@ TEST(ConsoleRtfDocuments, ShowTheTextTheWriterPutIn) {
     const std::string expected = readFile(kFixtures + "/" + doc.text);
     ASSERT_FALSE(expected.empty());
     DocumentRun run(doc);
-    run.console->showSubDialog(0, -1);
-    const std::string out = run.output();
+    std::string out;
+    {
+      // Wide enough for each paragraph on one line.
+      ScopedTerminalStdout terminal(400, 200);
+      ASSERT_TRUE(terminal.ok());
+      run.console->showSubDialog(0, -1);
+      out = terminal.output();
+    }
     EXPECT_EQ(textLines(out), textLines(expected)) << out;
   }
 }
@@ -88,12 +107,17 @@ TEST(ConsoleRtfDocuments, FitANarrowTerminalWithEveryWordWhole) {
       run.console->showSubDialog(0, -1);
       out = terminal.output();
     }
-    EXPECT_EQ(wordsOf(out), wordsOf(readFile(kFixtures + "/" + doc.text))) << out;
+    const std::string expected = readFile(kFixtures + "/" + doc.text);
+    if (doc.longRuns) {
+      EXPECT_EQ(withoutBlanks(out), withoutBlanks(expected)) << out;
+    } else {
+      EXPECT_EQ(wordsOf(out), wordsOf(expected)) << out;
+    }
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
       long columns = TUtils::utf8TerminalColumns(line.data(), line.size());
       for (char c : line) columns += c == '\t' ? 8 : 0;
-      EXPECT_LE(columns, kColumns - 2) << "'" << line << "' in\n" << out;
+      EXPECT_LE(columns, doc.longRuns ? kColumns : kColumns - 2) << "'" << line << "' in\n" << out;
     }
   }
 }

@@ -86,6 +86,52 @@ TEST(ConsoleUI, PayloadTextsAreShownAsMarkupOrRtfAfterTheirPrompt) {
   EXPECT_EQ(provider.asked, prompts);
 }
 
+// The bytes a Windows editor saves as "Unicode" text: UTF-16 after its byte-order mark.
+std::string utf16Text(const std::u16string& text, bool bigEndian = false) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+TEST(ConsoleUI, PayloadTextsMarkedByTheirEditorAreReadInTheirEncoding) {
+  struct Case {
+    const char* what;
+    const char* details;
+    std::string payload;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"markup in UTF-8 with its mark", "QuillMarkdown", "\xEF\xBB\xBF# Terms\n\n- Read *this*.",
+       "Terms\n\n\n- Read this.\n\n"},
+      {"markup in UTF-16 with Windows line ends", "QuillMarkdown",
+       utf16Text(u"# \u0423\u0441\u043B\u043E\u0432\u0438\u044F\r\n\r\n- \u03B1 *\u4E2D*"
+                 u"\U0001F600.\r\n"),
+       "\xD0\xA3\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x8F\n\n\n- \xCE\xB1 "
+       "\xE4\xB8\xAD\xF0\x9F\x98\x80.\n\n"},
+      {"markup in big-endian UTF-16", "QuillMarkdown", utf16Text(u"Caf\u00E9", true),
+       "Caf\xC3\xA9\n"},
+      {"RTF in UTF-8 with its mark", "", "\xEF\xBB\xBF{\\rtf1 Caf\\'e9\\par}", "Caf\xC3\xA9\n\n"},
+      {"RTF in UTF-16", "", utf16Text(u"{\\rtf1 Caf\\'e9 \u0436\\par}"),
+       "Caf\xC3\xA9 \xD0\xB6\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleFixture f;
+    f.load(ScriptedEngine::script(
+        dialog("Licence", std::string("<RichEditText x=\"0\" y=\"0\" Name=\"m\" Details=\"") +
+                              c.details + "\">terms</RichEditText>")));
+    f.engine.payload["terms"] = c.payload;
+    f.startScripted();
+    f.console->showSubDialog(0, -1);
+    EXPECT_EQ(f.output(), c.shown);
+  }
+}
+
 TEST(ConsoleUI, AnUnreadableRtfTextPrintsNothingAndIsReported) {
   ConsoleFixture f;
   f.load(ScriptedEngine::script(

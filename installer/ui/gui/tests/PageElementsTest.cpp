@@ -20,6 +20,7 @@
 #include "GuiTestTools.h"
 #include "RichTextDump.h"
 #include "plat/Env.h"
+#include "plat/testing/HostFile.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "ui/gui/ColourHtmlBody.h"
 #include "ui/gui/PageIds.h"
@@ -163,6 +164,72 @@ TEST(GuiPageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsShown());
     EXPECT_EQ(viewText(view), c.expected);
+  }
+}
+
+// The bytes a Windows editor saves as "Unicode" text: UTF-16 little-endian after its mark.
+std::string utf16Text(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST(GuiPageElements, TextViewsReadTextsMarkedByTheirEditorInTheirEncoding) {
+  struct Case {
+    const char* tag;
+    const char* details;
+    std::string payload;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"PlainEditText", "",
+       utf16Text(u"\u041B\u0438\u0446\u0435\u043D\u0437\u0438\u044F\r\n\t\u4E2D"),
+       "\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\n\t\xE4\xB8\xAD"},
+      {"PlainEditText", "",
+       "\xEF\xBB\xBF"
+       "first\r\nsecond",
+       "first\nsecond"},
+      {"RichEditText", "", "\xEF\xBB\xBF{\\rtf1 Hello \\b bold\\b0}", "L:Hello *bold*"},
+      {"RichEditText", "QuillMarkdown", "\xEF\xBB\xBF# Terms", "L:\nC:*Terms*\nL:"},
+      {"RichEditText", "QuillMarkdown", utf16Text(u"**\u03B1**\r\n"), "L:*\xCE\xB1*"},
+      {"HtmlEditText", "", utf16Text(u"<html><body><p>\u00E9</p></body></html>"), "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.details + " " + c.expected);
+    GuiPage page;
+    page.s.engine.payload["text.dat"] = c.payload;
+    page.load(std::string("<A w=\"500\" h=\"390\">") + kNext + "<" + c.tag +
+              " Name=\"View\" x=\"10\" y=\"10\" w=\"300\" h=\"200\" Details=\"" + c.details +
+              "\">text.dat</" + c.tag + "></A>");
+    page.open();
+    wxWindow* view = page.element("view");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(viewText(view), c.expected);
+  }
+}
+
+// LibreOffice's plain-text exports of one licence (Cyrillic, Greek and CJK, tabs, lists): UTF-8
+// with its byte-order mark, and UTF-16 with CR LF as Windows saves "Unicode" text. Both show the
+// text as written.
+TEST(GuiPageElements, PlainTextLicencesShowAsTheirWriterSavedThem) {
+  const std::string fixtures = RTF_FIXTURES_DIR;
+  std::string expected = plat::testing::readHostFile(fixtures + "/world-utf8.txt");
+  ASSERT_EQ(expected.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  expected.erase(0, 3);
+  for (const char* file : {"world-utf8.txt", "world-utf16.txt"}) {
+    SCOPED_TRACE(file);
+    GuiPage page;
+    page.s.engine.payload["licence.txt"] = plat::testing::readHostFile(fixtures + "/" + file);
+    page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
+              "<PlainEditText Name=\"View\" x=\"10\" y=\"10\" w=\"300\" h=\"200\">licence.txt"
+              "</PlainEditText></A>");
+    page.open();
+    wxWindow* view = page.element("view");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(viewText(view), expected);
   }
 }
 

@@ -140,6 +140,10 @@ TEST_F(GuiRichTextSinkTest, WordProcessorsDocumentsShowTheTextTheyHold) {
         "*\xD0\x96\xD0\xB8\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9* \xD0\xB8 "
         "\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x87"
         "\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82."}},
+      // Cyrillic, Greek and CJK text, tabs and lists (AbiWord writes its list items without their
+      // bullets and numbers).
+      {"world-libreoffice.rtf", "world.txt", {}},
+      {"world-abiword.rtf", "world-abiword.txt", {}},
   };
   auto readFixture = [](const char* name) {
     return plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/" + name);
