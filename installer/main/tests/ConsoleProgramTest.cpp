@@ -174,6 +174,28 @@ TEST(InstallerConsoleProgram, SavedAnswersWithADoctypeOrOnlyTheFolderInstallWher
   }
 }
 
+// Saved answers as other programs write them (the XML reader's fixtures): Python's ElementTree
+// writes every character beyond ASCII as a character reference, xmllint writes Latin-1 bytes under
+// an ISO-8859-1 declaration, a Windows editor saves "Unicode" as UTF-16. Each installs into the
+// folder the answers name, with its accented and Cyrillic letters.
+TEST(InstallerConsoleProgram, SavedAnswersOfOtherWritersInstallIntoTheFolderTheyName) {
+  const std::string folder =
+      "C:\\Program Files\\Tarn Caf\xC3\xA9\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC"
+      "\xD0\xBC\xD1\x8B";
+  for (const char* file : {"elementtree-ascii.xml", "xmllint-latin1.xml", "utf16le-crlf.xml"}) {
+    SCOPED_TRACE(file);
+    ConsoleMachine m(kProduct);
+    writeHostFile(m.root.hostPath("C:\\answers.xml"),
+                  readHostFile(std::string(ANSWERS_FIXTURES) + "/" + file));
+    const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(lastLine(run.out), "Automatic installation was successful!") << run.out;
+    EXPECT_TRUE(m.holds(folder + "\\bin\\TarnRender.dll", kProduct + "/files/bin/TarnRender.dll"))
+        << run.out;
+    EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << run.out;
+  }
+}
+
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
 // the same product from a damaged payload installs nothing and exits non-zero.
 TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {
