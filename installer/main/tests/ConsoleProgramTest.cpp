@@ -180,7 +180,8 @@ TEST(InstallerConsoleProgram, SavedAnswersWithADoctypeOrOnlyTheFolderInstallWher
 // folder the answers name, with its accented and Cyrillic letters.
 TEST(InstallerConsoleProgram, SavedAnswersOfOtherWritersInstallIntoTheFolderTheyName) {
   const std::string folder =
-      "C:\\Program Files\\Tarn Caf\xC3\xA9\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC"
+      "C:\\Program Files\\Tarn "
+      "Caf\xC3\xA9\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC"
       "\xD0\xBC\xD1\x8B";
   for (const char* file : {"elementtree-ascii.xml", "xmllint-latin1.xml", "utf16le-crlf.xml"}) {
     SCOPED_TRACE(file);
