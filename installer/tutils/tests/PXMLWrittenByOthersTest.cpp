@@ -12,6 +12,7 @@
 
 #include "MachineFixture.h"
 #include "plat/testing/HostFile.h"
+#include "tutils/PBufStream.h"
 #include "tutils/PList.h"
 #include "tutils/PXML.h"
 
@@ -59,6 +60,43 @@ TEST_F(TUtilsXmlWrittenByOthers, SavedAnswersReadAsTheWriterWasGivenThem) {
       read[name] = text ? text : "<null>";
     }
     EXPECT_EQ(read, expected);
+  }
+}
+
+// The encoding a file names in its declaration (or by its byte-order mark) is the one it is read
+// in; UTF-8, ASCII and encodings not known here are read as they stand.
+TEST(TUtilsXmlEncodings, AFileIsReadInTheEncodingItNames) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xCF\xF0\xE8</a>",
+       "\xD0\x9F\xD1\x80\xD0\xB8"},
+      {"cp1252 in single quotes, letter case aside",
+       "<?xml version='1.0' encoding = 'CP1252'?><a>\x80</a>", "\xE2\x82\xAC"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a>caf\xE9 \x80</a>",
+       "caf\xC3\xA9 \xC2\x80"},
+      {"Shift_JIS by its Windows code page",
+       "<?xml version=\"1.0\" encoding=\"windows-932\"?><a>\x93\xFA</a>", "\xE6\x97\xA5"},
+      {"UTF-8 as it stands", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xC3\xA9</a>",
+       "caf\xC3\xA9"},
+      {"an encoding not known here as it stands",
+       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a>\xF0</a>", "\xF0"},
+      {"a declaration only at the start counts",
+       "<a>\xE9<?xml version=\"1.0\" encoding=\"latin1\"?></a>", "\xE9"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0<\0a\0>\x04\x1F\0<\0/\0a\0>", 18), "\xD0\x9F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes;
+    PBufStream stream;
+    stream.attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    PXML x;
+    ASSERT_EQ(x.loadStream(&stream), 0);
+    ASSERT_EQ(x.elementCount(), 1);
+    EXPECT_STREQ(x.elementAt(0).text, c.text);
   }
 }
 
