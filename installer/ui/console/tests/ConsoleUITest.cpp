@@ -10,6 +10,7 @@
 #include "tutils/TerminalPrint.h"
 #include "engine/DialogSpec.h"
 #include "plat/DebugOutput.h"
+#include "plat/testing/Utf16Bytes.h"
 
 namespace {
 
@@ -86,17 +87,7 @@ TEST(ConsoleUI, PayloadTextsAreShownAsMarkupOrRtfAfterTheirPrompt) {
   EXPECT_EQ(provider.asked, prompts);
 }
 
-// The bytes a Windows editor saves as "Unicode" text: UTF-16 after its byte-order mark.
-std::string utf16Text(const std::u16string& text, bool bigEndian = false) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
+using plat::testing::utf16Bytes;
 
 TEST(ConsoleUI, PayloadTextsMarkedByTheirEditorAreReadInTheirEncoding) {
   struct Case {
@@ -109,14 +100,14 @@ TEST(ConsoleUI, PayloadTextsMarkedByTheirEditorAreReadInTheirEncoding) {
       {"markup in UTF-8 with its mark", "QuillMarkdown", "\xEF\xBB\xBF# Terms\n\n- Read *this*.",
        "Terms\n\n\n- Read this.\n\n"},
       {"markup in UTF-16 with Windows line ends", "QuillMarkdown",
-       utf16Text(u"# \u0423\u0441\u043B\u043E\u0432\u0438\u044F\r\n\r\n- \u03B1 *\u4E2D*"
-                 u"\U0001F600.\r\n"),
+       utf16Bytes(u"# \u0423\u0441\u043B\u043E\u0432\u0438\u044F\r\n\r\n- \u03B1 *\u4E2D*"
+                  u"\U0001F600.\r\n"),
        "\xD0\xA3\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB8\xD1\x8F\n\n\n- \xCE\xB1 "
        "\xE4\xB8\xAD\xF0\x9F\x98\x80.\n\n"},
-      {"markup in big-endian UTF-16", "QuillMarkdown", utf16Text(u"Caf\u00E9", true),
+      {"markup in big-endian UTF-16", "QuillMarkdown", utf16Bytes(u"Caf\u00E9", true),
        "Caf\xC3\xA9\n"},
       {"RTF in UTF-8 with its mark", "", "\xEF\xBB\xBF{\\rtf1 Caf\\'e9\\par}", "Caf\xC3\xA9\n\n"},
-      {"RTF in UTF-16", "", utf16Text(u"{\\rtf1 Caf\\'e9 \u0436\\par}"),
+      {"RTF in UTF-16", "", utf16Bytes(u"{\\rtf1 Caf\\'e9 \u0436\\par}"),
        "Caf\xC3\xA9 \xD0\xB6\n\n"},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "RichTextDump.h"
 #include "plat/Env.h"
 #include "plat/testing/HostFile.h"
+#include "plat/testing/Utf16Bytes.h"
 #include "plat/testing/ScopedTempFolder.h"
 #include "ui/gui/ColourHtmlBody.h"
 #include "ui/gui/PageIds.h"
@@ -136,11 +137,15 @@ std::string viewText(wxWindow* window) {
   return "<no view>";
 }
 
+using plat::testing::utf16Bytes;
+
+// A text its editor marked with a byte-order mark (UTF-16 as Windows saves "Unicode" text, UTF-8
+// with its mark) is read in its encoding, whatever its format.
 TEST(GuiPageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
   struct Case {
     const char* tag;
     const char* details;
-    const char* payload;
+    std::string payload;
     const char* expected;
   };
   const Case cases[] = {
@@ -151,42 +156,8 @@ TEST(GuiPageElements, TextViewsShowTheirPayloadInTheFormatTheirDetailsName) {
       {"PlainEditText", "QuillMarkdown", "- one\n- two", "- one\n- two\n"},
       {"HtmlEditText", "", "<html><body><p>a &amp; b</p></body></html>", "a & b"},
       {"HtmlEditText", "QUILLMARKDOWN", "**a** & b", "a & b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + " " + c.details + " " + c.payload);
-    GuiPage page;
-    page.s.engine.payload["text.dat"] = c.payload;
-    page.load(std::string("<A w=\"500\" h=\"390\">") + kNext + "<" + c.tag +
-              " Name=\"View\" x=\"10\" y=\"10\" w=\"300\" h=\"200\" Details=\"" + c.details +
-              "\">text.dat</" + c.tag + "></A>");
-    page.open();
-    wxWindow* view = page.element("view");
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->IsShown());
-    EXPECT_EQ(viewText(view), c.expected);
-  }
-}
-
-// The bytes a Windows editor saves as "Unicode" text: UTF-16 little-endian after its mark.
-std::string utf16Text(const std::u16string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
-TEST(GuiPageElements, TextViewsReadTextsMarkedByTheirEditorInTheirEncoding) {
-  struct Case {
-    const char* tag;
-    const char* details;
-    std::string payload;
-    const char* expected;
-  };
-  const Case cases[] = {
       {"PlainEditText", "",
-       utf16Text(u"\u041B\u0438\u0446\u0435\u043D\u0437\u0438\u044F\r\n\t\u4E2D"),
+       utf16Bytes(u"\u041B\u0438\u0446\u0435\u043D\u0437\u0438\u044F\r\n\t\u4E2D"),
        "\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD1\x8F\n\t\xE4\xB8\xAD"},
       {"PlainEditText", "",
        "\xEF\xBB\xBF"
@@ -194,8 +165,8 @@ TEST(GuiPageElements, TextViewsReadTextsMarkedByTheirEditorInTheirEncoding) {
        "first\nsecond"},
       {"RichEditText", "", "\xEF\xBB\xBF{\\rtf1 Hello \\b bold\\b0}", "L:Hello *bold*"},
       {"RichEditText", "QuillMarkdown", "\xEF\xBB\xBF# Terms", "L:\nC:*Terms*\nL:"},
-      {"RichEditText", "QuillMarkdown", utf16Text(u"**\u03B1**\r\n"), "L:*\xCE\xB1*"},
-      {"HtmlEditText", "", utf16Text(u"<html><body><p>\u00E9</p></body></html>"), "\xC3\xA9"},
+      {"RichEditText", "QuillMarkdown", utf16Bytes(u"**\u03B1**\r\n"), "L:*\xCE\xB1*"},
+      {"HtmlEditText", "", utf16Bytes(u"<html><body><p>\u00E9</p></body></html>"), "\xC3\xA9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " " + c.details + " " + c.expected);
@@ -207,6 +178,7 @@ TEST(GuiPageElements, TextViewsReadTextsMarkedByTheirEditorInTheirEncoding) {
     page.open();
     wxWindow* view = page.element("view");
     ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsShown());
     EXPECT_EQ(viewText(view), c.expected);
   }
 }
