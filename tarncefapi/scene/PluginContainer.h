@@ -50,6 +50,14 @@ class PluginContainer {
     if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
+  // A reference unless the count already fell to zero (the container is being destroyed).
+  bool tryAddRef() {
+    int32_t count = refCount_.load(std::memory_order_relaxed);
+    while (count > 0) {
+      if (refCount_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
 
   // ---- virtual operations, in slot order ----
 
