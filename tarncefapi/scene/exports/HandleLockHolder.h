@@ -44,10 +44,10 @@ class HandleLockHolder {
   void release();
 
   // The container whose lock is kept, or null once released (also by its last user's end, or in a
-  // forked child that lost the lock).
+  // forked child that lost the lock) or once the host deleted the scene.
   PluginContainer* container() const {
     return released_ || ended_.load(std::memory_order_acquire) ||
-                   container_->criticalSection().lost()
+                   container_->criticalSection().lost() || container_->deletedFromProcess()
                ? nullptr
                : container_.get();
   }

@@ -4,7 +4,8 @@
 // was a plugin, gives the export's failure value as null does, and a plugin that another thread
 // deletes meanwhile stays whole until the export returns. The scene that owns it is kept in the
 // same step, so that the export may enter its lock also while another thread deletes the scene; a
-// plugin whose scene is already being destroyed is refused.
+// plugin of a deleted scene (also one that a lock or an iterator still keeps in memory) is
+// refused.
 #pragma once
 
 #include "TarnCef.h"
@@ -16,7 +17,12 @@ namespace TarnCef {
 class PluginKeeper {
  public:
   explicit PluginKeeper(const TarnCefPlugin* hostPointer) noexcept
-      : plugin_(acquireLivePlugin(hostPointer, owner_)) {}
+      : plugin_(acquireLivePlugin(hostPointer, owner_)) {
+    if (owner_ && owner_->deletedFromProcess()) {
+      plugin_.reset();
+      owner_.reset();
+    }
+  }
 
   // False when the pointer names no live plugin record.
   explicit operator bool() const { return static_cast<bool>(plugin_); }

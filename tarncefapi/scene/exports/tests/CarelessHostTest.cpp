@@ -157,7 +157,8 @@ TEST_F(CarelessHost, NamesThatAreNotUtf8OrVeryLong) {
 
 // The documented walk (while not IsEqual: Deref, Next) over a scene the walking thread clears or
 // deletes, and over a plugin it deletes, at each point of the walk: it ends, and meets no plugin
-// after the clear or the deletion of the scene.
+// after the clear or the deletion of the scene, whose plugins are refused from then on (the
+// iterators keep it in memory until they are deleted).
 TEST_F(CarelessHost, TheDocumentedWalkEndsWhenItsSceneIsClearedOrDeleted) {
   enum class Change { ClearScene, DeleteScene, DeleteWalkedPlugin };
   const std::pair<const char*, Change> changes[] = {{"scene cleared", Change::ClearScene},
@@ -193,19 +194,16 @@ TEST_F(CarelessHost, TheDocumentedWalkEndsWhenItsSceneIsClearedOrDeleted) {
           }
         }
         TarnCefPlugin* met = TarnCef_sceneIteratorDeref(it.get());
-        if (changed && met && change != Change::DeleteWalkedPlugin) {
-          // A plugin met after its scene went is no plugin of the host's any more.
-          ++metAfterChange;
-          auto text = newString("refused");
-          TarnCef_pluginGetName(met, text.get());
-          if (change == Change::DeleteScene) {
-            EXPECT_EQ(textOf(text), "refused") << "a plugin of a deleted scene answered";
-          }
-        }
+        if (changed && met && change != Change::DeleteWalkedPlugin) ++metAfterChange;
       }
       EXPECT_LT(steps, 100) << "the walk did not end";
-      if (change == Change::ClearScene) {
-        EXPECT_EQ(metAfterChange, 0);
+      EXPECT_EQ(metAfterChange, 0) << "the walk met plugins after its scene was emptied or deleted";
+      if (change == Change::DeleteScene && changed) {
+        // A plugin of a deleted scene is no plugin of the host's any more, though the iterators
+        // keep the scene in memory.
+        auto text = newString("refused");
+        EXPECT_EQ(textOf(TarnCef_pluginGetName(first, text.get())), "refused");
+        EXPECT_FALSE(TarnCef_pluginSetParam(walked, first, "roughness", "0.5"));
       }
       int paramSteps = 0;
       for (; !TarnCef_paramIteratorIsEqual(params.get(), paramsEnd.get()) && paramSteps < 1000;
