@@ -44,13 +44,18 @@ class HandleLockHolder {
   void release();
 
   // The container whose lock is kept, or null once released (also by its last user's end, or in a
-  // forked child that lost the lock) or once the host deleted the scene.
+  // forked child that lost the lock).
   PluginContainer* container() const {
     return released_ || ended_.load(std::memory_order_acquire) ||
-                   container_->criticalSection().lost() || container_->deletedFromProcess()
+                   container_->criticalSection().lost()
                ? nullptr
                : container_.get();
   }
+
+  // Whether the iterator stands past its end for good: its level was given back (container()) or
+  // the host deleted the scene, which another thread may do at any time. A call that entered the
+  // lock before the deletion finishes as it began (container() stays).
+  bool givenBack() const { return !container() || container_->deletedFromProcess(); }
 
   // The container the hold was made for, whether or not its level is still kept.
   const PluginContainer* madeFor() const { return container_.get(); }
@@ -85,7 +90,7 @@ class HoldUse {
   HoldUse& operator=(const HoldUse&) = delete;
 
   // The container, entered; null when the hold's level was given back (deleted, its last user
-  // ended, a forked child lost the lock) or the entry failed.
+  // ended, a forked child lost the lock), the host had deleted the scene or the entry failed.
   PluginContainer* container() const { return entered_ ? holder_.container() : nullptr; }
   explicit operator bool() const { return container() != nullptr; }
 
