@@ -75,7 +75,7 @@ VALUE tarnSetRefreshEnabled(VALUE, VALUE flag) {
 
 VALUE tarnSelectPlugin(VALUE, VALUE name) {
   return rubyEntry([&] {
-    TarnCefApi.TarnCef_sceneSelectPlugin(toStdString(name, false).c_str());
+    TarnCefApi.TarnCef_sceneSelectPlugin(toWholeString(name, false).c_str());
     return Qnil;
   });
 }
@@ -97,8 +97,8 @@ VALUE tarnFocusSketchup(VALUE) {
 
 VALUE tarnIsPluginParam(VALUE, VALUE pluginClass, VALUE param) {
   return rubyEntry([&] {
-    const std::string className = toStdString(pluginClass, true);
-    const std::string name = toStdString(param, false);
+    const std::string className = toWholeString(pluginClass, true);
+    const std::string name = toWholeString(param, false);
     TarnCefBool isPluginReference = 0;
     TarnCefBool isList = 0;
     if (!TarnCefApi.TarnCef_utilsGetLimitedMeta(className.c_str(), name.c_str(), &isPluginReference,
@@ -126,7 +126,7 @@ VALUE tarnGetPluginsJson(VALUE) {
 
 VALUE tarnSetActiveScene(VALUE, VALUE sceneId) {
   return rubyEntry([&] {
-    TarnCefScene* scene = sceneByName(toStdString(sceneId, false));
+    TarnCefScene* scene = sceneByName(toWholeString(sceneId, false));
     if (!scene) return Qfalse;
     TarnCefApi.TarnCef_sceneSetActive(scene);
     return Qtrue;

@@ -50,7 +50,9 @@
  *   maker ends, until that thread deletes it or ends; no thread (not one given the ended maker's
  *   id) takes the lock meanwhile. A scene locked with TarnCef_sceneLock stays in memory until the
  *   thread's matching TarnCef_sceneUnlock, also when it is deleted meanwhile; a thread that ends
- *   holding such locks gives them back as it ends.
+ *   holding such locks gives them back as it ends. Once a scene is deleted, its iterators stand
+ *   past their end (only their deletion is left) and its plugins are refused, also while a lock or
+ *   an iterator keeps it in memory.
  * - Fork: a child process forked while another thread holds a scene's lock (TarnCef_sceneLock,
  *   an iterator, a call under way) lacks that thread. No call on that scene waits for it in the
  *   child: those that need the lock fail at once with their failure value, the reason on the

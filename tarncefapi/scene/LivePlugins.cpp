@@ -1,5 +1,6 @@
 #include "scene/LivePlugins.h"
 
+#include "scene/PluginContainer.h"
 #include "scene/ProbedTable.h"
 
 #include "plat/ForkSafeMutex.h"
@@ -70,21 +71,58 @@ void retirePlugin(const Plugin* plugin) noexcept {
   if (AddressSlot* slot = shard.find(plugin)) shard.live.remove(slot);
 }
 
+namespace {
+
+// The record when it is alive, under its shard's mutex; with its owner when asked for. `held` is
+// the caller's, so that a reference given back on a failure is released after the mutex.
+bool acquireLocked(const void* plugin, PluginRef& held, ContainerRef* owner) {
+  Shard& shard = shardOf(plugin);
+  std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
+  if (!shard.find(plugin)) return false;
+  // A record whose last reference is gone is being destroyed (its destructor waits for this
+  // shard to retire it): it is no plugin any more.
+  auto* record = const_cast<Plugin*>(static_cast<const Plugin*>(plugin));
+  if (!record->tryAddRef()) return false;
+  held = record;
+  record->release();  // the reference of tryAddRef; `held` keeps its own
+  if (!owner) return true;
+  // The owner read here stays whole until its reference is taken: a container being destroyed
+  // waits for this mutex (awaitOwnerReaders) before its memory goes.
+  PluginContainer* container = record->owner();
+  if (!container) return true;
+  if (!container->tryAddRef()) return false;
+  *owner = container;
+  container->release();  // the reference of tryAddRef; `owner` keeps its own
+  return true;
+}
+
+}  // namespace
+
 PluginRef acquireLivePlugin(const void* plugin) noexcept {
   if (!plugin) return PluginRef();
+  PluginRef held;
   try {
-    Shard& shard = shardOf(plugin);
-    std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
-    if (!shard.find(plugin)) return PluginRef();
-    // A record whose last reference is gone is being destroyed (its destructor waits for this
-    // shard to retire it): it is no plugin any more.
-    auto* record = const_cast<Plugin*>(static_cast<const Plugin*>(plugin));
-    if (!record->tryAddRef()) return PluginRef();
-    PluginRef held(record);
-    record->release();  // the reference of tryAddRef; `held` keeps its own
-    return held;
+    if (acquireLocked(plugin, held, nullptr)) return held;
   } catch (...) {
-    return PluginRef();
+  }
+  return PluginRef();
+}
+
+PluginRef acquireLivePlugin(const void* plugin, ContainerRef& owner) noexcept {
+  owner.reset();
+  if (!plugin) return PluginRef();
+  PluginRef held;
+  try {
+    if (acquireLocked(plugin, held, &owner)) return held;
+  } catch (...) {
+  }
+  return PluginRef();
+}
+
+void awaitOwnerReaders() noexcept {
+  for (size_t i = 0; i < kShards; ++i) {
+    Shard& shard = shardOf(reinterpret_cast<const void*>(uintptr_t(i) << 6));
+    std::lock_guard<plat::ForkSafeMutex> guard(shard.mutex);
   }
 }
 

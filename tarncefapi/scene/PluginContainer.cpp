@@ -5,6 +5,7 @@
 #include "scene/ClassSummaryCache.h"
 #include "scene/ErasedNames.h"
 #include "scene/FileHelpers.h"
+#include "scene/LivePlugins.h"
 #include "scene/ParamValidation.h"
 #include "scene/PluginFactory.h"
 #include "scene/PluginJsonReader.h"
@@ -26,7 +27,11 @@ namespace TarnCef {
 
 PluginContainer::PluginContainer() = default;
 
-PluginContainer::~PluginContainer() { clear(); }
+PluginContainer::~PluginContainer() {
+  clear();
+  // A thread that read a record's owner just before the clear may be about to take its reference.
+  awaitOwnerReaders();
+}
 
 void releaseContainerRef(ContainerRef& slot) { slot.reset(); }
 

@@ -50,6 +50,19 @@ class PluginContainer {
     if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   int32_t refCount() const { return refCount_.load(std::memory_order_acquire); }
+  // Set by the scene manager as it deletes the scene: the host's pointers to its plugins and the
+  // iterators that walk it are refused from then on, though a lock or an iterator may keep the
+  // scene in memory a while longer.
+  bool deletedFromProcess() const { return deleted_.load(std::memory_order_acquire); }
+  void markDeletedFromProcess() { deleted_.store(true, std::memory_order_release); }
+  // A reference unless the count already fell to zero (the container is being destroyed).
+  bool tryAddRef() {
+    int32_t count = refCount_.load(std::memory_order_relaxed);
+    while (count > 0) {
+      if (refCount_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
 
   // ---- virtual operations, in slot order ----
 
@@ -363,6 +376,7 @@ class PluginContainer {
 
  private:
   std::atomic<int32_t> refCount_{0};
+  std::atomic<bool> deleted_{false};
 };
 
 using ContainerRef = CountedRef<PluginContainer>;

@@ -106,6 +106,7 @@ bool SceneManager::deleteLocked(const std::string& name, std::vector<SceneRef>& 
   const auto found = scenes_.find(name);
   if (found == scenes_.end()) return false;
   registered_.erase(found->second.get());
+  found->second->markDeletedFromProcess();
   released.push_back(std::move(found->second));
   scenes_.erase(found);
   return true;
@@ -135,7 +136,10 @@ void SceneManager::clearAll() {
   std::vector<SceneRef> released;
   std::lock_guard<plat::ForkSafeMutex> guard(mutex_);
   released.push_back(std::move(active_));
-  for (auto& [name, scene] : scenes_) released.push_back(std::move(scene));
+  for (auto& [name, scene] : scenes_) {
+    scene->markDeletedFromProcess();
+    released.push_back(std::move(scene));
+  }
   scenes_.clear();
   registered_.clear();
 }

@@ -74,7 +74,8 @@ class UiFunctionsTest < Minitest::Test
     assert_equal ["false", '""'], lines
   end
 
-  # Arguments that do not convert raise before anything reaches tarncefapi.
+  # Arguments that do not convert raise before anything reaches tarncefapi; so do names with a NUL
+  # byte, which cut at the byte would name another scene, plugin or parameter.
   def test_argument_errors
     lines = run_after_init(<<~RUBY)
       [
@@ -87,6 +88,10 @@ class UiFunctionsTest < Minitest::Test
         -> { Tarn.set_active_scene(1) },
         -> { Tarn.encode_to_srgb(1, 0, 0) },
         -> { Tarn.decode_from_srgb(0.5, 0.5, 2**70) },
+        -> { Tarn.select_plugin("/Brick\\0x") },
+        -> { Tarn.set_active_scene("scene-b\\0x") },
+        -> { Tarn.plugin_param?("BRDFLayered", "brdfs\\0x") },
+        -> { Tarn.plugin_param?("BRDFLayered\\0x", "brdfs") },
       ].each do |call|
         call.call
         puts "no error"
@@ -102,7 +107,8 @@ class UiFunctionsTest < Minitest::Test
                   "StandardError: Expected String but got Symbol",
                   "StandardError: Expected String but got Integer",
                   "StandardError: Expected Float but got Fixnum",
-                  "StandardError: Expected Float but got Bignum"], lines
+                  "StandardError: Expected Float but got Bignum"] +
+                 ["ArgumentError: string contains null byte"] * 4, lines
     assert_empty ui_calls
   end
 

@@ -99,7 +99,7 @@ void HandleLockHolder::release() {
 }
 
 HoldUse::HoldUse(HandleLockHolder& holder) noexcept : holder_(holder) {
-  if (!holder.container()) return;
+  if (holder.givenBack()) return;
   try {
     const ThreadPresence* me = thisThread();
     if (holder.user_.load(std::memory_order_relaxed) != me) {

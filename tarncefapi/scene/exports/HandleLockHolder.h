@@ -52,6 +52,11 @@ class HandleLockHolder {
                : container_.get();
   }
 
+  // Whether the iterator stands past its end for good: its level was given back (container()) or
+  // the host deleted the scene, which another thread may do at any time. A call that entered the
+  // lock before the deletion finishes as it began (container() stays).
+  bool givenBack() const { return !container() || container_->deletedFromProcess(); }
+
   // The container the hold was made for, whether or not its level is still kept.
   const PluginContainer* madeFor() const { return container_.get(); }
 
@@ -85,7 +90,7 @@ class HoldUse {
   HoldUse& operator=(const HoldUse&) = delete;
 
   // The container, entered; null when the hold's level was given back (deleted, its last user
-  // ended, a forked child lost the lock) or the entry failed.
+  // ended, a forked child lost the lock), the host had deleted the scene or the entry failed.
   PluginContainer* container() const { return entered_ ? holder_.container() : nullptr; }
   explicit operator bool() const { return container() != nullptr; }
 

@@ -50,7 +50,9 @@ TarnCefBool readValue(const char* exportName, TarnCefPlugin* plugin, const char*
 
 // A validated write of a parameter or user-data value through the scene, then the refresh of the
 // plugin's texture frames (whose result does not count). The scene's lock is held throughout, so
-// the plugin keeps its name between the write and the refresh.
+// the plugin keeps its name between the write and the refresh. The write goes by the plugin's name:
+// a plugin the scene does not hold (one of another scene, one that left this scene while another
+// took its name) is refused, never a write to the plugin of that name.
 TarnCefBool writeValue(const char* exportName, TarnCefScene* scene, TarnCefPlugin* plugin,
                        const char* key, const char* value, bool toUserData) {
   const TarnCef::SceneKeeper keeper(scene);
@@ -58,6 +60,7 @@ TarnCefBool writeValue(const char* exportName, TarnCefScene* scene, TarnCefPlugi
   if (!keeper || !pluginKept || !key || !value) return 0;
   return exportCall(exportName, TarnCefBool{0}, [&] {
     ContainerLockHolder lock(*scene);
+    if (plugin->owner() != scene) return cBool(false);
     const std::string name = plugin->name();
     const bool written =
         toUserData ? scene->setUserData(name, key, value) : scene->setParam(name, key, value);

@@ -5,6 +5,7 @@
 #include "scene/exports/HandleObjects.h"
 
 #include "scene/DebugOutput.h"
+#include "scene/PluginNames.h"
 #include "scene/SceneManager.h"
 #include "scene/UniqueNames.h"
 #include "scene/exports/SceneKeeper.h"
@@ -27,6 +28,17 @@ void appendNames(const TarnCef::PluginContainer::PluginList& plugins, TarnCefStr
   for (const TarnCef::Plugin* plugin : plugins) names.push_back(plugin->name());
   out->items.reserve(out->items.size() + names.size());
   for (auto& name : names) out->items.push_back(std::move(name));
+}
+
+// A failed export that was given a plugin name that is not UTF-8 (which names nothing) says so on
+// the debugger output: "<export>: the name is not UTF-8".
+void reportNameNotUtf8(const char* exportName, const char* name) {
+  if (TarnCef::isPlainPluginName(name) || TarnCef::utf8ToCodePoints(name)) return;
+  try {
+    TarnCef::debugOutput(std::string(exportName) + ": the name is not UTF-8");
+  } catch (...) {
+    // Out of memory while reporting: the failure value alone must do.
+  }
 }
 
 // The levels of each scene's lock that this thread keeps with TarnCef_sceneLock (between its calls,
@@ -148,12 +160,16 @@ TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name, con
                                       TarnCefBool noExport) noexcept {
   const SceneKeeper keeper(scene);
   if (!keeper || !name || !className) return nullptr;
-  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&]() -> TarnCefPlugin* {
-    std::string created;
-    if (!scene->createPlugin(className, name, created, noExport != 0, true, false)) return nullptr;
-    if (keeper.lastHolder()) return nullptr;
-    return scene->getPlugin(created);
-  });
+  TarnCefPlugin* made =
+      exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&]() -> TarnCefPlugin* {
+        std::string created;
+        if (!scene->createPlugin(className, name, created, noExport != 0, true, false))
+          return nullptr;
+        if (keeper.lastHolder()) return nullptr;
+        return scene->getPlugin(created);
+      });
+  if (!made) reportNameNotUtf8(__func__, name);
+  return made;
 }
 
 TarnCefPlugin* TarnCef_sceneGetPlugin(TarnCefScene* scene, const char* name) noexcept {
@@ -174,32 +190,38 @@ TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
                                       const char* newName) noexcept {
   const SceneKeeper keeper(scene);
   if (!keeper || !oldName || !newName) return 0;
-  return exportCall(__func__, TarnCefBool{0},
-                    [&] { return cBool(scene->renamePlugin(oldName, newName, true)); });
+  const TarnCefBool renamed = exportCall(
+      __func__, TarnCefBool{0}, [&] { return cBool(scene->renamePlugin(oldName, newName, true)); });
+  if (!renamed) reportNameNotUtf8(__func__, newName);
+  return renamed;
 }
 
 TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,
                                        TarnCefString out) noexcept {
   const SceneKeeper keeper(scene);
   if (!keeper || !wantedName || !TarnCef::liveHandle(out)) return 0;
-  return exportCall(__func__, TarnCefBool{0}, [&] {
+  const TarnCefBool found = exportCall(__func__, TarnCefBool{0}, [&] {
     std::string name;
     if (!TarnCef::getUniqueName(*scene, wantedName, name)) return cBool(false);
     out->text = std::move(name);
     return cBool(true);
   });
+  if (!found) reportNameNotUtf8(__func__, wantedName);
+  return found;
 }
 
 TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* sourceName,
                                          const char* wantedName, TarnCefString out) noexcept {
   const SceneKeeper keeper(scene);
   if (!keeper || !sourceName || !wantedName || !TarnCef::liveHandle(out)) return 0;
-  return exportCall(__func__, TarnCefBool{0}, [&] {
+  const TarnCefBool duplicated = exportCall(__func__, TarnCefBool{0}, [&] {
     std::string name;
     if (!scene->duplicatePlugin(sourceName, wantedName, name, true)) return cBool(false);
     out->text = std::move(name);
     return cBool(true);
   });
+  if (!duplicated) reportNameNotUtf8(__func__, wantedName);
+  return duplicated;
 }
 
 TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type,

@@ -216,7 +216,7 @@ TarnCefBool TarnCef_sceneIteratorIsEqual(TarnCefSceneIterator a, TarnCefSceneIte
   // An iterator that was given back stands past its end, the one place left to it: it equals every
   // iterator past its end, so that a walk bounded by it ends. (Live iterators of two scenes never
   // stand at one position.) Each is looked at on its own, never inside two scenes' locks at once.
-  const bool givenBack = !a->holder.container() || !b->holder.container();
+  const bool givenBack = a->holder.givenBack() || b->holder.givenBack();
   return cBool(givenBack && pastItsEnd(a) && pastItsEnd(b));
 }
 

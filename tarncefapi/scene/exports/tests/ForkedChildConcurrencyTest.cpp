@@ -155,6 +155,45 @@ void callEveryKindOfExport(TarnCefScene* scene, const std::string& folder, const
   TarnCef_utilsFileExists((folder + "/" + tag + ".tnmat").c_str());
   TarnCef_sceneRenamePlugin(scene, "/j", "/k");
   TarnCef_sceneDeletePlugin(scene, "/k");
+  {
+    // The rest of the scene, plugin, JSON, file, typed-value and utility families.
+    OwnedString text = newString();
+    OwnedList list = newList();
+    TarnCef_sceneGetUniqueName(scene, "/d", text.get());
+    TarnCef_sceneDuplicatePlugin(scene, "/d", "/e", text.get());
+    TarnCef_sceneFindPluginsByType(scene, "brdf", list.get());
+    TarnCef_getPluginChildrenUrls(scene, "/m", list.get());
+    TarnCef_sceneUpdateJSON(scene, R"({"name": "/d", "class": "BRDFDiffuse"})", 1, 0, error.get());
+    TarnCef_sceneGetPluginJSON(scene, "/d", text.get());
+    TarnCef_sceneGetPluginFullJSONString(scene, "/m", text.get());
+    TarnCef_pluginGetJSON(brdf, text.get());
+    TarnCef_pluginSetUserData(scene, brdf, "note", "x");
+    TarnCef_pluginSetNoExport(brdf, 1);
+    TarnCef_pluginSetTypedValueFloat(brdf, "roughness", &roughness, 0);
+    TarnCef_pluginGetTypedValueListString(brdf, "note", list.get(), 1);
+    TarnCef_sceneSetPath(scene, (folder + "/" + tag + ".tnscene").c_str());
+    TarnCef_sceneAddSearchPath(scene, folder.c_str());
+    TarnCef_sceneFindFile(scene, "legacy.tnmat", text.get());
+    TarnCef_sceneFindFiles(scene, list.get());
+    TarnCef_sceneSearchForFiles(scene, 1);
+    TarnCef_sceneClearSearchPaths(scene);
+    TarnCef_sceneSaveTNopt(scene, (folder + "/" + tag + ".tnopt").c_str());
+    TarnCef_sceneLoadTNopt(scene, (folder + "/" + tag + ".tnopt").c_str());
+    TarnCef_sceneLoadXml(scene, "<not a material", 0);
+    TarnCef_sceneUpdateXml(scene, "<not a material");
+    TarnCef_utilsXmlToJSON("<not a material", text.get());
+    TarnCef_utilsGetPluginsJSON(text.get());
+    TarnCefBool isReference = 0;
+    TarnCefBool isList = 0;
+    TarnCef_utilsGetLimitedMeta("MtlZEMKOR", "brdfs", &isReference, &isList);
+    TarnCef_utilsFileReadable(folder.c_str());
+    TarnCef_utilsFileWritable((folder + "/" + tag + ".w").c_str());
+    TarnCef_utilsEstimateFocalLength(0.8, 1, 1);
+    OwnedList copy(TarnCef_stringListCopy(list.get()));
+    TarnCef_stringListRemoveItem(copy.get(), 0);
+    OwnedParamIterator userData(TarnCef_pluginBeginUserData(scene, brdf));
+    TarnCef_paramIteratorSetValue(userData.get(), "y");
+  }
   TarnCef_sceneClear(scene);
 }
 
