@@ -21,6 +21,7 @@ struct Handed {
   long round = 0;      // the deleter's round that handed the plugin out
   long readRound = 0;  // the last round the reader began a call in
   bool done = false;
+  std::atomic<long> deletedRound{0};  // the last round whose scene deletion returned
 };
 
 // Every export that takes a plugin alone, once each.
@@ -52,22 +53,26 @@ TEST(CarelessHostThreads, PluginCallsWhileAnotherThreadDeletesItsScene) {
       OwnedString text = newString();
       for (;;) {
         TarnCefPlugin* plugin = nullptr;
+        long round = 0;
         {
           std::unique_lock<std::mutex> lock(handed.mutex);
           handed.changed.wait(lock, [&] { return handed.done || handed.round > handed.readRound; });
           if (handed.done) return;
           plugin = handed.plugin;
-          handed.readRound = handed.round;
+          round = handed.readRound = handed.round;
         }
         handed.changed.notify_all();
-        // Calls until the pointer is refused: the scene (or the plugin) went meanwhile.
-        for (int calls = 0; calls < 100000; ++calls) {
+        // Calls until the pointer is refused: the scene (or the plugin) went meanwhile. A call
+        // that begins after the deletion returned must be refused; the loop ends there either way.
+        for (;;) {
+          const bool deletedBefore = handed.deletedRound.load() >= round;
           readAndWrite(plugin, text.get());
           OwnedString name = newString("refused");
           if (textOf(TarnCef_pluginGetName(plugin, name.get())) == "refused") {
             ++refusedNames;
             break;
           }
+          if (deletedBefore) break;
         }
       }
     });
@@ -95,6 +100,7 @@ TEST(CarelessHostThreads, PluginCallsWhileAnotherThreadDeletesItsScene) {
         TarnCef_sceneClear(scene);
         EXPECT_TRUE(TarnCef_sceneDelete(scene));
       }
+      handed.deletedRound = round;
     }
     {
       std::lock_guard<std::mutex> lock(handed.mutex);
