@@ -432,6 +432,9 @@ class Wini : public Installer {
   // A roll-back's replay has done all it can when what it leaves has no saved copy at all (its
   // backup file was removed, or never held it): such files are named here, not failed on.
   bool acceptMissingCopies_ = false;
+  // The replay's backup file is there but could not be read, or kept saved copies it did not give
+  // back: a file left without its copy may have it there, and the backup file must stay.
+  bool copiesUnread_ = false;
   std::vector<std::string> leftWithoutCopy_;
   // A roll-back's replay takes away only what was made since the stopped run began (the birth
   // time of its journal, in nanoseconds; 0: no such limit): its log may have been planted.
