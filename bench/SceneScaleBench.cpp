@@ -3,10 +3,13 @@
 // - plugin JSON read back into a fresh scene (materials, each referring to a BRDF of its own),
 //   beside the JSON library parsing the same text;
 // - deleteByType of N textures while as many materials refer to them, and purgeByNames of the
-//   same textures where half are referred to, beside releasing a scene of the N textures alone
-//   (the same N plugins freed, with no search and no reference to clear: the goal's reference),
-//   beside one walk over the records they visit, and beside creating the scene they start from
-//   (the N textures and N materials, 2N plugins);
+//   same textures where half are referred to, beside releasing the same N textures where they
+//   stand among the materials (the records the deletion frees, at the same places in memory, with
+//   no search and no reference to clear: the goal's reference), beside releasing a scene of N
+//   textures alone (as many records, made one after another and so lying together: what the
+//   places of the records cost shows between the two), beside one walk over the records they
+//   visit, and beside creating the scene they start from (the N textures and N materials, 2N
+//   plugins);
 // - plugins created without a name (the factory numbers them after their class), beside the same
 //   plugins created under names of their own.
 // Every timed part but the plugin creations starts with emptied caches. The JSON read-back and the
@@ -18,8 +21,8 @@
 // on the same one.
 //
 // Instruction counts, which the machine's load does not move: `--count=SIDE:N` runs one deletion
-// side (deleteByType, purgeByNames or release) once on N textures, its work alone inside the
-// function countedWork, for callgrind to count: run
+// side (deleteByType, purgeByNames, releaseInPlace or release) once on N textures, its work alone
+// inside the function countedWork, for callgrind to count: run
 //   ./bench_scene_scale --count=deleteByType:16000
 // under "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=countedWork" ("Collected"
 // over N is the count per texture).
@@ -123,14 +126,16 @@ SceneRef texturesWithUsers(long count, bool referred, bool half) {
 struct DeletionCase {
   SceneRef scene;
   std::set<std::string> names;
+  // A scene the work leaves alone (released after the timed part).
+  SceneRef kept;
 };
 
-DeletionCase deleteByTypeCase(long size) { return {texturesWithUsers(size, true, false), {}}; }
+DeletionCase deleteByTypeCase(long size) { return {texturesWithUsers(size, true, false), {}, {}}; }
 void deleteByTypeWork(DeletionCase& c) { c.scene->deleteByType("texture", false); }
 bool deleteByTypeDone(DeletionCase& c) { return !c.scene->hasPlugin(numbered("tex", 0)); }
 
 DeletionCase purgeByNamesCase(long size) {
-  DeletionCase c{texturesWithUsers(size, true, true), {}};
+  DeletionCase c{texturesWithUsers(size, true, true), {}, {}};
   for (long i = 0; i < size; ++i) c.names.insert(numbered("tex", i));
   return c;
 }
@@ -140,8 +145,23 @@ bool purgeByNamesDone(DeletionCase& c) {
   return c.scene->hasPlugin(numbered("tex", 0)) && !c.scene->hasPlugin(numbered("tex", 1));
 }
 
-DeletionCase releaseCase(long size) { return {texturesWithUsers(size, false, false), {}}; }
+DeletionCase releaseCase(long size) { return {texturesWithUsers(size, false, false), {}, {}}; }
 void releaseWork(DeletionCase& c) { c.scene = SceneRef(); }
+
+// The textures of deleteByType's scene where they stand: made in the same order, each beside its
+// material as there, but the materials (and their values naming the textures) kept in a scene of
+// their own, which outlives the release. Releasing the first frees the same records at the same
+// places in memory as the deletion does, with no search and no reference to clear.
+DeletionCase releaseInPlaceCase(long count) {
+  DeletionCase c{SceneRef(new Scene("textures")), {}, SceneRef(new Scene("materials"))};
+  std::string made;
+  for (long i = 0; i < count; ++i) {
+    c.scene->createPlugin("TexBitmap", numbered("tex", i), made, false, false, true);
+    c.kept->createPlugin("MtlSingleBRDF", numbered("mtl", i), made, false, false, true);
+    c.kept->setParam(made, "brdf", numbered("tex", i));
+  }
+  return c;
+}
 
 // One run of each deletion and its references at a size: each returns its seconds, negative when
 // the run went wrong.
@@ -159,6 +179,13 @@ double purgeByNamesRun(long size) {
   purgeByNamesWork(c);
   const double seconds = timed.stop();
   return purgeByNamesDone(c) ? seconds : -1.0;
+}
+
+double releaseInPlaceRun(long size) {
+  DeletionCase c = releaseInPlaceCase(size);
+  TimedPart timed;
+  releaseWork(c);
+  return timed.stop();
 }
 
 double createRun(long size) {
@@ -209,6 +236,13 @@ double createMany(long count, bool named) {
   return seconds;
 }
 
+const char* const kInPlaceTitle =
+    "releasing the same N textures where they stand among the materials: the records the deletion "
+    "frees, at the same places in memory";
+const char* const kAloneTitle =
+    "releasing a scene of N textures alone, made one after another: as many records, lying "
+    "together in memory";
+
 // Timed rounds of the deletions at a size: their runs take a millisecond or less below the largest.
 int deletionRoundsAt(long size) { return size >= 100000 ? 7 : 15; }
 
@@ -240,9 +274,13 @@ int countOnce(const char* spec) {
   } else if (size > 0 && side == "release") {
     c = releaseCase(size);
     work = [&c] { releaseWork(c); };
+  } else if (size > 0 && side == "releaseInPlace") {
+    c = releaseInPlaceCase(size);
+    work = [&c] { releaseWork(c); };
   } else {
     std::fprintf(stderr,
-                 "bench_scene_scale: --count takes deleteByType, purgeByNames or release, a colon "
+                 "bench_scene_scale: --count takes deleteByType, purgeByNames, release or "
+                 "releaseInPlace, a colon "
                  "and a number of textures\n");
     return 2;
   }
@@ -288,6 +326,7 @@ int main(int argc, char** argv) {
     Rounds rounds(deletionRoundsAt(n));
     rounds.add("deleteByType", [n] { return deleteByTypeRun(n); });
     rounds.add("release", [n] { return releaseRun(n); });
+    rounds.add("release in place", [n] { return releaseInPlaceRun(n); });
     rounds.add("purgeByNames", [n] { return purgeByNamesRun(n); });
     rounds.add("create", [n] { return createRun(n); });
     rounds.add("walk", [n] { return walkRun(n); });
@@ -302,20 +341,23 @@ int main(int argc, char** argv) {
   }
   printPaired("plugin JSON read back into a scene", "plugin", json, "loadJson", "picojson",
               "the JSON library parsing the same text");
-  printPaired("deleteByType of N textures, each referred to by a material", "texture", deletions,
-              "deleteByType", "release",
-              "releasing a scene of the N textures alone: the N plugins it frees");
-  printPaired("purgeByNames of N textures, half referred to", "texture", deletions, "purgeByNames",
-              "release", "releasing a scene of the N textures alone: the N plugins it frees");
-  printPaired("deleteByType again", "texture", deletions, "deleteByType", "walk",
+  printPaired(
+      "deleteByType of N textures, each referred to by a material (goal: ratio at least 0.83, "
+      "within x1.2)",
+      "texture", deletions, "deleteByType", "release in place", kInPlaceTitle);
+  printPaired("purgeByNames of N textures, half referred to (goal: ratio at least 0.83)", "texture",
+              deletions, "purgeByNames", "release in place", kInPlaceTitle);
+  printPaired("deleteByType again", "texture", deletions, "deleteByType", "release", kAloneTitle);
+  printPaired("purgeByNames again", "texture", deletions, "purgeByNames", "release", kAloneTitle);
+  printPaired("deleteByType a third time", "texture", deletions, "deleteByType", "walk",
               "one walk over the records it visits");
-  printPaired("purgeByNames again", "texture", deletions, "purgeByNames", "walk",
+  printPaired("purgeByNames a third time", "texture", deletions, "purgeByNames", "walk",
               "one walk over the records it visits");
   printPaired(
-      "deleteByType a third time", "texture", deletions, "deleteByType", "create",
+      "deleteByType a fourth time", "texture", deletions, "deleteByType", "create",
       "creating N textures and N materials, 2N plugins (the scene deleteByType starts from)");
   printPaired(
-      "purgeByNames a third time", "texture", deletions, "purgeByNames", "create",
+      "purgeByNames a fourth time", "texture", deletions, "purgeByNames", "create",
       "creating N textures and N materials, 2N plugins (the scene deleteByType starts from)");
   printPaired("plugins created without a name (numbered after their class)", "plugin", names,
               "unnamed", "named", "the same plugins under names of their own");

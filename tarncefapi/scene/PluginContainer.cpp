@@ -13,6 +13,7 @@
 #include "scene/PluginMeta.h"
 #include "scene/PluginNames.h"
 #include "scene/PluginReferences.h"
+#include "scene/Prefetch.h"
 #include "scene/PurgeReach.h"
 #include "scene/TexFrames.h"
 #include "scene/ValueText.h"
@@ -436,15 +437,28 @@ class PluginContainer::TakenNames {
 void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& taken,
                                  bool clearReferences) {
   if (taken.empty()) return;
+  // Many taken records lie scattered on the heap: each pass asks for the record (and the name
+  // index's slot) of the entry kAhead places on, so that the steps do not wait for memory one by
+  // one.
+  constexpr size_t kAhead = 8;
+  const size_t count = taken.size();
   // The records leave the referrer index first: the references they hold themselves stay as they
   // are, and what they name is no longer theirs to give.
-  for (TakenEntry& one : taken) {
+  for (size_t at = 0; at < count; ++at) {
+    if (at + kAhead < count) prefetchLine(taken[at + kAhead].entry->second.get());
+    TakenEntry& one = taken[at];
     if (one.hash == 0) one.hash = std::hash<std::string_view>()(one.entry->first);
     if (one.entry->second) referrers_.left(*one.entry->second);
   }
   if (clearReferences) clearReferencesToTaken(held, taken);
   // Then the entries leave the map, each releasing its record.
-  for (const TakenEntry& one : taken) {
+  for (size_t at = 0; at < count; ++at) {
+    if (at + kAhead < count) {
+      const TakenEntry& ahead = taken[at + kAhead];
+      index_.prefetch(ahead.hash);
+      prefetchLine(ahead.entry->second.get());
+    }
+    const TakenEntry& one = taken[at];
     Plugin* record = one.entry->second.get();
     if (record && record->owner() == this) record->setOwner(nullptr);
     noteNameFreed(one.entry->first);
@@ -577,6 +591,7 @@ bool PluginContainer::deleteByTypeLocked(const CriticalSectionLock& held, const 
   const bool belowEmptyKey =
       emptyKey != plugins_.end() && emptyKey->second && emptyKey->second->type() == type;
   std::vector<PluginMap::iterator> listed;
+  taken.reserve(types_.countOf(type));
   types_.takeEach(type, [&](PluginMap::iterator entry, size_t hash) {
     const std::string& key = entry->first;
     if ((belowEmptyKey && !key.empty() && key[0] == '/') || isBelowEntryOfType(key, type)) return;

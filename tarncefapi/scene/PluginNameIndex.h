@@ -5,6 +5,7 @@
 #pragma once
 
 #include "scene/CountedRef.h"
+#include "scene/Prefetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,10 @@ class PluginNameIndex {
   void erase(Map::iterator entry);
   // The same with the std::hash of the entry's name at hand.
   void erase(Map::iterator entry, size_t nameHash);
+  // Asks the processor to bring in the slot a look-up of the name of this std::hash reads first.
+  void prefetch(size_t nameHash) const {
+    if (!slots_.empty()) prefetchLine(&slots_[homeOf(static_cast<uint64_t>(nameHash) | 1u)]);
+  }
   void clear();
   // Makes room for `count` entries in all, so that they enter without the table growing.
   void reserve(size_t count);
@@ -48,6 +53,10 @@ class PluginNameIndex {
     Map::iterator entry;
   };
   static uint64_t hashOf(std::string_view name);
+  // The slot a probe for the stored hash starts at.
+  size_t homeOf(uint64_t hash) const {
+    return static_cast<size_t>(hash >> 1) & (slots_.size() - 1);
+  }
   // The slot holding the name, or the empty slot that ends its probe.
   size_t slotOf(std::string_view name, uint64_t hash) const;
   void grow();

@@ -49,6 +49,11 @@ class PluginTypeIndex {
     entries->holes = 0;
     entries->positions.removeWhere([](const Position&) { return true; });
   }
+  // The number of entries of the type.
+  size_t countOf(const std::string& type) {
+    const Entries* entries = entriesOf(type, false);
+    return entries ? entries->list.size() - entries->holes : 0;
+  }
   void clear();
   void swap(PluginTypeIndex& other) noexcept;
 
