@@ -589,7 +589,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     const std::string text = "Left " + path + ": its saved copy could not be read";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
-    if (acceptMissingCopies_ && !copiesUnread_) {
+    // A file the stopped run replaced whose copy may be among those the backup file kept is not
+    // given up on; one it never replaced is the user's as it was.
+    if (acceptMissingCopies_ && (!copiesUnread_ || !madeSinceRunBegan(path))) {
       // Nothing can ever give it back: the roll-back names it and goes on.
       leftWithoutCopy_.push_back(path);
       continue;

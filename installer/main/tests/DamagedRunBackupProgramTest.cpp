@@ -24,16 +24,7 @@ const char kRuns[] = "C:\\ProgramData\\QuillGroup\\installer-runs";
 const char kLoader[] = "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb";
 const char kUsersLoader[] = "# the user's own loader\n";
 
-void prepare(ProgramMachine& m) {
-  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
-            0u);
-  for (const char* folder :
-       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
-        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
-    ASSERT_TRUE(plat::createDirectory(folder));
-  }
-  writeHostFile(m.root.hostPath(kLoader), kUsersLoader);
-}
+void prepare(ProgramMachine& m) { prepareSketchUpWithUsersLoader(m, kLoader, kUsersLoader); }
 
 // The number of the change that puts the product's loader in place of the user's, counted in a
 // run of the installation on another machine prepared the same way.

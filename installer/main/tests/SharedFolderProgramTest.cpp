@@ -28,16 +28,10 @@ const char kUsersLoader[] = "# the user's own loader\n";
 // What both samples need to install: SketchUp with the user's loader, the desktop sample's
 // variables, its host program's INI file and another program's firewall rule.
 void prepareBoth(ProgramMachine& m) {
-  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
-            0u);
+  prepareSketchUpWithUsersLoader(m, kLoader, kUsersLoader);
   ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(DESKTOP_SAMPLE) + "/machine.reg")),
             0u);
-  for (const char* folder :
-       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
-        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins", "C:\\Host App"}) {
-    ASSERT_TRUE(plat::createDirectory(folder));
-  }
-  writeHostFile(m.root.hostPath(kLoader), kUsersLoader);
+  ASSERT_TRUE(plat::createDirectory("C:\\Host App"));
   writeHostFile(m.root.hostPath("C:\\Host App\\host.ini"),
                 "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"
                 "Empty=\r\n");
