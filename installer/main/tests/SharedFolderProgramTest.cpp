@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProgramMachine.h"
+#include "SampleTable.h"
 #include "plat/FileOps.h"
 #include "plat/Firewall.h"
 #include "plat/RegistryIo.h"
@@ -29,14 +30,7 @@ const char kUsersLoader[] = "# the user's own loader\n";
 // variables, its host program's INI file and another program's firewall rule.
 void prepareBoth(ProgramMachine& m) {
   prepareSketchUpWithUsersLoader(m, kLoader, kUsersLoader);
-  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(DESKTOP_SAMPLE) + "/machine.reg")),
-            0u);
-  ASSERT_TRUE(plat::createDirectory("C:\\Host App"));
-  writeHostFile(m.root.hostPath("C:\\Host App\\host.ini"),
-                "[General]\r\nName=Host\r\nLast=old\r\n\r\n[Paths]\r\nData=C:\\Data\r\n"
-                "Empty=\r\n");
-  ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
-            plat::FW_S_OK);
+  prepareDesktop(m);
 }
 
 struct Case {
