@@ -128,7 +128,27 @@ bool Wini::writeAdoptedFolders(InstallLogWriter& log) {
   });
 }
 
+int Wini::copyStepNotBegun(InstallerUI* ui) {
+  // Nothing was installed and no log was written: whatever -ignoreErrors says, there is nothing to
+  // register, and the script's revert and failure pages must be reached.
+  setControlVariable(kRoleInstallError, "1");
+  if (ui) ui->setStatusText("There were errors during the installation.");
+  return -1;
+}
+
 int Wini::install(InstallerUI* ui) {
+  // Until the copy step moves its log to the script's place, what lies there is not this run's: a
+  // revert replays nothing from it.
+  logPlaceMayBeTheRuns = 0;
+  // Another product's log, backup file or script copy is never taken over (nor, by a revert,
+  // deleted): refused before the first change.
+  {
+    const std::string taken = placesOfAnotherProduct();
+    if (!taken.empty()) {
+      logFailure("%s", taken.c_str());
+      return copyStepNotBegun(ui);
+    }
+  }
   if (!legacyAppsDone) uninstallLegacyApps(ui);
 
   // Before the copy step's first change, the journal names where its log and backup file will go:
@@ -139,26 +159,26 @@ int Wini::install(InstallerUI* ui) {
     char backupPlace[kPathBuffer] = {};
     if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
     if (getInstallBackupFile(backupPlace, sizeof backupPlace) != 0) backupPlace[0] = '\0';
-    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return -1;
+    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return copyStepNotBegun(ui);
   }
 
   char logTemp[kPathBuffer] = {};
   if (getTempFileName(logTemp, sizeof logTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp log!");
-    return -1;
+    return copyStepNotBegun(ui);
   }
   InstallLogWriter log(actionLogSink);
   if (log.open(logTemp) != 0) {
     logFailure("ERROR: Could not open the install temp log (%s)!", logTemp);
     TUtils::deleteFile(logTemp);
-    return -1;
+    return copyStepNotBegun(ui);
   }
   char backupTemp[kPathBuffer] = {};
   if (getTempFileName(backupTemp, sizeof backupTemp) != 0) {
     logFailure("ERROR: Obtaining temp filename for install temp backup!");
     log.close();
     TUtils::deleteFile(logTemp);
-    return -1;
+    return copyStepNotBegun(ui);
   }
   // A temporary file's name is on disk before the journal names it (one sync of the folder that
   // holds both): a journal that names a file which is not there is one whose files were taken
@@ -176,7 +196,7 @@ int Wini::install(InstallerUI* ui) {
     log.close();
     TUtils::deleteFile(logTemp);
     TUtils::deleteFile(backupTemp);
-    return -1;
+    return copyStepNotBegun(ui);
   }
   BackupFile backup;
   backup.openWrite(backupTemp);
@@ -293,11 +313,15 @@ int Wini::install(InstallerUI* ui) {
     installLogLeftAt = logTemp;
     installBackupLeftAt = backupTemp;
     failed = true;
-  } else if (moveToFinalPlace(logSource, logPath, "install log")) {
-    TUtils::deleteFile(logSource);
   } else {
-    installLogLeftAt = logTemp;
-    failed = true;
+    // From here on the place may hold this run's log.
+    logPlaceMayBeTheRuns = 1;
+    if (moveToFinalPlace(logSource, logPath, "install log")) {
+      TUtils::deleteFile(logSource);
+    } else {
+      installLogLeftAt = logTemp;
+      failed = true;
+    }
   }
   if (!finalNoted) {
     // Both stay where the journal knows them.

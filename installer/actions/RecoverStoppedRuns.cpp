@@ -458,6 +458,18 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
         other.closeActionLog();
         leftWithoutCopy = other.leftWithoutCopy_;
         leftOlder = other.leftOlder_;
+        if (!undone && other.copiesUnread_) {
+          // Its backup file may hold the only copy of a file the replay could not give back: it
+          // stays with the journal, set aside, and the user is told where it is.
+          const std::string path = journal.path();
+          const bool kept = journal.setAside();
+          *notice = "The installation of " + product +
+                    " that was stopped was rolled back but for the files whose saved copies could "
+                    "not be read; its journal " +
+                    path + " is kept" + (kept ? " as " + journal.setAsidePath() : std::string()) +
+                    ", and the saved copies of the files it changed are in " + backup + ".";
+          return -1;
+        }
       }
     } else {
       // A revert or roll-back that undid every record deletes its log last: stopped after that,

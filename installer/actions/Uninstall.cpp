@@ -500,12 +500,20 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         return savedFiles.count(pathKey(path)) != 0 && madeSinceRunBegan(path);
       });
     }
+    // A backup file that is there but cannot be read, or holds copies the restore did not give
+    // back (damaged, or under a name no record gives), may hold the saved copy of a replaced file
+    // the restore did not reach.
+    copiesUnread_ = plat::exists(backupFilePath.str());
     if (backup.openRead(backupFilePath) == 0) {
+      copiesUnread_ = false;
       restoreWhole = backup.restore(nullptr, ui, false, ending.formatLine && !revertReplay) == 0;
       // The backup file of a stopped run ends after its last whole entry: the run saved every file
       // it replaced before it recorded it, so a file its log names that the backup does not hold
-      // was never replaced.
-      if (!restoreWhole && revertReplay && backup.endedAfterWholeEntry()) restoreWhole = true;
+      // was never replaced. (Unless a copy it holds could not be given back: that may be the one.)
+      if (!restoreWhole && revertReplay && backup.endedAfterWholeEntry() &&
+          backup.refusedPaths().empty() && backup.damagedPaths().empty()) {
+        restoreWhole = true;
+      }
       for (const std::string& path : backup.restoredOrLeftPaths()) reached.insert(pathKey(path));
       // The files put back are on disk before anything relies on them (the unregistration, the
       // deletion of the backup file).
@@ -539,6 +547,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
+      copiesUnread_ = !backup.damagedPaths().empty() || !backup.refusedPaths().empty();
       if (backup.tableRefused()) {
         const std::string text = "FAILED to restore the saved files of " + backupFilePath.str() +
                                  ": they are not the ones the action log names";
@@ -580,7 +589,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     const std::string text = "Left " + path + ": its saved copy could not be read";
     logDebug("ERROR: %s", text.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
-    if (acceptMissingCopies_) {
+    // A file the stopped run replaced whose copy may be among those the backup file kept is not
+    // given up on; one it never replaced is the user's as it was.
+    if (acceptMissingCopies_ && (!copiesUnread_ || !madeSinceRunBegan(path))) {
       // Nothing can ever give it back: the roll-back names it and goes on.
       leftWithoutCopy_.push_back(path);
       continue;

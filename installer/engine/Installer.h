@@ -577,6 +577,9 @@ class Installer : public InstallExchangeInfo {
   // places the script names (empty when they reached them); the revert replays them from there.
   std::string installLogLeftAt;
   std::string installBackupLeftAt;
+  // 0 while an installation's copy step has not yet moved its log to the script's place: the log
+  // that lies there then is an earlier one (another product's, say), which a revert leaves alone.
+  uint8_t logPlaceMayBeTheRuns = 1;
   // The run's own action log and backup file, kept in the temporary folder while the final places
   // hold the ones that carry an earlier installation forward: a revert replays these.
   std::string runLogAt;

@@ -38,6 +38,8 @@ int Installer::revertInstallation(InstallerUI* ui) {
     leftAt.copy(path, leftAt.size());
     path[leftAt.size()] = '\0';
   };
+  // A log at the place that the copy step did not put there is not this run's to replay.
+  if (!logPlaceMayBeTheRuns) logPath[0] = '\0';
   useLeftAt(logPath, sizeof logPath, runLogAt);
   useLeftAt(backupPath, sizeof backupPath, runBackupAt);
   useLeftAt(logPath, sizeof logPath, installLogLeftAt);

@@ -114,6 +114,8 @@ std::vector<std::string> productsRegisteringLog(const std::string& logPath) {
   return registeredProducts(&logPath);
 }
 
+std::vector<std::string> registeredProductNames() { return registeredProducts(nullptr); }
+
 std::string wholeLogDigest(const std::string& logPath) {
   plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));
   if (!file) return std::string();

@@ -45,6 +45,8 @@ bool commandNamesLog(const std::string& command, const std::string& logPath);
 
 // The registered products (native view) whose UninstallString names logPath.
 std::vector<std::string> productsRegisteringLog(const std::string& logPath);
+// Every registered product (native view) that has an UninstallString.
+std::vector<std::string> registeredProductNames();
 
 // Whether the product's registration (native view) vouches for a log of that digest: true when the
 // digest is its current or pending one, or when the registration keeps none (or is not there).

@@ -359,6 +359,13 @@ class Wini : public Installer {
   // The files the copy step wrote, forced to disk together before the log and backup file take
   // their places (with the folders whose names the run changed).
   std::vector<std::string> copiedFiles_;
+  // The refusal of an installation whose action log, backup file or uninstall copy of the script
+  // would take the place of another installed product's (PlacesOfAnotherProduct.cpp); "" when
+  // none does.
+  std::string placesOfAnotherProduct();
+  // Ends a copy step that fails before its first change: the installation has failed (whatever
+  // -ignoreErrors says: there is nothing to register). -1.
+  int copyStepNotBegun(InstallerUI* ui);
   // Moves a temporary file of the copy step to its place (rename, else copy): true when it is
   // there; otherwise the temporary file is kept and named in the debug log.
   bool moveToFinalPlace(const char* temp, const char* target, const char* what);
@@ -425,6 +432,9 @@ class Wini : public Installer {
   // A roll-back's replay has done all it can when what it leaves has no saved copy at all (its
   // backup file was removed, or never held it): such files are named here, not failed on.
   bool acceptMissingCopies_ = false;
+  // The replay's backup file is there but could not be read, or kept saved copies it did not give
+  // back: a file left without its copy may have it there, and the backup file must stay.
+  bool copiesUnread_ = false;
   std::vector<std::string> leftWithoutCopy_;
   // A roll-back's replay takes away only what was made since the stopped run began (the birth
   // time of its journal, in nanoseconds; 0: no such limit): its log may have been planted.

@@ -49,14 +49,7 @@ std::vector<std::string> outputLines(const std::string& out) {
 
 // The product sample with SketchUp's plugins folder holding the user's own loader, installed.
 void installProductOverUsersLoader(ProgramMachine& m) {
-  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
-            0u);
-  for (const char* folder :
-       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
-        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
-    ASSERT_TRUE(plat::createDirectory(folder));
-  }
-  writeHostFile(m.root.hostPath(kLoader), kUsersLoader);
+  prepareSketchUpWithUsersLoader(m, kLoader, kUsersLoader);
   const HostToolRun installed = m.install({"-auto"});
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
 }

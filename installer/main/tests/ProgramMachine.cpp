@@ -203,3 +203,14 @@ bool removeRegistrationValue(const std::string& product, const std::string& valu
   plat::regCloseKey(key);
   return rc == 0;
 }
+
+void prepareSketchUpWithUsersLoader(ProgramMachine& m, const char* loader, const char* bytes) {
+  ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(PRODUCT_SAMPLE) + "/machine.reg")),
+            0u);
+  for (const char* folder :
+       {"C:\\Program Files\\SketchUp", "C:\\Program Files\\SketchUp\\SketchUp 2017",
+        "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins"}) {
+    ASSERT_TRUE(plat::createDirectory(folder));
+  }
+  writeHostFile(m.root.hostPath(loader), bytes);
+}

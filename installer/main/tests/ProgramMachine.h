@@ -72,3 +72,7 @@ using MachineSnapshot = std::map<std::string, std::string>;
 MachineSnapshot machineSnapshot();
 // What differs, one line each ("gone: ", "changed: ", "new: " and the name); empty when nothing.
 std::string snapshotDifference(const MachineSnapshot& before, const MachineSnapshot& after);
+
+// SketchUp as the product sample finds it (its registry entry and its plugins folder), the plugins
+// folder holding the user's own loader with these bytes at `loader`.
+void prepareSketchUpWithUsersLoader(ProgramMachine& m, const char* loader, const char* bytes);

@@ -6,8 +6,11 @@
 
 namespace {
 
-// The machine-wide actions sample needs its variables, the host program's INI file and another
-// program's firewall rule.
+// Enter at every page and question: its default.
+const std::string kDefaults(20, '\n');
+
+}  // namespace
+
 void prepareDesktop(ProgramMachine& m) {
   ASSERT_EQ(plat::importRegistryText(readHostFile(std::string(DESKTOP_SAMPLE) + "/machine.reg")),
             0u);
@@ -18,11 +21,6 @@ void prepareDesktop(ProgramMachine& m) {
   ASSERT_EQ(plat::firewallAddPort(6000, plat::kFirewallProtocolTcp, "Other program", nullptr),
             plat::FW_S_OK);
 }
-
-// Enter at every page and question: its default.
-const std::string kDefaults(20, '\n');
-
-}  // namespace
 
 const std::vector<Sample>& everySample() {
   static const std::vector<Sample> samples = {

@@ -36,6 +36,10 @@ struct Sample {
 // Every sample of samples/ (console, product, gui, desktop), in that order.
 const std::vector<Sample>& everySample();
 
+// What the machine-wide actions sample needs before it installs: its variables, the host program's
+// INI file and another program's firewall rule.
+void prepareDesktop(ProgramMachine& m);
+
 enum class FrontEnd { Console, Unattended, SavedAnswers };
 
 // The name of a front end in a test's name ("OnTheConsole", "Unattended", "FromSavedAnswers").
