@@ -7,6 +7,7 @@
 #include "plat/RegistryText.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PXML.h"
+#include "tutils/Utf8Convert.h"
 #include "tutils/XmlTextUtf8.h"
 
 namespace {
@@ -57,12 +58,7 @@ int characterReference(const char* in, int length, char utf8[4], int* utf8Length
                        code >= 0x10000;
   if (!allowed) return 0;
   std::u16string units;
-  if (code < 0x10000) {
-    units += static_cast<char16_t>(code);
-  } else {
-    units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-    units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-  }
+  TUtils::appendUtf16(units, static_cast<char32_t>(code));
   const std::string encoded = plat::utf8FromUtf16(units);
   std::memcpy(utf8, encoded.data(), encoded.size());
   *utf8Length = static_cast<int>(encoded.size());

@@ -8,7 +8,19 @@
 // (D800-DBFF) with a following low unit (DC00-DFFF); every other surrogate unit stands for itself.
 #pragma once
 
+#include <string>
+
 namespace TUtils {
+
+// Appends the UTF-16 units of a code point (a surrogate pair above U+FFFF).
+inline void appendUtf16(std::u16string& units, char32_t c) {
+  if (c < 0x10000) {
+    units += static_cast<char16_t>(c);
+  } else {
+    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
 
 // Converts the NUL-terminated UTF-8 text. With out null: returns the number of UTF-16 units of the
 // result without terminator. With out: capacity is the room in units, terminator included; a single

@@ -6,6 +6,7 @@
 #include "plat/RegistryText.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/TextFileUtf8.h"
+#include "tutils/Utf8Convert.h"
 
 namespace TUtils {
 
@@ -55,15 +56,8 @@ unsigned windowsCodePage(const std::string& name) {
   return number;
 }
 
-void appendCharacter(std::u16string& units, char32_t c) {
-  if (c == 0) c = 0xFFFD;
-  if (c < 0x10000) {
-    units += static_cast<char16_t>(c);
-  } else {
-    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  }
-}
+// A character of the code page; one it leaves undefined stands as U+FFFD.
+void appendCharacter(std::u16string& units, char32_t c) { appendUtf16(units, c == 0 ? 0xFFFD : c); }
 
 }  // namespace
 
