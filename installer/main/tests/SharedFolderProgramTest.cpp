@@ -75,6 +75,9 @@ TEST_P(InstallerSharedFolder, ASecondProductIsRefusedTheFirstOnesPlacesAndTheFir
                              " over it would leave that product impossible to uninstall."),
             std::string::npos)
       << refused.out;
+  // The outcome is the run's last line, as for any failed automatic installation.
+  EXPECT_EQ(lastLine(refused.out), "The automatic installer has encountered an ERROR!")
+      << refused.out;
   EXPECT_EQ(refused.out.find("Create "), std::string::npos) << refused.out;
   EXPECT_EQ(registeredUninstallString(second), "") << refused.out;
   EXPECT_EQ(snapshotDifference(withFirst, machineSnapshot()), "") << refused.out;
