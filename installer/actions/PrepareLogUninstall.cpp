@@ -38,6 +38,9 @@ void Installer::prepareLogUninstall(InstallerUI* ui, PConsole* log) {
     stream.attach(bytes.data ? bytes.data : const_cast<char*>(""),
                   bytes.data ? static_cast<uint32_t>(size) : 0);
     if (script.loadStream(&stream) != 0) {
+      if (!script.refusal().empty()) {
+        throw InstallerError("ERROR: The installation file %s", script.refusal().c_str());
+      }
       throw InstallerError("ERROR: Error parsing installation file");
     }
   }

@@ -370,7 +370,17 @@ int Installer::loadDefaultValues(InstallerUI* ui) {
     if (path[0]) {
       PXML config;
       int error = config.loadFile(path);
-      if (error == 0 && config.elementCount() == 0) {
+      if (error == PXML::kRefused) {
+        // Answers the reader cannot read as their writer meant them (an encoding it does not know,
+        // a character XML does not allow, entities past their bounds) install nothing.
+        const std::string message =
+            cutText(formatString("The configuration file \"%s\" %s. Installation can not continue.",
+                                 path, config.refusal().c_str()),
+                    2047);
+        if (ui) ui->messageBox(message.c_str(), 1);
+        logFailure("ERROR: The configuration file \"%s\" %s", path, config.refusal().c_str());
+        result = -1;
+      } else if (error == 0 && config.elementCount() == 0) {
         // Not saved answers at all (the file is no XML, or empty): said as such, not as a file
         // whose writing stopped.
         const std::string message = cutText(

@@ -118,6 +118,10 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     stream.attach(const_cast<char*>(bytes ? bytes : ""), bytes ? static_cast<uint32_t>(size) : 0);
     if (script.loadStream(&stream) != 0) {
       progress(log, "ERROR: Parsing installation file. Exiting!");
+      if (!script.refusal().empty()) {
+        return startUpFailed(
+            formatString("ERROR: The installation file %s", script.refusal().c_str()));
+      }
       return startUpFailed("ERROR: Parsing installation file");
     }
   }

@@ -2,12 +2,16 @@
 //
 // A document is a flat array of elements in document order, each linked to its parent by index;
 // every query works on indices (-1: none, or as a parent the top level). The reader is deliberately
-// simple and lenient: one pass, no validation, namespaces or CDATA sections; the five predefined
-// entities and character references (as UTF-8) are decoded, other entities are kept as written. A
+// simple and lenient: one pass, no validation or namespaces; the five predefined entities and
+// character references (as UTF-8) are decoded, the entities the document type declaration declares
+// expanded and CDATA sections read as text (XmlPrepare.h), other entities kept as written. A
 // document type declaration (with its internal subset, quoted literals and comments in it),
 // comments and processing instructions are passed over; the pieces of an element's text around
-// them are kept, joined. A quoted attribute value may hold '>'. Malformed input is never reported:
-// the parser keeps what it has read. Only the first top-level element is read.
+// them are kept, joined. A quoted attribute value may hold '>'. Malformed markup is not reported:
+// the parser keeps what it has read. Only the first top-level element is read. What the parser
+// cannot read as its writer meant it is refused whole, with a reason (refusal): an encoding the
+// machine does not know or text that is not in its encoding (XmlTextUtf8.h), a reference to a
+// character XML does not allow, entities past their bounds (XmlPrepare.h).
 //
 // Names, texts and values are bytes, passed through unchanged. Element names compare exactly;
 // attribute names ignore ASCII case, and of two pairs with one name the later one wins.
@@ -49,10 +53,16 @@ class PXML {
   int loadFile(const char* path);
   // Reads a whole stream (opened here when it is not open) and appends its elements; the stream is
   // closed afterwards. 0; 1 when it cannot be opened; its read error; -3 when fewer bytes came than
-  // its size; -1 when its size cannot be read.
+  // its size; -1 when its size cannot be read; kRefused when the text is refused (nothing is
+  // appended; refusal says why).
   int loadStream(PStream* stream);
-  // Parses a NUL-terminated text and appends its elements. Always 0.
+  // Parses a NUL-terminated UTF-8 text and appends its elements: 0, or kRefused as above.
   int parse(const char* text);
+  // loadStream's and parse's answer for a text they refuse.
+  static constexpr int kRefused = -4;
+  // Why the last text loaded or parsed was refused, as the end of a sentence that names it ("is in
+  // the encoding ..."); empty when it was not.
+  const std::string& refusal() const { return refusal_; }
   // Whether the last text parsed (or read) closed the first top-level element it opened: false for
   // a text cut short (a file whose writing stopped half way) and for one without any element.
   bool complete() const { return complete_; }
@@ -159,6 +169,8 @@ class PXML {
   // Parses a text of `length` bytes, NUL-terminated, that the document's store holds, writing the
   // terminators of names, values and texts into it and decoding them in place.
   void parseInPlace(char* text, size_t length);
+  // Prepares such a text (XmlPrepare.h) and parses it: 0, or kRefused.
+  int parsePrepared(char* text, size_t length);
   // Gives the element array and the child chains room for the elements a text opens.
   void reserveFor(const char* text, size_t length);
   int walkFrom(int root, int current, void* user, PList<int>* visited);
@@ -175,6 +187,7 @@ class PXML {
   PXMLStringPool pool_;
   PArray<PXMLElement> elements_;
   bool complete_ = false;
+  std::string refusal_;
   // The end of the tag parseTag read last when a quoted value moved it past the first '>'; null
   // else (the parser takes it and sets it back).
   char* movedTagEnd_ = nullptr;

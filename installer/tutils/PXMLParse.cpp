@@ -3,11 +3,13 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "plat/RegistryText.h"
 #include "tutils/PFileStream.h"
 #include "tutils/PXML.h"
 #include "tutils/Utf8Convert.h"
+#include "tutils/XmlPrepare.h"
 #include "tutils/XmlTextUtf8.h"
 
 namespace {
@@ -84,6 +86,7 @@ int PXML::loadFile(const char* path) {
 
 int PXML::loadStream(PStream* stream) {
   complete_ = false;
+  refusal_.clear();
   if (!stream) return 1;
   if (!stream->isOpen() && stream->open() != 0) return 1;
   int64_t size = stream->size();
@@ -111,18 +114,40 @@ int PXML::loadStream(PStream* stream) {
     return -3;
   }
   text[static_cast<size_t>(size)] = '\0';
+  stream->close();
   // A file in another encoding than UTF-8 (by its byte-order mark or its declaration) is read as
   // the UTF-8 text it stands for.
   std::string utf8;
-  if (TUtils::xmlTextUtf8(text, static_cast<size_t>(size), &utf8)) {
-    text = static_cast<char*>(pool_.allocate(utf8.size() + 2));
-    std::memcpy(text, utf8.data(), utf8.size());
-    text[utf8.size()] = '\0';
-    parseInPlace(text, utf8.size());
-  } else {
-    parseInPlace(text, static_cast<size_t>(size));
+  switch (TUtils::xmlTextUtf8(text, static_cast<size_t>(size), &utf8, &refusal_)) {
+    case TUtils::XmlText::kRefused:
+      return kRefused;
+    case TUtils::XmlText::kConverted:
+      text = static_cast<char*>(pool_.allocate(utf8.size() + 2));
+      std::memcpy(text, utf8.data(), utf8.size());
+      text[utf8.size()] = '\0';
+      return parsePrepared(text, utf8.size());
+    case TUtils::XmlText::kAsItStands:
+      break;
   }
-  stream->close();
+  return parsePrepared(text, static_cast<size_t>(size));
+}
+
+int PXML::parsePrepared(char* text, size_t length) {
+  std::string rewritten;
+  switch (TUtils::prepareXml(std::string_view(text, length), &rewritten, &refusal_)) {
+    case TUtils::XmlPrepared::kRefused:
+      complete_ = false;
+      return kRefused;
+    case TUtils::XmlPrepared::kRewritten:
+      text = static_cast<char*>(pool_.allocate(rewritten.size() + 2));
+      std::memcpy(text, rewritten.data(), rewritten.size());
+      text[rewritten.size()] = '\0';
+      length = rewritten.size();
+      break;
+    case TUtils::XmlPrepared::kUnchanged:
+      break;
+  }
+  parseInPlace(text, length);
   return 0;
 }
 
@@ -329,12 +354,12 @@ void PXML::reserveFor(const char* text, size_t length) {
 
 int PXML::parse(const char* text) {
   complete_ = false;
+  refusal_.clear();
   if (!text) return 0;
   const size_t length = std::strlen(text);
   char* copy = static_cast<char*>(pool_.allocate(length + 1));
   std::memcpy(copy, text, length + 1);
-  parseInPlace(copy, length);
-  return 0;
+  return parsePrepared(copy, length);
 }
 
 namespace {

@@ -16,11 +16,24 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 // Code page identifiers are 16-bit.
 constexpr unsigned kLastCodePageNumber = 0xFFFF;
 
+// The C library's name of a code page: "CP<number>", but for the code pages it knows by another
+// name only.
+std::string iconvName(unsigned number) {
+  struct Named {
+    unsigned number;
+    const char* name;
+  };
+  static const Named kNamed[] = {{10000, "MACINTOSH"}};
+  for (const Named& n : kNamed) {
+    if (n.number == number) return n.name;
+  }
+  return "CP" + std::to_string(number);
+}
+
 // One iconv descriptor from the code page to UTF-32 (host byte order); closed with its owner.
 class Decoder {
  public:
-  explicit Decoder(unsigned number)
-      : cd_(iconv_open("UTF-32LE", ("CP" + std::to_string(number)).c_str())) {}
+  explicit Decoder(unsigned number) : cd_(iconv_open("UTF-32LE", iconvName(number).c_str())) {}
   ~Decoder() {
     if (ok()) iconv_close(cd_);
   }

@@ -1,6 +1,6 @@
 // Windows code pages: the characters of the bytes of a single-byte code page (the ANSI code pages
-// 874 and 1250 to 1258 among them) or a double-byte one (932, 936, 949, 950), as
-// MultiByteToWideChar and IsDBCSLeadByteEx read them.
+// 874 and 1250 to 1258 among them, the OEM ones 437 and 850, Mac Roman 10000) or a double-byte one
+// (932, 936, 949, 950), as MultiByteToWideChar and IsDBCSLeadByteEx read them.
 //
 // A code page is found by its number (CodePage::find, which takes a lock); each is read once per
 // process and kept (Linux: through the C library's iconv, "CP<number>"), so the answers of a code

@@ -175,15 +175,20 @@ TEST(InstallerConsoleProgram, SavedAnswersWithADoctypeOrOnlyTheFolderInstallWher
 }
 
 // Saved answers as other programs write them (the XML reader's fixtures): Python's ElementTree
-// writes every character beyond ASCII as a character reference, xmllint writes Latin-1 bytes under
-// an ISO-8859-1 declaration, a Windows editor saves "Unicode" as UTF-16. Each installs into the
-// folder the answers name, with its accented and Cyrillic letters.
+// writes every character beyond ASCII as a character reference, or the bytes of Shift_JIS, EUC-JP,
+// ISO-8859-5 or ISO-8859-15 under a declaration naming it; xmllint writes Latin-1 or KOI8-R bytes;
+// a Windows editor saves "Unicode" as UTF-16; minidom writes CDATA sections; a hand-written file
+// names the folder by entities. Each installs into the folder the answers name, with its accented
+// and Cyrillic letters and its backslashes.
 TEST(InstallerConsoleProgram, SavedAnswersOfOtherWritersInstallIntoTheFolderTheyName) {
   const std::string folder =
       "C:\\Program Files\\Tarn "
       "Caf\xC3\xA9\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC"
       "\xD0\xBC\xD1\x8B";
-  for (const char* file : {"elementtree-ascii.xml", "xmllint-latin1.xml", "utf16le-crlf.xml"}) {
+  for (const char* file : {"elementtree-ascii.xml", "xmllint-latin1.xml", "utf16le-crlf.xml",
+                           "elementtree-shift-jis.xml", "elementtree-euc-jp.xml",
+                           "xmllint-koi8-r.xml", "elementtree-iso-8859-5.xml",
+                           "elementtree-iso-8859-15.xml", "minidom-cdata.xml", "entities.xml"}) {
     SCOPED_TRACE(file);
     ConsoleMachine m(kProduct);
     writeHostFile(m.root.hostPath("C:\\answers.xml"),
@@ -199,6 +204,60 @@ TEST(InstallerConsoleProgram, SavedAnswersOfOtherWritersInstallIntoTheFolderThey
 
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
 // the same product from a damaged payload installs nothing and exits non-zero.
+// Saved answers that cannot be read as their writer meant them install nothing: the run fails
+// with one line that says why (the encoding it does not know by its name), and the machine stays
+// as it was.
+TEST(InstallerConsoleProgram, SavedAnswersThatCannotBeReadAsWrittenInstallNothing) {
+  const std::string answers =
+      "<DefValues>\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn &co;</Value>\n"
+      "</DefValues>\n";
+  std::string laughs = "<!DOCTYPE DefValues [<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "<!ENTITY co \"&l9;\">]>";
+  // UTF-16 little-endian with a low surrogate (0xDC00) alone in the folder.
+  std::string utf16 = "\xFF\xFE";
+  for (char c :
+       std::string("<DefValues><Value Name=\"INSTALLDIR\">C:\\T\x01</Value></DefValues>")) {
+    utf16 += c == '\x01' ? '\0' : c;
+    utf16 += c == '\x01' ? '\xDC' : '\0';
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an encoding the machine does not know",
+       "<?xml version=\"1.0\" encoding=\"x-made-up\"?>\n" + answers,
+       "is in the encoding \"x-made-up\", which the installer does not know"},
+      {"a billion laughs", laughs + answers,
+       "declares entities that would expand it by more than 8 MB"},
+      {"a reference to a surrogate",
+       "<DefValues>\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\T&#xD800;</Value>\n"
+       "</DefValues>\n",
+       "holds a reference to a character XML does not allow (&#xD800;)"},
+      {"UTF-16 with half a surrogate pair", utf16,
+       "is not valid UTF-16: it holds half of a surrogate pair without the other half"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleMachine m(kProduct);
+    writeHostFile(m.root.hostPath("C:\\answers.xml"), c.bytes);
+    const MachineSnapshot before = machineSnapshot();
+    const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
+    EXPECT_EQ(run.exitCode, 255) << run.out;
+    const std::string line =
+        std::string("ERROR: The configuration file \"C:\\answers.xml\" ") + c.why + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("successful"), std::string::npos) << run.out;
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  }
+}
+
 TEST(InstallerConsoleProgram, AnUnattendedInstallationOfAPackedProductPutsItsFilesInPlace) {
   ConsoleMachine m(kProduct);
   const plat::testing::HostToolRun run = m.install({"-auto"}, "");

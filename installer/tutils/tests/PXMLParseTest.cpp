@@ -72,9 +72,6 @@ const ParseCase kParseCases[] = {
     {"CharacterReferences", "character references give their characters in UTF-8",
      "<a>&#65;&#x42;&#X43; &#1055;&#x440;&#x438; &#x4E2D;&#25991; &#x1F600; &#9;|</a>",
      "a(-1)=AB&#X43; \xD0\x9F\xD1\x80\xD0\xB8 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 \t|"},
-    {"ReferencesToNoCharacter", "a reference to no character XML allows stays as written",
-     "<a>&#0;&#x1;&#xD800;&#xFFFE;&#x110000;&#99999999999;</a>",
-     "a(-1)=&#0;&#x1;&#xD800;&#xFFFE;&#x110000;&#99999999999;"},
     {"ReferenceDecodingIsOnePass", "an escaped ampersand before a reference stays",
      "<a>&amp;#65;</a>", "a(-1)=&#65;"},
     {"WrongClosingTag", "a wrong closing tag closes the element opened last",
@@ -351,6 +348,19 @@ TEST(TUtilsXmlParse, NamesTextsAndValuesStayPutWhileTheDocumentGrows) {
   y.setPathText(-1, "a", "a text longer than before", false);
   EXPECT_STREQ(y.elementAt(0).text, "a text longer than before");
   EXPECT_EQ(y.elementAt(0).textLength, 25);
+}
+
+// The decoder alone keeps a reference to no character XML allows as written; a document that holds
+// one is refused before it is decoded (PXMLEntitiesTest).
+TEST(TUtilsXmlParse, TheDecoderKeepsAReferenceToNoCharacterAsWritten) {
+  const std::string in = "&#0;&#x1;&#xD800;&#xFFFE;&#x110000;&#99999999999;";
+  char out[64];
+  EXPECT_EQ(PXML::decodeEntities(in.c_str(), static_cast<int>(in.size()), out, sizeof out),
+            static_cast<int>(in.size()));
+  EXPECT_EQ(std::string(out), in);
+  PXML x;
+  EXPECT_EQ(x.parse(("<a>" + in + "</a>").c_str()), PXML::kRefused);
+  EXPECT_EQ(x.elementCount(), 0);
 }
 
 TEST(TUtilsXmlParse, DecoderStopsAtTheCapacity) {

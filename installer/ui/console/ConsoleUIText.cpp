@@ -15,6 +15,7 @@
 #include "tutils/TerminalPrint.h"
 #include "tutils/TextFileUtf8.h"
 #include "tutils/Utf8Decode.h"
+#include "ui/PageTextNotices.h"
 #include "ui/console/ConsoleUI.h"
 #include "ui/console/InputProvider.h"
 #include "ui/markup/InstallerPlainTextTranslator.h"
@@ -159,6 +160,9 @@ bool ConsoleUI::showTextControl(const char* alias, bool markdown) {
     } else {
       showRtf(text.c_str(), alias);
     }
+  } else {
+    TUtils::debugPrint("WARNING: The text \"%s\" is not in the payload\r\n", alias ? alias : "");
+    page((std::string(kTextNotShown) + "\n").c_str());
   }
   data.release();
   return true;
@@ -168,7 +172,10 @@ void ConsoleUI::showMarkdown(const char* text) {
   MarkdownParserOptions parse;
   parse.joinChar = ' ';
   MarkdownParser parser(parse);
-  if (parser.parse(text).errors != 0) return;
+  if (parser.parse(text).errors != 0) {
+    page((std::string(kTextNotShown) + "\n").c_str());
+    return;
+  }
 
   int columns = kDefaultColumns;
   int rows = kDefaultRows;
@@ -191,8 +198,11 @@ void ConsoleUI::showRtf(const char* text, const char* alias) {
   RTFReader reader;
   const char* plain = reader.convert(text, 2, columns - 2);
   if (!plain) {
-    TUtils::debugPrint("WARNING: The RTF text \"%s\" cannot be read (unbalanced braces)\r\n",
-                       alias ? alias : "");
+    // Shown as far as it could be read, and said so: a licence is never left out unseen.
+    TUtils::debugPrint("WARNING: The RTF text \"%s\" cannot be read whole\r\n", alias ? alias : "");
+    std::string read = reader.textRead() ? reader.textRead() : "";
+    if (!read.empty() && read.back() != '\n') read += '\n';
+    page((read + kTextRestNotShown + "\n").c_str());
     return;
   }
   page(plain);

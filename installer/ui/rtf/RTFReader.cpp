@@ -30,6 +30,47 @@ int hexValue(char c) {
 
 constexpr int kStyleKinds = 3;  // bold, italic, underline
 
+// The private-use code points of a symbol font's characters (U+F000 + the byte).
+constexpr unsigned kSymbolFirst = 0xF020;
+constexpr unsigned kSymbolLast = 0xF0FF;
+constexpr unsigned kSymbolBase = 0xF000;
+constexpr unsigned kBullet = 0x2022;
+
+// The code page of a font's character set, as Windows gives it; 0 for the default character set
+// (1) and for those this table does not know: the document's code page. The symbol character set
+// (2) is told apart by the caller.
+constexpr long kSymbolCharset = 2;
+struct CharsetCodePage {
+  long charset;
+  unsigned codePage;
+};
+const CharsetCodePage kCharsetCodePages[] = {
+    {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+    {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},
+};
+
+unsigned charsetCodePage(long charset) {
+  for (const CharsetCodePage& c : kCharsetCodePages) {
+    if (c.charset == charset) return c.codePage;
+  }
+  return 0;
+}
+
+// The document's character set words and their code pages.
+struct CharacterSetWord {
+  const char* name;
+  unsigned codePage;
+};
+const CharacterSetWord kCharacterSetWords[] = {
+    {"ansi", 1252}, {"mac", 10000}, {"pc", 437}, {"pca", 850}};
+
+// The code page of a number; null for Windows-1252 (the reader's own table) and for a number the
+// machine has no code page of.
+const plat::CodePage* codePageOf(unsigned number) {
+  return number == 1252 ? nullptr : plat::CodePage::find(number);
+}
+
 const char* ansiCode(int kind) { return kind == 2 ? kAnsiUnderline : kAnsiBold; }
 
 }  // namespace
@@ -77,6 +118,7 @@ void RTFReader::appendBytes(const std::string& bytes) {
 }
 
 void RTFReader::appendCodePoint(unsigned c) {
+  if (c >= kSymbolFirst && c <= kSymbolLast) c = kBullet;
   if (c == '\t') {
     appendChar('\t');
   } else if (c != 0 && !isDroppedControl(c)) {
@@ -196,10 +238,12 @@ bool RTFReader::controlWord(const RtfControlWord& word) {
   }
   if (named(word, "pard")) {
     // The sink goes back to plain, left-aligned, unindented text; mode 0's codes stay in force.
-    // Hidden text is a character's property and stays.
+    // Hidden text and the font are a character's properties and stay.
     const bool hidden = formatting_.hidden;
+    const long font = formatting_.font;
     formatting_ = Formatting();
     formatting_.hidden = hidden;
+    formatting_.font = font;
     inTable_ = false;
     if (callback_) callback_->resetFormatting();
     return true;
@@ -247,11 +291,27 @@ bool RTFReader::controlWord(const RtfControlWord& word) {
     return true;
   }
   if (named(word, "ansicpg")) {
-    const plat::CodePage* page = word.hasNumber && word.number > 0 && word.number != 1252
-                                     ? plat::CodePage::find(static_cast<unsigned>(word.number))
-                                     : nullptr;
-    codePage_ = page;
+    documentCodePage_ =
+        word.hasNumber && word.number > 0 ? static_cast<unsigned>(word.number) : 1252;
+    readingKnown_ = false;
     leadByte_ = 0;
+    return true;
+  }
+  for (const CharacterSetWord& set : kCharacterSetWords) {
+    if (!named(word, set.name)) continue;
+    documentCodePage_ = set.codePage;
+    readingKnown_ = false;
+    leadByte_ = 0;
+    return true;
+  }
+  if (named(word, "f")) {
+    formatting_.font = word.hasNumber ? word.number : -1;
+    leadByte_ = 0;
+    return true;
+  }
+  if (named(word, "deff")) {
+    defaultFont_ = word.hasNumber ? word.number : 0;
+    readingKnown_ = false;
     return true;
   }
   for (const Alignment& a : kAlignments) {
@@ -287,6 +347,7 @@ void RTFReader::restoreNormalTextMode() {
 
 void RTFReader::plainCharacters() {
   formatting_.hidden = false;
+  formatting_.font = -1;
   if (ansi_) {
     if (ansiStyles_ != 0) appendCode(kAnsiReset);
     ansiStyles_ = 0;
@@ -316,16 +377,62 @@ void RTFReader::endRow() {
   endLine();
 }
 
-void RTFReader::codePageByte(unsigned char byte) {
+RTFReader::ByteReading RTFReader::byteReading() const {
+  const long font = formatting_.font >= 0 ? formatting_.font : defaultFont_;
+  if (readingKnown_ && readingFont_ == font) return reading_;
+  ByteReading reading;
+  unsigned number = documentCodePage_;
+  const auto found = fonts_.find(font);
+  if (found != fonts_.end()) {
+    const Font& f = found->second;
+    if (f.codePage > 0) {
+      number = static_cast<unsigned>(f.codePage);
+    } else if (f.charset == kSymbolCharset) {
+      reading.symbol = true;
+    } else if (const unsigned page = charsetCodePage(f.charset)) {
+      number = page;
+    }
+  }
+  if (!reading.symbol) reading.page = codePageOf(number);
+  readingKnown_ = true;
+  readingFont_ = font;
+  reading_ = reading;
+  return reading;
+}
+
+void RTFReader::codePageByte(unsigned char byte, bool raw) {
   if (leadByte_) {
     const unsigned char lead = leadByte_;
     leadByte_ = 0;
-    appendCodePoint(codePage_->character(lead, byte));
-  } else if (codePage_ && codePage_->isLeadByte(byte)) {
-    leadByte_ = byte;
-  } else {
-    appendCodePoint(codePage_ ? codePage_->character(byte) : windows1252CodePoint(byte));
+    rawLead_ = false;
+    appendCodePoint(leadReading_.page->character(lead, byte));
+    return;
   }
+  const ByteReading reading = byteReading();
+  if (reading.symbol) {
+    appendCodePoint(byte < 0x20 ? byte : kSymbolBase + byte);
+  } else if (reading.page && reading.page->isLeadByte(byte)) {
+    leadByte_ = byte;
+    leadReading_ = reading;
+    rawLead_ = raw;
+  } else {
+    appendCodePoint(reading.page ? reading.page->character(byte) : windows1252CodePoint(byte));
+  }
+}
+
+void RTFReader::fontTableWord(const RtfControlWord& word) {
+  if (!word.hasNumber) return;
+  if (named(word, "f")) {
+    fontTableEntry_ = word.number;
+    fonts_[word.number];
+  } else if (named(word, "fcharset") && fontTableEntry_ >= 0) {
+    fonts_[fontTableEntry_].charset = word.number;
+  } else if (named(word, "cpg") && fontTableEntry_ >= 0) {
+    fonts_[fontTableEntry_].codePage = word.number;
+  } else {
+    return;
+  }
+  readingKnown_ = false;
 }
 
 void RTFReader::beginDestination(Group& group, const char* word) {
@@ -338,6 +445,7 @@ void RTFReader::beginDestination(Group& group, const char* word) {
     return;
   }
   if (std::strcmp(word, "nesttableprops") == 0) group.nestedRowProperties = true;
+  if (std::strcmp(word, "fonttbl") == 0) group.fontTable = true;
   if (group.starred && isTextDestination(word) && !group.parentSkipped) group.skipped = false;
   if (!isSkippedDestination(word)) return;
   group.skipped = true;
@@ -394,6 +502,14 @@ size_t RTFReader::escape(size_t i, bool* failed) {
   }
   // A lead byte's trail is the byte right after it.
   if (c != '\'') leadByte_ = 0;
+  if (isWord && named(word, "bin")) {
+    // Binary data, whatever its bytes (braces and backslashes among them): never text.
+    if (word.hasNumber && word.number > 0) {
+      next += std::min(static_cast<size_t>(word.number), length_ - next);
+    }
+    return next;
+  }
+  if (isWord && group && group->fontTable) fontTableWord(word);
   if (isWord && group && group->nestedRowProperties && !group->parentSkipped &&
       named(word, "nestrow")) {
     // A nested table's row ends inside the skipped group of its properties.
@@ -430,9 +546,28 @@ size_t RTFReader::escape(size_t i, bool* failed) {
   return next;
 }
 
+const char* RTFReader::stop() {
+  try {
+    // Mode 0's codes end here as at the text's end; the sink hears no end.
+    if (ansi_ && !output_.empty()) output_ += kAnsiReset;
+    finishOutput(width_);
+    stopped_ = true;
+  } catch (const std::bad_alloc&) {
+    output_.clear();
+  }
+  return nullptr;
+}
+
+void RTFReader::finishOutput(int width) {
+  output_ = rtfBytesToUtf8(output_);
+  if (width >= 1) rewrap(width);
+}
+
 const char* RTFReader::convert(const char* rtf, int mode, int width) {
+  stopped_ = false;
   if (!rtf) return nullptr;
   ansi_ = mode == 0;
+  width_ = width;
   text_ = rtf;
   length_ = std::strlen(rtf);
   depth_ = 0;
@@ -441,8 +576,13 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
   ansiStyles_ = 0;
   fallbackLeft_ = 0;
   highSurrogate_ = 0;
-  codePage_ = nullptr;
+  documentCodePage_ = 1252;
+  fonts_.clear();
+  fontTableEntry_ = -1;
+  defaultFont_ = 0;
+  readingKnown_ = false;
   leadByte_ = 0;
+  rawLead_ = false;
   inTable_ = false;
   lineHasText_ = false;
   heldSeparator_.clear();
@@ -451,15 +591,20 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
     output_.reserve(static_cast<size_t>(static_cast<double>(length_) * 1.1) + 1000);
     for (size_t i = 0; i < length_;) {
       const char c = text_[i];
-      if (c == '\r' || c == '\n') {
+      if (leadByte_ && rawLead_ && c != '\r' && c != '\n') {
+        // The trail of a lead byte that stands as it is: the next byte, whatever it is.
+        codePageByte(static_cast<unsigned char>(c));
+        ++i;
+      } else if (c == '\r' || c == '\n') {
         ++i;
       } else if (c == '{') {
-        if (++depth_ > kMaxRtfDepth) return nullptr;
+        if (++depth_ > kMaxRtfDepth) return stop();
         Group group;
         if (!groups_.empty()) {
           group.skipped = groups_.back().skipped;
           group.parentSkipped = groups_.back().skipped;
           group.unicodeSkip = groups_.back().unicodeSkip;
+          group.fontTable = groups_.back().fontTable;
           groups_.back().fresh = false;
         }
         group.saved = formatting_;
@@ -469,7 +614,7 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
         leadByte_ = 0;
         ++i;
       } else if (c == '}') {
-        if (--depth_ < 0) return nullptr;
+        if (--depth_ < 0) return stop();
         if (!groups_.empty()) {
           // Restored while the group is still open: its codes belong to its own text.
           restoreFormatting(groups_.back());
@@ -484,22 +629,24 @@ const char* RTFReader::convert(const char* rtf, int mode, int width) {
         if (failed) return nullptr;
       } else {
         if (!groups_.empty()) groups_.back().fresh = false;
+        const auto byte = static_cast<unsigned char>(c);
         if (fallbackLeft_ > 0) {
           --fallbackLeft_;
           leadByte_ = 0;
         } else if (leadByte_) {
-          codePageByte(static_cast<unsigned char>(c));
+          codePageByte(byte);
+        } else if (byte >= 0x80 && (byteReading().page || byteReading().symbol)) {
+          codePageByte(byte, true);
         } else {
           appendChar(c);
         }
         ++i;
       }
     }
-    if (depth_ != 0) return nullptr;
+    if (depth_ != 0) return stop();
     restoreNormalTextMode();
     if (callback_) callback_->finish();
-    output_ = rtfBytesToUtf8(output_);
-    if (width >= 1) rewrap(width);
+    finishOutput(width);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

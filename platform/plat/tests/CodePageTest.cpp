@@ -43,6 +43,10 @@ TEST(PlatCodePage, BytesAndPairsGiveTheirCharacters) {
       {"Korean han", 949, {0xC7, 0xD1}, 0xD55C},
       {"Traditional Chinese zhong", 950, {0xA4, 0xA4}, 0x4E2D},
       {"ASCII in a double-byte page", 932, {0x41}, 0x41},
+      {"Mac Roman e acute", 10000, {0x8E}, 0x00E9},
+      {"Mac Roman bullet", 10000, {0xA5}, 0x2022},
+      {"OEM United States box corner", 437, {0xC9}, 0x2554},
+      {"OEM Multilingual e acute", 850, {0x82}, 0x00E9},
   };
   for (const CharacterCase& c : cases) {
     const plat::CodePage* page = plat::CodePage::find(c.page);

@@ -14,6 +14,7 @@
 #include "ScopedTerminalStdout.h"
 #include "plat/testing/HostFile.h"
 #include "tutils/TerminalColumns.h"
+#include "ui/PageTextNotices.h"
 
 namespace {
 
@@ -62,18 +63,30 @@ struct WrittenDocument {
 };
 
 const WrittenDocument kDocuments[] = {
-    {"terms-libreoffice.rtf", "terms.txt"},           {"terms-abiword.rtf", "terms-abiword.txt"},
-    {"terms-cp1251.rtf", "terms-cp1251.txt"},         {"world-libreoffice.rtf", "world.txt", true},
-    {"world-abiword.rtf", "world-abiword.txt", true},
+    {"terms-libreoffice.rtf", "terms.txt"},       {"terms-abiword.rtf", "terms-abiword.txt"},
+    {"terms-cp1251.rtf", "terms-cp1251.txt"},     {"terms-fcharset204.rtf", "terms-cp1251.txt"},
+    {"world-libreoffice.rtf", "world.txt", true}, {"world-abiword.rtf", "world-abiword.txt", true},
 };
 
 struct DocumentRun : ConsoleFixture {
-  explicit DocumentRun(const WrittenDocument& doc) {
+  explicit DocumentRun(const WrittenDocument& doc)
+      : DocumentRun(readFile(kFixtures + "/" + doc.rtf)) {}
+  // The page with this text as its licence; a null text is missing from the payload.
+  explicit DocumentRun(const char* rtf)
+      : DocumentRun(rtf ? std::string(rtf) : std::string(), !rtf) {}
+  explicit DocumentRun(const std::string& rtf, bool missing = false) {
     load(ScriptedEngine::script(
         "<Licence><RichEditText x=\"0\" y=\"0\" Name=\"r\">doc.rtf</RichEditText>"
         "<Button x=\"1\" y=\"1\" Name=\"Next\">Next</Button></Licence>"));
-    engine.payload["doc.rtf"] = readFile(kFixtures + "/" + doc.rtf);
+    if (!missing) engine.payload["doc.rtf"] = rtf;
     startScripted();
+  }
+  // What the page prints on a wide terminal.
+  std::string shown() {
+    ScopedTerminalStdout terminal(400, 200);
+    EXPECT_TRUE(terminal.ok());
+    console->showSubDialog(0, -1);
+    return terminal.output();
   }
 };
 
@@ -83,14 +96,8 @@ TEST(ConsoleRtfDocuments, ShowTheTextTheWriterPutIn) {
     const std::string expected = readFile(kFixtures + "/" + doc.text);
     ASSERT_FALSE(expected.empty());
     DocumentRun run(doc);
-    std::string out;
-    {
-      // Wide enough for each paragraph on one line.
-      ScopedTerminalStdout terminal(400, 200);
-      ASSERT_TRUE(terminal.ok());
-      run.console->showSubDialog(0, -1);
-      out = terminal.output();
-    }
+    // Wide enough for each paragraph on one line.
+    const std::string out = run.shown();
     EXPECT_EQ(textLines(out), textLines(expected)) << out;
   }
 }
@@ -119,6 +126,57 @@ TEST(ConsoleRtfDocuments, FitANarrowTerminalWithEveryWordWhole) {
       for (char c : line) columns += c == '\t' ? 8 : 0;
       EXPECT_LE(columns, doc.longRuns ? kColumns : kColumns - 2) << "'" << line << "' in\n" << out;
     }
+  }
+}
+
+// A licence the reader cannot read whole is shown as far as it goes, then a line says that the rest
+// cannot be shown; one that cannot be read at all is replaced by a line saying so. A picture stored
+// as binary data (\binN, its bytes holding braces and backslashes) is no fault: the whole licence
+// shows.
+TEST(ConsoleRtfDocuments, ALicenceIsNeverLeftOutUnseen) {
+  const std::string licence = readFile(kFixtures + "/licence-libreoffice.rtf");
+  ASSERT_FALSE(licence.empty());
+  const std::string whole = DocumentRun(licence).shown();
+  const std::vector<std::string> lines = textLines(whole);
+  ASSERT_GT(lines.size(), 10u) << whole;
+  // The body of the document, from its first paragraph on, and its middle.
+  const size_t body = licence.find("\\pard");
+  ASSERT_NE(body, std::string::npos);
+  const size_t half = body + (licence.size() - body) / 2;
+  const std::string picture = "{\\pict\\wmetafile8\\picw100\\pich100\\bin12 }{\\'}}\\{}{\\x}";
+  struct Case {
+    const char* what;
+    std::string rtf;
+    bool missing;
+    bool whole;          // every line of the licence shows
+    const char* notice;  // the last line, or null
+  };
+  const Case cases[] = {
+      {"a picture stored as binary data", licence.substr(0, body) + picture + licence.substr(body),
+       false, true, nullptr},
+      {"cut short half way", licence.substr(0, half), false, false, kTextRestNotShown},
+      {"a '}' too many half way",
+       licence.substr(0, half) + "}}}}}}}}}}}}}}}}}}}}" + licence.substr(half), false, false,
+       kTextRestNotShown},
+      {"nested too deep half way",
+       licence.substr(0, half) + std::string(1200, '{') + licence.substr(half), false, false,
+       kTextRestNotShown},
+      {"missing from the payload", "", true, false, kTextNotShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = DocumentRun(c.rtf, c.missing).shown();
+    const std::vector<std::string> shown = textLines(out);
+    ASSERT_FALSE(shown.empty()) << out;
+    if (c.whole) {
+      EXPECT_EQ(shown, lines) << out;
+      continue;
+    }
+    EXPECT_EQ(shown.back(), c.notice) << out;
+    if (c.missing) continue;
+    // The licence's lines up to the fault, its first paragraphs among them.
+    ASSERT_GE(shown.size(), 4u) << out;
+    for (size_t i = 0; i + 2 < shown.size(); ++i) EXPECT_EQ(shown[i], lines[i]) << out;
   }
 }
 

@@ -79,9 +79,11 @@ TEST(ConsoleUI, PayloadTextsAreShownAsMarkupOrRtfAfterTheirPrompt) {
   f.engine.payload["terms.rtf"] = "{\\rtf1{\\fonttbl{\\f0 Arial;}}Caf\\'e9 \\b ok\\b0\\par}";
   ScriptedProvider& provider = f.startScripted();
   f.console->showSubDialog(0, -1);
+  // A text missing from the payload is not left out without a word.
   EXPECT_EQ(f.output(),
             "Terms\n\n\n- Read this.\n\n"
             "Caf\xC3\xA9 ok\n\n"
+            "This text cannot be shown: it is missing or damaged.\n"
             "Terms\n\n\n- Read this.\n\n");
   const std::vector<std::string> prompts(4, "prompt Press Enter to continue...");
   EXPECT_EQ(provider.asked, prompts);
@@ -123,7 +125,9 @@ TEST(ConsoleUI, PayloadTextsMarkedByTheirEditorAreReadInTheirEncoding) {
   }
 }
 
-TEST(ConsoleUI, AnUnreadableRtfTextPrintsNothingAndIsReported) {
+// An RTF text the reader cannot read whole is shown as far as it was read, with a line saying
+// that the rest cannot be shown, and reported to the debug output.
+TEST(ConsoleUI, AnUnreadableRtfTextShowsWhatWasReadAndSaysSo) {
   ConsoleFixture f;
   f.load(ScriptedEngine::script(
       dialog("Licence",
@@ -136,14 +140,16 @@ TEST(ConsoleUI, AnUnreadableRtfTextPrintsNothingAndIsReported) {
   ScriptedProvider& provider = f.startScripted();
   f.console->showSubDialog(0, -1);
   plat::setDebugOutputCapture(nullptr);
-  EXPECT_EQ(f.output(), "after\n");
+  const std::string shown =
+      "x\nThe rest of this text cannot be shown: it is damaged or cut short.\nafter\n";
+  EXPECT_EQ(f.output(), shown);
   EXPECT_NE(debug.find("WARNING: The RTF text \"bad.rtf\" cannot be read"), std::string::npos)
       << debug;
   // It counts as handled: a second showing of the dialog starts after both controls.
   provider.asked.clear();
   f.console->showSubDialog(0, -1);
   EXPECT_TRUE(provider.asked.empty());
-  EXPECT_EQ(f.output(), "after\n");
+  EXPECT_EQ(f.output(), shown);
 }
 
 TEST(ConsoleUI, ASecondShowingContinuesAfterTheControlsHandled) {

@@ -129,17 +129,19 @@ TEST_F(GuiRichTextSinkTest, WordProcessorsDocumentsShowTheTextTheyHold) {
   };
   const std::string styledTerms =
       "The *bold* and /italic/ words end where they should, at the caf\xC3\xA9.";
+  const std::vector<const char*> styledCyrillic = {
+      "*\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD0\xBE\xD0\xBD\xD0\xBD\xD0\xBE"
+      "\xD0\xB5 "
+      "\xD1\x81\xD0\xBE\xD0\xB3\xD0\xBB\xD0\xB0\xD1\x88\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5*",
+      "*\xD0\x96\xD0\xB8\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9* \xD0\xB8 "
+      "\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x87"
+      "\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82."};
   const Document documents[] = {
       {"terms-libreoffice.rtf", "terms.txt", {styledTerms.c_str()}},
       {"terms-abiword.rtf", "terms-abiword.txt", {styledTerms.c_str()}},
-      {"terms-cp1251.rtf",
-       "terms-cp1251.txt",
-       {"*\xD0\x9B\xD0\xB8\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB7\xD0\xB8\xD0\xBE\xD0\xBD\xD0\xBD\xD0\xBE"
-        "\xD0\xB5 "
-        "\xD1\x81\xD0\xBE\xD0\xB3\xD0\xBB\xD0\xB0\xD1\x88\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5*",
-        "*\xD0\x96\xD0\xB8\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9* \xD0\xB8 "
-        "\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x87"
-        "\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82."}},
+      {"terms-cp1251.rtf", "terms-cp1251.txt", styledCyrillic},
+      // The same Cyrillic text in a Cyrillic font of a Western document.
+      {"terms-fcharset204.rtf", "terms-cp1251.txt", styledCyrillic},
       // Cyrillic, Greek and CJK text, tabs and lists (AbiWord writes its list items without their
       // bullets and numbers).
       {"world-libreoffice.rtf", "world.txt", {}},

@@ -67,8 +67,9 @@ const ConvertCase kConvertCases[] = {
      "caf\xC3\xA9s"},
     {"UnicodeFallbackCount", "\\ucN skips N fallback characters, \\'hh counting as one",
      "{\\uc2\\u8364\\'80E!\\uc0\\u8212-}", 2, 0, "\xE2\x82\xAC!\xE2\x80\x94-"},
-    {"UnicodeNegativeAndPairs", "negative values and surrogate pairs",
-     "{\\u-3913?\\u-10179?\\u-8694?}", 2, 0, "\xEF\x82\xB7\xF0\x9F\x98\x8A"},
+    {"UnicodeNegativeAndPairs",
+     "negative values and surrogate pairs (U+F0B7, a symbol font's bullet, is a bullet)",
+     "{\\u-3913?\\u-10179?\\u-8694?}", 2, 0, "\xE2\x80\xA2\xF0\x9F\x98\x8A"},
     {"UnicodeScopeEndsWithGroup", "\\ucN holds inside its group only", "{{\\uc0\\u233}\\u233?x}", 2,
      0, "\xC3\xA9\xC3\xA9x"},
     {"RawBytes", "raw bytes: UTF-8 kept, others read as Windows-1252",
@@ -287,6 +288,48 @@ const ConvertCase kConvertCases[] = {
      "{\\ansicpg932 a\\'82\\par b\\'82{c}\\'82}", 2, 0, "a\nbc"},
     {"CodePageDoubleByteFallback", "936 with two fallback bytes after \\uN",
      "{\\ansicpg936\\uc2\\u20320\\'c4\\'e3!\\'c4\\'e3}", 2, 0, "\xE4\xBD\xA0!\xE4\xBD\xA0"},
+    // Binary data (\binN) is skipped whatever its bytes hold.
+    {"BinaryPicture", "a picture's bytes hold braces and backslashes",
+     "{\\rtf1 a{\\pict\\pngblip\\bin9 }{\\x\\'}{{}b{\\*\\bin3 xyz}c}", 2, 0, "abc"},
+    {"BinaryInText", "\\bin0 and a \\bin without a number skip nothing",
+     "{a\\bin0 b\\bin c\\bin2 }}d}", 2, 0, "abcd"},
+    {"BinaryPastTheEnd", "a count beyond the text's end takes the rest", "{a{\\pict\\bin99 }}", 2,
+     0, nullptr},
+    // The current font's character set decides the code page of \'hh and of raw bytes (as
+    // LibreOffice Writer 7.4 reads these texts).
+    {"FontCharsets",
+     "204 is Windows-1251 in a 1252 document, 0 is 1252; the font ends with its group",
+     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fswiss"
+     "\\fcharset204 Arial;}}\\pard A:\\f1 \\'cf\\'f0\\'e8\\par\\pard B:\\f0 \\'cf\\'f0\\par\\pard "
+     "C:{\\f1 \\'cf}\\'cf\\par}",
+     2, 0, "A:\xD0\x9F\xD1\x80\xD0\xB8\nB:\xC3\x8F\xC3\xB0\nC:\xD0\x9F\xC3\x8F\n"},
+    {"FontWithoutCharset",
+     "a font without a character set, or the default one (1), takes the document's code page; "
+     "plain goes back to the default font",
+     "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1 Arial;}{\\f2"
+     "\\fcharset1 Arial;}}\\pard A:\\f0 \\'cf\\'f0\\par\\pard B:\\f1 \\'cf\\'f0\\par\\pard C:\\f2 "
+     "\\'cf\\par\\pard D:\\plain \\'cf\\par}",
+     2, 0, "A:\xC3\x8F\xC3\xB0\nB:\xD0\x9F\xD1\x80\nC:\xD0\x9F\nD:\xC3\x8F\n"},
+    {"FontCodePageAndEntriesWithoutGroups",
+     "\\cpgN of a font wins over its character set; a table may list fonts without groups",
+     "{{\\fonttbl\\f0\\fcharset0\\cpg1253 Greek;\\f1\\fcharset238 CE;}\\f0\\'e1\\f1\\'8a\\f7\\'e9}",
+     2, 0, "\xCE\xB1\xC5\xA0\xC3\xA9"},
+    {"MacDocument", "\\mac: \\'hh and raw bytes in Mac Roman",
+     "{\\rtf1\\mac\\deff0{\\fonttbl{\\f0 Times;}}\\pard A:\\'8e\\'a5 \x8e\xa5\\par}", 2, 0,
+     "A:\xC3\xA9\xE2\x80\xA2 \xC3\xA9\xE2\x80\xA2\n"},
+    {"RawShiftJis",
+     "raw Shift-JIS bytes in a 932 document; the trail of a raw lead byte may be a brace",
+     "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0 MS Mincho;}}\\pard A:\x93\xfa\x96\x7b\\par"
+     "\\pard B:\\'93\\'fa\\par}",
+     2, 0, "A:\xE6\x97\xA5\xE6\x9C\xAC\nB:\xE6\x97\xA5\n"},
+    {"RawShiftJisFont", "raw bytes in a Shift-JIS font of a 1252 document, then in a 1252 font",
+     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Mincho;}}"
+     "\\pard A:\\f1 \x93\xfa\x96\x7b\\par\\pard B:\\f0 \xe9\\par}",
+     2, 0, "A:\xE6\x97\xA5\xE6\x9C\xAC\nB:\xC3\xA9\n"},
+    {"SymbolFontBullets", "a symbol font's bytes and private-use characters are bullets",
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Symbol;}}{\\listtext\\f2\\'b7\\tab}One "
+     "{\\f2 \\'a7}\\u-3947?\\u-3988? end}",
+     2, 0, "\xE2\x80\xA2\tOne \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2 end"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfConvert, ::testing::ValuesIn(kConvertCases),
@@ -332,6 +375,43 @@ std::string joined(const std::vector<std::string>& calls) {
   std::string out;
   for (const std::string& c : calls) out += (out.empty() ? "" : " ") + c;
   return out;
+}
+
+// A text the reader cannot read whole: the conversion fails, and the text read up to the fault is
+// kept, converted and laid out as a whole text would be; the sink has heard it, not its end.
+TEST(RtfRTFReader, TheTextReadUpToAFaultIsKept) {
+  struct Case {
+    const char* what;
+    std::string rtf;
+    int width;
+    const char* read;
+    const char* calls;
+  };
+  const std::string deep(kMaxRtfDepth, '{');
+  const Case cases[] = {
+      {"a '}' without its '{'", "{a\\par b}} c}", 0, "a\nb", "text:a par text:b"},
+      {"the end inside a group (a file cut short)", "{\\rtf1 one\\par two {\\b three", 0,
+       "one\ntwo three", "text:one par text:two  style0+ text:three"},
+      {"groups nested too deep", "{a \\b b" + deep + "c", 0, "a b", "text:a  style0+ text:b"},
+      {"laid out at the width", "{aaa bbb ccc ddd", 10, "aaa    bbb\nccc ddd\n",
+       "text:aaa bbb ccc ddd"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    RTFReader reader;
+    reader.setCallback(&sink);
+    EXPECT_EQ(reader.convert(c.rtf.c_str(), 2, c.width), nullptr) << c.what;
+    ASSERT_NE(reader.textRead(), nullptr) << c.what;
+    EXPECT_STREQ(reader.textRead(), c.read) << c.what;
+    EXPECT_EQ(joined(sink.calls), c.calls) << c.what;
+  }
+  RTFReader reader;
+  EXPECT_STREQ(reader.convert("{\\b x}", 0, 0), "\033[1mx\033[0m\033[0m");
+  EXPECT_EQ(reader.textRead(), nullptr);  // a text read whole
+  EXPECT_EQ(reader.convert("{\\b x", 0, 0), nullptr);
+  EXPECT_STREQ(reader.textRead(), "\033[1mx\033[0m");  // mode 0's codes end with it
+  EXPECT_EQ(reader.convert(nullptr, 2, 0), nullptr);
+  EXPECT_EQ(reader.textRead(), nullptr);
 }
 
 struct SinkCase {
