@@ -205,8 +205,8 @@ TEST(InstallerConsoleProgram, SavedAnswersOfOtherWritersInstallIntoTheFolderThey
 // "installer -gui=0 -auto < /dev/null" installs a packed product into a fresh machine and exits 0;
 // the same product from a damaged payload installs nothing and exits non-zero.
 // Saved answers that cannot be read as their writer meant them install nothing: the run fails
-// with one line that says why (the encoding it does not know by its name), and the machine stays
-// as it was.
+// with one error line that says why (the encoding it does not know by its name), after the line
+// of every saved answers it cannot use, and the machine stays as it was.
 TEST(InstallerConsoleProgram, SavedAnswersThatCannotBeReadAsWrittenInstallNothing) {
   const std::string answers =
       "<DefValues>\n <Value Name=\"INSTALLDIR\" DataType=\"literal\">C:\\Tarn &co;</Value>\n"
@@ -251,8 +251,9 @@ TEST(InstallerConsoleProgram, SavedAnswersThatCannotBeReadAsWrittenInstallNothin
     const plat::testing::HostToolRun run = m.install({"-configFile=C:\\answers.xml"}, "");
     EXPECT_EQ(run.exitCode, 255) << run.out;
     const std::string line =
-        std::string("ERROR: The configuration file \"C:\\answers.xml\" ") + c.why + "\n";
+        std::string("\nERROR: The configuration file \"C:\\answers.xml\" ") + c.why + ";";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ERROR", run.out.find("ERROR") + 1), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("successful"), std::string::npos) << run.out;
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
   }
