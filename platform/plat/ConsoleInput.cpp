@@ -171,6 +171,14 @@ void discardPendingConsoleInput() {
   g_ended = false;
 }
 
+bool discardTypedAhead() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  g_pending.clear();
+  g_pendingStart = 0;
+  return true;
+}
+
 void wakeConsoleInput() {
   openWakePipe();
   if (g_wake[1] < 0) return;

@@ -51,6 +51,12 @@ ConsoleRead readConsoleKey(int* key, const ConsoleWakeHandler& onWake);
 // end of input seen (a later read looks again).
 void discardPendingConsoleInput();
 
+// On a terminal (standard input and output both are one): drops what was typed and not read yet,
+// in the terminal and in this process's buffer, so that keys pressed before a question was shown
+// do not answer it. Without a terminal (input from a file or a pipe, or output to one) it drops
+// nothing: that input was written for the questions in their order. True on a terminal.
+bool discardTypedAhead();
+
 // Makes a waiting (or the next) console read call its onWake function. Safe from any thread.
 void wakeConsoleInput();
 

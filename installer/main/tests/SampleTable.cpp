@@ -8,6 +8,8 @@ namespace {
 
 // Enter at every page and question: its default.
 const std::string kDefaults(20, '\n');
+// Enter at the licence's page and "yes" to its question, which has no default; then the defaults.
+const std::string kAcceptThenDefaults = "\nyes\n" + kDefaults;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ const std::vector<Sample>& everySample() {
        "Tarn for SketchUp",
        "docs\\readme.txt",
        {},
-       kDefaults,
+       kAcceptThenDefaults,
        "",
        "Press Enter to continue...",
        nullptr},
@@ -47,7 +49,7 @@ const std::vector<Sample>& everySample() {
        "Tarn for SketchUp",
        "docs\\licence.rtf",
        {},
-       kDefaults,
+       kAcceptThenDefaults,
        "",
        "Press Enter to continue...",
        nullptr},

@@ -177,8 +177,9 @@ run_files() {
 }
 
 # The licence page's check box and the page's button, as "x y" in the script's units (a page
-# without a width is 760 units wide); empty where the licence is accepted by the button alone.
-licence_box=$(sed -n '/^ *<License[ >]/,/^ *<\/License>/s:.*Type="CheckBox"[^>]* x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p' \
+# without a width is 760 units wide); empty where the licence is accepted by the button alone (a
+# check box only the console asks, [GUI_INSTALL]==0, is not in the window).
+licence_box=$(sed -n '/^ *<License[ >]/,/^ *<\/License>/{/GUI_INSTALL/d;s:.*Type="CheckBox"[^>]* x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p;}' \
   "$script" | head -n 1)
 licence_button=$(sed -n '/^ *<License[ >]/,/^ *<\/License>/s:.*<Button x="\([0-9]*\)" y="\([0-9]*\)".*:\1 \2:p' \
   "$script" | tail -n 1)

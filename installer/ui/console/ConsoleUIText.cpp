@@ -107,6 +107,7 @@ int ConsoleUI::showSubDialog(int dialog, int subDialog) {
     tellFailureSummary();
   }
   const bool entryStatusLine = statusLine_;
+  bool textShown = false;  // a text of the payload (a licence, notes) was shown
 
   const int count = engine_->getControlCount(dialog, subDialog);
   for (int i = nextControl_; i < count && !engine_->isAborted(); ++i) {
@@ -130,6 +131,7 @@ int ConsoleUI::showSubDialog(int dialog, int subDialog) {
         if (control->kind == kControlPlainEditText && !markdown) break;
         if (quietSkip || !engine_->evaluateCondition(control->condition)) break;
         if (!showTextControl(control->textOrNull(), markdown)) break;
+        textShown = true;
         if (entryStatusLine) statusLine_ = true;
         ++nextControl_;
         break;
@@ -139,7 +141,11 @@ int ConsoleUI::showSubDialog(int dialog, int subDialog) {
         break;
     }
   }
-  if (!engine_->isAborted()) askFields(dialog, subDialog);
+  if (engine_->isAborted()) return 0;
+  // Keys pressed before the page's text was shown whole (an Enter or a "yes" typed ahead while
+  // it was coming) answer none of its questions: a licence is accepted by one who saw it.
+  if (textShown && inputProvider_) inputProvider_->discardTypedAhead();
+  askFields(dialog, subDialog);
   return 0;
 }
 

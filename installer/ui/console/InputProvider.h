@@ -38,6 +38,10 @@ class InputProvider {
   virtual void pause(const char* text) = 0;
   // Shows a prompt and waits for Enter; nothing here.
   virtual void promptAndWait(const char* text);
+  // Drops the answers typed before now (a page's text was shown since): keys pressed while the
+  // text was being shown answer none of its questions. Nothing here; the interactive provider
+  // drops what a terminal holds.
+  virtual void discardTypedAhead() {}
   // The run is over; error tells whether it failed. 1.
   virtual int finish(bool error) = 0;
   // The run is over without a failure and without a change: it ended on a page for the runs that

@@ -147,6 +147,11 @@ bool User::readHidden(std::string& text, size_t maxBytes) {
   return true;
 }
 
+void User::discardTypedAhead() {
+  // The line feed of a CR LF, if it came, went with the rest.
+  if (plat::discardTypedAhead()) lineFeedAfterCr_ = false;
+}
+
 int User::askString(const char* prompt, char* answer, int size, const char* current,
                     const char* defaultValue, bool echo) {
   if (!answer || size < 1) return 0;

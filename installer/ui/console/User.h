@@ -26,6 +26,7 @@ class User : public InputProvider {
                 const unsigned char* enabled) override;
   void pause(const char* text) override;
   void promptAndWait(const char* text) override;
+  void discardTypedAhead() override;
   int finish(bool error) override;
   void abort() override;
   bool inputEnded() override { return inputEnded_; }

@@ -41,6 +41,7 @@
 #include "ui/gui/PageButton.h"
 #include "ui/gui/PageElement.h"
 #include "ui/gui/PageGeometry.h"
+#include "ui/gui/PageInputGate.h"
 #include "ui/gui/TaskRow.h"
 #include "ui/images/ResampleImage.h"
 
@@ -105,6 +106,10 @@ class MainFrame : public wxFrame {
     if (on) ++pagesLeft_;
   }
   bool pageChanging() const { return pageChanging_; }
+  // A page was shown: keys and clicks that were waiting meanwhile are dropped until the window has
+  // drawn it (PageInputGate), so that none acts on a page nobody saw yet.
+  void holdInputUntilDrawn() { inputGate_.holdUntilDrawn(this); }
+  bool inputHeld() const { return inputGate_.closed(); }
 
   // --- Building a page ---
   // The client size to lay out on: the measured one; while the window has none (minimised), the
@@ -226,9 +231,11 @@ class MainFrame : public wxFrame {
   // The room of a text control to which the script gave no width or no height (box: its place
   // from the script), among the other controls, buttons and fields of the page.
   PageBox roomForUnsizedText(const ControlSpec& control, const PageBox& box);
-  // The text of a text kind's payload entry, or false when its condition fails or the entry is
-  // missing; markup is set when its Details ask for the markup language.
-  bool loadElementText(const ControlSpec& control, std::string* text, bool* markup);
+  // The text of a text kind's payload entry, or false when its condition fails (or it names no
+  // entry); markup is set when its Details ask for the markup language, missing when the payload
+  // has no such entry (the view then says that its text cannot be shown).
+  bool loadElementText(const ControlSpec& control, std::string* text, bool* markup,
+                       bool* missing);
   void connectFrameEvents();
   void loadApplicationIcon();
 
@@ -262,5 +269,6 @@ class MainFrame : public wxFrame {
   bool pageChanging_ = false;
   unsigned pagesLeft_ = 0;  // how often a page was left (setPageChanging)
   bool destroyRequested_ = false;
+  PageInputGate inputGate_;
   bool destroyed_ = false;
 };

@@ -1,10 +1,15 @@
 // The text elements of a page: a label (Text), and the three views of a payload text (rich text,
 // HTML, plain text) in their native format or in the markup language.
 //
-// The three views load their text only when the control's Condition holds when the page is built
-// and the payload has an entry of the alias the control's text names; otherwise they get no
-// window. Details equal to "QuillMarkdown" (letter case ignored) select the markup language; a
-// markup text the parser refuses leaves the view empty.
+// The three views load their text only when the control's Condition holds when the page is built;
+// otherwise they get no window. Details equal to "QuillMarkdown" (letter case ignored) select the
+// markup language. A text that cannot be shown is never left out without a word: a view whose
+// entry the payload lacks, or whose markup the parser refuses, says that its text cannot be shown;
+// an RTF text the reader cannot read whole shows as far as it was read, then a line saying that the
+// rest cannot be shown (ui/PageTextNotices.h).
+//
+// The rich-text view builds its text off the control in one pass (RichTextContent) and shows it a
+// slice at a time (RichTextView): the page appears at once, however long its licence.
 //
 // Links in the HTML view open in the desktop's browser (http, https and mailto only); the view
 // itself never navigates away from the page's text.
@@ -12,6 +17,7 @@
 // A label's text wraps within its box; a text longer than the box ends in an ellipsis and shows
 // whole as the label's tool tip.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,10 @@
 #include "tutils/TextFileUtf8.h"
 #include "ui/gui/ColourHtmlBody.h"
 #include "ui/gui/FitText.h"
+#include "ui/PageTextNotices.h"
 #include "ui/gui/MainFrame.h"
+#include "ui/gui/RichTextContent.h"
+#include "ui/gui/RichTextView.h"
 #include "ui/gui/WxColour.h"
 #include "ui/gui/WxRTFCallback.h"
 #include "ui/gui/WxRichEditTranslator.h"
@@ -145,50 +154,69 @@ wxWindow* MainFrame::createTextElement(PageElement& element, const ControlSpec& 
   return panel;
 }
 
-bool MainFrame::loadElementText(const ControlSpec& control, std::string* text, bool* markup) {
+bool MainFrame::loadElementText(const ControlSpec& control, std::string* text, bool* markup,
+                                bool* missing) {
   if (!engine_ || !engine_->evaluateCondition(control.condition.c_str())) return false;
   if (!control.text) return false;
+  *markup = TUtils::equalsIgnoreCase(control.details.c_str(), "QuillMarkdown");
   int size = 0;
   TUtils::RefBuffer<unsigned char> data = engine_->readPayloadFile(control.text->c_str(), &size);
-  if (!data.data || size < 0) return false;
+  *missing = !data.data || size < 0;
+  if (*missing) return true;
   // A text its editor marked (UTF-16 as Windows saves "Unicode" text, UTF-8 with its mark) is read
   // as the UTF-8 it stands for.
   *text = TUtils::textFileUtf8(reinterpret_cast<const char*>(data.data), static_cast<size_t>(size));
-  *markup = TUtils::equalsIgnoreCase(control.details.c_str(), "QuillMarkdown");
   return true;
 }
 
 wxWindow* MainFrame::createRichTextElement(const PageElement& element, const ControlSpec& control) {
   std::string text;
   bool markup = false;
-  if (!loadElementText(control, &text, &markup)) return nullptr;
-  auto* view = new wxRichTextCtrl(panel_, element.id, wxEmptyString, wxPoint(element.x, element.y),
-                                  wxSize(element.w, element.h),
-                                  wxVSCROLL | wxBORDER_STATIC | wxTE_MULTILINE | wxTE_READONLY,
-                                  wxDefaultValidator, "text");
+  bool missing = false;
+  if (!loadElementText(control, &text, &markup, &missing)) return nullptr;
+  auto* view =
+      new RichTextView(panel_, element.id, wxPoint(element.x, element.y), wxSize(element.w, element.h));
   view->Hide();
-  if (!markup) {
+  auto content = std::make_unique<RichTextContent>();
+  const unsigned long colour =
+      themed() ? colourFromBgr(engine_->getThemeColour(kSlotActiveText)).GetRGB() : 0;
+  if (missing) {
+    if (themed()) content->beginTextColour(colour);
+    content->appendText(kTextNotShown);
+  } else if (!markup) {
     wxRTFCallback sink;
     sink.setControl(view);
+    sink.setContent(content.get());
     if (themed()) sink.setTextColour(colourFromBgr(engine_->getThemeColour(kSlotActiveText)));
     sink.prepare();
     RTFReader reader;
     reader.setCallback(&sink);
-    reader.convert(text.c_str(), 1, 0);
+    if (!reader.convert(text.c_str(), 1, 0)) {
+      // Shown as far as it was read, and said so.
+      sink.resetFormatting();
+      sink.endParagraph();
+      sink.setStyle(1, true);
+      sink.addText(kTextRestNotShown);
+      sink.finish();
+    }
   } else {
     MarkdownParser parser(pageMarkupOptions());
+    WxRichEditTranslatorOptions options;
+    if (themed()) {
+      options.flags |= kRichEditTextColour;
+      options.colour = control.foregroundColour != kColourNone
+                           ? control.foregroundColour
+                           : engine_->getThemeColour(kSlotActiveText);
+    }
     if (parseMarkup(parser, text)) {
-      WxRichEditTranslatorOptions options;
-      if (themed()) {
-        options.flags |= kRichEditTextColour;
-        options.colour = control.foregroundColour != kColourNone
-                             ? control.foregroundColour
-                             : engine_->getThemeColour(kSlotActiveText);
-      }
-      WxRichEditTranslator translator(view, options);
+      WxRichEditTranslator translator(content.get(), options);
       parser.translate(translator);
+    } else {
+      if (themed()) content->beginTextColour(colourFromBgr(options.colour).GetRGB());
+      content->appendText(kTextNotShown);
     }
   }
+  view->show(std::move(content));
   view->Show();
   return view;
 }
@@ -196,7 +224,8 @@ wxWindow* MainFrame::createRichTextElement(const PageElement& element, const Con
 wxWindow* MainFrame::createHtmlElement(const PageElement& element, const ControlSpec& control) {
   std::string text;
   bool markup = false;
-  if (!loadElementText(control, &text, &markup)) return nullptr;
+  bool missing = false;
+  if (!loadElementText(control, &text, &markup, &missing)) return nullptr;
   auto* view = new wxHtmlWindow(panel_, element.id, wxPoint(element.x, element.y),
                                 wxSize(element.w, element.h), wxHW_SCROLLBAR_AUTO, "htmlWindow");
   view->Bind(wxEVT_HTML_LINK_CLICKED, [](wxHtmlLinkEvent& event) {
@@ -204,12 +233,17 @@ wxWindow* MainFrame::createHtmlElement(const PageElement& element, const Control
     if (isExternalLink(href)) plat::shellOpen(href.utf8_string());
   });
   std::string page;
-  if (!markup) {
+  if (missing) {
+    page = std::string("<p>") + kTextNotShown + "</p>";
+    if (themed()) page = colourHtmlBody(page, engine_->getThemeColour(kSlotActiveText));
+  } else if (!markup) {
     page = text;
     if (themed()) page = colourHtmlBody(page, engine_->getThemeColour(kSlotActiveText));
   } else {
     MarkdownParser parser(pageMarkupOptions());
-    if (parseMarkup(parser, text)) {
+    if (!parseMarkup(parser, text)) {
+      page = std::string("<p>") + kTextNotShown + "</p>";
+    } else {
       InstallerHTMLTranslatorOptions options;
       options.html.flags &= static_cast<unsigned char>(~(kHtmlIndentLines | kHtmlEndLines));
       options.flags |= kHtmlFontSize;
@@ -233,17 +267,22 @@ wxWindow* MainFrame::createPlainTextElement(const PageElement& element,
                                             const ControlSpec& control) {
   std::string text;
   bool markup = false;
-  if (!loadElementText(control, &text, &markup)) return nullptr;
+  bool missing = false;
+  if (!loadElementText(control, &text, &markup, &missing)) return nullptr;
   auto* view = new wxTextCtrl(panel_, element.id, wxEmptyString, wxPoint(element.x, element.y),
                               wxSize(element.w, element.h),
                               wxVSCROLL | wxBORDER_STATIC | wxTE_MULTILINE | wxTE_READONLY,
                               wxDefaultValidator, "text");
   view->Hide();
-  if (!markup) {
+  if (missing) {
+    view->AppendText(kTextNotShown);
+  } else if (!markup) {
     view->AppendText(payloadText(withoutCarriageReturns(text)));
   } else {
     MarkdownParser parser(pageMarkupOptions());
-    if (parseMarkup(parser, text)) {
+    if (!parseMarkup(parser, text)) {
+      view->AppendText(kTextNotShown);
+    } else {
       PlainTextTranslatorOptions options;
       options.indentChar = ' ';
       options.indentWidth = 2;

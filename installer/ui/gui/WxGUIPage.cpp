@@ -67,6 +67,7 @@ int WxGUI::showDialog(int dialog) {
   updateButtonsFromState(dialog, -1);
   bindProgressPage();
   frame_->setPageChanging(false);
+  frame_->holdInputUntilDrawn();
   // A page that its activation does not show (a registration, say) still takes Enter.
   frame_->restoreFocus(false);
   return 0;
@@ -90,6 +91,7 @@ int WxGUI::showSubDialog(int dialog, int subDialog) {
   updateButtonsFromState(dialog, subDialog);
   bindProgressPage();
   frame_->setPageChanging(false);
+  frame_->holdInputUntilDrawn();
   frame_->restoreFocus(false);
   return 0;
 }

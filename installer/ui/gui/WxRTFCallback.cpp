@@ -2,7 +2,7 @@
 
 #include <wx/richtext/richtextctrl.h>
 
-#include "ui/gui/AppendRichText.h"
+#include "ui/gui/RichTextWriter.h"
 #include "ui/rtf/RtfText.h"
 
 namespace {
@@ -22,7 +22,23 @@ wxTextAttrAlignment alignmentOf(int alignment) {
 
 }  // namespace
 
+wxRTFCallback::wxRTFCallback() = default;
 wxRTFCallback::~wxRTFCallback() = default;
+
+void wxRTFCallback::setControl(wxRichTextCtrl* control) {
+  control_ = control;
+  writer_ = content_ == &ownContent_ && control ? std::make_unique<RichTextWriter>(control, content_)
+                                                : nullptr;
+}
+
+void wxRTFCallback::setContent(RichTextContent* content) {
+  content_ = content ? content : &ownContent_;
+  setControl(control_);
+}
+
+void wxRTFCallback::write() {
+  if (writer_) writer_->write();
+}
 
 void wxRTFCallback::prepare() {
   alignmentActive_ = false;
@@ -30,40 +46,49 @@ void wxRTFCallback::prepare() {
   indentationActive_ = false;
   pendingBreaks_ = 0;
   afterText_ = false;
-  defaultPointSize_ = control_->GetFont().GetPointSize();
+  pointSize_ = 0;
+  defaultPointSize_ = control_ ? control_->GetFont().GetPointSize() : 0;
   applyStyles();
 }
 
 void wxRTFCallback::flush() {
   if (pending_.empty()) return;
-  appendRichText(control_, wxString::FromUTF8(rtfBytesToUtf8(pending_)));
+  content_->appendText(rtfBytesToUtf8(pending_));
   pending_.clear();
+  write();
 }
 
 void wxRTFCallback::applyStyles() {
-  for (; begun_ > 0; --begun_) control_->EndStyle();
-  if (colourSet_) begun_ += control_->BeginTextColour(textColour_) ? 1 : 0;
-  if (alignmentActive_) begun_ += control_->BeginAlignment(alignmentOf(alignment_)) ? 1 : 0;
-  if (indentationActive_) begun_ += control_->BeginLeftIndent(indent_, 0) ? 1 : 0;
-  if (activeStyles_ & kBold) begun_ += control_->BeginBold() ? 1 : 0;
-  if (activeStyles_ & kItalic) begun_ += control_->BeginItalic() ? 1 : 0;
-  if (activeStyles_ & kUnderline) begun_ += control_->BeginUnderline() ? 1 : 0;
+  for (; begun_ > 0; --begun_) content_->endStyle();
+  auto begin = [this](auto call) {
+    call();
+    ++begun_;
+  };
+  if (colourSet_) begin([&] { content_->beginTextColour(textColour_.GetRGB()); });
+  if (alignmentActive_) begin([&] { content_->beginAlignment(alignmentOf(alignment_)); });
+  if (indentationActive_) begin([&] { content_->beginLeftIndent(indent_); });
+  if (pointSize_ != 0) begin([&] { content_->beginFontSize(pointSize_); });
+  if (activeStyles_ & kBold) begin([&] { content_->beginBold(); });
+  if (activeStyles_ & kItalic) begin([&] { content_->beginItalic(); });
+  if (activeStyles_ & kUnderline) begin([&] { content_->beginUnderline(); });
 }
 
 void wxRTFCallback::addText(const char* text) {
-  for (; pendingBreaks_ > 0; --pendingBreaks_) control_->AddParagraph(wxString());
+  for (; pendingBreaks_ > 0; --pendingBreaks_) content_->addParagraph();
   for (; text && *text; ++text) {
     if (*text == '\t' && afterText_) pending_ += ' ';
     pending_ += *text;
     afterText_ = *text != ' ' && *text != '\t';
   }
+  write();
 }
 
 void wxRTFCallback::endParagraph() {
   afterText_ = false;
   flush();
-  if (pendingBreaks_ > 0) control_->AddParagraph(wxString());
+  if (pendingBreaks_ > 0) content_->addParagraph();
   pendingBreaks_ = 1;
+  write();
 }
 
 void wxRTFCallback::setStyle(int kind, bool on) {
@@ -77,9 +102,11 @@ void wxRTFCallback::setStyle(int kind, bool on) {
 
 void wxRTFCallback::setFontSize(int points) {
   flush();
-  wxFont font = control_->GetFont();
-  font.SetPointSize(points == 0 ? defaultPointSize_ : points);
-  control_->SetFont(font);
+  // 0, or the control's own size: the control's font.
+  const int size = points == defaultPointSize_ ? 0 : points;
+  if (size == pointSize_) return;
+  pointSize_ = size;
+  applyStyles();
 }
 
 void wxRTFCallback::setAlignment(int alignment) {

@@ -2,55 +2,71 @@
 
 #include <wx/richtext/richtextctrl.h>
 
-#include "ui/gui/AppendRichText.h"
+#include "ui/gui/RichTextWriter.h"
 #include "ui/gui/WxColour.h"
 
 WxRichEditTranslator::WxRichEditTranslator(wxRichTextCtrl* control,
                                            const WxRichEditTranslatorOptions& options)
-    : control_(control), options_(options) {}
+    : control_(control), content_(&ownContent_), options_(options) {}
+
+WxRichEditTranslator::WxRichEditTranslator(RichTextContent* content,
+                                           const WxRichEditTranslatorOptions& options)
+    : content_(content), options_(options) {}
+
+WxRichEditTranslator::~WxRichEditTranslator() = default;
+
+void WxRichEditTranslator::write() {
+  if (writer_) writer_->write();
+}
 
 void WxRichEditTranslator::flush(bool asParagraph) {
   if (pending_.length() == 0) return;
-  const wxString text = wxString::FromUTF8(pending_.text(), pending_.length());
+  const std::string text(pending_.text(), static_cast<size_t>(pending_.length()));
   if (asParagraph) {
-    control_->AddParagraph(text);
+    content_->addParagraph(text);
   } else {
-    appendRichText(control_, text);
+    content_->appendText(text);
   }
   pending_.clear();
+  write();
 }
 
 void WxRichEditTranslator::beginDocument() {
-  control_->Clear();
-  if (colourOn()) control_->BeginTextColour(colourFromBgr(options_.colour));
-  control_->BeginAlignment(wxTEXT_ALIGNMENT_LEFT);
+  content_->clear();
+  if (control_) {
+    control_->Clear();
+    writer_ = std::make_unique<RichTextWriter>(control_, content_);
+  }
+  if (colourOn()) content_->beginTextColour(colourFromBgr(options_.colour).GetRGB());
+  content_->beginAlignment(wxTEXT_ALIGNMENT_LEFT);
 }
 
 void WxRichEditTranslator::endDocument() {
   flush(newParagraph_);
-  control_->EndStyle();
+  content_->endStyle();
 }
 
 void WxRichEditTranslator::beginHeading(int) {
   flush(false);
-  control_->EndStyle();
-  control_->BeginAlignment(wxTEXT_ALIGNMENT_CENTRE);
-  control_->BeginBold();
+  content_->endStyle();
+  content_->beginAlignment(wxTEXT_ALIGNMENT_CENTRE);
+  content_->beginBold();
 }
 
 void WxRichEditTranslator::endHeading(int) {
   flush(true);
-  control_->EndStyle();
-  control_->EndStyle();
-  control_->AddParagraph(wxString());
-  control_->BeginAlignment(wxTEXT_ALIGNMENT_LEFT);
+  content_->endStyle();
+  content_->endStyle();
+  content_->addParagraph();
+  write();
+  content_->beginAlignment(wxTEXT_ALIGNMENT_LEFT);
 }
 
 void WxRichEditTranslator::beginList(int kind) {
   if (lists_.depth() == 0) newParagraph_ = true;
   lists_.push(kind);
   if (indentOn()) {
-    control_->EndStyle();
+    content_->endStyle();
     newParagraph_ = true;
     currentIndent_ = 0;
   }
@@ -65,15 +81,16 @@ void WxRichEditTranslator::beginListItem() {
   flush(false);
   pending_.appendText(lists_.nextMarker().c_str());
   pending_.appendChar(' ');
-  if (colourOn()) control_->BeginTextColour(colourFromBgr(options_.colour));
+  if (colourOn()) content_->beginTextColour(colourFromBgr(options_.colour).GetRGB());
   if (indentOn()) {
     const int indent = (lists_.depth() - 1) * options_.indentStep;
     if (currentIndent_ >= 1) {
-      control_->EndStyle();
+      content_->endStyle();
       newParagraph_ = true;
     }
-    control_->BeginLeftIndent(indent, 0);
-    control_->AddParagraph(wxString());
+    content_->beginLeftIndent(indent);
+    content_->addParagraph();
+    write();
     newParagraph_ = false;
     currentIndent_ = indent;
   }
@@ -82,32 +99,35 @@ void WxRichEditTranslator::beginListItem() {
 void WxRichEditTranslator::endListItem() {
   flush(false);
   if (indentOn()) {
-    if (currentIndent_ > 0) control_->EndStyle();
+    if (currentIndent_ > 0) content_->endStyle();
     currentIndent_ = 0;
   }
 }
 
 void WxRichEditTranslator::beginBold() {
   flush(false);
-  control_->BeginBold();
+  content_->beginBold();
 }
 
 void WxRichEditTranslator::endBold() {
   flush(false);
-  control_->EndStyle();
+  content_->endStyle();
 }
 
 void WxRichEditTranslator::beginItalic() {
   flush(false);
-  control_->BeginItalic();
+  content_->beginItalic();
 }
 
 void WxRichEditTranslator::endItalic() {
   flush(false);
-  control_->EndStyle();
+  content_->endStyle();
 }
 
-void WxRichEditTranslator::beginParagraph() { control_->AddParagraph(wxString()); }
+void WxRichEditTranslator::beginParagraph() {
+  content_->addParagraph();
+  write();
+}
 
 void WxRichEditTranslator::endParagraph() {
   flush(false);
@@ -116,7 +136,8 @@ void WxRichEditTranslator::endParagraph() {
 
 void WxRichEditTranslator::text(const char* text) {
   if (newParagraph_) {
-    control_->AddParagraph(wxString());
+    content_->addParagraph();
+    write();
     newParagraph_ = false;
   }
   pending_.appendText(text);

@@ -1,22 +1,28 @@
-// The markup translator that writes straight into a rich-text control (the RichEditText element of
-// a dialog page, when its Details ask for the markup language).
+// The markup translator that makes the text of a rich-text control (the RichEditText element of a
+// dialog page, when its Details ask for the markup language).
 //
-// Text is collected in a pending builder and written ("flushed") when a style changes, an item
-// begins or the document ends: appended to the control's last paragraph, or (only where the walk
-// says so) added as a paragraph of its own. A text that arrives after a paragraph ended starts a
-// new paragraph. Styles go to the control's style stack: the document opens its colour (option bit
-// 1) and left alignment; a heading is centred and bold and followed by an empty paragraph; bold and
-// italic runs open and close their style; list items get their marker ("- ", "3. ", "b. ") and,
-// with indentation (option bit 2), a left indentation of (depth - 1) × the step in tenths of a
-// millimetre. Quotes and composites write nothing of their own.
+// It builds a RichTextContent. Text is collected in a pending builder and written ("flushed") when a
+// style changes, an item begins or the document ends: appended to the last paragraph, or (only
+// where the walk says so) added as a paragraph of its own. A text that arrives after a paragraph
+// ended starts a new paragraph. Styles go to the content's style stack: the document opens its
+// colour (option bit 1) and left alignment; a heading is centred and bold and followed by an empty
+// paragraph; bold and italic runs open and close their style; list items get their marker ("- ",
+// "3. ", "b. ") and, with indentation (option bit 2), a left indentation of (depth - 1) × the step
+// in tenths of a millimetre. Quotes and composites write nothing of their own.
 //
-// Texts are UTF-8. The control is not owned; one walk per translator. GUI thread only.
+// Made with a control, it writes what it builds into the control as it goes (RichTextWriter); made
+// with a content, it only builds it, for a control to show later (RichTextView). Texts are UTF-8.
+// The control and the content are not owned; one walk per translator. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include "tutils/TextBuilder.h"
+#include "ui/gui/RichTextContent.h"
 #include "ui/markup/QGMTranslator.h"
 #include "ui/markup/TranslatorListState.h"
 
+class RichTextWriter;
 class wxRichTextCtrl;
 
 // Bits of WxRichEditTranslatorOptions::flags.
@@ -34,6 +40,8 @@ struct WxRichEditTranslatorOptions {
 class WxRichEditTranslator : public QGMTranslator {
  public:
   WxRichEditTranslator(wxRichTextCtrl* control, const WxRichEditTranslatorOptions& options);
+  WxRichEditTranslator(RichTextContent* content, const WxRichEditTranslatorOptions& options);
+  ~WxRichEditTranslator() override;
 
   void beginDocument() override;
   void endDocument() override;
@@ -58,9 +66,14 @@ class WxRichEditTranslator : public QGMTranslator {
   void flush(bool asParagraph);
   bool colourOn() const { return (options_.flags & kRichEditTextColour) != 0; }
   bool indentOn() const { return (options_.flags & kRichEditIndentItems) != 0; }
+  // Writes what the content gained into the control, when the translator writes as it goes.
+  void write();
 
   TranslatorListState lists_{'-'};
-  wxRichTextCtrl* control_;
+  wxRichTextCtrl* control_ = nullptr;
+  RichTextContent ownContent_;
+  RichTextContent* content_;
+  std::unique_ptr<RichTextWriter> writer_;
   WxRichEditTranslatorOptions options_;
   TUtils::TextBuilder pending_{16 * 1024};
   bool newParagraph_ = false;

@@ -23,6 +23,7 @@
 #include "plat/testing/HostFile.h"
 #include "plat/testing/Utf16Bytes.h"
 #include "plat/testing/ScopedTempFolder.h"
+#include "ui/PageTextNotices.h"
 #include "ui/gui/ColourHtmlBody.h"
 #include "ui/gui/PageIds.h"
 
@@ -205,7 +206,9 @@ TEST(GuiPageElements, PlainTextLicencesShowAsTheirWriterSavedThem) {
   }
 }
 
-TEST(GuiPageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
+// A view whose condition does not hold has no window; one whose text the payload lacks (or that
+// cannot be read) says so: a licence is never left out without a word.
+TEST(GuiPageElements, TextViewsWithoutTheirConditionHaveNoWindowAndAMissingTextIsSaidSo) {
   GuiPage page;
   page.s.engine.payload["text.rtf"] = "{\\rtf1 Hello}";
   page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
@@ -214,10 +217,19 @@ TEST(GuiPageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
                 "<RichEditText Name=\"Later\" Condition=\"[SHOW]==1\" x=\"10\" y=\"70\" w=\"300\" "
                 "h=\"50\">text.rtf</RichEditText>"
                 "<PlainEditText Name=\"Now\" Condition=\"[SHOW]==0\" x=\"10\" y=\"130\" w=\"300\" "
-                "h=\"50\">text.rtf</PlainEditText></A>",
+                "h=\"50\">text.rtf</PlainEditText>"
+                "<HtmlEditText Name=\"Gone\" x=\"10\" y=\"190\" w=\"300\" h=\"50\">"
+                "nothing.html</HtmlEditText>"
+                "<PlainEditText Name=\"Lost\" x=\"10\" y=\"250\" w=\"300\" h=\"50\">"
+                "nothing.txt</PlainEditText></A>",
             "", "<Value Name=\"SHOW\" DataType=\"value\">0</Value>");
   page.open();
-  EXPECT_EQ(page.element("Missing"), nullptr);
+  ASSERT_NE(page.element("Missing"), nullptr);
+  EXPECT_EQ(viewText(page.element("Missing")), std::string("L:") + kTextNotShown);
+  ASSERT_NE(page.element("Gone"), nullptr);
+  EXPECT_EQ(viewText(page.element("Gone")), kTextNotShown);
+  ASSERT_NE(page.element("Lost"), nullptr);
+  EXPECT_EQ(viewText(page.element("Lost")), kTextNotShown);
   EXPECT_EQ(page.element("Later"), nullptr);
   ASSERT_NE(page.element("Now"), nullptr);
   EXPECT_TRUE(page.element("Now")->IsShown());
@@ -226,6 +238,32 @@ TEST(GuiPageElements, TextViewsWithoutTheirTextOrConditionHaveNoWindow) {
   page.gui.refreshDialog(0, -1, 31, false);
   EXPECT_EQ(page.element("Later"), nullptr);
   EXPECT_FALSE(page.element("Now")->IsShown());
+}
+
+// An RTF text the reader cannot read whole (a "}" too many, the text cut short) shows as far as it
+// was read, then a line in italics says that the rest cannot be shown.
+TEST(GuiPageElements, AnRtfTextNotReadWholeShowsWhatWasReadAndSaysSo) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* shown;
+  };
+  const std::string rest = std::string("/") + kTextRestNotShown + "/";
+  const Case cases[] = {
+      {"a '}' too many", "{\\rtf1 a\\par {\\b b}}} c}", "L:a\nL:*b*"},
+      {"cut short inside bold", "{\\rtf1 a\\par \\b b", "L:a\nL:*b*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuiPage page;
+    page.s.engine.payload["text.rtf"] = c.rtf;
+    page.load(std::string("<A w=\"500\" h=\"390\">") + kNext +
+              "<RichEditText Name=\"Terms\" x=\"10\" y=\"10\" w=\"300\" h=\"200\">"
+              "text.rtf</RichEditText></A>");
+    page.open();
+    ASSERT_NE(page.element("Terms"), nullptr);
+    EXPECT_EQ(viewText(page.element("Terms")), c.shown + ("\nL:" + rest));
+  }
 }
 
 TEST(GuiPageElements, ThemedHtmlPagesTakeTheTextColourInTheirBody) {

@@ -43,6 +43,7 @@ class GuiRichTextSinkTest : public ::testing::Test {
     RTFReader reader;
     reader.setCallback(&sink);
     EXPECT_NE(reader.convert(text, 1, 0), nullptr);
+    styleDepth_ = sink.content().styleDepth();
     return dumpRichText(control_);
   }
 
@@ -59,6 +60,7 @@ class GuiRichTextSinkTest : public ::testing::Test {
 
   gui_test::ShownFrame frame_;
   wxRichTextCtrl* control_ = nullptr;
+  size_t styleDepth_ = 0;  // the styles the RTF sink left begun
 };
 
 TEST_F(GuiRichTextSinkTest, ParagraphBreaksAreWrittenOnlyBeforeMoreText) {
@@ -194,7 +196,7 @@ TEST_F(GuiRichTextSinkTest, RtfTextColourSurvivesResets) {
   }
   // Every style the sink began is ended, or is one of its current set: after the reset at the end
   // of the text, the colour and the left alignment.
-  EXPECT_EQ(control_->GetBuffer().GetStyleStackSize(), 2u);
+  EXPECT_EQ(styleDepth_, 2u);
 }
 
 TEST_F(GuiRichTextSinkTest, MarkupBecomesParagraphsListsAndEmphasis) {
