@@ -199,8 +199,9 @@ size_t Preparer::entityDeclaration(size_t at) {
       unsigned long code = 0;
       const size_t length = value[k] == '&' ? characterReference(value, k, &code) : 0;
       if (value[k] == '%') {
-        refuse("uses parameter entities in its document type declaration, which the installer "
-               "does not read");
+        refuse(
+            "uses parameter entities in its document type declaration, which the installer "
+            "does not read");
         return kNone;
       }
       if (length == 0) {
@@ -268,8 +269,9 @@ size_t Preparer::doctype(size_t at) {
       } else if (text_.compare(i, 2, "<!") == 0) {
         i = pastDeclaration(i);
       } else if (text_[i] == '%') {
-        refuse("uses parameter entities in its document type declaration, which the installer "
-               "does not read");
+        refuse(
+            "uses parameter entities in its document type declaration, which the installer "
+            "does not read");
         return kNone;
       } else {
         return kNone;
@@ -308,9 +310,8 @@ bool Preparer::expandedSize(const std::string& name, size_t* size) {
   size_t total = 0;
   for (size_t k = 0; k < r.size();) {
     std::string_view inner;
-    const size_t length = r[k] == '&' && (k + 1 >= r.size() || r[k + 1] != '#')
-                              ? entityReference(r, k, &inner)
-                              : 0;
+    const size_t length =
+        r[k] == '&' && (k + 1 >= r.size() || r[k + 1] != '#') ? entityReference(r, k, &inner) : 0;
     if (length == 0 || entities_.count(std::string(inner)) == 0) {
       ++total;
       ++k;
@@ -333,9 +334,8 @@ void Preparer::expand(const Entity& entity) {
   const std::string_view r = entity.replacement;
   for (size_t k = 0; k < r.size();) {
     std::string_view inner;
-    const size_t length = r[k] == '&' && (k + 1 >= r.size() || r[k + 1] != '#')
-                              ? entityReference(r, k, &inner)
-                              : 0;
+    const size_t length =
+        r[k] == '&' && (k + 1 >= r.size() || r[k + 1] != '#') ? entityReference(r, k, &inner) : 0;
     const auto found = length ? entities_.find(std::string(inner)) : entities_.end();
     if (found == entities_.end()) {
       out_->push_back(r[k++]);

@@ -5,7 +5,11 @@
 // in whole words. The product is the console sample.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -312,6 +316,57 @@ TEST(InstallerConsoleTerminal, CtrlCWhileWaitingAtAPromptAborts) {
   EXPECT_EQ(t.exitStatus(), "255");  // a cancelled run fails
   EXPECT_EQ(t.settingsAfter(), t.settingsBefore());
   EXPECT_EQ(t.output().find("Licence Agreement"), std::string::npos);
+}
+
+// The process running the program at that path (its executable), 0 when none runs.
+pid_t processOf(const std::string& program) {
+  std::error_code error;
+  const std::string wanted = std::filesystem::canonical(program, error).string();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path() / "exe", ignored).string() == wanted) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return 0;
+}
+
+// Whether the process is stopped (by SIGSTOP).
+bool stopped(pid_t pid) {
+  const std::string stat = readHostFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// Keys typed before the licence was shown answer none of its page's questions: the run is stopped
+// at the prompt before the licence (a machine too busy to print it), Enter, Enter and "yes" are
+// typed meanwhile, and the run goes on. The Enters show the licence and pass its page; the "yes"
+// typed ahead of the question is dropped, and the question waits for an answer typed after it was
+// asked ("no": nothing is installed). Before, the "yes" accepted the licence on the spot.
+TEST(InstallerConsoleTerminal, KeysTypedBeforeTheLicenceWasShownAnswerNoQuestion) {
+  TerminalRun run(80, 200);  // the licence on one page
+  ASSERT_TRUE(run.ok()) << "tmux is needed (scripts/install-deps.sh)";
+  TmuxSession& t = *run.terminal;
+  ASSERT_SEEN(run, kEnterPrompt);
+  const pid_t pid = processOf(run.root.hostPath("C:\\Setup\\installer"));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  for (int tries = 0; tries < 1000 && !stopped(pid); ++tries) ::usleep(10000);
+  ASSERT_TRUE(stopped(pid));
+  t.type("");
+  t.type("");
+  t.type("yes");
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  ASSERT_SEEN(run, "yes): ");
+  ASSERT_SEEN(run, "Licence Agreement");
+  t.type("no");
+  ASSERT_SEEN(run, "The licence agreement was not accepted: nothing was installed.");
+  ASSERT_TRUE(t.waitForEnd());
+  EXPECT_EQ(t.exitStatus(), "0") << t.output();
+  EXPECT_EQ(t.output().find("Before you install"), std::string::npos) << t.output();
+  EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << t.output();
 }
 
 TEST(InstallerConsoleTerminal, OutputRedirectedToAFileIsNotPaged) {

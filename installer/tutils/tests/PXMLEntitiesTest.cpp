@@ -89,14 +89,14 @@ const ReadCase kReadCases[] = {
     // Entities of the document type declaration.
     {"EntityInText", withDoctype("<r><a>C:\\Program Files\\&co;</a></r>"),
      "C:\\Program Files\\Tarn Ltd", nullptr, nullptr},
-    {"EntityInAValue", withDoctype("<r><a v=\"&co; &amp; sons\">x</a></r>"), "x",
-     "Tarn Ltd & sons", nullptr},
+    {"EntityInAValue", withDoctype("<r><a v=\"&co; &amp; sons\">x</a></r>"), "x", "Tarn Ltd & sons",
+     nullptr},
     {"EntitiesWithinEntities", withDoctype("<r><a>&full;</a></r>"),
      "Tarn for SketchUp \xC2\xA9 Tarn Ltd", nullptr, nullptr},
     // "&#38;#38;" is "&#38;" once declared, "&" once read; a redeclared predefined entity and a
     // second declaration of a name change nothing.
-    {"ReferencesOfALiteralExpandedWhereDeclared", withDoctype("<r><a>&amp2; &lt2; &lt; &co;</a></r>"),
-     "& < < Tarn Ltd", nullptr, nullptr},
+    {"ReferencesOfALiteralExpandedWhereDeclared",
+     withDoctype("<r><a>&amp2; &lt2; &lt; &co;</a></r>"), "& < < Tarn Ltd", nullptr, nullptr},
     {"UndeclaredNamesKept", withDoctype("<r><a>&nope; &co</a></r>"), "&nope; &co", nullptr,
      nullptr},
     {"EntitiesElsewhereAreNotExpanded",
@@ -110,8 +110,8 @@ const ReadCase kReadCases[] = {
      nullptr},
     {"CdataBetweenText", "<r><a>\n  one <![CDATA[<two>]]> three &lt;\n</a></r>",
      "one <two> three <", nullptr, nullptr},
-    {"CdataKeepsItsBlanks", "<r><a>  <![CDATA[\tC:\\Tarn \n]]>  </a></r>", "\tC:\\Tarn \n",
-     nullptr, nullptr},
+    {"CdataKeepsItsBlanks", "<r><a>  <![CDATA[\tC:\\Tarn \n]]>  </a></r>", "\tC:\\Tarn \n", nullptr,
+     nullptr},
     {"EmptyCdata", "<r><a><![CDATA[]]></a></r>", "", nullptr, nullptr},
     // Character references.
     {"AllowedReferences", "<r><a v=\"&#x9;&#10;\">&#13;&#x10FFFF;&#xFFFD;&#xE000;</a></r>",
@@ -130,8 +130,8 @@ const ReadCase kReadCases[] = {
      "holds a reference to a character XML does not allow (&#x110000;)"},
     {"ReferenceOfManyDigits", "<r><a>&#99999999999999999999999;</a></r>", nullptr, nullptr,
      "holds a reference to a character XML does not allow (&#99999999999999999999999;)"},
-    {"ReferenceInAnEntity", "<!DOCTYPE r [<!ENTITY e \"&#xDFFF;\">]><r><a/></r>", nullptr,
-     nullptr, "holds a reference to a character XML does not allow (&#xDFFF;)"},
+    {"ReferenceInAnEntity", "<!DOCTYPE r [<!ENTITY e \"&#xDFFF;\">]><r><a/></r>", nullptr, nullptr,
+     "holds a reference to a character XML does not allow (&#xDFFF;)"},
     // Entities the reader refuses.
     {"BillionLaughs", laughs(9), nullptr, nullptr,
      "declares entities that would expand it by more than 8 MB"},
@@ -142,14 +142,14 @@ const ReadCase kReadCases[] = {
      "declares entities that refer to each other more than 32 deep"},
     {"EntityOfItself", "<!DOCTYPE r [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]><r><a>&a;</a></r>",
      nullptr, nullptr, "declares the entity \"a\", which refers to itself"},
-    {"OutsideEntity",
-     "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><a>&x;</a></r>", nullptr,
-     nullptr, "refers to the entity \"x\", which is declared outside it: the installer reads no "
-              "other file"},
+    {"OutsideEntity", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><a>&x;</a></r>",
+     nullptr, nullptr,
+     "refers to the entity \"x\", which is declared outside it: the installer reads no "
+     "other file"},
     {"MarkupInAnEntity", "<!DOCTYPE r [<!ENTITY m \"<b>x</b>\">]><r><a>&m;</a></r>", nullptr,
      nullptr, "declares the entity \"m\" with markup in it, which the installer does not read"},
-    {"ParameterEntities",
-     "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><r><a>&e;</a></r>", nullptr, nullptr,
+    {"ParameterEntities", "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><r><a>&e;</a></r>",
+     nullptr, nullptr,
      "uses parameter entities in its document type declaration, which the installer does not "
      "read"},
     {"UnreadableDoctype", "<!DOCTYPE r [<!ENTITY e \"x\"]><r><a>&e;</a></r>", nullptr, nullptr,

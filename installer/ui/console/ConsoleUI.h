@@ -6,8 +6,8 @@
 // questions, and a cancel request is answered by the run state (once the session ends, a cancel is
 // granted whatever the state). A quiet mode prints nearly nothing. Interactive and unattended runs
 // differ only in the input provider. A page text that cannot be read whole shows as far as it goes
-// and says that the rest cannot be shown (ui/PageTextNotices.h); the questions of a page that showed
-// a text are answered only by keys pressed after the text was shown (on a terminal).
+// and says that the rest cannot be shown (ui/PageTextNotices.h); the questions of a page that
+// showed a text are answered only by keys pressed after the text was shown (on a terminal).
 //
 // Threads: everything runs on the front end's thread. A CTRL-C is posted by the console control
 // thread (engine/CancelRequest.h) and taken up here: by a question that waits (its read wakes up),

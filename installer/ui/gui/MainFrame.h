@@ -234,8 +234,7 @@ class MainFrame : public wxFrame {
   // The text of a text kind's payload entry, or false when its condition fails (or it names no
   // entry); markup is set when its Details ask for the markup language, missing when the payload
   // has no such entry (the view then says that its text cannot be shown).
-  bool loadElementText(const ControlSpec& control, std::string* text, bool* markup,
-                       bool* missing);
+  bool loadElementText(const ControlSpec& control, std::string* text, bool* markup, bool* missing);
   void connectFrameEvents();
   void loadApplicationIcon();
 

@@ -38,13 +38,12 @@
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/RichTextContent.h"
 #include "ui/gui/RichTextView.h"
+#include "ui/gui/RtfRichText.h"
 #include "ui/gui/WxColour.h"
-#include "ui/gui/WxRTFCallback.h"
 #include "ui/gui/WxRichEditTranslator.h"
 #include "ui/markup/InstallerHTMLTranslator.h"
 #include "ui/markup/InstallerPlainTextTranslator.h"
 #include "ui/markup/MarkdownParser.h"
-#include "ui/rtf/RTFReader.h"
 #include "ui/rtf/RtfText.h"
 
 namespace {
@@ -174,31 +173,18 @@ wxWindow* MainFrame::createRichTextElement(const PageElement& element, const Con
   bool markup = false;
   bool missing = false;
   if (!loadElementText(control, &text, &markup, &missing)) return nullptr;
-  auto* view =
-      new RichTextView(panel_, element.id, wxPoint(element.x, element.y), wxSize(element.w, element.h));
+  auto* view = new RichTextView(panel_, element.id, wxPoint(element.x, element.y),
+                                wxSize(element.w, element.h));
   view->Hide();
   auto content = std::make_unique<RichTextContent>();
-  const unsigned long colour =
-      themed() ? colourFromBgr(engine_->getThemeColour(kSlotActiveText)).GetRGB() : 0;
   if (missing) {
-    if (themed()) content->beginTextColour(colour);
+    if (themed()) {
+      content->beginTextColour(colourFromBgr(engine_->getThemeColour(kSlotActiveText)).GetRGB());
+    }
     content->appendText(kTextNotShown);
   } else if (!markup) {
-    wxRTFCallback sink;
-    sink.setControl(view);
-    sink.setContent(content.get());
-    if (themed()) sink.setTextColour(colourFromBgr(engine_->getThemeColour(kSlotActiveText)));
-    sink.prepare();
-    RTFReader reader;
-    reader.setCallback(&sink);
-    if (!reader.convert(text.c_str(), 1, 0)) {
-      // Shown as far as it was read, and said so.
-      sink.resetFormatting();
-      sink.endParagraph();
-      sink.setStyle(1, true);
-      sink.addText(kTextRestNotShown);
-      sink.finish();
-    }
+    const wxColour textColour = colourFromBgr(engine_->getThemeColour(kSlotActiveText));
+    content = richTextOfRtf(text, view, themed() ? &textColour : nullptr);
   } else {
     MarkdownParser parser(pageMarkupOptions());
     WxRichEditTranslatorOptions options;

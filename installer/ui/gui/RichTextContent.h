@@ -34,11 +34,11 @@ class RichTextContent {
   static constexpr unsigned kParagraphBits = kAlignment | kLeftIndent;
 
   struct Style {
-    unsigned set = 0;        // StyleBit
-    unsigned long rgb = 0;   // the text colour, as wxColour::GetRGB gives it
-    int pointSize = 0;       // the font size
-    int alignment = 0;       // wxTextAttrAlignment
-    int leftIndent = 0;      // tenths of a millimetre
+    unsigned set = 0;       // StyleBit
+    unsigned long rgb = 0;  // the text colour, as wxColour::GetRGB gives it
+    int pointSize = 0;      // the font size
+    int alignment = 0;      // wxTextAttrAlignment
+    int leftIndent = 0;     // tenths of a millimetre
   };
   struct Run {
     Style style;  // its character bits

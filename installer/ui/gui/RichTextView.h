@@ -1,6 +1,6 @@
-// The rich-text view of a page's text (the RichEditText element): a read-only rich-text control that
-// shows a RichTextContent a slice at a time, so that the page appears at once whatever the length
-// of its text, and the window stays responsive while a long licence fills.
+// The rich-text view of a page's text (the RichEditText element): a read-only rich-text control
+// that shows a RichTextContent a slice at a time, so that the page appears at once whatever the
+// length of its text, and the window stays responsive while a long licence fills.
 //
 // show writes and lays out the first slice at once (enough for the first screen); the rest follows
 // in slices of some kSliceMs milliseconds each, one slice per idle turn of the window's event loop

@@ -46,9 +46,8 @@ void RichTextWriter::fill(wxRichTextParagraph* paragraph, size_t index, size_t f
   for (size_t r = from; r < source.runs.size(); ++r) {
     const RichTextContent::Run& run = source.runs[r];
     wxRichTextAttr attr = characterAttributes(run.style);
-    paragraph->AppendChild(
-        new wxRichTextPlainText(wxString::FromUTF8(run.text.data(), run.text.size()), paragraph,
-                                &attr));
+    paragraph->AppendChild(new wxRichTextPlainText(
+        wxString::FromUTF8(run.text.data(), run.text.size()), paragraph, &attr));
   }
   runs_ = source.runs.size();
   setParagraphAttributes(paragraph, source.style);

@@ -27,8 +27,9 @@ wxRTFCallback::~wxRTFCallback() = default;
 
 void wxRTFCallback::setControl(wxRichTextCtrl* control) {
   control_ = control;
-  writer_ = content_ == &ownContent_ && control ? std::make_unique<RichTextWriter>(control, content_)
-                                                : nullptr;
+  writer_ = content_ == &ownContent_ && control
+                ? std::make_unique<RichTextWriter>(control, content_)
+                : nullptr;
 }
 
 void wxRTFCallback::setContent(RichTextContent* content) {

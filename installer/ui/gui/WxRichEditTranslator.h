@@ -1,8 +1,8 @@
 // The markup translator that makes the text of a rich-text control (the RichEditText element of a
 // dialog page, when its Details ask for the markup language).
 //
-// It builds a RichTextContent. Text is collected in a pending builder and written ("flushed") when a
-// style changes, an item begins or the document ends: appended to the last paragraph, or (only
+// It builds a RichTextContent. Text is collected in a pending builder and written ("flushed") when
+// a style changes, an item begins or the document ends: appended to the last paragraph, or (only
 // where the walk says so) added as a paragraph of its own. A text that arrives after a paragraph
 // ended starts a new paragraph. Styles go to the content's style stack: the document opens its
 // colour (option bit 1) and left alignment; a heading is centred and bold and followed by an empty

@@ -67,8 +67,8 @@ TEST(GuiRichTextWriter, ObjectsGetThePositionsTheBufferWouldGiveThem) {
   gui_test::ShownFrame frame;
   for (size_t slice : {size_t(1), size_t(3), size_t(1000)}) {
     SCOPED_TRACE("slice of " + std::to_string(slice));
-    auto* control = new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0),
-                                       wxSize(300, 200));
+    auto* control =
+        new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(300, 200));
     const std::unique_ptr<RichTextContent> content = licence(5);
     RichTextWriter writer(control, content.get());
     while (!writer.write(slice)) {
@@ -81,8 +81,8 @@ TEST(GuiRichTextWriter, ObjectsGetThePositionsTheBufferWouldGiveThem) {
   }
   // Written as it is built: runs join the last paragraph written, which takes its alignment from
   // its first text.
-  auto* control = new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0),
-                                     wxSize(300, 200));
+  auto* control =
+      new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(300, 200));
   RichTextContent content;
   RichTextWriter writer(control, &content);
   content.beginAlignment(wxTEXT_ALIGNMENT_RIGHT);
@@ -124,12 +124,17 @@ TEST(GuiRichTextView, ALongTextAppearsAtOnceAndFillsBetweenEvents) {
   EXPECT_TRUE(handled);
   EXPECT_TRUE(handledWhileFilling);
 
-  auto* whole = new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0),
-                                   wxSize(500, 280));
+  auto* whole =
+      new wxRichTextCtrl(frame.panel(), wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(500, 280));
   const std::unique_ptr<RichTextContent> content = licence(300);
   RichTextWriter(whole, content.get()).write();
   EXPECT_EQ(gui_test::dumpRichText(view), gui_test::dumpRichText(whole));
   EXPECT_EQ(view->GetLastPosition(), whole->GetLastPosition());
+  // Laid out slice by slice, the text takes the height it takes laid out at once: the scroll bar
+  // reaches its end.
+  whole->LayoutContent();
+  EXPECT_EQ(view->GetVirtualSize().y, whole->GetVirtualSize().y);
+  EXPECT_GT(view->GetVirtualSize().y, 10 * view->GetClientSize().y);
 }
 
 // Keys and clicks that were waiting when a page was shown are dropped; those that come after the
