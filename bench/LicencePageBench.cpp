@@ -13,8 +13,8 @@
 // Each size runs in rounds (Rounds.h), 3 after an untimed one. Prints the times, the ratios
 // appears / reader and whole / reader, the per-kilobyte growth of each from the smallest licence to
 // the largest, and the peak memory. The goal of issue 78: a 92 KB licence appears within 1 s of a
-// 6 KB one, a 5 MB one within 10 s, and the time to the whole text grows linearly. Without a display
-// the benchmark runs itself on a virtual X server of its own (run-on-xvfb.sh).
+// 6 KB one, a 5 MB one within 10 s, and the time to the whole text grows linearly. Without a
+// display the benchmark runs itself on a virtual X server of its own (run-on-xvfb.sh).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -50,8 +50,7 @@ class BenchApp : public wxApp {
 // A licence of the fixtures, its body (from its first paragraph to its closing brace) written
 // `bodies` times.
 std::string licence(const std::string& file, int bodies) {
-  const std::string text =
-      plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/" + file);
+  const std::string text = plat::testing::readHostFile(std::string(RTF_FIXTURES_DIR) + "/" + file);
   const size_t body = text.find("\\pard");
   const size_t end = text.rfind('}');
   if (text.empty() || body == std::string::npos || end == std::string::npos || end < body) {
@@ -135,10 +134,11 @@ int main(int argc, char** argv) {
   // --sizes=N: the first N licences; all four unless fewer are asked for.
   const size_t asked = sizesToRun(argc, argv);
   const size_t count = asked >= 3 ? all.size() : asked;
-  std::printf("%s: the licence page's appearance and its whole text beside the RTF reader's own "
-              "conversion, in %d rounds after an untimed one; times are medians of the rounds, "
-              "ratios the medians of the ratios within each round\n\n",
-              kProgram, kRounds);
+  std::printf(
+      "%s: the licence page's appearance and its whole text beside the RTF reader's own "
+      "conversion, in %d rounds after an untimed one; times are medians of the rounds, "
+      "ratios the medians of the ratios within each round\n\n",
+      kProgram, kRounds);
   std::map<long, RoundResults> bySize;
   std::map<long, std::string> names;
   for (size_t i = 0; i < count; ++i) {
@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
     lastReader = reader / k;
   }
   if (firstWhole > 0 && firstReader > 0) {
-    std::printf("  per-KB growth from smallest to largest: appears x%.2f, whole x%.2f (reader "
-                "x%.2f)\n",
-                lastAppears / firstAppears, lastWhole / firstWhole, lastReader / firstReader);
+    std::printf(
+        "  per-KB growth from smallest to largest: appears x%.2f, whole x%.2f (reader "
+        "x%.2f)\n",
+        lastAppears / firstAppears, lastWhole / firstWhole, lastReader / firstReader);
   }
   printPeakMemory(kProgram);
   wxEntryCleanup();

@@ -68,7 +68,9 @@ class PXML {
   bool complete() const { return complete_; }
 
   // Writes every top-level element to a file (UTF-8 Windows path) in text mode (CR LF line ends),
-  // without an XML declaration. The file is replaced in one step: the document goes to a new file
+  // without an XML declaration. Blanks at either end of an element's text are written as
+  // character references ("&#32;"), so that the reader, which trims the blanks around a text,
+  // reads it back whole. The file is replaced in one step: the document goes to a new file
   // in the same folder, which then takes the old file's place (and its permission bits). 0; 1 when
   // a write or the close failed; -1 when the file cannot be created or replaced. After a failure
   // the old file is unchanged.

@@ -24,6 +24,9 @@ const int kEscapeFactor = 6;
 thread_local char tEscapeBuffer[kEscapeBufferSize];
 thread_local char tFormatBuffer[kFormatBufferSize];
 
+// The blanks the reader trims around a text.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 const char* entityFor(char c) {
   switch (c) {
     case '&':
@@ -158,8 +161,21 @@ int PXML::writeElement(Output& out, int index, int depth,
     if (!children[static_cast<size_t>(i)].empty()) {
       if (emit(out, "%*s", level, "")) return 1;
     } else if (e.text && e.textLength > 0) {
-      Escaped escaped(e.text, e.textLength);
+      // Blanks at either end of the text are written as references: the reader trims the blanks
+      // around a text before it decodes it, so a value that begins or ends with a space (or a line
+      // break) comes back whole.
+      int first = 0;
+      int end = e.textLength;
+      while (first < end && isBlank(e.text[first])) ++first;
+      while (end > first && isBlank(e.text[end - 1])) --end;
+      for (int k = 0; k < first; ++k) {
+        if (emit(out, "&#%d;", e.text[k])) return 1;
+      }
+      Escaped escaped(e.text + first, end - first);
       if (emit(out, "%s", escaped.text())) return 1;
+      for (int k = end; k < e.textLength; ++k) {
+        if (emit(out, "&#%d;", e.text[k])) return 1;
+      }
     }
     return emit(out, "</%s>\n", e.name);
   };

@@ -4,6 +4,7 @@
 // another. The document is then written to memory and read back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,8 +19,12 @@ namespace {
 // Larger inputs only make the quadratic checks below slow, not the reader any different.
 constexpr size_t kMaxInput = 16 * 1024;
 
-void check(bool ok) {
-  if (!ok) std::abort();
+// Ends the run on a broken promise, naming the check's line (stderr is open when an input is
+// replayed).
+void check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "check failed at line %d\n", line);
+  std::abort();
 }
 
 // Counts the walk's visits of each element.
@@ -105,7 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated
   CountingXml x;
-  check(x.parse(text.c_str()) == 0);
+  const int parsed = x.parse(text.c_str());
+  check(parsed == 0 || parsed == PXML::kRefused);
+  // A text refused (a character XML does not allow, entities past their bounds) gives nothing, and
+  // says why.
+  check((parsed == PXML::kRefused) == !x.refusal().empty());
+  if (parsed == PXML::kRefused) {
+    check(x.elementCount() == 0 && !x.complete());
+    return 0;
+  }
   const int count = x.elementCount();
 
   std::vector<int> childCount(static_cast<size_t>(count), 0);
@@ -184,11 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(buffer[sizeof buffer - 1] == '\0');
   }
 
-  // Written out and read back: a document whose names are plain names comes back the same.
+  // Written out and read back: a document whose names are plain names comes back the same (one
+  // whose names hold markup, "<!DOCTYPE" say, may be refused when it is read back).
   PMemStream out(4096);
   check(x.saveStream(&out) == 0);
   PXML back;
-  check(back.loadStream(&out) == 0);
+  const int reread = back.loadStream(&out);
+  check(reread == 0 || (reread == PXML::kRefused && !plainNames(x)));
   if (plainNames(x)) check(sameDocument(x, back));
   return 0;
 }

@@ -109,6 +109,26 @@ TEST_F(TUtilsXmlWrite, LayoutOfTextsChildrenAndEmptyElements) {
   EXPECT_EQ(rc, 0);
 }
 
+// Values that begin or end with blanks (a name typed with a space, a text ending in a line break)
+// come back whole: the reader trims the blanks around a text, so the writer writes those as
+// references. Blanks inside stay as they are.
+TEST_F(TUtilsXmlWrite, BlanksAtTheEndsOfAValueComeBack) {
+  const std::vector<std::string> values = {" Ada", "C:\\Tarn ", "\tboth ends\n",
+                                           "  ",   "in  side",  ""};
+  PXML x;
+  const int root = x.setPathText(-1, "DefValues", nullptr, false);
+  for (const std::string& value : values) x.setPathText(root, "Value", value.c_str(), true);
+  ASSERT_EQ(x.saveFile("C:\\config.xml"), 0);
+  EXPECT_NE(get("C:\\config.xml").find("<Value>&#32;Ada</Value>"), std::string::npos);
+  EXPECT_NE(get("C:\\config.xml").find("<Value>&#9;both ends&#10;</Value>"), std::string::npos);
+  PXML back;
+  ASSERT_EQ(back.loadFile("C:\\config.xml"), 0);
+  ASSERT_EQ(back.elementCount(), static_cast<int>(values.size()) + 1);
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(std::string(back.elementAt(static_cast<int>(i) + 1).text), values[i]) << i;
+  }
+}
+
 TEST_F(TUtilsXmlWrite, EscapingAroundTheInlineLimit) {
   for (int length : {1, 1022, 1023, 1024, 5000}) {
     std::string text, expected;

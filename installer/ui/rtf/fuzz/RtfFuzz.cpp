@@ -134,7 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check((unwrapped != nullptr) == (out != nullptr));
   RTFReader otherMode;
   check((otherMode.convert(text.c_str(), mode == 0 ? 2 : 0, width) != nullptr) == (out != nullptr));
-  if (!out) return 0;
+  if (!out) {
+    // A text not read whole keeps what was read, converted and laid out as a whole one is.
+    if (const char* read = reader.textRead()) {
+      const std::string part = read;
+      check(validText(part, mode == 0));
+      check(plain.textRead() != nullptr);
+      if (width >= 1) check(withoutBlanks(part) == withoutBlanks(plain.textRead()));
+    }
+    return 0;
+  }
+  check(reader.textRead() == nullptr);
 
   check(validText(converted, mode == 0));
   if (width >= 1) {
