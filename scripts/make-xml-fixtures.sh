@@ -44,18 +44,25 @@ t = tree()
 ET.indent(t)
 t.write(out + "/elementtree-utf8.xml", encoding="utf-8", xml_declaration=True)
 
+# A minidom document of the answers, each value a node made by `text` (none for an empty value
+# when `text` gives None).
+def minidom_answers(text):
+    doc = minidom.Document()
+    root = doc.createElement("DefValues")
+    doc.appendChild(root)
+    for name, value in answers:
+        v = doc.createElement("Value")
+        v.setAttribute("Name", name)
+        v.setAttribute("DataType", "literal")
+        node = text(doc, value)
+        if node is not None:
+            v.appendChild(node)
+        root.appendChild(v)
+    return doc
+
 # minidom: pretty-printed, <Value ...></Value> for the empty value as written below.
-doc = minidom.Document()
-root = doc.createElement("DefValues")
-doc.appendChild(root)
-for name, value in answers:
-    v = doc.createElement("Value")
-    v.setAttribute("Name", name)
-    v.setAttribute("DataType", "literal")
-    if value:
-        v.appendChild(doc.createTextNode(value))
-    root.appendChild(v)
 with open(out + "/minidom.xml", "wb") as f:
+    doc = minidom_answers(lambda d, value: d.createTextNode(value) if value else None)
     f.write(doc.toprettyxml(indent="  ", encoding="utf-8"))
 
 # By hand, as an editor on Windows saves it: single quotes, <a></a>, CR LF, a byte-order mark.
@@ -79,17 +86,8 @@ for name, file in [("shift_jis", "elementtree-shift-jis.xml"), ("euc-jp", "eleme
     tree().write(out + "/" + file, encoding=name, xml_declaration=True)
 
 # minidom with every value in a CDATA section (its markup characters stand as they are in it).
-doc = minidom.Document()
-root = doc.createElement("DefValues")
-doc.appendChild(root)
-for name, value in answers:
-    v = doc.createElement("Value")
-    v.setAttribute("Name", name)
-    v.setAttribute("DataType", "literal")
-    v.appendChild(doc.createCDATASection(value))
-    root.appendChild(v)
 with open(out + "/minidom-cdata.xml", "wb") as f:
-    f.write(doc.toxml(encoding="utf-8"))
+    f.write(minidom_answers(lambda d, value: d.createCDATASection(value)).toxml(encoding="utf-8"))
 
 # By hand: the maker's name and the folder's parts as entities of the document type declaration,
 # one of them inside another; Python's own parser (expat) must read it to the same answers.

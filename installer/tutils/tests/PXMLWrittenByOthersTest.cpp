@@ -68,6 +68,13 @@ TEST_F(TUtilsXmlWrittenByOthers, SavedAnswersReadAsTheWriterWasGivenThem) {
   }
 }
 
+// The bytes of a file read through a stream, as the installer reads its script.
+int loadBytes(PXML& x, std::string bytes) {
+  PBufStream stream;
+  stream.attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return x.loadStream(&stream);
+}
+
 // The encoding a file names in its declaration (or by its byte-order mark) is the one it is read
 // in, whichever the machine knows; UTF-8 and ASCII are read as they stand.
 TEST(TUtilsXmlEncodings, AFileIsReadInTheEncodingItNames) {
@@ -103,11 +110,8 @@ TEST(TUtilsXmlEncodings, AFileIsReadInTheEncodingItNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string bytes = c.bytes;
-    PBufStream stream;
-    stream.attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
     PXML x;
-    ASSERT_EQ(x.loadStream(&stream), 0) << x.refusal();
+    ASSERT_EQ(loadBytes(x, c.bytes), 0) << x.refusal();
     ASSERT_EQ(x.elementCount(), 1);
     EXPECT_STREQ(x.elementAt(0).text, c.text);
     EXPECT_TRUE(x.complete());
@@ -142,21 +146,16 @@ TEST(TUtilsXmlEncodings, AFileThatCannotBeReadAsWrittenIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string bytes = c.bytes;
-    PBufStream stream;
-    stream.attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
     PXML x;
-    EXPECT_EQ(x.loadStream(&stream), PXML::kRefused);
+    EXPECT_EQ(loadBytes(x, c.bytes), PXML::kRefused);
     EXPECT_EQ(x.refusal(), c.reason);
     EXPECT_EQ(x.elementCount(), 0);
     EXPECT_FALSE(x.complete());
   }
   // A valid pair in UTF-16 stays one character.
-  std::string pair("\xFF\xFE<\0a\0>\0\x3D\xD8\x00\xDE<\0/\0a\0>\0", 20);
-  PBufStream stream;
-  stream.attach(pair.data(), static_cast<uint32_t>(pair.size()));
   PXML x;
-  ASSERT_EQ(x.loadStream(&stream), 0) << x.refusal();
+  ASSERT_EQ(loadBytes(x, std::string("\xFF\xFE<\0a\0>\0\x3D\xD8\x00\xDE<\0/\0a\0>\0", 20)), 0)
+      << x.refusal();
   EXPECT_STREQ(x.elementAt(0).text, "\xF0\x9F\x98\x80");
   EXPECT_EQ(x.refusal(), "");
 }
