@@ -145,20 +145,23 @@ std::string utf16File(const std::u32string& points, bool bigEndian) {
   return file;
 }
 
-// The bytes read in a single-byte code page by iconv, one at a time: a byte it refuses is U+FFFD.
+// The bytes read in a single-byte code page by iconv, one at a time (its state flushed after each):
+// a byte it refuses, or turns into other than one character, is U+FFFD.
 std::string iconvSingleByte(const std::string& bytes, unsigned page) {
   const iconv_t cd = iconv_open("UTF-32LE", ("CP" + std::to_string(page)).c_str());
   check(cd != reinterpret_cast<iconv_t>(-1));
   std::string out;
   for (char byte : bytes) {
     char in[1] = {byte};
-    unsigned char unit[8];
+    unsigned char unit[16];
     char* inPtr = in;
     char* outPtr = reinterpret_cast<char*>(unit);
     size_t inLeft = 1, outLeft = sizeof unit;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    const bool one = done != static_cast<size_t>(-1) && inLeft == 0 && outLeft == 4;
+    const bool read = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+                      inLeft == 0 &&
+                      iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    const bool one = read && outLeft == sizeof unit - 4;
     const char32_t c = one ? char32_t(unit[0]) | char32_t(unit[1]) << 8 | char32_t(unit[2]) << 16 |
                                  char32_t(unit[3]) << 24
                            : 0;

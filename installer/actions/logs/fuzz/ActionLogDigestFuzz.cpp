@@ -34,7 +34,8 @@ void check(bool ok, int line = __builtin_LINE()) {
   std::abort();
 }
 
-// The lines of the bytes: split at LF, one CR before it dropped, a last line without its LF a line.
+// The lines of the bytes: split at LF, a CR at a line's end dropped, a last line without its LF a
+// line.
 std::vector<std::string> linesOf(const std::string& bytes) {
   std::vector<std::string> lines;
   for (size_t start = 0; start < bytes.size();) {
@@ -42,7 +43,7 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     const bool last = end == std::string::npos;
     if (last) end = bytes.size();
     std::string line = bytes.substr(start, end - start);
-    if (!last && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     start = end + 1;
   }

@@ -13,7 +13,8 @@
 //   - the restore says it reached the end (0) only when nothing was refused or damaged.
 // Inputs naming a path that could leave the fuzzer's machine (the host's drive Z:, a ".." part)
 // are passed over before the reader sees them: the restore removes leftovers of an interrupted
-// write beside each entry's path. Never a crash, a leak or a read outside the input.
+// write ("~<name>.XXXXXX.tmp") beside each entry's path, whether it may give the entry back or not
+// (a relative name could only meet such a leftover in the fuzzer's current folder). Never a crash, a leak or a read outside the input.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ void check(bool ok, int line = __builtin_LINE()) {
   std::abort();
 }
 
-// The process's machine, its current folder inside it (a relative path lands there).
+// The process's machine.
 const std::string& machine() {
   static std::string root;
   if (root.empty()) {
@@ -56,7 +57,6 @@ const std::string& machine() {
     check(mkdtemp(folder) != nullptr);
     root = folder;
     plat::setEnv("PLAT_ROOT", root);
-    check(chdir(folder) == 0);
   }
   return root;
 }

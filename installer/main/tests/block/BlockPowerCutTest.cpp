@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ struct ShardParam {
   int shard;
 };
 
+// What the test listing shows of a case.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+void PrintTo(const ShardParam& param, std::ostream* out) {
+  *out << kScenarios[param.scenario].name << " shard " << param.shard;
+}
+
 std::vector<ShardParam> allShards() {
   std::vector<ShardParam> shards;
   for (int s = 0; s < int(sizeof kScenarios / sizeof kScenarios[0]); ++s) {
@@ -80,6 +87,29 @@ std::vector<ShardParam> allShards() {
   }
   return shards;
 }
+
+// The folder of a test's images and trace: in memory where the machine has a tmpfs for it (a sync
+// of a file there costs nothing, and the installer syncs often), else in the test's folder.
+class ImageFolder {
+ public:
+  explicit ImageFolder(const plat::testing::ScopedTempFolder& work) {
+    std::error_code error;
+    std::string pattern = (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0
+                               ? std::string("/dev/shm")
+                               : work.path()) +
+                          "/blockcut-images-XXXXXX";
+    if (mkdtemp(&pattern[0])) path_ = pattern;
+  }
+  ~ImageFolder() {
+    if (!path_.empty()) plat::testing::removeTree(path_);
+  }
+  ImageFolder(const ImageFolder&) = delete;
+  ImageFolder& operator=(const ImageFolder&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
 
 // The run recorded on a served ext4 image: the image before it and the trace.
 struct Recording {
@@ -94,13 +124,14 @@ std::string machineOn(const std::string& mountFolder) { return mountFolder + "/r
 
 // An image holding the machine `machine` (a host folder) as its root, then `step` run on it with
 // every block write and flush recorded.
-bool recordRun(const plat::testing::ScopedTempFolder& work, const std::string& machine,
+bool recordRun(const plat::testing::ScopedTempFolder& work, const ImageFolder& images,
+               const std::string& machine,
                const std::function<ProgramRun(const std::string&)>& step, Recording* out,
                std::string* why) {
   const std::string mounted = work.file("fs");
   fs::create_directories(mounted);
-  out->baseImage = work.file("base.img");
-  out->trace = work.file("trace.bin");
+  out->baseImage = images.file("base.img");
+  out->trace = images.file("trace.bin");
   if (!makeExt4Image(out->baseImage, kImageBytes, why)) return false;
   {
     LoopDevice loop;
@@ -112,7 +143,7 @@ bool recordRun(const plat::testing::ScopedTempFolder& work, const std::string& m
     if (!plat::testing::copyTreeInBirthOrder(machine, machineOn(mounted), why)) return false;
     if (!filesystem.unmount(why)) return false;
   }
-  const std::string served = work.file("served.img");
+  const std::string served = images.file("served.img");
   fs::copy_file(out->baseImage, served, fs::copy_options::overwrite_existing);
   const std::string fuseFolder = work.file("fuse");
   fs::create_directories(fuseFolder);
@@ -170,7 +201,8 @@ struct Exploration {
 
 // Builds, mounts and judges every state of the shard: `judge` is given the machine root on the
 // mounted state and its state; it answers "" or what is wrong.
-Exploration explore(const plat::testing::ScopedTempFolder& work, const Recording& recording,
+Exploration explore(const plat::testing::ScopedTempFolder& work, const ImageFolder& images,
+                    const Recording& recording,
                     int shard, int shards, const std::string& setup,
                     const std::function<std::string(const std::string&, const MachineState&)>& judge) {
   Exploration result;
@@ -181,7 +213,7 @@ Exploration explore(const plat::testing::ScopedTempFolder& work, const Recording
     return result;
   }
   const std::vector<CrashState> states = trace.states(recording.startRecords, kSubsetsPerFlush);
-  const std::string prefix = work.file("prefix.img"), image = work.file("state.img");
+  const std::string prefix = images.file("prefix.img"), image = images.file("state.img");
   const std::string mounted = work.file("fs");
   fs::copy_file(recording.baseImage, prefix, fs::copy_options::overwrite_existing);
   const int prefixFd = open(prefix.c_str(), O_WRONLY | O_CLOEXEC);
@@ -290,7 +322,8 @@ TEST_P(BlockPowerCut, EveryCrashStateOfARealDiskEndsInstalledOrAsBefore) {
   const std::vector<std::string>& command = uninstall ? snap.uninstall : snap.install;
   Recording recording;
   std::string why;
-  ASSERT_TRUE(recordRun(work, scenario.step == Step::FirstInstall ? snap.beforeFolder
+  const ImageFolder images(work);
+  ASSERT_TRUE(recordRun(work, images, scenario.step == Step::FirstInstall ? snap.beforeFolder
                                                                   : snap.installedFolder,
                         [&](const std::string& root) { return runInRoot(root, command); },
                         &recording, &why))
@@ -299,7 +332,7 @@ TEST_P(BlockPowerCut, EveryCrashStateOfARealDiskEndsInstalledOrAsBefore) {
 
   const MachineState& installedState = overItself ? snap.over : snap.installed;
   const Exploration result = explore(
-      work, recording, GetParam().shard, scenario.shards, snap.setup,
+      work, images, recording, GetParam().shard, scenario.shards, snap.setup,
       [&](const std::string& root, const MachineState& cut) -> std::string {
         if (uninstall && stateDifference(snap.before, cut).empty()) return "";
         // Registered on disk: the whole installation is there before anything runs again.
@@ -342,8 +375,9 @@ TEST_P(BlockPowerCutControl, ALossIsFoundExactlyWhereTheBytesWereNotSynced) {
   fs::create_directories(machine + "/data");
   Recording recording;
   std::string why;
+  const ImageFolder images(work);
   ASSERT_TRUE(recordRun(
-      work, machine,
+      work, images, machine,
       [&](const std::string& root) {
         std::vector<std::string> argv = {WRITE_AND_RENAME_PATH, root + "/data", "saved.txt",
                                          std::to_string(kControlBytes)};
@@ -356,7 +390,7 @@ TEST_P(BlockPowerCutControl, ALossIsFoundExactlyWhereTheBytesWereNotSynced) {
   // The saved file is missing or whole: never its name without its bytes.
   const std::string whole(kControlBytes, 'x');
   const Exploration result =
-      explore(work, recording, 0, 1, "", [&](const std::string&, const MachineState& cut) {
+      explore(work, images, recording, 0, 1, "", [&](const std::string&, const MachineState& cut) {
         const auto saved = cut.find("data/saved.txt");
         if (saved == cut.end() || saved->second == whole) return std::string();
         return "  data/saved.txt holds " + std::to_string(saved->second.size()) + " bytes";

@@ -8,7 +8,7 @@
 //
 //   block_recorder <mount point> <image> <trace>
 //
-// Runs in the foreground on one thread (so the trace's order is the order of the requests), and
+// Runs on one thread (so the trace's order is the order of the requests), and
 // prints "ready" on its standard output once the kernel has connected. It ends on SIGTERM or
 // SIGINT (unmounting), and when its parent dies, so that no server outlives a test that crashed.
 //
@@ -176,8 +176,24 @@ int main(int argc, char** argv) {
   operations.write = onWrite;
   operations.fsync = onFsync;
   operations.truncate = onTruncate;
-  std::vector<std::string> args = {argv[0], "-f", "-s", "-o", "fsname=block_recorder", argv[1]};
+  std::vector<std::string> args = {argv[0], "-o", "fsname=block_recorder"};
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(&arg[0]);
-  return fuse_main(int(pointers.size()), pointers.data(), &operations, nullptr);
+  fuse_args fuseArgs = FUSE_ARGS_INIT(int(pointers.size()), pointers.data());
+  fuse* session = fuse_new(&fuseArgs, &operations, sizeof operations, nullptr);
+  fuse_opt_free_args(&fuseArgs);
+  if (!session) return 1;
+  int result = 1;
+  if (fuse_mount(session, argv[1]) == 0) {
+    fuse_session* lowLevel = fuse_get_session(session);
+    if (fuse_set_signal_handlers(lowLevel) == 0) {
+      // One thread: the trace's order is the order the requests came in.
+      const int ended = fuse_loop(session);
+      result = ended == 0 || ended == SIGTERM || ended == SIGINT ? 0 : 1;
+      fuse_remove_signal_handlers(lowLevel);
+    }
+    fuse_unmount(session);
+  }
+  fuse_destroy(session);
+  return result;
 }
