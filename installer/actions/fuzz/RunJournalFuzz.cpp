@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,13 +60,21 @@ void prepareMachine() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
-  char folder[] = "/tmp/journal-fuzz-XXXXXX";
-  check(mkdtemp(folder) != nullptr);
+  // In memory where there is a tmpfs: the journal syncs what it writes.
+  std::string folder =
+      std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/journal-fuzz-XXXXXX";
+  check(mkdtemp(&folder[0]) != nullptr);
   plat::setEnv("PLAT_ROOT", folder);
+  static std::string root = folder;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  });
   std::string why;
   check(RunJournal::prepareFolder(&why));
   const std::string product = "C:\\Program Files\\Fuzz";
-  for (const std::string& dir : {product, product + "\\uninstall", std::string("C:\\Users\\Docs")}) {
+  for (const std::string& dir :
+       {product, product + "\\uninstall", std::string("C:\\Users\\Docs")}) {
     check(mkdir(plat::toHostPath(dir).c_str(), 0755) == 0);
   }
   writeHost(product + "\\uninstall\\install.xml",
@@ -131,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   if (data[0] & 1) {
     const char* kind = runKindWord(static_cast<RunJournal::Kind>((data[0] >> 1) % 3));
-    text = std::string("RUN\t") + kind + '\t' + kProduct + '\t' + runLineCheck(kind, kProduct) + '\n';
+    text =
+        std::string("RUN\t") + kind + '\t' + kProduct + '\t' + runLineCheck(kind, kProduct) + '\n';
   }
   text.append(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string path = RunJournal::folder() + "\\tninstall-run-" + kId + ".tmp";

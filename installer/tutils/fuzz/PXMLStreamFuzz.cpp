@@ -228,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       if (rest.empty()) return 0;
       static const char* const kPages[] = {"cp932", "cp936", "windows-949", "CP950"};
-      load(declaration(kPages[static_cast<unsigned char>(rest[0]) % 4]) + rest.substr(1),
-           blockSize, &loaded);
+      load(declaration(kPages[static_cast<unsigned char>(rest[0]) % 4]) + rest.substr(1), blockSize,
+           &loaded);
       for (int i = 0; i < loaded.elementCount(); ++i) {
         const PXMLElement& e = loaded.elementAt(i);
         check(decodeUtf8(e.name, true, nullptr));

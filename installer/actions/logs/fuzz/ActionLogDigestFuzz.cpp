@@ -59,9 +59,11 @@ bool isEndRecord(const std::string& line) { return startsWith(line, "LOGEND"); }
 // The version a format line names, by the fuzzer's reading: "LOGFORMAT", a TAB, decimal digits.
 int formatVersion(const std::string& line) {
   if (!startsWith(line, "LOGFORMAT")) return 0;
-  if (!startsWith(line, "LOGFORMAT\t")) return -1;  // another word that begins so: left to the reader
+  if (!startsWith(line, "LOGFORMAT\t"))
+    return -1;  // another word that begins so: left to the reader
   const std::string digits = line.substr(10);
-  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+  if (digits.empty() || digits.size() > 6 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
     return -1;  // not a plain number: left to the reader
   return std::stoi(digits);
 }
@@ -69,7 +71,8 @@ int formatVersion(const std::string& line) {
 // Whether the line at index i counts in the digest of these lines.
 bool counts(const std::vector<std::string>& lines, size_t i) {
   if (isEndRecord(lines[i])) return false;
-  const bool variables = lines.size() > 2 && formatVersion(lines[2]) >= kFirstFormatWithVariablesDigest;
+  const bool variables =
+      lines.size() > 2 && formatVersion(lines[2]) >= kFirstFormatWithVariablesDigest;
   const bool block = startsWith(lines[i], "NUMVARS") || startsWith(lines[i], "VAR");
   return variables || !block;
 }
@@ -144,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   changed[at] = static_cast<char>(changed[at] == 'A' ? 'B' : 'A');
   if (whole[at] == '\r' || whole[at] == '\n') return 0;
   // The line the byte lies in.
-  const size_t line = static_cast<size_t>(std::count(whole.begin(), whole.begin() + long(at), '\n'));
+  const size_t line =
+      static_cast<size_t>(std::count(whole.begin(), whole.begin() + long(at), '\n'));
   const std::vector<std::string> before = linesOf(whole), after = linesOf(changed);
   if (!counts(before, line) && !counts(after, line)) return 0;
   if (after.size() > 2 && formatVersion(after[2]) < 0) return 0;

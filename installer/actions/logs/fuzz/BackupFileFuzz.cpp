@@ -1,5 +1,5 @@
-// Fuzzer of the backup file reader, as an uninstallation or a roll-back gives the user's saved files
-// back from it: any bytes are a backup file, opened, listed and restored into a folder of the
+// Fuzzer of the backup file reader, as an uninstallation or a roll-back gives the user's saved
+// files back from it: any bytes are a backup file, opened, listed and restored into a folder of the
 // fuzzer's machine (only entries named "C:\r\<name>" may be given back). The first input byte picks
 // the restore's options: forced or not, digests required or not, the table digest the action log
 // names required (the file's own, or another). Checked against the fuzzer's own reading of the
@@ -14,7 +14,8 @@
 // Inputs naming a path that could leave the fuzzer's machine (the host's drive Z:, a ".." part)
 // are passed over before the reader sees them: the restore removes leftovers of an interrupted
 // write ("~<name>.XXXXXX.tmp") beside each entry's path, whether it may give the entry back or not
-// (a relative name could only meet such a leftover in the fuzzer's current folder). Never a crash, a leak or a read outside the input.
+// (a relative name could only meet such a leftover in the fuzzer's current folder). Never a crash,
+// a leak or a read outside the input.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,17 +54,24 @@ void check(bool ok, int line = __builtin_LINE()) {
 const std::string& machine() {
   static std::string root;
   if (root.empty()) {
-    char folder[] = "/tmp/backup-fuzz-XXXXXX";
-    check(mkdtemp(folder) != nullptr);
+    // In memory where there is a tmpfs: the reader syncs what it writes.
+    std::string folder =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/backup-fuzz-XXXXXX";
+    check(mkdtemp(&folder[0]) != nullptr);
     root = folder;
     plat::setEnv("PLAT_ROOT", root);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    });
   }
   return root;
 }
 
 uint64_t little(const std::string& bytes, size_t at, int count) {
   uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
   return value;
 }
 
@@ -80,9 +88,9 @@ bool entryAt(const std::string& file, size_t at, Entry* entry) {
   if (at > file.size() || file.size() - at < 2) return false;
   const size_t length = little(file, at, 2);
   if (length < 2 || file.size() - at - 2 < length + 12) return false;
-  if (file[at + 2 + length - 1] != '\0') return false;
-  const std::string path = file.substr(at + 2, length - 1);
-  if (path.find('\0') != std::string::npos) return false;
+  // The writer ends the name with its NUL; a reader takes the name up to the first NUL.
+  std::string path = file.substr(at + 2, length);
+  path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
   const uint64_t size = little(file, at + 2 + length, 8);
   const size_t data = at + 2 + length + 12;
   if (size > file.size() - data) return false;
@@ -91,7 +99,8 @@ bool entryAt(const std::string& file, size_t at, Entry* entry) {
 }
 
 // The table of digests, found by its footer: offset -> digest; false when the file has none the
-// fuzzer can read. *check: the table's own digest, as hexadecimal digits.
+// fuzzer can read, or one that its own digest does not match. *check: that digest, as hexadecimal
+// digits.
 bool tableOf(const std::string& file, std::map<size_t, std::string>* digests, std::string* check) {
   const size_t footer = 16;
   if (file.size() < footer || file.compare(file.size() - 8, 8, "SAVEDMD5") != 0) return false;
@@ -107,8 +116,13 @@ bool tableOf(const std::string& file, std::map<size_t, std::string>* digests, st
     (*digests)[size_t(little(file, at, 8))] =
         TUtils::md5Hex(reinterpret_cast<const unsigned char*>(file.data() + at + 8));
   }
-  *check = TUtils::md5Hex(reinterpret_cast<const unsigned char*>(file.data() + file.size() - footer - 16));
-  return true;
+  *check = TUtils::md5Hex(
+      reinterpret_cast<const unsigned char*>(file.data() + file.size() - footer - 16));
+  // A table whose own digest does not match it is none: the file is read as one without digests.
+  unsigned char digest[16];
+  TUtils::md5Digest(file.data() + tag, static_cast<uint32_t>(file.size() - footer - 16 - tag),
+                    digest);
+  return TUtils::md5Hex(digest) == *check;
 }
 
 std::string md5Of(const std::string& bytes, size_t from, size_t to) {
@@ -130,7 +144,8 @@ bool restorable(const std::string& path) {
   const std::string name = path.substr(prefix);
   if (name.empty() || name == "." || name.size() > 64) return false;
   for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+      return false;
   }
   return true;
 }
@@ -197,7 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     } else {
       check(!requireDigests);
-      for (const Entry& entry : walked) found = found || (entry.path == path && entry.data == bytes);
+      for (const Entry& entry : walked)
+        found = found || (entry.path == path && entry.data == bytes);
+    }
+    if (!found) {
+      std::fprintf(stderr, "given back: %s (%zu bytes), table %d, entries walked %zu, listed %zu\n",
+                   path.c_str(), bytes.size(), int(table), walked.size(), listed.size());
     }
     check(found);
   }

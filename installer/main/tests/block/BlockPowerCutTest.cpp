@@ -136,7 +136,8 @@ bool recordRun(const plat::testing::ScopedTempFolder& work, const ImageFolder& i
   {
     LoopDevice loop;
     Ext4Mount filesystem;
-    if (!loop.attach(out->baseImage, false, why) || !filesystem.mount(loop.device(), mounted, why)) {
+    if (!loop.attach(out->baseImage, false, why) ||
+        !filesystem.mount(loop.device(), mounted, why)) {
       return false;
     }
     loop.release();
@@ -201,10 +202,10 @@ struct Exploration {
 
 // Builds, mounts and judges every state of the shard: `judge` is given the machine root on the
 // mounted state and its state; it answers "" or what is wrong.
-Exploration explore(const plat::testing::ScopedTempFolder& work, const ImageFolder& images,
-                    const Recording& recording,
-                    int shard, int shards, const std::string& setup,
-                    const std::function<std::string(const std::string&, const MachineState&)>& judge) {
+Exploration explore(
+    const plat::testing::ScopedTempFolder& work, const ImageFolder& images,
+    const Recording& recording, int shard, int shards, const std::string& setup,
+    const std::function<std::string(const std::string&, const MachineState&)>& judge) {
   Exploration result;
   BlockTrace trace;
   std::string why;
@@ -323,10 +324,9 @@ TEST_P(BlockPowerCut, EveryCrashStateOfARealDiskEndsInstalledOrAsBefore) {
   Recording recording;
   std::string why;
   const ImageFolder images(work);
-  ASSERT_TRUE(recordRun(work, images, scenario.step == Step::FirstInstall ? snap.beforeFolder
-                                                                  : snap.installedFolder,
-                        [&](const std::string& root) { return runInRoot(root, command); },
-                        &recording, &why))
+  ASSERT_TRUE(recordRun(
+      work, images, scenario.step == Step::FirstInstall ? snap.beforeFolder : snap.installedFolder,
+      [&](const std::string& root) { return runInRoot(root, command); }, &recording, &why))
       << why;
   ASSERT_EQ(recording.run.exitCode, 0) << recording.run.output;
 
@@ -354,7 +354,8 @@ TEST_P(BlockPowerCut, EveryCrashStateOfARealDiskEndsInstalledOrAsBefore) {
               scenario.name, GetParam().shard, result.states, result.distinct,
               result.failures.size());
   ASSERT_GT(result.states, 0u);
-  for (const std::string& failure : result.failures) ADD_FAILURE() << scenario.name << ", " << failure;
+  for (const std::string& failure : result.failures)
+    ADD_FAILURE() << scenario.name << ", " << failure;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, BlockPowerCut, ::testing::ValuesIn(allShards()),

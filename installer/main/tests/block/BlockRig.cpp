@@ -147,18 +147,16 @@ bool Ext4Mount::unmount(std::string* why) {
 }
 
 bool makeExt4Image(const std::string& file, long long bytes, std::string* why) {
-  {
-    std::ofstream image(file, std::ios::binary | std::ios::trunc);
-  }
+  { std::ofstream image(file, std::ios::binary | std::ios::trunc); }
   if (truncate(file.c_str(), bytes) != 0) {
     *why = errorText("sizing " + file);
     return false;
   }
   // Inode tables and the journal written now, not by a thread of the kernel while the test runs.
-  const plat::testing::HostToolRun made = plat::testing::runHostTool(
-      {"mkfs.ext4", "-q", "-F", "-b", "4096", "-E",
-       "lazy_itable_init=0,lazy_journal_init=0,nodiscard", file},
-      "", 120000);
+  const plat::testing::HostToolRun made =
+      plat::testing::runHostTool({"mkfs.ext4", "-q", "-F", "-b", "4096", "-E",
+                                  "lazy_itable_init=0,lazy_journal_init=0,nodiscard", file},
+                                 "", 120000);
   if (made.exitCode != 0) {
     *why = "mkfs.ext4: " + made.out + made.err;
     return false;

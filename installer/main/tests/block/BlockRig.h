@@ -4,8 +4,8 @@
 // Everything is mounted in a mount namespace of the test's own (enterPrivateMountNamespace): the
 // mounts are seen by the test and the programs it starts, by nothing else, and go with the last of
 // its processes however it ends (the server ends with the test: block_recorder). A loop device is
-// taken as `losetup -f` takes one (the kernel's next free one; another test taking it first makes us
-// ask again) and is set to detach itself when its last user lets it go: the mount on it, or the
+// taken as `losetup -f` takes one (the kernel's next free one; another test taking it first makes
+// us ask again) and is set to detach itself when its last user lets it go: the mount on it, or the
 // test's own handle when nothing was mounted. So parallel tests never share a device or a mount
 // point, and none is left behind.
 #pragma once

@@ -25,10 +25,10 @@ struct BlockWrite {
 };
 
 struct CrashState {
-  size_t flushPoint = 0;       // the flush points before it (counted from the run's start)
-  size_t writesBefore = 0;     // the writes applied whole: every one before that flush point
-  std::vector<size_t> extra;   // the writes after it kept (indices into writes())
-  size_t writesSinceFlush = 0; // the writes between the flush point and the next one
+  size_t flushPoint = 0;        // the flush points before it (counted from the run's start)
+  size_t writesBefore = 0;      // the writes applied whole: every one before that flush point
+  std::vector<size_t> extra;    // the writes after it kept (indices into writes())
+  size_t writesSinceFlush = 0;  // the writes between the flush point and the next one
   std::string describe() const;
 };
 

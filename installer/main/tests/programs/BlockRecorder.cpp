@@ -1,6 +1,6 @@
-// A FUSE server for the block-level power-cut test: it serves one file, "disk", whose bytes are those
-// of an image file, and records every write the kernel sends to it (offset, length and bytes) and
-// every fsync, in the order they come, in a trace file. A loop device attached to "disk" with
+// A FUSE server for the block-level power-cut test: it serves one file, "disk", whose bytes are
+// those of an image file, and records every write the kernel sends to it (offset, length and bytes)
+// and every fsync, in the order they come, in a trace file. A loop device attached to "disk" with
 // direct I/O hands the server each block write of the file system on it as it is issued, and each
 // cache flush (a barrier, or a write that must reach the medium at once) as an fsync: the trace is
 // what a disk would have been sent, and the image at any flush plus any subset of the writes since
@@ -22,15 +22,13 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <signal.h>
-#include <string.h>
-
-#include <cstring>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,7 +160,7 @@ int main(int argc, char** argv) {
   struct stat st;
   if (served.image < 0 || served.trace < 0 || fstat(served.image, &st) != 0) {
     std::fprintf(stderr, "block_recorder: cannot open %s or %s: %s\n", argv[2], argv[3],
-                 strerror(errno));
+                 std::strerror(errno));
     return 1;
   }
   served.size = st.st_size;

@@ -188,8 +188,8 @@ TEST(MarkupMarkdownParser, TheFirstErrorLiesWithinItsLine) {
   const std::string deep(70, '>');
   const Case cases[] = {
       {"OnlyCarriageReturns", std::string(19, '\r'), 0x0D, 1, kMarkdownErrorEmpty, -1, -1},
-      {"BrokenUtf8", "ok\nbad \xC3(", kDefaultFlags | kMarkdownCheckUtf8, 4, kMarkdownErrorUtf8,
-       1, 4},
+      {"BrokenUtf8", "ok\nbad \xC3(", kDefaultFlags | kMarkdownCheckUtf8, 4, kMarkdownErrorUtf8, 1,
+       4},
       // The 65th marker is one level beyond the bound.
       {"QuotesBeyondTheBound", deep + " x", kDefaultFlags, 4, kMarkdownErrorTooDeep, 0, 64},
       {"QuotesBeyondTheBoundInALaterLine", "x\n\n>  " + deep + " y", kDefaultFlags, 4,
