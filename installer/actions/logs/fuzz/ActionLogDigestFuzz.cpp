@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzLogLines.h"
 #include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogReader.h"
 #include "plat/FileHandle.h"
@@ -32,22 +33,6 @@ void check(bool ok, int line = __builtin_LINE()) {
   if (ok) return;
   std::fprintf(stderr, "check failed at line %d\n", line);
   std::abort();
-}
-
-// The lines of the bytes: split at LF, a CR at a line's end dropped, a last line without its LF a
-// line.
-std::vector<std::string> linesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool startsWith(const std::string& text, const std::string& start) {
@@ -105,7 +90,7 @@ ActionLogEnding endingOf(const std::string& bytes, std::string* fileDigest) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kMaxInput) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::vector<std::string> lines = linesOf(bytes);
+  const std::vector<std::string> lines = fuzzLogLines(bytes);
   // The reader keeps the bytes that the block markers may mistake: the rule is read only where the
   // lines are plain (no NUL, no CR left inside a line).
   bool plain = bytes.find('\0') == std::string::npos;
@@ -149,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The line the byte lies in.
   const size_t line =
       static_cast<size_t>(std::count(whole.begin(), whole.begin() + long(at), '\n'));
-  const std::vector<std::string> before = linesOf(whole), after = linesOf(changed);
+  const std::vector<std::string> before = fuzzLogLines(whole), after = fuzzLogLines(changed);
   if (!counts(before, line) && !counts(after, line)) return 0;
   if (after.size() > 2 && formatVersion(after[2]) < 0) return 0;
   const ActionLogEnding damaged = endingOf(changed, nullptr);
