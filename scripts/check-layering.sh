@@ -24,8 +24,8 @@ platform/matconvert      | platform/plat
 platform/sketchup        | platform/plat
 platform                 | platform/plat
 installer/tutils         | platform/plat
-installer/engine         | installer/tutils platform/plat installer/ui/InstallerUI.h
-installer/actions        | installer/engine installer/tutils platform/plat installer/ui/InstallerUI.h
+installer/engine         | installer/tutils platform/plat
+installer/actions        | installer/engine installer/tutils platform/plat
 installer/ui/markup      | installer/tutils platform/plat
 installer/ui/rtf         | installer/ui/markup installer/tutils platform/plat
 installer/ui/images      | installer/tutils platform/plat
