@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "SamePairs.h"
 #include "tutils/PMemStream.h"
 #include "tutils/PXML.h"
 
@@ -62,14 +63,7 @@ bool sameDocument(const PXML& a, const PXML& b) {
     const PXMLElement& f = b.elementAt(i);
     if (std::strcmp(e.name, f.name) != 0 || e.parent != f.parent) return false;
     if (textOf(e.text, e.textLength) != textOf(f.text, f.textLength)) return false;
-    if (e.attributes->count() != f.attributes->count()) return false;
-    for (int k = 0; k < e.attributes->count(); ++k) {
-      const PXMLAttribute& p = e.attributes->pairs.at(k);
-      const PXMLAttribute& q = f.attributes->pairs.at(k);
-      if (std::strcmp(p.name, q.name) != 0 ||
-          std::strcmp(p.value ? p.value : "", q.value ? q.value : "") != 0)
-        return false;
-    }
+    if (!samePairs(e, f)) return false;
   }
   return true;
 }
