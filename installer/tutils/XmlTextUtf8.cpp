@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "plat/CodePage.h"
 #include "plat/RegistryText.h"
 #include "plat/TextEncoding.h"
 #include "tutils/AsciiChars.h"
+#include "tutils/Utf8Convert.h"
 
 namespace TUtils {
 
@@ -99,25 +101,51 @@ bool utf16Text(std::string_view bytes, bool bigEndian, std::string* utf8, std::s
   return true;
 }
 
-// The machine's name of an encoding that other programs name otherwise: "windows-N" (Windows code
-// page N; the C library knows some only as "CPN"), "latin-1", and Shift_JIS, which writers on
-// Windows (and Python) write as Windows code page 932, with the backslash and tilde of ASCII at
-// 0x5C and 0x7E, where the C library's "SHIFT_JIS" has the yen sign and the overline: a folder
-// "C:\Program Files" would lose its backslashes. Empty for other names.
-std::string machineName(const std::string& lowerName) {
-  if (lowerName == "latin-1") return "LATIN1";
+// The Windows code page a name gives: "windows-N" and "cpN" (N its number), and Shift_JIS, which
+// writers on Windows (and Python) write as code page 932, with the backslash and tilde of ASCII at
+// 0x5C and 0x7E, where the strict standard (the C library's "SHIFT_JIS") has the yen sign and the
+// overline: a folder "C:\Program Files" would lose its backslashes. 0 for other names.
+unsigned windowsCodePage(const std::string& lowerName) {
   if (lowerName == "shift_jis" || lowerName == "shift-jis" || lowerName == "sjis" ||
       lowerName == "ms_kanji" || lowerName == "csshiftjis" || lowerName == "x-sjis") {
-    return "CP932";
+    return 932;
   }
-  const std::string prefix = "windows-";
-  if (lowerName.compare(0, prefix.size(), prefix) != 0 || lowerName.size() == prefix.size()) {
-    return std::string();
+  std::string_view digits;
+  if (lowerName.rfind("windows-", 0) == 0) {
+    digits = std::string_view(lowerName).substr(8);
+  } else if (lowerName.rfind("cp", 0) == 0) {
+    digits = std::string_view(lowerName).substr(2);
+  } else {
+    return 0;
   }
-  for (size_t i = prefix.size(); i < lowerName.size(); ++i) {
-    if (lowerName[i] < '0' || lowerName[i] > '9') return std::string();
+  if (digits.empty() || digits.size() > 5) return 0;
+  unsigned number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + static_cast<unsigned>(c - '0');
   }
-  return "CP" + lowerName.substr(prefix.size());
+  return number;
+}
+
+// The bytes in a Windows code page as Windows reads them: each byte, or lead byte and trail byte,
+// its character; one the code page leaves undefined U+FFFD. A lead byte whose next byte is no trail
+// of it stands alone as U+FFFD, and that next byte is read afresh: a stray lead byte never takes a
+// quote or a '<' with it.
+std::string codePageText(const plat::CodePage& page, std::string_view bytes) {
+  std::u16string units;
+  units.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    char32_t c = byte;
+    if (byte >= 0x80 && page.isLeadByte(byte)) {
+      c = i + 1 < bytes.size() ? page.character(byte, static_cast<unsigned char>(bytes[i + 1])) : 0;
+      if (c != 0) ++i;
+    } else if (byte >= 0x80) {
+      c = page.character(byte);
+    }
+    appendUtf16(units, c == 0 ? 0xFFFD : c);
+  }
+  return plat::utf8FromUtf16(units);
 }
 
 bool startsWith(const char* bytes, size_t size, std::string_view mark) {
@@ -146,9 +174,15 @@ XmlText xmlTextUtf8(const char* bytes, size_t size, std::string* utf8, std::stri
                "\", which is no name of an encoding";
     return XmlText::kRefused;
   }
+  // The Windows code pages are read as before, as Windows reads them; every other encoding by the
+  // machine's conversion.
   std::string decoded;
-  const std::string machine = machineName(lower(name));
-  if (!plat::decodeText(machine.empty() ? name : machine, text, &decoded)) {
+  const std::string lowerName = lower(name);
+  const unsigned number = windowsCodePage(lowerName);
+  const plat::CodePage* page = number != 0 ? plat::CodePage::find(number) : nullptr;
+  if (page) {
+    decoded = codePageText(*page, text);
+  } else if (!plat::decodeText(lowerName == "latin-1" ? "LATIN1" : name, text, &decoded)) {
     *refusal = "is in the encoding \"" + name + "\", which the installer does not know";
     return XmlText::kRefused;
   }

@@ -10,11 +10,14 @@
 //     UTF-16 that is not valid (a surrogate without its pair, a NUL character, an odd number of
 //     bytes) is refused: no character of it can be trusted to be the writer's;
 //   - a declaration naming UTF-8 or ASCII: read as it stands;
+//   - a declaration naming a Windows code page ("windows-1251", "cp1252", and Shift_JIS, which
+//     Windows writes as code page 932: a backslash at 0x5C, where the strict standard has a yen
+//     sign): its characters as Windows reads them (plat/CodePage.h), a byte it leaves undefined
+//     U+FFFD;
 //   - a declaration naming any other encoding the machine knows (plat/TextEncoding.h): its
-//     characters; a byte that begins no character of it stands as U+FFFD, and the bytes after it
-//     are read afresh (so a stray lead byte of a double-byte encoding never takes a quote or a '<'
-//     with it). "windows-N" is Windows code page N, and Shift_JIS is read as Windows writes it
-//     (code page 932: a backslash at 0x5C, where the strict standard has a yen sign);
+//     characters, a byte that begins none U+FFFD.
+//   In either, a byte (a lead byte of a double-byte encoding) that begins no character is read
+//   alone and the bytes after it afresh, so it never takes a quote or a '<' with it;
 //   - a declaration naming an encoding the machine does not know, or a name XML does not allow, is
 //     refused; so is a file that the encoding its declaration names does not read back to that
 //     declaration (a file that names "UTF-16" but is written in bytes of ASCII).

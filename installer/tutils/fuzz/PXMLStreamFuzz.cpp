@@ -1,8 +1,10 @@
 // Fuzzer of the XML reader's stream loading, the road every script and saved-answers file takes:
 // the bytes of a file read from a stream in blocks of any size, then converted to UTF-8 by what the
-// file says of its encoding (a byte-order mark, or a declaration naming ISO-8859-1 or a Windows
-// code page) and parsed. The first input byte picks how the rest becomes the file, the second the
-// stream's block size:
+// file says of its encoding (a byte-order mark, or a declaration naming an encoding the machine
+// knows, ISO-8859-1 and the Windows code pages among them) and parsed, or refused with its reason
+// (a reference to a character XML does not allow, entities past their bounds, a declaration the
+// bytes do not match) and nothing loaded. The first input byte picks how the rest becomes the file,
+// the second the stream's block size:
 //
 //   0  the bytes as they are: a document whose elements are linked in index order
 //   1  the rest as UTF-8 text, written as UTF-16 little-endian after its mark
@@ -12,10 +14,11 @@
 //   5  any bytes after a declaration naming a single-byte Windows code page
 //   6  any bytes after a declaration naming a double-byte Windows code page
 //
-// In 1-3 the file loads into the very document the text parses into; in 4 and 5 into the document
-// of the declaration and the bytes converted by the fuzzer's own reading (each byte its code point;
-// the C library's iconv, a byte it refuses U+FFFD); in 6 every name, text and value is UTF-8 (a
-// lone surrogate in its three-byte form). Never a crash, a leak or a read outside the input.
+// In 1-3 the file loads into the very document the text parses into (or both are refused alike); in
+// 4 and 5 into the document of the declaration and the bytes converted by the fuzzer's own reading
+// (each byte its code point; the C library's iconv, a byte it refuses U+FFFD); in 6 every name,
+// text and value is UTF-8 (a lone surrogate in its three-byte form). Never a crash, a leak or a
+// read outside the input.
 #include <iconv.h>
 
 #include <cstddef>
@@ -40,15 +43,23 @@ void check(bool ok, int line = __builtin_LINE()) {
   std::abort();
 }
 
-// The file loaded through a memory stream of the given block size.
-void load(const std::string& file, int blockSize, PXML* document) {
+// A parse or a load's answer: 0, or a refusal that loaded nothing and says why.
+int refusedOrRead(int rc, const PXML& document) {
+  check(rc == 0 || rc == PXML::kRefused);
+  check((rc == PXML::kRefused) == !document.refusal().empty());
+  if (rc == PXML::kRefused) check(document.elementCount() == 0 && !document.complete());
+  return rc;
+}
+
+// The file loaded through a memory stream of the given block size: 0 or PXML::kRefused.
+int load(const std::string& file, int blockSize, PXML* document) {
   PMemStream stream(blockSize);
   check(stream.open() == 0);
   uint32_t written = 0;
   check(stream.write(file.data(), static_cast<uint32_t>(file.size()), &written) == 0);
   check(written == file.size());
   check(stream.close() == 0);
-  check(document->loadStream(&stream) == 0);
+  return refusedOrRead(document->loadStream(&stream), *document);
 }
 
 std::string textOf(const char* text, int length) {
@@ -181,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PXML loaded;
   PXML expected;
+  int loadedRc = 0;
+  int expectedRc = 0;
   switch (mode) {
     case 0: {
       load(rest, blockSize, &loaded);
@@ -197,16 +210,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (hasNul(rest) || !decodeUtf8(rest, false, &points)) return 0;
       const std::string file =
           mode == 3 ? "\xEF\xBB\xBF" + rest : utf16File(points, /*bigEndian=*/mode == 2);
-      load(file, blockSize, &loaded);
-      expected.parse(rest.c_str());
+      loadedRc = load(file, blockSize, &loaded);
+      expectedRc = refusedOrRead(expected.parse(rest.c_str()), expected);
       break;
     }
     case 4: {
       if (hasNul(rest)) return 0;
       std::string text = declaration("ISO-8859-1");
       for (char byte : rest) appendUtf8(text, static_cast<unsigned char>(byte));
-      load(declaration("ISO-8859-1") + rest, blockSize, &loaded);
-      expected.parse(text.c_str());
+      loadedRc = load(declaration("ISO-8859-1") + rest, blockSize, &loaded);
+      expectedRc = refusedOrRead(expected.parse(text.c_str()), expected);
       break;
     }
     case 5: {
@@ -215,8 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const unsigned page = kPages[static_cast<unsigned char>(rest[0]) % 10];
       const std::string name = "windows-" + std::to_string(page);
       const std::string bytes = rest.substr(1);
-      load(declaration(name.c_str()) + bytes, blockSize, &loaded);
-      expected.parse((declaration(name.c_str()) + iconvSingleByte(bytes, page)).c_str());
+      loadedRc = load(declaration(name.c_str()) + bytes, blockSize, &loaded);
+      expectedRc = refusedOrRead(
+          expected.parse((declaration(name.c_str()) + iconvSingleByte(bytes, page)).c_str()),
+          expected);
       break;
     }
     default: {
@@ -237,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
   }
+  check(loadedRc == expectedRc && loaded.refusal() == expected.refusal());
   check(sameDocument(loaded, expected));
   return 0;
 }
