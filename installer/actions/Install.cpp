@@ -304,9 +304,18 @@ int Wini::install(InstallerUI* ui) {
     runLogAt = logTemp;
     runBackupAt = backupTemp;
   }
-  // Before the moves, the journal names where the files go: a stop between the two moves leaves
-  // each one in one of its two places.
-  const bool finalNoted = carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath});
+  // Before the moves, the journal names where the files go, and which files go there: a stop
+  // between the two moves leaves each one in one of its two places, and what lies at a place is
+  // taken for the run's own only when it is the file noted (the run's next takes it away).
+  const bool finalNoted =
+      carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath, identityOf(logSource),
+                                     backupPath[0] ? identityOf(backupSource) : std::string()});
+  // A move that had to copy put another file at the place: the journal names it before the file
+  // the journal named goes.
+  const auto placed = [this](const char* target) {
+    RunJournal& journal = runJournal();
+    return !journal.active() || journal.notePlacedFile(target, target);
+  };
   if (!finalNoted) {
     // The earlier installation's log stays in its place; this run's stay where the journal knows
     // them.
@@ -316,7 +325,7 @@ int Wini::install(InstallerUI* ui) {
   } else {
     // From here on the place may hold this run's log.
     logPlaceMayBeTheRuns = 1;
-    if (moveToFinalPlace(logSource, logPath, "install log")) {
+    if (moveToFinalPlace(logSource, logPath, "install log") && placed(logPath)) {
       TUtils::deleteFile(logSource);
     } else {
       installLogLeftAt = logTemp;
@@ -328,7 +337,8 @@ int Wini::install(InstallerUI* ui) {
   } else if (!backupPath[0]) {
     logDebug("WARNING: The installation names no backup file; replaced files cannot come back");
     TUtils::deleteFile(backupSource);
-  } else if (moveToFinalPlace(backupSource, backupPath, "install backup file")) {
+  } else if (moveToFinalPlace(backupSource, backupPath, "install backup file") &&
+             placed(backupPath)) {
     TUtils::deleteFile(backupSource);
   } else {
     installBackupLeftAt = backupTemp;

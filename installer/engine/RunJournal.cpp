@@ -10,6 +10,7 @@
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
+#include "plat/FileIdentity.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/SharedFile.h"
@@ -108,6 +109,31 @@ std::vector<RunJournal::Entry> wholeEntries(const std::string& text) {
 }  // namespace
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
+
+std::string identityOf(const std::string& path) {
+  plat::FileIdentity identity;
+  return !path.empty() && plat::fileIdentity(path, &identity) ? plat::identityText(identity)
+                                                              : std::string();
+}
+
+bool isSetAsideJournal(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos || !isJournalName(path.substr(sep + 1), kSetAsideSuffix)) {
+    return false;
+  }
+  // The folder compared as the file system compares it, by its text: letters in any case, either
+  // separator.
+  std::string folder = path.substr(0, sep);
+  std::string runs = RunJournal::folder();
+  if (folder.size() != runs.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    const auto fold = [](char c) {
+      return c == '/' ? '\\' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (fold(folder[i]) != fold(runs[i])) return false;
+  }
+  return true;
+}
 
 std::string runLineCheck(const std::string& kindWord, const std::string& product) {
   const std::string text = kindWord + '\t' + product;
@@ -316,6 +342,21 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
   wholeEnd_ += static_cast<int64_t>(line.size());
   entries_.emplace_back(entry);
   return true;
+}
+
+bool RunJournal::notePlacedFile(const std::string& place, const std::string& file) {
+  const std::vector<Entry> finals = entriesOf(kFinal);
+  if (finals.empty() || place.empty()) return true;
+  Entry entry = finals.back();
+  if (entry.size() != 5) return true;
+  bool changed = false;
+  for (size_t f = 1; f <= 2; ++f) {
+    if (entry[f] != place) continue;
+    const std::string identity = identityOf(file);
+    changed = changed || identity != entry[f + 2];
+    entry[f + 2] = identity;
+  }
+  return !changed || note({entry[0], entry[1], entry[2], entry[3], entry[4]});
 }
 
 bool RunJournal::cutAfterWholeEntries() {

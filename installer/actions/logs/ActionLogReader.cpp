@@ -100,13 +100,15 @@ ActionLogEnding readActionLogEnding(FILE* file) {
 }
 
 int actionLogFormatVersion(const std::string& line) {
-  const ActionLogRecord record = parseActionLogRecord(line);
-  int version = 0;
-  if (record.kind != kRecordLogFormat || std::sscanf(record.rest.c_str(), "%d", &version) != 1 ||
-      version < 0) {
+  // "LOGFORMAT", one TAB and the version's decimal digits, nothing else.
+  const std::string head = std::string(actionLogWord(kWordLogFormat)) + "\t";
+  constexpr size_t kMaxDigits = 9;
+  if (line.compare(0, head.size(), head) != 0 || line.size() == head.size() ||
+      line.size() - head.size() > kMaxDigits ||
+      line.find_first_not_of("0123456789", head.size()) != std::string::npos) {
     return 0;
   }
-  return version;
+  return std::stoi(line.substr(head.size()));
 }
 
 ActionLogRecord parseActionLogRecord(const std::string& line) {
