@@ -154,7 +154,8 @@ def main():
         # An installation stopped right after its backup file took its place: the journal.
         stopped = Machine(work, "stopped-install", source, build)
         at = change_at(changes, "rename", "/uninstall/backup.bin")
-        code, _ = stopped.install(env={"PLAT_CHANGE_LOG": os.devnull, "PLAT_KILL_AT_CHANGE": at})
+        code, _ = stopped.install(expect=None,
+                                  env={"PLAT_CHANGE_LOG": os.devnull, "PLAT_KILL_AT_CHANGE": at})
         check(code == -9, f"the installation was not killed at change {at}: {code}")
         journal_path = stopped.journal()
         journal = reader.read_journal(journal_path)
@@ -184,7 +185,8 @@ def main():
         stopped = Machine(work, "stopped-uninstall", source, build)
         stopped.install()
         at = change_at(removal, "delete", "/uninstall/install.log")
-        code, _ = stopped.uninstall(env={"PLAT_CHANGE_LOG": os.devnull, "PLAT_KILL_AT_CHANGE": at})
+        code, _ = stopped.uninstall(expect=None,
+                                    env={"PLAT_CHANGE_LOG": os.devnull, "PLAT_KILL_AT_CHANGE": at})
         check(code == -9, f"the uninstallation was not killed at change {at}: {code}")
         journal = reader.read_journal(stopped.journal())
         check(journal["fault"] is None, f"the uninstallation's journal: {journal['fault']}")
@@ -210,7 +212,7 @@ def main():
         with open(path, "wb") as file:
             file.write(changed)
         check(reader.read_log(path)["damaged"], "the reader takes a LOGEND-like line for an end record")
-        code, out = installed.uninstall()
+        code, out = installed.uninstall(expect=None)
         check(code != 0, f"the installer uninstalled a log with a line added:\n{out}")
         with open(path, "rb") as file:
             check(file.read() == changed, "the refused uninstallation changed the log")
