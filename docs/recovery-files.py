@@ -252,14 +252,20 @@ def first_line(kind, product):
     return ("RUN\t" + kind + "\t" + product + "\t" + check + "\n").encode("utf-8")
 
 
-def parse_identity(text):
-    """device:inode:birth (birth in ns, or "-"): a tuple, or None for "" (nothing was there)."""
-    if text == "":
-        return None
-    device, inode, birth = text.split(":")
-    if not (device.isdigit() and inode.isdigit() and (birth == "-" or birth.isdigit())):
-        raise ValueError(f"not an identity: {text!r}")
-    return int(device), int(inode), None if birth == "-" else int(birth)
+def check_digest(text):
+    """A noted digest: 32 lowercase hexadecimal digits, or "" (nothing was there)."""
+    if text != "" and (len(text) != 32 or any(c not in "0123456789abcdef" for c in text)):
+        raise ValueError(f"not a digest: {text!r}")
+    return text
+
+
+def file_digest(path):
+    """What an entry notes of a file: the MD5 of its bytes, "" when nothing is there."""
+    try:
+        with open(path, "rb") as file:
+            return hashlib.md5(file.read()).hexdigest()
+    except FileNotFoundError:
+        return ""
 
 
 def read_journal(path):
@@ -283,9 +289,9 @@ def read_journal(path):
             return result
         try:
             if entry[0] == "FINAL":
-                parse_identity(entry[3]), parse_identity(entry[4])
+                check_digest(entry[3]), check_digest(entry[4])
             if entry[0] in ("UNINSTALL", "REMOVE"):
-                parse_identity(entry[2])
+                check_digest(entry[2])
         except ValueError as error:
             result["fault"] = f"line {number}: {error}"
             return result

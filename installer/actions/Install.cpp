@@ -304,18 +304,14 @@ int Wini::install(InstallerUI* ui) {
     runLogAt = logTemp;
     runBackupAt = backupTemp;
   }
-  // Before the moves, the journal names where the files go, and which files go there: a stop
-  // between the two moves leaves each one in one of its two places, and what lies at a place is
-  // taken for the run's own only when it is the file noted (the run's next takes it away).
+  // Before the moves, the journal names where the files go, and the digests of the files that go
+  // there: a stop between the two moves leaves each one in one of its two places, and what lies at
+  // a place is taken for the run's own (which its roll-back replays and takes away) only when it
+  // is a file the journal noted there.
   const bool finalNoted =
-      carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath, identityOf(logSource),
-                                     backupPath[0] ? identityOf(backupSource) : std::string()});
-  // A move that had to copy put another file at the place: the journal names it before the file
-  // the journal named goes.
-  const auto placed = [this](const char* target) {
-    RunJournal& journal = runJournal();
-    return !journal.active() || journal.notePlacedFile(target, target);
-  };
+      carried >= 0 &&
+      noteInJournal({RunJournal::kFinal, logPath, backupPath, fileDigestOf(logSource),
+                     backupPath[0] ? fileDigestOf(backupSource) : std::string()});
   if (!finalNoted) {
     // The earlier installation's log stays in its place; this run's stay where the journal knows
     // them.
@@ -325,7 +321,7 @@ int Wini::install(InstallerUI* ui) {
   } else {
     // From here on the place may hold this run's log.
     logPlaceMayBeTheRuns = 1;
-    if (moveToFinalPlace(logSource, logPath, "install log") && placed(logPath)) {
+    if (moveToFinalPlace(logSource, logPath, "install log")) {
       TUtils::deleteFile(logSource);
     } else {
       installLogLeftAt = logTemp;
@@ -337,8 +333,7 @@ int Wini::install(InstallerUI* ui) {
   } else if (!backupPath[0]) {
     logDebug("WARNING: The installation names no backup file; replaced files cannot come back");
     TUtils::deleteFile(backupSource);
-  } else if (moveToFinalPlace(backupSource, backupPath, "install backup file") &&
-             placed(backupPath)) {
+  } else if (moveToFinalPlace(backupSource, backupPath, "install backup file")) {
     TUtils::deleteFile(backupSource);
   } else {
     installBackupLeftAt = backupTemp;

@@ -13,7 +13,6 @@
 #include "actions/wini/RegisteredLogDigest.h"
 #include "engine/RunJournal.h"
 #include "plat/FileHandle.h"
-#include "plat/FileIdentity.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/MadeTime.h"
@@ -323,29 +322,29 @@ std::string asideFault(const std::string& file, const std::string& copy) {
   return std::string();
 }
 
-// An entry of the format before entries named their files' identities: what lies at its path
+// An entry of the format before entries noted the digests of their files: what lies at its path
 // cannot be told from the file the run meant.
 const char kEarlierVersion[] =
     "an entry of an earlier version of the installer, which does not say which file it names";
 
-// The fault of a noted identity that is not one (an empty one is: nothing was there).
-std::string identityFieldFault(const std::string& noted) {
-  plat::FileIdentity identity;
-  if (noted.empty() || plat::parseIdentityText(noted, &identity)) return std::string();
-  return "an identity that is none \"" + noted + "\"";
+// The fault of a noted digest that is none: 32 lowercase hexadecimal digits, or empty (nothing was
+// there).
+std::string digestFieldFault(const std::string& noted) {
+  if (noted.empty() ||
+      (noted.size() == 32 && noted.find_first_not_of("0123456789abcdef") == std::string::npos)) {
+    return std::string();
+  }
+  return "a digest that is none \"" + noted + "\"";
 }
 
-// The fault of the file at a path an entry names with the identity it noted of it, where a file
-// is there: another file than the one noted (made again, copied, or put there since), or one
-// where the run noted none.
+// The fault of the file at a path an entry names with the digest it noted of it, where a file is
+// there: another file than the one noted (other bytes: written or put there since), or one where
+// the run noted none.
 std::string notedFileFault(const std::string& path, const std::string& noted) {
   if (!plat::exists(path)) return std::string();
-  plat::FileIdentity now, then;
-  if (!plat::fileIdentity(path, &now)) return "a file that cannot be told \"" + path + "\"";
   if (noted.empty()) return "a file where the run found none \"" + path + "\"";
-  if (!plat::parseIdentityText(noted, &then) || now != then) {
+  if (fileDigestOf(path) != noted)
     return "another file than the one the run noted \"" + path + "\"";
-  }
   return std::string();
 }
 
@@ -394,19 +393,19 @@ std::string journalFault(const RunJournal& journal) {
       fault = fields == 3 ? kEarlierVersion : fields != 5 ? "a wrong entry" : "";
       for (size_t f = 1; fault.empty() && f <= 2; ++f) {
         if (!entry[f].empty()) fault = productPathFault(entry[f]);
-        if (fault.empty()) fault = identityFieldFault(entry[f + 2]);
+        if (fault.empty()) fault = digestFieldFault(entry[f + 2]);
       }
       if (fault.empty()) fault = finalFilesFault(entry[1], entry[2], journal.product());
     } else if (word == RunJournal::kUninstall) {
       fault = fields == 2 ? kEarlierVersion : fields != 3 ? "a wrong entry" : "";
       if (fault.empty()) fault = productPathFault(entry[1]);
-      if (fault.empty()) fault = identityFieldFault(entry[2]);
+      if (fault.empty()) fault = digestFieldFault(entry[2]);
       if (fault.empty()) fault = uninstallLogFault(entry[1], journal.product());
       if (fault.empty()) fault = notedFileFault(entry[1], entry[2]);
     } else if (word == RunJournal::kRemove) {
       fault = fields == 2 ? kEarlierVersion : fields != 3 ? "a wrong entry" : "";
       if (fault.empty()) fault = productPathFault(entry[1]);
-      if (fault.empty()) fault = identityFieldFault(entry[2]);
+      if (fault.empty()) fault = digestFieldFault(entry[2]);
       if (fault.empty()) fault = removeFault(entry[1], logs, logFolders, journal);
       if (fault.empty()) fault = notedFileFault(entry[1], entry[2]);
     } else if (word == RunJournal::kRemoveDir) {
@@ -449,17 +448,15 @@ std::string finalPlaceFault(const std::vector<RunJournal::Entry>& entries,
   if (temp && temp->size() > 1 && !(*temp)[1].empty() && plat::exists((*temp)[1])) {
     return std::string();
   }
-  plat::FileIdentity now;
-  if (!plat::fileIdentity(place, &now)) return "a file that cannot be told \"" + place + "\"";
+  const std::string now = fileDigestOf(place);
   bool noted = false;
   for (const RunJournal::Entry* entry : finals) {
-    plat::FileIdentity then;
     noted = noted || (entry->size() == 5 && pathKey((*entry)[field]) == pathKey(place) &&
-                      plat::parseIdentityText((*entry)[field + 2], &then) && then == now);
+                      !now.empty() && (*entry)[field + 2] == now);
   }
   if (!noted) return "a file the run did not put there \"" + place + "\"";
-  int64_t began = 0;
-  if (now.hasBirth && plat::getMadeTime(journalPath, &began) && now.born < began) {
+  int64_t began = 0, made = 0;
+  if (plat::getMadeTime(journalPath, &began) && plat::getMadeTime(place, &made) && made < began) {
     return "a file made before the run began \"" + place + "\"";
   }
   return std::string();

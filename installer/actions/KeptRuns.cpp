@@ -116,8 +116,7 @@ std::string keptRunsNotice(const std::string& product, const std::string& progra
     notice += (notice.empty() ? "" : "\n") + std::string("A stopped run of ") + product +
               " that could not be recovered (its journal is kept as " + run.journal +
               ") replaced files whose saved copies it still holds: " + files +
-              ". To give them back, run \"" + program + "\" -uninstallFile=\"" + run.journal +
-              "\"";
+              ". To give them back, run \"" + program + "\" -uninstallFile=\"" + run.journal + "\"";
   }
   return notice;
 }

@@ -403,8 +403,8 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     // turn is taken up from it and its last deletions may name it.
     finalLog = movedLogOf(journal, &finalBackup);
     if (!finalLog.empty()) {
-      if (!journal.note({RunJournal::kFinal, finalLog, finalBackup, identityOf(finalLog),
-                         identityOf(finalBackup)})) {
+      if (!journal.note({RunJournal::kFinal, finalLog, finalBackup, fileDigestOf(finalLog),
+                         fileDigestOf(finalBackup)})) {
         *notice = "The installation of " + product +
                   " that was stopped could not be rolled back: its journal " + journal.path() +
                   " cannot be written. Nothing was done from it.";

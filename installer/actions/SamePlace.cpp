@@ -33,6 +33,5 @@ bool samePlace(const std::string& a, const std::string& b) {
   plat::FileIdentity first, second;
   std::string belowFirst, belowSecond;
   return resolvedPlace(a, &first, &belowFirst) && resolvedPlace(b, &second, &belowSecond) &&
-         first.device == second.device && first.inode == second.inode &&
-         belowFirst == belowSecond;
+         first.device == second.device && first.inode == second.inode && belowFirst == belowSecond;
 }

@@ -7,10 +7,10 @@
 #include "engine/Lookup3.h"
 #include "engine/RelaunchCopies.h"
 #include "engine/SystemErrorText.h"
+#include "tutils/MD5.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
-#include "plat/FileIdentity.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/SharedFile.h"
@@ -110,10 +110,46 @@ std::vector<RunJournal::Entry> wholeEntries(const std::string& text) {
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
 
-std::string identityOf(const std::string& path) {
-  plat::FileIdentity identity;
-  return !path.empty() && plat::fileIdentity(path, &identity) ? plat::identityText(identity)
-                                                              : std::string();
+namespace {
+
+void addToDigest(TUtils::MD5* context, const char* bytes, size_t count) {
+  constexpr size_t kPiece = 1u << 30;
+  for (size_t at = 0; at < count; at += kPiece) {
+    TUtils::md5Update(context, bytes + at,
+                      static_cast<uint32_t>(count - at < kPiece ? count - at : kPiece));
+  }
+}
+
+std::string hexOf(TUtils::MD5* context) {
+  unsigned char digest[16];
+  TUtils::md5Final(digest, context);
+  return TUtils::md5Hex(digest);
+}
+
+}  // namespace
+
+std::string fileDigestOf(const std::string& path, const std::string& appended) {
+  if (path.empty() || plat::isLink(path) || (plat::exists(path) && plat::isDirectory(path))) {
+    return std::string();
+  }
+  plat::FileHandle file(plat::openFile(path, "rb"));
+  if (!file) return std::string();
+  TUtils::MD5 context;
+  TUtils::md5Init(&context);
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) {
+    addToDigest(&context, block, n);
+  }
+  if (std::ferror(file.get())) return std::string();
+  addToDigest(&context, appended.data(), appended.size());
+  return hexOf(&context);
+}
+
+std::string bytesDigestOf(const std::string& bytes) {
+  TUtils::MD5 context;
+  TUtils::md5Init(&context);
+  addToDigest(&context, bytes.data(), bytes.size());
+  return hexOf(&context);
 }
 
 bool isSetAsideJournal(const std::string& path) {
@@ -344,7 +380,7 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
   return true;
 }
 
-bool RunJournal::notePlacedFile(const std::string& place, const std::string& file) {
+bool RunJournal::notePlacedFile(const std::string& place, const std::string& digest) {
   const std::vector<Entry> finals = entriesOf(kFinal);
   if (finals.empty() || place.empty()) return true;
   Entry entry = finals.back();
@@ -352,9 +388,8 @@ bool RunJournal::notePlacedFile(const std::string& place, const std::string& fil
   bool changed = false;
   for (size_t f = 1; f <= 2; ++f) {
     if (entry[f] != place) continue;
-    const std::string identity = identityOf(file);
-    changed = changed || identity != entry[f + 2];
-    entry[f + 2] = identity;
+    changed = changed || digest != entry[f + 2];
+    entry[f + 2] = digest;
   }
   return !changed || note({entry[0], entry[1], entry[2], entry[3], entry[4]});
 }

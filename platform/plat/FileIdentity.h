@@ -2,15 +2,11 @@
 // (on Windows, the volume's serial number, the file's index and its creation time). Two paths name
 // one file when their identities are equal (a hard link, or a path through a symbolic link when the
 // link is followed). A file made again at the same place is another file (another inode, a later
-// birth time), and so is a copy; a file written in place, appended to or renamed keeps its identity.
-//
-// The text form is what a record keeps of a file: "<device>:<inode>:<birth>", three decimal
-// numbers, the birth time in nanoseconds since 1970, or "-" for it on a file system that keeps no
-// birth times.
+// birth time), and so is a copy; a file written in place, appended to or renamed keeps its
+// identity.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace plat {
@@ -32,11 +28,5 @@ struct FileIdentity {
 // followLinks, else what it leads to. False when nothing is there (a dangling link followed
 // included) or it cannot be asked; *identity is then untouched.
 bool fileIdentity(std::string_view path, FileIdentity* identity, bool followLinks = false);
-
-// "<device>:<inode>:<birth>" (see above).
-std::string identityText(const FileIdentity& identity);
-
-// The identity a text of identityText names: false (and *identity untouched) for any other text.
-bool parseIdentityText(std::string_view text, FileIdentity* identity);
 
 }  // namespace plat

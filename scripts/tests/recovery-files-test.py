@@ -12,10 +12,10 @@ SketchUp and the user's own loader, so that the backup file holds a saved copy);
   user's loader among the saved copies, the table's digest the one the log names, the table
   written again byte for byte;
 - the journal of an installation stopped right after its backup file moved to its place: its
-  first line's check, and the FINAL entry's identities those of the files at the places (as
-  coreutils' stat tells them), made since the journal;
+  first line's check, and the FINAL entry's digests those of the files at the places (as md5sum
+  tells them), made since the journal (as coreutils' stat tells their birth times);
 - the journal of an uninstallation stopped right after it deleted the log: the UNINSTALL and
-  REMOVE entries' identities, those of the files still there;
+  REMOVE entries' digests, those of the files still there;
 and a line that merely begins with LOGEND added to the log: the reader calls the log damaged, and
 the installer refuses to uninstall it, changing nothing.
 Exits non-zero naming the first difference.
@@ -106,15 +106,20 @@ def change_at(changes, kind, end):
     raise SystemExit(f"no {kind} of a path ending {end} in {changes}")
 
 
-def identity_by_stat(path):
-    """device:inode:birth as coreutils' stat tells them (birth in nanoseconds)."""
-    device, inode, born = subprocess.run(["stat", "-c", "%d %i %w", path], check=True,
-                                         stdout=subprocess.PIPE).stdout.decode().split(" ", 2)
+def md5sum(path):
+    """The MD5 of a file as coreutils' md5sum tells it."""
+    return subprocess.run(["md5sum", path], check=True,
+                          stdout=subprocess.PIPE).stdout.decode().split()[0]
+
+
+def birth(path):
+    """A file's birth time in nanoseconds, as coreutils' stat tells it."""
+    born = subprocess.run(["stat", "-c", "%w", path], check=True,
+                          stdout=subprocess.PIPE).stdout.decode().strip()
     day, clock, zone = born.split()
     seconds, _, fraction = clock.partition(".")
     when = datetime.datetime.fromisoformat(f"{day}T{seconds}{zone[:3]}:{zone[3:]}")
-    nanoseconds = int(when.timestamp()) * 1000000000 + int(fraction.ljust(9, "0"))
-    return int(device), int(inode), nanoseconds
+    return int(when.timestamp()) * 1000000000 + int(fraction.ljust(9, "0"))
 
 
 def main():
@@ -163,15 +168,15 @@ def main():
         check(journal.get("kind") == "install" and journal.get("product") == PRODUCT,
               "the installation's journal names another run")
         finals = [e for e in journal["entries"] if e[0] == "FINAL"]
-        born = identity_by_stat(journal_path)[2]
+        born = birth(journal_path)
         if check(len(finals) == 1, f"FINAL entries: {finals}"):
             final = finals[0]
             check(final[1] == LOG and final[2] == BACKUP, f"FINAL names {final[1:3]}")
             for place, noted in ((final[1], final[3]), (final[2], final[4])):
-                identity = identity_by_stat(stopped.host(place))
-                check(reader.parse_identity(noted) == identity,
-                      f"FINAL notes {noted} for {place}, stat tells {identity}")
-                check(identity[2] >= born, f"{place} was made before the journal")
+                digest = md5sum(stopped.host(place))
+                check(noted == digest and reader.file_digest(stopped.host(place)) == digest,
+                      f"FINAL notes {noted} for {place}, md5sum tells {digest}")
+                check(birth(stopped.host(place)) >= born, f"{place} was made before the journal")
         for word in ("LOG", "BACKUP"):
             temp = [e for e in journal["entries"] if e[0] == word]
             check(len(temp) == 1 and not os.path.exists(stopped.host(temp[0][1])),
@@ -197,8 +202,8 @@ def main():
         for entry in named:
             path = stopped.host(entry[1])
             if os.path.exists(path):
-                check(reader.parse_identity(entry[2]) == identity_by_stat(path),
-                      f"{entry[0]} notes {entry[2]} for {entry[1]}, stat tells another file")
+                check(entry[2] == md5sum(path),
+                      f"{entry[0]} notes {entry[2]} for {entry[1]}, md5sum tells another file")
             else:
                 check(entry[1] == LOG, f"{entry[1]} is gone already")
 

@@ -34,17 +34,19 @@ const KindWord kKinds[] = {
     {kWordBackupDigest, kRecordBackupDigest},
 };
 
-// The tokens of a text separated by runs of TABs.
+// The tokens of a text separated by TABs, each TAB one separator (an empty token between two): the
+// writer separates the fields by one TAB, and a key path or value name may be empty. An empty text
+// has no token.
 std::vector<std::string> tokens(const char* text) {
   std::vector<std::string> out;
-  while (*text) {
+  if (!*text) return out;
+  for (;;) {
     const char* end = text;
     while (*end && *end != '\t') ++end;
     out.emplace_back(text, end);
-    text = end;
-    while (*text == '\t') ++text;
+    if (!*end) return out;
+    text = end + 1;
   }
-  return out;
 }
 
 }  // namespace

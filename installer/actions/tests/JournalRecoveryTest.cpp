@@ -79,14 +79,14 @@ bool noteEntry(RunJournal& journal, const std::vector<std::string>& fields) {
 }
 
 // An entry as the installer writes it: "FINAL" log backup, "UNINSTALL" log and "REMOVE" file with
-// the identities of the files they name, as they are when it is noted.
-std::vector<std::string> withIdentities(std::vector<std::string> fields) {
+// the digests of the files they name, as they are when it is noted.
+std::vector<std::string> withDigests(std::vector<std::string> fields) {
   if (fields[0] == RunJournal::kFinal && fields.size() == 3) {
-    fields.push_back(identityOf(fields[1]));
-    fields.push_back(identityOf(fields[2]));
+    fields.push_back(fileDigestOf(fields[1]));
+    fields.push_back(fileDigestOf(fields[2]));
   } else if ((fields[0] == RunJournal::kUninstall || fields[0] == RunJournal::kRemove) &&
              fields.size() == 2) {
-    fields.push_back(identityOf(fields[1]));
+    fields.push_back(fileDigestOf(fields[1]));
   }
   return fields;
 }
@@ -134,8 +134,8 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     const char* name;
     RunJournal::Kind kind;
     std::vector<std::vector<std::string>> entries;  // "<own>" is a temporary file of the run
-    // The entries as an earlier version of the installer wrote them: without the identities of
-    // the files "FINAL", "UNINSTALL" and "REMOVE" name (withIdentities adds them otherwise).
+    // The entries as an earlier version of the installer wrote them: without the digests of the
+    // files "FINAL", "UNINSTALL" and "REMOVE" name (withDigests adds them otherwise).
     bool earlierVersion = false;
   };
   const std::string own = "<own>";
@@ -229,7 +229,7 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
       {"a word nobody writes", RunJournal::kRelaunchRun, {{"TEMP", documents}}},
       {"a relaunch's word in an installation", RunJournal::kInstallRun, {{"STARTED"}}},
       // The product's log and backup file archived before the journal was made, named by FINAL
-      // as the run's moved files: nothing the run made, whatever identities the entry notes.
+      // as the run's moved files: nothing the run made, whatever digests the entry notes.
       {"an archived log and backup file as the final files",
        RunJournal::kInstallRun,
        {{"FINAL", archivedLog, archivedBackup}}},
@@ -237,11 +237,11 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
        RunJournal::kInstallRun,
        {{"FINAL", archivedLog, archivedBackup}},
        true},
-      // An uninstallation's entries that name a log and the files beside it with the identity of
-      // another file, or none, or as an earlier version wrote them (no identity at all).
+      // An uninstallation's entries that name a log and the files beside it with the digest of
+      // another file, or none, or as an earlier version wrote them (no digest at all).
       {"a log noted as another file",
        RunJournal::kUninstallRun,
-       {{"UNINSTALL", archivedLog, "<identity of the user's file>"}, {"REPLAYED"}}},
+       {{"UNINSTALL", archivedLog, "<digest of the user's file>"}, {"REPLAYED"}}},
       {"a backup file noted as none",
        RunJournal::kUninstallRun,
        {{"UNINSTALL", archivedLog}, {"REMOVE", archivedBackup, ""}, {"REPLAYED"}}},
@@ -252,9 +252,9 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
         {"REMOVE", archivedBackup},
         {"REPLAYED"}},
        true},
-      {"an identity that is none",
+      {"a digest that is none",
        RunJournal::kUninstallRun,
-       {{"UNINSTALL", archivedLog, "1:2"}, {"REPLAYED"}}},
+       {{"UNINSTALL", archivedLog, std::string(32, 'X')}, {"REPLAYED"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,10 +270,10 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
       ASSERT_TRUE(planted.begin(c.kind, kProduct));
       path = planted.path();
       for (const std::vector<std::string>& entry : c.entries) {
-        std::vector<std::string> fields = c.earlierVersion ? entry : withIdentities(entry);
+        std::vector<std::string> fields = c.earlierVersion ? entry : withDigests(entry);
         for (std::string& field : fields) {
-          if (field == "<identity of the user's file>") {
-            field = identityOf(mine);
+          if (field == "<digest of the user's file>") {
+            field = fileDigestOf(mine);
           } else if (field == own) {
             field = planted.newTempFile();
             writeMachineFile(field, "saved\n");
@@ -514,11 +514,11 @@ TEST_F(ActionsJournalRecovery, APlantedJournalOfTheInstalledProductIsNeverActedO
        {{"UNINSTALL", mine}, {"REMOVE", mine}, {"REPLAYED"}}},
       {"a user's file as the final backup", RunJournal::kInstallRun, {{"FINAL", evilLog, mine}}},
       {"a log that is gone", RunJournal::kInstallRun, {{"LOG", gone}}},
-      // The registered log and backup file named with the identity of another file, and the
+      // The registered log and backup file named with the digest of another file, and the
       // product's installed files named by FINAL (made before the journal).
       {"the registered log noted as another file",
        RunJournal::kUninstallRun,
-       {{"UNINSTALL", kActionLog, "<identity of the user's file>"},
+       {{"UNINSTALL", kActionLog, "<digest of the user's file>"},
         {"REMOVE", kBackup},
         {"REPLAYED"}}},
       {"the installed log and backup file as the final files",
@@ -536,9 +536,9 @@ TEST_F(ActionsJournalRecovery, APlantedJournalOfTheInstalledProductIsNeverActedO
       ASSERT_TRUE(planted.begin(c.kind, kProduct));
       path = planted.path();
       for (const std::vector<std::string>& entry : c.entries) {
-        std::vector<std::string> fields = withIdentities(entry);
+        std::vector<std::string> fields = withDigests(entry);
         for (std::string& field : fields) {
-          if (field == "<identity of the user's file>") field = identityOf(mine);
+          if (field == "<digest of the user's file>") field = fileDigestOf(mine);
           if (field != gone) continue;
           field = planted.newTempFile();
           ASSERT_TRUE(plat::removeFile(field));

@@ -67,32 +67,4 @@ TEST(PlatFileIdentity, AFileKeepsItsIdentityAndACopyOrANewFileHasAnother) {
   EXPECT_EQ(untouched, a);
 }
 
-TEST(PlatFileIdentity, TheTextFormReadsBackAndNothingElseReads) {
-  plat::FileIdentity born;
-  born.device = 2049;
-  born.inode = 1234567;
-  born.born = 1797505936088170477;
-  born.hasBirth = true;
-  plat::FileIdentity unborn = born;
-  unborn.hasBirth = false;
-  unborn.born = 0;
-  EXPECT_EQ(plat::identityText(born), "2049:1234567:1797505936088170477");
-  EXPECT_EQ(plat::identityText(unborn), "2049:1234567:-");
-  for (const plat::FileIdentity& identity : {born, unborn}) {
-    plat::FileIdentity read;
-    ASSERT_TRUE(plat::parseIdentityText(plat::identityText(identity), &read));
-    EXPECT_EQ(read, identity);
-  }
-  EXPECT_NE(born, unborn);
-  const char* const wrong[] = {"",       "2049",         "2049:1",      "2049:1:",
-                               ":1:2",   "2049::2",      "2049:1:2:3",  "2049:1:x",
-                               "-1:1:2", "2049:1:-5",    " 2049:1:2",   "2049:1:2 ",
-                               "2049:+1:2", "99999999999999999999:1:2"};
-  for (const char* text : wrong) {
-    plat::FileIdentity untouched = born;
-    EXPECT_FALSE(plat::parseIdentityText(text, &untouched)) << text;
-    EXPECT_EQ(untouched, born) << text;
-  }
-}
-
 }  // namespace
