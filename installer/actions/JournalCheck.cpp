@@ -109,7 +109,8 @@ void logsOf(const RunJournal& journal, std::vector<std::string>* files,
   for (const RunJournal::Entry& entry : journal.entries()) {
     if (entry.empty()) continue;
     if (entry[0] == RunJournal::kFinal) {
-      for (size_t i = 1; i < entry.size(); ++i) {
+      // The log and the backup file (the digests after them name no path).
+      for (size_t i = 1; i < entry.size() && i <= 2; ++i) {
         if (!entry[i].empty()) files->push_back(entry[i]);
       }
       if (entry.size() > 1 && !entry[1].empty()) folders->push_back(folderOf(entry[1]));

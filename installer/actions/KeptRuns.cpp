@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "actions/JournalCheck.h"
+#include "actions/PathKey.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
 #include "engine/RelaunchCopies.h"
@@ -113,10 +114,20 @@ std::string keptRunsNotice(const std::string& product, const std::string& progra
       files += (files.empty() ? "" : ", ") + std::string("the files whose saved copies are in ") +
                backup + ", which cannot be read";
     }
+    // A backup file the run had moved to the product's place is replaced by the next installation
+    // that moves its own there.
+    bool atProductsPlace = false;
+    for (const std::string& backup : run.backups) {
+      atProductsPlace = atProductsPlace || !pathIsWithin(backup, RunJournal::folder());
+    }
     notice += (notice.empty() ? "" : "\n") + std::string("A stopped run of ") + product +
               " that could not be recovered (its journal is kept as " + run.journal +
               ") replaced files whose saved copies it still holds: " + files +
-              ". To give them back, run \"" + program + "\" -uninstallFile=\"" + run.journal + "\"";
+              ". To give them back, run \"" + program + "\" -uninstallFile=\"" + run.journal +
+              "\"" +
+              (atProductsPlace ? " before you install " + product +
+                                     " again: an installation replaces that backup file"
+                               : std::string());
   }
   return notice;
 }

@@ -231,7 +231,7 @@ std::string setAside(RunJournal& journal, const std::string& product, const std:
 void lastDeletionsOf(const RunJournal& journal, std::vector<std::string>* files,
                      std::vector<CreatedDirRecord>* dirs) {
   for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemove)) {
-    if (entry.size() == 2) files->push_back(entry[1]);
+    if (entry.size() == 3) files->push_back(entry[1]);
   }
   for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemoveDir)) {
     if (entry.size() == 3) {

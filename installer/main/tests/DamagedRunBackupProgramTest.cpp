@@ -53,6 +53,20 @@ std::string loaderReplacedAt() {
   return std::string();
 }
 
+// Prepares the machine and runs the installation, killed right after it replaced the user's
+// loader.
+void stopWhereTheLoaderIsReplaced(ProgramMachine& m) {
+  const std::string stopAt = loaderReplacedAt();
+  ASSERT_FALSE(stopAt.empty());
+  prepare(m);
+  const plat::testing::HostToolRun stopped =
+      plat::testing::runHostTool({"env", "PLAT_CHANGE_LOG=/dev/null",
+                                  "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0", "-auto"},
+                                 "", 120000);
+  ASSERT_EQ(stopped.exitCode, 137) << stopped.out << stopped.err;
+  ASSERT_NE(m.file(kLoader), kUsersLoader);
+}
+
 struct Damage {
   const char* name;
   // Where the byte changed lies: in the saved copy's name, or in the file's header.
@@ -64,16 +78,9 @@ class InstallerDamagedRunBackup : public ::testing::TestWithParam<Damage> {};
 }  // namespace
 
 TEST_P(InstallerDamagedRunBackup, TheOnlyCopyOfTheUsersFileIsKeptAndNamed) {
-  const std::string stopAt = loaderReplacedAt();
-  ASSERT_FALSE(stopAt.empty());
   ProgramMachine m(kProduct);
-  prepare(m);
-  const plat::testing::HostToolRun stopped =
-      plat::testing::runHostTool({"env", "PLAT_CHANGE_LOG=/dev/null",
-                                  "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0", "-auto"},
-                                 "", 120000);
-  ASSERT_EQ(stopped.exitCode, 137) << stopped.out << stopped.err;
-  ASSERT_NE(m.file(kLoader), kUsersLoader);
+  stopWhereTheLoaderIsReplaced(m);
+  if (HasFatalFailure()) return;
 
   // The run's backup file is the file of the run that holds the user's loader.
   std::vector<plat::DirEntry> entries;
@@ -137,17 +144,10 @@ std::string entryField(const std::string& journal, const std::string& word) {
 }  // namespace
 
 TEST(InstallerKeptRun, ItsSavedCopyIsToldAtEveryRunAndGivenBackWhereItsPlaceHoldsTheRunsBytes) {
-  const std::string stopAt = loaderReplacedAt();
-  ASSERT_FALSE(stopAt.empty());
   ProgramMachine m(kProduct);
-  prepare(m);
-  const plat::testing::HostToolRun stopped =
-      plat::testing::runHostTool({"env", "PLAT_CHANGE_LOG=/dev/null",
-                                  "PLAT_KILL_AT_CHANGE=" + stopAt, m.program, "-gui=0", "-auto"},
-                                 "", 120000);
-  ASSERT_EQ(stopped.exitCode, 137) << stopped.out << stopped.err;
+  stopWhereTheLoaderIsReplaced(m);
+  if (HasFatalFailure()) return;
   const std::string written = m.file(kLoader);
-  ASSERT_NE(written, kUsersLoader);
   std::vector<plat::DirEntry> entries;
   ASSERT_TRUE(plat::listDirectory(kRuns, "tninstall-run-*", entries));
   std::string journal;
