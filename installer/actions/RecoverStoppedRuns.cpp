@@ -77,7 +77,7 @@
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

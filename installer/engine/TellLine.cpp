@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tutils/TerminalPrint.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 void tellLine(InstallerUI* ui, const std::string& line) {
   if (ui && !ui->isGraphical()) {
