@@ -6,9 +6,10 @@
 // only then told (with the folders that hold it): a failure is reported only for what stays.
 //
 // Until then they stay, so that an uninstallation that failed or stopped can run again from its
-// registration. The replay notes them in the run's journal ("REMOVE" path, "REMOVEDIR" levels
-// folder, and "REPLAYED" once every record was undone): the run that takes over a stopped
-// uninstallation makes the same deletions when the product is no longer registered.
+// registration. The replay notes them in the run's journal ("REMOVE" path and the file's
+// digest, "REMOVEDIR" levels folder, and "REPLAYED" once every record was undone): the run that
+// takes over a stopped uninstallation makes the same deletions when the product is no longer
+// registered, of the files that are still the ones noted.
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ void Wini::noteLastDeletions(bool replayed) {
   RunJournal& journal = runJournal();
   if (!journal.active()) return;
   bool noted = true;
-  for (const std::string& file : lastFiles_)
-    noted = journal.note({RunJournal::kRemove, file}) && noted;
+  for (const std::string& file : lastFiles_) {
+    noted = journal.note({RunJournal::kRemove, file, fileDigestOf(file)}) && noted;
+  }
   for (const CreatedDirRecord& dir : lastDirs_) {
     noted = journal.note({RunJournal::kRemoveDir, std::to_string(dir.levels), dir.folder}) && noted;
   }

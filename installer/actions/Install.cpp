@@ -304,9 +304,14 @@ int Wini::install(InstallerUI* ui) {
     runLogAt = logTemp;
     runBackupAt = backupTemp;
   }
-  // Before the moves, the journal names where the files go: a stop between the two moves leaves
-  // each one in one of its two places.
-  const bool finalNoted = carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath});
+  // Before the moves, the journal names where the files go, and the digests of the files that go
+  // there: a stop between the two moves leaves each one in one of its two places, and what lies at
+  // a place is taken for the run's own (which its roll-back replays and takes away) only when it
+  // is a file the journal noted there.
+  const bool finalNoted =
+      carried >= 0 &&
+      noteInJournal({RunJournal::kFinal, logPath, backupPath, fileDigestOf(logSource),
+                     backupPath[0] ? fileDigestOf(backupSource) : std::string()});
   if (!finalNoted) {
     // The earlier installation's log stays in its place; this run's stay where the journal knows
     // them.

@@ -15,6 +15,7 @@
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
+#include "plat/MadeTime.h"
 #include "plat/SharedFile.h"
 #include "tutils/PXML.h"
 
@@ -108,11 +109,12 @@ void logsOf(const RunJournal& journal, std::vector<std::string>* files,
   for (const RunJournal::Entry& entry : journal.entries()) {
     if (entry.empty()) continue;
     if (entry[0] == RunJournal::kFinal) {
-      for (size_t i = 1; i < entry.size(); ++i) {
+      // The log and the backup file (the digests after them name no path).
+      for (size_t i = 1; i < entry.size() && i <= 2; ++i) {
         if (!entry[i].empty()) files->push_back(entry[i]);
       }
       if (entry.size() > 1 && !entry[1].empty()) folders->push_back(folderOf(entry[1]));
-    } else if (entry[0] == RunJournal::kUninstall && entry.size() == 2) {
+    } else if (entry[0] == RunJournal::kUninstall && entry.size() >= 2) {
       files->push_back(entry[1]);
       folders->push_back(folderOf(entry[1]));
     }
@@ -321,6 +323,32 @@ std::string asideFault(const std::string& file, const std::string& copy) {
   return std::string();
 }
 
+// An entry of the format before entries noted the digests of their files: what lies at its path
+// cannot be told from the file the run meant.
+const char kEarlierVersion[] =
+    "an entry of an earlier version of the installer, which does not say which file it names";
+
+// The fault of a noted digest that is none: 32 lowercase hexadecimal digits, or empty (nothing was
+// there).
+std::string digestFieldFault(const std::string& noted) {
+  if (noted.empty() ||
+      (noted.size() == 32 && noted.find_first_not_of("0123456789abcdef") == std::string::npos)) {
+    return std::string();
+  }
+  return "a digest that is none \"" + noted + "\"";
+}
+
+// The fault of the file at a path an entry names with the digest it noted of it, where a file is
+// there: another file than the one noted (other bytes: written or put there since), or one where
+// the run noted none.
+std::string notedFileFault(const std::string& path, const std::string& noted) {
+  if (!plat::exists(path)) return std::string();
+  if (noted.empty()) return "a file where the run found none \"" + path + "\"";
+  if (fileDigestOf(path) != noted)
+    return "another file than the one the run noted \"" + path + "\"";
+  return std::string();
+}
+
 }  // namespace
 
 std::string productPathFault(const std::string& path) {
@@ -363,17 +391,24 @@ std::string journalFault(const RunJournal& journal) {
         if (!entry[f].empty()) fault = productPathFault(entry[f]);
       }
     } else if (word == RunJournal::kFinal) {
-      if (fields != 3) fault = "a wrong entry";
-      for (size_t f = 1; fault.empty() && f < fields; ++f) {
+      fault = fields == 3 ? kEarlierVersion : fields != 5 ? "a wrong entry" : "";
+      for (size_t f = 1; fault.empty() && f <= 2; ++f) {
         if (!entry[f].empty()) fault = productPathFault(entry[f]);
+        if (fault.empty()) fault = digestFieldFault(entry[f + 2]);
       }
       if (fault.empty()) fault = finalFilesFault(entry[1], entry[2], journal.product());
     } else if (word == RunJournal::kUninstall) {
-      fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
+      fault = fields == 2 ? kEarlierVersion : fields != 3 ? "a wrong entry" : "";
+      if (fault.empty()) fault = productPathFault(entry[1]);
+      if (fault.empty()) fault = digestFieldFault(entry[2]);
       if (fault.empty()) fault = uninstallLogFault(entry[1], journal.product());
+      if (fault.empty()) fault = notedFileFault(entry[1], entry[2]);
     } else if (word == RunJournal::kRemove) {
-      fault = fields == 2 ? productPathFault(entry[1]) : "a wrong entry";
+      fault = fields == 2 ? kEarlierVersion : fields != 3 ? "a wrong entry" : "";
+      if (fault.empty()) fault = productPathFault(entry[1]);
+      if (fault.empty()) fault = digestFieldFault(entry[2]);
       if (fault.empty()) fault = removeFault(entry[1], logs, logFolders, journal);
+      if (fault.empty()) fault = notedFileFault(entry[1], entry[2]);
     } else if (word == RunJournal::kRemoveDir) {
       fault = fields == 3 ? removeDirFault(entry[1], entry[2], logFolders) : "a wrong entry";
     } else if (word == RunJournal::kRegister) {
@@ -386,6 +421,44 @@ std::string journalFault(const RunJournal& journal) {
       fault = "an entry the installer does not write";
     }
     if (!fault.empty()) return "line " + std::to_string(i + 1) + " (" + word + "): " + fault;
+  }
+  // What lies at the places the last "FINAL" entry names, which a roll-back would replay and take
+  // away, is the run's own.
+  if (journal.has(RunJournal::kFinal)) {
+    for (const size_t field : {size_t{1}, size_t{2}}) {
+      const std::string fault = finalPlaceFault(entries, journal.path(), field);
+      if (!fault.empty()) return std::string(RunJournal::kFinal) + ": " + fault;
+    }
+  }
+  return std::string();
+}
+
+std::string finalPlaceFault(const std::vector<RunJournal::Entry>& entries,
+                            const std::string& journalPath, size_t field) {
+  std::vector<const RunJournal::Entry*> finals;
+  const RunJournal::Entry* temp = nullptr;
+  const char* const tempWord = field == 1 ? RunJournal::kLog : RunJournal::kBackup;
+  for (const RunJournal::Entry& entry : entries) {
+    if (!entry.empty() && entry[0] == RunJournal::kFinal) finals.push_back(&entry);
+    if (!entry.empty() && entry[0] == tempWord) temp = &entry;
+  }
+  if (finals.empty() || finals.back()->size() <= field) return std::string();
+  const std::string& place = (*finals.back())[field];
+  if (place.empty() || !plat::exists(place)) return std::string();
+  // Not moved yet: what lies at the place is not the run's, and nothing takes it for the run's.
+  if (temp && temp->size() > 1 && !(*temp)[1].empty() && plat::exists((*temp)[1])) {
+    return std::string();
+  }
+  const std::string now = fileDigestOf(place);
+  bool noted = false;
+  for (const RunJournal::Entry* entry : finals) {
+    noted = noted || (entry->size() == 5 && pathKey((*entry)[field]) == pathKey(place) &&
+                      !now.empty() && (*entry)[field + 2] == now);
+  }
+  if (!noted) return "a file the run did not put there \"" + place + "\"";
+  int64_t began = 0, made = 0;
+  if (plat::getMadeTime(journalPath, &began) && plat::getMadeTime(place, &made) && made < began) {
+    return "a file made before the run began \"" + place + "\"";
   }
   return std::string();
 }

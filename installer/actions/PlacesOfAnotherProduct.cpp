@@ -5,10 +5,15 @@
 // folder would otherwise share them: the second installation's log and backup file would take the
 // first one's places (and its revert would delete them), and the first product could never be
 // uninstalled again, nor give back the user's files it had saved.
+//
+// Places are compared as the file system resolves them (SamePlace.h), not as texts: a folder of the
+// second product that is a link to the first one's, or lies below such a link, is the first one's
+// folder.
 #include <string>
 #include <vector>
 
 #include "actions/PathKey.h"
+#include "actions/SamePlace.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
 #include "actions/wini/RegisteredLogDigest.h"
@@ -55,7 +60,7 @@ std::string Wini::placesOfAnotherProduct() {
   if (getUninstallXmlFile(script, sizeof script) != 0) script[0] = '\0';
   std::vector<std::string> ours;
   for (const char* place : {log, backup, script}) {
-    if (place[0]) ours.push_back(pathKey(place));
+    if (place[0]) ours.push_back(place);
   }
   if (ours.empty()) return std::string();
   for (const std::string& other : registeredProductNames()) {
@@ -63,9 +68,13 @@ std::string Wini::placesOfAnotherProduct() {
     char otherLog[kPathBuffer] = {};
     if (!getAppUninstallLog(other.c_str(), otherLog, sizeof otherLog) || !otherLog[0]) continue;
     for (const NamedPlace& place : placesOfLog(otherLog)) {
-      for (const std::string& key : ours) {
-        if (key != pathKey(place.path)) continue;
-        return "ERROR: " + place.path + " is the " + place.what + " of " + other +
+      for (const std::string& mine : ours) {
+        if (!samePlace(mine, place.path)) continue;
+        // A place reached through a link is named with where it leads.
+        const std::string named = pathKey(mine) == pathKey(place.path)
+                                      ? place.path + " is"
+                                      : mine + " leads to " + place.path + ", which is";
+        return "ERROR: " + named + " the " + place.what + " of " + other +
                ", which is installed there; installing " + product +
                " over it would leave that product impossible to uninstall. Choose another "
                "folder, or uninstall " +

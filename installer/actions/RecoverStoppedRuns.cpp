@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "actions/JournalCheck.h"
+#include "actions/KeptRuns.h"
 #include "actions/PathKey.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/ReadUninstallString.h"
@@ -63,6 +64,7 @@
 #include "engine/CleanupLog.h"
 #include "engine/CopyFileRaw.h"
 #include "engine/RelaunchCopies.h"
+#include "engine/TellLine.h"
 #include "engine/ReadWholeLine.h"
 #include "plat/File.h"
 #include "plat/FileHandle.h"
@@ -75,8 +77,6 @@
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PathText.h"
-#include "tutils/ProgramPath.h"
-#include "tutils/TerminalPrint.h"
 #include "engine/InstallerUI.h"
 
 namespace {
@@ -200,8 +200,19 @@ std::string savedCopiesOf(const RunJournal& journal) {
   return list;
 }
 
-// Sets the journal aside, keeping the run's files, and words the line that tells the user.
-std::string setAside(RunJournal& journal, const std::string& product, const std::string& why) {
+// How the saved copies of a run set aside as `kept` are given back, after the line that says
+// where they are: " To give them back, run ..." ("" when the journal could not be set aside).
+std::string giveBackHint(const std::string& kept, const std::string& product) {
+  if (kept.empty()) return std::string();
+  return " To give back those whose files still hold what the stopped run wrote, run \"" +
+         programToRunAgain(product) + "\" -uninstallFile=\"" + kept + "\".";
+}
+
+// Sets the journal aside, keeping the run's files, and words the line that tells the user; with
+// `giveBack`, how to give back its saved copies (not for a journal others may have written, whose
+// files are never acted on).
+std::string setAside(RunJournal& journal, const std::string& product, const std::string& why,
+                     bool giveBack = true) {
   const std::string path = journal.path();
   const std::string saved = savedCopiesOf(journal);
   const bool moved = journal.setAside();
@@ -209,34 +220,24 @@ std::string setAside(RunJournal& journal, const std::string& product, const std:
          " cannot be recovered: the installer could not make sense of its journal " + path + " (" +
          why + "). Nothing was done from it; " +
          (moved ? "it is kept as " + journal.setAsidePath() : std::string("it is kept")) +
-         (saved.empty() ? std::string(".")
-                        : ", and the saved copies of the files it changed are in " + saved + ".");
+         (saved.empty()
+              ? std::string(".")
+              : ", and the saved copies of the files it changed are in " + saved + "." +
+                    giveBackHint(moved && giveBack ? journal.setAsidePath() : std::string(),
+                                 product));
 }
 
 // The files and folders a run noted for its end ("REMOVE", "REMOVEDIR").
 void lastDeletionsOf(const RunJournal& journal, std::vector<std::string>* files,
                      std::vector<CreatedDirRecord>* dirs) {
   for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemove)) {
-    if (entry.size() == 2) files->push_back(entry[1]);
+    if (entry.size() == 3) files->push_back(entry[1]);
   }
   for (const RunJournal::Entry& entry : journal.entriesOf(RunJournal::kRemoveDir)) {
     if (entry.size() == 3) {
       dirs->push_back(CreatedDirRecord{entry[2], std::atoi(entry[1].c_str())});
     }
   }
-}
-
-// Tells the user one line: on the console front end; in a message box of the graphical one (which
-// shows it as its window comes, or as it ends when it never came) and on standard output; without
-// a front end on standard output.
-void tell(InstallerUI* ui, const std::string& line) {
-  if (ui && !ui->isGraphical()) {
-    ui->addLogLine(line.c_str(), true);
-    return;
-  }
-  if (ui) ui->messageBox(line.c_str(), 1);
-  TUtils::printfLaidOut("%s\n", line.c_str());
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -254,7 +255,7 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
                                " cannot be recovered: the folder cannot be trusted (" +
                                folderFault + "). Nothing was done from them; they are kept.";
     logDebug("ERROR: %s", notice.c_str());
-    tell(ui, notice);
+    tellLine(ui, notice);
     return -1;
   }
   struct Found {
@@ -274,10 +275,10 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     const bool taken = journal.adopt(path, &busy);
     if (!taken && !journal.refusal().empty()) {
       // Not the installer's own: it is never read or acted on.
-      const std::string notice =
-          setAside(journal, "", "it is not a private file of this account: " + journal.refusal());
+      const std::string notice = setAside(
+          journal, "", "it is not a private file of this account: " + journal.refusal(), false);
       logDebug("ERROR: %s", notice.c_str());
-      tell(ui, notice);
+      tellLine(ui, notice);
       refused = true;
       continue;
     }
@@ -330,7 +331,7 @@ int Wini::recoverStoppedRuns(const char* product, const char* logPath, Installer
     }
     if (!notice.empty()) {
       logDebug("%s", notice.c_str());
-      tell(ui, notice);
+      tellLine(ui, notice);
     }
   }
   return result;
@@ -402,7 +403,8 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     // turn is taken up from it and its last deletions may name it.
     finalLog = movedLogOf(journal, &finalBackup);
     if (!finalLog.empty()) {
-      if (!journal.note({RunJournal::kFinal, finalLog, finalBackup})) {
+      if (!journal.note({RunJournal::kFinal, finalLog, finalBackup, fileDigestOf(finalLog),
+                         fileDigestOf(finalBackup)})) {
         *notice = "The installation of " + product +
                   " that was stopped could not be rolled back: its journal " + journal.path() +
                   " cannot be written. Nothing was done from it.";
@@ -467,7 +469,8 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
                     " that was stopped was rolled back but for the files whose saved copies could "
                     "not be read; its journal " +
                     path + " is kept" + (kept ? " as " + journal.setAsidePath() : std::string()) +
-                    ", and the saved copies of the files it changed are in " + backup + ".";
+                    ", and the saved copies of the files it changed are in " + backup + "." +
+                    giveBackHint(kept ? journal.setAsidePath() : std::string(), product);
           return -1;
         }
       }
@@ -507,7 +510,7 @@ int Wini::rollBackStoppedInstallation(RunJournal& journal, InstallerUI* ui, std:
     const std::string finishLog = plat::exists(log) ? log : journal.path();
     *notice = "The installation of " + product +
               " that was stopped could not be rolled back completely. To finish, run \"" +
-              programPath() + "\" -uninstallFile=\"" + finishLog + "\"" +
+              programToRunAgain(product) + "\" -uninstallFile=\"" + finishLog + "\"" +
               (graphical_ ? "" : " -gui=0");
     journal.release();
     return -1;

@@ -241,7 +241,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   // made from the log's variables.
   const bool keepForLast = ownUninstallation != 0;
   const std::string logPlace = keepForLast ? replayedLogPlace() : std::string();
-  if (!logPlace.empty()) noteInJournal({RunJournal::kUninstall, logPlace});
+  if (!logPlace.empty()) noteInJournal({RunJournal::kUninstall, logPlace, fileDigestOf(logPlace)});
   KeptFiles kept;
   lastFiles_.clear();
   lastDirs_.clear();
@@ -682,7 +682,9 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     noteLastDeletions(!failed);
   } else if (!atEnd.empty() && !failed) {
     // Noted first: a run stopped after the log is gone finishes the deletions from the journal.
-    for (const std::string& file : atEnd) noteInJournal({RunJournal::kRemove, file});
+    for (const std::string& file : atEnd) {
+      noteInJournal({RunJournal::kRemove, file, fileDigestOf(file)});
+    }
     for (const CreatedDirRecord& dir : keptDirs) {
       noteInJournal({RunJournal::kRemoveDir, std::to_string(dir.levels), dir.folder});
     }

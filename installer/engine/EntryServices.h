@@ -15,6 +15,7 @@ class WxGUI;
 // Message-box styles.
 constexpr unsigned kMessageIconError = 0x10;
 constexpr unsigned kMessageIconWarning = 0x30;
+constexpr unsigned kMessageIconInformation = 0x40;
 
 class EntryServices {
  public:

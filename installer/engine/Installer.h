@@ -290,6 +290,14 @@ class Installer : public InstallExchangeInfo {
   // The full name of the product whose registration names the action log at logPath (or keeps its
   // digest), for a command that names the log without its product; "" for none.
   virtual std::string productRegisteredWithLog(const char* logPath);
+  // What a run of the product tells before its first change, and an uninstallation again at its
+  // end, of the stopped runs of the product set aside because they could not be recovered that
+  // still hold saved copies of files they replaced (KeptRuns.h): one line each; "" for none.
+  virtual std::string keptRunsNotice(const char* product);
+  // Gives back the saved copies a stopped run set aside (its kept journal at `journal`, a Windows
+  // path) holds, where their places still hold what the run wrote, and keeps the rest: 0 when
+  // every copy is back in its place; -1 otherwise. *report gets the lines for the user.
+  virtual int giveBackKeptRun(const std::string& journal, std::string* report);
   // An uninstallation's last step once its product is unregistered: the action log, the backup
   // file, the uninstall copy of the script and their folders, which the replay left for the end
   // so that a stopped or failed uninstallation can run again. Nothing while the product is still

@@ -12,6 +12,7 @@
 #include "engine/Installer.h"
 #include "engine/LivingRuns.h"
 #include "engine/PageWayOn.h"
+#include "engine/TellLine.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/NumberText.h"
 #include "tutils/PBufStream.h"
@@ -191,6 +192,12 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
             : formatString("ERROR: A stopped run of %s could not be finished", fullName));
   }
 
+  // Stopped runs of the product set aside with saved copies of files they replaced: an
+  // installation over those files would save what the stopped run wrote as if it were the user's.
+  // Told before the run's first change.
+  const std::string kept = keptRunsNotice(fullName);
+  if (!kept.empty()) tellLine(ui, kept);
+
   progress(log, "Checking for previous and legacy installations for this product");
   checkPreviousInstallations(ui, uninstall);
   if (previousInstallState != 0 || legacyInstallCount > 0) {
@@ -288,6 +295,12 @@ int Installer::run(InstallerUI* ui, PConsole* log) {
     logFailure(
         "ERROR: The uninstallation could not remove all of its last files; the next run of the "
         "installer removes them");
+  }
+  // The product is gone, but not every file a stopped run of it replaced is the user's again: the
+  // uninstallation does not end as if it were.
+  if (ownUninstallation && !kept.empty()) {
+    const std::string left = keptRunsNotice(fullName);
+    if (!left.empty()) logFailure("ERROR: %s", left.c_str());
   }
   ui->end();
   endRun(nullptr);

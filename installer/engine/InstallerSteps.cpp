@@ -20,6 +20,13 @@ std::string Installer::registeredLogFault(const char*, const char*) { return std
 
 std::string Installer::productRegisteredWithLog(const char*) { return std::string(); }
 
+std::string Installer::keptRunsNotice(const char*) { return std::string(); }
+
+int Installer::giveBackKeptRun(const std::string& journal, std::string* report) {
+  if (report) *report = "ERROR: This installer cannot give back the saved copies of " + journal;
+  return -1;
+}
+
 int Installer::recoverStoppedRuns(const char*, const char*, InstallerUI*, bool* logRolledBack) {
   if (logRolledBack) *logRolledBack = false;
   return 0;

@@ -101,6 +101,21 @@ std::string actionLogFailure(const std::string& log) {
          (reason.empty() ? std::string() : ": " + reason);
 }
 
+// A command given the journal of a stopped run set aside (tninstall-run-XXXXXX.kept) gives back
+// the saved copies that run holds, and does nothing else: the run's result (0 or -1) is the road's.
+// False when the path is no such journal.
+bool gaveBackKeptRun(Installer& engine, const std::string& path, PConsole& log,
+                     EntryServices& services, bool graphical, int* result) {
+  if (!isSetAsideJournal(path)) return false;
+  log.logLine("Giving back the saved copies of the stopped run kept as %s", path.c_str());
+  std::string report;
+  *result = engine.giveBackKeptRun(path, &report) == 0 ? 0 : -1;
+  if (*result != 0) engine.markRunFailed();
+  tellUser(services, graphical, report.c_str(),
+           *result == 0 ? kMessageIconInformation : kMessageIconError);
+  return true;
+}
+
 // The result of a run that an error nobody caught ended; its road exits with -1.
 constexpr int kRunBroken = -2;
 
@@ -174,6 +189,10 @@ int runRelaunchRoad(Installer& engine, const EntrySwitches& switches, int debugL
     tellFailure(engine, services, switches.gui != 0);
     return -1;
   };
+  int gaveBack = 0;
+  if (gaveBackKeptRun(engine, switches.uninstall, log, services, switches.gui != 0, &gaveBack)) {
+    return gaveBack;
+  }
   const std::string program = services.moduleFileName();
   if (program.empty()) return fail("ERROR: Unable to obtain module file name. Exiting!");
   // A command that names the log alone (a registration written without -uninstallApp, or a user
@@ -311,6 +330,11 @@ int runUninstallRoad(Installer& engine, const EntrySwitches& switches, int debug
   struct SignalEndOnExit {
     ~SignalEndOnExit() { signalUninstallerEnd(); }
   } signalEnd;
+  int gaveBack = 0;
+  if (gaveBackKeptRun(engine, switches.uninstallFile, log, services, switches.gui != 0,
+                      &gaveBack)) {
+    return gaveBack;
+  }
   // A stopped run of the product, or of this log, is finished or rolled back first. The
   // uninstallation of a stopped installation's temporary log is that roll-back.
   // The window's front end is made first: what the recovery tells waits for its window.

@@ -105,6 +105,11 @@ void Installer::rewriteLogVariables() {
   if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
     throw InstallerError("ERROR: Writing temp file for new log (%s)", logPath);
   }
+  // The run that moved the log to its place notes the new log's digest before it takes that
+  // place, so that a stop leaves a log the run's journal knows for its own.
+  if (runJournal().active() && !runJournal().notePlacedFile(logPath, bytesDigestOf(bytes))) {
+    throw InstallerError("ERROR: The run's journal cannot name the new log (%s)", logPath);
+  }
   if (replacement.commit() != TUtils::FileReplacement::kCommitted) {
     throw InstallerError("ERROR: Replacing action file (%s)", logPath);
   }

@@ -7,6 +7,7 @@
 #include "engine/Lookup3.h"
 #include "engine/RelaunchCopies.h"
 #include "engine/SystemErrorText.h"
+#include "tutils/MD5.h"
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/File.h"
@@ -108,6 +109,67 @@ std::vector<RunJournal::Entry> wholeEntries(const std::string& text) {
 }  // namespace
 
 const char* runKindWord(RunJournal::Kind kind) { return kKindWords[kind]; }
+
+namespace {
+
+void addToDigest(TUtils::MD5* context, const char* bytes, size_t count) {
+  constexpr size_t kPiece = 1u << 30;
+  for (size_t at = 0; at < count; at += kPiece) {
+    TUtils::md5Update(context, bytes + at,
+                      static_cast<uint32_t>(count - at < kPiece ? count - at : kPiece));
+  }
+}
+
+std::string hexOf(TUtils::MD5* context) {
+  unsigned char digest[16];
+  TUtils::md5Final(digest, context);
+  return TUtils::md5Hex(digest);
+}
+
+}  // namespace
+
+std::string fileDigestOf(const std::string& path, const std::string& appended) {
+  if (path.empty() || plat::isLink(path) || (plat::exists(path) && plat::isDirectory(path))) {
+    return std::string();
+  }
+  plat::FileHandle file(plat::openFile(path, "rb"));
+  if (!file) return std::string();
+  TUtils::MD5 context;
+  TUtils::md5Init(&context);
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) {
+    addToDigest(&context, block, n);
+  }
+  if (std::ferror(file.get())) return std::string();
+  addToDigest(&context, appended.data(), appended.size());
+  return hexOf(&context);
+}
+
+std::string bytesDigestOf(const std::string& bytes) {
+  TUtils::MD5 context;
+  TUtils::md5Init(&context);
+  addToDigest(&context, bytes.data(), bytes.size());
+  return hexOf(&context);
+}
+
+bool isSetAsideJournal(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos || !isJournalName(path.substr(sep + 1), kSetAsideSuffix)) {
+    return false;
+  }
+  // The folder compared as the file system compares it, by its text: letters in any case, either
+  // separator.
+  std::string folder = path.substr(0, sep);
+  std::string runs = RunJournal::folder();
+  if (folder.size() != runs.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    const auto fold = [](char c) {
+      return c == '/' ? '\\' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (fold(folder[i]) != fold(runs[i])) return false;
+  }
+  return true;
+}
 
 std::string runLineCheck(const std::string& kindWord, const std::string& product) {
   const std::string text = kindWord + '\t' + product;
@@ -316,6 +378,20 @@ bool RunJournal::note(std::initializer_list<std::string> entry) {
   wholeEnd_ += static_cast<int64_t>(line.size());
   entries_.emplace_back(entry);
   return true;
+}
+
+bool RunJournal::notePlacedFile(const std::string& place, const std::string& digest) {
+  const std::vector<Entry> finals = entriesOf(kFinal);
+  if (finals.empty() || place.empty()) return true;
+  Entry entry = finals.back();
+  if (entry.size() != 5) return true;
+  bool changed = false;
+  for (size_t f = 1; f <= 2; ++f) {
+    if (entry[f] != place) continue;
+    changed = changed || digest != entry[f + 2];
+    entry[f + 2] = digest;
+  }
+  return !changed || note({entry[0], entry[1], entry[2], entry[3], entry[4]});
 }
 
 bool RunJournal::cutAfterWholeEntries() {

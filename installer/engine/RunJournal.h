@@ -42,17 +42,17 @@ class RunJournal {
   using Entry = std::vector<std::string>;
 
   // The words of the entries (their meaning is told where the runs write them).
-  static const char kRun[];        // "RUN" kind product check (the first line)
-  static const char kLog[];        // "LOG" the copy step's temporary action log, its place
-  static const char kBackup[];     // "BACKUP" the copy step's temporary backup file
-  static const char kFinal[];      // "FINAL" log place, backup place: the moves begin
-  static const char kPlaces[];     // "PLACES" log place, backup place: where they will go
-  static const char kSaved[];      // "SAVED" product, file backup, folders list
-  static const char kAside[];      // "ASIDE" file, its copy
-  static const char kRegister[];   // "REGISTER" version, uninstall string: the commit begins
-  static const char kUndone[];     // "UNDONE": the roll-back replayed the run's log
-  static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays
-  static const char kRemove[];     // "REMOVE" a file to delete once the product is unregistered
+  static const char kRun[];       // "RUN" kind product check (the first line)
+  static const char kLog[];       // "LOG" the copy step's temporary action log, its place
+  static const char kBackup[];    // "BACKUP" the copy step's temporary backup file
+  static const char kFinal[];     // "FINAL" log place, backup place, their digests: the moves begin
+  static const char kPlaces[];    // "PLACES" log place, backup place: where they will go
+  static const char kSaved[];     // "SAVED" product, file backup, folders list
+  static const char kAside[];     // "ASIDE" file, its copy
+  static const char kRegister[];  // "REGISTER" version, uninstall string: the commit begins
+  static const char kUndone[];    // "UNDONE": the roll-back replayed the run's log
+  static const char kUninstall[];  // "UNINSTALL" the action log an uninstallation replays, digest
+  static const char kRemove[];     // "REMOVE" a file to delete at the end, its digest
   static const char kRemoveDir[];  // "REMOVEDIR" a folder to remove (when empty) after them
   static const char kReplayed[];   // "REPLAYED": the uninstallation undid every record
   static const char kStarted[];    // "STARTED": the relaunch started its copy
@@ -95,6 +95,11 @@ class RunJournal {
 
   // Appends an entry (the word first) and syncs it: true when it is on disk.
   bool note(std::initializer_list<std::string> entry);
+  // After a "FINAL" entry named a place, before the file there changes (a record appended to the
+  // log, the log written anew around its variables): a "FINAL" entry again, the same but for the
+  // digest (fileDigestOf) the file at that place will have. True when noted, or when no "FINAL"
+  // entry names the place or the last one noted that digest already.
+  bool notePlacedFile(const std::string& place, const std::string& digest);
   // Makes a new empty temporary file named after the journal, exclusively: its Windows path, or ""
   // (no journal, or it cannot be made).
   std::string newTempFile();
@@ -152,6 +157,17 @@ class RunJournal {
 
 // The word of a kind in the first line ("install", "uninstall", "relaunch").
 const char* runKindWord(RunJournal::Kind kind);
+
+// What an entry notes of a file it names, to tell it from any other file later: the MD5 of its
+// bytes, followed by `appended` (the bytes about to be appended to it), as 32 lowercase
+// hexadecimal digits; "" when nothing can be read at that path (a Windows path).
+std::string fileDigestOf(const std::string& path, const std::string& appended = std::string());
+// The same digest of bytes held in memory.
+std::string bytesDigestOf(const std::string& bytes);
+
+// Whether the path (a Windows path) names a journal set aside ("tninstall-run-XXXXXX.kept") in the
+// folder of runs.
+bool isSetAsideJournal(const std::string& path);
 
 // The check of a first line's kind word and product (eight lower-case hexadecimal digits).
 std::string runLineCheck(const std::string& kindWord, const std::string& product);

@@ -1,14 +1,28 @@
 #include "actions/logs/ActionLogDigest.h"
 
+#include <cstring>
+
 #include "actions/logs/ActionLogReader.h"
+#include "actions/logs/ActionLogWords.h"
 
 ActionLogDigest::ActionLogDigest() { TUtils::md5Init(&context_); }
+
+bool isActionLogEndRecord(const std::string& line) {
+  const char* const word = actionLogWord(kWordLogEnd);
+  const size_t length = std::strlen(word);
+  return line.compare(0, length, word) == 0 && (line.size() == length || line[length] == '\t');
+}
 
 void ActionLogDigest::addLine(const std::string& line) {
   const ActionLogRecordKind kind = parseActionLogRecord(line).kind;
   const long index = lines_++;
-  if (kind == kRecordLogEnd) return;
-  if ((kind == kRecordNumVars || kind == kRecordVar) && !variablesCount_) return;
+  // Only the end records themselves: a line that merely begins with their word is covered.
+  if (isActionLogEndRecord(line)) return;
+  // The two header lines always count; the variables block from format 3 on.
+  if ((kind == kRecordNumVars || kind == kRecordVar) && index >= kActionLogFormatLineIndex &&
+      !variablesCount_) {
+    return;
+  }
   if (index == kActionLogFormatLineIndex && kind == kRecordLogFormat &&
       actionLogFormatVersion(line) >= kFirstFormatWithVariablesDigest) {
     variablesCount_ = true;

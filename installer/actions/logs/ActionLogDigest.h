@@ -4,8 +4,10 @@
 // it.
 //
 // The digest is the MD5 (32 lowercase hexadecimal digits) of the log's lines in order, each
-// without its line end and followed by one LF, leaving out the end records (a record appended to a
-// whole log is followed by an end record again, which covers every line before it).
+// without its line end and followed by one LF, leaving out the end records: the lines that are
+// "LOGEND" alone or begin with "LOGEND" and a TAB (a record appended to a whole log is followed by
+// an end record again, which covers every line before it). Any other line counts, one that merely
+// begins with "LOGEND" included.
 //
 // From format version 3 on (the format line "LOGFORMAT" TAB 3 as the log's third line, which comes
 // before the variables block) the variables block ("NUMVARS" and "VAR" lines) counts too: the
@@ -41,6 +43,10 @@ class ActionLogDigest {
   bool variablesCount_ = false;
   long lines_ = 0;  // lines added so far, end records included
 };
+
+// Whether a line (without its line end) is an end record: "LOGEND" alone, or "LOGEND" TAB and its
+// digest.
+bool isActionLogEndRecord(const std::string& line);
 
 // The digest of the log's lines: of the file from its start (its position is put back), "" when it
 // cannot be read.

@@ -34,17 +34,19 @@ const KindWord kKinds[] = {
     {kWordBackupDigest, kRecordBackupDigest},
 };
 
-// The tokens of a text separated by runs of TABs.
+// The tokens of a text separated by TABs, each TAB one separator (an empty token between two): the
+// writer separates the fields by one TAB, and a key path or value name may be empty. An empty text
+// has no token.
 std::vector<std::string> tokens(const char* text) {
   std::vector<std::string> out;
-  while (*text) {
+  if (!*text) return out;
+  for (;;) {
     const char* end = text;
     while (*end && *end != '\t') ++end;
     out.emplace_back(text, end);
-    text = end;
-    while (*text == '\t') ++text;
+    if (!*end) return out;
+    text = end + 1;
   }
-  return out;
 }
 
 }  // namespace
@@ -100,13 +102,15 @@ ActionLogEnding readActionLogEnding(FILE* file) {
 }
 
 int actionLogFormatVersion(const std::string& line) {
-  const ActionLogRecord record = parseActionLogRecord(line);
-  int version = 0;
-  if (record.kind != kRecordLogFormat || std::sscanf(record.rest.c_str(), "%d", &version) != 1 ||
-      version < 0) {
+  // "LOGFORMAT", one TAB and the version's decimal digits, nothing else.
+  const std::string head = std::string(actionLogWord(kWordLogFormat)) + "\t";
+  constexpr size_t kMaxDigits = 9;
+  if (line.compare(0, head.size(), head) != 0 || line.size() == head.size() ||
+      line.size() - head.size() > kMaxDigits ||
+      line.find_first_not_of("0123456789", head.size()) != std::string::npos) {
     return 0;
   }
-  return version;
+  return std::stoi(line.substr(head.size()));
 }
 
 ActionLogRecord parseActionLogRecord(const std::string& line) {

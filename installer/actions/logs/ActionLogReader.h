@@ -44,7 +44,8 @@ struct ActionLogRecord {
   // SHORTCUT, MODIFYFILE, ENV, INI, FIREWALL: everything after the kind word's field, whole.
   std::string rest;
   // REGKEY (levels, root, key) and REGVAL (root, key, value name): the three tokens of the rest,
-  // split at runs of TABs; tokenCount tells how many there were. A REGVAL line of two tokens is
+  // split at each TAB (an empty key path or value name is a token); tokenCount tells how many
+  // there were. A REGVAL line of two tokens is
   // the record of the key's default value (its empty value name was trimmed off the line's end)
   // and counts as three, with an empty value name. A line of another count is to be skipped with a
   // warning.

@@ -425,12 +425,42 @@ std::vector<std::string> BackupFile::savedPaths() {
   return paths;
 }
 
-std::vector<std::string> BackupFile::entryPaths() {
+std::vector<std::string> BackupFile::copiesNotGivenBack() {
+  std::vector<std::string> left;
+  if (mode_ != kReading || seek(kHeaderSize) != 0) return left;
+  std::vector<int64_t> offsets;
+  std::vector<BackupEntryDigest> digests;
+  int64_t tableOffset = 0;
+  if (readDigests(size(), &digests, &tableOffset)) {
+    for (const BackupEntryDigest& digest : digests) offsets.push_back(digest.offset);
+  } else if (seek(kHeaderSize) == 0) {
+    entryPaths(&offsets);
+  }
+  std::vector<char> name(65536);
+  for (const int64_t offset : offsets) {
+    uint16_t length = 0;
+    uint32_t count = 0;
+    unsigned char fields[12];
+    uint32_t got = 0;
+    if (seek(offset) != 0 || readShortString(name.data(), &length, &count) != 0 || length <= 1 ||
+        count != length + 2u || read(fields, sizeof fields, &got) != 0 || got != sizeof fields) {
+      continue;
+    }
+    name[length] = '\0';
+    const int64_t saved = static_cast<int64_t>(loadLe(fields, 8));
+    if (saved < 0 || !dataMatchesFile(name.data(), saved, nullptr)) left.emplace_back(name.data());
+  }
+  seek(kHeaderSize);
+  return left;
+}
+
+std::vector<std::string> BackupFile::entryPaths(std::vector<int64_t>* offsets) {
   std::vector<std::string> paths;
   const int64_t start = tell();
   const int64_t total = size();
   std::vector<char> name(65536);
   for (;;) {
+    const int64_t entryStart = tell();
     uint16_t length = 0;
     uint32_t count = 0;
     unsigned char fields[12];
@@ -444,6 +474,7 @@ std::vector<std::string> BackupFile::entryPaths() {
     const int64_t dataStart = tell();
     if (size < 0 || dataStart < 0 || size > total - dataStart) break;
     paths.emplace_back(name.data());
+    if (offsets) offsets->push_back(entryStart);
     if (seek(dataStart + size) != 0) break;
   }
   seek(start);

@@ -137,6 +137,10 @@ class BackupFile : public PFileStream {
   // The paths of the entries of a file open for reading: every entry a restore could reach, read
   // one after another and from the offsets of its digests.
   std::vector<std::string> savedPaths();
+  // The paths of the entries of a file open for reading whose place does not hold the saved
+  // copy's bytes now (another file, or none): the copies not given back. Every entry a restore
+  // could reach (through the digests where the file keeps them), in backup order.
+  std::vector<std::string> copiesNotGivenBack();
 
   int mode() const { return mode_; }
   bool hasError() const { return error_; }
@@ -167,8 +171,8 @@ class BackupFile : public PFileStream {
   // true when they were there and the file holds exactly them.
   bool dataMatchesFile(const std::string& path, int64_t size, BackupEntryHash* hash);
   // The paths of the entries from the current position on, as far as they can be read (the data
-  // skipped); the position is moved back afterwards.
-  std::vector<std::string> entryPaths();
+  // skipped); the position is moved back afterwards. With `offsets`, where each one begins.
+  std::vector<std::string> entryPaths(std::vector<int64_t>* offsets = nullptr);
   // Copies the next size bytes of the backup into a new file that then takes the place of path.
   // With a check, the bytes go into the hash of the entry, and the new file takes the place only
   // when the entry then matches the check's digest (kDamaged otherwise).

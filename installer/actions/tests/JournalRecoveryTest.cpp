@@ -62,6 +62,49 @@ bool keptInRunsFolder(const std::string& bytes) {
   return false;
 }
 
+// Notes an entry of up to five fields.
+bool noteEntry(RunJournal& journal, const std::vector<std::string>& fields) {
+  switch (fields.size()) {
+    case 1:
+      return journal.note({fields[0]});
+    case 2:
+      return journal.note({fields[0], fields[1]});
+    case 3:
+      return journal.note({fields[0], fields[1], fields[2]});
+    case 4:
+      return journal.note({fields[0], fields[1], fields[2], fields[3]});
+    default:
+      return journal.note({fields[0], fields[1], fields[2], fields[3], fields[4]});
+  }
+}
+
+// An entry as the installer writes it: "FINAL" log backup, "UNINSTALL" log and "REMOVE" file with
+// the digests of the files they name, as they are when it is noted.
+std::vector<std::string> withDigests(std::vector<std::string> fields) {
+  if (fields[0] == RunJournal::kFinal && fields.size() == 3) {
+    fields.push_back(fileDigestOf(fields[1]));
+    fields.push_back(fileDigestOf(fields[2]));
+  } else if ((fields[0] == RunJournal::kUninstall || fields[0] == RunJournal::kRemove) &&
+             fields.size() == 2) {
+    fields.push_back(fileDigestOf(fields[1]));
+  }
+  return fields;
+}
+
+// Waits until a file made now has a later birth time than the file at `path`: what is made from
+// here on is told apart from it by birth times, which the file system takes from a coarse clock.
+void waitForALaterBirthThan(const std::string& path) {
+  int64_t made = 0, probeMade = 0;
+  ASSERT_TRUE(plat::getMadeTime(path, &made)) << path;
+  const std::string probe = plat::knownFolder(plat::KnownFolder::Documents) + "\\probe";
+  do {
+    plat::removeFile(probe);
+    writeMachineFile(probe, "");
+    ASSERT_TRUE(plat::getMadeTime(probe, &probeMade));
+  } while (probeMade <= made);
+  plat::removeFile(probe);
+}
+
 class ActionsJournalRecovery : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +134,9 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     const char* name;
     RunJournal::Kind kind;
     std::vector<std::vector<std::string>> entries;  // "<own>" is a temporary file of the run
+    // The entries as an earlier version of the installer wrote them: without the digests of the
+    // files "FINAL", "UNINSTALL" and "REMOVE" name (withDigests adds them otherwise).
+    bool earlierVersion = false;
   };
   const std::string own = "<own>";
   // A backup file of the run's that holds other bytes for the user's file.
@@ -100,12 +146,30 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
   const std::string evilLog = documents + "\\evil.log";
   const std::string otherLog = documents + "\\other.log";
   const std::string otherScript = documents + "\\other.xml";
+  // A copy of the product's action log and backup file archived by the user (the log's header
+  // names the backup file beside it), made before the journal.
+  const std::string archivedLog = "C:\\Backups\\install.log";
+  const std::string archivedBackup = "C:\\Backups\\backup.bin";
+  std::string backupBytes;
+  {
+    writeMachineFile(archivedBackup, "");
+    writeMachineFile(mine, "the user's archived file\n");
+    BackupFile backup;
+    ASSERT_EQ(backup.openWrite(archivedBackup.c_str()), 0);
+    ASSERT_TRUE(
+        backup.addFile(mine.c_str(), static_cast<int>(mine.size()) + 1, 0, false).isEmpty());
+    ASSERT_EQ(backup.close(), 0);
+    backupBytes = readMachineFile(archivedBackup);
+  }
   const std::vector<std::pair<std::string, std::string>> planted = {
       {evilLog, std::string(kLogFolder) + "\\install.xml\r\n" + mine + "\r\nNUMVARS\t0\r\n"},
       {otherLog, otherScript + "\r\n" + documents + "\\other.bin\r\nNUMVARS\t0\r\n"},
       {otherScript,
        "<QuillGroupInstallation><ProductDesc><Fullname>Other Product</Fullname></ProductDesc>"
        "</QuillGroupInstallation>\n"},
+      {archivedLog, std::string(kLogFolder) + "\\install.xml\r\n" + archivedBackup +
+                        "\r\nLOGFORMAT\t3\r\nNUMVARS\t0\r\nFILE\tOVER\t" + mine + "\r\n"},
+      {archivedBackup, backupBytes},
   };
   const std::string theirs = runs + "\\tninstall-run-Other1-1.tmp";
   const Case cases[] = {
@@ -164,6 +228,33 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
         {"REPLAYED"}}},
       {"a word nobody writes", RunJournal::kRelaunchRun, {{"TEMP", documents}}},
       {"a relaunch's word in an installation", RunJournal::kInstallRun, {{"STARTED"}}},
+      // The product's log and backup file archived before the journal was made, named by FINAL
+      // as the run's moved files: nothing the run made, whatever digests the entry notes.
+      {"an archived log and backup file as the final files",
+       RunJournal::kInstallRun,
+       {{"FINAL", archivedLog, archivedBackup}}},
+      {"an archived log and backup file as an earlier version's final files",
+       RunJournal::kInstallRun,
+       {{"FINAL", archivedLog, archivedBackup}},
+       true},
+      // An uninstallation's entries that name a log and the files beside it with the digest of
+      // another file, or none, or as an earlier version wrote them (no digest at all).
+      {"a log noted as another file",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", archivedLog, "<digest of the user's file>"}, {"REPLAYED"}}},
+      {"a backup file noted as none",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", archivedLog}, {"REMOVE", archivedBackup, ""}, {"REPLAYED"}}},
+      {"an earlier version's uninstallation",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", archivedLog},
+        {"REMOVE", archivedLog},
+        {"REMOVE", archivedBackup},
+        {"REPLAYED"}},
+       true},
+      {"a digest that is none",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", archivedLog, std::string(32, 'X')}, {"REPLAYED"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,15 +263,18 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
     writeHostFile(hostFile, "the host's\n");
     writeMachineFile(theirs, "another run's\n");
     for (const auto& [file, bytes] : planted) writeMachineFile(file, bytes);
+    waitForALaterBirthThan(archivedBackup);
     std::string path;
     {
       RunJournal planted;
       ASSERT_TRUE(planted.begin(c.kind, kProduct));
       path = planted.path();
       for (const std::vector<std::string>& entry : c.entries) {
-        std::vector<std::string> fields = entry;
+        std::vector<std::string> fields = c.earlierVersion ? entry : withDigests(entry);
         for (std::string& field : fields) {
-          if (field == own) {
+          if (field == "<digest of the user's file>") {
+            field = fileDigestOf(mine);
+          } else if (field == own) {
             field = planted.newTempFile();
             writeMachineFile(field, "saved\n");
           } else if (field == ownBackup) {
@@ -194,28 +288,19 @@ TEST_F(ActionsJournalRecovery, APlantedJournalIsNeverActedOn) {
             writeMachineFile(mine, "the user's\n");
           }
         }
-        bool noted = false;
-        switch (fields.size()) {
-          case 1:
-            noted = planted.note({fields[0]});
-            break;
-          case 2:
-            noted = planted.note({fields[0], fields[1]});
-            break;
-          case 3:
-            noted = planted.note({fields[0], fields[1], fields[2]});
-            break;
-          default:
-            noted = planted.note({fields[0], fields[1], fields[2], fields[3]});
-            break;
-        }
-        ASSERT_TRUE(noted);
+        ASSERT_TRUE(noteEntry(planted, fields));
       }
     }
     const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);
     EXPECT_NE(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("could not make sense of its journal " + path), std::string::npos)
         << run.out;
+    if (c.earlierVersion) {
+      EXPECT_NE(run.out.find("an entry of an earlier version of the installer, which does not "
+                             "say which file it names"),
+                std::string::npos)
+          << run.out;
+    }
     EXPECT_EQ(readMachineFile(mine), "the user's\n");
     for (const auto& [file, bytes] : planted) EXPECT_EQ(readMachineFile(file), bytes) << file;
     EXPECT_EQ(readMachineFile(documents + "\\Sub\\deep.txt"), "the user's too\n");
@@ -429,25 +514,36 @@ TEST_F(ActionsJournalRecovery, APlantedJournalOfTheInstalledProductIsNeverActedO
        {{"UNINSTALL", mine}, {"REMOVE", mine}, {"REPLAYED"}}},
       {"a user's file as the final backup", RunJournal::kInstallRun, {{"FINAL", evilLog, mine}}},
       {"a log that is gone", RunJournal::kInstallRun, {{"LOG", gone}}},
+      // The registered log and backup file named with the digest of another file, and the
+      // product's installed files named by FINAL (made before the journal).
+      {"the registered log noted as another file",
+       RunJournal::kUninstallRun,
+       {{"UNINSTALL", kActionLog, "<digest of the user's file>"},
+        {"REMOVE", kBackup},
+        {"REPLAYED"}}},
+      {"the installed log and backup file as the final files",
+       RunJournal::kInstallRun,
+       {{"FINAL", kActionLog, kBackup}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeMachineFile(mine, "the user's\n");
     writeMachineFile(evilLog, evil);
+    waitForALaterBirthThan(evilLog);
     std::string path;
     {
       RunJournal planted;
       ASSERT_TRUE(planted.begin(c.kind, kProduct));
       path = planted.path();
-      for (std::vector<std::string> fields : c.entries) {
+      for (const std::vector<std::string>& entry : c.entries) {
+        std::vector<std::string> fields = withDigests(entry);
         for (std::string& field : fields) {
+          if (field == "<digest of the user's file>") field = fileDigestOf(mine);
           if (field != gone) continue;
           field = planted.newTempFile();
           ASSERT_TRUE(plat::removeFile(field));
         }
-        ASSERT_TRUE(fields.size() == 1   ? planted.note({fields[0]})
-                    : fields.size() == 2 ? planted.note({fields[0], fields[1]})
-                                         : planted.note({fields[0], fields[1], fields[2]}));
+        ASSERT_TRUE(noteEntry(planted, fields));
       }
     }
     const HostToolRun run = runHostTool(installArgs(setup_), "", 120000);

@@ -363,6 +363,55 @@ TEST(ActionsUninstallDamagedInput, ADamagedSavedCopyIsLeftAndFailsTheUninstallat
   }
 }
 
+// The parts of the product's backup file that no digest covers and that hold nothing but
+// constants: a byte of the header changed makes the file unreadable (nothing is given back, each
+// replaced file is left and named, the uninstallation fails keeping the product registered and the
+// file as it is); a byte of the end marker changed does not change what is given back (every
+// copy is found through the digest table and checked against its own digest), and the
+// uninstallation gives the machine back as it was.
+TEST(ActionsUninstallDamagedInput, TheBackupFilesHeaderAndEndMarkerDecideNoSavedCopy) {
+  plat::testing::ScopedTempFolder temp("backup-constants");
+  const std::string payload = packProduct(temp, fixturePath("product/install.xml"));
+  struct Case {
+    const char* name;
+    std::function<size_t(size_t)> position;  // from where the end marker begins
+    bool givenBack;
+  } cases[] = {
+      {"the header's first byte", [](size_t) { return size_t{0}; }, false},
+      {"the header's NUL", [](size_t) { return size_t{38}; }, false},
+      {"the end marker's length", [](size_t marker) { return marker; }, true},
+      {"the end marker's NUL", [](size_t marker) { return marker + 2; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledMachine machine(payload);
+    const std::string backup = readMachineFile(kBackup);
+    const std::vector<BackupEntry> entries = entriesOf(backup);
+    ASSERT_FALSE(entries.empty());
+    const BackupEntry& last = entries.back();
+    const size_t marker = last.offset + 2 + last.nameLength + 12 + last.size;
+    ASSERT_EQ(backup.substr(marker, 3), std::string("\x01\0\0", 3));
+    std::string damaged = backup;
+    damaged[c.position(marker)] = static_cast<char>(damaged[c.position(marker)] ^ 0x08);
+    writeMachineFile(kBackup, damaged);
+    const std::string installedLoader = readMachineFile(kFixtureHostLoader);
+    EngineRun run;
+    InstalledMachine::uninstall(run);
+    if (c.givenBack) {
+      EXPECT_NE(uninstallError(run), "1");
+      EXPECT_FALSE(fixtureProductRegistered());
+      EXPECT_EQ(snapshotDifference(machine.before, takeSnapshot({cleanupLogFolder()})), "");
+      continue;
+    }
+    EXPECT_EQ(uninstallError(run), "1");
+    EXPECT_TRUE(holdsLineStartingWith(reportLines(run), std::string("Left ") + kFixtureHostLoader +
+                                                            ": its saved copy could not be read"));
+    EXPECT_TRUE(fixtureProductRegistered());
+    EXPECT_EQ(readMachineFile(kBackup), damaged);
+    EXPECT_EQ(readMachineFile(kFixtureHostLoader), installedLoader);
+  }
+}
+
 // A folder the installation created that a link to another folder now stands in place of: the
 // uninstallation removes the link and nothing of the folder it points to (not the files that
 // bear the names of the product's files, nor those matching the script's wildcards), and

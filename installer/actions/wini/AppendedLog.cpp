@@ -65,6 +65,13 @@ bool AppendedLog::append(const std::function<TUtils::ErrorChain(PConsole&)>& wri
     }
     nextHex = next.hex();
     text.append(actionLogWord(kWordLogEnd)).append("\t").append(nextHex).append("\r\n");
+  }
+  if (beforeAppend_ && !beforeAppend_(text)) {
+    error_ = "The run's journal cannot name the install log " + path_ + " as it will be; the " +
+             "record is not written";
+    return false;
+  }
+  if (whole_) {
     // The registration vouches for the log the append makes before the log is changed.
     if (!registerPendingLogDigest(product_.c_str(), nextHex)) {
       error_ = "The registration of \"" + product_ + "\" cannot take the log's next digest; the " +

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "actions/logs/ActionLogDigest.h"
 #include "tutils/ErrorChain.h"
@@ -32,6 +33,12 @@ class AppendedLog {
   // Opens the sink on the log at `path` to append to it, `product` (may be empty) being the
   // registered product that vouches for it: true when open.
   bool open(const std::string& path, const std::string& product);
+  // Called before each append with the bytes about to be appended, so that the run's journal that
+  // named the log can note what the log will be first: false keeps the record from being written.
+  // (Taking records back returns the log to bytes it had before.)
+  void setBeforeAppend(std::function<bool(const std::string& appended)> noted) {
+    beforeAppend_ = std::move(noted);
+  }
   bool isOpen() const { return open_; }
   void close();
 
@@ -53,5 +60,6 @@ class AppendedLog {
   bool whole_ = false;      // the log is whole: each record is followed by an end record
   ActionLogDigest digest_;  // of the log's lines as they are
   std::map<int64_t, ActionLogDigest> marks_;
+  std::function<bool(const std::string& appended)> beforeAppend_;
   std::string error_;
 };

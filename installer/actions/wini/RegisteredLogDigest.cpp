@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "actions/KeptRuns.h"
 #include "actions/PathKey.h"
 #include "actions/SetAsideRunOf.h"
 #include "actions/logs/ActionLogReader.h"
@@ -15,6 +16,7 @@
 #include "plat/Registry.h"
 #include "plat/RegistryText.h"
 #include "tutils/FileOpen.h"
+#include "tutils/ProgramPath.h"
 
 bool commandNamesLog(const std::string& command, const std::string& logPath) {
   const std::string text = pathKey(command);
@@ -68,9 +70,17 @@ std::string unregisteredFault(const std::string& logPath) {
   // what that run made for files that were there before, and its uninstallation would leave them.
   const SetAsideRun setAside = setAsideRunOf(logPath);
   if (!setAside.journal.empty()) {
+    // Its saved copies are given back by the command that names its journal, where this account
+    // may act on it.
+    const std::string giveBack = keptJournalFault(setAside.journal).empty()
+                                     ? "To give back the files it replaced, run \"" +
+                                           std::string(programPath()) + "\" -uninstallFile=\"" +
+                                           setAside.journal + "\"; what"
+                                     : "What";
     return "ERROR: The action log " + logPath +
            " belongs to a stopped run that could not be recovered (its journal is kept as " +
-           setAside.journal + "), so nothing was uninstalled. What that run made stays until you " +
+           setAside.journal + "), so nothing was uninstalled. " + giveBack +
+           " that run made stays until you " +
            (setAside.log.empty() ? std::string("remove it")
                                  : "remove it: the FILE and DIR lines of " + setAside.log +
                                        " name its files and folders");
@@ -89,13 +99,22 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
   if (!registeredValue(product.c_str(), kLogDigestValueName, &registered)) {
     // Registered before logs were vouched for by their digest: the log its command names, or the
     // copy a relaunch made of it, unless its end record tells it was changed since (before the
-    // script's actions run with its values).
+    // script's actions run with its values). A log of the format whose writer registers its
+    // digest was never vouched for by a registration without one: it is refused as a log no
+    // registration names is.
     if (!commandNamesLog(command, logPath) && !isRelaunchLogCopy(logPath)) {
       return "ERROR: The action log " + logPath + " is not the one " + product +
              " registered; nothing was uninstalled and the product stays installed";
     }
     plat::FileHandle file(TUtils::fopenUtf8(logPath.c_str(), "rb"));
-    if (file && readActionLogEnding(file.get()).damaged) {
+    const ActionLogEnding ending = file ? readActionLogEnding(file.get()) : ActionLogEnding();
+    if (ending.formatVersion >= kFirstFormatWithRegisteredDigest) {
+      return "ERROR: The registration of " + product + " does not vouch for the action log " +
+             logPath + " (a log of format " + std::to_string(ending.formatVersion) +
+             " is vouched for by the digest its registration keeps, and it keeps none), so "
+             "nothing was uninstalled and the product stays installed";
+    }
+    if (ending.damaged) {
       return "ERROR: The action log " + logPath + " of " + product +
              " was changed since it was written (its records do not match its end record); "
              "nothing was uninstalled and the product stays installed";

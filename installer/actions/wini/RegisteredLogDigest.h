@@ -13,7 +13,10 @@
 // of the log's variables block, which the digest covers, goes the same way (WiniRewrittenLogSeal).
 //
 // A product registered without the value (before logs were vouched for this way) is uninstalled
-// from the log its UninstallString names (or the copy a relaunch made of it), as before. A log that
+// from the log its UninstallString names (or the copy a relaunch made of it), as before, when that
+// log is of a format before kFirstFormatWithRegisteredDigest: a log of that format or later was
+// written by an installation that registers its digest, and one whose registration keeps none (the
+// value was removed) is refused as a log no registration vouches for. A log that
 // no registration vouches for (its product is not installed, or its registration was removed) is
 // not replayed at all: nothing tells that its records are an account of what an installation made.
 #pragma once
@@ -23,6 +26,9 @@
 
 // The name of the registration's value.
 inline constexpr char kLogDigestValueName[] = "InstallLogDigest";
+// The first format of the action log (its format line, ActionLogWriter.h) whose installations
+// register its digest.
+inline constexpr int kFirstFormatWithRegisteredDigest = 3;
 // The name of the value that holds the digest of a log being appended to.
 inline constexpr char kPendingLogDigestValueName[] = "InstallLogDigestPending";
 

@@ -67,6 +67,12 @@ void Wini::runRegistryActions(InstallerUI* ui, int element) {
     if (getInstallLogFile(logPath, sizeof logPath) == 0 && logPath[0]) {
       if (getFullName(product, sizeof product) != 0) product[0] = '\0';
       appended.open(logPath, product);
+      // A run that moved the log to its place knows the log as it changes.
+      appended.setBeforeAppend([this, place = std::string(logPath)](const std::string& text) {
+        RunJournal& journal = runJournal();
+        return !journal.active() || !journal.has(RunJournal::kFinal) ||
+               journal.notePlacedFile(place, fileDigestOf(place, text));
+      });
     }
   }
   // Writes a record and forces it to disk (it may name a value being replaced): false when it did

@@ -261,6 +261,9 @@ class Wini : public Installer {
   std::string registeredLogFault(const char* product, const char* logPath) override;
   std::string productRegisteredWithLog(const char* logPath) override;
   bool finishUninstallation(InstallerUI* ui, bool last) override;
+  // --- Stopped runs set aside and the saved copies they hold (GiveBackKeptRun.cpp) ---
+  std::string keptRunsNotice(const char* product) override;
+  int giveBackKeptRun(const std::string& journal, std::string* report) override;
 
  protected:
   // The stages of the copy step after the files, in the order of StageBit: 0 done, non-zero
@@ -387,6 +390,8 @@ class Wini : public Installer {
   std::string movedLogOf(const RunJournal& journal, std::string* backup);
   // The action log the run that takes over stopped runs was given ("" when none).
   std::string recoveryLogPath_;
+  // The program keptRunsNotice names to give a kept run's copies back, found at its first call.
+  std::string runAgainProgram_;
   int finishStoppedUninstallation(RunJournal& journal, std::string* notice);
   // Deletes the files and removes the created folders an uninstallation kept for its end: true
   // when none is left. Unless `tellFailures`, a file that cannot be deleted is not told yet (a

@@ -105,22 +105,58 @@ INSTANTIATE_TEST_SUITE_P(PlantedAtTheRegisteredPlace, InstallerForgedLog,
                            return std::string(info.param.name);
                          });
 
-// A product registered before registrations kept their log's digest is uninstalled from its log
-// as before, and so is one whose log is the one its registration vouches for.
+// A product registered before registrations kept their log's digest (its log of format 2) is
+// uninstalled from its log as before, and so is one whose log is the one its registration vouches
+// for. A log of format 3 was written by an installation that registers its digest: whose
+// registration lost the value, it is refused as a log no registration vouches for, by the
+// registered command and by the bare -uninstallFile, and nothing changes.
 TEST(InstallerForgedLog, TheLogTheRegistrationVouchesForAndOneOfAnOlderRegistrationUninstall) {
-  for (const bool olderRegistration : {false, true}) {
-    SCOPED_TRACE(olderRegistration ? "registered without a digest" : "registered with its digest");
+  enum class Registration { kWithItsDigest, kOlderWithoutDigest, kFormatThreeThatLostItsDigest };
+  struct Case {
+    const char* name;
+    Registration registration;
+    bool bareUninstallFile;
+  };
+  const Case cases[] = {
+      {"registered with its digest", Registration::kWithItsDigest, false},
+      {"registered before digests, a log of format 2", Registration::kOlderWithoutDigest, false},
+      {"a log of format 3 whose registration lost its digest",
+       Registration::kFormatThreeThatLostItsDigest, false},
+      {"the same, by the bare -uninstallFile", Registration::kFormatThreeThatLostItsDigest, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ProgramMachine m(std::string(PRODUCT_SAMPLE) + "/install.xml");
     const MachineSnapshot before = machineSnapshot();
     const plat::testing::HostToolRun installed = m.install({"-auto"});
     ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-    if (olderRegistration) {
+    if (c.registration != Registration::kWithItsDigest) {
       ASSERT_TRUE(removeRegistrationValue(ProductSampleRun::kName, "InstallLogDigest"));
     }
-    const plat::testing::HostToolRun removed = m.uninstallAsRegistered(ProductSampleRun::kName);
-    EXPECT_EQ(removed.exitCode, 0) << removed.out << removed.err;
-    EXPECT_EQ(lastLine(removed.out), ProductSampleRun::kUninstalled) << removed.out;
-    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << removed.out;
+    if (c.registration == Registration::kOlderWithoutDigest) {
+      writeHostFile(m.root.hostPath(ProductSampleRun::kLog),
+                    asLogOfFormatTwo(m.file(ProductSampleRun::kLog)));
+    }
+    const MachineSnapshot installedState = machineSnapshot();
+    const plat::testing::HostToolRun removed =
+        c.bareUninstallFile
+            ? m.run({"-gui=0", "-uninstallFile=" + std::string(ProductSampleRun::kLog)})
+            : m.uninstallAsRegistered(ProductSampleRun::kName);
+    if (c.registration != Registration::kFormatThreeThatLostItsDigest) {
+      EXPECT_EQ(removed.exitCode, 0) << removed.out << removed.err;
+      EXPECT_EQ(lastLine(removed.out), ProductSampleRun::kUninstalled) << removed.out;
+      EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << removed.out;
+      continue;
+    }
+    EXPECT_EQ(removed.exitCode, 255) << removed.out << removed.err;
+    EXPECT_EQ(lastLine(removed.out),
+              "ERROR: The registration of " + std::string(ProductSampleRun::kName) +
+                  " does not vouch for the action log " + ProductSampleRun::kLog +
+                  " (a log of format 3 is vouched for by the digest its "
+                  "registration keeps, and it keeps none), so nothing was "
+                  "uninstalled and the product stays installed")
+        << removed.out;
+    EXPECT_EQ(snapshotDifference(installedState, machineSnapshot()), "") << removed.out;
   }
 }
 

@@ -96,7 +96,9 @@ TEST(InstallerOutcome, AnUninstallationFromACutLogFailsAndKeepsTheProduct) {
   ProgramMachine m(kProduct);
   MachineSnapshot before;
   installProduct(m, &before);
+  // Installed before registrations kept the log's digest.
   ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
+  writeHostFile(m.root.hostPath(kLog), asLogOfFormatTwo(m.file(kLog)));
   const char kBackup[] = "C:\\Program Files\\Tarn\\uninstall\\backup.bin";
   const std::string log = m.file(kLog);
   const std::string backup = m.file(kBackup);
@@ -345,6 +347,7 @@ TEST(InstallerOutcome, AFailedRemovalOfTheEarlierVersionIsNotCarriedIntoTheNextU
     MachineSnapshot before;
     installProduct(m, &before);
     ASSERT_TRUE(removeRegistrationValue(kName, "InstallLogDigest"));
+    writeHostFile(m.root.hostPath(kLog), asLogOfFormatTwo(m.file(kLog)));
     const std::string notes = std::string(c.usersFolder) + "\\notes.txt";
     ASSERT_TRUE(plat::createDirectory(c.usersFolder));
     writeHostFile(m.root.hostPath(notes), "the user's\n");

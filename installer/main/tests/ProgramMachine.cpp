@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "actions/logs/ActionLogDigest.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
@@ -50,6 +51,18 @@ std::vector<std::string> linesOf(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+std::string asLogOfFormatTwo(const std::string& log) {
+  std::vector<std::string> lines;
+  for (std::string line : linesOf(log)) {
+    if (lines.size() == 2 && line.compare(0, 10, "LOGFORMAT\t") == 0) line = "LOGFORMAT\t2";
+    if (line.compare(0, 13, "BACKUPDIGEST\t") == 0 || isActionLogEndRecord(line)) continue;
+    lines.push_back(line);
+  }
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes + "LOGEND\t" + actionLogDigestOfLines(lines) + "\r\n";
 }
 
 ProgramMachine::ProgramMachine(const std::string& sampleScript) {

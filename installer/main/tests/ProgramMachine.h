@@ -23,6 +23,11 @@ std::string lastLine(const std::string& out);
 // The lines of a text, without their line ends (CR LF or LF).
 std::vector<std::string> linesOf(const std::string& text);
 
+// An action log (its bytes) as an installation wrote it before registrations kept its digest:
+// format 2, no BACKUPDIGEST record, its end record's digest that of its lines without the
+// variables block.
+std::string asLogOfFormatTwo(const std::string& log);
+
 // A machine with a sample packed into an installer at C:\Setup\installer.
 struct ProgramMachine {
   plat::testing::ScopedMachineRoot root;

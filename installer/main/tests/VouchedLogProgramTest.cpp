@@ -123,10 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Roads, InstallerVouchedLogVariables, ::testing::ValuesI
                            return std::string(info.param.name);
                          });
 
-// A product registered before registrations kept their log's digest: a log whose end record no
-// longer matches its lines (a value changed) is refused before anything runs. One whose end record
-// was computed again is uninstalled from as it stands, changed values and all: the log it deletes
-// last is the one its registration names, never the place its INSTALLDIR value makes (the user's
+// A product registered before registrations kept their log's digest (its log of format 2): a log
+// whose end record no longer matches its lines (a record changed) is refused before anything runs.
+// One whose end record was computed again is uninstalled from as it stands, changed values and all
+// (the digest of format 2 leaves the variables out): the log it deletes last is the one its
+// registration names, never the place its INSTALLDIR value makes (the user's
 // Documents\uninstall\install.log), and the script's wildcards delete nothing in a folder the
 // installation did not make.
 TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
@@ -140,11 +141,11 @@ TEST(InstallerVouchedLog, TheLogDeletedIsTheOneTheRegistrationNames) {
   const plat::testing::HostToolRun installed = m.install({"-auto"});
   ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
   ASSERT_TRUE(removeRegistrationValue(ProductSampleRun::kName, "InstallLogDigest"));
-  const std::string log = m.file(ProductSampleRun::kLog);
+  const std::string log = asLogOfFormatTwo(m.file(ProductSampleRun::kLog));
   std::string damaged = log;
-  const size_t value = damaged.find(kInstallDirLine);
-  ASSERT_NE(value, std::string::npos);
-  damaged.replace(value, std::string(kInstallDirLine).size(), "VAR\tINSTALLDIR\t" + documents);
+  const size_t record = damaged.find("\r\nFILE\tCREATE\tC:\\Program Files\\Tarn\\");
+  ASSERT_NE(record, std::string::npos);
+  damaged.replace(record, 20, "\r\nFILE\tCREATE\tC:\\Data");
   writeHostFile(m.root.hostPath(ProductSampleRun::kLog), damaged);
   const MachineSnapshot unchanged = machineSnapshot();
   const plat::testing::HostToolRun refused = m.uninstallAsRegistered(ProductSampleRun::kName);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing/CapturingConsole.h"
@@ -280,6 +281,10 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
       {"REGVAL\tHKEY_USERS\tKey\tName\tWith Tab", kRecordRegVal, "",
        "HKEY_USERS\tKey\tName\tWith Tab", 0, 4},
       {"REGKEY\t2\tHKEY_USERS", kRecordRegKey, "", "2\tHKEY_USERS", 0, 2},
+      // Registry tokens are split at each TAB: an empty key path is a token (a value of the root
+      // key), never taken for the default value of a key named as the value.
+      {"REGVAL\tHKEY_CURRENT_USER\t\tName", kRecordRegVal, "", "HKEY_CURRENT_USER\t\tName", 0, 3},
+      {"REGKEY\t1\t\tSoftware\\Tarn", kRecordRegKey, "", "1\t\tSoftware\\Tarn", 1, 3},
       {"file\tCREATE\tC:\\a", kRecordOther, "", "", 0, 0},
       {"", kRecordOther, "", "", 0, 0},
   };
@@ -292,6 +297,10 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
     EXPECT_EQ(r.levels, c.levels);
     EXPECT_EQ(r.tokenCount, c.tokens);
   }
+  const ActionLogRecord atTheRoot = parseActionLogRecord("REGVAL\tHKEY_CURRENT_USER\t\tName");
+  EXPECT_EQ(atTheRoot.root, "HKEY_CURRENT_USER");
+  EXPECT_EQ(atTheRoot.keyPath, "");
+  EXPECT_EQ(atTheRoot.valueName, "Name");
 
   // Trailing white space of every kind goes, inner white space stays; skipField stops at the end.
   std::string text = "FILE\tOVER\tC:\\a b \t\r\n\v\f";
@@ -308,19 +317,22 @@ TEST(ActionsActionLog, LinesAreReadByTheirFirstWordAndTheirFieldsAfterRunsOfTabs
 namespace {
 
 // The digest an end record after these bytes carries, reckoned here from its definition: the MD5 of
-// every line but the end records (and, before format version 3, the variables block), each ended by
-// LF alone.
+// every line but the end records ("LOGEND" alone or with a TAB after it) and, before format version
+// 3, the variables block below the two header lines, each ended by LF alone.
 std::string digestOf(const std::string& bytes) {
   std::string counted;
   std::istringstream lines(bytes);
   bool variablesCount = false;
-  for (std::string line; std::getline(lines, line);) {
+  int index = 0;
+  for (std::string line; std::getline(lines, line); ++index) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("LOGFORMAT\t", 0) == 0 && std::atoi(line.c_str() + 10) >= 3) {
+    if (index == 2 && line.rfind("LOGFORMAT\t", 0) == 0 && std::atoi(line.c_str() + 10) >= 3) {
       variablesCount = true;
     }
-    if ((!variablesCount && (line.rfind("NUMVARS", 0) == 0 || line.rfind("VAR", 0) == 0)) ||
-        line.rfind("LOGEND", 0) == 0) {
+    const bool endRecord = line == "LOGEND" || line.rfind("LOGEND\t", 0) == 0;
+    if ((index >= 2 && !variablesCount &&
+         (line.rfind("NUMVARS", 0) == 0 || line.rfind("VAR", 0) == 0)) ||
+        endRecord) {
       continue;
     }
     counted += line + "\n";
@@ -463,6 +475,14 @@ TEST(ActionsActionLog, ALogChangedSinceItsEndRecordIsDamaged) {
                   "LOGFORMAT\t" + std::to_string(5 - version)),
          true},
         {"line ends of LF alone", replaced("\r\n", "\n"), false},
+        // Only the end records themselves are left out: a line that merely begins with their word
+        // is covered, and one added changes the digest.
+        {"a line beginning with LOGEND added",
+         replaced("DIR\t1", "LOGENDS ARE NOT RECORDS\r\nDIR\t1"), true},
+        {"a LOGEND line without its TAB added",
+         replaced("DIR\t1", "LOGEND" + std::string(32, 'f') + "\r\nDIR\t1"), true},
+        {"an end record added inside",
+         replaced("DIR\t1", "LOGEND\t" + std::string(32, 'f') + "\r\nDIR\t1"), false},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -470,5 +490,23 @@ TEST(ActionsActionLog, ALogChangedSinceItsEndRecordIsDamaged) {
       EXPECT_EQ(ending.damaged, c.damaged);
       EXPECT_EQ(ending.whole, !c.damaged);
     }
+  }
+}
+
+// The format line's version is the decimal number after "LOGFORMAT" and one TAB, nothing else:
+// any other third line reads as version 0, whose digest leaves the variables block out.
+TEST(ActionsActionLog, TheFormatVersionIsReadOnlyFromItsExactLine) {
+  const std::pair<const char*, int> cases[] = {
+      {"LOGFORMAT\t3", 3},        {"LOGFORMAT\t2", 2},
+      {"LOGFORMAT\t12", 12},      {"LOGFORMAT\t003", 3},
+      {"LOGFORMAT\t3 ", 0},       {"LOGFORMAT\t\t3", 0},
+      {"LOGFORMAT\t 3", 0},       {"LOGFORMAT3", 0},
+      {"LOGFORMATX\t3", 0},       {"LOGFORMAT\t", 0},
+      {"LOGFORMAT\t-1", 0},       {"LOGFORMAT\t+3", 0},
+      {"LOGFORMAT\t3x", 0},       {"LOGFORMAT\t1234567890", 0},
+      {"FILE\tCREATE\tC:\\a", 0},
+  };
+  for (const auto& [line, version] : cases) {
+    EXPECT_EQ(actionLogFormatVersion(line), version) << line;
   }
 }
