@@ -26,6 +26,7 @@
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
+#include "ui/InstallerUI.h"
 
 namespace {
 
@@ -96,6 +97,14 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
   if (!name) return -1;
   other.setDebugLog(debugLog, debugLevel);
   other.guiFlag = guiFlag;
+  // Before a copy step the removal makes way for this installation: the user reads that it
+  // replaces what was installed.
+  const bool makingWay = !(modeFlags & kModeUninstall);
+  if (ui && makingWay) {
+    ui->setStatusText((withBackup ? std::string("Replacing the earlier version of ") + name
+                                  : std::string("Replacing ") + name)
+                          .c_str());
+  }
   // Its temporary files are this run's, named in this run's journal.
   other.borrowedJournal = &runJournal();
   logDebug("Uninstalling \"%s\"", name);
@@ -171,7 +180,7 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
 
     uninstalledLogs_.insert(pathKey(log));
     // Before a copy step, the files it would write again unchanged stay where they are.
-    if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
+    if (makingWay) other.keepIdentical_ = identicalFileCheck();
     const int result = other.uninstall(ui, nullptr);
     // What is left of the product's own earlier installation is the new one's to remove.
     if (withBackup) adoptLeftFolders(copy);

@@ -119,6 +119,8 @@ void WxGUI::buildButtons(int dialog, int sub) {
 
 void WxGUI::buildElements(int dialog, int sub) {
   if (!frame_ || !engine_) return;
+  // The lines the page's list has not shown yet are its own: they never reach the next page's.
+  flushLogList();
   std::vector<PageElement>& table = frame_->elements(sub >= 0);
   for (const PageElement& element : table) {
     if (element.window) element.window->Destroy();
@@ -345,6 +347,7 @@ int WxGUI::storeSubDialogFields(int dialog, int subDialog) {
 
 int WxGUI::closeSubDialog() {
   if (!frame_) return 0;
+  flushLogList();
   for (const PageElement& element : frame_->elements(true)) {
     if (element.window) element.window->Destroy();
   }
