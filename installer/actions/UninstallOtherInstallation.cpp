@@ -9,6 +9,7 @@
 // installation, together with the other installation's own action log and backup file. A failed
 // backup only skips the backup: the uninstallation still runs. A log that the other product's
 // registration does not vouch for is not replayed, and nothing of it is touched.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,16 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
              logPath);
     copyCut(log, logPath, sizeof log);
   } else if (!getAppUninstallLog(name, log, sizeof log)) {
-    throw InstallerError("ERROR: Obtaining actionlog filename for \"%s\"", name);
+    // A registration that lost its UninstallString names no log: this product's own log, at the
+    // place the script gives it, is taken when the registration vouches for it by its digest
+    // (checked below, as every log is).
+    const bool own = getFullName(log, sizeof log) == 0 && std::strcmp(log, name) == 0;
+    if (!own || getInstallLogFile(log, sizeof log) != 0 || !log[0]) {
+      throw InstallerError(
+          "ERROR: The registration of \"%s\" names no action log to uninstall it from", name);
+    }
+    logDebug("The registration of \"%s\" names no action log; its log is looked for at %s", name,
+             log);
   }
 
   // Only the log its registration vouches for is replayed (RegisteredLogDigest.h).

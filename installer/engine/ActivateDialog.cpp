@@ -243,10 +243,20 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     guarded([&]() { activateExternalUninstall(dialog, subDialog, ui, record, &pageShown); });
   } else if (name == "Finish" || name == "BadFinish") {
     showPage();
+    const bool listed = reportList && reportList->count() > 0;
     // The window's finish page lists every line on a page of its own; the console's lines run on
     // from the step that showed each one, so it adds only the lines it has not shown.
-    const bool graphical = ui->isGraphical() != 0;
-    if (reportList && reportList->hasLinesToShow(!graphical)) {
+    const bool graphical = (listed || runFailed()) && ui->isGraphical() != 0;
+    // A failed run whose list has nothing (more) to show: its reasons stand under the page's
+    // heading, never nothing.
+    const std::vector<std::string> reasons =
+        listed && reportList->hasLinesToShow(!graphical) ? std::vector<std::string>()
+                                                         : getFailureLines();
+    if (!reasons.empty()) {
+      for (size_t i = 0; i < reasons.size(); ++i) {
+        ui->addLogLine(reasons[i].c_str(), i + 1 == reasons.size());
+      }
+    } else if (listed) {
       // What a run that did not fail still reports (the leftovers of an earlier version's removal
       // under an installation that committed) are warnings.
       const std::string header =
@@ -257,13 +267,6 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         reportList->showInUi(ui, header.c_str());
       } else {
         reportList->showUnshownInUi(ui, header.c_str());
-      }
-    } else {
-      // A failed run whose list has nothing (more) to show: its reasons stand under the page's
-      // heading, never nothing.
-      const std::vector<std::string> reasons = getFailureLines();
-      for (size_t i = 0; i < reasons.size(); ++i) {
-        ui->addLogLine(reasons[i].c_str(), i + 1 == reasons.size());
       }
     }
   }

@@ -427,8 +427,8 @@ class Installer : public InstallExchangeInfo {
   // Why the run failed, as its last line, its box and its failure page tell it: an earlier
   // version's failed removal first (unless the installation committed after it), then the run's
   // own reasons, the ones beyond those kept counted. A failed run that kept no reason is told by
-  // its report list's lines, or else as a run that did not complete (not a cancelled one, which
-  // tells what became of it instead).
+  // its report list's lines, or else as one whose step failed (not a cancelled one, which tells
+  // what became of it instead).
   RunOutcome failureReasons();
   // The lines that stand under a failure page's heading when its report list shows none: each
   // reason, and "And N more" for those beyond; none for a run that did not fail or was cancelled.

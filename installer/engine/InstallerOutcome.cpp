@@ -94,8 +94,8 @@ RunOutcome Installer::failureReasons() {
       if (reportList->line(i, &line[0], &size) == 1) whole.fail(line.c_str());
     }
     if (whole.reasons().empty()) {
-      whole.fail(actionLog || ownUninstallation ? "The uninstallation did not complete"
-                                                : "The installation did not complete");
+      whole.fail(actionLog || ownUninstallation ? "A step of the uninstallation failed"
+                                                : "A step of the installation failed");
     }
   }
   return whole;

@@ -180,13 +180,15 @@ class Wini : public Installer {
                       int recordLen, InstallerUI* ui) override;
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
   // The bytes of the shortcut createShortcut makes (a shell link's hold the target's times as they
-  // are now): false, with no bytes, for a kind that cannot be made or a missing argument.
+  // are now): false, with no bytes, for a kind that cannot be made or a missing argument (why in
+  // shortcutFault_).
   bool shortcutBytes(int kind, const char* linkPath, const char* target, const char* description,
                      const char* args, const char* workDir, const char* iconPath,
                      std::vector<uint8_t>* bytes);
-  // Writes the bytes as the link (when `composed`) and tells the front end "Create  shortcut " or
-  // "FAILED to create  shortcut " and the link (a failure goes to the report list too). True when
-  // the link was written.
+  std::string shortcutFault_;
+  // Writes the bytes as the link (when `composed`) and tells the front end "Create shortcut " and
+  // the link, or "FAILED to create shortcut ", the link and why (reportFailedChange: the report
+  // list and the run's reasons have it too). True when the link was written.
   bool writeShortcutBytes(bool composed, const char* linkPath, const std::vector<uint8_t>& bytes,
                           InstallerUI* ui);
   // Runs a program (flags: RunFlag); see WiniRunProgram.cpp. False for a null program.

@@ -81,7 +81,10 @@ int Wini::removeFirewallApp(const char* imagePath) {
 int Wini::addFirewallPort(FirewallPortRecord* rule) {
   if (!rule) return kFailed;
   rule->added = 0;
-  if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) return kFailed;
+  if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) {
+    firewallFault_ = "the rule names no protocol the firewall knows (TCP, UDP)";
+    return kFailed;
+  }
   const bool both = (rule->protocols & kFirewallTcp) && (rule->protocols & kFirewallUdp);
   const std::string name = rule->name.str();
   return runFirewallOperation("Firewall Port", [&](FirewallOperations& firewall) {

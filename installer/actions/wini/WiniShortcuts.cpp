@@ -39,6 +39,7 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
                          const char* description, const char* args, const char* workDir,
                          const char* iconPath, std::vector<uint8_t>* bytes) {
   bytes->clear();
+  shortcutFault_ = "the script names no target for it";
   if (!linkPath) return false;
   switch (kind) {
     case kFile:
@@ -53,6 +54,7 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
       char program[kUninstallCmdBuffer] = {};
       char arguments[kUninstallCmdBuffer] = {};
       if (!getUninstallCommand(program, sizeof program, arguments, sizeof arguments, true)) {
+        shortcutFault_ = "the installation's uninstall command is not known";
         return false;
       }
       *bytes =
@@ -61,6 +63,7 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
     }
     default:
       logDebug("ERROR: Shortcuts of kind %d cannot be made (%s)", kind, textOf(linkPath).c_str());
+      shortcutFault_ = "a shortcut of its type cannot be made";
       return false;
   }
 }
@@ -77,8 +80,7 @@ bool Wini::writeShortcutBytes(bool composed, const char* linkPath,
     return true;
   }
   // Why, in the system's words when the system refused the file.
-  const std::string reason =
-      composed ? lastSystemErrorText() : std::string("the script gives no target it can link to");
+  const std::string reason = composed ? lastSystemErrorText() : shortcutFault_;
   reportFailedChange(ui, "FAILED to create shortcut " + path, "Could not create the shortcut " + path,
                      reason);
   return false;
