@@ -16,12 +16,15 @@
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
+#include "actions/wini/ReadUninstallString.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
 #include "plat/DiskSync.h"
 #include "plat/FileOps.h"
 #include "plat/FileHandle.h"
 #include "plat/FileReplace.h"
+#include "plat/RegistryText.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
@@ -119,8 +122,12 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
     // A registration that lost its UninstallString names no log: this product's own log, at the
     // place the script gives it, is taken when the registration vouches for it by its digest
     // (checked below, as every log is).
+    std::string command;
+    std::string digest;
     const bool own = getFullName(log, sizeof log) == 0 && std::strcmp(log, name) == 0;
-    if (!own || getInstallLogFile(log, sizeof log) != 0 || !log[0]) {
+    if (!own || readUninstallValue(name, u"UninstallString", &command, 0) ||
+        !readUninstallValue(name, plat::utf16FromUtf8(kLogDigestValueName).c_str(), &digest, 0) ||
+        getInstallLogFile(log, sizeof log) != 0 || !log[0] || !plat::exists(log)) {
       throw InstallerError(
           "ERROR: The registration of \"%s\" names no action log to uninstall it from", name);
     }

@@ -246,12 +246,15 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     const bool listed = reportList && reportList->count() > 0;
     // The window's finish page lists every line on a page of its own; the console's lines run on
     // from the step that showed each one, so it adds only the lines it has not shown.
-    const bool graphical = (listed || runFailed()) && ui->isGraphical() != 0;
-    // A failed run whose list has nothing (more) to show: its reasons stand under the page's
+    const bool graphical =
+        (listed || ((record.flags & kDialogBadFinish) && runFailed())) && ui->isGraphical() != 0;
+    // A failure page whose list has nothing (more) to show: the run's reasons stand under its
     // heading, never nothing.
+    const bool failurePage = (record.flags & kDialogBadFinish) != 0;
     const std::vector<std::string> reasons =
-        listed && reportList->hasLinesToShow(!graphical) ? std::vector<std::string>()
-                                                         : getFailureLines();
+        !failurePage || (listed && reportList->hasLinesToShow(!graphical))
+            ? std::vector<std::string>()
+            : getFailureLines();
     if (!reasons.empty()) {
       for (size_t i = 0; i < reasons.size(); ++i) {
         ui->addLogLine(reasons[i].c_str(), i + 1 == reasons.size());

@@ -496,9 +496,9 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
                              "addLogLine(\"Error during: copying\", 0)", "addLogLine(null, 1)"}));
     }
 
-    // A failed run whose list has nothing to show there (none at all, or on the console only the
-    // lines its steps showed already): its reasons stand under the page's heading instead, each
-    // one or their count, never nothing.
+    // A failure page whose list has nothing to show there (none at all, or on the console only
+    // the lines its steps showed already): the run's reasons stand under its heading instead, each
+    // one or their count, never nothing. (A page for a success tells none.)
     const std::string full = ": There is not enough space on the disk (error 112)";
     struct Reasons {
       const char* name;
@@ -525,18 +525,24 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
         {"a failed run without a reason", 1, false, 0,
          {"addLogLine(\"A step of the installation failed\", 1)"}},
     };
+    const bool failurePage = std::string(name) == "BadFinish";
     for (const Reasons& c : table) {
       SCOPED_TRACE(c.name);
       ScriptedEngine r;
       r.ui.graphical = c.graphical;
-      r.load(ScriptedEngine::script(plain(name, "", kNext)));
+      r.load(ScriptedEngine::script(
+          plain(name, failurePage ? "Special=\"Finish;BadFinish\"" : "Special=\"Finish\"", kNext)));
       if (c.shownLine) r.engine.reportList->addLine(("FAILED to create shortcut C:\\1.url" + full).c_str());
       for (int i = 1; i <= c.reasons; ++i) {
         r.engine.logFailure("ERROR: Could not create the shortcut C:\\%d.url%s", i, full.c_str());
       }
       r.engine.markRunFailed();
       r.engine.goToDialog(0, &r.ui);
-      EXPECT_EQ(r.ui.callsStartingWith("addLogLine("), c.lines);
+      const bool listed = c.shownLine && c.graphical;
+      EXPECT_EQ(r.ui.callsStartingWith("addLogLine("),
+                failurePage || listed ? c.lines
+                : c.shownLine         ? Calls{"addLogLine(null, 1)"}
+                                      : Calls{});
     }
   }
 }

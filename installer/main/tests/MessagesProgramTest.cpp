@@ -185,8 +185,8 @@ const std::vector<Case>& cases() {
        },
        0,
        kInstalled,
-       {"WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
-        "filename for \"Tarn for SketchUp\""},
+       {"WARNING: The earlier installation could not be removed completely: The registration of "
+        "\"Tarn for SketchUp\" names no action log to uninstall it from"},
        {"summary", "ERROR"},
        false,
        [](ProgramMachine&) {
@@ -223,11 +223,11 @@ const std::vector<Case>& cases() {
        },
        255,
        kInstallFailed,
-       {"FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The system cannot find "
+       {"FAILED to create C:\\Program Files\\Tarn\\docs\\readme.txt: The system cannot find "
         "the path specified (error 3)",
         "There were errors during the installation.",
-        "ERROR: Could not write the file C:\\Program Files\\Tarn\\docs\\licence.txt: The "
-        "system cannot find the path specified (error 3); Could not write the file C:\\Program "
+        "ERROR: Could not create the file C:\\Program Files\\Tarn\\docs\\licence.txt: The "
+        "system cannot find the path specified (error 3); Could not create the file C:\\Program "
         "Files\\Tarn\\docs\\readme.txt: The system cannot find the path specified (error 3). "
         "Tarn for SketchUp stays installed and registered without what failed",
         "Tarn for SketchUp is ready."},
@@ -284,9 +284,11 @@ const std::vector<Case>& cases() {
        },
        255,
        kUninstallFailed,
-       {std::string("FAILED to delete ") + kLog, "Left C:\\Program Files\\Tarn\\uninstall",
-        "ERROR: The uninstallation could not remove all of its last files; the next run of the "
-        "installer removes them"},
+       {std::string("FAILED to delete ") + kLog + ": Access is denied (error 5)",
+        "Left C:\\Program Files\\Tarn\\uninstall",
+        std::string("ERROR: Could not delete the file ") + kLog +
+            ": Access is denied (error 5); The uninstallation could not remove all of its last "
+            "files; the next run of the installer removes them"},
        {"successful"},
        true,
        [](ProgramMachine& m) {
