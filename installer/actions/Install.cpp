@@ -348,6 +348,10 @@ int Wini::install(InstallerUI* ui) {
   }
   // Before the moves, the journal names where the files go: a stop between the two moves leaves
   // each one in one of its two places.
+  if (carried < 0) {
+    logFailure("ERROR: The earlier installation's action log %s cannot be carried forward: %s",
+               logPath, carryFault_.c_str());
+  }
   const bool finalNoted = carried >= 0 && noteInJournal({RunJournal::kFinal, logPath, backupPath});
   if (carried >= 0 && !finalNoted) logFailure("ERROR: %s", journalFault_.c_str());
   if (!finalNoted) {

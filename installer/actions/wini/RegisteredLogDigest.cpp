@@ -205,12 +205,24 @@ std::string registeredLogFault(const char* product, const std::string& logPath) 
   // A log no command names (a copy of one, or the log of a registration that lost its command) is
   // vouched for by a registration that keeps its digest.
   const std::string whole = wholeLogDigest(logPath);
+  std::string mute;  // a registration that names no log and keeps no digest
   for (const std::string& name : registeredProducts(nullptr, true)) {
-    std::string registered;
+    std::string registered, command;
     if (!whole.empty() && registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
         registrationVouchesFor(name.c_str(), whole)) {
       return std::string();
     }
+    if (mute.empty() && !registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
+        !readUninstallValue(name.c_str(), u"UninstallString", &command, 0)) {
+      mute = name;
+    }
+  }
+  // Installing the product again meets the same refusal when its registration vouches for no log:
+  // that road is not advised then.
+  if (!mute.empty() && plat::exists(logPath)) {
+    return "ERROR: No installed product is registered with the action log " + logPath +
+           ", so nothing was uninstalled; the registration of " + mute +
+           " names no action log and keeps no digest of one";
   }
   return unregisteredFault(logPath);
 }

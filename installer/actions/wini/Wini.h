@@ -417,6 +417,7 @@ class Wini : public Installer {
   // *mergedLog and *mergedBackup were written (synced), -1 when they could not be.
   int carryEarlierInstallation(const char* logTemp, const char* backupTemp, const char* logPath,
                                std::string* mergedLog, std::string* mergedBackup);
+  std::string carryFault_;  // why carryEarlierInstallation gave -1
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);

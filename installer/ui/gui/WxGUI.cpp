@@ -30,6 +30,7 @@
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageIds.h"
 #include "ui/gui/PageScale.h"
+#include "ui/gui/TestListDump.h"
 #include "ui/gui/WaitOnTestHold.h"
 #include "ui/gui/WxCustomProgressBar.h"
 
@@ -356,6 +357,7 @@ void WxGUI::flushLogList() {
     fileListControl_->AppendText(wxString::FromUTF8(fileList_.text(), fileList_.length()));
   }
   fileList_.clear();
+  if (fileListControl_) dumpListForTests(listPage_, fileListControl_->GetValue().utf8_string());
 }
 
 int WxGUI::addLogLine(const char* text, bool flush) {
@@ -472,6 +474,8 @@ void WxGUI::frameDestroyed(MainFrame* frame) {
     }
   }
   if (frame != frame_) return;
+  // The last page's list goes with the window.
+  flushLogList();
   frame_ = nullptr;
   fileListControl_ = nullptr;
   statusControl_ = nullptr;

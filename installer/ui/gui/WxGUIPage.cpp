@@ -410,6 +410,15 @@ void WxGUI::bindProgressPage() {
   overallBar_ = nullptr;
   if (!frame_) return;
   fileListControl_ = dynamic_cast<wxTextCtrl*>(frame_->findElementWindow("Destfilelist"));
+  // The page the list belongs to, as the tests read it (TestListDump.h).
+  if (fileListControl_ && engine_) {
+    const int dialog = engine_->getCurrentDialog();
+    const int sub = engine_->getCurrentSubDialog();
+    const DialogSpec* page = engine_->getDialog(dialog, -1);
+    const DialogSpec* part = sub >= 0 ? engine_->getDialog(dialog, sub) : nullptr;
+    listPage_ = (page ? page->name.str() : std::string()) +
+                (part ? " " + part->name.str() : std::string());
+  }
   // A Text element's window is the panel that holds its label: the label shows the status.
   statusControl_ = statusLabel(frame_->findElementWindow("Destination"));
   wxWindow* current = frame_->findElementWindow("Current");
