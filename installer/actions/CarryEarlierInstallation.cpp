@@ -144,8 +144,8 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
       !plat::syncFileAt(backupOut) || !withTable() ||
       !writeLines(logOut, head, merged.records, earlierEnding.whole && ending.whole) ||
       !plat::syncFileAt(logOut)) {
-    carryFault_ = "the log and backup file that carry it forward cannot be written: " +
-                  lastSystemErrorText();
+    carryFault_ =
+        "the log and backup file that carry it forward cannot be written: " + lastSystemErrorText();
     logDebug(
         "ERROR: Could not write the install log and backup file that carry the earlier "
         "installation forward");

@@ -318,8 +318,8 @@ int Wini::install(InstallerUI* ui) {
   // log that holds them all gets its end record.
   if (!backupWhole || !log.finish()) failed = true;
   if (!log.close()) {
-    logFailure("ERROR: %s", log.error().empty() ? "Writing the install log failed"
-                                                 : log.error().c_str());
+    logFailure("ERROR: %s",
+               log.error().empty() ? "Writing the install log failed" : log.error().c_str());
     failed = true;
   }
   if (!copiedSynced) {

@@ -53,7 +53,8 @@ int InstallLogWriter::open(const char* path) {
   unsynced_ = false;
   if (!open_) {
     broken_ = true;
-    error_ = "The install log " + path_ + " cannot be created: " + systemErrorText(static_cast<unsigned>(rc));
+    error_ = "The install log " + path_ +
+             " cannot be created: " + systemErrorText(static_cast<unsigned>(rc));
   }
   return rc;
 }

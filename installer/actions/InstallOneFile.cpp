@@ -477,15 +477,13 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
         // Without its saved copy on disk the user's file must not be overwritten.
         reportFailedChange(ui, "FAILED to back up " + file->path,
                            "Could not back up the file " + file->path,
-                           "the backup file cannot be forced to disk" + backupReason,
-                           file->flush);
+                           "the backup file cannot be forced to disk" + backupReason, file->flush);
         *failed = true;
         continue;
       }
       if (!recordPending(log, *file)) {
         reportFailedChange(ui, "FAILED to overwrite " + file->path,
-                           "Could not overwrite the file " + file->path, log.error(),
-                           file->flush);
+                           "Could not overwrite the file " + file->path, log.error(), file->flush);
         *failed = true;
         continue;
       }

@@ -31,7 +31,8 @@ bool Wini::undoFirewallLine(const char* record, InstallerUI* ui) {
     return false;
   }
   if (result == kFirewallFailed) {
-    reportFailedChange(ui, "FAILED to remove" + what, "Could not remove the" + what, firewallFault_);
+    reportFailedChange(ui, "FAILED to remove" + what, "Could not remove the" + what,
+                       firewallFault_);
     return false;
   }
   const std::string text =

@@ -226,9 +226,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     const std::string text = std::string("FAILED to uninstall: the action log ") + logPath +
                              " is damaged (its records do not match its end record); nothing was "
                              "undone and the product stays installed";
-    logFailure("ERROR: Could not uninstall: the action log %s is damaged (its records do not "
-               "match its end record)",
-               logPath);
+    logFailure(
+        "ERROR: Could not uninstall: the action log %s is damaged (its records do not "
+        "match its end record)",
+        logPath);
     if (ui) {
       ui->addLogLine(text.c_str(), true);
       ui->setStatusText("There were errors during the uninstall.");
@@ -561,9 +562,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       if (backup.tableRefused()) {
         const std::string text = "FAILED to restore the saved files of " + backupFilePath.str() +
                                  ": they are not the ones the action log names";
-        logFailure("ERROR: Could not restore the saved files of %s: they are not the ones the "
-                   "action log names",
-                   backupFilePath.c_str());
+        logFailure(
+            "ERROR: Could not restore the saved files of %s: they are not the ones the "
+            "action log names",
+            backupFilePath.c_str());
         if (ui) ui->addLogLine(text.c_str(), true);
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
@@ -583,9 +585,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (!keepForLast && getInstallLogFile(place, sizeof place) == 0) logPath = place;
     const std::string text = std::string("FAILED to uninstall completely: the action log ") +
                              logPath + " ends before its last record; the product stays installed";
-    logFailure("ERROR: Could not uninstall completely: the action log %s ends before its last "
-               "record",
-               logPath.c_str());
+    logFailure(
+        "ERROR: Could not uninstall completely: the action log %s ends before its last "
+        "record",
+        logPath.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
     if (reportList) reportList->addLine(text.c_str());
     failed = true;

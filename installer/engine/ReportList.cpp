@@ -32,8 +32,7 @@ void ReportList::showUnshownInUi(InstallerUI* ui, const char* header) {
 }
 
 bool ReportList::shows(int index, bool unshownOnly) const {
-  return lines_.at(index).length() > 0 &&
-         !(unshownOnly && shownInLog_[static_cast<size_t>(index)]);
+  return lines_.at(index).length() > 0 && !(unshownOnly && shownInLog_[static_cast<size_t>(index)]);
 }
 
 bool ReportList::hasLinesToShow(bool unshownOnly) const {

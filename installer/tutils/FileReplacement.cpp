@@ -58,7 +58,8 @@ int FileReplacement::commit() {
     if (!stream_.close() && ok) return failWith(kWriteFailed, plat::winErrorFromErrno(errno));
     if (!ok) return failWith(kWriteFailed, plat::winErrorFromErrno(written));
   }
-  if (!plat::replaceFile(temp_, target_, links_)) return failWith(kReplaceFailed, plat::lastError());
+  if (!plat::replaceFile(temp_, target_, links_))
+    return failWith(kReplaceFailed, plat::lastError());
   temp_.clear();
   target_.clear();
   return kCommitted;

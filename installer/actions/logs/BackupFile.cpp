@@ -568,8 +568,8 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
       failed_.push_back(path);
       failedReasons_.push_back(reason);
       if (ui) {
-        ui->addLogLine(cutText("FAILED to restore " + path + ": " + reason, kRestoreLineMax).c_str(),
-                       flush);
+        ui->addLogLine(
+            cutText("FAILED to restore " + path + ": " + reason, kRestoreLineMax).c_str(), flush);
       }
       logTo(sink, "ERROR: Failed to restore %s", path);
     }

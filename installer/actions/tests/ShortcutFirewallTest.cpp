@@ -197,20 +197,21 @@ TEST(ActionsShortcuts, ALinkOrARuleTheSystemRefusesTellsWhy) {
     int stage;
     const char* script;
     std::function<void()> fault;  // what the machine holds before
-    std::string line;     // the step's line, before its reason
-    std::string failure;  // the run's reason, before the system's
-    std::string why;      // the system's reason
+    std::string line;             // the step's line, before its reason
+    std::string failure;          // the run's reason, before the system's
+    std::string why;              // the system's reason
   };
   // A link's name longer than a name may be; a rule's name with a TAB, which the firewall refuses.
   const std::string name(300, 'n');
   const std::string link = "C:\\Menu\\" + name + ".url";
-  const std::string linkScript = "<S><Shortcuts><Add Type=\"URL\" Dest=\"C:\\Menu\" "
-                                 "Target=\"www.tarn.example\">" +
-                                 name + ".url</Add></Shortcuts></S>";
+  const std::string linkScript =
+      "<S><Shortcuts><Add Type=\"URL\" Dest=\"C:\\Menu\" "
+      "Target=\"www.tarn.example\">" +
+      name + ".url</Add></Shortcuts></S>";
   const Case cases[] = {
       {"a link's name too long", Wini::kStageShortcuts, linkScript.c_str(),
-       [] { ASSERT_TRUE(plat::createDirectory("C:\\Menu")); },
-       "FAILED to create shortcut " + link, "Could not create the shortcut " + link,
+       [] { ASSERT_TRUE(plat::createDirectory("C:\\Menu")); }, "FAILED to create shortcut " + link,
+       "Could not create the shortcut " + link,
        "The filename or extension is too long (error 206)"},
       {"a rule the firewall refuses", Wini::kStageFirewall,
        "<S><Firewall><Port Port=\"5000\" Protocol=\"TCP\">Tarn&#9;render</Port></Firewall></S>",
@@ -267,8 +268,9 @@ TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
   EXPECT_EQ(plat::firewallFindPort(9100, plat::kFirewallProtocolTcp, nullptr),
             plat::FW_E_NOT_FOUND);
   EXPECT_TRUE(stage.logged("Firewall: Added port 5000"));
-  EXPECT_TRUE(stage.logged("Firewall: FAILED to add port 8000: the rule names no protocol the "
-                           "firewall knows (TCP, UDP)"));
+  EXPECT_TRUE(
+      stage.logged("Firewall: FAILED to add port 8000: the rule names no protocol the "
+                   "firewall knows (TCP, UDP)"));
   EXPECT_TRUE(stage.debug.hasLineContaining(
       "WARNING: (Firewall): Unrecognized attribute token for protocol specification"));
   EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Adding firewall port: 8000 (Tarn lower)"));

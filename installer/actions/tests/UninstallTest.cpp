@@ -236,7 +236,8 @@ TEST(ActionsUninstall, ARevertThatCannotFinishKeepsTheLogItNamesForTheCommandTha
       return 1;
     };
     run.install(payload, [&] { return run.walk(); });
-    EXPECT_TRUE(hasLine(run.logLines(), "FAILED to delete " + readme + ": Access is denied (error 5)"));
+    EXPECT_TRUE(
+        hasLine(run.logLines(), "FAILED to delete " + readme + ": Access is denied (error 5)"));
     const std::string finish = std::string("-uninstallFile=\"") + kActionLog + "\"";
     bool named = false;
     for (const std::string& line : run.logLines()) {
@@ -325,10 +326,9 @@ TEST(ActionsUninstall, ARecordTheRegistryRefusesFailsTheUninstallationOneAlready
        "denied (error 5)",
        "Could not delete the registry value HKEY_CURRENT_USER\\Software\\Locked\\Drop: Access is "
        "denied (error 5)"},
-      {"a value gone already", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Open\tGone", false, "",
+      {"a value gone already", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Open\tGone", false, "", ""},
+      {"a value whose key is gone", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Nowhere\tGone", false, "",
        ""},
-      {"a value whose key is gone", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Nowhere\tGone", false,
-       "", ""},
       {"a variable the registry refuses to delete", "ENV\tCREATE\tTARN_LOCKED", true,
        "FAILED to remove TARN_LOCKED: Access is denied (error 5)",
        "Could not remove the environment variable TARN_LOCKED: Access is denied (error 5)"},

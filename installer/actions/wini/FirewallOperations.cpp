@@ -77,8 +77,7 @@ void FirewallOperations::addApplication(const char* imagePath, const char* name,
                        static_cast<int>(result));
   }
   if (result != plat::FW_S_OK) {
-    throw GenericError("Adding the application %s failed!%s", name,
-                       systemReasonOf(result).c_str());
+    throw GenericError("Adding the application %s failed!%s", name, systemReasonOf(result).c_str());
   }
   if (added) *added = !present;
 }
@@ -103,8 +102,8 @@ bool FirewallOperations::portIsEnabled(int port, int bits) {
   if (result == plat::FW_E_NOT_FOUND) return false;
   if (result != plat::FW_S_OK) {
     failed(result);
-    throw GenericError("Getting Globally opened ports failed! Error(%d)%s", static_cast<int>(result),
-                       systemReasonOf(result).c_str());
+    throw GenericError("Getting Globally opened ports failed! Error(%d)%s",
+                       static_cast<int>(result), systemReasonOf(result).c_str());
   }
   return rule.enabled;
 }

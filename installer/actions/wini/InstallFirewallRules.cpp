@@ -118,7 +118,8 @@ int Wini::installFirewallRules(InstallerUI* ui) {
         if (code == kFailed) reason = firewallFault_;
       }
       const std::string port = std::to_string(rule.port);
-      show(code, std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") + " port " + port,
+      show(code,
+           std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") + " port " + port,
            "Could not add the port " + port + " to the firewall", reason);
       if (code == kFailed) {
         result = -1;

@@ -129,15 +129,15 @@ int Wini::installShortcuts(InstallerUI* ui) {
           !writeInstallRecord(
               [&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); },
               true)) {
-        reportFailedChange(ui, "FAILED to create " + folder, "Could not create the folder " + folder,
-                           installRecordFault());
+        reportFailedChange(ui, "FAILED to create " + folder,
+                           "Could not create the folder " + folder, installRecordFault());
         result = 1;
         break;
       }
       int created = 0;
       if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
-        reportFailedChange(ui, "FAILED to create " + folder, "Could not create the folder " + folder,
-                           lastSystemErrorText());
+        reportFailedChange(ui, "FAILED to create " + folder,
+                           "Could not create the folder " + folder, lastSystemErrorText());
         if (created > 0) {
           removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
         }
@@ -164,8 +164,8 @@ int Wini::installShortcuts(InstallerUI* ui) {
       // disk before the link is written; a link that cannot be written takes its record back.
       const LinkOnDisk earlier = readLinkOnDisk(link);
       if (earlier.exists && !earlier.read) {
-        reportFailedChange(ui, "FAILED to back up " + link, "Could not back up the shortcut " + link,
-                           earlier.reason);
+        reportFailedChange(ui, "FAILED to back up " + link,
+                           "Could not back up the shortcut " + link, earlier.reason);
         result = 1;
         break;
       }

@@ -30,8 +30,8 @@ bool commandNamesLog(const std::string& command, const std::string& logPath) {
 namespace {
 
 // The registered products (native view) that have an UninstallString: all of them, or those whose
-// UninstallString names logPath when it is given. With `anyKey`, every product key instead, also one
-// that lost its UninstallString (its digest may still vouch for its log).
+// UninstallString names logPath when it is given. With `anyKey`, every product key instead, also
+// one that lost its UninstallString (its digest may still vouch for its log).
 std::vector<std::string> registeredProducts(const std::string* logPath, bool anyKey = false) {
   std::vector<std::string> products;
   plat::HKEY key = nullptr;

@@ -40,8 +40,7 @@ int Wini::runFirewallOperation(const char* what,
     logDebug("ERROR: (%s) %s", what, e.getMessage());
     // The user reads the system's reason where the firewall gave one (a full disk), else what
     // failed.
-    const unsigned error =
-        firewall ? plat::windowsErrorOfResult(firewall->lastFailure()) : 0u;
+    const unsigned error = firewall ? plat::windowsErrorOfResult(firewall->lastFailure()) : 0u;
     firewallFault_ = error != 0 ? systemErrorText(error) : std::string(e.getMessage());
     return kFailed;
   }

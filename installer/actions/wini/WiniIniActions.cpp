@@ -178,9 +178,9 @@ bool Wini::undoIniAction(const char* fields, InstallerUI* ui) {
     return true;
   }
   const std::string reason = lastSystemErrorText();
-  reportFailedChange(ui, statusLine(("FAILED to " + std::string(verb) + " ").c_str()),
-                     "Could not " + std::string(verb) + " the key [" + section + "]/" + key +
-                         " in " + file,
-                     reason);
+  reportFailedChange(
+      ui, statusLine(("FAILED to " + std::string(verb) + " ").c_str()),
+      "Could not " + std::string(verb) + " the key [" + section + "]/" + key + " in " + file,
+      reason);
   return false;
 }

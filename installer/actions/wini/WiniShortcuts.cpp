@@ -81,8 +81,8 @@ bool Wini::writeShortcutBytes(bool composed, const char* linkPath,
   }
   // Why, in the system's words when the system refused the file.
   const std::string reason = composed ? lastSystemErrorText() : shortcutFault_;
-  reportFailedChange(ui, "FAILED to create shortcut " + path, "Could not create the shortcut " + path,
-                     reason);
+  reportFailedChange(ui, "FAILED to create shortcut " + path,
+                     "Could not create the shortcut " + path, reason);
   return false;
 }
 
@@ -114,7 +114,7 @@ bool Wini::removeShortcut(const char* fields, InstallerUI* ui) {
     return true;
   }
   const std::string reason = lastSystemErrorText();
-  reportFailedChange(ui, "FAILED to remove shortcut " + path, "Could not remove the shortcut " + path,
-                     reason);
+  reportFailedChange(ui, "FAILED to remove shortcut " + path,
+                     "Could not remove the shortcut " + path, reason);
   return false;
 }

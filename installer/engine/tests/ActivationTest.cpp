@@ -372,9 +372,9 @@ TEST(EngineActivation, RegistrationDependsOnTheRun) {
     } else if (c.uninstallRun) {
       EXPECT_EQ(summary, "ERROR: A step of the uninstallation failed");
     } else {
-      EXPECT_EQ(summary, std::string("ERROR: A step of the installation failed") +
-                             (c.osCall ? ". Tarn stays installed and registered without what failed"
-                                       : ""));
+      EXPECT_EQ(summary,
+                std::string("ERROR: A step of the installation failed") +
+                    (c.osCall ? ". Tarn stays installed and registered without what failed" : ""));
     }
     // The page is not shown for these.
     EXPECT_FALSE(s.called("showElements(0, -1, 1)"));
@@ -508,21 +508,36 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
       Calls lines;
     };
     const Reasons table[] = {
-        {"the window without a report line", 1, false, 1,
+        {"the window without a report line",
+         1,
+         false,
+         1,
          {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 1)"}},
-        {"the console whose lines were shown", 0, true, 1,
+        {"the console whose lines were shown",
+         0,
+         true,
+         1,
          {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 1)"}},
-        {"six reasons on the console", 0, true, 6,
+        {"six reasons on the console",
+         0,
+         true,
+         6,
          {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 0)",
           "addLogLine(\"Could not create the shortcut C:\\2.url" + full + "\", 0)",
           "addLogLine(\"Could not create the shortcut C:\\3.url" + full + "\", 0)",
           "addLogLine(\"Could not create the shortcut C:\\4.url" + full + "\", 0)",
           "addLogLine(\"And 2 more\", 1)"}},
-        {"the window lists its report line", 1, true, 6,
+        {"the window lists its report line",
+         1,
+         true,
+         6,
          {"addLogLine(\"Installation errors summary:\", 0)",
           "addLogLine(\"FAILED to create shortcut C:\\1.url" + full + "\", 1)",
           "addLogLine(null, 1)"}},
-        {"a failed run without a reason", 1, false, 0,
+        {"a failed run without a reason",
+         1,
+         false,
+         0,
          {"addLogLine(\"A step of the installation failed\", 1)"}},
     };
     const bool failurePage = std::string(name) == "BadFinish";
@@ -532,17 +547,17 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
       r.ui.graphical = c.graphical;
       r.load(ScriptedEngine::script(
           plain(name, failurePage ? "Special=\"Finish;BadFinish\"" : "Special=\"Finish\"", kNext)));
-      if (c.shownLine) r.engine.reportList->addLine(("FAILED to create shortcut C:\\1.url" + full).c_str());
+      if (c.shownLine)
+        r.engine.reportList->addLine(("FAILED to create shortcut C:\\1.url" + full).c_str());
       for (int i = 1; i <= c.reasons; ++i) {
         r.engine.logFailure("ERROR: Could not create the shortcut C:\\%d.url%s", i, full.c_str());
       }
       r.engine.markRunFailed();
       r.engine.goToDialog(0, &r.ui);
       const bool listed = c.shownLine && c.graphical;
-      EXPECT_EQ(r.ui.callsStartingWith("addLogLine("),
-                failurePage || listed ? c.lines
-                : c.shownLine         ? Calls{"addLogLine(null, 1)"}
-                                      : Calls{});
+      EXPECT_EQ(r.ui.callsStartingWith("addLogLine("), failurePage || listed ? c.lines
+                                                       : c.shownLine ? Calls{"addLogLine(null, 1)"}
+                                                                     : Calls{});
     }
   }
 }

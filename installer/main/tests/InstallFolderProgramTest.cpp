@@ -1,8 +1,9 @@
 // Where the installer program writes: an install folder must be a full path (a drive or a network
 // name and a folder) whose names the file system and the run's journal can hold (no TAB, no line
 // end, none of < > " | ? *), whatever gave it (the command line, saved answers, a question), or
-// nothing is installed and the run says which folder and why; a destination of a network share keeps its two backslashes, and one rooted without a
-// drive lands on the current drive, never on the host's own file system.
+// nothing is installed and the run says which folder and why; a destination of a network share
+// keeps its two backslashes, and one rooted without a drive lands on the current drive, never on
+// the host's own file system.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -206,8 +206,8 @@ const std::vector<Case>& cases() {
        0,
        kInstalled,
        {"Replacing the earlier version of Tarn for SketchUp",
-        "The earlier installation was removed.",
-        "Keep C:\\Program Files\\Tarn\\docs\\readme.txt", "The files were installed."},
+        "The earlier installation was removed.", "Keep C:\\Program Files\\Tarn\\docs\\readme.txt",
+        "The files were installed."},
        // A file the new version writes with the bytes it holds is kept: neither deleted nor
        // created; and the removal is no uninstallation of its own.
        {"The recorded changes were undone.", "Create C:\\Program Files\\Tarn\\docs\\readme.txt",

@@ -67,9 +67,9 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
 
   const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
   EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
-  EXPECT_NE(run.out.find(std::string("FAILED to delete ") + kReadme +
-                         ": Access is denied (error 5)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(std::string("FAILED to delete ") + kReadme + ": Access is denied (error 5)\n"),
+      std::string::npos)
       << run.out;
   // Why, with the system's reason, in the line before the last word.
   EXPECT_NE(run.out.find(std::string("\nERROR: Could not delete the file ") + kReadme +

@@ -26,7 +26,8 @@ TEST(TUtilsFolderFault, AFolderIsRefusedWithWhyOrTaken) {
       {"a TAB", "C:\\Program\tFiles", "holds a TAB" + cannot},
       {"a line feed", "C:\\Tarn\nHere", "holds a line feed" + cannot},
       {"a carriage return", "C:\\Tarn\rHere", "holds a carriage return" + cannot},
-      {"another control character", std::string("C:\\Tarn\x01"), "holds the control character <U+0001>" + cannot},
+      {"another control character", std::string("C:\\Tarn\x01"),
+       "holds the control character <U+0001>" + cannot},
       {"a question mark", "C:\\Tarn?", "holds the character '?'" + cannot},
       {"a star", "C:\\Tarn*", "holds the character '*'" + cannot},
       {"a quotation mark", "C:\\\"Tarn\"", "holds the character '\"'" + cannot},
@@ -40,7 +41,9 @@ TEST(TUtilsFolderFault, AFolderIsRefusedWithWhyOrTaken) {
 }
 
 TEST(TUtilsFolderFault, ControlCharactersAreMadeVisible) {
-  EXPECT_EQ(TUtils::visibleText("C:\\a\tb\nc\rd\x7f" "e"), "C:\\a<TAB>b<LF>c<CR>d<U+007F>e");
+  EXPECT_EQ(TUtils::visibleText("C:\\a\tb\nc\rd\x7f"
+                                "e"),
+            "C:\\a<TAB>b<LF>c<CR>d<U+007F>e");
   EXPECT_EQ(TUtils::visibleText("C:\\Tärn"), "C:\\Tärn");
   EXPECT_EQ(TUtils::visibleText(""), "");
 }

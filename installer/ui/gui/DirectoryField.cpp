@@ -157,8 +157,8 @@ void DirectoryField::onTextChanged(wxCommandEvent&) {
   const bool read = readVariable(TUtils::kPathBufferSize, &old) != -1;
   const bool emptinessChanged = read && now != old && (now.empty() || old.empty());
   // A folder that became usable, or stopped being so, changes the page's validity.
-  const bool fullnessChanged = read && TUtils::folderFault(now).empty() !=
-                                           TUtils::folderFault(cleanedPath(old)).empty();
+  const bool fullnessChanged =
+      read && TUtils::folderFault(now).empty() != TUtils::folderFault(cleanedPath(old)).empty();
   e->setVariable(spec_.variable.c_str(), now.c_str());
   refreshAfterChange(
       emptinessChanged || fullnessChanged || wasTooLong ? static_cast<int>(kUpdateFields) : 0, 0);

@@ -13,7 +13,8 @@ void dumpListForTests([[maybe_unused]] const std::string& page,
   if (!path || path->empty()) return;
   plat::FileHandle file(TUtils::fopenUtf8(path->c_str(), "ab"));
   if (!file) return;
-  const std::string entry = "== " + page + "\n" + text + (text.empty() || text.back() == '\n' ? "" : "\n");
+  const std::string entry =
+      "== " + page + "\n" + text + (text.empty() || text.back() == '\n' ? "" : "\n");
   std::fwrite(entry.data(), 1, entry.size(), file.get());
 #endif
 }

@@ -305,8 +305,8 @@ int WxGUI::confirmCancelHere() {
                       wxOK);
     return 0;
   }
-  const std::string text = std::string("This will cancel the ") + run + " of\n" + name +
-                           "\nAre you sure?";
+  const std::string text =
+      std::string("This will cancel the ") + run + " of\n" + name + "\nAre you sure?";
   return showGuiMessageBox(wxString::FromUTF8(text), "Cancel confirmation",
                            wxYES_NO | wxICON_INFORMATION) == wxYES
              ? 1

@@ -416,8 +416,8 @@ void WxGUI::bindProgressPage() {
     const int sub = engine_->getCurrentSubDialog();
     const DialogSpec* page = engine_->getDialog(dialog, -1);
     const DialogSpec* part = sub >= 0 ? engine_->getDialog(dialog, sub) : nullptr;
-    listPage_ = (page ? page->name.str() : std::string()) +
-                (part ? " " + part->name.str() : std::string());
+    listPage_ =
+        (page ? page->name.str() : std::string()) + (part ? " " + part->name.str() : std::string());
   }
   // A Text element's window is the panel that holds its label: the label shows the status.
   statusControl_ = statusLabel(frame_->findElementWindow("Destination"));

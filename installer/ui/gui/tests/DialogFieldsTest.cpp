@@ -413,8 +413,9 @@ TEST_F(GuiDirectoryFieldTest, AFolderThatCannotBeHeldIsNamedOnItsPageWithWhy) {
        "The folder \"C:\\Program<TAB>Files\\Tarn\" holds a TAB, which a folder name cannot hold."},
       {"C:\\Tarn\nHere\\x",
        "The folder \"C:\\Tarn<LF>Here\\x\" holds a line feed, which a folder name cannot hold."},
-      {"C:\\Tarn?", "The folder \"C:\\Tarn?\" holds the character '?', which a folder name cannot "
-                     "hold."},
+      {"C:\\Tarn?",
+       "The folder \"C:\\Tarn?\" holds the character '?', which a folder name cannot "
+       "hold."},
       {"Tarn", "The folder \"Tarn\" is not a full path (such as C:\\Folder)."},
   };
   for (const auto& c : cases) {

@@ -29,9 +29,9 @@ std::string describe(wxWindow* window) {
   const wxRect r = window->GetRect();
   std::string label = window->GetLabel().utf8_string();
   if (label.size() > 30) label = label.substr(0, 30) + "...";
-  return wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" + label + "\" at (" +
-         std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-         std::to_string(r.height) + ")";
+  return wxString(window->GetClassInfo()->GetClassName()).utf8_string() + " \"" + label +
+         "\" at (" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+         std::to_string(r.width) + "x" + std::to_string(r.height) + ")";
 }
 
 // Two windows of one control: a themed radio button and the label that lies over its right part.
@@ -76,10 +76,10 @@ TEST(GuiSampleLayout, NoControlOfASamplePageCoversAnother) {
       for (int d = 0; d < dialogs; ++d) {
         const int subs = page.s.engine.getSubDialogCount(d);
         for (int sub = -1; sub < subs; ++sub) {
-          SCOPED_TRACE(std::string(sample) + (uninstall ? " uninstallation" : " installation") +
-                       " page " + page.s.engine.getDialog(d, -1)->name.str() +
-                       (sub >= 0 ? " with " + page.s.engine.getDialog(d, sub)->name.str()
-                                 : std::string()));
+          SCOPED_TRACE(
+              std::string(sample) + (uninstall ? " uninstallation" : " installation") + " page " +
+              page.s.engine.getDialog(d, -1)->name.str() +
+              (sub >= 0 ? " with " + page.s.engine.getDialog(d, sub)->name.str() : std::string()));
           page.s.engine.currentDialog = d;
           page.s.engine.currentSubDialog = sub;
           page.gui.closeSubDialog();
