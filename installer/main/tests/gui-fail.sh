@@ -115,25 +115,33 @@ list_holds_the_failure() {
   grep -qF -- "$3" "$shown" || fail "the list of what failed on $2 lacks \"$3\": $(cat "$shown")"
 }
 
+# Installs in the window (standard output and error into $1-out.txt and $1-err.txt) until the box
+# that says the installation failed stands over the failure page; pictures of both as
+# $1-failed-box.png and $1-failed-page.png; then ends the run on that page (its exit code in
+# $status).
+install_until_it_fails() {
+  "$out/setup" -debug=2 >"$out/$1-out.txt" 2>"$out/$1-err.txt" &
+  pid=$!
+  wait_for find_window || fail "no window: $(cat "$out/$1-err.txt")"
+  wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
+  go_on_until_box 'Installation failed' "$install_failed_page" ||
+    fail "no failure box ($1): $(debug_log | tail -n 5)"
+  page_entered "$install_failed_page" || fail "the failure page is not behind the box ($1)"
+  snapshot "$out/$1-failed-box.png" "$box"
+  answer_box 'Installation failed' || fail "the failure box does not go ($1)"
+  wait_for settled || fail "the failure page never settled ($1)"
+  mv "$out/b.png" "$out/$1-failed-page.png"
+  list_shows_lines "$out/$1-failed-page.png" Dialogs "$install_failed_page"
+  press_return_until_end || fail "the failed installation did not end ($1)"
+  wait_for_end
+}
+
 # --- The installation ---
 prepare_sample_machine "$machine_registry"
 seed_machine
 echo 'in the way' >"$product"
 machine_state >"$out/before.txt"
-"$out/setup" -debug=2 >"$out/install-out.txt" 2>"$out/install-err.txt" &
-pid=$!
-wait_for find_window || fail "no window: $(cat "$out/install-err.txt")"
-wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
-go_on_until_box 'Installation failed' "$install_failed_page" ||
-  fail "no failure box: $(debug_log | tail -n 5)"
-page_entered "$install_failed_page" || fail "the failure page is not behind the box"
-snapshot "$out/install-failed-box.png" "$box"
-answer_box 'Installation failed' || fail "the failure box does not go"
-wait_for settled || fail "the failure page never settled"
-mv "$out/b.png" "$out/install-failed-page.png"
-list_shows_lines "$out/install-failed-page.png" Dialogs "$install_failed_page"
-press_return_until_end || fail "the failed installation did not end"
-wait_for_end
+install_until_it_fails install
 [ "$status" -eq 255 ] || fail "the failed installation's exit code is $status"
 list_holds_the_failure Dialogs "$install_failed_page" "FAILED to create $folder\\"
 holds_lines "$out/install-err.txt" "The installation of $name failed." \
@@ -153,17 +161,7 @@ machine_state >"$out/before-registration.txt"
 printf 'write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\n' \
   >"$PLAT_ROOT/registry/access-denied.txt"
 licence_ticked=
-"$out/setup" -debug=2 >"$out/registration-out.txt" 2>"$out/registration-err.txt" &
-pid=$!
-wait_for find_window || fail "no window: $(cat "$out/registration-err.txt")"
-wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
-go_on_until_box 'Installation failed' "$install_failed_page" ||
-  fail "no failure box for the refused registration: $(debug_log | tail -n 5)"
-answer_box 'Installation failed' || fail "the failure box does not go"
-wait_for settled || fail "the failure page never settled"
-mv "$out/b.png" "$out/registration-failed-page.png"
-press_return_until_end || fail "the installation whose registration failed did not end"
-wait_for_end
+install_until_it_fails registration
 rm "$PLAT_ROOT/registry/access-denied.txt"
 [ "$status" -eq 255 ] || fail "the installation whose registration failed exits with $status"
 list_holds_the_failure Dialogs "$install_failed_page" \
