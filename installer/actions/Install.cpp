@@ -41,7 +41,7 @@
 #include "tutils/FileSystem.h"
 #include "tutils/FolderFault.h"
 #include "tutils/PConsole.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 #include "tutils/PathText.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

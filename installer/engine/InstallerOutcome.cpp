@@ -9,7 +9,7 @@
 #include "engine/Installer.h"
 #include "engine/ReportList.h"
 #include "tutils/PConsole.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "plat/Broadcast.h"
+#include "engine/InstallerUI.h"
 #include "plat/Errors.h"
-#include "ui/InstallerUI.h"
 
 namespace {
 
