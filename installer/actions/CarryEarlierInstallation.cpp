@@ -18,6 +18,7 @@
 #include "actions/logs/ActionLogWords.h"
 #include "actions/logs/BackupFileMerge.h"
 #include "actions/wini/Wini.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
@@ -64,6 +65,7 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
                                    std::string* mergedLog, std::string* mergedBackup) {
   mergedLog->clear();
   mergedBackup->clear();
+  carryFault_.clear();
   if (!logPath || !*logPath || !TUtils::fileExists(logPath) || TUtils::isDirectory(logPath) ||
       uninstalledLogs_.count(pathKey(logPath)) != 0) {
     return 0;
@@ -90,6 +92,7 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   // A damaged earlier log is no account of what the earlier installation did: carried forward, its
   // records would be vouched for by the new log's end record.
   if (earlierEnding.damaged) {
+    carryFault_ = "its records do not match its end record";
     logDebug(
         "ERROR: The action log %s is damaged; the earlier installation cannot be carried "
         "forward",
@@ -97,11 +100,15 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
     return -1;
   }
   // Nor is a log that the product's registration does not vouch for (RegisteredLogDigest.h).
-  if (product[0] && !registeredLogFault(product, logPath).empty()) return -1;
+  if (product[0] && !registeredLogFault(product, logPath).empty()) {
+    carryFault_ = std::string("the registration of ") + product + " does not vouch for it";
+    return -1;
+  }
   std::vector<std::string> earlierHead, earlierRecords, head, records;
   if (!readActionLogParts(logPath, &earlierHead, &earlierRecords) ||
       !readActionLogParts(logTemp, &head, &records)) {
     logDebug("ERROR: Could not read the install logs to carry the earlier installation forward");
+    carryFault_ = "it cannot be read";
     return -1;
   }
   // Its second line names its backup file.
@@ -112,7 +119,10 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
   logDebug("Carrying the earlier installation's records forward (%s)", logPath);
 
   // The earlier log and backup file come back if this run is reverted or rolled back.
-  if (!setAsideLogAndBackup(logPath, logPath)) return -1;
+  if (!setAsideLogAndBackup(logPath, logPath)) {
+    carryFault_ = "it and its backup file cannot be set aside for a revert";
+    return -1;
+  }
 
   // The earlier backup file's saved copies are those its log vouches for (its table's digest).
   const std::string earlierTable = lastBackupDigestRecord(earlierRecords);
@@ -134,6 +144,8 @@ int Wini::carryEarlierInstallation(const char* logTemp, const char* backupTemp, 
       !plat::syncFileAt(backupOut) || !withTable() ||
       !writeLines(logOut, head, merged.records, earlierEnding.whole && ending.whole) ||
       !plat::syncFileAt(logOut)) {
+    carryFault_ =
+        "the log and backup file that carry it forward cannot be written: " + lastSystemErrorText();
     logDebug(
         "ERROR: Could not write the install log and backup file that carry the earlier "
         "installation forward");

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "actions/wini/Wini.h"
+#include "actions/PathKey.h"
 #include "engine/ReportList.h"
+#include "engine/RunJournal.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileOps.h"
 #include "tutils/FileSystem.h"
 #include "engine/InstallerUI.h"
@@ -37,25 +40,34 @@ bool Wini::deleteLastFiles(const std::vector<std::string>& files,
                            const std::vector<CreatedDirRecord>& dirs, InstallerUI* ui,
                            bool tellFailures) {
   bool clean = true;
+  const std::string runsFolder = RunJournal::folder();
   for (const std::string& file : files) {
     if (TUtils::deleteFile(file.c_str()) == 0) {
-      if (ui) ui->addLogLine(("Delete " + file).c_str(), false);
-    } else if (plat::exists(file)) {
+      // The run's own temporary files are no files of the product: the debug log names them.
+      if (pathIsWithin(file, runsFolder)) {
+        logDebug("Deleted the run's file %s", file.c_str());
+      } else if (ui) {
+        ui->addLogLine(("Delete " + file).c_str(), false);
+      }
+      continue;
+    }
+    const std::string why = lastSystemErrorText();
+    if (plat::exists(file)) {
       clean = false;
       if (!tellFailures) {
         logDebug("The file %s cannot be deleted yet; it is tried again", file.c_str());
         continue;
       }
-      const std::string text = "FAILED to delete " + file;
-      if (ui) ui->addLogLine(text.c_str(), false);
-      if (reportList) reportList->addLine(text.c_str());
+      reportFailedChange(ui, "FAILED to delete " + file, "Could not delete the file " + file, why);
     }
   }
   // The folders that hold a file that is tried again wait for it.
   if (clean || tellFailures) {
+    std::vector<std::string> notRemoved;
     for (const CreatedDirRecord& dir : dirs) {
-      if (removeCreatedDirs(dir, nullptr, ui, reportList)) clean = false;
+      if (removeCreatedDirs(dir, nullptr, ui, reportList, nullptr, &notRemoved)) clean = false;
     }
+    for (const std::string& failure : notRemoved) logFailure("ERROR: %s", failure.c_str());
   }
   if (ui) ui->addLogLine(nullptr, true);
   return clean;

@@ -32,12 +32,14 @@
 #include "engine/CopyFileRaw.h"
 #include "engine/SystemErrorText.h"
 #include "plat/DiskSync.h"
+#include "plat/Errors.h"
 #include "plat/FileReplace.h"
 #include "plat/StreamFile.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
 #include "engine/ReportList.h"
 #include "tutils/FileSystem.h"
+#include "tutils/FolderFault.h"
 #include "tutils/PConsole.h"
 #include "engine/InstallerUI.h"
 #include "tutils/PathText.h"
@@ -68,6 +70,11 @@ bool Wini::writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>
   if (installLog->record(write) && (!sync || installLog->sync())) return true;
   logDebug("ERROR: Could not write to the install log (%s)", installLog->error().c_str());
   return false;
+}
+
+std::string Wini::installRecordFault() const {
+  const std::string reason = installLog ? installLog->error() : std::string();
+  return reason.empty() ? std::string("the install log cannot be written") : reason;
 }
 
 int64_t Wini::installRecordMark() const { return installLog ? installLog->mark() : 0; }
@@ -113,7 +120,19 @@ bool Wini::syncFoldersOf(const std::vector<std::string>& paths) {
 bool Wini::noteInJournal(std::initializer_list<std::string> entry) {
   RunJournal& journal = runJournal();
   if (!journal.active() || journal.note(entry)) return true;
-  logDebug("ERROR: The run's journal cannot be written (%s)", journal.path().c_str());
+  const int error = errno;
+  // Why, as the user reads it: a path the entry names that the journal cannot hold (its fields
+  // are separated by TABs and its entries by line ends), or the system's reason of the write.
+  std::string why;
+  for (const std::string& field : entry) {
+    if (field.find_first_of("\t\r\n") != std::string::npos) {
+      why = "the path " + TUtils::visibleText(field) + " holds a TAB or a line end";
+      break;
+    }
+  }
+  if (why.empty()) why = systemErrorText(plat::winErrorFromErrno(error));
+  journalFault_ = "The run's journal " + journal.path() + " cannot be written: " + why;
+  logDebug("ERROR: %s", journalFault_.c_str());
   return false;
 }
 
@@ -159,7 +178,10 @@ int Wini::install(InstallerUI* ui) {
     char backupPlace[kPathBuffer] = {};
     if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
     if (getInstallBackupFile(backupPlace, sizeof backupPlace) != 0) backupPlace[0] = '\0';
-    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) return copyStepNotBegun(ui);
+    if (!noteInJournal({RunJournal::kPlaces, logPlace, backupPlace})) {
+      logFailure("ERROR: %s", journalFault_.c_str());
+      return copyStepNotBegun(ui);
+    }
   }
 
   char logTemp[kPathBuffer] = {};
@@ -189,10 +211,16 @@ int Wini::install(InstallerUI* ui) {
   // where to look for the log once it has moved.
   char logPlace[kPathBuffer] = {};
   if (getInstallLogFile(logPlace, sizeof logPlace) != 0) logPlace[0] = '\0';
-  if (!syncFoldersOf({logTemp, backupTemp}) ||
-      !noteInJournal({RunJournal::kLog, logTemp, logPlace}) ||
+  const bool tempsSynced = syncFoldersOf({logTemp, backupTemp});
+  const std::string syncReason = tempsSynced ? std::string() : lastSystemErrorText();
+  if (!tempsSynced || !noteInJournal({RunJournal::kLog, logTemp, logPlace}) ||
       !noteInJournal({RunJournal::kBackup, backupTemp})) {
-    logFailure("ERROR: Could not force the install temp log and backup to disk!");
+    if (tempsSynced) {
+      logFailure("ERROR: %s", journalFault_.c_str());
+    } else {
+      logFailure("ERROR: Could not force the install temp log and backup to disk: %s",
+                 syncReason.c_str());
+    }
     log.close();
     TUtils::deleteFile(logTemp);
     TUtils::deleteFile(backupTemp);
@@ -217,9 +245,14 @@ int Wini::install(InstallerUI* ui) {
   });
   // The folders the earlier installation's removal left come first: they are removed last. The
   // header and they reach the disk with the first records, before the first change.
+  // Without them nothing is changed: the step ends before its first change.
   if (!headerWritten || !writeAdoptedFolders(log)) {
-    logFailure("ERROR: Could not write the install log header (%s)", log.error().c_str());
-    failed = true;
+    logFailure("ERROR: Could not begin the install log: %s", log.error().c_str());
+    log.close();
+    backup.close();
+    TUtils::deleteFile(logTemp);
+    TUtils::deleteFile(backupTemp);
+    return copyStepNotBegun(ui);
   }
 
   if (ui) ui->beginStatusLine();
@@ -243,9 +276,17 @@ int Wini::install(InstallerUI* ui) {
   installBackup = &backup;
   for (const Stage& stage : kStages) {
     if (ui) ui->setStatusText(stage.status);
+    const int reasonsBefore = outcome.reasonCount();
     if ((this->*stage.run)(ui) != 0) errorMask |= stage.bit;
     // A stage's records reach the disk when it ends.
-    if (!log.sync()) errorMask |= stage.bit;
+    if (!log.sync()) {
+      errorMask |= stage.bit;
+      logFailure("ERROR: %s", log.error().c_str());
+    }
+    // A stage that failed without telling why still names itself as the reason.
+    if ((errorMask & stage.bit) && outcome.reasonCount() == reasonsBefore) {
+      logFailure("ERROR: %s failed", stage.status);
+    }
   }
   installLog = nullptr;
   installBackup = nullptr;
@@ -277,7 +318,8 @@ int Wini::install(InstallerUI* ui) {
   // log that holds them all gets its end record.
   if (!backupWhole || !log.finish()) failed = true;
   if (!log.close()) {
-    logFailure("ERROR: Writing the install log failed (%s): %s", logTemp, log.error().c_str());
+    logFailure("ERROR: %s",
+               log.error().empty() ? "Writing the install log failed" : log.error().c_str());
     failed = true;
   }
   if (!copiedSynced) {
@@ -308,10 +350,15 @@ int Wini::install(InstallerUI* ui) {
   // there: a stop between the two moves leaves each one in one of its two places, and what lies at
   // a place is taken for the run's own (which its roll-back replays and takes away) only when it
   // is a file the journal noted there.
+  if (carried < 0) {
+    logFailure("ERROR: The earlier installation's action log %s cannot be carried forward: %s",
+               logPath, carryFault_.c_str());
+  }
   const bool finalNoted =
       carried >= 0 &&
       noteInJournal({RunJournal::kFinal, logPath, backupPath, fileDigestOf(logSource),
                      backupPath[0] ? fileDigestOf(backupSource) : std::string()});
+  if (carried >= 0 && !finalNoted) logFailure("ERROR: %s", journalFault_.c_str());
   if (!finalNoted) {
     // The earlier installation's log stays in its place; this run's stay where the journal knows
     // them.

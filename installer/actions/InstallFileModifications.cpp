@@ -66,8 +66,8 @@ int Wini::installFileModifications(InstallerUI* ui) {
                                 : true;
       if (!recorded) {
         result = 1;
-        logDebug("ERROR: Could not record the modification of \"%s\"; it is not made",
-                 target.c_str());
+        logFailure("ERROR: Could not modify the file %s: %s", target.c_str(),
+                   installLog ? installRecordFault().c_str() : "the install log cannot be written");
         break;
       }
       char record[kRecordBuffer] = {};
@@ -77,6 +77,8 @@ int Wini::installFileModifications(InstallerUI* ui) {
         if (installLog) installLog->cutBack(mark);
         result = 1;
         logDebug("ERROR: Modifying files: \"%s\"", target.c_str());
+        logFailure("ERROR: Could not modify the file %s as %s gives", target.c_str(),
+                   specification.c_str());
         break;
       }
     }

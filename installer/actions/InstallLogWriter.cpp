@@ -1,19 +1,28 @@
 #include "actions/InstallLogWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "engine/SystemErrorText.h"
 #include "engine/TestHoldPoint.h"
 #include "actions/logs/ActionLogDigest.h"
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/GatheredRecord.h"
+#include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "tutils/PFileConsole.h"
 
 namespace {
+
+// The system's reason of the sink's failed write (none when it did not tell one).
+std::string writeFailure(const PFileConsole& sink) {
+  const unsigned code = sink.writeErrorCode();
+  return code != 0 ? ": " + systemErrorText(code) : std::string();
+}
 
 // Cuts a file to its first `size` bytes: true on success.
 bool cutFile(const std::string& path, int64_t size) {
@@ -44,7 +53,8 @@ int InstallLogWriter::open(const char* path) {
   unsynced_ = false;
   if (!open_) {
     broken_ = true;
-    error_ = "The install log cannot be created";
+    error_ = "The install log " + path_ +
+             " cannot be created: " + systemErrorText(static_cast<unsigned>(rc));
   }
   return rc;
 }
@@ -86,7 +96,7 @@ bool InstallLogWriter::put(const std::function<TUtils::ErrorChain(PConsole&)>& w
     // The sink's file is unbuffered: a failed write shows at once.
     if (sink_.hasWriteError()) {
       broken_ = true;
-      error_ = "Writing the install log failed";
+      error_ = "Writing the install log " + path_ + " failed" + writeFailure(sink_);
       return false;
     }
     const int64_t size = sink_.size();
@@ -119,7 +129,7 @@ bool InstallLogWriter::writeOut(const std::string& text) {
     // The held records never reached the file whole: their changes are not made, and the log
     // ends where its last whole write did.
     broken_ = true;
-    error_ = "Writing the install log failed";
+    error_ = "Writing the install log " + path_ + " failed" + writeFailure(sink_);
     goodSize_ = written_;
     return false;
   }
@@ -141,9 +151,11 @@ bool InstallLogWriter::cutBack(int64_t mark) {
   }
   held_.clear();
   heldEnds_.clear();
-  if (sink_.cutAt(mark) != 0) {
+  const int cut = sink_.cutAt(mark);
+  if (cut != 0) {
     broken_ = true;
-    error_ = "The install log cannot be cut back";
+    error_ = "The install log " + path_ + " cannot be cut back" +
+             (cut > 0 ? ": " + systemErrorText(static_cast<unsigned>(cut)) : std::string());
     goodSize_ = written_;
     return false;
   }
@@ -158,8 +170,9 @@ bool InstallLogWriter::sync() {
   // Nothing written or cut since the last sync: the disk holds it all.
   if (!unsynced_) return true;
   if (sink_.flush() != 0) {
+    const std::string reason = systemErrorText(plat::winErrorFromErrno(errno));
     broken_ = true;
-    error_ = "The install log cannot be forced to disk";
+    error_ = "The install log " + path_ + " cannot be forced to disk: " + reason;
     return false;
   }
   unsynced_ = false;
@@ -188,6 +201,9 @@ bool InstallLogWriter::close() {
   // A log synced since its last write is on disk as it is.
   if (unsynced_) sink_.flush();
   const bool clean = !sink_.hasWriteError();
+  if (!clean && error_.empty()) {
+    error_ = "Writing the install log " + path_ + " failed" + writeFailure(sink_);
+  }
   sink_.close();
   if (!clean) broken_ = true;
   if (broken_ && !cutFile(path_, goodSize_)) return false;

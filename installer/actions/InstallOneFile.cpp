@@ -255,8 +255,9 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     made.missing = missing;
     made.mark = log.mark();
     if (!recordPending(log, made)) {
-      logDebug("ERROR: Could not record the folder %s: %s", folder.c_str(), log.error().c_str());
-      report("FAILED to create " + folder);
+      // Not recorded, not made: the log's reason is the folder's.
+      reportFailedChange(ui, "FAILED to create " + folder, "Could not create the folder " + folder,
+                         log.error(), flush);
       *failed = true;
       return;
     }
@@ -287,6 +288,8 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     if (!record.okIfMissing) {
       logDebug("ERROR: File missing from the compressed cabinet! (alias: %s)",
                record.alias.c_str());
+      logFailure("ERROR: The installer holds no file %s for %s (its download may be broken)",
+                 record.alias.c_str(), path.c_str());
       if (reportList) {
         reportList->addLine(("FAILED to find " + record.alias.str()).c_str(), false);
       }
@@ -356,7 +359,8 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     std::vector<unsigned char>().swap(existing);
     if (!error.isEmpty()) {
       // Without its saved copy the user's file must not be overwritten.
-      report("FAILED to back up " + path + ": " + error.toString().text());
+      reportFailedChange(ui, "FAILED to back up " + path, "Could not back up the file " + path,
+                         error.toString().text(), flush);
       *failed = true;
       return;
     }
@@ -368,9 +372,10 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     pending.mark = log.mark();
     if (!recordPending(log, pending)) {
       log.cutBack(pending.mark);
-      logDebug("ERROR: Could not record the file %s: %s", path.c_str(), log.error().c_str());
-      report(std::string("FAILED to ") + (disk.exists && disk.differs ? "Overwrite " : "Create ") +
-             path);
+      // Not recorded, not made: the log's reason is the file's.
+      const std::string verb = disk.exists && disk.differs ? "overwrite" : "create";
+      reportFailedChange(ui, "FAILED to " + verb + " " + path,
+                         "Could not " + verb + " the file " + path, log.error(), flush);
       *failed = true;
       return;
     }
@@ -398,23 +403,26 @@ bool Wini::recordPending(InstallLogWriter& log, const PendingFile& file) {
 
 void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
                             bool fileFailed, bool flush, int index, int count,
-                            const std::string& reason) {
+                            const std::string& reason, bool withReason, bool kept) {
   if (!fileFailed && (logTargets & 2)) cleanupLog.addFile(path.c_str());
-  auto report = [&](const std::string& text) {
-    if (ui) ui->addLogLine(text.c_str(), flush);
-    if (reportList) reportList->addLine(text.c_str());
-  };
   if (ui) {
     const float done = count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 1.0f;
     ui->setOverallProgress(static_cast<int>(std::ceil(done * 100.0f)));
   }
-  const std::string text = std::string(fileFailed ? "FAILED to " : "") +
-                           (existed ? "Overwrite " : "Create ") + path +
-                           (fileFailed && !reason.empty() ? ": " + reason : std::string());
+  // One verb for the event, in the step's line and in the run's reason.
+  const std::string verb = existed ? "overwrite" : "create";
+  if (kept) {
+    // A file that holds the bytes already was neither created nor overwritten.
+    if (ui) ui->addLogLine(("Keep " + path).c_str(), flush);
+    testHoldPoint("copy");
+    return;
+  }
   if (fileFailed) {
-    report(text);
+    reportFailedChange(ui, "FAILED to " + verb + " " + path,
+                       withReason ? "Could not " + verb + " the file " + path : std::string(),
+                       reason, flush);
   } else if (ui) {
-    ui->addLogLine(text.c_str(), flush);
+    ui->addLogLine(((existed ? "Overwrite " : "Create ") + path).c_str(), flush);
   }
   testHoldPoint("copy");
 }
@@ -427,30 +435,23 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   // The folders are made below (or fail): what comes next looks at the disk again.
   plannedFolders_.clear();
   copyStepFolder_.clear();
-  auto report = [&](const PendingFile& file, const std::string& text) {
-    if (ui) ui->addLogLine(text.c_str(), file.flush);
-    if (reportList) reportList->addLine(text.c_str());
-    *failed = true;
-  };
-  // A change that fails with the folder it goes into (withFolder) names no reason of its own in the
-  // debug log: the folder's failure says why.
+  // A change that fails with the folder it goes into (withFolder) keeps no reason of its own for
+  // the run: the folder's failure says why.
   auto finish = [&](const PendingFile& file, bool made, std::string reason = std::string(),
                     bool withFolder = false) {
     if (!made && reason.empty()) reason = lastSystemErrorText();
     if (file.kind == PendingFile::kFolder) {
       if (!made) {
-        logFailure("ERROR: Could not create the folder %s: %s", file.path.c_str(), reason.c_str());
-        report(file, "FAILED to create " + file.path + ": " + reason);
+        reportFailedChange(ui, "FAILED to create " + file.path,
+                           "Could not create the folder " + file.path, reason, file.flush);
+        *failed = true;
       }
       return;
-    }
-    if (!made && !withFolder) {
-      logFailure("ERROR: Could not write the file %s: %s", file.path.c_str(), reason.c_str());
     }
     if (!made) *failed = true;
     const bool existed = file.kind == PendingFile::kInPlace || file.kind == PendingFile::kOver;
     finishCopiedFile(ui, file.path, file.logTargets, existed, !made, file.flush, file.index,
-                     file.count, reason);
+                     file.count, reason, !withFolder, made && file.kind == PendingFile::kKept);
   };
   auto isOver = [](const PendingFile& file) { return file.kind == PendingFile::kOver; };
   auto contentOf = [](const PendingFile& file) {
@@ -466,20 +467,24 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   const auto firstOver = std::find_if(batch.begin(), batch.end(), isOver);
   if (firstOver != batch.end()) {
     const bool saved = backup.flush() == 0;
+    const std::string backupReason =
+        saved ? std::string() : ": " + systemErrorText(plat::winErrorFromErrno(errno));
     std::vector<PendingFile> recorded(std::make_move_iterator(batch.begin()),
                                       std::make_move_iterator(firstOver));
     for (auto file = firstOver; file != batch.end(); ++file) {
       file->mark = log.mark();
       if (!saved) {
         // Without its saved copy on disk the user's file must not be overwritten.
-        report(*file,
-               "FAILED to back up " + file->path + ": the backup file cannot be forced to disk");
+        reportFailedChange(ui, "FAILED to back up " + file->path,
+                           "Could not back up the file " + file->path,
+                           "the backup file cannot be forced to disk" + backupReason, file->flush);
+        *failed = true;
         continue;
       }
       if (!recordPending(log, *file)) {
-        logDebug("ERROR: Could not record the file %s: %s", file->path.c_str(),
-                 log.error().c_str());
-        report(*file, "FAILED to Overwrite " + file->path);
+        reportFailedChange(ui, "FAILED to overwrite " + file->path,
+                           "Could not overwrite the file " + file->path, log.error(), file->flush);
+        *failed = true;
         continue;
       }
       recorded.push_back(std::move(*file));
@@ -491,7 +496,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     // Without their records on disk none of the changes is made.
     if (!log.sync()) {
       log.cutBack(batch.front().mark);
-      for (const PendingFile& file : batch) finish(file, false);
+      for (const PendingFile& file : batch) finish(file, false, log.error());
       return;
     }
     // The contents that replace users' files are written beside them and forced to disk together,

@@ -4,6 +4,7 @@
 
 #include "actions/CreatedFolders.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileOps.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PConsole.h"
@@ -34,16 +35,18 @@ bool isEmptyFolder(const std::string& folder) {
 }
 
 // Removes one folder when it exists and is empty: true when that failed.
-bool removeOne(const std::string& folder, PConsole* sink, InstallerUI* ui, ReportList* report) {
+bool removeOne(const std::string& folder, PConsole* sink, InstallerUI* ui, ReportList* report,
+               std::vector<std::string>* failures) {
   const bool link = plat::isLink(folder);
   if (!link && !TUtils::fileExists(folder.c_str())) return false;
   const char* outcome = "ok";
   std::string text;
   bool failed = false;
   // A link goes as a link: what it points to is not the installation's.
-  const bool removed =
-      link ? plat::removeFile(folder)
-           : TUtils::removeDirectory(folder.c_str()) == 0 || !TUtils::fileExists(folder.c_str());
+  bool removed = link ? plat::removeFile(folder) : TUtils::removeDirectory(folder.c_str()) == 0;
+  // The system's reason, before another look at the folder takes its place.
+  const std::string why = removed ? std::string() : lastSystemErrorText();
+  if (!removed && !link) removed = !TUtils::fileExists(folder.c_str());
   if (removed) {
     text = "Remove " + folder;
   } else if (!link && TUtils::isDirectory(folder.c_str()) && !isEmptyFolder(folder)) {
@@ -51,7 +54,9 @@ bool removeOne(const std::string& folder, PConsole* sink, InstallerUI* ui, Repor
     text = "Left " + folder;
   } else {
     outcome = "failed";
-    text = "FAILED to remove " + folder;
+    const std::string reason = ": " + why;
+    text = "FAILED to remove " + folder + reason;
+    if (failures) failures->push_back("Could not remove the folder " + folder + reason);
     failed = true;
   }
   if (sink) sink->logLineUncut("Dir: %s (%s)", folder.c_str(), outcome);
@@ -82,7 +87,8 @@ std::vector<std::string> createdDirLevels(const CreatedDirRecord& record) {
 }
 
 bool removeCreatedDirs(const CreatedDirRecord& record, PConsole* sink, InstallerUI* ui,
-                       ReportList* report, const CreatedFolders* created) {
+                       ReportList* report, const CreatedFolders* created,
+                       std::vector<std::string>* failures) {
   const std::vector<std::string> levels = createdDirLevels(record);
   bool failed = false;
   for (size_t i = 0; i < levels.size(); ++i) {
@@ -90,7 +96,7 @@ bool removeCreatedDirs(const CreatedDirRecord& record, PConsole* sink, Installer
     for (size_t j = i + 1; j < levels.size() && !throughLink; ++j) {
       throughLink = plat::isLink(levels[j]);
     }
-    if (!throughLink) failed |= removeOne(levels[i], sink, ui, report);
+    if (!throughLink) failed |= removeOne(levels[i], sink, ui, report, failures);
   }
   return failed;
 }

@@ -29,7 +29,9 @@ std::vector<std::string> createdDirLevels(const CreatedDirRecord& record);
 // of the record's higher levels, or a created folder of `created`, may be null) is not the
 // installation's and is passed over. Each removal writes "Dir: <folder> (ok|failed|left)" to the
 // sink (may be null) and "Remove ", "FAILED to remove " or "Left " + folder to the front end (may
-// be null); failed lines also go to the report list (may be null). True when a removal failed;
-// false also for a record with an empty folder or fewer than one level.
+// be null); a failed line names the system's reason after ": " and also goes to the report list
+// (may be null), and "Could not remove the folder <folder>: <reason>" to `failures` (may be null).
+// True when a removal failed; false also for a record with an empty folder or fewer than one level.
 bool removeCreatedDirs(const CreatedDirRecord& record, PConsole* sink, InstallerUI* ui,
-                       ReportList* report, const CreatedFolders* created = nullptr);
+                       ReportList* report, const CreatedFolders* created = nullptr,
+                       std::vector<std::string>* failures = nullptr);

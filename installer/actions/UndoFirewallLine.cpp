@@ -18,23 +18,27 @@ bool Wini::undoFirewallLine(const char* record, InstallerUI* ui) {
   // The record is taken whole: a program path cut short would name another program.
   const std::string copy = record ? record : "";
   int result = kFirewallFailed;
-  std::string text;
+  std::string what;
   if (std::strncmp(copy.c_str(), "APP", 3) == 0) {
     const char* path = skipField(copy.c_str());
     result = removeFirewallApp(path);
-    text = std::string(result == 0 ? "Removed" : "FAILED to remove") +
-           " application from firewall: " + path;
+    what = std::string(" application from firewall: ") + path;
   } else if (std::strncmp(copy.c_str(), "PORT", 4) == 0) {
     const char* rest = skipField(copy.c_str());
     result = undoFirewallAction(rest);
-    text =
-        std::string(result == 0 ? "Removed" : "FAILED to remove") + " port from firewall: " + rest;
+    what = std::string(" port from firewall: ") + rest;
   } else {
     return false;
   }
-  if (result == kFirewallServiceOff) {
-    text = "Firewall: Service is NOT switched on and no exceptions can be removed!";
+  if (result == kFirewallFailed) {
+    reportFailedChange(ui, "FAILED to remove" + what, "Could not remove the" + what,
+                       firewallFault_);
+    return false;
   }
-  if (ui && !text.empty()) ui->addLogLine(text.c_str(), false);
-  return result != kFirewallFailed;
+  const std::string text =
+      result == kFirewallServiceOff
+          ? std::string("Firewall: Service is NOT switched on and no exceptions can be removed!")
+          : "Removed" + what;
+  if (ui) ui->addLogLine(text.c_str(), false);
+  return true;
 }

@@ -196,11 +196,11 @@ bool Wini::undoRegistryValue(const ActionLogRecord& record, InstallerUI* ui) {
       deleteRegistryValue(record.root.c_str(), record.keyPath.c_str(), record.valueName.c_str());
   // A value or key that is gone is not there to delete.
   if (rc == 0 || rc == static_cast<int>(plat::ERROR_FILE_NOT_FOUND)) return true;
-  const std::string text = "FAILED to delete registry value " + record.root + "\\" +
-                           unifiedKeyPath(record.keyPath.c_str()) + "\\" + record.valueName;
-  logDebug("ERROR: %s (error %d)", text.c_str(), rc);
-  if (reportList) reportList->addLine(text.c_str());
-  if (ui) ui->addLogLine(text.c_str(), false);
+  const std::string value =
+      record.root + "\\" + unifiedKeyPath(record.keyPath.c_str()) + "\\" + record.valueName;
+  reportFailedChange(ui, "FAILED to delete registry value " + value,
+                     "Could not delete the registry value " + value,
+                     systemErrorText(static_cast<unsigned>(rc)));
   return false;
 }
 
@@ -226,7 +226,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     const std::string text = std::string("FAILED to uninstall: the action log ") + logPath +
                              " is damaged (its records do not match its end record); nothing was "
                              "undone and the product stays installed";
-    logDebug("ERROR: %s", text.c_str());
+    logFailure(
+        "ERROR: Could not uninstall: the action log %s is damaged (its records do not "
+        "match its end record)",
+        logPath);
     if (ui) {
       ui->addLogLine(text.c_str(), true);
       ui->setStatusText("There were errors during the uninstall.");
@@ -314,13 +317,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       } else if (stopBusyExecutable(ui, file.c_str(), kBusyExecutableTimeoutMs)) {
         text = "Delete " + file;
       } else {
-        text = "FAILED to delete " + file;
-        if (reportList) reportList->addLine(text.c_str());
-        // The product's own uninstallation tells why, with the system's reason.
-        if (ownUninstallation) {
-          logFailure("ERROR: Could not delete the file %s: %s", file.c_str(), why.c_str());
-        }
+        // Told with the system's reason, and kept as a reason of the run.
+        reportFailedChange(ui, "FAILED to delete " + file, "Could not delete the file " + file, why,
+                           flush);
         failed = true;
+        return;
       }
     }
     if (ui) ui->addLogLine(text.c_str(), flush);
@@ -396,10 +397,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
             leaveOlder(record.path);
             break;
           }
-          // A file the installation that follows writes again unchanged stays (with its folders).
+          // A file the installation that follows writes again unchanged stays (with its folders);
+          // that installation's line names it.
           if (keepIdentical_ && keepIdentical_(record.path)) {
             kept.add(record.path);
-            if (ui) ui->addLogLine(("Keep " + record.path).c_str(), false);
+            logDebug("Kept for the installation that follows: %s", record.path.c_str());
             break;
           }
           deleteLoggedFile(record.path, done % kFlushEvery == kFlushEvery - 1);
@@ -523,14 +525,21 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         restoreFailed = true;
       }
       // A replaced file that could not be put back is lost to the user: the uninstallation failed.
-      for (const std::string& path : backup.failedPaths()) {
-        if (reportList) reportList->addLine(("FAILED to restore " + path).c_str());
+      // (The restore showed their lines.)
+      for (size_t i = 0; i < backup.failedPaths().size(); ++i) {
+        const std::string& path = backup.failedPaths()[i];
+        const std::string& reason = backup.failedReasons()[i];
+        const std::string why = reason.empty() ? std::string() : ": " + reason;
+        if (reportList) reportList->addLine(("FAILED to restore " + path + why).c_str());
+        logFailure("ERROR: Could not restore the file %s%s", path.c_str(), why.c_str());
         restoreFailed = true;
       }
       // A damaged saved copy stays in the backup file, and its file is left as it is.
       for (const std::string& path : backup.damagedPaths()) {
         const std::string text = "FAILED to restore " + path + ": its saved copy is damaged";
         logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
+        logFailure("ERROR: Could not restore the file %s: its saved copy in %s is damaged",
+                   path.c_str(), backupFilePath.c_str());
         if (reportList) reportList->addLine(text.c_str());
         reached.insert(pathKey(path));
         restoreFailed = true;
@@ -544,6 +553,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         const std::string text =
             "FAILED to restore " + path + ": the action log names no such file";
         logDebug("ERROR: %s (%s)", text.c_str(), backupFilePath.c_str());
+        logFailure("ERROR: Could not restore the file %s: the action log names no such file",
+                   path.c_str());
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
@@ -551,14 +562,17 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       if (backup.tableRefused()) {
         const std::string text = "FAILED to restore the saved files of " + backupFilePath.str() +
                                  ": they are not the ones the action log names";
-        logDebug("ERROR: %s", text.c_str());
+        logFailure(
+            "ERROR: Could not restore the saved files of %s: they are not the ones the "
+            "action log names",
+            backupFilePath.c_str());
         if (ui) ui->addLogLine(text.c_str(), true);
         if (reportList) reportList->addLine(text.c_str());
         restoreFailed = true;
       }
       if (backup.digestsMissing()) {
-        logDebug("ERROR: The saved copies of %s cannot be checked: none is restored",
-                 backupFilePath.c_str());
+        logFailure("ERROR: The saved copies of %s cannot be checked: none is restored",
+                   backupFilePath.c_str());
         restoreFailed = true;
       }
       backup.close();
@@ -571,7 +585,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (!keepForLast && getInstallLogFile(place, sizeof place) == 0) logPath = place;
     const std::string text = std::string("FAILED to uninstall completely: the action log ") +
                              logPath + " ends before its last record; the product stays installed";
-    logDebug("ERROR: %s", text.c_str());
+    logFailure(
+        "ERROR: Could not uninstall completely: the action log %s ends before its last "
+        "record",
+        logPath.c_str());
     if (ui) ui->addLogLine(text.c_str(), true);
     if (reportList) reportList->addLine(text.c_str());
     failed = true;
@@ -663,7 +680,11 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     }
     later = levelsMadeSinceRunBegan(later);
     if (later.levels > 0) keptDirs.push_back(later);
-    if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList, &created)) failed = true;
+    std::vector<std::string> notRemoved;
+    if (now.levels > 0 && removeCreatedDirs(now, nullptr, ui, reportList, &created, &notRemoved)) {
+      failed = true;
+    }
+    for (const std::string& failure : notRemoved) logFailure("ERROR: %s", failure.c_str());
     if (ui) {
       ui->setOverallProgress(percent(done, total));
       if (dirIndex % kFlushEvery == kFlushEvery - 1) ui->addLogLine(nullptr, true);
@@ -703,6 +724,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (revertReplay) {
       ui->setStatusText(failed ? "There were errors while reverting the installation."
                                : "The installation was reverted.");
+    } else if (keepIdentical_) {
+      // An earlier installation removed to make way for the one that follows.
+      ui->setStatusText(failed ? "The earlier installation could not be removed completely."
+                               : "The earlier installation was removed.");
     } else {
       // The replay's own line: the uninstallation's outcome is told once, at the end of the run
       // (its unregistration follows).

@@ -9,23 +9,28 @@
 // installation, together with the other installation's own action log and backup file. A failed
 // backup only skips the backup: the uninstallation still runs. A log that the other product's
 // registration does not vouch for is not replayed, and nothing of it is touched.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
+#include "actions/wini/ReadUninstallString.h"
+#include "actions/wini/RegisteredLogDigest.h"
 #include "actions/wini/Wini.h"
 #include "engine/InstallerError.h"
 #include "plat/DiskSync.h"
 #include "plat/FileOps.h"
 #include "plat/FileHandle.h"
 #include "plat/FileReplace.h"
+#include "plat/RegistryText.h"
 #include "plat/StreamFile.h"
 #include "tutils/FileOpen.h"
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 
@@ -96,6 +101,14 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
   if (!name) return -1;
   other.setDebugLog(debugLog, debugLevel);
   other.guiFlag = guiFlag;
+  // Before a copy step the removal makes way for this installation: the user reads that it
+  // replaces what was installed.
+  const bool makingWay = !(modeFlags & kModeUninstall);
+  if (ui && makingWay) {
+    ui->setStatusText((withBackup ? std::string("Replacing the earlier version of ") + name
+                                  : std::string("Replacing ") + name)
+                          .c_str());
+  }
   // Its temporary files are this run's, named in this run's journal.
   other.borrowedJournal = &runJournal();
   logDebug("Uninstalling \"%s\"", name);
@@ -106,7 +119,20 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
              logPath);
     copyCut(log, logPath, sizeof log);
   } else if (!getAppUninstallLog(name, log, sizeof log)) {
-    throw InstallerError("ERROR: Obtaining actionlog filename for \"%s\"", name);
+    // A registration that lost its UninstallString names no log: this product's own log, at the
+    // place the script gives it, is taken when the registration vouches for it by its digest
+    // (checked below, as every log is).
+    std::string command;
+    std::string digest;
+    const bool own = getFullName(log, sizeof log) == 0 && std::strcmp(log, name) == 0;
+    if (!own || readUninstallValue(name, u"UninstallString", &command, 0) ||
+        !readUninstallValue(name, plat::utf16FromUtf8(kLogDigestValueName).c_str(), &digest, 0) ||
+        getInstallLogFile(log, sizeof log) != 0 || !log[0] || !plat::exists(log)) {
+      throw InstallerError(
+          "ERROR: The registration of \"%s\" names no action log to uninstall it from", name);
+    }
+    logDebug("The registration of \"%s\" names no action log; its log is looked for at %s", name,
+             log);
   }
 
   // Only the log its registration vouches for is replayed (RegisteredLogDigest.h).
@@ -171,7 +197,7 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
 
     uninstalledLogs_.insert(pathKey(log));
     // Before a copy step, the files it would write again unchanged stay where they are.
-    if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
+    if (makingWay) other.keepIdentical_ = identicalFileCheck();
     const int result = other.uninstall(ui, nullptr);
     // What is left of the product's own earlier installation is the new one's to remove.
     if (withBackup) adoptLeftFolders(copy);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/FormatText.h"
 #include "engine/GenericError.h"
@@ -204,6 +205,7 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
         char fullName[kFullNameBuffer] = {};
         const bool named = getFullName(fullName, sizeof fullName) == 0;
         errorFlag = named && removeUninstallEntry(fullName) ? 0 : 1;
+        if (errorFlag == 0) unregistered = 1;
         // A registration that is not there (it was gone before this run) is told as such.
         if (errorFlag && named && !isAppInstalled(fullName, 0)) {
           logFailure("ERROR: \"%s\" was not registered for its uninstallation any more", fullName);
@@ -241,16 +243,30 @@ int Installer::activateDialog(int dialog, int subDialog, InstallerUI* ui, Dialog
     guarded([&]() { activateExternalUninstall(dialog, subDialog, ui, record, &pageShown); });
   } else if (name == "Finish" || name == "BadFinish") {
     showPage();
-    if (reportList && reportList->count() > 0) {
+    const bool listed = reportList && reportList->count() > 0;
+    // The window's finish page lists every line on a page of its own; the console's lines run on
+    // from the step that showed each one, so it adds only the lines it has not shown.
+    const bool graphical =
+        (listed || ((record.flags & kDialogBadFinish) && runFailed())) && ui->isGraphical() != 0;
+    // A failure page whose list has nothing (more) to show: the run's reasons stand under its
+    // heading, never nothing.
+    const bool failurePage = (record.flags & kDialogBadFinish) != 0;
+    const std::vector<std::string> reasons =
+        !failurePage || (listed && reportList->hasLinesToShow(!graphical))
+            ? std::vector<std::string>()
+            : getFailureLines();
+    if (!reasons.empty()) {
+      for (size_t i = 0; i < reasons.size(); ++i) {
+        ui->addLogLine(reasons[i].c_str(), i + 1 == reasons.size());
+      }
+    } else if (listed) {
       // What a run that did not fail still reports (the leftovers of an earlier version's removal
       // under an installation that committed) are warnings.
       const std::string header =
           cutText(formatString("%s %s summary:", uninstalling ? "Uninstallation" : "Installation",
                                runFailed() ? "errors" : "warnings"),
                   kSummaryHeaderBuffer - 1);
-      // The window's finish page lists every line on a page of its own; the console's lines run on
-      // from the step that showed each one, so it adds only the lines it has not shown.
-      if (ui->isGraphical()) {
+      if (graphical) {
         reportList->showInUi(ui, header.c_str());
       } else {
         reportList->showUnshownInUi(ui, header.c_str());

@@ -67,14 +67,20 @@ int Installer::requestCancel(InstallerUI* ui) {
   return 0;
 }
 
-void Installer::cancelConfirmed() {
-  if (finished || aborted.load()) return;
+int Installer::hasNothingToCancel() {
   const DialogSpec* dialog = getDialog(currentDialog, -1);
   const DialogSpec* sub =
       currentSubDialog >= 0 ? getDialog(currentDialog, currentSubDialog) : nullptr;
   const unsigned endPage = kDialogFinish | kDialogBadFinish;
-  if ((dialog && (dialog->flags & endPage)) || (sub && (sub->flags & endPage))) {
-    logDebug("The window was closed on the finish page");
+  const bool onFinishPage =
+      (dialog && (dialog->flags & endPage)) || (sub && (sub->flags & endPage));
+  return onFinishPage || registered || unregistered ? 1 : 0;
+}
+
+void Installer::cancelConfirmed() {
+  if (finished || aborted.load()) return;
+  if (hasNothingToCancel()) {
+    logDebug("The window was closed on the finish page or after the run committed");
     finished = 1;
     return;
   }

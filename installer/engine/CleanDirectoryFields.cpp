@@ -1,8 +1,9 @@
 // cleanDirectoryFields: before the copy step, the folders the user typed into Directory fields are
 // tidied (backslashes, no stray white space), so the installation works with clean paths; and
-// checkDirectoryFields: every such folder must be a full path, or the installation changes
-// nothing.
+// checkDirectoryFields: every such folder must be a full path whose names the file system and the
+// run's journal can hold, or the installation changes nothing.
 #include "engine/Installer.h"
+#include "tutils/FolderFault.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 
@@ -31,11 +32,13 @@ bool Installer::checkDirectoryFields() {
       char value[TUtils::kPathBufferSize] = {};
       if (getVariable(field.variable, value, sizeof value) < 0) continue;
       TUtils::cleanPath(value);
-      if (TUtils::isFullPath(value)) continue;
       // A folder without a drive (or network name) would land relative to the current folder or
-      // drive, wherever the installer happens to run.
-      logFailure("ERROR: The folder \"%s\" of [%s] is not a full path (such as C:\\Folder)", value,
-                 field.variable.c_str());
+      // drive, wherever the installer happens to run; one whose names the file system or the run's
+      // journal cannot hold would fail half way.
+      const std::string fault = TUtils::folderFault(value);
+      if (fault.empty()) continue;
+      logFailure("ERROR: The folder \"%s\" of [%s] %s", TUtils::visibleText(value).c_str(),
+                 field.variable.c_str(), fault.c_str());
       full = false;
     }
   };

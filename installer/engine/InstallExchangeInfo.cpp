@@ -42,6 +42,7 @@ int InstallExchangeInfo::getFieldCount(int, int) { return 0; }
 
 int InstallExchangeInfo::isAborted() { return 0; }
 int InstallExchangeInfo::isFinished() { return 0; }
+int InstallExchangeInfo::hasNothingToCancel() { return 0; }
 int InstallExchangeInfo::hasErrors() { return 0; }
 std::string InstallExchangeInfo::getFailureSummary() { return std::string(); }
 std::string InstallExchangeInfo::getCancelledLine() { return std::string(); }

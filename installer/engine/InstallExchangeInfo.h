@@ -73,6 +73,9 @@ class InstallExchangeInfo {
   virtual int isAborted();
   virtual int isFinished();
   virtual int hasErrors();
+  // 1 when a cancel can change nothing any more: the run is on its finish page, or it made its
+  // work visible as done (an installation registered, an uninstallation unregistered); else 0.
+  virtual int hasNothingToCancel();
   // When the run has failed: one line that says why, and where its debug log is; else empty.
   virtual std::string getFailureSummary();
   // When the run was cancelled (by the user or the session's end): the line that ends it, saying
@@ -81,9 +84,9 @@ class InstallExchangeInfo {
   // When the run has failed (and was not cancelled): what a window tells at its end, one sentence a
   // line in three paragraphs (an empty line between them): that the installation or uninstallation
   // of the product failed; why (each reason, with the system's own words where the system refused;
-  // without reasons, the first lines of the report list; the paragraph is left out when there is
-  // neither); what became of the product and what to do next, and where the debug log is. Else
-  // empty.
+  // and "And N more." for those beyond the first ones; without reasons, the lines of the report
+  // list or that it did not complete); what became of the product and what to do next, and where
+  // the debug log is. Else empty.
   virtual std::string getFailureReport();
   virtual int setInstallerDir(const char* path);
   virtual int getInstallerDir(char* dest, int size);

@@ -122,6 +122,7 @@ class Installer : public InstallExchangeInfo {
 
   int isAborted() override { return aborted.load(); }
   int isFinished() override { return finished; }
+  int hasNothingToCancel() override;
   // The last step's error flag when it is set; otherwise 1 when the run has failed all the same
   // (runFailed: an earlier step, a logged failure, a cancel), else 0. Never 0 for a failed run.
   int hasErrors() override { return errorFlag != 0 ? static_cast<int>(errorFlag) : runFailed(); }
@@ -147,8 +148,9 @@ class Installer : public InstallExchangeInfo {
   int goBack(InstallerUI* ui, int steps) override;
   int goNext(InstallerUI* ui, int steps) override;
   int requestCancel(InstallerUI* ui) override;
-  // Sets the aborted state; on a finish page the run counts as finished instead (it is complete).
-  // Nothing once the run is finished or aborted.
+  // Sets the aborted state; on a finish page, or once the run committed, the run counts as
+  // finished instead (it is complete, or can no longer be taken back). Nothing once the run is
+  // finished or aborted.
   void cancelConfirmed() override;
   // Logs the reason as a failure of the run (logFailure) and ends the run: nothing else runs.
   void failRun(const char* reason) override;
@@ -430,6 +432,15 @@ class Installer : public InstallExchangeInfo {
   bool runFailed();
   // Marks the run failed without a reason of its own (the front end's run failed).
   void markRunFailed() { outcome.fail(); }
+  // Why the run failed, as its last line, its box and its failure page tell it: an earlier
+  // version's failed removal first (unless the installation committed after it), then the run's
+  // own reasons, the ones beyond those kept counted. A failed run that kept no reason is told by
+  // its report list's lines, or else as one whose step failed (not a cancelled one, which tells
+  // what became of it instead).
+  RunOutcome failureReasons();
+  // The lines that stand under a failure page's heading when its report list shows none: each
+  // reason, and "And N more" for those beyond; none for a run that did not fail or was cancelled.
+  std::vector<std::string> getFailureLines();
   // Writes the line to the debug log, as logDebug does, and keeps it as a reason of the run's
   // failure: the run has failed.
   void logFailure(const char* format, ...) TUTILS_PRINTF_FORMAT(2, 3);
@@ -533,6 +544,15 @@ class Installer : public InstallExchangeInfo {
   int taskIndexOf(int dialog, int subDialog);
   // A step's failure caught at a dialog boundary: logged, errorFlag set, shown and reported.
   void reportStepFailure(InstallerUI* ui, const char* message);
+  // A change a step could not make (InstallerOutcome.cpp). The step's line ("FAILED to create
+  // X"), followed by ": " and the reason when one is known, goes to the front end's log (flushed
+  // when asked) and to the report list; the run's outcome keeps the same event with the same verb
+  // and reason ("Could not create the shortcut X: reason", given without the reason as `failure`),
+  // so that the last line, the box and standard error tell why. An empty failure keeps no reason
+  // (a change the script lets fail). The line shown.
+  std::string reportFailedChange(InstallerUI* ui, const std::string& line,
+                                 const std::string& failure, const std::string& reason,
+                                 bool flush = false);
   // Runs a step's work, catching what it throws: the failure is reported (reportStepFailure). True
   // when it threw.
   bool runGuarded(InstallerUI* ui, const std::function<void()>& work);
@@ -618,6 +638,7 @@ class Installer : public InstallExchangeInfo {
   int revertReplay = 0;       // the replay reverts an installation (a failed one, or a stopped one)
   int uninstallReplayFailed = 0;  // the replay of this uninstallation failed
   int registered = 0;             // the installation's registration was written (its commit)
+  int unregistered = 0;           // the uninstallation removed the registration (its commit)
   // The names of the variables the saved answers (-configFile) hold.
   std::vector<std::string> savedAnswers;
   // Why registerUninstallEntry did not write the registration, in the system's words where the

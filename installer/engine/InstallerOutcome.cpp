@@ -9,13 +9,12 @@
 #include "engine/Installer.h"
 #include "engine/ReportList.h"
 #include "tutils/PConsole.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 
 // The product's full name is read into this many bytes.
 constexpr int kReportNameBuffer = 512;
-// A failure without reasons of its own names at most this many lines of its report list.
-constexpr int kReportLinesShown = 4;
 
 // A reason as a sentence: the log's "ERROR: " goes, and a closing full stop comes.
 std::string sentence(std::string text) {
@@ -28,6 +27,20 @@ std::string sentence(std::string text) {
 }
 
 }  // namespace
+
+std::string Installer::reportFailedChange(InstallerUI* ui, const std::string& line,
+                                          const std::string& failure, const std::string& reason,
+                                          bool flush) {
+  const std::string why = reason.empty() ? std::string() : ": " + reason;
+  const std::string shown = line + why;
+  if (ui) {
+    ui->pumpEventsNow();
+    ui->addLogLine(shown.c_str(), flush);
+  }
+  if (reportList) reportList->addLine(shown.c_str());
+  if (!failure.empty()) logFailure("ERROR: %s%s", failure.c_str(), why.c_str());
+  return shown;
+}
 
 bool Installer::runFailed() {
   if (outcome.failed() || errorFlag.anyStepFailed() || aborted.load() != 0 ||
@@ -61,23 +74,55 @@ std::string Installer::getCancelledLine() {
   return "The installation was cancelled.";
 }
 
+RunOutcome Installer::failureReasons() {
+  RunOutcome whole;
+  // The removal of the earlier versions failed first, when the installation did not commit after
+  // it (then it was a warning).
+  if (!registered) {
+    for (const std::string& reason : earlierRemovalFailures) whole.fail(reason.c_str());
+  }
+  for (const std::string& reason : outcome.reasons()) whole.fail(reason.c_str());
+  whole.countMore(outcome.unkept());
+  // A failure that kept no reason of its own is told by what its report list holds, or at least
+  // as a failure; a cancelled run tells what became of it instead.
+  if (whole.reasons().empty() && !aborted.load()) {
+    for (int i = 0; reportList && i < reportList->count(); ++i) {
+      int size = 0;
+      reportList->line(i, nullptr, &size);
+      std::string line(static_cast<size_t>(size) + 1, '\0');
+      size += 1;
+      if (reportList->line(i, &line[0], &size) == 1) whole.fail(line.c_str());
+    }
+    if (whole.reasons().empty()) {
+      whole.fail(actionLog || ownUninstallation ? "A step of the uninstallation failed"
+                                                : "A step of the installation failed");
+    }
+  }
+  return whole;
+}
+
+std::vector<std::string> Installer::getFailureLines() {
+  std::vector<std::string> lines;
+  if (!runFailed() || aborted.load()) return lines;
+  const RunOutcome reasons = failureReasons();
+  lines = reasons.reasons();
+  if (reasons.unkept() > 0) lines.push_back("And " + std::to_string(reasons.unkept()) + " more");
+  return lines;
+}
+
 std::string Installer::getFailureSummary() {
   if (!runFailed()) return std::string();
+  const RunOutcome reasons = failureReasons();
   if (registered) {
     // The installation committed all the same (a failed step kept by -ignoreErrors=1): the line
     // says that the product stays.
     char name[kReportNameBuffer] = {};
     if (getFullName(name, sizeof name) != 0 || name[0] == '\0') std::strcpy(name, "The product");
-    return outcome.summaryLine(debugLogPath, std::string(name) +
+    return reasons.summaryLine(debugLogPath, std::string(name) +
                                                  " stays installed and registered without what "
                                                  "failed");
   }
-  if (earlierRemovalFailures.empty()) return outcome.summaryLine(debugLogPath);
-  // The removal of the earlier versions failed first.
-  RunOutcome whole;
-  for (const std::string& reason : earlierRemovalFailures) whole.fail(reason.c_str());
-  for (const std::string& reason : outcome.reasons()) whole.fail(reason.c_str());
-  return whole.summaryLine(debugLogPath);
+  return reasons.summaryLine(debugLogPath);
 }
 
 std::string Installer::getFailureReport() {
@@ -89,22 +134,11 @@ std::string Installer::getFailureReport() {
   }
   std::string text = std::string(uninstalling ? "The uninstallation of " : "The installation of ") +
                      name + " failed.";
-  // Why: the run's reasons (an earlier version's failed removal first, when the installation did
-  // not commit after it), else the lines of its report list.
-  std::vector<std::string> reasons;
-  if (!registered) reasons = earlierRemovalFailures;
-  for (const std::string& reason : outcome.reasons()) reasons.push_back(reason);
-  if (reasons.empty() && reportList) {
-    for (int i = 0; i < reportList->count() && i < kReportLinesShown; ++i) {
-      int size = 0;
-      reportList->line(i, nullptr, &size);
-      std::string line(static_cast<size_t>(size) + 1, '\0');
-      size += 1;
-      if (reportList->line(i, &line[0], &size) == 1) reasons.push_back(line.c_str());
-    }
-  }
-  if (!reasons.empty()) text += "\n";
-  for (const std::string& reason : reasons) text += "\n" + sentence(reason);
+  // Why: every reason, or their count (failureReasons).
+  const RunOutcome reasons = failureReasons();
+  if (!reasons.reasons().empty()) text += "\n";
+  for (const std::string& reason : reasons.reasons()) text += "\n" + sentence(reason);
+  if (reasons.unkept() > 0) text += "\nAnd " + std::to_string(reasons.unkept()) + " more.";
   // What became of the product, and what to do next.
   text += "\n";
   if (uninstalling) {

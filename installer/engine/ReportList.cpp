@@ -31,20 +31,26 @@ void ReportList::showUnshownInUi(InstallerUI* ui, const char* header) {
   if (ui) shownInLog_.assign(shownInLog_.size(), true);
 }
 
+bool ReportList::shows(int index, bool unshownOnly) const {
+  return lines_.at(index).length() > 0 && !(unshownOnly && shownInLog_[static_cast<size_t>(index)]);
+}
+
+bool ReportList::hasLinesToShow(bool unshownOnly) const {
+  for (int i = 0; i < lines_.count(); ++i) {
+    if (shows(i, unshownOnly)) return true;
+  }
+  return false;
+}
+
 void ReportList::show(InstallerUI* ui, const char* header, bool unshownOnly) const {
   if (!ui) return;
-  auto shows = [&](int i) {
-    return lines_.at(i).length() > 0 && !(unshownOnly && shownInLog_[static_cast<size_t>(i)]);
-  };
   // A heading stands only above lines that say something.
-  bool any = false;
-  for (int i = 0; i < lines_.count() && !any; ++i) any = shows(i);
-  if (header && any) {
+  if (header && hasLinesToShow(unshownOnly)) {
     ui->pumpEventsNow();
     ui->addLogLine(header, false);
   }
   for (int i = 0; i < lines_.count(); ++i) {
-    if (!shows(i)) continue;
+    if (!shows(i, unshownOnly)) continue;
     ui->pumpEventsNow();
     ui->addLogLine(lines_.at(i).c_str(), i % kFlushEvery == 0);
   }

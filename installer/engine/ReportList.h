@@ -32,6 +32,8 @@ class ReportList {
   // each failure); false for a line that only the list holds.
   void addLine(const char* text, bool shownInLog = true);
   int count() const { return lines_.count(); }
+  // True when showInUi (unshownOnly false) or showUnshownInUi (true) would show a line.
+  bool hasLinesToShow(bool unshownOnly) const;
   // Line i into dest when dest is given and *size exceeds the line's length (result 1); otherwise
   // *size receives the length and the result is 0, so a caller can ask for the length first. An
   // index outside the list gives 0 and leaves *size alone.
@@ -46,6 +48,7 @@ class ReportList {
 
  private:
   void show(InstallerUI* ui, const char* header, bool unshownOnly) const;
+  bool shows(int index, bool unshownOnly) const;
 
   PArray<Line> lines_;
   std::vector<bool> shownInLog_;  // one per line

@@ -14,8 +14,15 @@ class RunOutcome {
   // The run has failed. A reason (null or empty: none) is kept once, without a leading "ERROR: ",
   // and without its line end.
   void fail(const char* reason = nullptr);
+  // Counts that many more reasons beyond the kept ones (the reasons of another outcome that were
+  // not kept).
+  void countMore(int reasons) { unkept_ += reasons > 0 ? reasons : 0; }
   bool failed() const { return failed_; }
   const std::vector<std::string>& reasons() const { return reasons_; }
+  // How many reasons were given beyond the kept ones.
+  int unkept() const { return unkept_; }
+  // Every distinct reason given so far, kept or counted.
+  int reasonCount() const { return static_cast<int>(reasons_.size()) + unkept_; }
 
   // The line that tells the user why the run failed and where its debug log is (an empty path:
   // none was written): "ERROR: " and the reasons joined by "; ", then ". The debug log is " and

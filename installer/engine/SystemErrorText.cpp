@@ -16,6 +16,7 @@ const Known kKnown[] = {
     {plat::ERROR_ACCESS_DENIED, "Access is denied"},
     {plat::ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available"},
     {plat::ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive"},
+    {plat::ERROR_INVALID_PARAMETER, "The parameter is incorrect"},
     {plat::ERROR_WRITE_PROTECT, "The media is write protected"},
     {plat::ERROR_SHARING_VIOLATION,
      "The process cannot access the file because it is being used by another process"},

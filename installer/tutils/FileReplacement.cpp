@@ -1,10 +1,12 @@
 #include "tutils/FileReplacement.h"
 
-#include "plat/FileReplace.h"
-#include "plat/FileOps.h"
-#include "tutils/FileOpen.h"
-
+#include <cerrno>
 #include <utility>
+
+#include "plat/Errors.h"
+#include "plat/FileOps.h"
+#include "plat/FileReplace.h"
+#include "tutils/FileOpen.h"
 
 namespace TUtils {
 
@@ -24,7 +26,9 @@ bool FileReplacement::open(const char* path, const char* mode, plat::LinkAtTarge
   if (temp.empty()) return false;
   plat::FileHandle f(fopenUtf8(temp.c_str(), mode));
   if (!f) {
+    const unsigned code = plat::winErrorFromErrno(errno);
     plat::removeFile(temp);
+    plat::setLastError(code);
     return false;
   }
   target_ = target;
@@ -38,11 +42,9 @@ int FileReplacement::closeUnsynced() {
   if (!stream_) return kWriteFailed;
   FILE* f = stream_.get();
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  ok = stream_.close() && ok;
-  if (!ok) {
-    discard();
-    return kWriteFailed;
-  }
+  const int written = errno;
+  if (!stream_.close() && ok) return failWith(kWriteFailed, plat::winErrorFromErrno(errno));
+  if (!ok) return failWith(kWriteFailed, plat::winErrorFromErrno(written));
   return kCommitted;
 }
 
@@ -52,19 +54,21 @@ int FileReplacement::commit() {
     FILE* f = stream_.get();
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = ok && commitFile(f) == 0;
-    ok = stream_.close() && ok;
-    if (!ok) {
-      discard();
-      return kWriteFailed;
-    }
+    const int written = errno;
+    if (!stream_.close() && ok) return failWith(kWriteFailed, plat::winErrorFromErrno(errno));
+    if (!ok) return failWith(kWriteFailed, plat::winErrorFromErrno(written));
   }
-  if (!plat::replaceFile(temp_, target_, links_)) {
-    discard();
-    return kReplaceFailed;
-  }
+  if (!plat::replaceFile(temp_, target_, links_))
+    return failWith(kReplaceFailed, plat::lastError());
   temp_.clear();
   target_.clear();
   return kCommitted;
+}
+
+int FileReplacement::failWith(int result, unsigned code) {
+  discard();
+  plat::setLastError(code);
+  return result;
 }
 
 void FileReplacement::discard() {

@@ -2,7 +2,8 @@
 // file created exclusively in the same folder; only when every write and the close succeeded does
 // that file take the old one's place (keeping its permission bits, owner and group). A symbolic
 // link stays: the file it leads to is the one rewritten, with the temporary file beside it. Any
-// failure leaves the old file as it was and removes the temporary one.
+// failure leaves the old file as it was and removes the temporary one; the system's reason of the
+// failure (ERROR_DISK_FULL for a full disk) is then the thread's last error (plat::lastError).
 #pragma once
 
 #include <cstdio>
@@ -52,6 +53,9 @@ class FileReplacement {
   std::string temp_;
   plat::LinkAtTarget links_ = plat::LinkAtTarget::kFollow;
   plat::FileHandle stream_;
+
+  // Discards the temporary file and leaves `code` as the last error: `result`.
+  int failWith(int result, unsigned code);
 };
 
 }  // namespace TUtils

@@ -1,5 +1,7 @@
 #include "tutils/IniValue.h"
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -224,7 +226,13 @@ bool writeIniValue(const char* path, const char* section, const char* key, const
 
   FileReplacement file;
   if (!file.open(path, "wt")) return false;
-  if (!lines.printLines(file.stream())) return false;
+  if (!lines.printLines(file.stream())) {
+    // The reason of the write stays the last error.
+    const unsigned code = plat::winErrorFromErrno(errno);
+    file.discard();
+    plat::setLastError(code);
+    return false;
+  }
   return file.commit() == FileReplacement::kCommitted;
 }
 

@@ -37,7 +37,7 @@ int readIniValue(const char* path, const char* section, const char* key, const c
 // The file is rewritten whole with CR LF line ends through a new file that replaces it in one step
 // (keeping its permission bits). True when it was written; false when the path is null, the
 // existing file cannot be read, or the new file cannot be written or put in place. After a failure
-// the file is unchanged.
+// the file is unchanged, and the system's reason is the thread's last error (plat::lastError).
 // Whether the section holds the key, with its whole value (as stored: nothing trimmed) in *value
 // (may be null; emptied first). False also when the file cannot be read.
 bool findIniValue(const char* path, const char* section, const char* key, std::string* value);

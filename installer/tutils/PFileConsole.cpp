@@ -1,13 +1,23 @@
 #include "tutils/PFileConsole.h"
 
+#include <cerrno>
+
+#include "plat/Errors.h"
+
 PFileConsole::~PFileConsole() {
   delete stream_;
   stream_ = nullptr;
 }
 
+void PFileConsole::failWrite(unsigned code) {
+  if (!writeError_) writeErrorCode_ = code;
+  writeError_ = true;
+}
+
 int PFileConsole::open(const char* name, int mode) {
   flushFlag = 0;
   writeError_ = false;
+  writeErrorCode_ = 0;
   close();
   stream_ = new PFileStream();
   return stream_->openForWrite(name, mode);
@@ -24,7 +34,7 @@ int PFileConsole::close() {
 void PFileConsole::write(const char* text, int length) {
   if (!stream_) return;
   if (!stream_->isOpen()) {
-    writeError_ = true;
+    failWrite(plat::ERROR_INVALID_HANDLE);
     return;
   }
   const char* p = text;
@@ -33,13 +43,13 @@ void PFileConsole::write(const char* text, int length) {
     uint32_t n = 0;
     int rc = stream_->write(p, static_cast<uint32_t>(left), &n);
     if (rc != 0 || n == 0) {
-      writeError_ = true;
+      failWrite(rc != 0 ? static_cast<unsigned>(rc) : 0);
       return;
     }
     p += n;
     left -= static_cast<int>(n);
   }
-  if (flushFlag && stream_->flush() != 0) writeError_ = true;
+  if (flushFlag && stream_->flush() != 0) failWrite(plat::winErrorFromErrno(errno));
 }
 
 int PFileConsole::flush() { return stream_ ? stream_->flush() : 0; }

@@ -32,7 +32,13 @@ class PFileConsole : public PConsole {
   int64_t size();
   // True once a write has failed since the last open; clearWriteError resets it.
   bool hasWriteError() const { return writeError_; }
-  void clearWriteError() { writeError_ = false; }
+  void clearWriteError() {
+    writeError_ = false;
+    writeErrorCode_ = 0;
+  }
+  // The Windows error number of the first failed write or flush since the last open or
+  // clearWriteError (ERROR_DISK_FULL for a full disk); 0 when none failed or none was told.
+  unsigned writeErrorCode() const { return writeErrorCode_; }
 
   // When non-zero, every write is followed by a flush of the stream.
   int flushFlag = 0;
@@ -40,4 +46,7 @@ class PFileConsole : public PConsole {
  private:
   PFileStream* stream_ = nullptr;
   bool writeError_ = false;
+  unsigned writeErrorCode_ = 0;
+  // Sets the error flag, keeping the first error number.
+  void failWrite(unsigned code);
 };

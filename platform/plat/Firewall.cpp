@@ -17,6 +17,7 @@
 #include "plat/ChangePoints.h"
 #include "plat/DiskSync.h"
 #include "plat/DiskSpace.h"
+#include "plat/Errors.h"
 #include "plat/HostIo.h"
 #include "plat/Paths.h"
 #include "plat/RegistryText.h"
@@ -67,13 +68,14 @@ bool readStore(Store& store) {
 }
 
 // Writes the store through a new file that takes its place (synced first, so a power cut leaves
-// the old store or the new one); an empty store removes the file.
-bool writeStore(const Store& store) {
+// the old store or the new one); an empty store removes the file. 0, or the Windows error number
+// of the failure (ERROR_DISK_FULL for a full disk).
+unsigned writeStore(const Store& store) {
   const std::string path = firewallStorePath();
   if (store.apps.empty() && store.ports.empty()) {
-    if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? 0 : winErrorFromErrno(errno);
     noteChange("delete", path);
-    return true;
+    return 0;
   }
   std::ostringstream text;
   for (const auto& app : store.apps) {
@@ -85,19 +87,27 @@ bool writeStore(const Store& store) {
   }
   const std::string bytes = text.str();
   const std::string temp = toHostPath(createReplacementFile(toWindowsPath(path)));
-  if (temp.empty()) return false;
+  if (temp.empty()) return lastError() != 0 ? lastError() : ERROR_ACCESS_DENIED;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
   bool ok = fd >= 0 && writeFileBytes(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0644) == 0 &&
             syncDescriptor(fd);
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
     noteRename(temp, path);
     // The rule is on disk once this returns: its folder is synced too.
     const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || syncHostFolder(slash == 0 ? "/" : path.substr(0, slash));
+    if (slash == std::string::npos || syncHostFolder(slash == 0 ? "/" : path.substr(0, slash))) {
+      return 0;
+    }
+    return winErrorFromErrno(errno);
   }
+  if (ok) error = errno;
   if (::unlink(temp.c_str()) == 0) noteChange("delete", temp);
-  return false;
+  return winErrorFromErrno(error);
 }
 
 // Runs a look or a change of the store under the lock of the machine root (a lock on its folder).
@@ -120,8 +130,9 @@ int32_t withStore(const std::function<bool(Store&)>& change) {
   int32_t result = FW_S_OK;
   if (!readStore(store)) {
     result = FW_E_FAIL;
-  } else if (change(store) && !writeStore(store)) {
-    result = FW_E_FAIL;
+  } else if (change(store)) {
+    const unsigned written = writeStore(store);
+    if (written != 0) result = firewallResultOfError(written);
   }
   ::flock(fd, LOCK_UN);
   ::close(fd);

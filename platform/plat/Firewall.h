@@ -27,6 +27,16 @@ constexpr int32_t FW_E_NOT_FOUND = int32_t(0x80070002);            // no such ru
 constexpr int32_t FW_E_INVALIDARG = int32_t(0x80070057);           // a refused path or name
 constexpr int32_t FW_E_SERVICE_UNREACHABLE = int32_t(0x800706BA);  // the service is off
 
+// A change the store could not keep fails with the system's error as a result number
+// (HRESULT_FROM_WIN32: 0x8007 and the Windows error number, 0x80070070 for a full disk); these
+// turn one into the other. windowsErrorOfResult gives 0 for a result of no Windows error.
+constexpr int32_t firewallResultOfError(unsigned error) {
+  return int32_t(0x80070000u | (error & 0xFFFFu));
+}
+constexpr unsigned windowsErrorOfResult(int32_t result) {
+  return (uint32_t(result) & 0xFFFF0000u) == 0x80070000u ? uint32_t(result) & 0xFFFFu : 0u;
+}
+
 // Protocol numbers of port rules.
 constexpr int kFirewallProtocolTcp = 6;
 constexpr int kFirewallProtocolUdp = 17;

@@ -1,13 +1,16 @@
 #include "actions/logs/BackupFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
 
+#include "engine/SystemErrorText.h"
 #include "engine/TestHoldPoint.h"
 #include "engine/TextCut.h"
+#include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "plat/FileReplace.h"
 #include "tutils/FileOpen.h"
@@ -289,6 +292,7 @@ int BackupFile::restore(PConsole* sink, InstallerUI* ui, bool force, bool requir
   if (mode_ != kReading) return -1;
   handled_.clear();
   failed_.clear();
+  failedReasons_.clear();
   damaged_.clear();
   refused_.clear();
   endedAfterWholeEntry_ = false;
@@ -486,7 +490,13 @@ BackupFile::WriteBack BackupFile::writeBack(const std::string& path, int64_t siz
   // A saved copy is written beside its place and renamed over it: a link that stands there now is
   // replaced, never written through.
   TUtils::FileReplacement target;
+  writeBackFault_.clear();
+  const auto fault = [this]() {
+    writeBackFault_ = systemErrorText(plat::winErrorFromErrno(errno));
+    return WriteBack::kNotWritten;
+  };
   if (!target.open(path.c_str(), "wb", plat::LinkAtTarget::kReplace)) {
+    writeBackFault_ = systemErrorText(plat::winErrorFromErrno(errno));
     // Not written either way; a damaged entry is told as damaged all the same.
     if (check && (!hashData(size, hash) || hash->finish() != check->digest)) {
       return WriteBack::kDamaged;
@@ -497,18 +507,18 @@ BackupFile::WriteBack BackupFile::writeBack(const std::string& path, int64_t siz
   for (int64_t left = size; left > 0;) {
     const uint32_t want = static_cast<uint32_t>(left < kCopyBlock ? left : kCopyBlock);
     uint32_t got = 0;
-    if (read(block.data(), want, &got) != 0 || got != want ||
-        std::fwrite(block.data(), 1, got, target.stream()) != got) {
+    if (read(block.data(), want, &got) != 0 || got != want) {
+      writeBackFault_ = "its saved copy cannot be read";
       return WriteBack::kNotWritten;
     }
+    if (std::fwrite(block.data(), 1, got, target.stream()) != got) return fault();
     if (check) hash->add(block.data(), got);
     left -= got;
   }
   // A damaged copy never takes the file's place: the new file goes with `target`.
   if (check && hash->finish() != check->digest) return WriteBack::kDamaged;
   testHoldPoint("restore");
-  return target.commit() == TUtils::FileReplacement::kCommitted ? WriteBack::kWritten
-                                                                : WriteBack::kNotWritten;
+  return target.commit() == TUtils::FileReplacement::kCommitted ? WriteBack::kWritten : fault();
 }
 
 int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* ui, bool force,
@@ -585,8 +595,13 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
       if (ui) ui->addLogLine(cutText("Restore " + path, kRestoreLineMax).c_str(), flush);
       logTo(sink, "Zero saved size for %s; creating blank file", path);
     } else {
+      const std::string reason = systemErrorText(plat::winErrorFromErrno(errno));
       failed_.push_back(path);
-      if (ui) ui->addLogLine(cutText("FAILED to restore " + path, kRestoreLineMax).c_str(), flush);
+      failedReasons_.push_back(reason);
+      if (ui) {
+        ui->addLogLine(
+            cutText("FAILED to restore " + path + ": " + reason, kRestoreLineMax).c_str(), flush);
+      }
       logTo(sink, "ERROR: Failed to restore %s", path);
     }
     return 1;
@@ -616,8 +631,10 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
         return damagedEntry(path, sink, ui, flush);
       case WriteBack::kNotWritten:
         logTo(sink, "ERROR: Failed to restore %s", path);
-        text = "FAILED to restore " + path;
+        text = "FAILED to restore " + path +
+               (writeBackFault_.empty() ? std::string() : ": " + writeBackFault_);
         failed_.push_back(path);
+        failedReasons_.push_back(writeBackFault_);
         break;
     }
   }

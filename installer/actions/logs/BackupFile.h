@@ -84,7 +84,8 @@ class BackupFile : public PFileStream {
   // be null or never opened) and to the front end (may be null). 0 when the end marker was reached;
   // -1 when the file is not open for reading or an entry is damaged or cut short (entries before it
   // are restored; the damaged one writes nothing). A saved file that cannot be written back
-  // ("FAILED to restore " + path) does not stop the restore; failedPaths lists it.
+  // ("FAILED to restore " + path, with ": " and the system's reason when it gave one) does not stop
+  // the restore; failedPaths lists it, failedReasons its reason.
   //
   // A file is written back through a new file beside it that takes its place only when whole
   // (synced), so a restore cut short leaves the file the installation wrote, never half a file; the
@@ -106,6 +107,8 @@ class BackupFile : public PFileStream {
   // After restore: the saved files that could not be written back, in backup order. A restore
   // that reached its end marker with any of them has not brought everything back.
   const std::vector<std::string>& failedPaths() const { return failed_; }
+  // The reason of each of them, in the same order ("" where none is known).
+  const std::vector<std::string>& failedReasons() const { return failedReasons_; }
   // After a restore that did not reach the end marker: true when the file ended right after a
   // whole entry (it was cut there, as the backup file of a run that was stopped is), false when an
   // entry was damaged or cut inside.
@@ -183,6 +186,8 @@ class BackupFile : public PFileStream {
   bool error_ = false;
   std::unordered_set<std::string> handled_;
   std::vector<std::string> failed_;
+  std::vector<std::string> failedReasons_;
+  std::string writeBackFault_;  // why the last writeBack did not write (kNotWritten)
   bool endedAfterWholeEntry_ = false;
   std::vector<std::string> damaged_;
   std::vector<std::string> refused_;

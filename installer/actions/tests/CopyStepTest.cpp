@@ -301,7 +301,7 @@ TEST(ActionsCopyStep, AUsersFileThatCannotBeReplacedFailsTheInstallationAndTheRe
     int size = sizeof line;
     run.engine.reportList->line(i, line, &size);
     named = named ||
-            std::string(line).rfind(std::string("FAILED to Overwrite ") + kHostSettings, 0) == 0;
+            std::string(line).rfind(std::string("FAILED to overwrite ") + kHostSettings, 0) == 0;
   }
   EXPECT_TRUE(named);
   EXPECT_EQ(snapshotDifference(before, takeSnapshot(without)), "");

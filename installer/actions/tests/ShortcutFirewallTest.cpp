@@ -2,6 +2,9 @@
 // stages of a script, their records, and their undo.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 
 #include "ActionsTestSupport.h"
@@ -123,7 +126,8 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
 
   EXPECT_FALSE(plat::exists("C:\\Menu\\skipped.lnk"));
   EXPECT_FALSE(plat::exists("C:\\Menu\\never.lnk"));
-  EXPECT_TRUE(stage.logged("FAILED to create  shortcut C:\\Menu\\link"));
+  EXPECT_TRUE(stage.logged(
+      "FAILED to create shortcut C:\\Menu\\link: a shortcut of its type cannot be made"));
   EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Creating shortcut: \"C:\\Menu\\link\""));
 
   // Removing: the link goes; a link already gone fails and is reported.
@@ -132,11 +136,15 @@ TEST(ActionsShortcuts, StageMakesLinksFoldersAndRecords) {
   EXPECT_TRUE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
   EXPECT_FALSE(plat::exists("C:\\Menu\\Tarn\\Tarn Web.url"));
   EXPECT_FALSE(engine.removeShortcut("CREATE\tC:\\Menu\\Tarn\\Tarn Web.url", &ui));
-  EXPECT_EQ(
-      ui.callsStartingWith("addLogLine(\"FAILED to remove  shortcut C:\\Menu\\Tarn\\Tarn Web.url\"")
-          .size(),
-      1u);
+  EXPECT_EQ(ui.callsStartingWith("addLogLine(\"FAILED to remove shortcut C:\\Menu\\Tarn\\Tarn "
+                                 "Web.url: The system cannot find the file specified (error 2)\"")
+                .size(),
+            1u);
   EXPECT_EQ(engine.reportList->count(), 1);
+  // The run keeps the same event, with the same verb and reason, as why it failed.
+  EXPECT_EQ(engine.getFailureSummary(),
+            "ERROR: Could not remove the shortcut C:\\Menu\\Tarn\\Tarn Web.url: The system cannot "
+            "find the file specified (error 2)");
   EXPECT_TRUE(engine.removeShortcut("OTHER\tC:\\whatever", &ui));
 }
 
@@ -180,6 +188,49 @@ TEST(ActionsShortcuts, UninstallLinkFailsWithoutAnUninstallCommand) {
   EXPECT_FALSE(plat::exists("C:\\Menu\\Uninstall.lnk"));
 }
 
+// A shortcut or a firewall rule the system refuses is told with the system's reason on the step's
+// line, and the run keeps the same event (the same verb) with that reason: its last line and its
+// box say why. The fixtures: a folder where the link goes, the firewall's store file a folder.
+TEST(ActionsShortcuts, ALinkOrARuleTheSystemRefusesTellsWhy) {
+  struct Case {
+    const char* name;
+    int stage;
+    const char* script;
+    std::function<void()> fault;  // what the machine holds before
+    std::string line;             // the step's line, before its reason
+    std::string failure;          // the run's reason, before the system's
+    std::string why;              // the system's reason
+  };
+  // A link's name longer than a name may be; a rule's name with a TAB, which the firewall refuses.
+  const std::string name(300, 'n');
+  const std::string link = "C:\\Menu\\" + name + ".url";
+  const std::string linkScript =
+      "<S><Shortcuts><Add Type=\"URL\" Dest=\"C:\\Menu\" "
+      "Target=\"www.tarn.example\">" +
+      name + ".url</Add></Shortcuts></S>";
+  const Case cases[] = {
+      {"a link's name too long", Wini::kStageShortcuts, linkScript.c_str(),
+       [] { ASSERT_TRUE(plat::createDirectory("C:\\Menu")); }, "FAILED to create shortcut " + link,
+       "Could not create the shortcut " + link,
+       "The filename or extension is too long (error 206)"},
+      {"a rule the firewall refuses", Wini::kStageFirewall,
+       "<S><Firewall><Port Port=\"5000\" Protocol=\"TCP\">Tarn&#9;render</Port></Firewall></S>",
+       [] {}, "Firewall: FAILED to add port 5000", "Could not add the port 5000 to the firewall",
+       "The parameter is incorrect (error 87)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScopedMachineRoot root;
+    c.fault();
+    StageRun stage(c.script);
+    std::string records;
+    EXPECT_NE(stage.run(c.stage, &records), 0);
+    EXPECT_EQ(records, "");
+    EXPECT_TRUE(stage.logged(c.line + ": " + c.why)) << testing::PrintToString(stage.ui.calls);
+    EXPECT_EQ(stage.engine.getFailureSummary(), "ERROR: " + c.failure + ": " + c.why);
+  }
+}
+
 // Port and application rules: only the rules this installation added are recorded, so a rule
 // another program made survives the uninstallation.
 TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
@@ -217,7 +268,9 @@ TEST(ActionsFirewall, StageRecordsOnlyWhatItAdded) {
   EXPECT_EQ(plat::firewallFindPort(9100, plat::kFirewallProtocolTcp, nullptr),
             plat::FW_E_NOT_FOUND);
   EXPECT_TRUE(stage.logged("Firewall: Added port 5000"));
-  EXPECT_TRUE(stage.logged("Firewall: FAILED to add port 8000"));
+  EXPECT_TRUE(
+      stage.logged("Firewall: FAILED to add port 8000: the rule names no protocol the "
+                   "firewall knows (TCP, UDP)"));
   EXPECT_TRUE(stage.debug.hasLineContaining(
       "WARNING: (Firewall): Unrecognized attribute token for protocol specification"));
   EXPECT_TRUE(stage.debug.hasLineContaining("ERROR: Adding firewall port: 8000 (Tarn lower)"));

@@ -236,7 +236,8 @@ TEST(ActionsUninstall, ARevertThatCannotFinishKeepsTheLogItNamesForTheCommandTha
       return 1;
     };
     run.install(payload, [&] { return run.walk(); });
-    EXPECT_TRUE(hasLine(run.logLines(), "FAILED to delete " + readme));
+    EXPECT_TRUE(
+        hasLine(run.logLines(), "FAILED to delete " + readme + ": Access is denied (error 5)"));
     const std::string finish = std::string("-uninstallFile=\"") + kActionLog + "\"";
     bool named = false;
     for (const std::string& line : run.logLines()) {
@@ -315,22 +316,27 @@ TEST(ActionsUninstall, ARecordTheRegistryRefusesFailsTheUninstallationOneAlready
     const char* name;
     std::string record;  // the log's one record
     bool fails;
-    std::string line;  // a line the replay shows
+    std::string line;    // a line the replay shows
+    std::string reason;  // the run's reason ("" for one that does not fail)
   };
   const std::vector<Case> cases = {
       {"a value the registry refuses to delete",
        "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Locked\tDrop", true,
-       "FAILED to delete registry value HKEY_CURRENT_USER\\Software\\Locked\\Drop"},
-      {"a value gone already", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Open\tGone", false, ""},
-      {"a value whose key is gone", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Nowhere\tGone", false,
+       "FAILED to delete registry value HKEY_CURRENT_USER\\Software\\Locked\\Drop: Access is "
+       "denied (error 5)",
+       "Could not delete the registry value HKEY_CURRENT_USER\\Software\\Locked\\Drop: Access is "
+       "denied (error 5)"},
+      {"a value gone already", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Open\tGone", false, "", ""},
+      {"a value whose key is gone", "REGVAL\tHKEY_CURRENT_USER\tSoftware\\Nowhere\tGone", false, "",
        ""},
       {"a variable the registry refuses to delete", "ENV\tCREATE\tTARN_LOCKED", true,
-       "FAILED to remove TARN_LOCKED"},
+       "FAILED to remove TARN_LOCKED: Access is denied (error 5)",
+       "Could not remove the environment variable TARN_LOCKED: Access is denied (error 5)"},
       {"an element of a variable gone since", "ENV\tADD\tTARN_GONE\tC:\\Tarn", false,
-       "Missing TARN_GONE"},
-      {"an environment action that changed nothing", "ENV\tNONE", false, ""},
+       "Missing TARN_GONE", ""},
+      {"an environment action that changed nothing", "ENV\tNONE", false, "", ""},
       {"a link gone already", "SHORTCUT\tCREATE\tC:\\Menu\\gone.lnk", false,
-       "Missing C:\\Menu\\gone.lnk"},
+       "Missing C:\\Menu\\gone.lnk", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,6 +361,13 @@ TEST(ActionsUninstall, ARecordTheRegistryRefusesFailsTheUninstallationOneAlready
     EXPECT_STREQ(uninstallError, c.fails ? "1" : "0");
     EXPECT_EQ(run.engine.reportList->count(), c.fails ? 1 : 0);
     EXPECT_TRUE(c.line.empty() || hasLine(run.logLines(), c.line)) << c.line;
+    // The run's first reason is the same event, with the registry's reason (the fixture's
+    // product was never registered: that follows).
+    const std::vector<std::string> reasons = run.engine.getFailureLines();
+    if (c.fails) {
+      ASSERT_FALSE(reasons.empty());
+      EXPECT_EQ(reasons.front(), c.reason);
+    }
   }
 }
 
@@ -385,12 +398,15 @@ TEST(ActionsUninstall, ASavedFileThatCannotBeRestoredFailsTheUninstallAndTheRest
                                                 "\r\n");
   EngineRun run;
   run.uninstall("C:\\Scripts\\hand.log", [&] { return run.walk(); });
-  EXPECT_TRUE(hasLine(run.logLines(), "FAILED to restore " + replaced));
+  const std::string why = ": The system cannot find the path specified (error 3)";
+  EXPECT_TRUE(hasLine(run.logLines(), "FAILED to restore " + replaced + why));
   ASSERT_EQ(run.engine.reportList->count(), 1);
   char line[TUtils::kPathBufferSize];
   int size = sizeof line;
   ASSERT_EQ(run.engine.reportList->line(0, line, &size), 1);
-  EXPECT_EQ(std::string(line), "FAILED to restore " + replaced);
+  EXPECT_EQ(std::string(line), "FAILED to restore " + replaced + why);
+  EXPECT_EQ(run.engine.getFailureLines(),
+            std::vector<std::string>{"Could not restore the file " + replaced + why});
   EXPECT_EQ(run.ui.callsStartingWith("setStatusText(\"There were errors during the uninstall."),
             std::vector<std::string>{"setStatusText(\"There were errors during the uninstall.\")"});
 }

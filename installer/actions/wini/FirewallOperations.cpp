@@ -1,8 +1,22 @@
 #include "actions/wini/FirewallOperations.h"
 
+#include <string>
+
 #include "engine/GenericError.h"
 #include "engine/NonFatalError.h"
+#include "engine/SystemErrorText.h"
 #include "plat/Firewall.h"
+
+namespace {
+
+// The system's words for a result that carries a Windows error (a full disk, say), after ": "; ""
+// for any other result.
+std::string systemReasonOf(int32_t result) {
+  const unsigned error = plat::windowsErrorOfResult(result);
+  return error != 0 ? ": " + systemErrorText(error) : std::string();
+}
+
+}  // namespace
 
 int firewallProtocolOf(int bits) {
   if ((bits & 3) == 3) return plat::kFirewallProtocolAny;
@@ -41,8 +55,9 @@ bool FirewallOperations::appIsEnabled(const char* imagePath) {
   const int32_t result = plat::firewallFindApplication(imagePath, &app);
   if (result == plat::FW_E_NOT_FOUND) return false;
   if (result != plat::FW_S_OK) {
-    throw GenericError("Getting Authorized Applications failed! Error(%d)",
-                       static_cast<int>(result));
+    failed(result);
+    throw GenericError("Getting Authorized Applications failed! Error(%d)%s",
+                       static_cast<int>(result), systemReasonOf(result).c_str());
   }
   return app.enabled;
 }
@@ -56,11 +71,14 @@ void FirewallOperations::addApplication(const char* imagePath, const char* name,
   if (appIsEnabled(imagePath)) return;
   bool present = false;
   const int32_t result = plat::firewallAddApplication(imagePath, name, &present);
+  if (result != plat::FW_S_OK) failed(result);
   if (result == plat::FW_E_INVALIDARG) {
     throw GenericError("Putting process image file name failed! Error(%d)",
                        static_cast<int>(result));
   }
-  if (result != plat::FW_S_OK) throw GenericError("Adding the application %s failed!", name);
+  if (result != plat::FW_S_OK) {
+    throw GenericError("Adding the application %s failed!%s", name, systemReasonOf(result).c_str());
+  }
   if (added) *added = !present;
 }
 
@@ -69,8 +87,10 @@ void FirewallOperations::removeApplication(const char* imagePath) {
   if (!imagePath) {
     throw GenericError("Invalid input arguments - FirewallOperations::removeApplication()");
   }
-  if (plat::firewallRemoveApplication(imagePath) != plat::FW_S_OK) {
-    throw GenericError("Removing application %s", imagePath);
+  const int32_t result = plat::firewallRemoveApplication(imagePath);
+  if (result != plat::FW_S_OK) {
+    failed(result);
+    throw GenericError("Removing application %s%s", imagePath, systemReasonOf(result).c_str());
   }
 }
 
@@ -81,7 +101,9 @@ bool FirewallOperations::portIsEnabled(int port, int bits) {
   const int32_t result = plat::firewallFindPort(port, protocol, &rule);
   if (result == plat::FW_E_NOT_FOUND) return false;
   if (result != plat::FW_S_OK) {
-    throw GenericError("Getting Globally opened ports failed! Error(%d)", static_cast<int>(result));
+    failed(result);
+    throw GenericError("Getting Globally opened ports failed! Error(%d)%s",
+                       static_cast<int>(result), systemReasonOf(result).c_str());
   }
   return rule.enabled;
 }
@@ -93,12 +115,14 @@ void FirewallOperations::addPort(int port, int bits, const char* name, bool* add
   if (portIsEnabled(port, bits)) return;
   bool present = false;
   const int32_t result = plat::firewallAddPort(port, firewallProtocolOf(bits), name, &present);
+  if (result != plat::FW_S_OK) failed(result);
   if (result == plat::FW_E_INVALIDARG) {
     throw GenericError("Putting port failed for port %d! Error(%d)", port,
                        static_cast<int>(result));
   }
   if (result != plat::FW_S_OK) {
-    throw GenericError("Adding the port %d failed! Error(%d)", port, static_cast<int>(result));
+    throw GenericError("Adding the port %d failed! Error(%d)%s", port, static_cast<int>(result),
+                       systemReasonOf(result).c_str());
   }
   if (added) *added = !present;
 }
@@ -107,7 +131,8 @@ void FirewallOperations::removePort(int port, int bits) {
   requireInitialised();
   const int32_t result = plat::firewallRemovePort(port, firewallProtocolOf(bits));
   if (result != plat::FW_S_OK) {
-    throw GenericError("Removing port %ld! Error (%d)", static_cast<long>(port),
-                       static_cast<int>(result));
+    failed(result);
+    throw GenericError("Removing port %ld! Error (%d)%s", static_cast<long>(port),
+                       static_cast<int>(result), systemReasonOf(result).c_str());
   }
 }

@@ -6,6 +6,8 @@
 // duration of one engine operation and is released before the operation returns; nothing is cached.
 #pragma once
 
+#include <cstdint>
+
 // Protocol bits of a port rule.
 enum FirewallProtocolBit { kFirewallTcp = 1, kFirewallUdp = 2 };
 
@@ -33,10 +35,19 @@ class FirewallOperations {
   void addPort(int port, int bits, const char* name, bool* added);
   bool portIsEnabled(int port, int bits);
   void removePort(int port, int bits);
+  // The result number of the last firewall call that failed (0: none failed).
+  int32_t lastFailure() const { return lastFailure_; }
 
  private:
   void initialize();
   void requireInitialised() const;
 
+  // Keeps a failed call's result number: result.
+  int32_t failed(int32_t result) {
+    lastFailure_ = result;
+    return result;
+  }
+
   bool initialised_ = false;
+  int32_t lastFailure_ = 0;
 };

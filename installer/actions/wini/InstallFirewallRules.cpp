@@ -44,7 +44,14 @@ int Wini::installFirewallRules(InstallerUI* ui) {
   const int element = script.findNext("Firewall", -1);
   if (element < 0) return 0;
   int result = 0;
-  auto show = [&](int code, const std::string& text) {
+  // A rule added, a firewall out of reach (a warning), or a rule that failed: its line says why,
+  // and the run keeps the reason (`failure`, the same event without the reason).
+  auto show = [&](int code, const std::string& text, const std::string& failure,
+                  const std::string& reason) {
+    if (code == kFailed) {
+      reportFailedChange(ui, cutText(text, kStatusMax), failure, reason);
+      return;
+    }
     if (!ui) return;
     const std::string line = cutText(code == kServiceOff ? kServiceOffLine : text, kStatusMax);
     ui->addLogLine(line.c_str(), false);
@@ -93,6 +100,7 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       const unsigned toAdd = rule.protocols & ~present;
       const int64_t mark = installRecordMark();
       bool recorded = false;
+      std::string reason = code == kFailed ? firewallFault_ : std::string();
       if (code == 0 && toAdd != 0) {
         const std::string protocols = toAdd == rule.protocols ? written : protocolText(toAdd);
         recorded = writeInstallRecord(
@@ -100,11 +108,19 @@ int Wini::installFirewallRules(InstallerUI* ui) {
               return writeFirewallPortRecord(sink, rule.port, protocols.c_str(), rule.name.c_str());
             },
             true);
-        if (!recorded) code = kFailed;
+        if (!recorded) {
+          code = kFailed;
+          reason = installRecordFault();
+        }
       }
-      if (code == 0) code = addFirewallPort(&rule);
-      show(code, std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") + " port " +
-                     std::to_string(rule.port));
+      if (code == 0) {
+        code = addFirewallPort(&rule);
+        if (code == kFailed) reason = firewallFault_;
+      }
+      const std::string port = std::to_string(rule.port);
+      show(code,
+           std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") + " port " + port,
+           "Could not add the port " + port + " to the firewall", reason);
       if (code == kFailed) {
         result = -1;
         logDebug("ERROR: Adding firewall port: %ld (%s)", static_cast<long>(rule.port), name);
@@ -125,17 +141,28 @@ int Wini::installFirewallRules(InstallerUI* ui) {
       TUtils::cleanPath(path);
       bool present = false;
       int code = firewallAppState(path, &present);
+      std::string reason = code == kFailed ? firewallFault_ : std::string();
       const int64_t mark = installRecordMark();
       bool recorded = false;
       if (code == 0 && !present) {
         recorded = writeInstallRecord(
             [&](PConsole& sink) { return writeFirewallAppRecord(sink, path); }, true);
-        if (!recorded) code = kFailed;
+        if (!recorded) {
+          code = kFailed;
+          reason = installRecordFault();
+        }
       }
       bool added = false;
-      if (code == 0) code = addFirewallApp(path, name, &added);
-      show(code, std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") +
-                     " exception for application: " + cutText(path, kPathBuffer - 1));
+      if (code == 0) {
+        code = addFirewallApp(path, name, &added);
+        if (code == kFailed) reason = firewallFault_;
+      }
+      const std::string program = cutText(path, kPathBuffer - 1);
+      show(code,
+           std::string("Firewall: ") + (code == 0 ? "Added" : "FAILED to add") +
+               " exception for application: " + program,
+           "Could not add the exception for the application " + program + " to the firewall",
+           reason);
       if (code != 0 && recorded) takeBackInstallRecords(mark);
       if (code == kFailed) {
         result = -1;

@@ -82,13 +82,14 @@ int Wini::installIniActions(InstallerUI* ui) {
                                           &record, ui, isPath, beforeKey);
       recordBeforeChange = nullptr;
       if (unrecorded) {
-        logDebug("ERROR: Could not record INI \"%s\"; nothing is changed", file.c_str());
+        logFailure("ERROR: %s", iniFault_.c_str());
         result = 1;
         break;
       }
       if (!applied) {
         logDebug("ERROR: Updating INI: \"%s\"", file.c_str());
         if (!ignoreErrors) {
+          logFailure("ERROR: %s", iniFault_.c_str());
           // A key that was not written is not named.
           if (recorded) takeBackInstallRecords(mark);
           result = 1;

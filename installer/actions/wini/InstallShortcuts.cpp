@@ -8,6 +8,7 @@
 // they are made: what cannot be recorded is not made, and a record whose change then fails is
 // taken back. A link that is there already is saved and recorded as a file installed over a saved
 // one (FILE OVER), so that a revert or the uninstallation gives it back byte for byte.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,9 +18,9 @@
 #include "actions/logs/ActionLogWriter.h"
 #include "actions/logs/BackupFile.h"
 #include "actions/wini/Wini.h"
-#include "engine/ReportList.h"
 #include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
+#include "plat/Errors.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PList.h"
@@ -128,12 +129,15 @@ int Wini::installShortcuts(InstallerUI* ui) {
           !writeInstallRecord(
               [&](PConsole& sink) { return writeDirRecord(sink, missing, folder.c_str()); },
               true)) {
+        reportFailedChange(ui, "FAILED to create " + folder,
+                           "Could not create the folder " + folder, installRecordFault());
         result = 1;
         break;
       }
       int created = 0;
       if (createDirectoriesCounted(folder.c_str(), &created) != 0) {
-        logDebug("ERROR: Could not create the folder %s", folder.c_str());
+        reportFailedChange(ui, "FAILED to create " + folder,
+                           "Could not create the folder " + folder, lastSystemErrorText());
         if (created > 0) {
           removeCreatedDirs(CreatedDirRecord{folder, missing}, nullptr, nullptr, nullptr);
         }
@@ -160,10 +164,8 @@ int Wini::installShortcuts(InstallerUI* ui) {
       // disk before the link is written; a link that cannot be written takes its record back.
       const LinkOnDisk earlier = readLinkOnDisk(link);
       if (earlier.exists && !earlier.read) {
-        const std::string text = "FAILED to back up " + link + ": " + earlier.reason;
-        logDebug("ERROR: %s", text.c_str());
-        if (ui) ui->addLogLine(text.c_str(), false);
-        if (reportList) reportList->addLine(text.c_str());
+        reportFailedChange(ui, "FAILED to back up " + link,
+                           "Could not back up the shortcut " + link, earlier.reason);
         result = 1;
         break;
       }
@@ -174,13 +176,14 @@ int Wini::installShortcuts(InstallerUI* ui) {
                                                     contentChecksum(bytes.data(), bytes.size()))
                           : TUtils::ErrorChain();
         if (!installBackup || !error.isEmpty() || installBackup->flush() != 0) {
-          const std::string text = "FAILED to back up " + link + ": " +
-                                   (installBackup && !error.isEmpty()
-                                        ? std::string(error.toString().text())
-                                        : std::string("the backup file cannot be written"));
-          logDebug("ERROR: %s", text.c_str());
-          if (ui) ui->addLogLine(text.c_str(), false);
-          if (reportList) reportList->addLine(text.c_str());
+          const std::string reason =
+              installBackup && !error.isEmpty()
+                  ? std::string(error.toString().text())
+                  : "the backup file cannot be written" +
+                        (installBackup ? ": " + systemErrorText(plat::winErrorFromErrno(errno))
+                                       : std::string());
+          reportFailedChange(ui, "FAILED to back up " + link,
+                             "Could not back up the shortcut " + link, reason);
           result = 1;
           break;
         }
@@ -193,7 +196,9 @@ int Wini::installShortcuts(InstallerUI* ui) {
                                       : writeShortcutRecord(sink, link.c_str());
               },
               true)) {
-        logDebug("ERROR: Could not record the shortcut \"%s\"; it is not made", link.c_str());
+        // Not recorded, not made.
+        reportFailedChange(ui, "FAILED to create shortcut " + link,
+                           "Could not create the shortcut " + link, installRecordFault());
         result = 1;
         break;
       }

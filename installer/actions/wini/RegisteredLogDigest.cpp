@@ -31,9 +31,10 @@ bool commandNamesLog(const std::string& command, const std::string& logPath) {
 
 namespace {
 
-// The registered products (native view): all of them, or those whose UninstallString names
-// logPath when it is given.
-std::vector<std::string> registeredProducts(const std::string* logPath) {
+// The registered products (native view) that have an UninstallString: all of them, or those whose
+// UninstallString names logPath when it is given. With `anyKey`, every product key instead, also
+// one that lost its UninstallString (its digest may still vouch for its log).
+std::vector<std::string> registeredProducts(const std::string* logPath, bool anyKey = false) {
   std::vector<std::string> products;
   plat::HKEY key = nullptr;
   if (plat::regOpenKey(plat::HKEY_LOCAL_MACHINE, plat::utf16FromUtf8(kUninstallKeyPath).c_str(),
@@ -48,8 +49,8 @@ std::vector<std::string> registeredProducts(const std::string* logPath) {
     if (rc != 0) continue;
     const std::string product = plat::utf8FromUtf16(std::u16string(name, size));
     std::string command;
-    if (readUninstallValue(product.c_str(), u"UninstallString", &command, 0) &&
-        (!logPath || commandNamesLog(command, *logPath))) {
+    if (anyKey || (readUninstallValue(product.c_str(), u"UninstallString", &command, 0) &&
+                   (!logPath || commandNamesLog(command, *logPath)))) {
       products.push_back(product);
     }
   }
@@ -92,11 +93,27 @@ std::string unregisteredFault(const std::string& logPath) {
 
 std::string faultFor(const std::string& product, const std::string& logPath) {
   std::string command;
+  std::string registered;
+  const bool digestKept = registeredValue(product.c_str(), kLogDigestValueName, &registered);
   if (!readUninstallValue(product.c_str(), u"UninstallString", &command, 0)) {
+    // A registration that lost its UninstallString still vouches for its log by digest.
+    if (digestKept) {
+      if (registrationVouchesFor(product.c_str(), wholeLogDigest(logPath))) return std::string();
+      return "ERROR: The action log " + logPath + " is not the one " + product +
+             " registered (it was changed or replaced since); nothing was uninstalled and the "
+             "product stays installed";
+    }
+    // Registered without a command or a digest: nothing tells which log is the product's, and
+    // installing it again would meet the same refusal.
+    std::string shown;
+    if (plat::exists(logPath) && readUninstallValue(product.c_str(), u"DisplayName", &shown, 0)) {
+      return "ERROR: The registration of " + product +
+             " names no action log and keeps no digest of one, so nothing was uninstalled from " +
+             logPath + "; the product stays registered";
+    }
     return unregisteredFault(logPath);
   }
-  std::string registered;
-  if (!registeredValue(product.c_str(), kLogDigestValueName, &registered)) {
+  if (!digestKept) {
     // Registered before logs were vouched for by their digest: the log its command names, or the
     // copy a relaunch made of it, unless its end record tells it was changed since (before the
     // script's actions run with its values). A log of the format whose writer registers its
@@ -204,14 +221,27 @@ std::string registeredLogFault(const char* product, const std::string& logPath) 
     if (!fault.empty()) return fault;
   }
   if (!registering.empty()) return std::string();
-  // A log no command names (a copy of one) is vouched for by a registration that keeps its digest.
+  // A log no command names (a copy of one, or the log of a registration that lost its command) is
+  // vouched for by a registration that keeps its digest.
   const std::string whole = wholeLogDigest(logPath);
-  for (const std::string& name : registeredProducts(nullptr)) {
-    std::string registered;
+  std::string mute;  // a registration that names no log and keeps no digest
+  for (const std::string& name : registeredProducts(nullptr, true)) {
+    std::string registered, command;
     if (!whole.empty() && registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
         registrationVouchesFor(name.c_str(), whole)) {
       return std::string();
     }
+    if (mute.empty() && !registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
+        !readUninstallValue(name.c_str(), u"UninstallString", &command, 0)) {
+      mute = name;
+    }
+  }
+  // Installing the product again meets the same refusal when its registration vouches for no log:
+  // that road is not advised then.
+  if (!mute.empty() && plat::exists(logPath)) {
+    return "ERROR: No installed product is registered with the action log " + logPath +
+           ", so nothing was uninstalled; the registration of " + mute +
+           " names no action log and keeps no digest of one";
   }
   return unregisteredFault(logPath);
 }
@@ -224,7 +254,7 @@ std::string productRegisteredWithLog(const std::string& logPath) {
   if (!naming.empty()) return naming.front();
   const std::string whole = wholeLogDigest(logPath);
   if (whole.empty()) return std::string();
-  for (const std::string& name : registeredProducts(nullptr)) {
+  for (const std::string& name : registeredProducts(nullptr, true)) {
     std::string registered;
     if (registeredValue(name.c_str(), kLogDigestValueName, &registered) &&
         registrationVouchesFor(name.c_str(), whole)) {

@@ -35,6 +35,12 @@ class EnvironmentKey {
   unsigned status_ = plat::ERROR_FILE_NOT_FOUND;
 };
 
+// Leaves the registry's error number as the thread's last error: false.
+bool failedWith(unsigned status) {
+  plat::setLastError(status);
+  return false;
+}
+
 }  // namespace
 
 bool getSystemEnvironmentVariable(const char* name, std::string* value, uint32_t* type) {
@@ -62,11 +68,12 @@ bool getSystemEnvironmentVariable(const char* name, std::string* value, uint32_t
 bool setSystemEnvironmentVariable(const char* name, const std::string& value, uint32_t type) {
   if (!name) return false;
   EnvironmentKey key(plat::KEY_SET_VALUE, true);
-  if (key.status() != 0) return false;
+  if (key.status() != 0) return failedWith(key.status());
   const std::u16string data = plat::utf16FromUtf8(value);
-  return plat::regSetValue(key.get(), plat::utf16FromUtf8(name).c_str(), type,
-                           reinterpret_cast<const uint8_t*>(data.c_str()),
-                           static_cast<uint32_t>((data.size() + 1) * 2)) == 0;
+  const unsigned status = plat::regSetValue(key.get(), plat::utf16FromUtf8(name).c_str(), type,
+                                            reinterpret_cast<const uint8_t*>(data.c_str()),
+                                            static_cast<uint32_t>((data.size() + 1) * 2));
+  return status == 0 || failedWith(status);
 }
 
 uint32_t newEnvironmentValueType(const std::string& value) {
@@ -77,9 +84,9 @@ bool deleteSystemEnvironmentVariable(const char* name) {
   if (!name) return false;
   EnvironmentKey key(plat::KEY_SET_VALUE, false);
   if (key.status() == plat::ERROR_FILE_NOT_FOUND) return true;
-  if (key.status() != 0) return false;
+  if (key.status() != 0) return failedWith(key.status());
   const unsigned status = plat::regDeleteValue(key.get(), plat::utf16FromUtf8(name).c_str());
-  return status == 0 || status == plat::ERROR_FILE_NOT_FOUND;
+  return status == 0 || status == plat::ERROR_FILE_NOT_FOUND || failedWith(status);
 }
 
 bool systemEnvironmentVariableMissing(const char* name) {

@@ -14,7 +14,9 @@
 // The variable's value when it exists as REG_SZ or REG_EXPAND_SZ: true, with the value (UTF-8) and
 // its type (may be null). False when the variable, or the key, does not exist or has another type.
 bool getSystemEnvironmentVariable(const char* name, std::string* value, uint32_t* type);
-// Sets the variable with that registry type (REG_SZ or REG_EXPAND_SZ): true on success.
+// Sets the variable with that registry type (REG_SZ or REG_EXPAND_SZ): true on success; false
+// leaves the registry's error number as the thread's last error (plat::lastError), as the deletion
+// below does.
 bool setSystemEnvironmentVariable(const char* name, const std::string& value, uint32_t type);
 // The type for a variable that does not exist yet: REG_EXPAND_SZ when the value holds "%" (it
 // names other variables), else REG_SZ.

@@ -180,13 +180,15 @@ class Wini : public Installer {
                       int recordLen, InstallerUI* ui) override;
   bool removeShortcut(const char* fields, InstallerUI* ui) override;
   // The bytes of the shortcut createShortcut makes (a shell link's hold the target's times as they
-  // are now): false, with no bytes, for a kind that cannot be made or a missing argument.
+  // are now): false, with no bytes, for a kind that cannot be made or a missing argument (why in
+  // shortcutFault_).
   bool shortcutBytes(int kind, const char* linkPath, const char* target, const char* description,
                      const char* args, const char* workDir, const char* iconPath,
                      std::vector<uint8_t>* bytes);
-  // Writes the bytes as the link (when `composed`) and tells the front end "Create  shortcut " or
-  // "FAILED to create  shortcut " and the link (a failure goes to the report list too). True when
-  // the link was written.
+  std::string shortcutFault_;
+  // Writes the bytes as the link (when `composed`) and tells the front end "Create shortcut " and
+  // the link, or "FAILED to create shortcut ", the link and why (reportFailedChange: the report
+  // list and the run's reasons have it too). True when the link was written.
   bool writeShortcutBytes(bool composed, const char* linkPath, const std::vector<uint8_t>& bytes,
                           InstallerUI* ui);
   // Runs a program (flags: RunFlag); see WiniRunProgram.cpp. False for a null program.
@@ -290,16 +292,24 @@ class Wini : public Installer {
   // (a record naming a change of something that was there before, made right after it).
   bool writeInstallRecord(const std::function<TUtils::ErrorChain(PConsole&)>& write,
                           bool sync = false);
+  // Why the last record could not be written, as the user reads it: the install log's reason
+  // (InstallLogWriter::error, in the system's words where the system refused the write).
+  std::string installRecordFault() const;
   // While a stage of the copy step runs the environment or INI operations: called with the record
   // of each change right before the change is made; false leaves the change unmade (the operation
   // then fails). Empty otherwise.
   std::function<bool(const std::string&)> recordBeforeChange;
+  // Why the last key applyIniAction could not set failed, as the run tells it ("" after a success).
+  std::string iniFault_;
   // Takes back the records written after the mark of the copy step's action log (their change
   // was not made): true when done. The mark is InstallLogWriter::mark (0 outside the copy step).
   int64_t installRecordMark() const;
   bool takeBackInstallRecords(int64_t mark);
-  // Notes an entry in the run's journal: true when noted, or when the run keeps no journal.
+  // Notes an entry in the run's journal: true when noted, or when the run keeps no journal. False
+  // leaves why in journalFault_ (the journal's path, and a path it cannot hold or the system's
+  // reason), for the step that fails with it.
   bool noteInJournal(std::initializer_list<std::string> entry);
+  std::string journalFault_;
   // Syncs the folders that hold these paths (each folder once): true when all are on disk.
   bool syncFoldersOf(const std::vector<std::string>& paths);
 
@@ -355,10 +365,12 @@ class Wini : public Installer {
   // it are recorded again and made as a new batch).
   void makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup, bool* failed);
   // Ends one file of the copy step: the clean-up log, the report (a failure with the system's
-  // reason), the progress, the test hold.
+  // reason, which the run keeps too unless withReason is false: its folder's failure told why; a
+  // file that held its bytes already is "Keep"), the progress, the test hold.
   void finishCopiedFile(InstallerUI* ui, const std::string& path, int logTargets, bool existed,
                         bool fileFailed, bool flush, int index, int count,
-                        const std::string& reason = std::string());
+                        const std::string& reason = std::string(), bool withReason = true,
+                        bool kept = false);
   // The files the copy step wrote, forced to disk together before the log and backup file take
   // their places (with the folders whose names the run changed).
   std::vector<std::string> copiedFiles_;
@@ -410,6 +422,7 @@ class Wini : public Installer {
   // *mergedLog and *mergedBackup were written (synced), -1 when they could not be.
   int carryEarlierInstallation(const char* logTemp, const char* backupTemp, const char* logPath,
                                std::string* mergedLog, std::string* mergedBackup);
+  std::string carryFault_;  // why carryEarlierInstallation gave -1
   // Runs a program's own file with "-stop", bounded by stopRunTimeoutMs: true when that run ended
   // by itself (a run that did not is terminated).
   bool askToStop(const std::string& executable);
@@ -420,8 +433,10 @@ class Wini : public Installer {
   int firewallPortState(int port, unsigned protocols, unsigned* present);
   // Runs `work` on a firewall session of its own and releases it: 0 when it returns, 1 (a
   // warning) when the firewall service cannot be reached, 2 when it fails; what it threw goes to
-  // the debug log under `what` ("Firewall App", "Firewall Port").
+  // the debug log under `what` ("Firewall App", "Firewall Port"), and the text of a failure (2)
+  // stays in firewallFault_ for the line that tells it.
   int runFirewallOperation(const char* what, const std::function<void(FirewallOperations&)>& work);
+  std::string firewallFault_;
 
   int debugLevel_;
   int graphical_;

@@ -14,10 +14,11 @@
 
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
-#include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "plat/Broadcast.h"
 #include "engine/InstallerUI.h"
+#include "plat/Errors.h"
 
 namespace {
 
@@ -111,10 +112,14 @@ bool Wini::applyEnvironmentAction(const char* name, const char* value, int kind,
                                   std::string* record, InstallerUI* ui, bool isPath) {
   if (!name) return false;
   if (kind == kRemove) {
-    const bool ok = deleteSystemEnvironmentVariable(name);
-    if (ui)
-      ui->addLogLine(((ok ? "Removed " : "FAILED to remove ") + std::string(name)).c_str(), false);
-    return ok;
+    if (deleteSystemEnvironmentVariable(name)) {
+      if (ui) ui->addLogLine(("Removed " + std::string(name)).c_str(), false);
+      return true;
+    }
+    reportFailedChange(ui, "FAILED to remove " + std::string(name),
+                       "Could not remove the environment variable " + std::string(name),
+                       lastSystemErrorText());
+    return false;
   }
   if (kind < kReplace || kind > kRemove) {
     if (record) *record = "NONE";
@@ -129,17 +134,18 @@ bool Wini::applyEnvironmentAction(const char* name, const char* value, int kind,
 
   std::string fields;
   std::string newValue;
+  // The verb of the line, and of its failure.
   const char* success = "Add to ";
-  const char* failure = "FAILED to add to";
+  const char* verb = "add to";
   if (kind == kReplace) {
     if (exists) {
       fields = "REPLACE\t" + std::string(name) + "\t" + current;
       success = "Replace ";
-      failure = "FAILED to replace";
+      verb = "replace";
     } else {
       fields = "CREATE\t" + std::string(name);
       success = "Create ";
-      failure = "FAILED to create ";
+      verb = "create";
     }
     newValue = text;
   } else if (!exists) {
@@ -157,14 +163,17 @@ bool Wini::applyEnvironmentAction(const char* name, const char* value, int kind,
   }
   if (record) *record = fields;
   // The record of the change reaches the action log before the change is made.
-  const bool ok = (!recordBeforeChange || recordBeforeChange(fields)) &&
-                  setSystemEnvironmentVariable(name, newValue, type);
-  if (ui) {
-    const std::string line = cutText((ok ? success : failure) + std::string(name), kStatusMax);
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  const bool recorded = !recordBeforeChange || recordBeforeChange(fields);
+  const bool ok = recorded && setSystemEnvironmentVariable(name, newValue, type);
+  if (ok) {
+    if (ui) ui->addLogLine(cutText(success + std::string(name), kStatusMax).c_str(), false);
+    return true;
   }
-  return ok;
+  const std::string reason = recorded ? lastSystemErrorText() : installRecordFault();
+  reportFailedChange(ui, cutText("FAILED to " + std::string(verb) + " " + name, kStatusMax),
+                     "Could not " + std::string(verb) + " the environment variable " + name,
+                     reason);
+  return false;
 }
 
 bool Wini::undoEnvironmentAction(const char* fields, InstallerUI* ui) {
@@ -174,7 +183,7 @@ bool Wini::undoEnvironmentAction(const char* fields, InstallerUI* ui) {
   std::string name, text;
   bool ok = true;
   const char* success;
-  const char* failure;
+  const char* verb;
   if (first.compare(0, 7, "REPLACE") == 0) {
     splitField(rest, &name, &text);
     if (name.empty()) return true;
@@ -184,12 +193,12 @@ bool Wini::undoEnvironmentAction(const char* fields, InstallerUI* ui) {
     }
     ok = setSystemEnvironmentVariable(name.c_str(), text, type);
     success = "Restore ";
-    failure = "FAILED to restore ";
+    verb = "restore";
   } else if (first.compare(0, 6, "CREATE") == 0) {
     name = rest;
     ok = deleteSystemEnvironmentVariable(name.c_str());
     success = "Remove ";
-    failure = "FAILED to remove ";
+    verb = "remove";
   } else if (first.compare(0, 3, "ADD") == 0) {
     splitField(rest, &name, &text);
     if (name.empty()) return true;
@@ -199,22 +208,27 @@ bool Wini::undoEnvironmentAction(const char* fields, InstallerUI* ui) {
     uint32_t type = 0;
     if (!getSystemEnvironmentVariable(name.c_str(), &current, &type)) {
       ok = false;
+      plat::setLastError(plat::ERROR_FILE_NOT_FOUND);
     } else if (removeElements(current, text, &remaining)) {
       ok = remaining.empty() ? deleteSystemEnvironmentVariable(name.c_str())
                              : setSystemEnvironmentVariable(name.c_str(), remaining, type);
     }
     success = "Erase from ";
-    failure = "FAILED to erase from ";
+    verb = "erase from";
   } else {
     return false;
   }
-  if (ui) {
-    ui->pumpEventsNow();
-    const std::string line = cutText((ok ? success : failure) + name, kStatusMax);
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  if (ok) {
+    if (ui) {
+      ui->pumpEventsNow();
+      ui->addLogLine(cutText(success + name, kStatusMax).c_str(), false);
+    }
+    return true;
   }
-  return ok;
+  reportFailedChange(ui, cutText("FAILED to " + std::string(verb) + " " + name, kStatusMax),
+                     "Could not " + std::string(verb) + " the environment variable " + name,
+                     lastSystemErrorText());
+  return false;
 }
 
 bool Wini::broadcastEnvironmentChange() {

@@ -5,6 +5,7 @@
 // The adding operations tell what they actually added, so that the action log names only rules of
 // this installation and the uninstallation never takes away a rule another program had made.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "actions/wini/FirewallOperations.h"
@@ -12,6 +13,8 @@
 #include "engine/FirewallPortRecord.h"
 #include "engine/GenericError.h"
 #include "engine/NonFatalError.h"
+#include "engine/SystemErrorText.h"
+#include "plat/Firewall.h"
 
 namespace {
 
@@ -23,16 +26,22 @@ constexpr int kFailed = 2;
 
 int Wini::runFirewallOperation(const char* what,
                                const std::function<void(FirewallOperations&)>& work) {
+  firewallFault_.clear();
+  std::optional<FirewallOperations> firewall;
   try {
-    FirewallOperations firewall;
-    work(firewall);
-    firewall.release();
+    firewall.emplace();
+    work(*firewall);
+    firewall->release();
     return kDone;
   } catch (const NonFatalError& e) {
     logDebug("WARNING: (%s) %s", what, e.getMessage());
     return kServiceOff;
   } catch (const GenericError& e) {
     logDebug("ERROR: (%s) %s", what, e.getMessage());
+    // The user reads the system's reason where the firewall gave one (a full disk), else what
+    // failed.
+    const unsigned error = firewall ? plat::windowsErrorOfResult(firewall->lastFailure()) : 0u;
+    firewallFault_ = error != 0 ? systemErrorText(error) : std::string(e.getMessage());
     return kFailed;
   }
 }
@@ -71,7 +80,10 @@ int Wini::removeFirewallApp(const char* imagePath) {
 int Wini::addFirewallPort(FirewallPortRecord* rule) {
   if (!rule) return kFailed;
   rule->added = 0;
-  if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) return kFailed;
+  if (!(rule->protocols & (kFirewallTcp | kFirewallUdp))) {
+    firewallFault_ = "the rule names no protocol the firewall knows (TCP, UDP)";
+    return kFailed;
+  }
   const bool both = (rule->protocols & kFirewallTcp) && (rule->protocols & kFirewallUdp);
   const std::string name = rule->name.str();
   return runFirewallOperation("Firewall Port", [&](FirewallOperations& firewall) {
@@ -97,8 +109,9 @@ int Wini::undoFirewallAction(const char* fields) {
   const std::string protocols = rest.substr(0, nextTab);
   const std::string name = nextTab == std::string::npos ? "" : rest.substr(nextTab + 1);
   if (rest.empty() || name.empty()) {
-    logDebug("ERROR: (Firewall Port) %s",
-             GenericError("Invalid firewall port action log entry: \"%s\"", fields).getMessage());
+    firewallFault_ =
+        GenericError("Invalid firewall port action log entry: \"%s\"", fields).getMessage();
+    logDebug("ERROR: (Firewall Port) %s", firewallFault_.c_str());
     return kFailed;
   }
   int bits = 0;
@@ -129,5 +142,9 @@ int Wini::undoFirewallAction(const char* fields) {
       removed = true;
     }
   });
-  return code == kDone && !removed ? kFailed : code;
+  if (code == kDone && !removed) {
+    firewallFault_ = "the action log names no protocol of the port";
+    return kFailed;
+  }
+  return code;
 }

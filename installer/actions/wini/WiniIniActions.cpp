@@ -16,7 +16,7 @@
 
 #include "actions/wini/SystemEnvironment.h"
 #include "actions/wini/Wini.h"
-#include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/IniValue.h"
@@ -105,17 +105,25 @@ bool Wini::applyIniAction(const char* file, const char* section, const char* key
                              section + "\t" + key + "\t" + (present ? previous : value);
   if (record) *record = fields;
   // The record of the change reaches the action log before the change is made.
-  const bool ok = (!recordBeforeChange || recordBeforeChange(fields)) &&
-                  TUtils::writeIniValue(file, section, key, value, beforeKey);
-  if (ui) {
-    const char* prefix =
-        present ? (ok ? "Replace " : "FAILED to replace ") : (ok ? "Create " : "FAILED to create ");
-    const std::string line =
-        cutText(prefix + std::string("[") + section + "]/" + key + " in " + file, kApplyStatusMax);
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  const bool recorded = !recordBeforeChange || recordBeforeChange(fields);
+  const bool ok = recorded && TUtils::writeIniValue(file, section, key, value, beforeKey);
+  const std::string what = std::string("[") + section + "]/" + key + " in " + file;
+  iniFault_.clear();
+  if (ok) {
+    if (ui) {
+      ui->addLogLine(cutText((present ? "Replace " : "Create ") + what, kApplyStatusMax).c_str(),
+                     false);
+    }
+    return true;
   }
-  return ok;
+  // Why, in the system's words (a file or folder that is not there names the file it needs). The
+  // run keeps the reason when the script does not let the key fail (installIniActions).
+  const std::string verb = present ? "replace" : "create";
+  const std::string reason = recorded ? lastSystemErrorText() : installRecordFault();
+  reportFailedChange(ui, cutText("FAILED to " + verb + " " + what, kApplyStatusMax), std::string(),
+                     reason);
+  iniFault_ = "Could not " + verb + " the key " + what + ": " + reason;
+  return false;
 }
 
 bool Wini::undoIniAction(const char* fields, InstallerUI* ui) {
@@ -152,21 +160,27 @@ bool Wini::undoIniAction(const char* fields, InstallerUI* ui) {
   }
   bool ok;
   const char* success;
-  const char* failure;
+  const char* verb;
   if (replace) {
     ok = TUtils::writeIniValue(file.c_str(), section.c_str(), key.c_str(), value.c_str(), nullptr);
     success = "Restore ";
-    failure = "FAILED to restore ";
+    verb = "restore";
   } else {
     ok = TUtils::writeIniValue(file.c_str(), section.c_str(), key.c_str(), nullptr, nullptr);
     success = "Remove ";
-    failure = "FAILED to remove ";
+    verb = "remove";
   }
-  if (ui) {
-    ui->pumpEventsNow();
-    const std::string line = statusLine(ok ? success : failure);
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  if (ok) {
+    if (ui) {
+      ui->pumpEventsNow();
+      ui->addLogLine(statusLine(success).c_str(), false);
+    }
+    return true;
   }
-  return ok;
+  const std::string reason = lastSystemErrorText();
+  reportFailedChange(
+      ui, statusLine(("FAILED to " + std::string(verb) + " ").c_str()),
+      "Could not " + std::string(verb) + " the key [" + section + "]/" + key + " in " + file,
+      reason);
+  return false;
 }

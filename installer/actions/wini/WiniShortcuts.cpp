@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "actions/wini/Wini.h"
-#include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "engine/TextCut.h"
 #include "plat/ShellLink.h"
 #include "tutils/FileSystem.h"
@@ -39,6 +39,7 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
                          const char* description, const char* args, const char* workDir,
                          const char* iconPath, std::vector<uint8_t>* bytes) {
   bytes->clear();
+  shortcutFault_ = "the script names no target for it";
   if (!linkPath) return false;
   switch (kind) {
     case kFile:
@@ -53,6 +54,7 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
       char program[kUninstallCmdBuffer] = {};
       char arguments[kUninstallCmdBuffer] = {};
       if (!getUninstallCommand(program, sizeof program, arguments, sizeof arguments, true)) {
+        shortcutFault_ = "the installation's uninstall command is not known";
         return false;
       }
       *bytes =
@@ -61,21 +63,27 @@ bool Wini::shortcutBytes(int kind, const char* linkPath, const char* target,
     }
     default:
       logDebug("ERROR: Shortcuts of kind %d cannot be made (%s)", kind, textOf(linkPath).c_str());
+      shortcutFault_ = "a shortcut of its type cannot be made";
       return false;
   }
 }
 
 bool Wini::writeShortcutBytes(bool composed, const char* linkPath,
                               const std::vector<uint8_t>& bytes, InstallerUI* ui) {
+  const std::string path = textOf(linkPath);
   const bool ok = composed && linkPath && plat::writeShortcutFile(linkPath, bytes);
-  if (ui) {
-    ui->pumpEventsNow();
-    const std::string line =
-        std::string(ok ? "Create " : "FAILED to create ") + " shortcut " + textOf(linkPath);
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  if (ok) {
+    if (ui) {
+      ui->pumpEventsNow();
+      ui->addLogLine(("Create shortcut " + path).c_str(), false);
+    }
+    return true;
   }
-  return ok;
+  // Why, in the system's words when the system refused the file.
+  const std::string reason = composed ? lastSystemErrorText() : shortcutFault_;
+  reportFailedChange(ui, "FAILED to create shortcut " + path,
+                     "Could not create the shortcut " + path, reason);
+  return false;
 }
 
 bool Wini::createShortcut(int kind, const char* linkPath, const char* target,
@@ -98,12 +106,15 @@ bool Wini::removeShortcut(const char* fields, InstallerUI* ui) {
   const size_t from = tab == std::string::npos ? text.size() : text.find_first_not_of('\t', tab);
   const std::string path = from == std::string::npos ? "" : text.substr(from);
   const bool ok = TUtils::deleteFile(path.c_str()) == 0;
-  if (ui) {
-    ui->pumpEventsNow();
-    const std::string line =
-        std::string(ok ? "Remove " : "FAILED to remove ") + " shortcut " + path;
-    if (!ok && reportList) reportList->addLine(line.c_str());
-    ui->addLogLine(line.c_str(), false);
+  if (ok) {
+    if (ui) {
+      ui->pumpEventsNow();
+      ui->addLogLine(("Remove shortcut " + path).c_str(), false);
+    }
+    return true;
   }
-  return ok;
+  const std::string reason = lastSystemErrorText();
+  reportFailedChange(ui, "FAILED to remove shortcut " + path,
+                     "Could not remove the shortcut " + path, reason);
+  return false;
 }

@@ -90,7 +90,10 @@ bool Wini::registerUninstallEntry() {
     logDebug("ERROR: What the installation wrote could not be forced to disk");
     return false;
   }
-  if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) return false;
+  if (!noteInJournal({RunJournal::kRegister, version, uninstallString})) {
+    registrationFault = journalFault_;
+    return false;
+  }
 
   struct Value {
     const char* name;

@@ -95,6 +95,7 @@ class FakeOsInstaller : public Installer {
   using Installer::previousInstallLogs;
   using Installer::previousInstallState;
   using Installer::readingDefaults;
+  using Installer::registered;
   using Installer::reportList;
   using Installer::runState;
   using Installer::script;

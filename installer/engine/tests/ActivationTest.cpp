@@ -361,15 +361,20 @@ TEST(EngineActivation, RegistrationDependsOnTheRun) {
     // A registration that could not be removed is looked for: this machine has none.
     if (c.osCall && c.uninstallRun && !c.succeeds) calls.push_back("isAppInstalled(\"Tarn\", 0)");
     EXPECT_EQ(s.engine.osCalls, calls);
-    // A failure of either names its reason for the user.
+    // A failure of either names its reason for the user; the failure set before names none of
+    // its own, and is told as a failed step all the same (what stays after a registration too).
     const std::string summary = s.engine.getFailureSummary();
     if (c.osCall && !c.succeeds) {
       EXPECT_EQ(summary, std::string("ERROR: ") +
                              (c.uninstallRun
                                   ? "\"Tarn\" was not registered for its uninstallation any more"
                                   : "The product could not be registered for its uninstallation"));
+    } else if (c.uninstallRun) {
+      EXPECT_EQ(summary, "ERROR: A step of the uninstallation failed");
     } else {
-      EXPECT_EQ(summary, "");
+      EXPECT_EQ(summary,
+                std::string("ERROR: A step of the installation failed") +
+                    (c.osCall ? ". Tarn stays installed and registered without what failed" : ""));
     }
     // The page is not shown for these.
     EXPECT_FALSE(s.called("showElements(0, -1, 1)"));
@@ -489,6 +494,70 @@ TEST(EngineActivation, FinishShowsTheErrorSummaryOfItsRun) {
                              "addLogLine(\"Error during: copying\", 0)", "addLogLine(null, 1)"})
                     : (Calls{"addLogLine(\"Installation errors summary:\", 0)",
                              "addLogLine(\"Error during: copying\", 0)", "addLogLine(null, 1)"}));
+    }
+
+    // A failure page whose list has nothing to show there (none at all, or on the console only
+    // the lines its steps showed already): the run's reasons stand under its heading instead, each
+    // one or their count, never nothing. (A page for a success tells none.)
+    const std::string full = ": There is not enough space on the disk (error 112)";
+    struct Reasons {
+      const char* name;
+      int graphical;
+      bool shownLine;  // the report list holds a line the step showed
+      int reasons;     // how many reasons the run kept
+      Calls lines;
+    };
+    const Reasons table[] = {
+        {"the window without a report line",
+         1,
+         false,
+         1,
+         {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 1)"}},
+        {"the console whose lines were shown",
+         0,
+         true,
+         1,
+         {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 1)"}},
+        {"six reasons on the console",
+         0,
+         true,
+         6,
+         {"addLogLine(\"Could not create the shortcut C:\\1.url" + full + "\", 0)",
+          "addLogLine(\"Could not create the shortcut C:\\2.url" + full + "\", 0)",
+          "addLogLine(\"Could not create the shortcut C:\\3.url" + full + "\", 0)",
+          "addLogLine(\"Could not create the shortcut C:\\4.url" + full + "\", 0)",
+          "addLogLine(\"And 2 more\", 1)"}},
+        {"the window lists its report line",
+         1,
+         true,
+         6,
+         {"addLogLine(\"Installation errors summary:\", 0)",
+          "addLogLine(\"FAILED to create shortcut C:\\1.url" + full + "\", 1)",
+          "addLogLine(null, 1)"}},
+        {"a failed run without a reason",
+         1,
+         false,
+         0,
+         {"addLogLine(\"A step of the installation failed\", 1)"}},
+    };
+    const bool failurePage = std::string(name) == "BadFinish";
+    for (const Reasons& c : table) {
+      SCOPED_TRACE(c.name);
+      ScriptedEngine r;
+      r.ui.graphical = c.graphical;
+      r.load(ScriptedEngine::script(
+          plain(name, failurePage ? "Special=\"Finish;BadFinish\"" : "Special=\"Finish\"", kNext)));
+      if (c.shownLine)
+        r.engine.reportList->addLine(("FAILED to create shortcut C:\\1.url" + full).c_str());
+      for (int i = 1; i <= c.reasons; ++i) {
+        r.engine.logFailure("ERROR: Could not create the shortcut C:\\%d.url%s", i, full.c_str());
+      }
+      r.engine.markRunFailed();
+      r.engine.goToDialog(0, &r.ui);
+      const bool listed = c.shownLine && c.graphical;
+      EXPECT_EQ(r.ui.callsStartingWith("addLogLine("), failurePage || listed ? c.lines
+                                                       : c.shownLine ? Calls{"addLogLine(null, 1)"}
+                                                                     : Calls{});
     }
   }
 }

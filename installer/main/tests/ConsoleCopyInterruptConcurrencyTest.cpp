@@ -108,7 +108,10 @@ class Services : public EntryServices {
   int interrupts_;
 };
 
-const char kRefusal[] = "\n[CTRL-C] The installation is running and can not be aborted!\n";
+const char kRefusal[] =
+    "\n[CTRL-C] The installation of Tarn for SketchUp is running and cannot be stopped now: it "
+    "will run to its end. To remove Tarn for SketchUp afterwards, uninstall it from the list of "
+    "installed programs.\n";
 
 size_t countOf(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -319,7 +319,7 @@ TEST(InstallerConsoleProgram, AnUnattendedInstallationWhoseCopyFailsIsRevertedAn
     const plat::testing::HostToolRun run = m.install({"-auto"}, "");
     ASSERT_TRUE(run.started);
     EXPECT_NE(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The "
+    EXPECT_NE(run.out.find("FAILED to create C:\\Program Files\\Tarn\\docs\\readme.txt: The "
                            "system cannot find the path specified (error 3)\n"),
               std::string::npos)
         << run.out;

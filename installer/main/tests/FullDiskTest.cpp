@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,24 @@ DiskRun installOnDisk(const plat::testing::ScopedTempFolder& work, const std::st
 }
 
 // A file that could not be written on a full disk is told so, never as a file that cannot be
-// found (what its removal after the failed write left as the last error).
+// found (what its removal after the failed write left as the last error). Every step that failed
+// (a file, a shortcut, a firewall rule, the log) says why in the system's words, and the run's
+// reasons name the full disk.
 void expectFullDiskNamed(const std::string& output) {
   EXPECT_EQ(output.find("cannot find the file specified"), std::string::npos) << output;
+  EXPECT_EQ(output.find("What failed:\nThe automatic"), std::string::npos) << output;
+  std::istringstream lines(output);
+  bool fullDiskTold = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("FAILED to ") != std::string::npos) {
+      EXPECT_NE(line.find("(error "), std::string::npos) << "no reason: " << line;
+    }
+    if (line.rfind("ERROR: ", 0) == 0 && line.find("There is not enough space on the disk (error "
+                                                   "112)") != std::string::npos) {
+      fullDiskTold = true;
+    }
+  }
+  EXPECT_TRUE(fullDiskTold) << output;
 }
 
 std::string lastWords(const std::string& output) {
@@ -214,6 +230,46 @@ TEST_P(FullDisk, AnInstallationOverTheProductOnAFullDiskCompletesOrLeavesTheProd
         << run.output;
   }
   EXPECT_GT(failed, 0) << "no size was small enough to fail";
+}
+
+// The installer's folder of runs (its journal, its temporary log and backup file) on a file system
+// of its own that is full: the installation fails before its first change, and its last line says
+// why in the system's words (the full disk), never a path not found; the machine is as it was.
+TEST(FullDiskRuns, AFullFolderOfRunsIsToldAsAFullDisk) {
+  if (!privateMountNamespaces()) {
+    GTEST_SKIP() << "no private mount namespace here (the test needs root)";
+  }
+  plat::testing::ScopedTempFolder work("full-runs");
+  const std::string setup = work.file("setup");
+  const std::string machine = packedSampleAndMachine(work, Sample::Product, setup);
+  if (HasFatalFailure()) return;
+  const MachineState before = takeMachineState(machine, setup);
+  const std::string runs = machine + "/drive_c/ProgramData/QuillGroup";
+  fs::create_directories(runs);
+  // Mounts a tmpfs of $1 bytes on $2 (the folder of runs' parent), runs the installer $3 in the
+  // machine $4 with the sanitizer options $5, its output to $6.
+  const char kRunsScript[] =
+      "set -e\n"
+      "mount -t tmpfs -o size=$1,mode=755 tmpfs \"$2\"\n"
+      "set +e\n"
+      "env PLAT_ROOT=\"$4\" ASAN_OPTIONS=\"$5\" \"$3\" -gui=0 -auto > \"$6\" 2>&1 < /dev/null\n"
+      "echo $? >> \"$6.code\"\n";
+  for (const long long bytes : {kPage, 2 * kPage}) {
+    SCOPED_TRACE("a folder of runs of " + std::to_string(bytes) + " bytes");
+    const std::string out = work.file("runs-out-" + std::to_string(bytes));
+    const plat::testing::HostToolRun shell = plat::testing::runHostTool(
+        {"unshare", "--mount", "--propagation", "private", "sh", "-c", kRunsScript, "sh",
+         std::to_string(bytes), runs, setup, machine, leanSanitizerOptions(), out},
+        "", 240000);
+    ASSERT_EQ(shell.exitCode, 0) << shell.out << shell.err;
+    const std::string output = readHostFile(out);
+    EXPECT_EQ(readHostFile(out + ".code"), "255\n") << output;
+    EXPECT_NE(lastWords(output).find("ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("There is not enough space on the disk (error 112)"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("(error 3)"), std::string::npos) << output;
+    EXPECT_EQ(stateDifference(before, takeMachineState(machine, setup)), "") << output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FullDisk,

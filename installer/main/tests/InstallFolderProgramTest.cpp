@@ -1,7 +1,9 @@
 // Where the installer program writes: an install folder must be a full path (a drive or a network
-// name and a folder), whatever gave it (the command line, saved answers, a question), or nothing is
-// installed; a destination of a network share keeps its two backslashes, and one rooted without a
-// drive lands on the current drive, never on the host's own file system.
+// name and a folder) whose names the file system and the run's journal can hold (no TAB, no line
+// end, none of < > " | ? *), whatever gave it (the command line, saved answers, a question), or
+// nothing is installed and the run says which folder and why; a destination of a network share
+// keeps its two backslashes, and one rooted without a drive lands on the current drive, never on
+// the host's own file system.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,10 +37,26 @@ TEST(InstallerInstallFolder, AnUnattendedFolderThatIsNotAFullPathFailsTheRunBefo
   std::filesystem::create_directories(work);
   const MachineSnapshot before = machineSnapshot();
 
-  for (const char* folder : {"..\\..\\x", "\\x", "x", "C:x"}) {
+  const std::string notFull = "is not a full path (such as C:\\Folder)";
+  const struct {
+    std::string folder;
+    std::string shown;  // the folder as the line names it
+    std::string fault;
+  } cases[] = {
+      {"..\\..\\x", "..\\..\\x", notFull},
+      {"\\x", "\\x", notFull},
+      {"x", "x", notFull},
+      {"C:x", "C:x", notFull},
+      {"C:\\Program\tFiles\\Tarn", "C:\\Program<TAB>Files\\Tarn",
+       "holds a TAB, which a folder name cannot hold"},
+      {"C:\\Tarn\nHere\\x", "C:\\Tarn<LF>Here\\x",
+       "holds a line feed, which a folder name cannot hold"},
+      {"C:\\Tarn?", "C:\\Tarn?", "holds the character '?', which a folder name cannot hold"},
+  };
+  for (const auto& c : cases) {
+    const char* folder = c.folder.c_str();
     for (const bool saved : {false, true}) {
-      SCOPED_TRACE(std::string(folder) +
-                   (saved ? " from saved answers" : " from the command line"));
+      SCOPED_TRACE(c.shown + (saved ? " from saved answers" : " from the command line"));
       std::vector<std::string> args{"-gui=0", "-debug=1"};
       if (saved) {
         writeHostFile(m.root.hostPath("C:\\Setup\\answers.xml"),
@@ -54,9 +72,8 @@ TEST(InstallerInstallFolder, AnUnattendedFolderThatIsNotAFullPathFailsTheRunBefo
       const plat::testing::HostToolRun run = m.run(args, "", work);
       EXPECT_EQ(run.exitCode, 255) << run.out << run.err;
       EXPECT_EQ(lastLine(run.out), "The automatic installer has encountered an ERROR!") << run.out;
-      EXPECT_NE(run.out.find("\nERROR: The folder \"" + std::string(folder) +
-                             "\" is not a full path (such as C:\\Folder) for \"Install into\". "
-                             "The debug log is "),
+      EXPECT_NE(run.out.find("\nERROR: The folder \"" + c.shown + "\" " + c.fault +
+                             " for \"Install into\". The debug log is "),
                 std::string::npos)
           << run.out;
       if (saved) plat::removeFile("C:\\Setup\\answers.xml");
@@ -85,16 +102,18 @@ TEST(InstallerInstallFolder, AFolderTooLongForItsDestinationsFailsAndSaysWhy) {
   EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
 }
 
-// At the question, a folder that is not a full path is refused and asked again; the next answer
-// is installed into.
+// At the question, a folder that is not a full path, or one that holds a TAB, is refused with a
+// line that names it and why, and asked again; the next answer is installed into.
 TEST(InstallerInstallFolder, AnInteractiveFolderThatIsNotAFullPathIsAskedAgain) {
   ProgramMachine m(kConsole);
   const plat::testing::HostToolRun run =
-      m.install({}, "\nyes\n\n..\\Tarn\nC:\\Tarn Here\n2\nno\nAda\nkey\n");
+      m.install({}, "\nyes\n\n..\\Tarn\nC:\\Tarn\tThere\nC:\\Tarn Here\n2\nno\nAda\nkey\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Install into [C:\\Program Files\\Tarn]:ERROR: The folder \"..\\Tarn\" is "
                          "not a full path (such as C:\\Folder): please enter another.\nInstall "
-                         "into [C:\\Program Files\\Tarn]:"),
+                         "into [C:\\Program Files\\Tarn]:ERROR: The folder \"C:\\Tarn<TAB>There\" "
+                         "holds a TAB, which a folder name cannot hold: please enter another.\n"
+                         "Install into [C:\\Program Files\\Tarn]:"),
             std::string::npos)
       << run.out;
   EXPECT_TRUE(m.holds("C:\\Tarn Here\\docs\\notes.md", std::string(CONSOLE_SAMPLE) + "/notes.md"));

@@ -16,6 +16,7 @@
 
 #include "ProductSampleRun.h"
 #include "ProgramMachine.h"
+#include "SampleTable.h"
 #include "plat/FileOps.h"
 #include "plat/Paths.h"
 #include "plat/Process.h"
@@ -30,6 +31,8 @@ using plat::testing::HostToolRun;
 
 const std::string kProduct = std::string(PRODUCT_SAMPLE) + "/install.xml";
 const std::string kConsole = std::string(CONSOLE_SAMPLE) + "/install.xml";
+const std::string kDesktop = std::string(DESKTOP_SAMPLE) + "/install.xml";
+const char kWebLink[] = "C:\\Users\\Public\\Desktop\\Tarn on the web.url";
 const char kLoader[] = "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb";
 const char kUsersLoader[] = "# the user's own loader\n";
 const char kUninstallKey[] = "write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -185,14 +188,109 @@ const std::vector<Case>& cases() {
        },
        0,
        kInstalled,
-       {"WARNING: The earlier installation could not be removed completely: Obtaining actionlog "
-        "filename for \"Tarn for SketchUp\""},
+       {"WARNING: The earlier installation could not be removed completely: The registration of "
+        "\"Tarn for SketchUp\" names no action log to uninstall it from"},
        {"summary", "ERROR"},
        false,
        [](ProgramMachine&) {
          EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
+
+      {"AnInstallationOverItselfSaysItReplacesTheEarlierVersion",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         return m.install({"-auto"});
+       },
+       0,
+       kInstalled,
+       {"Replacing the earlier version of Tarn for SketchUp",
+        "The earlier installation was removed.", "Keep C:\\Program Files\\Tarn\\docs\\readme.txt",
+        "The files were installed."},
+       // A file the new version writes with the bytes it holds is kept: neither deleted nor
+       // created; and the removal is no uninstallation of its own.
+       {"The recorded changes were undone.", "Create C:\\Program Files\\Tarn\\docs\\readme.txt",
+        "Delete C:\\Program Files\\Tarn\\docs\\readme.txt"},
+       false,
+       [](ProgramMachine&) {
+         EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
+       }},
+
+      // The desktop sample installed over itself (its earlier installation carried forward), its
+      // host program's folder gone meanwhile: the run is reverted.
+      {"ARevertedInstallationOverItselfListsNoFileOfTheRunsOwn",
+       kDesktop,
+       [](ProgramMachine& m) {
+         prepareDesktop(m);
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         EXPECT_TRUE(plat::removeFile("C:\\Host App\\host.ini"));
+         EXPECT_TRUE(plat::removeDirectory("C:\\Host App"));
+         return m.install({"-auto"});
+       },
+       255,
+       kInstallFailed,
+       {"Reverting the installation", "The installation was reverted."},
+       // The run's own temporary log and backup file are no files of the product.
+       {"installer-runs", "tninstall-run-"},
+       true,
+       [](ProgramMachine&) {
+         EXPECT_NE(registeredUninstallString("Tarn Desktop Tools").find("-uninstall"),
+                   std::string::npos);
+       }},
+
+      {"AShortcutThatFailsIsToldWithWhyAndItsReasonStandsUnderWhatFailed",
+       kDesktop,
+       [](ProgramMachine& m) {
+         prepareDesktop(m);
+         // A folder of the user's stands where the Internet shortcut goes.
+         EXPECT_TRUE(plat::createDirectory(kWebLink));
+         return m.install({"-auto"});
+       },
+       255,
+       kInstallFailed,
+       {std::string("FAILED to back up ") + kWebLink + ": a folder stands there",
+        "Tarn Desktop Tools could not be installed: its changes were taken back. What failed:",
+        std::string("Could not back up the shortcut ") + kWebLink + ": a folder stands there",
+        std::string("ERROR: Could not back up the shortcut ") + kWebLink +
+            ": a folder stands there"},
+       {"successful"},
+       true,
+       [](ProgramMachine&) {
+         EXPECT_TRUE(plat::isDirectory(kWebLink));
+         EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn Desktop"));
+       }},
+
+      // The desktop sample on a fresh machine: its host program is not there, and it installs
+      // without the host's INI keys.
+      {"TheDesktopSampleInstallsOnAFreshMachine",
+       kDesktop,
+       [](ProgramMachine& m) { return m.install({"-auto"}); },
+       0,
+       kInstalled,
+       {"Firewall: Added port 5000"},
+       {"host.ini", "FAILED"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Host App")); }},
+
+      // Its host program registered, its INI file gone: the line names the file it needs.
+      {"TheDesktopSampleNamesTheIniFileItNeeds",
+       kDesktop,
+       [](ProgramMachine& m) {
+         prepareDesktop(m);
+         EXPECT_TRUE(plat::removeFile("C:\\Host App\\host.ini"));
+         EXPECT_TRUE(plat::removeDirectory("C:\\Host App"));
+         return m.install({"-auto"});
+       },
+       255,
+       kInstallFailed,
+       {"FAILED to create [General]/TarnViewer in C:\\Host App\\host.ini: The system cannot find "
+        "the path specified (error 3)",
+        "Could not create the key [General]/TarnViewer in C:\\Host App\\host.ini: The system "
+        "cannot find the path specified (error 3)"},
+       {"successful"},
+       true,
+       [](ProgramMachine&) { EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn Desktop")); }},
 
       {"AFailedCopyTellsEachFailureOnceAndItsOutcomeLast",
        kProduct,
@@ -223,11 +321,11 @@ const std::vector<Case>& cases() {
        },
        255,
        kInstallFailed,
-       {"FAILED to Create C:\\Program Files\\Tarn\\docs\\readme.txt: The system cannot find "
+       {"FAILED to create C:\\Program Files\\Tarn\\docs\\readme.txt: The system cannot find "
         "the path specified (error 3)",
         "There were errors during the installation.",
-        "ERROR: Could not write the file C:\\Program Files\\Tarn\\docs\\licence.txt: The "
-        "system cannot find the path specified (error 3); Could not write the file C:\\Program "
+        "ERROR: Could not create the file C:\\Program Files\\Tarn\\docs\\licence.txt: The "
+        "system cannot find the path specified (error 3); Could not create the file C:\\Program "
         "Files\\Tarn\\docs\\readme.txt: The system cannot find the path specified (error 3). "
         "Tarn for SketchUp stays installed and registered without what failed",
         "Tarn for SketchUp is ready."},
@@ -284,9 +382,11 @@ const std::vector<Case>& cases() {
        },
        255,
        kUninstallFailed,
-       {std::string("FAILED to delete ") + kLog, "Left C:\\Program Files\\Tarn\\uninstall",
-        "ERROR: The uninstallation could not remove all of its last files; the next run of the "
-        "installer removes them"},
+       {std::string("FAILED to delete ") + kLog + ": Access is denied (error 5)",
+        "Left C:\\Program Files\\Tarn\\uninstall",
+        std::string("ERROR: Could not delete the file ") + kLog +
+            ": Access is denied (error 5); The uninstallation could not remove all of its last "
+            "files; the next run of the installer removes them"},
        {"successful"},
        true,
        [](ProgramMachine& m) {

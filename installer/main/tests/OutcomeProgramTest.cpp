@@ -67,7 +67,9 @@ TEST(InstallerOutcome, AnUninstallationWhoseReplayFailedEndsInTheErrorWordAndFai
 
   const plat::testing::HostToolRun run = m.uninstallAsRegistered(kName);
   EXPECT_TRUE(endsWith(run, false, kUninstalled, kUninstallFailed));
-  EXPECT_NE(run.out.find(std::string("FAILED to delete ") + kReadme + "\n"), std::string::npos)
+  EXPECT_NE(
+      run.out.find(std::string("FAILED to delete ") + kReadme + ": Access is denied (error 5)\n"),
+      std::string::npos)
       << run.out;
   // Why, with the system's reason, in the line before the last word.
   EXPECT_NE(run.out.find(std::string("\nERROR: Could not delete the file ") + kReadme +
@@ -144,7 +146,9 @@ TEST(InstallerOutcome, AnUninstallationWhoseEnvironmentTheRegistryRefusesFailsAn
   const plat::testing::HostToolRun refused = m.uninstallAsRegistered(kDesktop);
   ASSERT_TRUE(plat::setRegistryDeniedKeys({}));
   EXPECT_TRUE(endsWith(refused, false, kUninstalled, kUninstallFailed));
-  EXPECT_NE(refused.out.find("\nFAILED to remove TARN_HOME\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("\nFAILED to remove TARN_HOME: Access is denied (error 5)\n"),
+            std::string::npos)
+      << refused.out;
   EXPECT_FALSE(registeredUninstallString(kDesktop).empty());
   EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn Desktop\\uninstall\\install.log"));
 
@@ -316,8 +320,8 @@ TEST(InstallerOutcome, AnInstallationAfterAFailedRemovalOfTheOldVersionCommitsWi
   const plat::testing::HostToolRun run = m.install({"-auto", "-VARIABLE_ACCEPTED=1", "-debug=1"});
   EXPECT_TRUE(endsWith(run, true, kInstalled, kInstallFailed));
   const std::string warning =
-      "\nWARNING: The earlier installation could not be removed completely: Obtaining actionlog "
-      "filename for \"Tarn for SketchUp\"\n";
+      "\nWARNING: The earlier installation could not be removed completely: The registration of "
+      "\"Tarn for SketchUp\" names no action log to uninstall it from\n";
   EXPECT_NE(run.out.find(warning), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
   // The script went on: the product is installed and registered.

@@ -236,7 +236,8 @@ TEST_P(InstallerSampleFailedUninstallation, KeepsTheProductUntilTheCauseIsGone) 
 
   const HostToolRun failed = m.uninstallAsRegistered(sample().product);
   EXPECT_EQ(failed.exitCode, 255) << failed.out << failed.err;
-  EXPECT_EQ(countOf(failed.out, "FAILED to delete " + file + "\n"), 1u) << failed.out;
+  EXPECT_EQ(countOf(failed.out, "FAILED to delete " + file + ": Access is denied (error 5)\n"), 1u)
+      << failed.out;
   // Why, with the system's reason, before the outcome.
   EXPECT_NE(failed.out.find("\nERROR: Could not delete the file " + file +
                             ": Access is denied (error 5)\n"),

@@ -31,7 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kRefusal[] = "[CTRL-C] The installation is running and can not be aborted!";
+const char kRefusal[] =
+    "[CTRL-C] The installation of Tarn for SketchUp is running and cannot be stopped now: it will "
+    "run to its end. To remove Tarn for SketchUp afterwards, uninstall it from the list of "
+    "installed programs.";
 const char kSessionEnd[] = "The session is ending. Aborting installation...";
 const char kCancelled[] = "The installation was cancelled; its changes are being reverted.";
 const char kReverted[] = "The installation was cancelled and its changes were reverted.";

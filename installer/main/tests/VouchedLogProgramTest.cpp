@@ -23,7 +23,9 @@
 #include "actions/logs/BackupFile.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
+#include "plat/Registry.h"
 #include "plat/RegistryIo.h"
+#include "plat/RegistryText.h"
 #include "plat/testing/ScopedTempFolder.h"
 
 namespace {
@@ -258,6 +260,62 @@ TEST(InstallerVouchedLog, TheLogNamedAloneUninstallsTheProductWhoseRegistrationN
     }
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(lastLine(run.out), ProductSampleRun::kUninstalled) << run.out;
+    EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
+  }
+}
+
+// A registration that lost its UninstallString (another program's clean-up, a hand in the
+// registry) keeps the digest of its log: that log is still the product's. The installer run again
+// replaces the earlier version through the log at its script's place, and the new installation
+// uninstalls whole by its registered command; the bare uninstallation of the log uninstalls the
+// product whole. No road names an internal step as its error, nor advises the road that fails.
+TEST(InstallerVouchedLog, ARegistrationThatLostItsCommandStillVouchesForItsLog) {
+  enum class Road { InstallAgain, BareUninstallFile };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {{"the installer run again", Road::InstallAgain},
+               {"-uninstallFile= of the log alone", Road::BareUninstallFile}};
+  for (const auto& c : roads) {
+    SCOPED_TRACE(c.name);
+    ProgramMachine m(std::string(PRODUCT_SAMPLE) + "/install.xml");
+    const MachineSnapshot before = machineSnapshot();
+    const plat::testing::HostToolRun installed = m.install({"-auto"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    {
+      plat::HKEY key = nullptr;
+      ASSERT_EQ(plat::regOpenKey(plat::HKEY_LOCAL_MACHINE,
+                                 plat::utf16FromUtf8(std::string("SOFTWARE\\Microsoft\\Windows\\"
+                                                                 "CurrentVersion\\Uninstall\\") +
+                                                     ProductSampleRun::kName)
+                                     .c_str(),
+                                 plat::KEY_SET_VALUE, &key),
+                0u);
+      EXPECT_EQ(plat::regDeleteValue(key, u"UninstallString"), 0u);
+      plat::regCloseKey(key);
+    }
+    ASSERT_EQ(registeredUninstallString(ProductSampleRun::kName), "");
+
+    plat::testing::HostToolRun run;
+    if (c.road == Road::InstallAgain) {
+      run = m.install({"-auto"});
+      EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+      EXPECT_EQ(lastLine(run.out), ProductSampleRun::kInstalled) << run.out;
+      EXPECT_NE(run.out.find("Replacing the earlier version of Tarn for SketchUp\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(run.out.find("WARNING"), std::string::npos) << run.out;
+      EXPECT_NE(registeredUninstallString(ProductSampleRun::kName).find(ProductSampleRun::kLog),
+                std::string::npos);
+      run = m.uninstallAsRegistered(ProductSampleRun::kName);
+    } else {
+      run = m.run({"-gui=0", std::string("-uninstallFile=") + ProductSampleRun::kLog});
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(lastLine(run.out), ProductSampleRun::kUninstalled) << run.out;
+    for (const char* word : {"Obtaining", "install its product again", "WARNING", "ERROR"}) {
+      EXPECT_EQ(run.out.find(word), std::string::npos) << word << "\n" << run.out;
+    }
     EXPECT_EQ(snapshotDifference(before, machineSnapshot()), "") << run.out;
   }
 }

@@ -9,8 +9,9 @@
 # in its place): it never shows the page that says the product was removed; it ends on its failure
 # page with the box that says why, tells it on standard error and exits with 255, and the product
 # stays registered with the user's folder in place. A failure page with a list of what failed shows
-# the failures there. Pictures of the boxes and of the pages under them are left in the output
-# folder.
+# the failures there, and only them (the window's lists are read as the program wrote them,
+# TARN_GUI_TEST_LISTS). A registration the registry refuses ends on the failure page too, whose
+# list says why. Pictures of the boxes and of the pages under them are left in the output folder.
 #
 # Arguments: those of gui-session.sh.
 set -eu
@@ -21,6 +22,9 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 tick_licence=1
+# The lists of the window's pages as they go, read below.
+lists="$out/lists.txt"
+export TARN_GUI_TEST_LISTS="Z:$(printf '%s' "$lists" | tr / '\\')"
 
 # The pages that end a failed installation and a failed uninstallation, and the page that says the
 # product was removed.
@@ -90,26 +94,56 @@ AREA
     fail "the list of what failed on $3 is empty: $(basename "$1")"
 }
 
+# The text the list of the page showed the last time it went, into the file given.
+page_list() {
+  awk -v page="== $1" '$0 == page { text = ""; found = 1; next }
+    /^== / { found = 0 } found { text = text $0 "\n" } END { printf "%s", text }' "$lists" >"$2"
+}
+
+# Checks that the list of a failure page (the page of that list of the script), where the page
+# has one, holds lines, each of them a failure or its heading (never what a step did, such as a
+# file deleted or a folder left), and the line given.
+list_holds_the_failure() {
+  sed -n "/^ *<$1>/,/^ *<\/$1>/p" "$script" | sed -n "/^ *<$2[ >]/,/^ *<\/$2>/p" |
+    grep -q 'Name="Destfilelist"' || return 0
+  shown="$out/list-$1-$2.txt"
+  page_list "$2" "$shown"
+  [ -s "$shown" ] || fail "the list of what failed on $2 is empty"
+  if grep -Eq '^(Remove|Delete|Left|Create|Overwrite|Keep|Restore|Back up|Missing) ' "$shown"; then
+    fail "the list of what failed on $2 holds what did not fail: $(cat "$shown")"
+  fi
+  grep -qF -- "$3" "$shown" || fail "the list of what failed on $2 lacks \"$3\": $(cat "$shown")"
+}
+
+# Installs in the window (standard output and error into $1-out.txt and $1-err.txt) until the box
+# that says the installation failed stands over the failure page; pictures of both as
+# $1-failed-box.png and $1-failed-page.png; then ends the run on that page (its exit code in
+# $status).
+install_until_it_fails() {
+  "$out/setup" -debug=2 >"$out/$1-out.txt" 2>"$out/$1-err.txt" &
+  pid=$!
+  wait_for find_window || fail "no window: $(cat "$out/$1-err.txt")"
+  wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
+  go_on_until_box 'Installation failed' "$install_failed_page" ||
+    fail "no failure box ($1): $(debug_log | tail -n 5)"
+  page_entered "$install_failed_page" || fail "the failure page is not behind the box ($1)"
+  snapshot "$out/$1-failed-box.png" "$box"
+  answer_box 'Installation failed' || fail "the failure box does not go ($1)"
+  wait_for settled || fail "the failure page never settled ($1)"
+  mv "$out/b.png" "$out/$1-failed-page.png"
+  list_shows_lines "$out/$1-failed-page.png" Dialogs "$install_failed_page"
+  press_return_until_end || fail "the failed installation did not end ($1)"
+  wait_for_end
+}
+
 # --- The installation ---
 prepare_sample_machine "$machine_registry"
 seed_machine
 echo 'in the way' >"$product"
 machine_state >"$out/before.txt"
-"$out/setup" -debug=2 >"$out/install-out.txt" 2>"$out/install-err.txt" &
-pid=$!
-wait_for find_window || fail "no window: $(cat "$out/install-err.txt")"
-wait_for page_entered "$first_page" || fail "no first page: $(debug_log | tail -n 5)"
-go_on_until_box 'Installation failed' "$install_failed_page" ||
-  fail "no failure box: $(debug_log | tail -n 5)"
-page_entered "$install_failed_page" || fail "the failure page is not behind the box"
-snapshot "$out/install-failed-box.png" "$box"
-answer_box 'Installation failed' || fail "the failure box does not go"
-wait_for settled || fail "the failure page never settled"
-mv "$out/b.png" "$out/install-failed-page.png"
-list_shows_lines "$out/install-failed-page.png" Dialogs "$install_failed_page"
-press_return_until_end || fail "the failed installation did not end"
-wait_for_end
+install_until_it_fails install
 [ "$status" -eq 255 ] || fail "the failed installation's exit code is $status"
+list_holds_the_failure Dialogs "$install_failed_page" "FAILED to create $folder\\"
 holds_lines "$out/install-err.txt" "The installation of $name failed." \
   'Nothing of it stays on this computer. Remove the cause, then run the installer again.'
 holds_line_between "$out/install-err.txt" "Could not create the folder $folder\\" \
@@ -120,9 +154,26 @@ diff "$out/before.txt" "$out/after.txt" >"$out/difference.txt" ||
   fail "the failed installation changed the machine: $(cat "$out/difference.txt")"
 [ -z "$(run_files)" ] || fail "the failed installation left $(run_files)"
 
-# --- The uninstallation ---
+# --- A registration the registry refuses ---
 rm "$product"
 set_logs_aside install-logs
+machine_state >"$out/before-registration.txt"
+printf 'write HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\n' \
+  >"$PLAT_ROOT/registry/access-denied.txt"
+licence_ticked=
+install_until_it_fails registration
+rm "$PLAT_ROOT/registry/access-denied.txt"
+[ "$status" -eq 255 ] || fail "the installation whose registration failed exits with $status"
+list_holds_the_failure Dialogs "$install_failed_page" \
+  "The product could not be registered for its uninstallation"
+holds_line_between "$out/registration-err.txt" \
+  "The product could not be registered for its uninstallation" "Access is denied (error 5)."
+machine_state >"$out/after-registration.txt"
+diff "$out/before-registration.txt" "$out/after-registration.txt" >"$out/difference.txt" ||
+  fail "the refused registration changed the machine: $(cat "$out/difference.txt")"
+
+# --- The uninstallation ---
+set_logs_aside registration-logs
 "$out/setup" -gui=0 -auto -VARIABLE_ACCEPTED=1 >"$out/unattended.txt" 2>&1 ||
   fail "the unattended installation failed: $(tail -n 5 "$out/unattended.txt")"
 target="$product/$(printf '%s' "$installed" | tr '\\' /)"
@@ -146,6 +197,8 @@ press_return_until_end || fail "the failed uninstallation did not end"
 wait_for_end
 rm -f "$out/a.png"
 [ "$status" -eq 255 ] || fail "the failed uninstallation's exit code is $status"
+list_holds_the_failure UninstallDialogs "$uninstall_failed_page" \
+  "FAILED to delete $folder\\$installed: Access is denied (error 5)"
 page_entered "$removed_page" && fail "the failed uninstallation showed the page of a removed product"
 holds_lines "$out/uninstall-err.txt" "The uninstallation of $name failed." \
   "Could not delete the file $folder\\$installed: Access is denied (error 5)." \

@@ -10,6 +10,7 @@
 #include "engine/DialogSpec.h"
 #include "engine/FieldSpec.h"
 #include "engine/InstallExchangeInfo.h"
+#include "engine/RunningStepNotice.h"
 #include "plat/ConsoleInput.h"
 #include "tutils/TerminalPrint.h"
 #include "ui/console/CheckboxField.h"
@@ -26,6 +27,8 @@ constexpr int kAutomatedPollMs = 100;
 // The run states the engine refuses a cancel in (Part of the engine's state model).
 constexpr int kRunStateInstalling = 1;
 constexpr int kRunStateBusy = 5;
+// The product's full name in a cancel notice is read into this many bytes.
+constexpr int kCancelNameBuffer = 512;
 // The engine's evaluateDialogCondition answer for a dialog without a run-time condition.
 constexpr int kNoDialogCondition = 2;
 
@@ -154,9 +157,13 @@ int ConsoleUI::confirmCancel() {
   if (state == kRunStateInstalling || state == kRunStateBusy) {
     // Standard input that ended while a step runs only ends the question.
     if (endOfInput_) return 0;
-    print(state == kRunStateInstalling
-              ? "\n[CTRL-C] The installation is running and can not be aborted!\n"
-              : "\n[CTRL-C] The installer is busy and cannot be interrupted\n");
+    if (state == kRunStateInstalling) {
+      char name[kCancelNameBuffer] = {};
+      if (engine_->getFullName(name, sizeof name) != 0) name[0] = '\0';
+      print(("\n[CTRL-C] " + runningStepNotice(uninstall_ != 0, name) + "\n").c_str());
+    } else {
+      print("\n[CTRL-C] The installer is busy and cannot be interrupted\n");
+    }
     flush();
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "engine/FieldSpec.h"
 #include "engine/InstallExchangeInfo.h"
 #include "engine/TextCut.h"
+#include "tutils/FolderFault.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 #include "tutils/TerminalPrint.h"
@@ -34,10 +35,13 @@ int askTextField(const FieldSpec* field, InputProvider* provider, InstallExchang
     }
     if (tidy == TextTidy::kCleanPath) TUtils::cleanPath(answer.data());
     if (tidy == TextTidy::kTrimSpaces) TUtils::trimSpaces(answer.data());
-    if (tidy != TextTidy::kCleanPath || TUtils::isFullPath(answer.data())) break;
-    // A folder without its drive (or network name) would land relative to the current folder.
-    const std::string refusal = std::string("ERROR: The folder \"") + answer.data() +
-                                "\" is not a full path (such as C:\\Folder)";
+    if (tidy != TextTidy::kCleanPath) break;
+    // A folder without its drive (or network name) would land relative to the current folder; one
+    // whose names the file system or the run's journal cannot hold would fail half way.
+    const std::string fault = TUtils::folderFault(answer.data());
+    if (fault.empty()) break;
+    const std::string refusal =
+        "ERROR: The folder \"" + TUtils::visibleText(answer.data()) + "\" " + fault;
     if (!answered || provider->answersUnattended()) {
       engine->failRun((refusal + " for \"" + field->label.c_str() + "\"").c_str());
       return -1;

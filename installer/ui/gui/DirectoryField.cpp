@@ -13,6 +13,7 @@
 #include "engine/ColourTheme.h"
 #include "engine/InstallExchangeInfo.h"
 #include "plat/Paths.h"
+#include "tutils/FolderFault.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
 #include "ui/gui/CreateStaticText.h"
@@ -98,6 +99,12 @@ void DirectoryField::create(int x, int& y, int& id, bool show) {
   const int buttonId = id;
   ++id;
 
+  // The line that names a folder that cannot be used, under the box and the button.
+  fault_ = createStaticText(theme, panel, wxID_ANY, wxString(),
+                            wxPoint(x + labelWidth + spacing_, y + boxHeight + spacing_ / 4),
+                            wxSize(w - labelWidth - spacing_, -1), wxST_NO_AUTORESIZE, inactive);
+  fault_->Hide();
+
   setOwnForeground(button_, theme, spec_.buttonColours.foreground);
   setOwnBackground(button_, theme, spec_.buttonColours.background);
   setOwnForeground(label_, theme, spec_.labelColours.foreground);
@@ -149,12 +156,14 @@ void DirectoryField::onTextChanged(wxCommandEvent&) {
   std::string old;
   const bool read = readVariable(TUtils::kPathBufferSize, &old) != -1;
   const bool emptinessChanged = read && now != old && (now.empty() || old.empty());
-  // A folder that became a full path, or stopped being one, changes the page's validity.
+  // A folder that became usable, or stopped being so, changes the page's validity.
   const bool fullnessChanged =
-      read && TUtils::isFullPath(now.c_str()) != TUtils::isFullPath(cleanedPath(old).c_str());
+      read && TUtils::folderFault(now).empty() != TUtils::folderFault(cleanedPath(old)).empty();
   e->setVariable(spec_.variable.c_str(), now.c_str());
   refreshAfterChange(
       emptinessChanged || fullnessChanged || wasTooLong ? static_cast<int>(kUpdateFields) : 0, 0);
+  // The line under the box follows every change (a page change may have dropped the field).
+  if (box_) applyBoxColours();
   inChange_ = false;
 }
 
@@ -178,13 +187,32 @@ void DirectoryField::storeValue() {
 
 bool DirectoryField::validate() {
   if (!shown_ || !enabled_) return true;
-  // A folder without its drive (or network name) would land relative to the current folder.
+  // A folder without its drive (or network name) would land relative to the current folder; one
+  // whose names the file system or the run's journal cannot hold would fail half way.
   const std::string path = cleanedBoxText();
-  return TUtils::isFullPath(path.c_str()) && static_cast<int>(path.size()) <= kFieldTextMax;
+  return TUtils::folderFault(path).empty() && static_cast<int>(path.size()) <= kFieldTextMax;
+}
+
+std::string DirectoryField::faultText() const {
+  if (!shown_ || !enabled_) return std::string();
+  const std::string path = cleanedBoxText();
+  if (path.empty()) return std::string();
+  if (static_cast<int>(path.size()) > kFieldTextMax) {
+    return "The folder is longer than " + std::to_string(kFieldTextMax) + " bytes.";
+  }
+  const std::string fault = TUtils::folderFault(path);
+  if (fault.empty()) return std::string();
+  return "The folder \"" + TUtils::visibleText(path) + "\" " + fault + ".";
 }
 
 void DirectoryField::applyBoxColours() {
   setStateColours(box_, themed(), validate(), spec_.inputColours, spec_.invalidColours);
+  if (!fault_) return;
+  const std::string fault = faultText();
+  fault_->SetLabel(wxString::FromUTF8(fault));
+  fault_->SetToolTip(wxString::FromUTF8(fault));
+  fault_->Show(!fault.empty());
+  if (!fault.empty()) fault_->Raise();
 }
 
 void DirectoryField::layout(int& y) {
@@ -195,6 +223,7 @@ void DirectoryField::layout(int& y) {
     label_->Hide();
     box_->Hide();
     button_->Hide();
+    if (fault_) fault_->Hide();
     return;
   }
   shown_ = true;
@@ -203,6 +232,9 @@ void DirectoryField::layout(int& y) {
   label_->Move(label_->GetPosition().x, row + offset);
   box_->Move(box_->GetPosition().x, row);
   button_->Move(button_->GetPosition().x, row);
+  if (fault_) {
+    fault_->Move(fault_->GetPosition().x, row + box_->GetSize().GetHeight() + spacing_ / 4);
+  }
   label_->Show();
   box_->Show();
   button_->Show();
@@ -213,6 +245,8 @@ void DirectoryField::layout(int& y) {
 void DirectoryField::destroy() {
   if (label_) label_->Destroy();
   if (box_) box_->Destroy();
+  if (fault_) fault_->Destroy();
+  fault_ = nullptr;
   if (button_) {
     // The button may be the source of the command that rebuilds the page: it goes later.
     button_->Hide();
@@ -237,6 +271,7 @@ void DirectoryField::raise() {
   if (label_) label_->Raise();
   if (box_) box_->Raise();
   if (button_) button_->Raise();
+  if (fault_ && fault_->IsShown()) fault_->Raise();
 }
 
 }  // namespace WxFields

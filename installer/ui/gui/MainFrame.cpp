@@ -342,9 +342,12 @@ void MainFrame::onClose(wxCloseEvent& event) {
   if (destroyRequested_) return;
   // The question's modal loop runs the timer and the idle work: the window stays until the answer.
   EngineScope scope(this);
-  if (event.CanVeto() && frontEnd_ && frontEnd_->confirmCancel() == 0) return;
+  // A run on its finish page or one that committed is not cancelled: the window ends it as it is,
+  // without a question.
+  const bool nothingToCancel = engine_ && engine_->hasNothingToCancel();
+  if (event.CanVeto() && !nothingToCancel && frontEnd_ && frontEnd_->confirmCancel() == 0) return;
   // A confirmed close ends the run as cancelled (the engine does not ask again); a run that has
-  // already ended stays as it is.
+  // already ended, or has nothing left to cancel, stays as it is.
   if (engine_ && !engine_->isAborted() && !engine_->isFinished()) engine_->cancelConfirmed();
   requestDestroy();
 }

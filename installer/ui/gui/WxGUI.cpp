@@ -19,6 +19,7 @@
 #include "engine/CancelRequest.h"
 #include "engine/DialogSpec.h"
 #include "engine/Installer.h"
+#include "engine/RunningStepNotice.h"
 #include "engine/TextCut.h"
 #include "plat/Shell.h"
 #include "tutils/ProgramPath.h"
@@ -29,6 +30,7 @@
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageIds.h"
 #include "ui/gui/PageScale.h"
+#include "ui/gui/TestListDump.h"
 #include "ui/gui/WaitOnTestHold.h"
 #include "ui/gui/WxCustomProgressBar.h"
 
@@ -173,6 +175,7 @@ bool WxGUI::showFailurePage(int dialog) {
     return true;
   }
   // A page that would tell a success: the window's own, with the report, under its buttons.
+  flushLogList();
   std::vector<PageElement>& table = frame_->elements(false);
   for (const PageElement& element : table) {
     if (element.window) element.window->Destroy();
@@ -280,10 +283,21 @@ int WxGUI::confirmCancelHere() {
   if (!engine_) return 1;
   // The session ends: nobody is left to answer, and the run ends whatever it is doing.
   if (sessionEnding()) return 1;
+  char name[kCancelNameChars + 1] = {};
+  if (engine_->getFullName(name, sizeof name) != 0) name[0] = '\0';
+  const char* run = uninstallFlag_ ? "uninstallation" : "installation";
+  // A run on its finish page, or one that committed, has nothing left to cancel: no question
+  // claims to cancel it (closing the window ends it as it is, MainFrame::onClose).
+  if (engine_->hasNothingToCancel()) {
+    showGuiMessageBox(wxString::FromUTF8(std::string("The ") + run + " of " + name +
+                                         " has ended: there is nothing left to cancel."),
+                      "Cancel information", wxOK);
+    return 0;
+  }
   const int state = engine_->getRunState();
   if (state == kRunStepRunning) {
-    showGuiMessageBox("The installation is running and can not be aborted!", "Cancel information",
-                      wxOK);
+    showGuiMessageBox(wxString::FromUTF8(runningStepNotice(uninstallFlag_ != 0, name)),
+                      "Cancel information", wxOK);
     return 0;
   }
   if (state == kRunBusy) {
@@ -291,10 +305,8 @@ int WxGUI::confirmCancelHere() {
                       wxOK);
     return 0;
   }
-  char name[kCancelNameChars + 1] = {};
-  if (engine_->getFullName(name, sizeof name) != 0) name[0] = '\0';
   const std::string text =
-      std::string("This will cancel the installation of\n") + name + "\nAre you sure?";
+      std::string("This will cancel the ") + run + " of\n" + name + "\nAre you sure?";
   return showGuiMessageBox(wxString::FromUTF8(text), "Cancel confirmation",
                            wxYES_NO | wxICON_INFORMATION) == wxYES
              ? 1
@@ -338,6 +350,14 @@ int WxGUI::setStatusText(const char* text) {
 int WxGUI::pumpEventsNow() {
   pumpEvents();
   return 0;
+}
+
+void WxGUI::flushLogList() {
+  if (fileListControl_ && fileList_.length() > 0) {
+    fileListControl_->AppendText(wxString::FromUTF8(fileList_.text(), fileList_.length()));
+  }
+  fileList_.clear();
+  if (fileListControl_) dumpListForTests(listPage_, fileListControl_->GetValue().utf8_string());
 }
 
 int WxGUI::addLogLine(const char* text, bool flush) {
@@ -454,6 +474,8 @@ void WxGUI::frameDestroyed(MainFrame* frame) {
     }
   }
   if (frame != frame_) return;
+  // The last page's list goes with the window.
+  flushLogList();
   frame_ = nullptr;
   fileListControl_ = nullptr;
   statusControl_ = nullptr;

@@ -124,6 +124,10 @@ class WxGUI : public GenericUI {
   void buildFields(int dialog, int sub);
   // Binds the progress page's four named elements.
   void bindProgressPage();
+  // Writes the log lines not flushed yet into the page's list (when it has one) and forgets them:
+  // done before the page's elements go, so that a page's lines never reach the next page's list.
+  void flushLogList();
+  std::string listPage_;  // the page of the bound list: "Dialog" or "Dialog SubDialog"
 
   // The uninstall flag given at construction.
   int wxUninstallFlag() const { return uninstallFlag_; }

@@ -121,6 +121,8 @@ void WxGUI::buildButtons(int dialog, int sub) {
 
 void WxGUI::buildElements(int dialog, int sub) {
   if (!frame_ || !engine_) return;
+  // The lines the page's list has not shown yet are its own: they never reach the next page's.
+  flushLogList();
   std::vector<PageElement>& table = frame_->elements(sub >= 0);
   for (const PageElement& element : table) {
     if (element.window) element.window->Destroy();
@@ -347,6 +349,7 @@ int WxGUI::storeSubDialogFields(int dialog, int subDialog) {
 
 int WxGUI::closeSubDialog() {
   if (!frame_) return 0;
+  flushLogList();
   for (const PageElement& element : frame_->elements(true)) {
     if (element.window) element.window->Destroy();
   }
@@ -409,6 +412,15 @@ void WxGUI::bindProgressPage() {
   overallBar_ = nullptr;
   if (!frame_) return;
   fileListControl_ = dynamic_cast<wxTextCtrl*>(frame_->findElementWindow("Destfilelist"));
+  // The page the list belongs to, as the tests read it (TestListDump.h).
+  if (fileListControl_ && engine_) {
+    const int dialog = engine_->getCurrentDialog();
+    const int sub = engine_->getCurrentSubDialog();
+    const DialogSpec* page = engine_->getDialog(dialog, -1);
+    const DialogSpec* part = sub >= 0 ? engine_->getDialog(dialog, sub) : nullptr;
+    listPage_ =
+        (page ? page->name.str() : std::string()) + (part ? " " + part->name.str() : std::string());
+  }
   // A Text element's window is the panel that holds its label: the label shows the status.
   statusControl_ = statusLabel(frame_->findElementWindow("Destination"));
   wxWindow* current = frame_->findElementWindow("Current");

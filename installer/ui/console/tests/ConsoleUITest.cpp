@@ -252,7 +252,9 @@ TEST(ConsoleUI, CancelRequestsAreAnsweredByTheRunState) {
     const char* message;
   };
   const Case cases[] = {
-      {1, 0, "\n[CTRL-C] The installation is running and can not be aborted!\n"},
+      {1, 0,
+       "\n[CTRL-C] The installation of Tarn is running and cannot be stopped now: it will run to "
+       "its end. To remove Tarn afterwards, uninstall it from the list of installed programs.\n"},
       {5, 0, "\n[CTRL-C] The installer is busy and cannot be interrupted\n"},
       {0, 1, "\n[CTRL-C] Aborting installation...\n"},
       {3, 1, "\n[CTRL-C] Aborting installation...\n"},
@@ -287,9 +289,11 @@ TEST(ConsoleUI, StatusAndLogLines) {
   f.console->setOverallProgress(100);
   f.engine.errorFlag = 1;
   f.console->end();
-  // Nothing stood on the status line: clearing it adds no line of blanks nor an empty line.
+  // Nothing stood on the status line: clearing it adds no line of blanks nor an empty line. The
+  // failed run without a reason of its own is told as a failed step.
   EXPECT_EQ(f.output(),
-            "Copying files\nCreate C:\\x\nThe automatic installer has encountered an ERROR!\n");
+            "Copying files\nCreate C:\\x\nERROR: A step of the installation failed\nThe automatic "
+            "installer has encountered an ERROR!\n");
 
   // A line that output left open is ended before what follows.
   ConsoleFixture open;

@@ -76,7 +76,9 @@ TEST(GuiConfirmCancelFromAWorker, TheQuestionIsAskedOnTheGuiThreadAndItsAnswerRe
       {"no", kRunIdle, wxNO, 0,
        "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?"},
       {"running", kRunStepRunning, wxOK, 0,
-       "Cancel information|The installation is running and can not be aborted!"},
+       "Cancel information|The installation of Tarn is running and cannot be stopped now: it "
+       "will run to its end. To remove Tarn afterwards, uninstall it from the list of installed "
+       "programs."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -398,6 +398,44 @@ TEST_F(GuiDirectoryFieldTest, AFolderThatIsNotAFullPathMakesTheFieldInvalid) {
   EXPECT_EQ(variable(page, "DIR"), "D:\\Tarn");
 }
 
+// A folder whose names the file system or the run's journal cannot hold (a TAB, a line feed, a
+// '?') is refused on its page: the field is invalid, Next stays disabled, and a line under the box
+// names the folder and why; the line goes once the folder is one that can be installed into.
+TEST_F(GuiDirectoryFieldTest, AFolderThatCannotBeHeldIsNamedOnItsPageWithWhy) {
+  open("C:\\Program Files\\Tarn");
+  ASSERT_NE(folder->faultLine(), nullptr);
+  EXPECT_FALSE(folder->faultLine()->IsShown());
+  const struct {
+    const char* typed;
+    const char* line;
+  } cases[] = {
+      {"C:\\Program\tFiles\\Tarn",
+       "The folder \"C:\\Program<TAB>Files\\Tarn\" holds a TAB, which a folder name cannot hold."},
+      {"C:\\Tarn\nHere\\x",
+       "The folder \"C:\\Tarn<LF>Here\\x\" holds a line feed, which a folder name cannot hold."},
+      {"C:\\Tarn?",
+       "The folder \"C:\\Tarn?\" holds the character '?', which a folder name cannot "
+       "hold."},
+      {"Tarn", "The folder \"Tarn\" is not a full path (such as C:\\Folder)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    folder->textBox()->SelectAll();
+    folder->textBox()->WriteText(wxString::FromUTF8(c.typed));
+    page.settle();
+    EXPECT_FALSE(folder->validate());
+    EXPECT_FALSE(nextEnabled(page));
+    EXPECT_TRUE(folder->faultLine()->IsShown());
+    EXPECT_EQ(folder->faultLine()->GetLabel().utf8_string(), c.line);
+  }
+  folder->textBox()->SelectAll();
+  folder->textBox()->WriteText("D:\\Tarn");
+  page.settle();
+  EXPECT_TRUE(folder->validate());
+  EXPECT_TRUE(nextEnabled(page));
+  EXPECT_FALSE(folder->faultLine()->IsShown());
+}
+
 TEST_F(GuiDirectoryFieldTest, APathLongerThanOnePathBufferMakesTheFieldInvalidAndIsNeverCut) {
   // A path buffer holds the path whole; its last character is two bytes wide.
   const std::string fits = "C:\\" + std::string(kFieldTextMax - 5, 'a') + "\xC3\xA4";

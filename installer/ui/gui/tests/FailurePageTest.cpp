@@ -83,4 +83,29 @@ TEST(GuiFailurePage, AFailedRunEndsOnAPageOrBoxThatSaysWhy) {
   }
 }
 
+// Six files that could not be written on a full disk: the box over the failure page (and standard
+// error, which gets the same words) names the first reasons and counts the others, never drops them
+// unsaid.
+TEST(GuiFailurePage, TheBoxNamesEveryReasonOrCountsTheRest) {
+  GuiPage page;
+  page.load(kPages);
+  page.open();
+  const std::string full = ": There is not enough space on the disk (error 112)";
+  for (int i = 1; i <= 6; ++i) {
+    page.s.engine.logFailure("ERROR: Could not create the file C:\\Tarn\\%d.txt%s", i,
+                             full.c_str());
+  }
+  page.s.engine.goToDialog(2, &page.gui);
+  page.settle();
+  std::string reasons;
+  for (int i = 1; i <= 4; ++i) {
+    reasons += "\nCould not create the file C:\\Tarn\\" + std::to_string(i) + ".txt" + full + ".";
+  }
+  EXPECT_EQ(page.boxes(),
+            (std::vector<std::string>{
+                "Installation failed|The installation of Tarn failed.\n" + reasons +
+                "\nAnd 2 more.\n\nNothing of it stays on this computer. Remove the cause, then run "
+                "the installer again."}));
+}
+
 }  // namespace

@@ -216,34 +216,56 @@ TEST(GuiFrontEnd, OnlyTheFirstErrorIsRememberedAndItIsCut) {
 TEST(GuiFrontEnd, ClosingTheWindowAsksUnlessTheRunCannotBeStopped) {
   struct Case {
     const char* name;
+    int uninstall;   // the front end of an uninstallation
+    int dialog;      // 0 the first page, 1 the finish page
+    bool committed;  // the installation registered itself
     int runState;
     int answer;
-    const char* box;
+    const char* box;  // "" none
     bool closes;
+    bool aborted;  // the run ends as cancelled
   };
+  const std::string running =
+      "Cancel information|The installation of Tarn is running and cannot be stopped now: it will "
+      "run to its end. To remove Tarn afterwards, uninstall it from the list of installed "
+      "programs.";
   const Case cases[] = {
-      {"running", kRunStepRunning, wxYES,
-       "Cancel information|The installation is running and can not be aborted!", false},
-      {"busy", kRunBusy, wxYES,
-       "Cancel information|The installer is busy and cannot be interrupted", false},
-      {"answered no", kRunIdle, wxNO,
-       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", false},
-      {"answered yes", kRunIdle, wxYES,
-       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", true},
+      {"running", 0, 0, false, kRunStepRunning, wxYES, running.c_str(), false, false},
+      {"busy", 0, 0, false, kRunBusy, wxYES,
+       "Cancel information|The installer is busy and cannot be interrupted", false, false},
+      {"answered no", 0, 0, false, kRunIdle, wxNO,
+       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", false,
+       false},
+      {"answered yes", 0, 0, false, kRunIdle, wxYES,
+       "Cancel confirmation|This will cancel the installation of\nTarn\nAre you sure?", true, true},
+      {"an uninstallation's page", 1, 0, false, kRunIdle, wxNO,
+       "Cancel confirmation|This will cancel the uninstallation of\nTarn\nAre you sure?", false,
+       false},
+      {"an uninstallation running", 1, 0, false, kRunStepRunning, wxYES,
+       "Cancel information|The uninstallation of Tarn is running and cannot be stopped now: it "
+       "will run to its end.",
+       false, false},
+      // Nothing is left to cancel: the window ends the run as it is, without a question.
+      {"the finish page", 0, 1, false, kRunIdle, wxNO, "", true, false},
+      {"after the commit", 0, 0, true, kRunIdle, wxNO, "", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GuiPage p;
+    GuiPage p(c.uninstall);
     p.load(page("Welcome") + page("Done", "", "Special=\"Finish\""));
+    if (c.dialog == 1) p.s.engine.currentDialog = 1;
     MainFrame* frame = p.open();
+    p.s.engine.registered = c.committed ? 1 : 0;
     p.s.engine.setRunState(c.runState);
     p.answers.push_back(c.answer);
     frame->Close();
     p.settle();
-    EXPECT_EQ(p.boxes(), (std::vector<std::string>{c.box}));
+    EXPECT_EQ(p.boxes(), (c.box[0] ? std::vector<std::string>{c.box} : std::vector<std::string>{}));
     EXPECT_EQ(p.gui.frame() == nullptr, c.closes);
-    // A confirmed close cancels the run without the engine asking again.
-    EXPECT_EQ(p.s.engine.isAborted(), c.closes ? 1 : 0);
+    // A confirmed close cancels the run without the engine asking again; a run with nothing left
+    // to cancel ends as it is.
+    EXPECT_EQ(p.s.engine.isAborted(), c.aborted ? 1 : 0);
+    EXPECT_EQ(p.s.engine.isFinished(), c.closes && !c.aborted ? 1 : 0);
     EXPECT_TRUE(p.s.engine.cancelThreads.empty());
   }
 }
@@ -398,8 +420,9 @@ TEST(GuiFrontEnd, ButtonsTakenUpDuringTheCopyStepLeaveThePageAndTheVariablesAlon
   EXPECT_EQ(p.s.value("MODE"), "plain");
   EXPECT_EQ(p.s.engine.isAborted(), 0);
   EXPECT_EQ(p.boxes(), (std::vector<std::string>{
-                           "Cancel information|The installation is running and can not be "
-                           "aborted!"}));
+                           "Cancel information|The installation of Tarn is running and cannot be "
+                           "stopped now: it will run to its end. To remove Tarn afterwards, "
+                           "uninstall it from the list of installed programs."}));
   // After the step, the page's buttons work as usual.
   press(frame, kFirstMainButtonId + 1);
   EXPECT_EQ(p.s.value("MODE"), "custom");

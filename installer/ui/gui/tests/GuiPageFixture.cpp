@@ -32,11 +32,15 @@ GuiPage::~GuiPage() {
 
 void GuiPage::load(const std::string& dialogs, const std::string& more,
                    const std::string& defValues) {
+  loadScript(ScriptedEngine::script(dialogs, defValues, more));
+}
+
+void GuiPage::loadScript(const std::string& script, bool uninstall) {
   FakeOsInstaller& e = s.engine;
   e.guiFlag = 1;
-  e.script.parse(ScriptedEngine::script(dialogs, defValues, more).c_str());
+  e.script.parse(script.c_str());
   e.readColourTheme();
-  ASSERT_EQ(e.readDialogs(false), 0);
+  ASSERT_EQ(e.readDialogs(uninstall), 0);
   e.readControlVariables();
   e.readExcludedVariables();
   e.prepareColourTheme();

@@ -26,6 +26,8 @@ class GuiPage {
   // Reads the dialogs (and what else the script holds) and makes dialog 0 current.
   void load(const std::string& dialogs, const std::string& more = "",
             const std::string& defValues = "");
+  // The same for a whole install script (its Dialogs, or its UninstallDialogs with `uninstall`).
+  void loadScript(const std::string& script, bool uninstall = false);
   // Builds the window for the current dialog (the engine enters it) and shows it.
   MainFrame* open();
   // Processes pending events.
