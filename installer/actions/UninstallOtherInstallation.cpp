@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/IdenticalFiles.h"
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
@@ -171,7 +172,10 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
 
     uninstalledLogs_.insert(pathKey(log));
     // Before a copy step, the files it would write again unchanged stay where they are.
-    if (!(modeFlags & kModeUninstall)) other.keepIdentical_ = identicalFileCheck();
+    if (!(modeFlags & kModeUninstall)) {
+      if (!keptByRemoval_) keptByRemoval_ = identicalFiles();
+      other.keepIdentical_ = keptByRemoval_;
+    }
     const int result = other.uninstall(ui, nullptr);
     // What is left of the product's own earlier installation is the new one's to remove.
     if (withBackup) adoptLeftFolders(copy);
