@@ -1,9 +1,9 @@
-// A reference for the installer's benchmarks: what a program that puts a product's files on disk for
-// good must do at least. `tar_and_sync ARCHIVE FOLDER` extracts the archive into the folder with
-// `tar -xf` (tar's own work: reading the archive, making the folders and files), then forces every
-// file it made, every folder of the tree and the folder that holds FOLDER (their new names) to disk,
-// 64 at once from as many threads: the syncs the installer issues together at the end of its copy
-// step. Exit status 0 when everything was extracted and synced.
+// A reference for the installer's benchmarks: what a program that puts a product's files on disk
+// for good must do at least. `tar_and_sync ARCHIVE FOLDER` extracts the archive into the folder
+// with `tar -xf` (tar's own work: reading the archive, making the folders and files), then forces
+// every file it made, every folder of the tree and the folder that holds FOLDER (their new names)
+// to disk, 64 at once from as many threads: the syncs the installer issues together at the end of
+// its copy step. Exit status 0 when everything was extracted and synced.
 //
 // Its processor time (user and system, tar's included) is what a benchmark reads from the run:
 // a process's waited-for children count in its own.

@@ -75,6 +75,7 @@
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
+#include "plat/FreedTogether.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
@@ -438,6 +439,9 @@ void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTar
 
 void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup,
                             bool* failed) {
+  // The users' files replaced are freed together, not one disk wait each (FreedTogether.h); their
+  // room is back when the batch returns.
+  plat::FreedTogether freed;
   std::vector<PendingFile> batch;
   batch.swap(pendingFiles_);
   pendingPaths_.clear();
@@ -615,6 +619,8 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     // again and make the next batch (a replacement already written and synced waits for its
     // turn), but for those inside a folder that could not be made. The records of the changes
     // made stay as they are.
+    // The records are written again: the room of the files replaced so far is back first.
+    freed.drain();
     const PendingFile& failedFile = batch[next - 1];
     const bool cut = log.cutBack(failedFile.mark);
     finish(failedFile, false, reason);

@@ -64,6 +64,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -89,6 +90,7 @@
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
+#include "plat/FreedTogether.h"
 #include "plat/HeldFolder.h"
 #include "plat/MadeTime.h"
 #include "tutils/FileSystem.h"
@@ -221,6 +223,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (ui) ui->setStatusText(revertReplay ? "Reverting the installation" : "Uninstalling");
 
   bool failed = false;
+  // The files the replay deletes are freed together, not one disk wait each (FreedTogether.h),
+  // until the restore, which needs their room at once.
+  std::optional<plat::FreedTogether> freed;
+  freed.emplace();
   if (!actionLog) {
     logDebug("ERROR: Uninstallation action file is NOT opened!");
     failed = true;
@@ -380,6 +386,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
 
     for (; readActionLogLine(log, &line); ++done) {
       const ActionLogRecord record = parseActionLogRecord(line);
+      // An undo that writes (the registry, an INI file, a link, the firewall's store) finds the
+      // room of the files deleted before it: on a full disk it may need it.
+      if (record.kind == kRecordEnv || record.kind == kRecordIni ||
+          record.kind == kRecordShortcut || record.kind == kRecordFirewall ||
+          record.kind == kRecordRegKey || record.kind == kRecordRegVal) {
+        freed->drain();
+      }
       switch (record.kind) {
         case kRecordDir:
           dirs.push_back(CreatedDirRecord{record.path, record.levels});
@@ -492,7 +505,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (ui) ui->addLogLine(nullptr, true);
   }
 
-  // The saved files come back once what the installation wrote is gone.
+  // The saved files come back once what the installation wrote is gone, and its room is free.
+  freed.reset();
   bool restoreWhole = false;
   std::unordered_set<std::string> reached;
   bool restoreFailed = false;
