@@ -71,11 +71,14 @@ inline long long sizeOnDisk(const std::string& path) {
 }
 
 // How a product differs from the plain one: its files marked BackupExisting, their bytes drawn
-// from another seed (salt), and the full name of another product (empty: its own).
+// from another seed (salt), the full name of another product (empty: its own), and a script that
+// removes the installed product before its copy step (ShouldUninstall, as the samples' scripts do;
+// otherwise the new installation's log carries the earlier one's records forward).
 struct Variant {
   bool backupExisting = false;
   uint64_t salt = 0;
   std::string fullName;
+  bool removeEarlier = false;
 };
 
 // With fileBytes, every file has that size.
@@ -144,7 +147,8 @@ inline bool makeProduct(plat::testing::ScopedTempFolder& temp, const std::string
          "  <InstallerControlVariables>\n"
          "    <InstallError>INSTALL_ERROR</InstallError>\n"
          "    <UninstallError>UNINSTALL_ERROR</UninstallError>\n"
-         "  </InstallerControlVariables>\n"
+      << (variant.removeEarlier ? "    <ShouldUninstall>SHOULD_UNINSTALL</ShouldUninstall>\n" : "")
+      << "  </InstallerControlVariables>\n"
          "  <DefValues>\n"
          "    <Value Name=\"INSTALLDIR\" DataType=\"value\">"
       << kInstallDir

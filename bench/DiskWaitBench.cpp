@@ -7,15 +7,19 @@
 //     each saved into the backup file first), beside tar of the new files over the earlier ones.
 // Each case runs on a quiet disk and with a writer: a process of this benchmark that rewrites a
 // large file in the same temporary folder (the same file system) without a pause and never syncs
-// it, so that the page cache holds gigabytes waiting for the disk, as a program saving a large
-// file leaves it. A sync of the file system waits for all of it; a program that waits only for its
-// own files does not.
+// it, so that the page cache holds as much data waiting for the disk as the kernel lets it (its
+// dirty limit: vm.dirty_bytes, or vm.dirty_ratio of the memory that may hold file data, read from
+// /proc/meminfo) and the disk writes it out without end, as a program saving a large file makes it.
+// A sync of the file system waits for all of it; a program that waits only for its own files does
+// not. The writer's file is a quarter larger than that limit (DISK_WAIT_WRITER_MB megabytes when
+// set); the timed rounds begin once the cache holds most of the limit.
 //
 // Ours and the reference run in rounds, the first of a round alternating, after one untimed round;
 // the figure is the median of the per-round ratios (our time / the reference's: below 1 we are
-// faster) with the lowest and highest, beside each side's median time. The earlier version and the
-// earlier files of the second case are put there untimed. The writer's file is
-// DISK_WAIT_WRITER_MB megabytes (default 2048); it is removed at the end, as is everything else.
+// faster) with the lowest and highest, beside each side's median time; each round is printed too,
+// with the data waiting for the disk (Dirty and Writeback of /proc/meminfo) at the start and the
+// end of each side, lowest and highest. The earlier version and the earlier files of the second
+// case are put there untimed. Everything is removed at the end.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,12 +64,49 @@ bool makeProduct(const std::string& name, uint64_t salt, bool backupExisting, Pr
   return benchproduct::makeProduct(*g_temp, name, kFiles, "", product, 0, 2000, 2000, variant);
 }
 
+// A figure of /proc/meminfo in bytes (0 when it cannot be read).
+long long meminfoBytes(const char* key) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  long long kb = 0;
+  std::string unit;
+  while (meminfo >> name >> kb) {
+    std::getline(meminfo, unit);
+    if (name == std::string(key) + ":") return kb * 1024;
+  }
+  return 0;
+}
+
+long long procNumber(const char* path) {
+  std::ifstream file(path);
+  long long value = 0;
+  return file >> value ? value : 0;
+}
+
+// The most the page cache may hold of data waiting for the disk before writers are made to wait:
+// vm.dirty_bytes, or vm.dirty_ratio percent of the memory that may hold file data (free, and the
+// page cache's file pages).
+long long dirtyLimitBytes() {
+  const long long bytes = procNumber("/proc/sys/vm/dirty_bytes");
+  if (bytes > 0) return bytes;
+  const long long dirtyable =
+      meminfoBytes("MemFree") + meminfoBytes("Active(file)") + meminfoBytes("Inactive(file)");
+  return dirtyable / 100 * procNumber("/proc/sys/vm/dirty_ratio");
+}
+
+// The data waiting for the disk now: dirty pages and pages being written.
+long long waitingBytes() { return meminfoBytes("Dirty") + meminfoBytes("Writeback"); }
+
+constexpr long long kMb = 1 << 20;
+
 // A process that rewrites a large file without a pause until it is stopped.
 class Writer {
  public:
   explicit Writer(long megabytes) : megabytes_(megabytes) {}
   ~Writer() { stop(); }
-  bool start() {
+  // Starts the writer and waits until the cache holds three quarters of the dirty limit (or the
+  // whole file, or a minute passed).
+  bool start(long long limit) {
     path_ = g_temp->file("writer.bin");
     pid_ = ::fork();
     if (pid_ < 0) return false;
@@ -80,8 +121,8 @@ class Writer {
       }
       ::_exit(1);
     }
-    // Until the page cache holds the whole file once.
-    ::sleep(static_cast<unsigned>(2 + megabytes_ / 1024));
+    const long long enough = std::min(limit / 4 * 3, megabytes_ * kMb);
+    for (int tenth = 0; tenth < 600 && waitingBytes() < enough; ++tenth) ::usleep(100000);
     return true;
   }
   void stop() {
@@ -131,32 +172,48 @@ double median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Rounds of ours beside the reference; prints the median of the per-round ratios. False when a
-// run failed.
+// Rounds of ours beside the reference; prints the median of the per-round ratios and each round,
+// with the data waiting for the disk at the start and the end of each side. False when a run
+// failed.
 bool measure(const char* title, const std::function<double()>& runOurs,
              const std::function<double(int)>& runReference) {
   std::vector<double> oursTimes, referenceTimes, ratios;
+  std::vector<std::string> lines;
   for (int round = -1; round < kRounds; ++round) {
     double mine = 0, theirs = 0;
+    long long least = -1, most = 0;
     for (int side = 0; side < 2; ++side) {
       const bool isOurs = (side == 0) == (round % 2 == 0);
+      const long long before = waitingBytes();
       const double seconds = isOurs ? runOurs() : runReference(round + 1);
+      const long long after = waitingBytes();
       if (seconds < 0) {
         std::fprintf(stderr, "bench_disk_wait: %s: %s failed\n", title,
                      isOurs ? "the installer" : "tar or sync");
         return false;
       }
       (isOurs ? mine : theirs) = seconds;
+      for (long long bytes : {before, after}) {
+        least = least < 0 ? bytes : std::min(least, bytes);
+        most = std::max(most, bytes);
+      }
     }
     if (round < 0) continue;
     oursTimes.push_back(mine);
     referenceTimes.push_back(theirs);
     ratios.push_back(mine / theirs);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "    round %d: ours %7.3f s   reference %7.3f s   ratio %.2f   waiting for the "
+                  "disk %lld-%lld MB\n",
+                  round + 1, mine, theirs, mine / theirs, least / kMb, most / kMb);
+    lines.push_back(line);
   }
   std::printf("  %-58s ours %7.3f s   reference %7.3f s   ratio %.2f (%.2f-%.2f)\n", title,
               median(oursTimes), median(referenceTimes), median(ratios),
               *std::min_element(ratios.begin(), ratios.end()),
               *std::max_element(ratios.begin(), ratios.end()));
+  for (const std::string& line : lines) std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
   return true;
 }
@@ -165,8 +222,11 @@ bool measure(const char* title, const std::function<double()>& runOurs,
 
 int main(int argc, char** argv) {
   if (isChildRun(argc, argv)) return childRun(argv + 2);
+  const long long limit = dirtyLimitBytes();
   const char* size = std::getenv("DISK_WAIT_WRITER_MB");
-  const long writerMb = size && std::atol(size) > 0 ? std::atol(size) : 2048;
+  const long writerMb = size && std::atol(size) > 0
+                            ? std::atol(size)
+                            : static_cast<long>(std::max(limit / 4 * 5, 1024 * kMb) / kMb);
   g_temp = std::make_unique<plat::testing::ScopedTempFolder>("bench-disk-wait");
   Product fresh, earlier, later;
   if (!makeProduct("fresh", 0, false, &fresh) || !makeProduct("earlier", 0, true, &earlier) ||
@@ -182,13 +242,18 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int withWriter = 0; withWriter < 2 && ok; ++withWriter) {
     Writer writer(writerMb);
-    if (withWriter && !writer.start()) {
+    if (withWriter && !writer.start(limit)) {
       std::fprintf(stderr, "bench_disk_wait: cannot start the writer\n");
       return 1;
     }
-    std::printf(withWriter ? "with a program rewriting a file of %ld MB on the same file system:\n"
-                           : "on a quiet disk:\n",
-                writerMb);
+    if (withWriter) {
+      std::printf(
+          "with a program rewriting a file of %ld MB on the same file system (the kernel's dirty "
+          "limit: %lld MB; %lld MB waiting for the disk when the rounds began):\n",
+          writerMb, limit / kMb, waitingBytes() / kMb);
+    } else {
+      std::printf("on a quiet disk:\n");
+    }
     ok = measure(
              "first installation (reference: tar into a fresh folder)",
              [&] { return ours(fresh, nullptr); },

@@ -1,16 +1,20 @@
-// The installer as a user runs it, at three sizes a decade apart, each beside a reference measured
-// in the same run:
-//   - installing a product of 500, 5 000 and 50 000 files (the packed installer of this build,
-//     "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same disk, in
-//     two mixes of file sizes (64 to 2 047 bytes, and 2 000 to 3 999 bytes), in elapsed and in
+// The installer as a user runs it, each beside a reference measured in the same run:
+//   - installing a product of 500, 5 000, 50 000 and 200 000 files (the packed installer of this
+//     build, "-gui=0 -auto") beside `tar -xf` of the same files into a fresh folder on the same
+//     disk, and beside tar_and_sync (tar's work, then the same files and their folders synced 64 at
+//     once: what a program that puts them on disk for good does at least), in two mixes of file
+//     sizes (64 to 2 047 bytes, up to 50 000 files; and 2 000 to 3 999 bytes), in elapsed and in
 //     processor time;
-//   - with the larger files: installing it again over itself (every installed file saved into the
-//     backup file first) beside the first installation;
+//   - with the larger files: installing it again over itself (its log carrying the earlier one's
+//     records forward) beside the first installation;
 //   - with the larger files: uninstalling it ("-gui=0 -uninstallFile=" its action log) beside `rm
-//   -r` of the folder tar
-//     made, once tar's files are on disk (`sync -f`, untimed: the installation syncs its files
-//     before it registers the product, and a file still in the page cache has no disk blocks for
-//     `rm` to free, which on a disk that discards freed blocks is most of a delete's cost);
+//     -r` of the folder tar_and_sync made (its files on disk, as the installation's are: a file
+//     still in the page cache has no disk blocks for `rm` to free, which on a disk that discards
+//     freed blocks is most of a delete's cost);
+//   - installing a product of 500, 5 000 and 50 000 files marked BackupExisting again over itself,
+//     its script removing the installed product first (as the samples' scripts do): the files it
+//     would write again unchanged are kept, those marked BackupExisting too, beside the first
+//     installation in the same round;
 //   - installing a new version of a product of 500, 5 000 and 50 000 files (BackupExisting, each
 //     file of other bytes) over the earlier version, every installed file saved into the backup
 //     file before it is replaced, beside the first installation of the earlier version in the same
@@ -24,7 +28,7 @@
 // untimed; tar writes into a fresh folder of the same temporary folder. Ours and the reference run
 // in rounds (Rounds.h), back to back, the first of a round alternating, after one untimed round at
 // the first size of each table (the later sizes find the programs read already); each side's
-// figure is the median of its 7 rounds, printed with the lowest and highest.
+// figure is the median of its 7 rounds (3 at 200 000 files), printed with the lowest and highest.
 // Prints the time per file (per log entry), the median of the per-round ratios (reference time /
 // our time: above 1 we are faster) with their spread, the per-item growth and the peak memory of
 // the processes, the processor time (user and system) beside the reference's with the ratios of
@@ -58,11 +62,13 @@ namespace {
 using namespace benchproduct;
 
 // The sizes; `--sizes=N` keeps the first N of each.
-std::vector<long> kFileCounts = {500, 5000, 50000};
 std::vector<long> kLogEntries = {1000, 10000, 100000};
 std::vector<long> kLargeFileMb = {3, 30, 300};
 std::vector<long> kBackupFileCounts = {500, 5000, 50000};
 constexpr int kRounds = 7;
+// From this many files on, a table's rounds are fewer: each takes minutes.
+constexpr long kFewRoundsFrom = 100000;
+constexpr int kFewRounds = 3;
 // Files of the product installed on a machine with a clean-up log.
 const int kCleanupProductFiles = 100;
 
@@ -113,29 +119,42 @@ bool keep(RoundValues& values, const std::string& name, const ChildRun& run) {
 }
 
 // The rounds of each table, by size.
-SizedResults g_program[2];  // per mix: install, reinstall, uninstall, tar, rm
+SizedResults g_program[2];  // per mix: install, reinstall, uninstall, tar, tarsync, rm
+SizedResults g_itself;      // first, again
 SizedResults g_over;        // first, over
 SizedResults g_cleanup;     // cleanup, nolog
 SizedResults g_largeFile;   // largefile, tarlarge
 
 std::map<long, Product> g_cleanupProducts;
 
-// The two mixes of file sizes, each with its products of kFileCounts files: the name of its
-// figures, the sizes of its files, and whether its rounds also install the product again and
-// uninstall it (the larger files only: the same work for both mixes, which would cost the benchmark
-// minutes).
+// The two mixes of file sizes, each with its products of `counts` files: the name of its figures,
+// the sizes of its files, and whether its rounds also install the product again and uninstall it
+// (the larger files only: the same work for both mixes, which would cost the benchmark minutes; so
+// is the size of 200 000 files).
 struct Mix {
   const char* name;
   size_t minBytes, spanBytes;
   bool againAndRemoved;
+  std::vector<long> counts;
   std::map<long, Product> products;
 };
-Mix g_mixes[] = {{"small", 64, 1984, false, {}}, {"2-4k", 2000, 2000, true, {}}};
+Mix g_mixes[] = {{"small", 64, 1984, false, {500, 5000, 50000}, {}},
+                 {"2-4k", 2000, 2000, true, {500, 5000, 50000, 200000}, {}}};
 
 // Rounds of whole programs at the size: the untimed round only at the first size of a table (the
-// later ones find the programs and their libraries read already).
+// later ones find the programs and their libraries read already), fewer rounds at the largest.
 Rounds programRounds(long size, const std::vector<long>& sizes) {
-  return Rounds(kRounds, size == sizes.front());
+  return Rounds(size >= kFewRoundsFrom ? kFewRounds : kRounds, size == sizes.front());
+}
+
+// tar -xf of the product into a fresh folder: the run, kept under `name`; the folder goes
+// (untimed: its files are not on disk, so rm has little to do).
+bool tarAlone(RoundValues& values, const std::string& name, const Product& product,
+              const std::string& target) {
+  if (!makeFolder(target)) return false;
+  const ChildRun extract = runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
+  return keep(values, name, extract) &&
+         runChild({"rm", "-r", target}, ChildOutput::kNone).status == 0;
 }
 
 // One machine root takes the installation, the installation over it and the uninstallation: each
@@ -143,9 +162,9 @@ Rounds programRounds(long size, const std::vector<long>& sizes) {
 bool measurePrograms() {
   for (size_t m = 0; m < std::size(g_mixes); ++m) {
     const bool full = g_mixes[m].againAndRemoved;
-    for (long n : kFileCounts) {
+    for (long n : g_mixes[m].counts) {
       const Product& product = g_mixes[m].products[n];
-      Rounds rounds = programRounds(n, kFileCounts);
+      Rounds rounds = programRounds(n, g_mixes[m].counts);
       rounds.add("install", [&](RoundValues& values) -> double {
         auto root = freshMachine();
         if (!keep(values, "install", installOn(*root, product))) return -1;
@@ -162,24 +181,42 @@ bool measurePrograms() {
       rounds.add("tar", [&](RoundValues& values) -> double {
         const std::string target =
             g_temp->file("tar-" + std::string(g_mixes[m].name) + "-" + std::to_string(n));
-        if (!makeFolder(target)) return -1;
-        const ChildRun extract =
-            runChild({"tar", "-xf", product.tar, "-C", target}, ChildOutput::kNone);
-        if (!full) {
-          return keep(values, "tar", extract) &&
-                         runChild({"rm", "-r", target}, ChildOutput::kNone).status == 0
-                     ? extract.seconds
-                     : -1.0;
-        }
-        // The files rm deletes are on disk, as the installation's are (untimed).
-        const ChildRun sync = runChild({"sync", "-f", target}, ChildOutput::kNone);
-        const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
-        if (!keep(values, "tar", extract) || sync.status != 0 || !keep(values, "rm", remove))
+        if (!tarAlone(values, "tar", product, target)) return -1;
+        // tar_and_sync leaves the files on disk, as the installation's are: rm deletes them.
+        if (!makeFolder(target) ||
+            !keep(values, "tarsync",
+                  runChild({TAR_AND_SYNC_PATH, product.tar, target}, ChildOutput::kNone))) {
           return -1;
-        return extract.seconds;
+        }
+        const ChildRun remove = runChild({"rm", "-r", target}, ChildOutput::kNone);
+        if (full ? !keep(values, "rm", remove) : remove.status != 0) return -1;
+        return values["tar"];
       });
       if (!runAtSize("bench_installer", "installation", n, rounds, g_program[m])) return false;
     }
+  }
+  return true;
+}
+
+// Per size: a product whose files are all BackupExisting and whose script removes the installed
+// product first.
+std::map<long, Product> g_itselfProducts;
+
+// Both installations of a round take one machine root: the second needs the first. The first
+// installation is the reference.
+bool measureItself() {
+  for (long n : kBackupFileCounts) {
+    const Product& product = g_itselfProducts[n];
+    Rounds rounds = programRounds(n, kBackupFileCounts);
+    rounds.add("again", [&](RoundValues& values) -> double {
+      auto root = freshMachine();
+      if (!keep(values, "first", installOn(*root, product)) ||
+          !keep(values, "again", installOn(*root, product)))
+        return -1;
+      return values["again"];
+    });
+    if (!runAtSize("bench_installer", "installation over itself", n, rounds, g_itself))
+      return false;
   }
   return true;
 }
@@ -340,7 +377,7 @@ void printPayloadMemory(const Mix& mix, const SizedResults& bySize) {
 int main(int argc, char** argv) {
   if (isChildRun(argc, argv)) return childRun(argv + 2);
   const size_t sizes = sizesToRun(argc, argv);
-  kFileCounts = firstSizes(kFileCounts, sizes);
+  for (Mix& mix : g_mixes) mix.counts = firstSizes(mix.counts, sizes);
   kLogEntries = firstSizes(kLogEntries, sizes);
   kLargeFileMb = firstSizes(kLargeFileMb, sizes);
   kBackupFileCounts = firstSizes(kBackupFileCounts, sizes);
@@ -352,7 +389,7 @@ int main(int argc, char** argv) {
   }
   g_programBytes = sizeOnDisk(stripped);
   for (Mix& mix : g_mixes) {
-    for (long n : kFileCounts) {
+    for (long n : mix.counts) {
       const std::string name = "product-" + std::string(mix.name) + "-" + std::to_string(n);
       if (!makeProduct(*g_temp, name, n, "", &mix.products[n], 0, mix.minBytes, mix.spanBytes)) {
         std::fprintf(stderr, "bench_installer: cannot make the product of %ld files\n", n);
@@ -376,6 +413,14 @@ int main(int argc, char** argv) {
     }
   }
   for (long n : kBackupFileCounts) {
+    Variant itself;
+    itself.backupExisting = true;
+    itself.removeEarlier = true;
+    if (!makeProduct(*g_temp, "itself-" + std::to_string(n), n, "", &g_itselfProducts[n], 0, 2000,
+                     2000, itself)) {
+      std::fprintf(stderr, "bench_installer: cannot make the product of %ld files to keep\n", n);
+      return 1;
+    }
     const std::string name = "backup-" + std::to_string(n);
     Variant earlier;
     earlier.backupExisting = true;
@@ -392,8 +437,8 @@ int main(int argc, char** argv) {
   }
   printRoundsNote("whole programs", kRounds);
   std::printf("(the untimed round only at the first size of each table)\n");
-  const bool measured =
-      measurePrograms() && measureOver() && measureCleanup() && measureLargeFile();
+  const bool measured = measurePrograms() && measureItself() && measureOver() && measureCleanup() &&
+                        measureLargeFile();
   std::printf(
       "\nWhole programs (times: medians of %d rounds, lowest and highest in brackets; ratio = "
       "reference time / our time within a round, above 1 we are faster):\n",
@@ -404,14 +449,22 @@ int main(int argc, char** argv) {
                               std::to_string(mix.minBytes + mix.spanBytes - 1) + " bytes)";
     printTable(("installer -gui=0 -auto of a product of N files" + sizes).c_str(), "file",
                g_program[m], "install", "tar", "tar -xf of the same files into a fresh folder");
+    printTable(("the same installation" + sizes).c_str(), "file", g_program[m], "install",
+               "tarsync",
+               "tar_and_sync: tar -xf, then the same files and their folders synced 64 at once");
     printPayloadMemory(mix, g_program[m]);
     if (!mix.againAndRemoved) continue;
     printTable(("the same installation again over the installed product" + sizes).c_str(), "file",
                g_program[m], "reinstall", "install", "the first installation");
     printTable(("installer -gui=0 -uninstallFile= its action log" + sizes).c_str(), "file",
                g_program[m], "uninstall", "rm",
-               "rm -r of the folder tar made, its files synced first");
+               "rm -r of the folder tar_and_sync made, its files on disk");
   }
+  printTable(
+      "installer -gui=0 -auto of a product again over itself, every file BackupExisting, its "
+      "script "
+      "removing the installed product first (files of 2 000 to 3 999 bytes)",
+      "file", g_itself, "again", "first", "the first installation in the same round");
   printTable(
       "installer -gui=0 -auto of a new version over the earlier one, every file of other bytes and "
       "BackupExisting (each saved into the backup file before it is replaced; files of 2 000 to "

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "actions/InstallLogWriter.h"
@@ -104,13 +105,13 @@ bool Wini::moveToFinalPlace(const char* temp, const char* target, const char* wh
 }
 
 bool Wini::syncFoldersOf(const std::vector<std::string>& paths) {
-  std::vector<std::string> folders;
+  std::unordered_set<std::string> folders;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
     const size_t sep = path.find_last_of("\\/");
-    const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep);
-    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
-    folders.push_back(folder);
+    if (!folders.insert(sep == std::string::npos ? std::string() : path.substr(0, sep)).second) {
+      continue;
+    }
     // A folder that is not there holds nothing to keep.
     if (!plat::syncFolderOf(path) && errno != ENOENT) return false;
   }
@@ -260,6 +261,9 @@ int Wini::install(InstallerUI* ui) {
   const int count = files.count();
   for (int i = 0; i < count; ++i) installFileRecord(ui, i, count, log, backup, &failed);
   makePendingFiles(ui, log, backup, &failed);
+  // The users' copies the removal of the earlier installation carried are saved again (their
+  // temporary file goes).
+  keptByRemoval_.reset();
   if (ui) ui->addLogLine(nullptr, true);
   if (!log.sync()) failed = true;
 

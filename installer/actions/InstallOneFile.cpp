@@ -10,7 +10,10 @@
 // into the backup file with the checksum of the content written over it, so that a restore
 // recognises it; the FILE record is written ("OVER" only for a BackupExisting file that was there
 // before: a file the installation brings where there was none goes with the uninstallation,
-// whatever the restore did); the file is written.
+// whatever the restore did); the file is written. A BackupExisting file that the removal of the
+// earlier installation kept (IdenticalFiles.h) is named as that installation named it: one it made
+// as a file that was there, one it installed over a user's file as replaced, with the user's copy
+// the removal carried saved in its place (the file itself is left as it is).
 //
 // The record comes before the change, and names only what the run created or replaced. The
 // changes are planned first and made in batches (a batch is the whole copy step unless a file is
@@ -30,7 +33,10 @@
 //     leaves the user's file or the installation's, each of which the restore handles (a saved
 //     copy without its record names a file still the user's, which the restore leaves; a record
 //     without its replacement too; so a backup file cut by a stop holds every file the run
-//     replaced).
+//     replaced);
+//   - a user's file kept as it is whose saved copy was carried: recorded as a replaced one is
+//   (after
+//     the sync of the backup file), with nothing to make.
 // A change that cannot be made has its records taken back (with those of the changes after it,
 // which are recorded again, synced and made as the next batch; the changes inside a folder that
 // could not be made fail with it): a file the installer cannot write (a running program's, one it
@@ -55,6 +61,7 @@
 #include <vector>
 
 #include "actions/ExpandedContent.h"
+#include "actions/IdenticalFiles.h"
 #include "actions/InstallLogWriter.h"
 #include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
@@ -68,6 +75,7 @@
 #include "plat/DiskSync.h"
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
+#include "plat/FreedTogether.h"
 #include "tutils/DirectoryCreate.h"
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
@@ -306,39 +314,44 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     TUtils::md5Digest(content.data(), static_cast<uint32_t>(content.size()), md5);
   }
   // A file named twice is compared with what the first made.
-  for (const PendingFile& pending : pendingFiles_) {
-    if (pending.kind != PendingFile::kFolder && pending.path == path) {
-      makePendingFiles(ui, log, backup, failed);
-      break;
-    }
-  }
+  if (pendingPaths_.count(path) != 0) makePendingFiles(ui, log, backup, failed);
   // In a folder the copy step makes, only a file that a record named before can be there.
   const bool unseen = copyStepFolderMade_ && isPlainName(record.fileName.str()) &&
                       copyStepFolderNames_.insert(record.fileName.str()).second;
   // The uninstall copy of the script is the earlier installation's until this run commits: it is
-  // saved and replaced like a file marked BackupExisting.
-  const bool backupExisting = record.backupExisting || (!uninstallScriptKey_.empty() &&
-                                                        pathKey(path) == uninstallScriptKey_);
+  // saved and replaced like a file marked BackupExisting. A file marked so that the removal of the
+  // earlier installation kept as that installation's own (it made it) is no user's file.
+  const bool backupExisting =
+      (record.backupExisting && !(keptByRemoval_ && keptByRemoval_->madeByEarlier(path))) ||
+      (!uninstallScriptKey_.empty() && pathKey(path) == uninstallScriptKey_);
+  // The user's saved copy that the removal carried for a file it kept (IdenticalFiles.h) is the
+  // one the new backup file saves for it, whatever lies there now.
+  std::vector<unsigned char> carriedCopy;
+  const bool carried =
+      backupExisting && keptByRemoval_ && keptByRemoval_->carriedCopy(path, &carriedCopy);
   // A file that may be saved is read once, for the comparison and for its saved copy.
   std::vector<unsigned char> existing;
   const OnDisk disk =
-      unseen ? OnDisk() : compareWithDisk(path, md5, backupExisting ? &existing : nullptr);
+      unseen ? OnDisk()
+             : compareWithDisk(path, md5, backupExisting && !carried ? &existing : nullptr);
   const bool rewrite = !disk.exists || disk.differs;
-  const bool over = backupExisting && disk.exists;
+  const bool over = backupExisting && (disk.exists || carried);
   const bool replace = over && disk.differs;
+  const bool savedKept = carried && !replace;
 
   PendingFile pending;
-  pending.kind = !disk.exists ? PendingFile::kNew
-                 : replace    ? PendingFile::kOver
-                 : rewrite    ? PendingFile::kInPlace
-                              : PendingFile::kKept;
+  pending.kind = replace        ? PendingFile::kOver
+                 : savedKept    ? PendingFile::kSavedKept
+                 : !disk.exists ? PendingFile::kNew
+                 : rewrite      ? PendingFile::kInPlace
+                                : PendingFile::kKept;
   pending.path = path;
   pending.over = over;
   pending.logTargets = record.logTargets;
   pending.flush = flush;
   pending.index = index;
   pending.count = count;
-  if (pending.kind != PendingFile::kKept) {
+  if (pending.kind != PendingFile::kKept && pending.kind != PendingFile::kSavedKept) {
     pending.data = data;
     pending.expanded = std::move(expanded);
     if (pending.expanded.empty()) pending.content = content;
@@ -347,16 +360,20 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     pendingBytes_ += pending.expanded.size() + (pending.data.data ? content.size() : 0);
   }
 
-  if (replace) {
+  if (replace || savedKept) {
     const uint32_t checksum =
         contentChecksum(reinterpret_cast<const unsigned char*>(content.data()), content.size());
     if (ui) ui->pumpEventsNow();
     // The saved copy is written now; the batch forces it to disk before the record that names it.
+    const int pathSize = static_cast<int>(path.size()) + 1;
     const TUtils::ErrorChain error =
-        disk.read ? backup.addBytes(path.c_str(), static_cast<int>(path.size()) + 1,
-                                    existing.data(), existing.size(), checksum)
-                  : backup.addFile(path.c_str(), static_cast<int>(path.size()) + 1, checksum, true);
+        carried ? backup.addBytes(path.c_str(), pathSize, carriedCopy.data(), carriedCopy.size(),
+                                  checksum)
+        : disk.read
+            ? backup.addBytes(path.c_str(), pathSize, existing.data(), existing.size(), checksum)
+            : backup.addFile(path.c_str(), pathSize, checksum, true);
     std::vector<unsigned char>().swap(existing);
+    std::vector<unsigned char>().swap(carriedCopy);
     if (!error.isEmpty()) {
       // Without its saved copy the user's file must not be overwritten.
       reportFailedChange(ui, "FAILED to back up " + path, "Could not back up the file " + path,
@@ -381,6 +398,7 @@ void Wini::installFileRecord(InstallerUI* ui, int index, int count, InstallLogWr
     }
   }
   if (ui) ui->pumpEventsNow();
+  pendingPaths_.insert(path);
   pendingFiles_.push_back(std::move(pending));
   if (pendingBytes_ >= kBatchBytes) makePendingFiles(ui, log, backup, failed);
 }
@@ -429,8 +447,12 @@ void Wini::finishCopiedFile(InstallerUI* ui, const std::string& path, int logTar
 
 void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& backup,
                             bool* failed) {
+  // The users' files replaced are freed together, not one disk wait each (FreedTogether.h); their
+  // room is back when the batch returns.
+  plat::FreedTogether freed;
   std::vector<PendingFile> batch;
   batch.swap(pendingFiles_);
+  pendingPaths_.clear();
   pendingBytes_ = 0;
   // The folders are made below (or fail): what comes next looks at the disk again.
   plannedFolders_.clear();
@@ -453,7 +475,12 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     finishCopiedFile(ui, file.path, file.logTargets, existed, !made, file.flush, file.index,
                      file.count, reason, !withFolder, made && file.kind == PendingFile::kKept);
   };
-  auto isOver = [](const PendingFile& file) { return file.kind == PendingFile::kOver; };
+  // The changes whose records follow their saved copies: the users' files replaced, and those
+  // kept whose carried copies were saved (these first: they make no change that could fail).
+  auto isOver = [](const PendingFile& file) {
+    return file.kind == PendingFile::kOver || file.kind == PendingFile::kSavedKept;
+  };
+  auto isReplaced = [](const PendingFile& file) { return file.kind == PendingFile::kOver; };
   auto contentOf = [](const PendingFile& file) {
     return file.expanded.empty() ? file.content : std::string_view(file.expanded);
   };
@@ -465,6 +492,8 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
   std::stable_partition(batch.begin(), batch.end(),
                         [&](const PendingFile& f) { return !isOver(f); });
   const auto firstOver = std::find_if(batch.begin(), batch.end(), isOver);
+  std::stable_partition(firstOver, batch.end(),
+                        [&](const PendingFile& f) { return !isReplaced(f); });
   if (firstOver != batch.end()) {
     const bool saved = backup.flush() == 0;
     const std::string backupReason =
@@ -506,7 +535,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     auto writeReplacements = [&]() {
       std::vector<std::string> written;
       for (PendingFile& file : batch) {
-        if (!isOver(file) || file.replacement) continue;
+        if (!isReplaced(file) || file.replacement) continue;
         file.replacement = writeReplacement(file.path, contentOf(file));
         if (file.replacement) {
           written.push_back(file.replacement->temporaryPath());
@@ -517,7 +546,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
       if (written.empty() || plat::syncFiles(written)) return true;
       // None of them is made: their records (the last of the log) are taken back.
       const std::string why = lastSystemErrorText();
-      const auto over = std::find_if(batch.begin(), batch.end(), isOver);
+      const auto over = std::find_if(batch.begin(), batch.end(), isReplaced);
       const bool cut = log.cutBack(over->mark);
       for (auto file = over; file != batch.end(); ++file) {
         file->replacement.reset();
@@ -533,7 +562,9 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
       PendingFile& file = batch[next];
       // The changes before the first user's file to replace are all made: the other changes of
       // the batch (their records come first) are made.
-      if (isOver(file) && (next == 0 || !isOver(batch[next - 1])) && !writeReplacements()) return;
+      if (isReplaced(file) && (next == 0 || !isReplaced(batch[next - 1])) && !writeReplacements()) {
+        return;
+      }
       switch (file.kind) {
         case PendingFile::kFolder: {
           int created = 0;
@@ -582,6 +613,7 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
           break;
         }
         case PendingFile::kKept:
+        case PendingFile::kSavedKept:
           break;
       }
       if (made) finish(file, true);
@@ -592,6 +624,8 @@ void Wini::makePendingFiles(InstallerUI* ui, InstallLogWriter& log, BackupFile& 
     // again and make the next batch (a replacement already written and synced waits for its
     // turn), but for those inside a folder that could not be made. The records of the changes
     // made stay as they are.
+    // The records are written again: the room of the files replaced so far is back first.
+    freed.drain();
     const PendingFile& failedFile = batch[next - 1];
     const bool cut = log.cutBack(failedFile.mark);
     finish(failedFile, false, reason);

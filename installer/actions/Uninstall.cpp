@@ -64,12 +64,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "actions/CreatedFolders.h"
 #include "actions/DeleteRegistryValue.h"
+#include "actions/IdenticalFiles.h"
 #include "actions/PathKey.h"
 #include "actions/RemoveCreatedDirs.h"
 #include "actions/RemoveRegistryKeyLevels.h"
@@ -88,6 +90,7 @@
 #include "plat/Errors.h"
 #include "plat/FileOps.h"
 #include "plat/FileReplace.h"
+#include "plat/FreedTogether.h"
 #include "plat/HeldFolder.h"
 #include "plat/MadeTime.h"
 #include "tutils/FileSystem.h"
@@ -138,8 +141,18 @@ bool isNoneRecord(const std::vector<std::string>& fields) {
 class KeptFiles {
  public:
   void add(const std::string& path) {
-    if (path.empty() || !keys_.insert(pathKey(path)).second) return;
+    if (path.empty()) return;
+    const std::string key = pathKey(path);
+    if (!keys_.insert(key).second) return;
     paths_.push_back(path);
+    // The key and every folder above it (the keys pathIsWithin compares with): a folder noted
+    // before has the folders above it noted too, so each is noted once however many files it
+    // holds.
+    holding_.insert(key);
+    for (size_t sep = key.rfind('\\'); sep != std::string::npos && sep > 0;
+         sep = key.rfind('\\', sep - 1)) {
+      if (!holding_.insert(key.substr(0, sep)).second) break;
+    }
   }
   bool holds(const std::string& path) const { return keys_.count(pathKey(path)) != 0; }
   // Splits a DIR record (the folder and its created parents, deepest first) at its first level
@@ -150,9 +163,7 @@ class KeptFiles {
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     int free = 0;
     for (; free < dir.levels && !folder.empty(); ++free) {
-      bool holds = false;
-      for (const std::string& path : paths_) holds = holds || pathIsWithin(path, folder);
-      if (holds) break;
+      if (holding_.count(pathKey(folder)) != 0) break;
       const size_t sep = folder.find_last_of("\\/");
       if (sep == std::string::npos) break;
       folder.resize(sep);
@@ -165,6 +176,8 @@ class KeptFiles {
  private:
   std::unordered_set<std::string> keys_;
   std::vector<std::string> paths_;
+  // The keys of the kept files and of every folder that holds one.
+  std::unordered_set<std::string> holding_;
 };
 
 }  // namespace
@@ -210,6 +223,10 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   if (ui) ui->setStatusText(revertReplay ? "Reverting the installation" : "Uninstalling");
 
   bool failed = false;
+  // The files the replay deletes are freed together, not one disk wait each (FreedTogether.h),
+  // until the restore, which needs their room at once.
+  std::optional<plat::FreedTogether> freed;
+  freed.emplace();
   if (!actionLog) {
     logDebug("ERROR: Uninstallation action file is NOT opened!");
     failed = true;
@@ -340,6 +357,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
   // The files and links a revert leaves: they were there before the installation (EXISTED
   // records).
   std::unordered_set<std::string> existedBefore;
+  // The users' files the installation replaced that stay, their saved copies carried (by pathKey).
+  std::unordered_set<std::string> carried;
   if (FILE* log = actionLog.get()) {
     std::rewind(log);
     if (!readActionLogLine(log, &scriptCopy)) scriptCopy.clear();
@@ -368,6 +387,13 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
 
     for (; readActionLogLine(log, &line); ++done) {
       const ActionLogRecord record = parseActionLogRecord(line);
+      // An undo that writes (the registry, an INI file, a link, the firewall's store) finds the
+      // room of the files deleted before it: on a full disk it may need it.
+      if (record.kind == kRecordEnv || record.kind == kRecordIni ||
+          record.kind == kRecordShortcut || record.kind == kRecordFirewall ||
+          record.kind == kRecordRegKey || record.kind == kRecordRegVal) {
+        freed->drain();
+      }
       switch (record.kind) {
         case kRecordDir:
           dirs.push_back(CreatedDirRecord{record.path, record.levels});
@@ -382,6 +408,12 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
         case kRecordFile: {
           if (record.over) {
             overFiles.push_back(record.path);
+            // A file the installation that follows writes again unchanged stays, and the user's
+            // saved copy goes on with it (IdenticalFiles.h).
+            if (keepIdentical_ && keepIdentical_->keepReplaced(record.path)) {
+              carried.insert(pathKey(record.path));
+              kept.add(record.path);
+            }
             break;
           }
           if (!record.create) break;
@@ -399,7 +431,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
           }
           // A file the installation that follows writes again unchanged stays (with its folders);
           // that installation's line names it.
-          if (keepIdentical_ && keepIdentical_(record.path)) {
+          if (keepIdentical_ && keepIdentical_->keepMade(record.path)) {
             kept.add(record.path);
             logDebug("Kept for the installation that follows: %s", record.path.c_str());
             break;
@@ -475,7 +507,8 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
     if (ui) ui->addLogLine(nullptr, true);
   }
 
-  // The saved files come back once what the installation wrote is gone.
+  // The saved files come back once what the installation wrote is gone, and its room is free.
+  freed.reset();
   bool restoreWhole = false;
   std::unordered_set<std::string> reached;
   bool restoreFailed = false;
@@ -501,6 +534,15 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       backup.setRestorable([this, &savedFiles](const std::string& path) {
         return savedFiles.count(pathKey(path)) != 0 && madeSinceRunBegan(path);
       });
+    }
+    if (!carried.empty()) {
+      backup.setCarried(
+          [&carried](const std::string& path) { return carried.count(pathKey(path)) != 0; },
+          [this, ui](const std::string& path, const std::vector<unsigned char>& bytes) {
+            if (!keepIdentical_->carry(path, bytes)) return false;
+            if (ui) ui->addLogLine(("Keep " + path).c_str(), false);
+            return true;
+          });
     }
     // A backup file that is there but cannot be read, or holds copies the restore did not give
     // back (damaged, or under a name no record gives), may hold the saved copy of a replaced file

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/IdenticalFiles.h"
 #include "actions/PathKey.h"
 #include "actions/logs/ActionLogFields.h"
 #include "actions/logs/ActionLogReader.h"
@@ -197,7 +198,10 @@ int Wini::uninstallOtherInstallation(Wini& other, InstallerUI* ui, const char* n
 
     uninstalledLogs_.insert(pathKey(log));
     // Before a copy step, the files it would write again unchanged stay where they are.
-    if (makingWay) other.keepIdentical_ = identicalFileCheck();
+    if (makingWay) {
+      if (!keptByRemoval_) keptByRemoval_ = identicalFiles();
+      other.keepIdentical_ = keptByRemoval_;
+    }
     const int result = other.uninstall(ui, nullptr);
     // What is left of the product's own earlier installation is the new one's to remove.
     if (withBackup) adoptLeftFolders(copy);

@@ -1,6 +1,7 @@
 #include "tutils/FileReplacement.h"
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "plat/Errors.h"
@@ -24,7 +25,11 @@ bool FileReplacement::open(const char* path, const char* mode, plat::LinkAtTarge
   std::string target = links == plat::LinkAtTarget::kFollow ? plat::replacementTarget(path) : path;
   std::string temp = plat::createReplacementFile(target, links);
   if (temp.empty()) return false;
-  plat::FileHandle f(fopenUtf8(temp.c_str(), mode));
+  // The file was made empty just now: a writing mode opens it without emptying it again (on ext4
+  // a file emptied and written again has its bytes sent to the disk when it is closed, a wait for
+  // the disk each).
+  const std::string opened = mode[0] == 'w' ? "r+" + std::string(mode + 1) : std::string(mode);
+  plat::FileHandle f(fopenUtf8(temp.c_str(), opened.c_str()));
   if (!f) {
     const unsigned code = plat::winErrorFromErrno(errno);
     plat::removeFile(temp);

@@ -3,6 +3,7 @@
 #include "plat/ChangePoints.h"
 #include "plat/DiskSpace.h"
 #include "plat/Errors.h"
+#include "plat/FreedTogether.h"
 #include "plat/Paths.h"
 
 #include <algorithm>
@@ -205,6 +206,7 @@ bool removeFile(std::string_view path) {
   if (::lstat(h.c_str(), &st) != 0) return failPath(h, errno);
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(ERROR_ACCESS_DENIED);
+  if (S_ISREG(st.st_mode)) FreedTogether::holdBeforeRemoval(h);
   if (::unlink(h.c_str()) != 0) return failPath(h, errno);
   noteChange("delete", h);
   return true;

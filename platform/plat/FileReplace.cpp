@@ -4,6 +4,7 @@
 #include "plat/Errors.h"
 #include "plat/FileHandle.h"
 #include "plat/FileOps.h"
+#include "plat/FreedTogether.h"
 #include "plat/KnownFolders.h"
 #include "plat/Paths.h"
 
@@ -145,6 +146,8 @@ bool replaceFile(std::string_view from, std::string_view to, LinkAtTarget links)
     ::chown(a.c_str(), static_cast<uid_t>(-1), dst.st_gid);
   }
   if (::chmod(a.c_str(), mode) != 0) return fail(winErrorFromErrno(errno));
+  // The file replaced is freed with the others (FreedTogether.h).
+  if (haveTarget) FreedTogether::holdBeforeRemoval(b);
   if (::rename(a.c_str(), b.c_str()) != 0) {
     int err = errno;
     if (::chown(a.c_str(), src.st_uid, src.st_gid) != 0) {

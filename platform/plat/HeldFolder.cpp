@@ -2,6 +2,7 @@
 
 #include "plat/ChangePoints.h"
 #include "plat/Errors.h"
+#include "plat/FreedTogether.h"
 #include "plat/Paths.h"
 
 #include <cerrno>
@@ -111,6 +112,7 @@ bool HeldFolder::removeFile(std::string_view name) {
   if (::fstatat(fd_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failErrno(errno);
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(ERROR_ACCESS_DENIED);
+  if (S_ISREG(st.st_mode)) FreedTogether::holdBeforeRemoval(entry, fd_);
   if (::unlinkat(fd_, entry.c_str(), 0) != 0) return failErrno(errno);
   noteChange("delete", hostPath_ + "/" + entry);
   return true;

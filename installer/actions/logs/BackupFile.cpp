@@ -579,6 +579,31 @@ int BackupFile::restoreEntry(int k, int64_t total, PConsole* sink, InstallerUI* 
     return seek(dataStart + size) == 0 ? 1 : -1;
   }
 
+  if (carryTest_ && carry_ && size < kCarryLimit && carryTest_(path)) {
+    // Read whole and checked before it goes anywhere; one that cannot be carried is given back.
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    for (int64_t done = 0; done < size;) {
+      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(size - done, kCopyBlock));
+      uint32_t got = 0;
+      if (read(bytes.data() + done, want, &got) != 0 || got != want) {
+        return check ? damagedEntry(path, sink, ui, flush) : -1;
+      }
+      done += got;
+    }
+    hash.add(bytes.data(), bytes.size());
+    if (check && hash.finish() != check->digest) return damagedEntry(path, sink, ui, flush);
+    if (carry_(path, bytes)) {
+      logTo(sink, "The saved copy of %s is carried; the file stays", path);
+      handled_.insert(path);
+      return seek(dataStart + size) == 0 ? 1 : -1;
+    }
+    if (seek(dataStart) != 0) return -1;
+    hash = BackupEntryHash();
+    hash.add(lengthField, sizeof lengthField);
+    hash.add(name.data(), length);
+    hash.add(fields, sizeof fields);
+  }
+
   const uint32_t current = fileChecksum(path.c_str());
   const bool present = current != 0 || canOpenForReading(path);
   if (ui) ui->pumpEventsNow();

@@ -40,6 +40,9 @@ class BackupFile : public PFileStream {
   static constexpr int kCopyBlock = 32768;
   // A file saved into the backup is read this many bytes at a time (a smaller one at once).
   static constexpr int64_t kWholeRead = 1 << 20;
+  // A saved copy is carried (setCarried) only when it is smaller than this: a larger one is given
+  // back as usual.
+  static constexpr int64_t kCarryLimit = int64_t(1) << 30;
   // Front-end text lines of a zero-size restore are cut to this many characters.
   static constexpr int kRestoreLineMax = 511;
 
@@ -137,6 +140,17 @@ class BackupFile : public PFileStream {
   // After restore: the entries refused so, in backup order.
   const std::vector<std::string>& refusedPaths() const { return refused_; }
 
+  // Makes a restore carry some saved copies instead of giving them back: an entry whose path `keep`
+  // accepts is read and checked as any other (a damaged one is told as such), its file is left as
+  // it is, and its bytes go to `carry`, which keeps them elsewhere; the path counts as restored or
+  // left. An entry that `carry` refuses (false) is given back as usual.
+  void setCarried(
+      std::function<bool(const std::string&)> keep,
+      std::function<bool(const std::string&, const std::vector<unsigned char>&)> carry) {
+    carryTest_ = std::move(keep);
+    carry_ = std::move(carry);
+  }
+
   // The paths of the entries of a file open for reading: every entry a restore could reach, read
   // one after another and from the offsets of its digests.
   std::vector<std::string> savedPaths();
@@ -192,6 +206,8 @@ class BackupFile : public PFileStream {
   std::vector<std::string> damaged_;
   std::vector<std::string> refused_;
   std::function<bool(const std::string&)> restorable_;
+  std::function<bool(const std::string&)> carryTest_;
+  std::function<bool(const std::string&, const std::vector<unsigned char>&)> carry_;
   bool digestsMissing_ = false;
   bool tableRequired_ = false;
   std::string requiredTable_;

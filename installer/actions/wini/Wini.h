@@ -47,6 +47,7 @@
 class BackupFile;
 struct ActionLogRecord;
 class CreatedFolders;
+class IdenticalFiles;
 class InstallLogWriter;
 class FirewallOperations;
 namespace TUtils {
@@ -332,12 +333,14 @@ class Wini : public Installer {
   // A change of the copy step made with the next batch (InstallOneFile.cpp), in the order of its
   // records: folders to make (`kFolder`, its DIR record), new files (`kNew`), files that were there
   // before and are written again in place (`kInPlace`) or kept as they are (`kKept`, identical to
-  // the payload's), and users' files to replace (`kOver`), whose saved copies are written into the
-  // backup file at once and whose records are written once the saved copies are on disk. The
+  // the payload's), users' files to replace (`kOver`), whose saved copies are written into the
+  // backup file at once and whose records are written once the saved copies are on disk, and
+  // users' files kept as they are whose saved copies the removal of the earlier installation
+  // carried (`kSavedKept`: the copy saved and recorded as for `kOver`, nothing written). The
   // records of a batch reach the disk in one sync before any of its changes is made; a batch is
   // the whole copy step but where a file is named twice or the contents held reach kBatchBytes.
   struct PendingFile {
-    enum Kind { kFolder, kNew, kInPlace, kKept, kOver };
+    enum Kind { kFolder, kNew, kInPlace, kKept, kOver, kSavedKept };
     Kind kind = kNew;
     std::string path;                       // the file, or the folder (with its separator)
     int missing = 0;                        // a folder's levels to make
@@ -355,6 +358,8 @@ class Wini : public Installer {
     std::string error;  // why it could not be written
   };
   std::vector<PendingFile> pendingFiles_;
+  // The paths of the pending files (folders aside): a file named twice is found in one look-up.
+  std::unordered_set<std::string> pendingPaths_;
   size_t pendingBytes_ = 0;
   // pathKey of each folder level the pending folders make.
   std::unordered_set<std::string> plannedFolders_;
@@ -474,14 +479,16 @@ class Wini : public Installer {
   void adoptLeftFolders(const char* logPath);
   bool writeAdoptedFolders(InstallLogWriter& log);
   // An earlier installation removed before the copy step keeps the files this installation would
-  // write again unchanged (IdenticalFiles.cpp): the replay of its log asks keepIdentical_ (set on
-  // the engine that replays it) before it deletes a file its log says it created, and leaves the
-  // files it answers true for, with the created folders that hold them (adopted as those left for
-  // another reason are). A revert of this installation removes them with its own folders, and the
-  // earlier installation's saved files and folders list bring back all it had.
-  std::function<bool(const std::string&)> keepIdentical_;
-  // The answer for this installation: true when its file records write that path with the bytes
-  // the file holds now (neither expanded nor marked BackupExisting, not the uninstall copy of the
-  // script; the same size, then the same MD5 as its payload entry).
-  std::function<bool(const std::string&)> identicalFileCheck();
+  // write again unchanged (IdenticalFiles.h): the replay of its log asks keepIdentical_ (set on
+  // the engine that replays it) before it deletes a file its log says it created, or gives back the
+  // saved copy of a user's file it replaced, and leaves the files it answers true for, with the
+  // created folders that hold them (adopted as those left for another reason are). A revert of
+  // this installation removes them with its own folders, and the earlier installation's saved
+  // files and folders list bring back all it had.
+  std::shared_ptr<IdenticalFiles> keepIdentical_;
+  // The same table on the engine whose copy step follows the removal: which kept files the earlier
+  // installation made, and the users' saved copies it carries (null when no removal kept any).
+  std::shared_ptr<IdenticalFiles> keptByRemoval_;
+  // The table for this installation (IdenticalFiles.h).
+  std::shared_ptr<IdenticalFiles> identicalFiles();
 };

@@ -1,8 +1,10 @@
 // The product installed again over the same version, whose script removes the installed product
 // first: the files the new installation would write again unchanged stay where they are (neither
-// deleted nor written: the same file, untouched since), the new installation owns them and the
-// folders that hold them, so that its uninstallation leaves the machine as it was before the first
-// installation; and a revert of that installation leaves the earlier one whole.
+// deleted nor written: the same file, untouched since), the user's loader it installed over among
+// them (BackupExisting: the user's saved copy goes on into the new backup file), the new
+// installation owns them and the folders that hold them, so that its uninstallation leaves the
+// machine as it was before the first installation (the user's own loader back); and a revert of
+// that installation leaves the earlier one whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,8 +24,10 @@ using namespace killpoints;
 namespace {
 
 // The product's files that the installation writes as the payload holds them (its settings file is
-// expanded, the uninstall copy of the script saved and replaced: both are written again).
+// expanded, the uninstall copy of the script saved and replaced: both are written again), and the
+// loader it installs over the user's own.
 const char* const kKeptFiles[] = {
+    "C:\\Program Files\\SketchUp\\SketchUp 2017\\Plugins\\tarn_loader.rb",
     "C:\\Program Files\\Tarn\\bin\\TarnRender.dll",
     "C:\\Program Files\\Tarn\\bin\\tarncmd.exe",
     "C:\\Program Files\\Tarn\\docs\\readme.txt",

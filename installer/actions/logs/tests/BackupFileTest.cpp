@@ -458,6 +458,68 @@ TEST(ActionsBackupFile, ADamagedSavedCopyIsNeverGivenBackUnderAnotherNameOrWithO
   EXPECT_EQ(m.read(paths[1]), contents[1]);
 }
 
+// A restore told to carry a saved copy (the file it belongs to stays as the installation left it)
+// hands the checked bytes on and leaves the file; a copy the carrier refuses is given back as
+// usual, and a damaged one is neither carried nor given back. The file beside it comes back each
+// time.
+struct CarryCase {
+  const char* name;
+  bool accept;      // the carrier takes the bytes
+  bool damage;      // a byte of the carried entry's saved bytes is changed
+  int result;       // of the restore
+  const char* now;  // the carried file afterwards
+  bool handed;      // the carrier got the saved bytes
+};
+const CarryCase kCarryCases[] = {
+    {"carried", true, false, 0, "installed version", true},
+    {"refused by the carrier", false, false, 0, "the user's own", false},
+    {"damaged", true, true, -1, "installed version", false},
+};
+
+TEST(ActionsBackupFile, ACarriedSavedCopyIsHandedOnCheckedAndItsFileLeft) {
+  const std::string installed = "installed version";
+  for (const CarryCase& c : kCarryCases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.write("C:\\carried.cfg", "the user's own");
+    m.write("C:\\other.cfg", "the other one");
+    BackupFile writer;
+    ASSERT_EQ(writer.openWrite(kBackup), 0);
+    for (const char* path : {"C:\\carried.cfg", "C:\\other.cfg"}) {
+      ASSERT_TRUE(
+          writer.addFile(path, TUtils::kPathBufferSize, checksumOf(installed), true).isEmpty());
+    }
+    ASSERT_EQ(writer.close(), 0);
+    if (c.damage) {
+      std::string bytes = m.read(kBackup);
+      const size_t at = bytes.find("the user's own");
+      ASSERT_NE(at, std::string::npos);
+      bytes[at] = 'T';
+      m.write(kBackup, bytes);
+    }
+    m.write("C:\\carried.cfg", installed);
+    m.write("C:\\other.cfg", installed);
+
+    BackupFile backup;
+    std::vector<std::string> handed;
+    backup.setCarried([](const std::string& path) { return path == "C:\\carried.cfg"; },
+                      [&](const std::string& path, const std::vector<unsigned char>& bytes) {
+                        if (!c.accept) return false;
+                        handed.push_back(path + "=" + std::string(bytes.begin(), bytes.end()));
+                        return true;
+                      });
+    ASSERT_EQ(backup.openRead(kBackup), 0);
+    EXPECT_EQ(backup.restore(nullptr, nullptr, false, true), c.result);
+    EXPECT_EQ(m.read("C:\\carried.cfg"), c.now);
+    EXPECT_EQ(m.read("C:\\other.cfg"), "the other one");
+    EXPECT_EQ(handed, c.handed ? std::vector<std::string>{"C:\\carried.cfg=the user's own"}
+                               : std::vector<std::string>{});
+    EXPECT_EQ(backup.restoredOrLeft("C:\\carried.cfg"), !c.damage);
+    EXPECT_EQ(backup.damagedPaths(),
+              c.damage ? std::vector<std::string>{"C:\\carried.cfg"} : std::vector<std::string>{});
+  }
+}
+
 // Files that begin with the backup file's header line, and files that do not.
 struct FirstLineCase {
   const char* name;
