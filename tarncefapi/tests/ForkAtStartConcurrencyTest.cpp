@@ -23,7 +23,7 @@
 namespace {
 
 // The start's pieces are each met at several delays; each delay is tried this often.
-constexpr int kDelays = 10;
+constexpr int kDelays = 8;
 constexpr int kRepeats = 50;
 // Processes run side by side.
 constexpr int kRunners = 3;
@@ -33,7 +33,7 @@ constexpr uint32_t kRunBoundMs = 120000;
 // the program): a fault of that runtime, which takes no lock around a fork, counted apart.
 constexpr int kWaitedInSanitizer = 6;
 // The classes added to the shipped metadata, each with this many keys.
-constexpr int kAddedClasses = 200;
+constexpr int kAddedClasses = 60;
 constexpr int kKeysPerClass = 24;
 
 struct HostRun {

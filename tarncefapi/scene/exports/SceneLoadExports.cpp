@@ -77,8 +77,8 @@ TarnCefPlugin* TarnCef_sceneLoadXml(TarnCefScene* scene, const char* xml,
                                     TarnCefBool notify) noexcept {
   const TarnCef::SceneKeeper keeper(scene);
   if (!keeper || !xml) return nullptr;
-  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(__func__, scene, keeper, [&](std::string& main, PluginRef& record) {
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&, exportName = __func__] {
+    return mainPluginOf(exportName, scene, keeper, [&](std::string& main, PluginRef& record) {
       return TarnCef::loadAssetXmlText(xml, *scene, main, notify != 0, false, &record);
     });
   });
@@ -87,8 +87,8 @@ TarnCefPlugin* TarnCef_sceneLoadXml(TarnCefScene* scene, const char* xml,
 TarnCefPlugin* TarnCef_sceneLoadXmlFromFile(TarnCefScene* scene, const char* path) noexcept {
   const TarnCef::SceneKeeper keeper(scene);
   if (!keeper || !path) return nullptr;
-  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(__func__, scene, keeper, [&](std::string& main, PluginRef& record) {
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&, exportName = __func__] {
+    return mainPluginOf(exportName, scene, keeper, [&](std::string& main, PluginRef& record) {
       return scene->loadXmlFile(path, main, true, &record);
     });
   });
@@ -97,8 +97,8 @@ TarnCefPlugin* TarnCef_sceneLoadXmlFromFile(TarnCefScene* scene, const char* pat
 TarnCefPlugin* TarnCef_sceneUpdateXml(TarnCefScene* scene, const char* xml) noexcept {
   const TarnCef::SceneKeeper keeper(scene);
   if (!keeper || !xml) return nullptr;
-  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(__func__, scene, keeper, [&](std::string& main, PluginRef& record) {
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&, exportName = __func__] {
+    return mainPluginOf(exportName, scene, keeper, [&](std::string& main, PluginRef& record) {
       return TarnCef::loadAssetXmlText(xml, *scene, main, true, true, &record);
     });
   });
@@ -107,8 +107,8 @@ TarnCefPlugin* TarnCef_sceneUpdateXml(TarnCefScene* scene, const char* xml) noex
 TarnCefPlugin* TarnCef_sceneUpdateXmlFromFile(TarnCefScene* scene, const char* path) noexcept {
   const TarnCef::SceneKeeper keeper(scene);
   if (!keeper || !path) return nullptr;
-  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&] {
-    return mainPluginOf(__func__, scene, keeper, [&](std::string& main, PluginRef& record) {
+  return exportCall(__func__, static_cast<TarnCefPlugin*>(nullptr), [&, exportName = __func__] {
+    return mainPluginOf(exportName, scene, keeper, [&](std::string& main, PluginRef& record) {
       return TarnCef::loadAssetFile(path, *scene, main, true, true, &record);
     });
   });

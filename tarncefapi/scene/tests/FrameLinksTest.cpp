@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
     EveryRoad, FrameLinks,
     ::testing::Values(
         Road{"the material renamed: its BRDF and frames move with it",
-             [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/Mat", "/Wall", true)); },
-             "/Wall/TarnBRDF", "/Wall/TarnBRDF/diffuse", "/Wall/TarnBRDF/diffuse", ""},
+             [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/Mat", "/Wall", true)); }, "/Wall/TarnBRDF",
+             "/Wall/TarnBRDF/diffuse", "/Wall/TarnBRDF/diffuse", ""},
         Road{"the BRDF renamed out from under its material",
-             [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/Mat/TarnBRDF", "/Brdf", true)); },
-             "/Brdf", "/Brdf/diffuse", "/Brdf/diffuse", ""},
+             [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/Mat/TarnBRDF", "/Brdf", true)); }, "/Brdf",
+             "/Brdf/diffuse", "/Brdf/diffuse", ""},
         Road{"the frame renamed: the link follows it, and the write takes it in as the texture",
              [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/Mat/TarnBRDF/diffuse", "/Tex", true)); },
              "/Mat/TarnBRDF", "/Tex", "/Mat/TarnBRDF/diffuse", "/Tex"},
@@ -119,13 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
         Road{"the frame deleted: the link is cleared and the write makes the frame again",
-             [](Scene& s) { ASSERT_TRUE(s.deletePlugin("/Mat/TarnBRDF/diffuse", true, true, true)); },
+             [](Scene& s) {
+               ASSERT_TRUE(s.deletePlugin("/Mat/TarnBRDF/diffuse", true, true, true));
+             },
              "/Mat/TarnBRDF", "", "/Mat/TarnBRDF/diffuse", ""},
         Road{"every texture deleted by type, the frames among them",
              [](Scene& s) { s.deleteByType("texture", true); }, "/Mat/TarnBRDF", "",
              "/Mat/TarnBRDF/diffuse", ""},
         Road{"the frame purged: the link keeps it",
-             [](Scene& s) { s.purgeByNames({"/Mat/TarnBRDF/diffuse", "/Bitmap"}, true); },
+             [](Scene& s) {
+               s.purgeByNames({"/Mat/TarnBRDF/diffuse", "/Bitmap"}, true);
+             },
              "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
         Road{"the frame's texture deleted",
              [](Scene& s) {

@@ -28,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,28 +36,29 @@
 /* How long the child may take, and the parent (its own work, the fork and its waits). */
 #define CHILD_BOUND_SECONDS 6
 #define PARENT_BOUND_SECONDS 60
-/* The child's exit codes when its alarm ends a wait: inside the sanitizer's runtime, or elsewhere. */
+/* The child's exit codes when its alarm ends a wait: inside the sanitizer's runtime, or elsewhere.
+ */
 #define CHILD_WAITED_IN_SANITIZER 77
 #define CHILD_WAITED 78
 
 /* Every function the program calls, bound before the other thread starts: a child forked while
  * that thread was inside the loader (dlsym) would otherwise wait for the loader's lock itself. */
-#define FUNCTIONS(X)                  \
-  X(TarnCef_sceneNew)                 \
-  X(TarnCef_sceneDelete)              \
-  X(TarnCef_sceneNewPlugin)           \
-  X(TarnCef_sceneGetPlugin)           \
-  X(TarnCef_sceneLoadJSON)            \
-  X(TarnCef_sceneBegin)               \
-  X(TarnCef_sceneEnd)                 \
-  X(TarnCef_sceneIteratorIsEqual)     \
-  X(TarnCef_sceneIteratorNext)        \
-  X(TarnCef_sceneIteratorDeref)       \
-  X(TarnCef_sceneIteratorDelete)      \
-  X(TarnCef_pluginSetParam)           \
-  X(TarnCef_pluginGetParam)           \
-  X(TarnCef_stringNew)                \
-  X(TarnCef_stringCStr)               \
+#define FUNCTIONS(X)              \
+  X(TarnCef_sceneNew)             \
+  X(TarnCef_sceneDelete)          \
+  X(TarnCef_sceneNewPlugin)       \
+  X(TarnCef_sceneGetPlugin)       \
+  X(TarnCef_sceneLoadJSON)        \
+  X(TarnCef_sceneBegin)           \
+  X(TarnCef_sceneEnd)             \
+  X(TarnCef_sceneIteratorIsEqual) \
+  X(TarnCef_sceneIteratorNext)    \
+  X(TarnCef_sceneIteratorDeref)   \
+  X(TarnCef_sceneIteratorDelete)  \
+  X(TarnCef_pluginSetParam)       \
+  X(TarnCef_pluginGetParam)       \
+  X(TarnCef_stringNew)            \
+  X(TarnCef_stringCStr)           \
   X(TarnCef_stringDelete)
 
 #define DECLARE(name) static __typeof__(&name) bound_##name;
@@ -65,11 +67,11 @@ FUNCTIONS(DECLARE)
 
 static int bindAll(void* library) {
   int ok = 1;
-#define BIND(name)                                                   \
-  bound_##name = (__typeof__(&name))dlsym(library, #name);           \
-  if (!bound_##name) {                                               \
-    printf("no %s\n", #name);                               \
-    ok = 0;                                                          \
+#define BIND(name)                                         \
+  bound_##name = (__typeof__(&name))dlsym(library, #name); \
+  if (!bound_##name) {                                     \
+    printf("no %s\n", #name);                              \
+    ok = 0;                                                \
   }
   FUNCTIONS(BIND)
   return ok;
@@ -137,9 +139,9 @@ static void onChildAlarm(int signal) {
   for (int i = 2; i < count && i < 5; ++i) {
     Dl_info info;
     if (dladdr(frames[i], &info) && info.dli_fname && strstr(info.dli_fname, "libasan"))
-      _exit(CHILD_WAITED_IN_SANITIZER);
+      syscall(SYS_exit_group, CHILD_WAITED_IN_SANITIZER);
   }
-  _exit(CHILD_WAITED);
+  syscall(SYS_exit_group, CHILD_WAITED);
 }
 
 /* Waits for the child until its bound (and a little more); kills it when it is still running. */
@@ -207,7 +209,9 @@ int main(int argc, char** argv) {
     if (child == 0) {
       sigaction(SIGALRM, &alarmed, NULL);
       alarm(CHILD_BOUND_SECONDS);
-      _exit(childWork());
+      /* Straight out, past the exit work of a sanitizer's runtime, which would count the thread
+       * the child lacks as one it left unjoined. */
+      syscall(SYS_exit_group, childWork());
     }
     result = awaitChild(child);
   }
