@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
       const double reference = results.figure("by name").median * 1e6;
       if (first == 0) first = ours;
       last = ours;
-      std::printf("  %9ld plugins   ours %9.2f us/query   reference %9.2f us/query   ", size,
-                  ours, reference);
+      std::printf("  %9ld plugins   ours %9.2f us/query   reference %9.2f us/query   ", size, ours,
+                  reference);
       printRatio(results.ratio("by name", query));
       std::printf("\n");
     }

@@ -64,9 +64,9 @@
  *   included (the first scene, the first read of the plugin metadata): every fork first waits
  *   until no other thread is in the middle of work under the library's own locks that they use or
  *   of a one-time start of the library (never for a scene's lock itself), and keeps those locks
- *   free until the child exists. The
- *   start-up, preview, window, event, UI, distributed-rendering and renderer functions, and the
- *   host's event handlers that scene changes reach, are outside this promise.
+ *   free until the child exists. The start-up, preview, window, event, UI, distributed-rendering
+ *   and renderer functions, and the host's event handlers that scene changes reach, are outside
+ *   this promise.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H
@@ -306,8 +306,12 @@ TARNCEF_API void TarnCef_scenePackScene(TarnCefScene* scene, const char* archive
  * names in the folder "maps" beside it. */
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
                                                const char* path) TARNCEF_NOEXCEPT;
+/* Saves the plugins of the types "settings", "image_filter" and "render_channel" as a tnopt file;
+ * a scene without any saves "<tnopt/>". */
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene,
                                                const char* path) TARNCEF_NOEXCEPT;
+/* Replaces the scene's plugins of those types by the file's (by none for "<tnopt/>"); false,
+ * nothing changed, when the file cannot be read. */
 TARNCEF_API TarnCefBool TarnCef_sceneLoadTNopt(TarnCefScene* scene,
                                                const char* path) TARNCEF_NOEXCEPT;
 

@@ -72,9 +72,7 @@ TEST(SceneLoadReasons, ALoadWhoseMainPluginWentGivesNullWithTheReason) {
       {"TarnCef_sceneLoadJSON", true,
        [&](TarnCefScene* s, TarnCefString e) { return TarnCef_sceneLoadJSON(s, json, 0, e); }},
       {"TarnCef_sceneUpdateJSON", true,
-       [&](TarnCefScene* s, TarnCefString e) {
-         return TarnCef_sceneUpdateJSON(s, json, 1, 0, e);
-       }},
+       [&](TarnCefScene* s, TarnCefString e) { return TarnCef_sceneUpdateJSON(s, json, 1, 0, e); }},
       {"TarnCef_sceneLoadXml", false,
        [&](TarnCefScene* s, TarnCefString) { return TarnCef_sceneLoadXml(s, xml, 1); }},
       {"TarnCef_sceneLoadXmlFromFile", false,
@@ -109,8 +107,7 @@ TEST(SceneLoadReasons, ALoadWhoseMainPluginWentGivesNullWithTheReason) {
       if (load.json) {
         EXPECT_EQ(textOf(error), taking.reason);
       } else {
-        EXPECT_EQ(output.count(std::string(load.name) + ": " + taking.reason), 1u)
-            << output.text();
+        EXPECT_EQ(output.count(std::string(load.name) + ": " + taking.reason), 1u) << output.text();
       }
       TarnCef_sceneDelete(TarnCef_sceneGet("SceneLoadReasons.scene"));
     }
