@@ -11,6 +11,13 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_ONLY    ?=
 
+# The one configuration of the test build: every target that builds in build/test configures it
+# the same way, so that running one after another never configures it anew. The test build
+# compiles the benchmarks too (without running them), so that a change that breaks one fails the
+# build every commit goes through.
+TEST_CONFIGURE = $(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug \
+  -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
+
 .PHONY: all deps build test test-killpoints test-tsan bench demo fuzz docs-pictures clean
 
 all: build
@@ -22,17 +29,15 @@ build: deps
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTARN_BUILD_TESTS=OFF
 	$(CMAKE) --build $(RELEASE_DIR) -j$(JOBS)
 
-# The test build compiles the benchmarks too (without running them), so that a change that breaks
-# one fails the build every commit goes through.
 test: deps
-	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
+	$(TEST_CONFIGURE)
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --output-on-failure -j$(JOBS)
 
 # Only the kill-point, power-cut and full-disk tests of the installer (make test runs them too).
 test-killpoints: deps
-	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=ON
+	$(TEST_CONFIGURE)
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(CTEST) --output-on-failure -j$(JOBS) -R 'KillPoints|FullDisk|PowerCut'
@@ -57,7 +62,7 @@ fuzz: deps
 
 # The pictures of docs/, taken from the test build's graphical tests (scripts/docs-pictures.sh).
 docs-pictures: deps
-	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address,undefined -DTARN_BUILD_BENCH=OFF
+	$(TEST_CONFIGURE)
 	$(CMAKE) --build $(TEST_DIR) -j$(JOBS) --target installer installer_pack registry_probe close_window controls_gallery
 	./scripts/docs-pictures.sh $(TEST_DIR)
 

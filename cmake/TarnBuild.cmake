@@ -47,7 +47,7 @@ function(tarn_executable name)
 endfunction()
 
 # tarn_component_tests(<prefix> [SOURCES ...] [LIBS ...] [DEFINITIONS ...] [DEPENDS ...]
-#                      [TIMEOUT s] [OUTPUT_DIRECTORY dir])
+#                      [TIMEOUT s] [OUTPUT_DIRECTORY dir] [LABELS ...])
 # The one way a component registers its tests, called from its tests/ folder. The .cpp files of
 # the folder (or the SOURCES given, for a program that must stand apart, such as one beside a
 # fixture of its own) are sorted by name:
@@ -58,7 +58,8 @@ endfunction()
 # Both programs link LIBS (GoogleTest and its main are added), get the compile DEFINITIONS, are
 # built into OUTPUT_DIRECTORY (default: the folder's build folder, where they also run) after the
 # DEPENDS targets. Every test case
-# becomes a CTest test of its own so that `ctest -j` spreads them. The programs made are listed in
+# becomes a CTest test of its own so that `ctest -j` spreads them, with the LABELS given (beside
+# "concurrency"); a case that calls GTEST_SKIP is reported skipped. The programs made are listed in
 # <prefix>_TEST_TARGETS for anything more a caller adds to them. Small programs that tests start
 # live in tests/programs/ and are not part of the sorting.
 function(tarn_component_tests prefix)
@@ -67,7 +68,7 @@ function(tarn_component_tests prefix)
     return()
   endif()
   cmake_parse_arguments(T "" "TIMEOUT;OUTPUT_DIRECTORY"
-    "SOURCES;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+    "SOURCES;LIBS;DEFINITIONS;DEPENDS;LABELS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tarn_component_tests(${prefix}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
@@ -102,10 +103,16 @@ function(tarn_component_tests prefix)
     endif()
     if(_kind STREQUAL "conc")
       set(_name ${prefix}_concurrency_tests)
-      set(_props TIMEOUT ${T_TIMEOUT} LABELS concurrency)
+      set(_labels concurrency ${T_LABELS})
     else()
       set(_name ${prefix}_tests)
-      set(_props TIMEOUT ${T_TIMEOUT})
+      set(_labels ${T_LABELS})
+    endif()
+    set(_props TIMEOUT ${T_TIMEOUT})
+    if(_labels)
+      # One value for the list, as gtest_discover_tests passes it on.
+      string(REPLACE ";" "\\;" _labels "${_labels}")
+      list(APPEND _props LABELS "${_labels}")
     endif()
     add_executable(${_name} ${_${_kind}} ${_support})
     target_compile_options(${_name} PRIVATE ${TARN_WARNINGS})

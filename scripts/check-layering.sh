@@ -10,7 +10,8 @@
 #   scripts/check-layering.sh          check the whole tree; exit 1 and list every wrong include
 #
 # Layers: platform <- tutils <- engine <- actions <- ui <- main (installer); scene <- scene/exports
-# <- bridge (tarncefapi); rendersdk below the bridge and the extension module (pim); tools on top.
+# <- bridge <- tarncefapi <- the extension module (pim); rendersdk below the bridge and pim; tools on
+# top. The README ("Conventions of the tree") names every exception the table below allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +25,8 @@ platform/matconvert      | platform/plat
 platform/sketchup        | platform/plat
 platform                 | platform/plat
 installer/tutils         | platform/plat
-installer/engine         | installer/tutils platform/plat installer/ui/InstallerUI.h
-installer/actions        | installer/engine installer/tutils platform/plat installer/ui/InstallerUI.h
+installer/engine         | installer/tutils platform/plat
+installer/actions        | installer/engine installer/tutils platform/plat
 installer/ui/markup      | installer/tutils platform/plat
 installer/ui/rtf         | installer/ui/markup installer/tutils platform/plat
 installer/ui/images      | installer/tutils platform/plat
@@ -39,7 +40,7 @@ tarncefapi/scene         | platform/plat
 tarncefapi/scene/exports | tarncefapi/scene tarncefapi/TarnCef.h platform/plat
 tarncefapi/bridge        | tarncefapi/scene/exports tarncefapi/scene tarncefapi/TarnCef.h rendersdk platform/*
 tarncefapi               | tarncefapi/bridge tarncefapi/scene/exports tarncefapi/scene rendersdk platform/*
-pim                      | tarncefapi/bridge tarncefapi/TarnCef.h tarncefapi/scene/Scene.h tarncefapi/scene/ValueText.h tarncefapi/scene/JsonEscape.h rendersdk platform/*
+pim                      | tarncefapi/bridge/EventHandler.h tarncefapi/TarnCef.h tarncefapi/scene/Scene.h tarncefapi/scene/ValueText.h tarncefapi/scene/JsonEscape.h rendersdk platform/*
 tools                    | *
 EOF
 

@@ -40,6 +40,8 @@ packages=(
   liblnk-utils crudini
   # the full-disk test: a tmpfs mounted in a private mount namespace
   util-linux mount
+  # the block-level power-cut test: its recording FUSE server's library, ext4's tools
+  libfuse3-dev e2fsprogs
 )
 
 missing=()

@@ -1,7 +1,8 @@
 /* The C interface of tarncefapi: the scene model (scenes of named plugins with typed parameters),
  * its files and plugin JSON, offered to the host as plain functions named "TarnCef_" + family +
  * operation. The host binds every function by name at run time; this header gives their types and
- * is usable from C and C++.
+ * is usable from C and C++. docs/scene-library.md shows how they fit together, with an example
+ * host; docs/contributing.md says which files a new function touches.
  *
  * Rules shared by every function:
  *

@@ -20,7 +20,7 @@
 #include "tutils/FileOpen.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

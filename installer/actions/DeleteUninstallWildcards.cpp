@@ -17,7 +17,7 @@
 #include "actions/wini/Wini.h"
 #include "tutils/PList.h"
 #include "tutils/TreeRemoval.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 #include "tutils/PathText.h"
 
 namespace {

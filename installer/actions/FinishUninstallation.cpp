@@ -16,7 +16,7 @@
 #include "engine/ReportList.h"
 #include "plat/FileOps.h"
 #include "tutils/FileSystem.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 void Wini::noteLastDeletions(bool replayed) {
   replayed_ = replayed;

@@ -39,7 +39,7 @@
 #include "engine/ReportList.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PConsole.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 #include "tutils/PathText.h"
 
 namespace {

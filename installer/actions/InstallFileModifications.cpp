@@ -20,7 +20,7 @@
 #include "tutils/AsciiChars.h"
 #include "tutils/PList.h"
 #include "tutils/PathClean.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

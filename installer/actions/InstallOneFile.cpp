@@ -75,7 +75,7 @@
 #include "tutils/MD5.h"
 #include "tutils/PathClean.h"
 #include "tutils/PFileStream.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 #include "tutils/PathText.h"
 
 namespace {

@@ -77,7 +77,7 @@
 #include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
 #include "tutils/TerminalPrint.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "plat/FileOps.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PConsole.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "actions/wini/Wini.h"
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "actions/logs/ActionLogFields.h"
 #include "actions/wini/Wini.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

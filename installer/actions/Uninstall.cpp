@@ -92,7 +92,7 @@
 #include "plat/MadeTime.h"
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/Installer.h"
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

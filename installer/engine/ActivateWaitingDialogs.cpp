@@ -10,7 +10,7 @@
 #include "engine/RunningAppsCondition.h"
 #include "tutils/PathText.h"
 #include "tutils/TextSplit.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 using namespace dialogscript;
 

@@ -14,7 +14,7 @@
 
 #include "engine/Installer.h"
 #include "engine/ScriptWords.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 void Installer::doButtonAction(InstallerUI* ui, const char* action) {
   if (!action) return;

@@ -5,7 +5,7 @@
 #include "engine/ActivePointers.h"
 #include "engine/Installer.h"
 #include "plat/ConsoleInput.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

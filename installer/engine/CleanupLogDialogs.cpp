@@ -17,7 +17,7 @@
 #include "plat/SharedFile.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/FileSystem.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

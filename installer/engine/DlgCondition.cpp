@@ -1,6 +1,6 @@
 #include "engine/DlgCondition.h"
 
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 DlgCondition::~DlgCondition() = default;
 

@@ -6,7 +6,7 @@
 // position being left, the new position, its Start triggers, (for a sub-dialog: its task marked
 // current,) the page left and the new page shown; then the new record is activated.
 #include "engine/Installer.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 bool Installer::holds(const char* condition) { return evaluateCondition(condition) != 0; }
 

@@ -23,7 +23,7 @@
 #include "tutils/ParamList.h"
 #include "tutils/PathClean.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

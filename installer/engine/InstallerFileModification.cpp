@@ -9,7 +9,7 @@
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
 #include "tutils/AsciiChars.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

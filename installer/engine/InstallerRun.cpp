@@ -19,7 +19,7 @@
 #include "tutils/PathText.h"
 #include "tutils/TerminalPrint.h"
 #include "tutils/WholeFile.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tutils/FileSystem.h"
 #include "tutils/PConsole.h"
 #include "tutils/TreeRemoval.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 bool removeDirectoryReported(const char* folder, PConsole* log, InstallerUI* ui,
                              ReportList* reports) {

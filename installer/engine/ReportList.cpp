@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 ReportList::~ReportList() = default;
 

@@ -21,7 +21,7 @@
 #include "tutils/FileSystem.h"
 #include "tutils/PathText.h"
 #include "tutils/ProgramPath.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 int Installer::revertInstallation(InstallerUI* ui) {
   logDebug("Reverting installation!");

@@ -8,7 +8,7 @@
 #include "engine/Installer.h"
 #include "engine/TextCut.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/RunningAppsCondition.h"
 
 #include "engine/Installer.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

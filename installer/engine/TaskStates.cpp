@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/Installer.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 class InputProvider;
 class InstallExchangeInfo;

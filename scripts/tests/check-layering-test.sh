@@ -47,6 +47,9 @@ check a-library-header-in-quotes 1 'platform/plat/Zip.cpp:1: "zlib.h" is no file
 check an-include-against-the-layering 1 \
   'platform/plat/Paths.cpp:1: platform/plat may not include "tutils/Text.h" (installer/tutils)' \
   'installer/tutils/Text.h=#pragma once' 'platform/plat/Paths.cpp=#include "tutils/Text.h"'
+check the-engine-includes-no-front-end 1 \
+  'installer/engine/Installer.cpp:1: installer/engine may not include "ui/InstallerUI.h" (installer/ui)' \
+  'installer/ui/InstallerUI.h=#pragma once' 'installer/engine/Installer.cpp=#include "ui/InstallerUI.h"'
 check test-code-is-not-checked 0 "check-layering: 1 includes of production code follow" \
   'installer/engine/Installer.h=#pragma once' \
   'installer/engine/Installer.cpp=#include "engine/Installer.h"' \

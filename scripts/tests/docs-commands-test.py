@@ -1,21 +1,32 @@
 #!/usr/bin/env python3
-"""Runs every command the repository's pages show, so that none of them can rot.
+"""Runs every command the repository's pages show and checks what their comments promise, so that
+none of them can rot.
 
 Usage: docs-commands-test.py <source folder> <build folder> [page ...]
 
-The pages are README.md, docs/*.md, pim/README.md and platform/*/README.md (or the pages named).
-In each page:
+The pages are those of docs_pages.pages (README.md of the root, docs/*.md, every README.md of a
+folder), or the pages named. In each page:
 - the fenced blocks marked `sh` are joined, in their order, into one bash script that runs with
-  `set -euo pipefail` in a work folder of its own, where `build/release` is the build folder given
-  and `samples`, `docs` and `tools` are the source's; PLAT_ROOT starts as a fresh empty machine root
-  (a block may export another);
+  `set -euo pipefail` from the root of a checkout of its own, where `build/release` is the build
+  folder given and every other folder is the source's; PLAT_ROOT starts as a fresh empty machine
+  root (a block may export another). A command is a line with the lines it continues onto (a
+  trailing `\\`, `|`, `||` or `&&`, or an open quote). The comment at the end of a command's lines
+  is its promise, and every part of it that says something checkable is checked:
+    exit N                 the command exits with N (a command without it must exit 0);
+    "text"                 a line of its output (standard output and error) holds the text, where
+                           `*` stands for any characters;
+    `C:\\path`              the file or folder exists afterwards on the machine root (`*` as above).
+  A command may not swallow its exit code (`|| true`, `|| echo ...`): its promise states it.
+  Comments on lines of their own only explain; heredocs are not supported.
 - each line of a block marked `make` names a target of the Makefile, and its VAR=value words
   variables the Makefile sets: the lines are checked against the Makefile, not run (CI runs make);
 - each block marked `c` is a host of tarncefapi: it is compiled with the C compiler against
-  tarncefapi/TarnCef.h (and the flags in DOCS_CFLAGS: the build's sanitizers) and run with the path of the built tarncefapi.so as its one argument; it
-  must exit 0.
+  tarncefapi/TarnCef.h (and the flags in DOCS_CFLAGS: the build's sanitizers) and run with the path
+  of the built tarncefapi.so as its one argument; it must exit 0, and when the paragraph right
+  after the block begins "It prints", each text that paragraph puts in back-quotes is a line of its
+  output, in that order.
 A page with none of these is passed over. Exits non-zero when any page fails, naming the page, the
-block's first line in the page and the output.
+command's first line in the page, what failed and the output.
 """
 import glob
 import os
@@ -25,27 +36,12 @@ import subprocess
 import sys
 import tempfile
 
-FENCE = re.compile(r"^```(\w*)\s*$")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from docs_pages import blocks, pages  # noqa: E402
 
-
-def blocks(path):
-    """The fenced blocks of a page: (info word, first line number, text)."""
-    found = []
-    info, start, lines = None, 0, []
-    with open(path, encoding="utf-8") as page:
-        for number, line in enumerate(page, 1):
-            match = FENCE.match(line.rstrip("\n"))
-            if info is None:
-                if match:
-                    info, start, lines = match.group(1), number + 1, []
-            elif line.rstrip("\n") == "```":
-                found.append((info, start, "".join(lines)))
-                info = None
-            else:
-                lines.append(line)
-    if info is not None:
-        raise SystemExit(f"{path}:{start - 1}: a fenced block that never ends")
-    return found
+CODE_SPAN = re.compile(r"`([^`]+)`")
+SWALLOWED = re.compile(r"\|\|\s*(?:true|:|echo\b.*)\s*$")
+HEREDOC = re.compile(r"<<(?!<)")
 
 
 def makefile_names(source):
@@ -80,25 +76,182 @@ def check_make(page, start, text, source):
     return faults
 
 
-def run_shell(page, start, script, source, build, work):
+def split_comment(line, quote):
+    """(code, comment, quote open at the end) of one line of shell, given the quote open at its
+    start: a `#` outside quotes at the start of a word begins the comment."""
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if quote == "'":
+            if c == "'":
+                quote = None
+        elif quote == '"':
+            if c == "\\":
+                i += 1
+            elif c == '"':
+                quote = None
+        elif c == "\\":
+            i += 1
+        elif c in "'\"":
+            quote = c
+        elif c == "#" and (i == 0 or line[i - 1] in " \t;|&("):
+            return line[:i], line[i + 1:].strip(), None
+        i += 1
+    return line, "", quote
+
+
+class Command:
+    def __init__(self, line):
+        self.line, self.text, self.comments = line, "", []
+        self.code, self.texts, self.files = 0, [], []
+
+    def promised(self):
+        return bool(self.code != 0 or self.texts or self.files)
+
+    def read_promise(self):
+        comment = " ".join(self.comments)
+        code = re.search(r"\bexit (\d+)\b", comment)
+        if code:
+            self.code = int(code.group(1))
+        self.texts = re.findall(r"\"([^\"]+)\"", comment)
+        self.files = [f for f in CODE_SPAN.findall(comment) if re.match(r"^[A-Za-z]:\\", f)]
+
+
+def commands(text, first_line):
+    """The commands of a block's text, each with its first line in the page and its promise."""
+    found, current, quote = [], None, None
+    for offset, line in enumerate(text.splitlines()):
+        starts_inside = quote is not None
+        code, comment, quote = split_comment(line, quote)
+        if current is None:
+            if not code.strip() and not starts_inside:
+                continue  # a blank line or a comment of its own: an explanation
+            current = Command(first_line + offset)
+        current.text += line + "\n"
+        if comment:
+            current.comments.append(comment)
+        stripped = code.rstrip()
+        if quote is None and not stripped.endswith(("\\", "|", "&&")):
+            current.read_promise()
+            found.append(current)
+            current = None
+    if current is not None:
+        current.read_promise()
+        found.append(current)
+    return found
+
+
+def shell_script(page, shell, results):
+    """The page's script, and its commands in order: each command records where the run is, and a
+    command with a promise runs with its output and exit code kept for the check."""
+    script, listed, faults = ["set -euo pipefail\n"], [], []
+    for start, text in shell:
+        script.append(f"# {page}:{start}\n")
+        for command in commands(text, start):
+            code_part = command.text
+            if HEREDOC.search(split_comment(code_part.replace("\n", " "), None)[0]):
+                faults.append(f"{page}:{command.line}: a heredoc, which this test cannot run")
+            last = split_comment(code_part.rstrip("\n").splitlines()[-1], None)[0]
+            if SWALLOWED.search(last.rstrip()):
+                faults.append(f"{page}:{command.line}: the command swallows its exit code; "
+                              "say the code it exits with in its comment (exit N)")
+            index = len(listed)
+            listed.append(command)
+            at = os.path.join(results, "at")
+            script.append(f"printf '%s\\n' '{page}:{command.line}' > '{at}'\n")
+            if not command.promised():
+                script.append(code_part)
+                continue
+            out = os.path.join(results, f"{index}")
+            script.append(f"set +e\n{{ {code_part}}} > '{out}.out' 2>&1\n"
+                          f"printf '%s' \"$?\" > '{out}.code'\nset -e\n"
+                          f"cat '{out}.out'\nprintf '%s' \"$PLAT_ROOT\" > '{out}.root'\n")
+    return "".join(script), listed, faults
+
+
+def host_path(windows, root):
+    """The host path of a Windows path on the machine root, as a glob pattern."""
+    drive, rest = windows[0].lower(), windows[2:].replace("\\", "/").lstrip("/")
+    base = "/" if drive == "z" else os.path.join(root, f"drive_{drive}")
+    return os.path.join(glob.escape(base), rest)
+
+
+def line_matches(pattern, lines):
+    regex = re.compile(".*".join(re.escape(part) for part in pattern.split("*")))
+    return any(regex.search(line) for line in lines)
+
+
+def check_promises(page, listed, results):
+    faults = []
+    for index, command in enumerate(listed):
+        if not command.promised():
+            continue
+        base = os.path.join(results, f"{index}")
+        if not os.path.exists(base + ".root"):
+            continue  # the script ended before it: that failure is reported
+        with open(base + ".out", encoding="utf-8", errors="replace") as f:
+            output = f.read()
+        with open(base + ".code", encoding="utf-8") as f:
+            code = int(f.read())
+        with open(base + ".root", encoding="utf-8") as f:
+            root = f.read()
+        lines = output.splitlines()
+        broken = []
+        if code != command.code:
+            broken.append(f"exited with {code}, its comment says {command.code}")
+        broken += [f"no line of its output holds \"{text}\"" for text in command.texts
+                   if not line_matches(text, lines)]
+        broken += [f"left no {name} ({host_path(name, root)})" for name in command.files
+                   if not glob.glob(host_path(name, root))]
+        if broken:
+            faults.append(f"{page}:{command.line}: the command " + "; ".join(broken)
+                          + "; its output:\n" + output)
+    return faults
+
+
+def run_shell(page, shell, source, build, work):
     folder = os.path.join(work, "checkout")
     os.makedirs(os.path.join(folder, "build"))
     os.symlink(os.path.abspath(build), os.path.join(folder, "build", "release"))
-    for name in ("samples", "docs", "tools", "scripts"):
-        os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    for name in os.listdir(source):
+        if name not in ("build", ".git"):
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
     machine = os.path.join(work, "machine")
+    results = os.path.join(work, "results")
     os.makedirs(machine)
+    os.makedirs(results)
+    script, listed, faults = shell_script(page, shell, results)
+    if faults:
+        return faults
     env = dict(os.environ, PLAT_ROOT=machine, TMPDIR=work)
     env.pop("DISPLAY", None)
     with open(os.path.join(work, "page.sh"), "w", encoding="utf-8") as out:
-        out.write("set -euo pipefail\n" + script)
+        out.write(script)
     result = subprocess.run(["bash", os.path.join(work, "page.sh")], cwd=folder, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=900)
+    faults = check_promises(page, listed, results)
     if result.returncode != 0:
-        return [f"{page}:{start}: its sh blocks exited with {result.returncode}; output:\n"
-                + result.stdout.decode("utf-8", "replace")]
-    return []
+        with open(os.path.join(results, "at"), encoding="utf-8") as f:
+            at = f.read().strip()
+        faults.append(f"{at}: the page's commands stopped here with exit {result.returncode}; "
+                      "output:\n" + result.stdout.decode("utf-8", "replace"))
+    return faults
+
+
+def promised_output(path, end_line):
+    """The lines the paragraph after a C block names, when it begins "It prints"."""
+    with open(path, encoding="utf-8") as page:
+        lines = page.read().splitlines()[end_line:]
+    paragraph = []
+    for line in lines:
+        if not line.strip():
+            if paragraph:
+                break
+            continue
+        paragraph.append(line)
+    text = " ".join(paragraph)
+    return CODE_SPAN.findall(text) if text.startswith("It prints") else []
 
 
 def run_c(page, start, text, source, build, work):
@@ -115,9 +268,16 @@ def run_c(page, start, text, source, build, work):
     library = os.path.join(os.path.abspath(build), "tarncefapi", "tarncefapi.so")
     ran = subprocess.run([program, library], cwd=work, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=300)
+    output = ran.stdout.decode("utf-8", "replace")
     if ran.returncode != 0:
-        return [f"{page}:{start}: the C block exited with {ran.returncode}; output:\n"
-                + ran.stdout.decode("utf-8", "replace")]
+        return [f"{page}:{start}: the C block exited with {ran.returncode}; output:\n" + output]
+    closing = start + len(text.splitlines())  # the fence's line, counted from 1
+    printed = [line for line in output.splitlines()]
+    wanted = promised_output(os.path.join(source, page), closing)
+    found = [line for line in printed if line in wanted]
+    if found != wanted:
+        return [f"{page}:{start}: the C block's output does not hold, in this order, the lines "
+                f"the page names ({', '.join(wanted)}); output:\n" + output]
     return []
 
 
@@ -125,11 +285,9 @@ def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
     source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    pages = sys.argv[3:] or (["README.md"] + sorted(glob.glob("docs/*.md", root_dir=source))
-                             + ["pim/README.md"]
-                             + sorted(glob.glob("platform/*/README.md", root_dir=source)))
-    faults, counts = [], {"sh": 0, "make": 0, "c": 0}
-    for page in pages:
+    page_list = sys.argv[3:] or pages(source)
+    faults, counts = [], {"sh": 0, "make": 0, "c": 0, "promises": 0}
+    for page in page_list:
         found = blocks(os.path.join(source, page))
         shell = [(start, text) for info, start, text in found if info == "sh"]
         work = tempfile.mkdtemp(prefix="docs-commands.")
@@ -143,12 +301,14 @@ def main():
                     faults += run_c(page, start, text, source, build, work)
             if shell:
                 counts["sh"] += len(shell)
-                script = "".join(f"# {page}:{start}\n{text}" for start, text in shell)
-                faults += run_shell(page, shell[0][0], script, source, build, work)
+                counts["promises"] += sum(c.promised() for _, text in shell
+                                          for c in commands(text, 0))
+                faults += run_shell(page, shell, source, build, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(pages)} pages: {counts['sh']} sh blocks run, {counts['make']} make blocks "
-          f"checked, {counts['c']} C hosts run")
+    print(f"{len(page_list)} pages: {counts['sh']} sh blocks run ({counts['promises']} commands "
+          f"with a promise checked), {counts['make']} make blocks checked, {counts['c']} C hosts "
+          "run")
     for fault in faults:
         print("FAIL " + fault)
     return 1 if faults else 0

@@ -13,7 +13,7 @@
 #include "tutils/FileOpen.h"
 #include "tutils/FileReplacement.h"
 #include "tutils/PConsole.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 const char kBackupFileHeader[] = "Quill Software installer backup file.\n";
 

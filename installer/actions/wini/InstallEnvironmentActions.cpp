@@ -17,7 +17,7 @@
 #include "engine/LogTargets.h"
 #include "tutils/PList.h"
 #include "tutils/SeparatorRuns.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

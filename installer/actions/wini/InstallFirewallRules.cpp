@@ -21,7 +21,7 @@
 #include "engine/TextCut.h"
 #include "tutils/PList.h"
 #include "tutils/PathClean.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

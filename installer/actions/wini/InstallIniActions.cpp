@@ -15,7 +15,7 @@
 #include "actions/wini/Wini.h"
 #include "tutils/PList.h"
 #include "tutils/SeparatorRuns.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

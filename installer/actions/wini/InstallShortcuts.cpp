@@ -26,7 +26,7 @@
 #include "tutils/PathClean.h"
 #include "tutils/RefBuffer.h"
 #include "tutils/WholeFile.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "tutils/PList.h"
 #include "tutils/PathClean.h"
 #include "tutils/TreeRemoval.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

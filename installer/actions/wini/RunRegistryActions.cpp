@@ -37,7 +37,7 @@
 #include "tutils/FileOpen.h"
 #include "tutils/PList.h"
 #include "tutils/PathText.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

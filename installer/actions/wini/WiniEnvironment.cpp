@@ -17,7 +17,7 @@
 #include "engine/ReportList.h"
 #include "engine/TextCut.h"
 #include "plat/Broadcast.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

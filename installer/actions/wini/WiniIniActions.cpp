@@ -20,7 +20,7 @@
 #include "engine/TextCut.h"
 #include "tutils/FileSystem.h"
 #include "tutils/IniValue.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "plat/Shell.h"
 #include "plat/Time.h"
 #include "tutils/ThreadManager.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 bool Wini::runProgram(const char* program, const char* args, int flags, const char* workDir,
                       InstallerUI* ui, int pollMs, TUtils::CharString* output) {

@@ -13,7 +13,7 @@
 #include "engine/TextCut.h"
 #include "plat/ShellLink.h"
 #include "tutils/FileSystem.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 namespace {
 

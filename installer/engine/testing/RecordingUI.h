@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/testing/CallTrace.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 class RecordingUI : public InstallerUI {
  public:

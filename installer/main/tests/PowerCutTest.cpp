@@ -25,7 +25,9 @@
 //
 // The states of a scenario are shared out among several test cases (shards) that ctest runs in
 // parallel. A failing state names its scenario, its model and the change it was cut after (or the
-// change it lost), the road, and the first differences.
+// change it lost), the road, and the first differences. The first installation is also taken with
+// each unsynced name lost at every later crash point (its scenario "...EveryChange"; every scenario
+// so with POWERCUT_EVERY_CHANGE=1 in the environment).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,16 +53,18 @@ struct Scenario {
   bool installedBefore;
   bool uninstall;
   int shards;
+  bool everyChange;  // names lost at every crash point, not at the ends of phases only
 };
 
 // About 20 states a shard (each taken by two roads, an uninstallation's by three).
 const Scenario kScenarios[] = {
-    {"ProductFirstInstall", Sample::Product, false, false, 5},
-    {"ProductInstallOverItself", Sample::Product, true, false, 8},
-    {"ProductUninstall", Sample::Product, true, true, 4},
-    {"DesktopFirstInstall", Sample::Desktop, false, false, 9},
+    {"ProductFirstInstall", Sample::Product, false, false, 5, false},
+    {"ProductInstallOverItself", Sample::Product, true, false, 8, false},
+    {"ProductUninstall", Sample::Product, true, true, 4, false},
+    {"DesktopFirstInstall", Sample::Desktop, false, false, 9, false},
     // Every file replaced by one of other bytes, each saved into the backup file first.
-    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 5},
+    {"UpgradeOverEarlierVersion", Sample::Upgrade, true, false, 5, false},
+    {"ProductFirstInstallEveryChange", Sample::Product, false, false, 20, true},
 };
 
 struct ShardParam {
@@ -163,11 +167,13 @@ TEST_P(PowerCut, TheMachineComesBackAfterAPowerCutAtEveryPoint) {
 
   const powercut::CrashReplay replay(readLines(trace), saved, traced, start);
   // The crash points of the POSIX model: those that end a phase of what the run made lasting, or,
-  // with POWERCUT_EVERY_CHANGE=1 in the environment, every one (some five times as many states).
+  // for an ...EveryChange scenario or with POWERCUT_EVERY_CHANGE=1 in the environment, every one
+  // (some five times as many states).
   const char* every = std::getenv("POWERCUT_EVERY_CHANGE");
-  const std::vector<powercut::CrashState> states = replay.states(
-      every && std::string(every) == "1" ? powercut::CrashReplay::LossPoints::Every
-                                         : powercut::CrashReplay::LossPoints::PhaseEnds);
+  const std::vector<powercut::CrashState> states =
+      replay.states(scenario.everyChange || (every && std::string(every) == "1")
+                        ? powercut::CrashReplay::LossPoints::Every
+                        : powercut::CrashReplay::LossPoints::PhaseEnds);
   ASSERT_GT(states.size(), 1u);
   const std::string root = work.file("root");
   const std::string other = work.file("other");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SamePairs.h"
 #include "tutils/PList.h"
 #include "tutils/PMemStream.h"
 #include "tutils/PXML.h"
@@ -87,14 +88,7 @@ bool sameDocument(const PXML& a, const PXML& b) {
           f.text ? std::string(f.text, static_cast<size_t>(f.textLength)) : "";
       if (before != after) return false;
     }
-    if (e.attributes->count() != f.attributes->count()) return false;
-    for (int k = 0; k < e.attributes->count(); ++k) {
-      const PXMLAttribute& p = e.attributes->pairs.at(k);
-      const PXMLAttribute& q = f.attributes->pairs.at(k);
-      if (std::strcmp(p.name, q.name) != 0 ||
-          std::strcmp(p.value ? p.value : "", q.value ? q.value : "") != 0)
-        return false;
-    }
+    if (!samePairs(e, f)) return false;
   }
   return true;
 }

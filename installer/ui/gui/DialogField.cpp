@@ -8,7 +8,7 @@
 #include <wx/window.h>
 
 #include "engine/InstallExchangeInfo.h"
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 #include "ui/gui/MainFrame.h"
 #include "ui/gui/PageScale.h"
 #include "ui/gui/WxColour.h"

@@ -106,7 +106,8 @@ int MarkdownParser::findBlockEnd(int start, int last) const {
 
 void MarkdownParser::buildBlocks(int first, int last, MarkdownNode* parent, int nesting) {
   if (last < first) {
-    setError(kMarkdownErrorEmpty, first, -1);
+    // A range past the last line (a text of line ends only has no line) names no line.
+    setError(kMarkdownErrorEmpty, first < lines_.count() ? first : -1, -1);
     return;
   }
   for (int i = first; i <= last && i < lines_.count();) {
@@ -213,7 +214,12 @@ std::unique_ptr<MarkdownNode> MarkdownParser::buildQuote(int first, int last, in
   MarkdownParser nested(nestedOptions, nesting + 1);
   const MarkdownParseResult r = nested.parse(content.c_str());
   if (r.errors) {
-    setError(r.errors, r.line >= 0 ? first + r.line : first, r.column);
+    // The nested line is the quote line's text, which ends its raw line: a byte of it lies that
+    // many bytes further in the raw line.
+    const int line = r.line >= 0 && first + r.line <= last ? first + r.line : first;
+    int column = r.line >= 0 && first + r.line <= last ? r.column : -1;
+    if (column >= 0) column += lines_.at(line).raw.length() - lines_.at(line).text.length();
+    setError(r.errors, line, column);
   }
   std::unique_ptr<MarkdownNode> quote = std::move(nested.root_);
   if (!quote) quote = std::make_unique<MarkdownNode>();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzLogLines.h"
 #include "actions/logs/ActionLogReader.h"
 #include "plat/FileHandle.h"
 
@@ -25,22 +26,6 @@ void check(bool ok, int line = __builtin_LINE()) {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The lines of the bytes by the reader's rule, found another way.
-std::vector<std::string> splitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The tokens, in order and free of TABs, within the rest.
@@ -62,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file) return 0;
   std::vector<std::string> lines;
   for (std::string line; readActionLogLine(file.get(), &line);) lines.push_back(line);
-  check(lines == splitLines(bytes));
+  check(lines == fuzzLogLines(bytes));
 
   for (const std::string& line : lines) {
     const ActionLogRecord record = parseActionLogRecord(line);

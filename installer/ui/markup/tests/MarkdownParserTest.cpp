@@ -172,6 +172,45 @@ TEST(MarkupMarkdownParser, IndentationLevelsCountTabsAndRunsOfSpaces) {
   }
 }
 
+// The place of the first error is a line of the text and a byte of that line, or -1: a text of
+// line ends alone has no line (a case the fuzzer found: its place was a line past the last), and a
+// place found inside a quote is counted in the quote's own line, its markers included.
+TEST(MarkupMarkdownParser, TheFirstErrorLiesWithinItsLine) {
+  struct Case {
+    const char* id;
+    std::string text;
+    unsigned char flags;
+    int tabWidth;
+    unsigned char errors;
+    int line;
+    int column;
+  };
+  const std::string deep(70, '>');
+  const Case cases[] = {
+      {"OnlyCarriageReturns", std::string(19, '\r'), 0x0D, 1, kMarkdownErrorEmpty, -1, -1},
+      {"BrokenUtf8", "ok\nbad \xC3(", kDefaultFlags | kMarkdownCheckUtf8, 4, kMarkdownErrorUtf8, 1,
+       4},
+      // The 65th marker is one level beyond the bound.
+      {"QuotesBeyondTheBound", deep + " x", kDefaultFlags, 4, kMarkdownErrorTooDeep, 0, 64},
+      {"QuotesBeyondTheBoundInALaterLine", "x\n\n>  " + deep + " y", kDefaultFlags, 4,
+       kMarkdownErrorTooDeep, 2, 66},
+  };
+  for (const Case& c : cases) {
+    MarkdownParserOptions options;
+    options.flags = c.flags;
+    options.tabWidth = c.tabWidth;
+    MarkdownParser parser(options);
+    const MarkdownParseResult result = parser.parse(c.text.c_str());
+    EXPECT_EQ(result.errors, c.errors) << c.id;
+    EXPECT_EQ(result.line, c.line) << c.id;
+    EXPECT_EQ(result.column, c.column) << c.id;
+    if (result.line >= 0) {
+      ASSERT_LT(result.line, parser.lines().count()) << c.id;
+      EXPECT_LE(result.column, parser.lines().at(result.line).raw.length()) << c.id;
+    }
+  }
+}
+
 // Nesting deeper than the bound is refused instead of recursing without end.
 TEST(MarkupMarkdownParser, NestingBeyondTheBoundIsRefused) {
   MarkdownParser parser(MarkdownParserOptions{});

@@ -1,4 +1,4 @@
-#include "ui/InstallerUI.h"
+#include "engine/InstallerUI.h"
 
 InstallerUI::~InstallerUI() = default;
 

@@ -1,4 +1,5 @@
-// The front-end interface that the install engine drives.
+// The front-end interface that the install engine drives. The engine owns it; the front ends of
+// installer/ui (the console and the window) implement it, so no arrow of the layers runs back up.
 //
 // The engine never draws anything itself: it asks the front end to run its loop, to present a
 // dialog or sub-dialog, to store the values the user typed, to show progress, status and log text,
