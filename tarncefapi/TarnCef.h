@@ -61,11 +61,13 @@
  *   its iterators stand past their end. The scenes whose lock only the forking thread held stay its
  *   own in the child; the others work as before. The functions of the string, list, map,
  *   iterator, scene, plugin, loading, file, JSON, typed-value and utility families never wait in
- *   the child for another thread either, whatever it was doing at the fork: every fork first waits
- *   until no other thread is in the middle of work under the library's own locks that they use
- *   (never for a scene's lock itself), and keeps those locks free until the child exists. The
- *   start-up, preview, window, event, UI, distributed-rendering and renderer functions, and the
- *   host's event handlers that scene changes reach, are outside this promise.
+ *   the child for another thread either, whatever it was doing at the fork, the library's start
+ *   included (the first scene, the first read of the plugin metadata): every fork first waits
+ *   until no other thread is in the middle of work under the library's own locks that they use or
+ *   of a one-time start of the library (never for a scene's lock itself), and keeps those locks
+ *   free until the child exists. The start-up, preview, window, event, UI, distributed-rendering
+ *   and renderer functions, and the host's event handlers that scene changes reach, are outside
+ *   this promise.
  */
 #ifndef TARNCEF_H
 #define TARNCEF_H
@@ -213,7 +215,9 @@ TARNCEF_API TarnCefScene* TarnCef_sceneNew(const char* name,
                                            TarnCefBool makeActive) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefScene* TarnCef_sceneGet(const char* name) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefScene* TarnCef_sceneGetActive(void) TARNCEF_NOEXCEPT;
-/* The previous active scene is dropped first; false when the scene is not registered. */
+/* The scene becomes the active one; the one active before stays in the process, no longer active
+ * (TarnCef_sceneDelete removes a scene). A pointer to no live scene gives false and leaves no scene
+ * active. */
 TARNCEF_API TarnCefBool TarnCef_sceneSetActive(TarnCefScene* scene) TARNCEF_NOEXCEPT;
 /* Removes the scene from the process; the scene and its plugins must not be used afterwards. */
 TARNCEF_API TarnCefBool TarnCef_sceneDelete(TarnCefScene* scene) TARNCEF_NOEXCEPT;
@@ -224,15 +228,20 @@ TARNCEF_API void TarnCef_sceneClear(TarnCefScene* scene) TARNCEF_NOEXCEPT;
 
 /* ---- plugins of a scene ---- */
 
-/* The plugin under the name actually used (a taken name gets the next free "#<n>" name). */
+/* The plugin under the name actually used: a taken name gets the smallest free number from 1
+ * appended ("/mtl" taken gives "/mtl1", then "/mtl2"), unlike the "#<n>" names of
+ * TarnCef_sceneGetUniqueName and TarnCef_sceneDuplicatePlugin. */
 TARNCEF_API TarnCefPlugin* TarnCef_sceneNewPlugin(TarnCefScene* scene, const char* name,
                                                   const char* className,
                                                   TarnCefBool noExport) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefPlugin* TarnCef_sceneGetPlugin(TarnCefScene* scene,
                                                   const char* name) TARNCEF_NOEXCEPT;
-/* Deletes the plugin with its children and clears the references to it. */
+/* Deletes the plugin with its children and clears the links to them: the references, and the
+ * texture-frame parameters that name them (the next refresh makes a frame again). */
 TARNCEF_API TarnCefBool TarnCef_sceneDeletePlugin(TarnCefScene* scene,
                                                   const char* name) TARNCEF_NOEXCEPT;
+/* The plugin and its children take the new name; the links to them follow: the references, and the
+ * texture-frame parameters that name them. */
 TARNCEF_API TarnCefBool TarnCef_sceneRenamePlugin(TarnCefScene* scene, const char* oldName,
                                                   const char* newName) TARNCEF_NOEXCEPT;
 TARNCEF_API TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const char* wantedName,
@@ -241,14 +250,19 @@ TARNCEF_API TarnCefBool TarnCef_sceneGetUniqueName(TarnCefScene* scene, const ch
 TARNCEF_API TarnCefBool TarnCef_sceneDuplicatePlugin(TarnCefScene* scene, const char* sourceName,
                                                      const char* wantedName,
                                                      TarnCefString out) TARNCEF_NOEXCEPT;
-/* Appends the names of the plugins of the type in name order; false, list unchanged, for none. */
+/* Appends the names of the plugins of the type in name order; false, list unchanged, for none. Its
+ * cost follows the number of plugins found, not the size of the scene. */
 TARNCEF_API TarnCefBool TarnCef_sceneFindPluginsByType(TarnCefScene* scene, const char* type,
                                                        TarnCefStringList out) TARNCEF_NOEXCEPT;
 /* Appends the plugin's own name and the names of every plugin it references, in name order. */
 TARNCEF_API TarnCefBool TarnCef_getPluginChildrenUrls(TarnCefScene* scene, const char* name,
                                                       TarnCefStringList out) TARNCEF_NOEXCEPT;
 
-/* ---- loading and updating: each gives the main plugin read, or null ---- */
+/* ---- loading and updating ----
+ * Each gives the main plugin read, or null with the reason: in the error string of the JSON loads
+ * (when one is given), on the debugger output for the others. A read that succeeded is null only
+ * when its scene or its main plugin went before the call returned (deleted by another thread or by
+ * a handler of the load's events). */
 
 TARNCEF_API TarnCefPlugin* TarnCef_sceneLoadXml(TarnCefScene* scene, const char* xml,
                                                 TarnCefBool notify) TARNCEF_NOEXCEPT;
@@ -293,8 +307,12 @@ TARNCEF_API void TarnCef_scenePackScene(TarnCefScene* scene, const char* archive
  * names in the folder "maps" beside it. */
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNmat(TarnCefScene* scene, const char* pluginName,
                                                const char* path) TARNCEF_NOEXCEPT;
+/* Saves the plugins of the types "settings", "image_filter" and "render_channel" as a tnopt file;
+ * a scene without any saves "<tnopt/>". */
 TARNCEF_API TarnCefBool TarnCef_sceneSaveTNopt(TarnCefScene* scene,
                                                const char* path) TARNCEF_NOEXCEPT;
+/* Replaces the scene's plugins of those types by the file's (by none for "<tnopt/>"); false,
+ * nothing changed, when the file cannot be read. */
 TARNCEF_API TarnCefBool TarnCef_sceneLoadTNopt(TarnCefScene* scene,
                                                const char* path) TARNCEF_NOEXCEPT;
 

@@ -164,6 +164,14 @@ bool changeCountingActive() {
   return active;
 }
 
+namespace {
+
+// Looked at as the program loads: the first look is then never under way when a thread forks (a
+// forked child would wait for it for ever in its first change of a file).
+[[maybe_unused]] const bool kCountingLookedAtAtLoad = (changeCountingActive(), true);
+
+}  // namespace
+
 void noteChange(const char* kind, const std::string& hostPath) {
   if (isNameChange(kind)) noteNameChange(hostPath);
   if (!changeCountingActive()) return;

@@ -7,8 +7,8 @@
 // however long the file), a file truncated, a file or folder renamed or deleted. Mode bits and
 // times set on a file are not counted: they change no bytes.
 //
-// Nothing happens unless the environment variable PLAT_CHANGE_LOG names a host file when the first
-// change is made; checking that costs one look-up of a flag afterwards. While it is set, each
+// Nothing happens unless the environment variable PLAT_CHANGE_LOG names a host file as the program
+// loads; checking that costs one look-up of a flag afterwards. While it is set, each
 // change appends one line to that file:
 //
 //   <n>\t<pid>\t<kind>\t<host path>\n

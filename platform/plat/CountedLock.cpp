@@ -68,6 +68,15 @@ class CountedLockList {
   CountedLock* head_ = nullptr;
 };
 
+namespace {
+
+// Made as the program loads, with its step for forked children: the making (and the registration
+// inside it) is then never under way on another thread when a thread forks, which a child would
+// wait for for ever.
+[[maybe_unused]] const bool kListMadeAtLoad = (CountedLockList::instance(), true);
+
+}  // namespace
+
 CountedLock::CountedLock() { CountedLockList::instance().enlist(this); }
 
 CountedLock::~CountedLock() { CountedLockList::instance().delist(this); }

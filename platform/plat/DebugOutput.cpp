@@ -24,6 +24,10 @@ std::shared_ptr<Hook>& hookSlot() {
   return hook;
 }
 
+// Made as the program loads: the making (which registers the slot's destruction) is then never
+// under way when a thread forks (a forked child would wait for it for ever).
+[[maybe_unused]] const bool kHookSlotMadeAtLoad = (hookSlot(), true);
+
 }  // namespace
 
 void setDebugOutputCapture(std::function<void(std::string_view)> hook) {

@@ -60,6 +60,10 @@ ChangedFolders& changedFolders() {
   return *folders;
 }
 
+// Made as the program loads: its making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kChangedFoldersMadeAtLoad = (changedFolders(), true);
+
 // At most this many syncs are waited for at once. The file system gathers the syncs that wait
 // together into one commit of its journal and one flush of the disk's cache; one at a time, each
 // would wait for a commit of its own (measured: 500 files synced one after the other took 60 times

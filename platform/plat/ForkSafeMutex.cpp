@@ -62,20 +62,27 @@ class ForkGate {
     }
   }
 
+  // An activity of its own: it never runs while a fork is under way (it waits at the gate, or the
+  // fork waits for it when the thread is inside an activity already), so the fork never waits for
+  // the steps' mutex while a thread it waits for wants that mutex.
   void addChildStep(void (*step)()) {
+    const ForkActivity active;
     std::lock_guard<std::mutex> held(stepsMutex_);
     childSteps_.push_back(step);
   }
+
+  bool closed() const { return closed_.load(std::memory_order_seq_cst); }
 
  private:
   ForkGate() { pthread_atfork(&beforeFork, &inParent, &inChild); }
 
   // The gate closes; then the fork waits until every stripe is back to nothing (or, for the forking
   // thread's own stripe, to its own activity, should it fork inside one). A thread that counts
-  // itself after that sees the gate closed and steps back. The gate's mutex stays held.
+  // itself after that sees the gate closed and steps back. The gate's mutex stays held, and so does
+  // the steps' mutex, taken once no other thread is in an activity (a registration is one, and may
+  // run inside a thread's longer activity that the fork waits for).
   static void beforeFork() {
     ForkGate& gate = instance();
-    gate.stepsMutex_.lock();
     std::unique_lock<std::mutex> held(gate.mutex_);
     gate.closed_.store(true, std::memory_order_seq_cst);
     Stripe& mine = gate.stripeOfThisThread();
@@ -85,6 +92,7 @@ class ForkGate {
       gate.drained_.wait(held,
                          [&] { return stripe.active.load(std::memory_order_seq_cst) == allowed; });
     }
+    gate.stepsMutex_.lock();
     held.release();
   }
 
@@ -153,5 +161,7 @@ void ForkActivity::resume() {
 }
 
 void addForkChildStep(void (*step)()) { ForkGate::instance().addChildStep(step); }
+
+bool forkUnderWay() { return ForkGate::instance().closed(); }
 
 }  // namespace plat

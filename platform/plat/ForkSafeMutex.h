@@ -16,6 +16,7 @@
 #pragma once
 
 #include <mutex>
+#include <utility>
 
 namespace plat {
 
@@ -65,9 +66,24 @@ class ForkSafeMutex {
   std::mutex m_;
 };
 
+// Runs the initialisation once per process (std::call_once) inside an activity: a fork waits until
+// it is done, so that no child finds it half done (a child would wait for it for ever, or find its
+// data half built). A thread that comes while it runs waits for it, inside an activity too. The
+// initialisation is bounded work, as every activity is.
+template <typename Init>
+void callOnceForkSafe(std::once_flag& once, Init&& init) {
+  const ForkActivity active;
+  std::call_once(once, std::forward<Init>(init));
+}
+
 // Called in the child of every later fork, before the gate opens and while the child still has no
 // other thread: for the platform's own locks (CountedLock), which carry their state into the child.
-// Registered once, as the program loads.
+// Registered once, as the program loads. The registration is an activity: it may run inside
+// another activity of the thread, and never runs while a fork is under way.
 void addForkChildStep(void (*step)());
+
+// Whether a fork has closed the gate and not yet opened it again (in the parent or the child). For
+// tests, which wait for that moment to act while the fork waits.
+bool forkUnderWay();
 
 }  // namespace plat

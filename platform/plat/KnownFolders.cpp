@@ -141,6 +141,10 @@ std::string userName() {
 
 namespace {
 
+// Looked up as the program loads: the look-up is then never under way when a thread forks (a forked
+// child would wait for it for ever).
+[[maybe_unused]] const bool kUserNameAtLoad = (userName(), true);
+
 // The root this thread has seen prepared last.
 thread_local std::string tPreparedRoot;
 

@@ -33,6 +33,14 @@ uint64_t allocationGranularity() {
   return granularity;
 }
 
+namespace {
+
+// Worked out as the program loads: the working out is then never under way when a thread forks (a
+// forked child would wait for it for ever).
+[[maybe_unused]] const bool kGranularityAtLoad = (allocationGranularity(), true);
+
+}  // namespace
+
 FileMapping::~FileMapping() {
   closeMapping();
   closeFile();

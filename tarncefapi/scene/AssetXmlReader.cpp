@@ -40,6 +40,8 @@ namespace {
 
 // The element whose children are the assets, when a text has one.
 constexpr std::string_view kAssetsElement = "Assets";
+// The root element of a settings file.
+constexpr std::string_view kSettingsElement = "tnopt";
 
 struct ReadContext {
   Scene& helper;
@@ -150,12 +152,14 @@ const XmlNode* firstAssetOf(const XmlNode* start) {
 }
 
 // The text's scan tells whether an element may be named "Assets"; when none can, the search for
-// one through the whole document is left out.
-bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& context) {
+// one through the whole document is left out. False when an asset could not be read; `readAny`
+// tells whether there was one.
+bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& context,
+                bool& readAny) {
   const XmlNode* start = mayHoldAssets ? firstElementBelow(document, kAssetsElement) : nullptr;
   const bool fromDocument = start == nullptr;
   if (fromDocument) start = document;
-  bool readAny = false;
+  readAny = false;
   CriticalSectionLock helperHeld(context.helper.criticalSection());
   for (; start; start = fromDocument ? nullptr : nextSiblingNamed(start, kAssetsElement)) {
     for (const XmlNode* asset = firstAssetOf(start); asset;
@@ -167,14 +171,15 @@ bool readAssets(const XmlNode* document, bool mayHoldAssets, const ReadContext& 
       readAny = true;
     }
   }
-  return readAny;
+  return true;
 }
 
-bool hasElement(const XmlNode* document) {
+// The first element of the document, or null.
+const XmlNode* firstElementOf(const XmlNode* document) {
   for (const XmlNode* child = document->first_node(); child; child = child->next_sibling()) {
-    if (child->type() == rapidxml::node_element) return true;
+    if (child->type() == rapidxml::node_element) return child;
   }
-  return false;
+  return nullptr;
 }
 
 bool startsWithMarkup(const std::string& text) {
@@ -201,7 +206,8 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     // values of their elements, so the parser makes no nodes of their own for them.
     auto document = std::make_unique<rapidxml::xml_document<char>>();
     document->parse<rapidxml::parse_no_data_nodes>(text.data());
-    if (!hasElement(document.get())) return false;
+    const XmlNode* root = firstElementOf(document.get());
+    if (!root) return false;
 
     const SceneRef helper(new HelperScene(kAssetHelperSceneName));
     // No other thread knows the helper: it is held for the whole read, so that each of its
@@ -212,7 +218,13 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
     const ReadContext context{*helper, mainName, baseFolder, pluginMetaVersion()};
     // The merged names serve the events and the choice of the main name.
     const bool wantsNames = options.notify || options.wantsMainName;
-    if (readAssets(document.get(), shape.mayHoldName, context)) {
+    bool readAny = false;
+    const bool readAll = readAssets(document.get(), shape.mayHoldName, context, readAny);
+    // A settings file saved from a scene without settings holds none ("<tnopt/>"): it is read as
+    // such, and the scene's settings are replaced by none.
+    const bool emptySettings =
+        readAll && !readAny && !options.replacedTypes.empty() && hasName(root, kSettingsElement);
+    if (readAll && (readAny || emptySettings)) {
       for (const auto& type : options.replacedTypes)
         target.deleteByTypeLocked(guard, type, options.notify, events);
       const auto mark = target.writesStart(guard);
@@ -221,6 +233,7 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
       target.writesDone(guard, mark);
     }
     if (options.wantsMainName) pickMainPluginName(target, merged, mainName);
+    if (loaded && options.mainRecord) *options.mainRecord = target.findPluginRef(mainName);
   } catch (const std::exception& error) {
     guard.unlock();
     debugOutput("Failed parsing xml with error:");
@@ -238,10 +251,11 @@ bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainNa
 }
 
 bool loadAssetXmlText(const std::string& xml, PluginContainer& target, std::string& mainName,
-                      bool notify, bool updateMode) {
+                      bool notify, bool updateMode, PluginRef* mainRecord) {
   AssetLoadOptions options;
   options.notify = notify;
   options.updateMode = updateMode;
+  options.mainRecord = mainRecord;
   return loadAssetXml(std::string(xml.c_str()), target, mainName, options);
 }
 
@@ -255,10 +269,11 @@ bool loadAssetFile(const std::string& path, PluginContainer& target, std::string
 }
 
 bool loadAssetFile(const std::string& path, PluginContainer& target, std::string& mainName,
-                   bool notify, bool updateMode) {
+                   bool notify, bool updateMode, PluginRef* mainRecord) {
   AssetLoadOptions options;
   options.notify = notify;
   options.updateMode = updateMode;
+  options.mainRecord = mainRecord;
   return loadAssetFile(path, target, mainName, options);
 }
 

@@ -15,6 +15,8 @@
 // current folder is never changed.
 #pragma once
 
+#include "scene/Plugin.h"
+
 #include <string>
 #include <vector>
 
@@ -34,25 +36,32 @@ struct AssetLoadOptions {
   std::vector<std::string> replacedTypes;
   // False when the caller drops the main name: the load then does not work it out.
   bool wantsMainName = true;
+  // When given, receives the main plugin's record, found in the same hold of the target's lock as
+  // the merge (before any event fires): what another thread or a handler does after that cannot
+  // make a load that succeeded lose its main plugin unseen.
+  PluginRef* mainRecord = nullptr;
 };
 
 // Loads an XML text into the target; the main name receives the main plugin's name (or, when an
 // asset's version is too new, the text that says so). False for a text that does not parse (the
 // parser's message goes to the debugger output), holds no element or no asset, or has an asset
-// that cannot be read.
+// that cannot be read. A load that replaces types (a settings file) also reads a "tnopt" element
+// without assets, as saved from a scene without settings: the types' plugins are replaced by
+// none.
 bool loadAssetXml(std::string text, PluginContainer& target, std::string& mainName,
                   const AssetLoadOptions& options);
 
-// The same for a text that ends at its first NUL, in create or update mode.
+// The same for a text that ends at its first NUL, in create or update mode (the main record as in
+// AssetLoadOptions).
 bool loadAssetXmlText(const std::string& xml, PluginContainer& target, std::string& mainName,
-                      bool notify, bool updateMode);
+                      bool notify, bool updateMode, PluginRef* mainRecord = nullptr);
 
 // Loads a file: XML, or a legacy material through the converter. False when it cannot be read.
 // The options' base folder is the file's own folder.
 bool loadAssetFile(const std::string& path, PluginContainer& target, std::string& mainName,
                    AssetLoadOptions options);
 bool loadAssetFile(const std::string& path, PluginContainer& target, std::string& mainName,
-                   bool notify, bool updateMode);
+                   bool notify, bool updateMode, PluginRef* mainRecord = nullptr);
 
 // The same under the name the scene's file operations use.
 inline bool loadAssetXmlFile(const std::string& path, PluginContainer& target,

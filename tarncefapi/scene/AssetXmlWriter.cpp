@@ -288,6 +288,14 @@ const std::string& layoutName(const std::string& className) {
   return found == layouts.end() ? none : found->second;
 }
 
+namespace {
+
+// Made as the library loads: the making is then never under way when a thread forks (a forked child
+// would wait for it for ever).
+[[maybe_unused]] const bool kLayoutsMadeAtLoad = (layoutName(std::string()), true);
+
+}  // namespace
+
 std::vector<std::string> splitNumberTexts(const std::string& value) {
   std::vector<std::string> tokens;
   tokenizeByDelimiters(value, "(),", tokens);

@@ -4,12 +4,28 @@
 
 namespace TarnCef {
 
-std::string moduleFolder() {
+namespace {
+
+std::string findModuleFolder() {
   static const char anchor = 0;
   std::string folder = plat::moduleFolderOf(&anchor);
   if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }
+
+// Never destroyed: threads of the host may still ask while the process exits.
+const std::string& folderFoundAtLoad() {
+  static const std::string* const folder = new std::string(findModuleFolder());
+  return *folder;
+}
+
+// Found as the library loads: a later call reads none of the loader's state, which another thread
+// may be holding when a thread forks (a forked child would wait for it for ever).
+[[maybe_unused]] const bool kFolderFoundAtLoad = (folderFoundAtLoad(), true);
+
+}  // namespace
+
+std::string moduleFolder() { return folderFoundAtLoad(); }
 
 std::string directoryOfPath(std::string_view path) {
   std::string drive;

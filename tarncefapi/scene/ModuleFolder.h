@@ -7,7 +7,7 @@
 namespace TarnCef {
 
 // The folder of the file that holds this code (the library, or the program it is linked into),
-// without a trailing separator.
+// without a trailing separator; found once, as the library loads.
 std::string moduleFolder();
 
 // The drive ("X:") and folder parts of a path, the file name dropped, without one trailing "/" or

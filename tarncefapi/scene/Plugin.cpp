@@ -25,6 +25,13 @@ void Plugin::tellOwnerValuesChanged() {
   if (PluginContainer* owner = this->owner()) owner->pluginValuesChanged(*this);
 }
 
+void Plugin::setClassName(const CriticalSectionLock& /*held*/, std::string className) {
+  noteValuesChanged();
+  std::string oldClass = std::move(className_);
+  className_ = std::move(className);
+  if (PluginContainer* owner = this->owner()) owner->recordClassChanged(*this, oldClass);
+}
+
 void Plugin::addRef() { refCount_.fetch_add(1, std::memory_order_relaxed); }
 
 bool Plugin::tryAddRef() {

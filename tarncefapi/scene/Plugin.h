@@ -74,11 +74,8 @@ class Plugin {
 
   // The class name changes only when the upgrade of an older file converts a record into another
   // class; the guard of the owning container's lock (or of the maker's, for a record without an
-  // owner) is passed along.
-  void setClassName(const CriticalSectionLock& /*held*/, std::string className) {
-    noteValuesChanged();
-    className_ = std::move(className);
-  }
+  // owner) is passed along. The owner's index of classes follows.
+  void setClassName(const CriticalSectionLock& held, std::string className);
 
   // Moves a parameter into the user data under another key, under the owning container's lock:
   // when the parameter exists, the user-data entry gets its text (inserted or overwritten; no frame

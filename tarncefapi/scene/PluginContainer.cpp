@@ -115,9 +115,24 @@ PluginContainer::PluginList PluginContainer::getChildren(const std::string& pare
 
 void PluginContainer::findPluginsByField(const std::string& value, bool byClass, PluginList& list) {
   CriticalSectionLock guard(lock_);
-  for (const auto& [name, plugin] : plugins_) {
-    if ((byClass ? plugin->className() : plugin->type()) == value) list.push_back(plugin.get());
-  }
+  // The index hands over the entries of the kind alone, in the order they entered; they are put in
+  // name order here, so that the cost follows the number found, not the size of the scene.
+  std::vector<PluginMap::iterator> found;
+  (byClass ? classes_ : types_).forEach(value, [&](PluginMap::iterator entry) {
+    found.push_back(entry);
+  });
+  std::sort(found.begin(), found.end(),
+            [](PluginMap::iterator a, PluginMap::iterator b) { return a->first < b->first; });
+  list.reserve(list.size() + found.size());
+  for (const auto entry : found) list.push_back(entry->second.get());
+}
+
+void PluginContainer::recordClassChanged(Plugin& record, const std::string& oldClass) {
+  CriticalSectionLock guard(lock_);
+  const auto entry = findEntry(record.name());
+  if (entry == plugins_.end() || entry->second.get() != &record) return;
+  classes_.erase(entry, oldClass);
+  classes_.insert(entry, record.className(), std::hash<std::string_view>()(entry->first));
 }
 
 void PluginContainer::findByType(const std::string& type, PluginList& list) {
@@ -252,6 +267,7 @@ PluginContainer::PluginMap PluginContainer::takeAllEntries() {
   }
   index_.clear();
   types_.clear();
+  classes_.clear();
   referrers_.clear();
   numberHints_.clear();
   ++entryRemovals_;
@@ -270,10 +286,12 @@ void PluginContainer::takeOverAllEntries(PluginContainer& from) {
   ++from.entryRemovals_;
   std::swap(index_, from.index_);
   types_.swap(from.types_);
+  classes_.swap(from.classes_);
   referrers_.swap(from.referrers_);
   numberHints_.swap(from.numberHints_);
   from.index_.clear();
   from.types_.clear();
+  from.classes_.clear();
   from.referrers_.clear();
   from.numberHints_.clear();
   for (auto& [name, plugin] : plugins_) {
@@ -304,7 +322,8 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   noteNameFreed(entry->first);
   index_.erase(entry);
   if (record) {
-    types_.erase(entry);
+    types_.erase(entry, record->type());
+    classes_.erase(entry, record->className());
     referrers_.left(*record);
   }
   ++entryRemovals_;
@@ -328,14 +347,18 @@ void PluginContainer::noteEntered(PluginMap::iterator entry) {
   const size_t hash = std::hash<std::string_view>()(entry->first);
   index_.insert(entry, hash);
   if (Plugin* record = entry->second.get()) {
-    types_.insert(entry, hash);
+    types_.insert(entry, record->type(), hash);
+    classes_.insert(entry, record->className(), hash);
     referrers_.entered(*record, record->owner() == this);
   }
 }
 
 PluginContainer::PluginMap::node_type PluginContainer::extractRenamed(PluginMap::iterator entry) {
   index_.erase(entry);
-  if (entry->second) types_.erase(entry);
+  if (const Plugin* record = entry->second.get()) {
+    types_.erase(entry, record->type());
+    classes_.erase(entry, record->className());
+  }
   ++entryRemovals_;
   return plugins_.extract(entry);
 }
@@ -352,7 +375,10 @@ bool PluginContainer::placeRenamed(PluginMap::node_type& node) {
   const auto entry = plugins_.insert(hint, std::move(node));
   const size_t hash = std::hash<std::string_view>()(entry->first);
   index_.insert(entry, hash);
-  if (entry->second) types_.insert(entry, hash);
+  if (const Plugin* record = entry->second.get()) {
+    types_.insert(entry, record->type(), hash);
+    classes_.insert(entry, record->className(), hash);
+  }
   return true;
 }
 
@@ -468,7 +494,8 @@ void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& 
     if (record && record->owner() == this) record->setOwner(nullptr);
     noteNameFreed(one.entry->first);
     index_.erase(one.entry, one.hash);
-    if (record && one.typeIndexed) types_.erase(one.entry);
+    if (record && one.typeIndexed) types_.erase(one.entry, record->type());
+    if (record) classes_.erase(one.entry, record->className());
     ++entryRemovals_;
     plugins_.erase(one.entry);
   }
@@ -510,31 +537,35 @@ void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plu
                                         const std::string& found, bool onlyFound,
                                         TakenNames& erased, ClassSummaryCache& summaries) {
   const ClassSummary* summary = summaries.of(remaining.className());
-  if (!summary || !summary->hasReferenceKeys) return;
+  if (!summary || !summary->hasLinkKeys) return;
   const bool layered = isLayeredClass(remaining.className());
-  const std::string_view replacement = layered ? std::string_view("0") : std::string_view();
   // The referrer index forgets the taken names as given: a record that cleared only names without
   // parents, writing nothing in their place, gives exactly what it gave before but for them, and
   // is not read again. Any other change, and any record another container owns, is told as a
   // write.
   bool readAgain = remaining.owner() != this;
-  auto rewrite = [&](std::string& value) {
-    if (value.empty() || std::string_view(value) == replacement) return false;
-    const bool isFound = value == found;
-    if (!isFound && !erased.get().coversValue(value)) return false;
-    // The record's only name has no parent names (they would be names it gives too).
-    if (layered ||
-        (!(isFound && onlyFound) && std::memchr(value.data() + 1, '/', value.size() - 1)))
-      readAgain = true;
-    if (replacement.empty()) {
-      value.clear();
-    } else {
+  // A reference of a layered record is written "0"; every other link is cleared.
+  auto rewriteTo = [&](std::string_view replacement) {
+    return [&, replacement](std::string& value) {
+      if (value.empty() || std::string_view(value) == replacement) return false;
+      const bool isFound = value == found;
+      if (!isFound && !erased.get().coversValue(value)) return false;
+      // The record's only name has no parent names (they would be names it gives too).
+      if (!replacement.empty() ||
+          (!(isFound && onlyFound) && std::memchr(value.data() + 1, '/', value.size() - 1)))
+        readAgain = true;
       value.assign(replacement.data(), replacement.size());
-    }
-    return true;
+      return true;
+    };
   };
+  auto rewrite = rewriteTo(layered ? std::string_view("0") : std::string_view());
   rewriteReferenceEntriesOf(*summary, remaining.params_, rewrite);
   rewriteReferenceEntriesOf(*summary, remaining.userData_, rewrite);
+  auto clearFrame = rewriteTo(std::string_view());
+  auto clearFrameLink = [&clearFrame](std::string& value, const ParamInfo& /*meta*/) {
+    clearFrame(value);
+  };
+  forEachFrameLinkOf(*summary, remaining.params_, clearFrameLink);
   if (readAgain) remaining.noteValuesChanged();
 }
 
@@ -739,6 +770,7 @@ void PluginContainer::clear() {
   // The indexes' tables go before the many small records.
   index_.clear();
   types_.clear();
+  classes_.clear();
   referrers_.clear();
   plugins_.clear();
   numberHints_.clear();
@@ -874,24 +906,23 @@ void PluginContainer::findByClassJson(const std::string& className, std::string&
 
 bool PluginContainer::loadJson(const std::string& text, std::string& outMainName, bool noExport,
                                bool notify) {
-  CriticalSectionLock guard(lock_);
-  const auto mark = writesStart(guard);
-  const bool loaded = parsePluginJson(text, true, noExport, *this, outMainName, false);
-  writesDone(guard, mark);
-  if (loaded && notify) {
-    const std::string mainName = outMainName;
-    guard.unlock();
-    fireHostEvents({{"pluginUpdated", {mainName}}});
-  }
-  return loaded;
+  return readJson(text, outMainName, true, noExport, notify, false, nullptr);
 }
 
 bool PluginContainer::updateJson(const std::string& text, std::string& outMainName,
                                  bool createWhenMissing, bool noExport, bool notify) {
+  return readJson(text, outMainName, createWhenMissing, noExport, notify, true, nullptr);
+}
+
+bool PluginContainer::readJson(const std::string& text, std::string& outMainName,
+                               bool createWhenMissing, bool noExport, bool notify, bool updateMode,
+                               PluginRef* mainRecord) {
   CriticalSectionLock guard(lock_);
   const auto mark = writesStart(guard);
-  const bool loaded = parsePluginJson(text, createWhenMissing, noExport, *this, outMainName, true);
+  const bool loaded =
+      parsePluginJson(text, createWhenMissing, noExport, *this, outMainName, updateMode);
   writesDone(guard, mark);
+  if (loaded && mainRecord) *mainRecord = findPluginRef(outMainName);
   if (loaded && notify) {
     const std::string mainName = outMainName;
     guard.unlock();

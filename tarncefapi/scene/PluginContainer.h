@@ -126,6 +126,7 @@ class PluginContainer {
   // "pluginUpdated" [new name].
   virtual bool createPlugin(const std::string& className, const std::string& wantedName,
                             std::string& outName, bool noExport, bool notify, bool withoutChildren);
+  // Plugin JSON in create mode (parsePluginJson); "pluginUpdated" [main name] with notify.
   virtual bool loadJson(const std::string& text, std::string& outMainName, bool noExport,
                         bool notify);
   virtual bool updateJson(const std::string& text, std::string& outMainName, bool createWhenMissing,
@@ -147,10 +148,18 @@ class PluginContainer {
   virtual bool saveTNopt(const std::string& path);
   // Replaces the plugins of those three types by the file's: false, nothing changed, when the file
   // cannot be opened or read; the old settings are deleted ("assetsPurged" per type with notify)
-  // only once the file has been read, in the same hold of the lock as the merge.
+  // only once the file has been read, in the same hold of the lock as the merge. A file without
+  // settings ("<tnopt/>", what saveTNopt writes for a container without any) replaces them by
+  // none.
   virtual bool loadTNopt(const std::string& path, bool notify);
 
   // ---- non-virtual ----
+
+  // loadJson (or, in update mode, updateJson) with the main plugin's record, when asked for,
+  // caught in the same hold of the lock as the read (before the event fires), as
+  // AssetLoadOptions::mainRecord tells.
+  bool readJson(const std::string& text, std::string& outMainName, bool createWhenMissing,
+                bool noExport, bool notify, bool updateMode, PluginRef* mainRecord);
 
   // Forwards to the metadata registry's prototype builder; the container is not used.
   static bool getPluginPrototype(const std::string& className, std::string& out);
@@ -251,6 +260,10 @@ class PluginContainer {
   void writesDone(const CriticalSectionLock& held, ReferrerIndex::PendingMark mark) {
     referrers_.settleSince(held, mark);
   }
+
+  // The record, which this container owns, changed its class from the old one (the upgrade of an
+  // older file): its entry moves in the index of classes. The caller holds the lock.
+  void recordClassChanged(Plugin& record, const std::string& oldClass);
 
   // The record, which this container owns, was handed out for writing (Plugin::noteValuesChanged):
   // the referrer index reads its references again when next asked. The caller holds the lock.
@@ -357,9 +370,10 @@ class PluginContainer {
   PluginMap plugins_;
   // Every entry of plugins_ by its name.
   PluginNameIndex index_;
-  // Every entry of plugins_ whose record is not null by the record's type; kept in step by the
-  // same entry points as index_.
+  // Every entry of plugins_ whose record is not null by the record's type, and by its class; kept
+  // in step by the same entry points as index_.
   PluginTypeIndex types_;
+  PluginTypeIndex classes_;
   // The records of plugins_ by the names their references give; kept in step by the same entry
   // points as index_.
   ReferrerIndex referrers_;

@@ -9,8 +9,11 @@
 #include "scene/ValueText.h"
 
 #include "plat/CrtRand.h"
+#include "plat/ForkSafeMutex.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -92,21 +95,30 @@ std::unique_ptr<ClassPrototype> buildClassPrototype(const PluginMeta& meta,
 
 using PrototypeTable = std::unordered_map<std::string, std::unique_ptr<ClassPrototype>>;
 
-// The prototype of the class, or null when the registry has no "params" object for it. The
-// registry never changes: every class's prototype is built once, on first use, and read without
-// a lock from then on.
-const ClassPrototype* classPrototype(const std::string& className) {
-  static const PrototypeTable* const prototypes = [] {
+// Every class's prototype, built once per process on first use and read without a lock from then
+// on (the registry never changes); never destroyed. A fork waits for the building, so that no child
+// finds it under way.
+const PrototypeTable& prototypeTable() {
+  static std::atomic<const PrototypeTable*> built{nullptr};
+  static std::once_flag once;
+  if (const PrototypeTable* table = built.load(std::memory_order_acquire)) return *table;
+  plat::callOnceForkSafe(once, [] {
     const PluginMeta& meta = loadedPluginMeta();
-    auto* table = new PrototypeTable;
+    auto table = std::make_unique<PrototypeTable>();
     for (const auto& name : meta.classNames()) {
       if (auto prototype = buildClassPrototype(meta, name))
         table->emplace(name, std::move(prototype));
     }
-    return table;
-  }();
-  const auto found = prototypes->find(className);
-  return found == prototypes->end() ? nullptr : found->second.get();
+    built.store(table.release(), std::memory_order_release);
+  });
+  return *built.load(std::memory_order_acquire);
+}
+
+// The prototype of the class, or null when the registry has no "params" object for it.
+const ClassPrototype* classPrototype(const std::string& className) {
+  const PrototypeTable& prototypes = prototypeTable();
+  const auto found = prototypes.find(className);
+  return found == prototypes.end() ? nullptr : found->second.get();
 }
 
 // The parent made by createPluginWithDefaults and its child linked through the parent's parameter.

@@ -6,6 +6,8 @@
 #include "scene/SceneJsonParse.h"
 #include "scene/ValueMath.h"
 
+#include "plat/ForkSafeMutex.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -129,17 +131,23 @@ void PluginMeta::parseParamSection(const std::string& className, const picojson:
 }
 
 void PluginMeta::summarize() {
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
   for (auto& [className, keys] : classes_) {
+    ClassSummary& summary = keys.summary;
     for (const auto& [key, info] : keys.keys) {
-      if (info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler")
-        keys.summary.hasFrameKeys = true;
+      const bool frame =
+          info->handler == "ColorTexFrameHandler" || info->handler == "FloatTexFrameHandler";
+      if (frame) summary.hasFrameKeys = true;
       if (info->isPluginReference) {
-        keys.summary.hasReferenceKeys = true;
-        keys.summary.referenceKeys.emplace_back(std::string(key), info);
+        summary.hasReferenceKeys = true;
+        summary.referenceKeys.emplace_back(std::string(key), info);
+      } else if (frame) {
+        summary.frameKeys.emplace_back(std::string(key), info);
       }
     }
-    std::sort(keys.summary.referenceKeys.begin(), keys.summary.referenceKeys.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(summary.referenceKeys.begin(), summary.referenceKeys.end(), byKey);
+    std::sort(summary.frameKeys.begin(), summary.frameKeys.end(), byKey);
+    summary.hasLinkKeys = summary.hasReferenceKeys || !summary.frameKeys.empty();
   }
 }
 
@@ -241,13 +249,20 @@ std::atomic<bool>& registryLoaded() {
   return loaded;
 }
 
+// Made as the library loads (the file is read on first use): the making is then never under way
+// when a thread forks.
+[[maybe_unused]] const bool kRegistryMadeAtLoad = (registry(), true);
+
 }  // namespace
 
 const PluginMeta& loadedPluginMeta() {
-  std::call_once(registryOnce(), [] {
-    registry().load(moduleFolder() + "/TarnPlugins.json");
-    registryLoaded().store(true, std::memory_order_release);
-  });
+  if (!registryLoaded().load(std::memory_order_acquire)) {
+    // A fork waits for the load, so that a child never finds it under way.
+    plat::callOnceForkSafe(registryOnce(), [] {
+      registry().load(moduleFolder() + "/TarnPlugins.json");
+      registryLoaded().store(true, std::memory_order_release);
+    });
+  }
   return registry();
 }
 

@@ -34,6 +34,14 @@ struct ClassSummary {
   bool hasReferenceKeys = false;  // a key names plugins (isPluginReference)
   // Those keys with their descriptions, in byte-wise key order.
   std::vector<std::pair<std::string, const ParamInfo*>> referenceKeys;
+  // The keys with a texture-frame handler that are not references, in byte-wise key order. Such a
+  // parameter holds a colour or a number, or the name of a plugin: its frame, which the refresh
+  // points it at, or a texture the refresh takes in. A name there is a link that renames and
+  // deletions follow as they follow references (PluginReferences.h), though the key's value type
+  // keeps it out of the plugin's dependencies.
+  std::vector<std::pair<std::string, const ParamInfo*>> frameKeys;
+  // Whether the class has reference keys or frame keys: whether its plugins can link to others.
+  bool hasLinkKeys = false;
 };
 
 // True for the empty text and for the value types "color", "acolor", "string", "vector",

@@ -63,6 +63,19 @@ void rewritePluginReferences(PluginContainer& /*container*/, Plugin& plugin, Tex
   });
 }
 
+void rewritePluginLinks(const CriticalSectionLock& held, PluginContainer& container, Plugin& plugin,
+                        const std::string& oldName, const std::string& newName) {
+  rewritePluginReferences(container, plugin, plugin.params(held), oldName, newName);
+  rewritePluginReferences(container, plugin, plugin.userData(held), oldName, newName);
+  const ClassSummary* summary = getClassSummary(plugin.className());
+  if (!summary || summary->frameKeys.empty()) return;
+  // A frame link is one name, cleared when its plugin goes (no "0" in its place).
+  auto rewrite = [&](std::string& value, const ParamInfo& /*meta*/) {
+    rewriteOne(value, oldName, newName, newName);
+  };
+  forEachFrameLinkOf(*summary, plugin.params(held), rewrite);
+}
+
 bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& container,
                        const Plugin& source, const std::string& oldPrefix,
                        const std::string& newPrefix, std::string& outName) {
@@ -75,8 +88,7 @@ bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& contain
   outName = copy->name();
   copy->params(held) = source.params(held);
   copy->userData(held) = source.userData(held);
-  rewritePluginReferences(container, *copy, copy->params(held), oldPrefix, newPrefix);
-  rewritePluginReferences(container, *copy, copy->userData(held), oldPrefix, newPrefix);
+  rewritePluginLinks(held, container, *copy, oldPrefix, newPrefix);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TarnCef {
@@ -31,12 +32,12 @@ inline int compareKeys(const std::string& a, const std::string& b) {
   return a.compare(b);
 }
 
-// The same walk with the summary of the plugin's class already at hand: for walks over many
-// plugins that look a class up once for all of its plugins (see ClassSummaryCache).
-template <typename Map, typename Visit>
-void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit) {
-  if (map.empty() || summary.referenceKeys.empty()) return;
-  const auto& keys = summary.referenceKeys;
+// Calls visit(value, description) for every entry of the map whose key is one of the keys (with
+// their descriptions, in byte-wise key order). A few keys are looked up in a large map; a small map
+// is walked beside the keys.
+template <typename Keys, typename Map, typename Visit>
+void forEachKeyedEntry(const Keys& keys, Map& map, Visit& visit) {
+  if (map.empty() || keys.empty()) return;
   if (keys.size() * 4 < map.size()) {
     for (const auto& [key, info] : keys) {
       const auto entry = map.find(key);
@@ -58,6 +59,42 @@ void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit
       ++key;
     }
   }
+}
+
+// The walk over the reference entries with the summary of the plugin's class already at hand: for
+// walks over many plugins that look a class up once for all of its plugins (see
+// ClassSummaryCache).
+template <typename Map, typename Visit>
+void forEachReferenceEntryOf(const ClassSummary& summary, Map& map, Visit& visit) {
+  forEachKeyedEntry(summary.referenceKeys, map, visit);
+}
+
+// Whether the value of a texture-frame parameter names a plugin (its frame, or a texture the
+// refresh is to take in) rather than holding a colour or a number: a name holds "/", they never do.
+// The refresh tells a taken-in texture by the same sign.
+inline bool isFrameLink(std::string_view value) {
+  return value.find('/') != std::string_view::npos;
+}
+
+// Calls visit(value, description) for every texture-frame parameter of a plugin's parameter map
+// whose value names a plugin (ClassSummary::frameKeys).
+template <typename Map, typename Visit>
+void forEachFrameLinkOf(const ClassSummary& summary, Map& params, Visit& visit) {
+  if (summary.frameKeys.empty()) return;
+  auto links = [&visit](auto& value, const ParamInfo& meta) {
+    if (isFrameLink(value)) visit(value, meta);
+  };
+  forEachKeyedEntry(summary.frameKeys, params, links);
+}
+
+// Every link of a plugin to another: its reference entries (the parameters', then the user data's,
+// each in key order), then its frame links. What renames, deletions and copies rewrite, and what
+// the referrer index knows of a plugin.
+template <typename Map, typename Visit>
+void forEachLinkOf(const ClassSummary& summary, Map& params, Map& userData, Visit& visit) {
+  forEachReferenceEntryOf(summary, params, visit);
+  forEachReferenceEntryOf(summary, userData, visit);
+  forEachFrameLinkOf(summary, params, visit);
 }
 
 // Calls visit(value, description) for every entry of one of the plugin's maps (a TextMap, const
@@ -117,9 +154,16 @@ void rewriteReferenceEntriesOf(const ClassSummary& summary, TextMap& map, Rewrit
 void rewritePluginReferences(PluginContainer& container, Plugin& plugin, TextMap& map,
                              const std::string& oldName, const std::string& newName);
 
+// Every link of the plugin (forEachLinkOf) to the old name or below it: references as
+// rewritePluginReferences rewrites them, frame links by swapNamePrefix (with an empty new name,
+// cleared). The guard is that of the lock of the plugin's container, which the caller holds.
+void rewritePluginLinks(const CriticalSectionLock& held, PluginContainer& container, Plugin& plugin,
+                        const std::string& oldName, const std::string& newName);
+
 // Copies the source when it is the old prefix or lies below it: the copy's name is the source's
-// with the old prefix swapped for the new one, its maps are copies of the source's with references
-// into the old prefix pointed at the new one (references elsewhere stay shared). The out name
+// with the old prefix swapped for the new one, its maps are copies of the source's with links
+// (references and frame links) into the old prefix pointed at the new one (links elsewhere stay
+// shared). The out name
 // receives the copy's name. True without copying (out name untouched) for a source outside the
 // prefix; false when the copy's name is taken or not valid. The caller holds the container's lock.
 bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& container,

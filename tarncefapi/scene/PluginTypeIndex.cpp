@@ -27,17 +27,17 @@ PluginTypeIndex::Entries* PluginTypeIndex::entriesOf(const std::string& type, bo
   return lastEntries_;
 }
 
-void PluginTypeIndex::insert(Map::iterator entry, size_t nameHash) {
+void PluginTypeIndex::insert(Map::iterator entry, const std::string& kind, size_t nameHash) {
   const void* node = &*entry;
-  Entries& entries = *entriesOf(entry->second->type(), true);
+  Entries& entries = *entriesOf(kind, true);
   Position& position = entries.positions.add(hashOf(node));
   position.node = node;
   position.at = entries.list.size();
   entries.list.push_back({entry, nameHash, node});
 }
 
-void PluginTypeIndex::erase(Map::iterator entry) {
-  Entries* entries = entriesOf(entry->second->type(), false);
+void PluginTypeIndex::erase(Map::iterator entry, const std::string& kind) {
+  Entries* entries = entriesOf(kind, false);
   if (!entries) return;
   const void* node = &*entry;
   Position* position = entries->positions.find(

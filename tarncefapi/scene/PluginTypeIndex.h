@@ -1,12 +1,14 @@
-// The entries of a plugin map by the type of their records, so that deleting every plugin of a
-// type takes that type's entries at once instead of walking the whole map (and reading every record
-// of every other type on the way). Each entry is held with the std::hash of its name, worked out
-// once as it entered, for the deletion to use instead of hashing the name again. Within a type the
-// entries are in the order they entered.
+// The entries of a plugin map by a text of their records, the type (or, in a second index, the
+// class): deleting every plugin of a type takes that type's entries at once, and finding the
+// plugins of a type or a class reads those entries alone, instead of walking the whole map (and
+// reading every record of every other kind on the way). Each entry is held with the std::hash of
+// its name, worked out once as it entered, for the deletion to use instead of hashing the name
+// again. Within a kind the entries are in the order they entered.
 //
 // The container keeps the index in step with every entry that enters or leaves its map, as it
-// does the name index; an entry whose record is null is not indexed (it has no type). A record's
-// type never changes.
+// does the name index, giving the record's text each time; an entry whose record is null is not
+// indexed. A record's type never changes; its class changes only in the upgrade of an older file,
+// and the record's owner then moves its entries (PluginContainer::recordClassChanged).
 #pragma once
 
 #include "scene/PluginNameIndex.h"
@@ -28,14 +30,24 @@ class PluginTypeIndex {
   PluginTypeIndex(const PluginTypeIndex&) = delete;
   PluginTypeIndex& operator=(const PluginTypeIndex&) = delete;
 
-  // Indexes an entry of the map whose record is not null, with the std::hash of its name; the
-  // entry must not be indexed yet.
-  void insert(Map::iterator entry, size_t nameHash);
-  // Forgets an entry whose record is not null (nothing when it is not indexed).
-  void erase(Map::iterator entry);
-  // Calls visit(entry, nameHash) for every entry of the type, in the order they entered (the
+  // Indexes an entry of the map whose record is not null under the record's text (its type or
+  // class), with the std::hash of its name; the entry must not be indexed yet.
+  void insert(Map::iterator entry, const std::string& kind, size_t nameHash);
+  // Forgets an entry indexed under the text (nothing when it is not indexed there).
+  void erase(Map::iterator entry, const std::string& kind);
+  // Calls visit(entry) for every entry of the kind, in the order they entered. The visit must not
+  // change the index.
+  template <typename Visit>
+  void forEach(const std::string& kind, Visit visit) {
+    Entries* entries = entriesOf(kind, false);
+    if (!entries) return;
+    for (const Held& held : entries->list) {
+      if (held.node) visit(held.entry);
+    }
+  }
+  // Calls visit(entry, nameHash) for every entry of the kind, in the order they entered (the
   // order their nodes mostly lie in memory, which a deletion then reads and frees), then forgets
-  // them all at once, keeping the type's tables for the entries to come (freeing a large block
+  // them all at once, keeping the kind's tables for the entries to come (freeing a large block
   // while the records just freed lie in the allocator's lists makes it gather them all up). The
   // visit must not change the index.
   template <typename Visit>
@@ -49,7 +61,7 @@ class PluginTypeIndex {
     entries->holes = 0;
     entries->positions.removeWhere([](const Position&) { return true; });
   }
-  // The number of entries of the type.
+  // The number of entries of the kind.
   size_t countOf(const std::string& type) {
     const Entries* entries = entriesOf(type, false);
     return entries ? entries->list.size() - entries->holes : 0;

@@ -19,6 +19,10 @@ PluginsJsonCache& cache() {
   return *instance;
 }
 
+// Made as the library loads (the file is read on first use): the making is then never under way
+// when a thread forks.
+[[maybe_unused]] const bool kCacheMadeAtLoad = (cache(), true);
+
 }  // namespace
 
 bool loadPluginsJsonText(std::string& out) {

@@ -124,7 +124,7 @@ void PurgeReach::readReferences(ReferrerIndex& referrers, Plugin& record) {
   }
   const Plugin& plugin = record;
   const ClassSummary* summary = summaries_.of(plugin.className());
-  if (!summary || !summary->hasReferenceKeys) return;
+  if (!summary || !summary->hasLinkKeys) return;
   auto visit = [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {
@@ -135,8 +135,7 @@ void PurgeReach::readReferences(ReferrerIndex& referrers, Plugin& record) {
     parseListValue(value, listItems_);
     for (const auto& item : listItems_) reachName(item);
   };
-  forEachReferenceEntryOf(*summary, plugin.params(held_), visit);
-  forEachReferenceEntryOf(*summary, plugin.userData(held_), visit);
+  forEachLinkOf(*summary, plugin.params(held_), plugin.userData(held_), visit);
 }
 
 void PurgeReach::reachName(std::string_view name) {

@@ -234,7 +234,7 @@ void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record,
                            ReferrerLinks& state) {
   unlink(record, state);
   const ClassSummary* summary = getClassSummary(record.className());
-  if (!summary || !summary->hasReferenceKeys) return;
+  if (!summary || !summary->hasLinkKeys) return;
   const auto give = [&](std::string_view name) {
     link(named_, name, record, state);
     for (size_t slash = name.find('/', 1); slash != std::string_view::npos;
@@ -257,9 +257,9 @@ void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record,
     }
   };
   // The maps themselves, not the accessors that hand them out for writing: reading them is no
-  // change, and the place of a value is kept (ReferrerLinks::firstValue).
-  forEachReferenceEntryOf(*summary, record.params_, visit);
-  forEachReferenceEntryOf(*summary, record.userData_, visit);
+  // change, and the place of a value is kept (ReferrerLinks::firstValue). Frame links count as
+  // the single values they are.
+  forEachLinkOf(*summary, record.params_, record.userData_, visit);
 }
 
 void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,

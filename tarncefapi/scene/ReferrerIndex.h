@@ -2,8 +2,9 @@
 // deleting or renaming a plugin visits the plugins that name it (or a child of it) instead of every
 // plugin of the scene.
 //
-// The index holds, for every record in the container's map, the names its reference entries gave
-// when it was last read (a list value item by item; empty values left out), and for every such
+// The index holds, for every record in the container's map, the names its links gave when it was
+// last read (its reference entries, a list value item by item, and its texture-frame links; empty
+// values left out: see forEachLinkOf in PluginReferences.h), and for every such
 // name, and for every parent name of such a name ("/a" and "/a/b" for "/a/b/c"), the records that
 // gave it: two hash look-ups answer for a name and everything below it, whatever the scene's size.
 // A record the container owns tells it when its maps are handed out for writing or its class

@@ -42,9 +42,14 @@ bool Scene::setParam(const std::string& pluginName, const std::string& param,
 }
 
 bool Scene::loadXmlFile(const std::string& path, std::string& outMainName, bool notify) {
+  return loadXmlFile(path, outMainName, notify, nullptr);
+}
+
+bool Scene::loadXmlFile(const std::string& path, std::string& outMainName, bool notify,
+                        PluginRef* mainRecord) {
   CriticalSectionLock guard(lock_);
   addSearchPath(directoryOfPath(path));
-  return loadAssetXmlFile(path, *this, outMainName, notify, false);
+  return loadAssetFile(path, *this, outMainName, notify, false, mainRecord);
 }
 
 bool Scene::updateXmlFileWithFolder(const std::string& path, std::string& outMainName,
@@ -115,13 +120,11 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
     }
   }
 
-  // Only the plugins whose references name the old name or a child of it can change.
+  // Only the plugins whose links (references and texture-frame links) name the old name or a
+  // child of it can change.
   std::vector<Plugin*> referrers;
   referrersOf(guard, oldName, referrers);
-  for (Plugin* plugin : referrers) {
-    rewritePluginReferences(*this, *plugin, plugin->params(guard), oldName, target);
-    rewritePluginReferences(*this, *plugin, plugin->userData(guard), oldName, target);
-  }
+  for (Plugin* plugin : referrers) rewritePluginLinks(guard, *this, *plugin, oldName, target);
   std::vector<PluginMap::node_type> moved;
   moved.reserve(renames.size());
   for (const auto& [from, to] : renames) {
@@ -172,7 +175,9 @@ bool Scene::duplicatePlugin(const std::string& sourceName, const std::string& wa
   }
 
   outName = newName;
-  refreshTexFrames(*this, newName);
+  // Each copy's frame links point below its own name (copyPluginRenamed): its frames are made
+  // there.
+  for (const auto& copy : copies) refreshTexFrames(*this, copy);
   guard.unlock();
   if (notify) fireHostEvents({{"pluginUpdated", {newName}}});
   return true;

@@ -43,6 +43,9 @@ class Scene : public PluginContainer {
                 const std::string& value) override;
   // Adds the file's folder to the search folders, then reads the file, under the scene lock.
   bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify) override;
+  // The same, the main plugin's record caught as AssetLoadOptions::mainRecord tells.
+  bool loadXmlFile(const std::string& path, std::string& outMainName, bool notify,
+                   PluginRef* mainRecord);
   // The same in update mode.
   virtual bool updateXmlFileWithFolder(const std::string& path, std::string& outMainName,
                                        bool notify);
@@ -56,16 +59,18 @@ class Scene : public PluginContainer {
   PluginContainer* getView(const std::string& viewName);
   void getViewsJson(std::string& out);
 
-  // Moves the references and the record names from the old name (and its children) to the new
-  // one, and fires "pluginRenamed" [old, new] with notify. Refused (false, nothing changed) for a
+  // Moves the links (references and texture-frame links, PluginReferences.h) and the record names
+  // from the old name (and its children) to the new one, and fires "pluginRenamed" [old, new] with
+  // notify. Refused (false, nothing changed) for a
   // new name that is not valid, is taken, equals the old name or lies below it, or when the new
   // name of a child is taken. An old name that no plugin has still rewrites references to it.
   bool renamePlugin(const std::string& oldName, const std::string& newName, bool notify);
 
   // Copies the source and the plugins below it that it depends on under the unique name (see
-  // getUniqueName) made from the wanted name (from the source name when empty); references among
-  // the copies point at the copies, other references stay shared. The out name receives the new
-  // name, the frames of the copy are refreshed and, with notify, "pluginUpdated" [new name] fires.
+  // getUniqueName) made from the wanted name (from the source name when empty); links (references
+  // and texture-frame links) among the copies point at the copies, other links stay shared. The
+  // out name receives the new name, the frames of every copy are refreshed (made below the copy's
+  // own name) and, with notify, "pluginUpdated" [new name] fires.
   // False, with nothing copied, for a missing source, a name that is not valid, or when a copy
   // cannot be made (the copies made so far are removed again).
   bool duplicatePlugin(const std::string& sourceName, const std::string& wantedName,

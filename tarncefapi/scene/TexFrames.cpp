@@ -3,6 +3,7 @@
 #include "scene/DebugOutput.h"
 #include "scene/PluginContainer.h"
 #include "scene/PluginMeta.h"
+#include "scene/PluginReferences.h"
 #include "scene/ValueText.h"
 
 #include <vector>
@@ -34,6 +35,17 @@ Plugin* ensureFramePlugin(PluginContainer& container, const std::string& name,
   }
   container.newPlugin(className, name, "texture", false);
   return container.getPlugin(name);
+}
+
+// Whether the name has the form of a frame of the parameter: "<plugin>/<param>", or
+// "<plugin>/<param>_tex_op", the operation in front of a gamma stage.
+bool hasFrameForm(const std::string& name, const std::string& param) {
+  for (const std::string& suffix : {"/" + param, "/" + param + "_tex_op"}) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -167,14 +179,30 @@ bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
     return false;
   }
 
+  // A link to a frame that no plugin of the container has is no texture: such a link was left by
+  // a rename or a deletion in an older version of the library (and saved in files then). It is
+  // dropped, with a line, and the frame is made again under the plugin's own name.
+  auto staleFrameLink = [&](const std::string& name) {
+    if (name.empty() || !hasFrameForm(name, param) || container.hasPlugin(name)) return false;
+    debugOutput("Dropped the texture link " + name + " of " + pluginName + "::" + param +
+                ": no plugin has that name");
+    return true;
+  };
+  if (staleFrameLink(texture)) {
+    container.setUserData(pluginName, param + "_tex", "");
+    texture.clear();
+  }
+
   // A value set on the parameter itself (by the host or an old file) goes into the frame's pieces.
   const std::string current = reading.params(guard).at(param);
   if (setParams && !current.empty() && current != frameName) {
     TarnCefColor asColor;
     float asNumber;
-    if (current.find('/') != std::string::npos) {
-      texture = current;
-      container.setUserData(pluginName, param + "_tex", current);
+    if (isFrameLink(current)) {
+      if (!staleFrameLink(current)) {
+        texture = current;
+        container.setUserData(pluginName, param + "_tex", current);
+      }
     } else if (textToColor(current, asColor)) {
       color = current;
       if (userData.count(param + "_color") != 0)

@@ -25,7 +25,10 @@ bool refreshTexFrames(PluginContainer& container, Plugin& record);
 // One frame parameter; false (nothing changed) when the plugin or its parameter is missing or the
 // frame's user-data keys are incomplete. Incomplete keys are reported on the debugger output; a
 // plugin that keeps none of them has a plain value in the parameter, which is left as it is
-// without a word.
+// without a word. A name in the parameter (other than the frame's own) is taken in as the
+// frame's texture, unless it has the form of a frame of the parameter ("<plugin>/<param>" or
+// "<plugin>/<param>_tex_op") and no plugin of the container has it: such a stale frame link, there
+// or as the texture in the user data, is dropped with a line on the debugger output.
 bool refreshTexFrame(PluginContainer& container, const std::string& pluginName,
                      const std::string& param);
 

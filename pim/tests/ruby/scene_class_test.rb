@@ -308,6 +308,33 @@ class SceneClassTest < Minitest::Test
     assert_equal expected, lines
   end
 
+  # A material renamed, its frame deleted and the material copied through the module: after each,
+  # a write on the BRDF leaves its "diffuse" on a frame of its own that the scene holds, and no
+  # missing frame becomes its texture.
+  def test_the_texture_frame_link_follows_renames_deletions_and_copies
+    lines = run_child(<<~RUBY)
+      s = Tarn::Scene.new("frames")
+      s.send(:create_default_plugin, "MtlSingleBRDF", "/Mat", false)
+      check = lambda do |brdf|
+        s.set_param(brdf, "refract_ior", "1.5")
+        link = s.get_param(brdf, "diffuse")
+        p [link, s.has_plugin?(link), s.get_userdata_param(brdf, "diffuse_tex")]
+      end
+      p s.rename_plugin("/Mat", "/Wall")
+      check.call("/Wall/TarnBRDF")
+      p s.delete_plugin("/Wall/TarnBRDF/diffuse")
+      check.call("/Wall/TarnBRDF")
+      s.duplicate_plugin("/Wall", "/Copy")
+      check.call("/Copy/TarnBRDF")
+      p s.rename_plugin("/Wall", "/Mat")
+      check.call("/Mat/TarnBRDF")
+    RUBY
+    assert_equal ["true", '["/Wall/TarnBRDF/diffuse", true, ""]',
+                  "true", '["/Wall/TarnBRDF/diffuse", true, ""]',
+                  '["/Copy/TarnBRDF/diffuse", true, ""]',
+                  "true", '["/Mat/TarnBRDF/diffuse", true, ""]'], lines
+  end
+
   # A collected object takes its scene with it; the files the scene model writes load back.
   def test_collection_and_files_of_the_scene_model
     dir = @stage.dir

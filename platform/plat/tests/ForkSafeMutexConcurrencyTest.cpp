@@ -1,6 +1,6 @@
 // Mutexes that a fork waits for: however other threads hold them (one inside another, or alone)
 // when a thread forks, the fork and those threads never wait for each other for good, and every
-// child finds them free.
+// child finds them free; nor does a thread that registers a step for forked children meanwhile.
 #include "plat/ForkSafeMutex.h"
 #include "plat/testing/ForkedChild.h"
 
@@ -69,6 +69,33 @@ TEST(PlatForkSafeMutexTest, AForkInsideAHoldKeepsItInTheChild) {
       },
       60);
   EXPECT_EQ(seen, 0);
+}
+
+// A step for forked children that does nothing: what the test registers.
+void noStep() {}
+
+// A thread inside an activity (a hold) registers a step for forked children while another thread's
+// fork waits for that activity: the registration goes on and the fork with it, instead of the two
+// waiting for each other. (The making of a process's first lock registers such a step, inside a
+// hold of the caller's.) Run in a child of its own, so that a wait for good ends with its alarm.
+TEST(PlatForkSafeMutexTest, AStepRegisteredWhileAForkWaitsForTheRegisteringThread) {
+  const int seen = plat::testing::runInForkedChild(
+      [] {
+        std::atomic<bool> holding{false};
+        std::thread registering([&] {
+          std::lock_guard<plat::ForkSafeMutex> hold(outerMutex);
+          holding = true;
+          // The fork has closed the gate and waits for this hold to end.
+          while (!plat::forkUnderWay()) std::this_thread::yield();
+          plat::addForkChildStep(&noStep);
+        });
+        while (!holding) std::this_thread::yield();
+        const int forked = plat::testing::runInForkedChild([] { return 0; }, 30);
+        registering.join();
+        return forked;
+      },
+      60);
+  EXPECT_EQ(seen, 0) << "142: the fork and the registration waited for each other";
 }
 
 }  // namespace

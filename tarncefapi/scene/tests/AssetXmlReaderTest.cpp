@@ -460,5 +460,46 @@ TEST_F(SceneAssetXmlReaderTest, TnoptReplacesTheSettingsOnlyWhenItReads) {
   EXPECT_EQ(scene->getPlugin("/SettingsDMCGI"), after);
 }
 
+// A scene without settings saves "<tnopt/>"; loading that file replaces the settings of a scene by
+// none, as loading a file with settings replaces them by its own. A file without assets under
+// another root element is no settings file: it changes nothing.
+TEST_F(SceneAssetXmlReaderTest, ATnoptSavedWithoutSettingsReadsBack) {
+  SceneRef empty(new Scene("no-settings"));
+  ASSERT_TRUE(empty->newPlugin("BRDFDiffuse", "/material", "brdf", false));
+  const std::string saved = folder.file("none.tnopt");
+  ASSERT_TRUE(empty->saveTNopt(saved));
+  EXPECT_EQ(readBytes(saved).rfind("<tnopt/>", 0), 0u) << readBytes(saved);
+
+  struct Case {
+    const char* title;
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"as saved", readBytes(saved), true},
+      {"opened and closed, with blanks", "<tnopt>\n  \n</tnopt>\n", true},
+      {"another root element", "<tnmat/>", false},
+      {"no element", "  ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    SceneRef target(new Scene("settings"));
+    std::string mainName;
+    ASSERT_TRUE(target->loadXml(settingsXml("8"), mainName, false));
+    ASSERT_TRUE(target->newPlugin("BRDFDiffuse", "/material", "brdf", false));
+    writeBytes(folder.file("read.tnopt"), c.text);
+    events.sink.clear();
+    EXPECT_EQ(target->loadTNopt(folder.file("read.tnopt"), true), c.loads);
+    const std::vector<std::string> kept =
+        c.loads ? std::vector<std::string>{"/material"}
+                : std::vector<std::string>{"/SettingsDMCGI", "/SettingsImageFilter", "/material"};
+    EXPECT_EQ(pluginNames(*target), kept);
+    const std::vector<RecordedEvent> purged{
+        {"assetsPurged", {"settings", "/SettingsDMCGI"}, false},
+        {"assetsPurged", {"image_filter", "/SettingsImageFilter"}, false}};
+    EXPECT_EQ(events.sink.events(), c.loads ? purged : std::vector<RecordedEvent>{});
+  }
+}
+
 }  // namespace
 }  // namespace TarnCef

@@ -1,6 +1,6 @@
-// The index of referrers a container keeps beside its references: after every way a reference can
-// change, it answers for every name exactly the plugins that a walk over the whole scene finds
-// naming it or a child of it.
+// The index of referrers a container keeps beside its links (references, and texture-frame
+// parameters that hold a name): after every way a link can change, it answers for every name
+// exactly the plugins that a walk over the whole scene finds naming it or a child of it.
 #include "scene/Scene.h"
 
 #include "AssetTestFiles.h"
@@ -24,7 +24,22 @@ using testing::parameterXml;
 using testing::putParam;
 using testing::tnmatXml;
 
-// The names the records of the container give in their reference entries (list items one by one),
+// Calls visit(value, description) for every link of the record, told key by key from the
+// metadata: its reference entries, and its parameters with a texture-frame handler that hold a
+// name.
+template <typename Visit>
+void forEachLinkByKey(const Plugin& reading, const CriticalSectionLock& held, Visit visit) {
+  forEachReferenceEntry(reading, reading.params(held), visit);
+  forEachReferenceEntry(reading, reading.userData(held), visit);
+  for (const auto& [key, value] : reading.params(held)) {
+    const ParamInfo* meta = getPluginMeta(reading.className(), key);
+    if (!meta || meta->isPluginReference || value.find('/') == std::string::npos) continue;
+    if (meta->handler == "ColorTexFrameHandler" || meta->handler == "FloatTexFrameHandler")
+      visit(value, *meta);
+  }
+}
+
+// The names the records of the container give in their links (list items one by one),
 // with each name's parents ("/a" for "/a/b"), and the container's own names.
 std::set<std::string> namesToAsk(PluginContainer& container, const CriticalSectionLock& held) {
   std::set<std::string> names;
@@ -47,13 +62,12 @@ std::set<std::string> namesToAsk(PluginContainer& container, const CriticalSecti
         if (!item.empty()) addWithParents(item);
       }
     };
-    forEachReferenceEntry(reading, reading.params(held), visit);
-    forEachReferenceEntry(reading, reading.userData(held), visit);
+    forEachLinkByKey(reading, held, visit);
   }
   return names;
 }
 
-// The records whose reference entries name the name or lie below it, by a walk over every record.
+// The records whose links name the name or lie below it, by a walk over every record.
 std::set<Plugin*> referrersByWalk(PluginContainer& container, const CriticalSectionLock& held,
                                   const std::string& name) {
   std::set<Plugin*> found;
@@ -70,8 +84,7 @@ std::set<Plugin*> referrersByWalk(PluginContainer& container, const CriticalSect
           found.insert(record.get());
       }
     };
-    forEachReferenceEntry(reading, reading.params(held), visit);
-    forEachReferenceEntry(reading, reading.userData(held), visit);
+    forEachLinkByKey(reading, held, visit);
   }
   return found;
 }

@@ -14,9 +14,8 @@ namespace {
 constexpr UpgradeMap P = UpgradeMap::Params;
 constexpr UpgradeMap U = UpgradeMap::UserData;
 
-// Display name (exact letter case) -> the user-data switch of the render element. Built on first
-// use; the initialisation of a function-local static is safe when readers on several threads get
-// here at once.
+// Display name (exact letter case) -> the user-data switch of the render element. Built as the
+// library loads (below), so that the building is never under way when a thread forks.
 const std::map<std::string, std::string>& channelKeys() {
   static const std::map<std::string, std::string> table = {
       {"Atmosphere", "re_atmosphere"},
@@ -54,6 +53,8 @@ const std::map<std::string, std::string>& channelKeys() {
   };
   return table;
 }
+
+[[maybe_unused]] const bool kChannelKeysMadeAtLoad = (channelKeys(), true);
 
 }  // namespace
 

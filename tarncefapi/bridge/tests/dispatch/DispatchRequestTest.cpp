@@ -398,6 +398,21 @@ TEST_F(BridgeDispatchTest, ARenamedAssetIsAnsweredByTheNameItIsStoredUnder) {
   }
 }
 
+// A BRDF renamed by the UI keeps its texture-frame link on a frame of its own, and a value the UI
+// sets afterwards takes no missing frame in as the BRDF's texture.
+TEST_F(BridgeDispatchTest, ARenamedAssetKeepsItsTextureFrameLink) {
+  ASSERT_EQ(request("createPlugin", {"BRDFDiffuse", "/Layer"}), resp({"/Layer"}));
+  ASSERT_EQ(request("getParam", {"/Layer", "color"}), resp({"/Layer/color"}));
+  EXPECT_EQ(request("renameAsset", {"/Layer", "/Coat"}), resp({"/Coat"}));
+  EXPECT_EQ(request("getParam", {"/Coat", "color"}), resp({"/Coat/color"}));
+  EXPECT_EQ(request("setParam", {"/Coat", "roughness", "0.5"}), resp());
+  EXPECT_EQ(request("getParam", {"/Coat", "color"}), resp({"/Coat/color"}));
+  EXPECT_EQ(request("hasPlugin", {"/Coat/color"}), resp({"true"}));
+  std::string texture = "unread";
+  ASSERT_TRUE(scene_->getUserData("/Coat", "color_tex", texture));
+  EXPECT_EQ(texture, "");
+}
+
 TEST_F(BridgeDispatchTest, NewSceneBecomesActive) {
   EXPECT_EQ(request("newScene", {"second"}), resp());
   EXPECT_EQ(request("getSceneId"), resp({"second"}));

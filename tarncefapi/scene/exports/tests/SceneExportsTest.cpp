@@ -347,6 +347,50 @@ TEST_F(SceneOnePlugin, SetParamRefreshesTheTextureFrames) {
   EXPECT_EQ(textOf(color), "Color(1, 0, 0)");
 }
 
+// A material's texture-frame link through the C interface, road after road: after each, a write
+// on the BRDF leaves its "diffuse" on its own frame, and no missing frame becomes its texture.
+TEST_F(SceneOnePlugin, TheFrameLinkFollowsRenamesDeletionsAndCopies) {
+  ASSERT_NE(newPlugin("/Mat", "MtlSingleBRDF"), nullptr);
+  struct Road {
+    const char* title;
+    std::function<bool()> edit;
+    const char* brdf;  // where the material's BRDF is afterwards
+  };
+  auto copyName = newString();
+  const Road roads[] = {
+      {"the material renamed", [&] { return TarnCef_sceneRenamePlugin(scene, "/Mat", "/Wall"); },
+       "/Wall/TarnBRDF"},
+      {"the BRDF renamed",
+       [&] { return TarnCef_sceneRenamePlugin(scene, "/Wall/TarnBRDF", "/Wall/Brdf"); },
+       "/Wall/Brdf"},
+      {"the frame deleted", [&] { return TarnCef_sceneDeletePlugin(scene, "/Wall/Brdf/diffuse"); },
+       "/Wall/Brdf"},
+      {"the material duplicated",
+       [&] { return TarnCef_sceneDuplicatePlugin(scene, "/Wall", "/Copy", copyName.get()); },
+       "/Copy/Brdf"},
+      {"the renames undone",
+       [&] {
+         return TarnCef_sceneRenamePlugin(scene, "/Wall/Brdf", "/Wall/TarnBRDF") &&
+                TarnCef_sceneRenamePlugin(scene, "/Wall", "/Mat");
+       },
+       "/Mat/TarnBRDF"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.title);
+    ASSERT_TRUE(road.edit());
+    TarnCefPlugin* brdf = TarnCef_sceneGetPlugin(scene, road.brdf);
+    ASSERT_NE(brdf, nullptr);
+    ASSERT_TRUE(TarnCef_pluginSetParam(scene, brdf, "refract_ior", "1.5"));
+    auto link = newString();
+    auto texture = newString();
+    ASSERT_TRUE(TarnCef_pluginGetParam(brdf, "diffuse", link.get()));
+    ASSERT_TRUE(TarnCef_pluginGetUserData(brdf, "diffuse_tex", texture.get()));
+    EXPECT_EQ(textOf(link), std::string(road.brdf) + "/diffuse");
+    EXPECT_EQ(textOf(texture), "");
+    EXPECT_NE(TarnCef_sceneGetPlugin(scene, textOf(link).c_str()), nullptr);
+  }
+}
+
 // ---- typed values ------------------------------------------------------------------------------
 
 using SceneTypedValues = SceneExportSceneTest;
