@@ -116,7 +116,15 @@ PluginContainer::PluginList PluginContainer::getChildren(const std::string& pare
 void PluginContainer::findPluginsByField(const std::string& value, bool byClass, PluginList& list) {
   CriticalSectionLock guard(lock_);
   // The index hands over the entries of the kind alone, in the order they entered; they are put in
-  // name order here, so that the cost follows the number found, not the size of the scene.
+  // name order here, so that the cost follows the number found, not the size of the scene. The
+  // index of classes is made at the first question by class and kept from then on.
+  if (byClass && !classesKept_) {
+    for (auto entry = plugins_.begin(); entry != plugins_.end(); ++entry) {
+      if (const Plugin* record = entry->second.get())
+        classes_.insert(entry, record->className(), std::hash<std::string_view>()(entry->first));
+    }
+    classesKept_ = true;
+  }
   std::vector<PluginMap::iterator> found;
   (byClass ? classes_ : types_).forEach(value, [&](PluginMap::iterator entry) {
     found.push_back(entry);
@@ -129,6 +137,7 @@ void PluginContainer::findPluginsByField(const std::string& value, bool byClass,
 
 void PluginContainer::recordClassChanged(Plugin& record, const std::string& oldClass) {
   CriticalSectionLock guard(lock_);
+  if (!classesKept_) return;
   const auto entry = findEntry(record.name());
   if (entry == plugins_.end() || entry->second.get() != &record) return;
   classes_.erase(entry, oldClass);
@@ -287,6 +296,7 @@ void PluginContainer::takeOverAllEntries(PluginContainer& from) {
   std::swap(index_, from.index_);
   types_.swap(from.types_);
   classes_.swap(from.classes_);
+  std::swap(classesKept_, from.classesKept_);
   referrers_.swap(from.referrers_);
   numberHints_.swap(from.numberHints_);
   from.index_.clear();
@@ -323,7 +333,7 @@ PluginContainer::PluginMap::iterator PluginContainer::eraseEntry(PluginMap::iter
   index_.erase(entry);
   if (record) {
     types_.erase(entry, record->type());
-    classes_.erase(entry, record->className());
+    if (classesKept_) classes_.erase(entry, record->className());
     referrers_.left(*record);
   }
   ++entryRemovals_;
@@ -348,7 +358,7 @@ void PluginContainer::noteEntered(PluginMap::iterator entry) {
   index_.insert(entry, hash);
   if (Plugin* record = entry->second.get()) {
     types_.insert(entry, record->type(), hash);
-    classes_.insert(entry, record->className(), hash);
+    if (classesKept_) classes_.insert(entry, record->className(), hash);
     referrers_.entered(*record, record->owner() == this);
   }
 }
@@ -357,7 +367,7 @@ PluginContainer::PluginMap::node_type PluginContainer::extractRenamed(PluginMap:
   index_.erase(entry);
   if (const Plugin* record = entry->second.get()) {
     types_.erase(entry, record->type());
-    classes_.erase(entry, record->className());
+    if (classesKept_) classes_.erase(entry, record->className());
   }
   ++entryRemovals_;
   return plugins_.extract(entry);
@@ -377,7 +387,7 @@ bool PluginContainer::placeRenamed(PluginMap::node_type& node) {
   index_.insert(entry, hash);
   if (const Plugin* record = entry->second.get()) {
     types_.insert(entry, record->type(), hash);
-    classes_.insert(entry, record->className(), hash);
+    if (classesKept_) classes_.insert(entry, record->className(), hash);
   }
   return true;
 }
@@ -481,7 +491,10 @@ void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& 
     if (one.hash == 0) one.hash = std::hash<std::string_view>()(one.entry->first);
     if (one.entry->second) referrers_.left(*one.entry->second);
   }
-  if (clearReferences) clearReferencesToTaken(held, taken);
+  if (clearReferences) {
+    clearReferencesToTaken(held, taken);
+    clearOwnFrameLinksToTaken(held, taken);
+  }
   // Then the entries leave the map, each releasing its record.
   for (size_t at = 0; at < count; ++at) {
     if (at + kAhead < count) {
@@ -495,7 +508,7 @@ void PluginContainer::eraseTaken(const CriticalSectionLock& held, TakenEntries& 
     noteNameFreed(one.entry->first);
     index_.erase(one.entry, one.hash);
     if (record && one.typeIndexed) types_.erase(one.entry, record->type());
-    if (record) classes_.erase(one.entry, record->className());
+    if (record && classesKept_) classes_.erase(one.entry, record->className());
     ++entryRemovals_;
     plugins_.erase(one.entry);
   }
@@ -531,6 +544,24 @@ void PluginContainer::clearReferencesToTaken(const CriticalSectionLock& held,
     });
   }
   referrers_.finishTaking();
+}
+
+void PluginContainer::clearOwnFrameLinksToTaken(const CriticalSectionLock& held,
+                                                const TakenEntries& taken) {
+  // A taken frame's holder is its parent, found by name; one that is taken too has nothing to
+  // keep. Most taken names have no parent: a look at their bytes tells.
+  TakenNames erased(taken);
+  for (const TakenEntry& one : taken) {
+    const std::string& name = one.entry->first;
+    const size_t parentEnd = name.rfind('/');
+    if (parentEnd == std::string::npos || parentEnd == 0) continue;
+    const auto parent = findEntry(std::string_view(name).substr(0, parentEnd));
+    if (parent == plugins_.end() || !parent->second) continue;
+    Plugin& holder = *parent->second;
+    if (holder.owner() != this) continue;
+    const std::string* key = ownFrameKeyOf(held, holder, name);
+    if (key && !erased.get().coversValue(parent->first)) holder.params(held)[*key].clear();
+  }
 }
 
 void PluginContainer::clearTakenNamesIn(const CriticalSectionLock& /*held*/, Plugin& remaining,

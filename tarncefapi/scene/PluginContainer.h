@@ -301,6 +301,9 @@ class PluginContainer {
   // The references to the taken names in the records that stay: the referrer index hands over the
   // records that name each taken name (or one below it), once each, and forgets those names.
   void clearReferencesToTaken(const CriticalSectionLock& held, const TakenEntries& taken);
+  // The links of the records that stay to their own frames among the taken names (which the
+  // referrer index leaves out: see isOwnFrameLink): each taken frame's holder is its parent.
+  void clearOwnFrameLinksToTaken(const CriticalSectionLock& held, const TakenEntries& taken);
   // The taken names as ErasedNames, made on first need.
   class TakenNames;
   // The same in one record, found through the taken name `found`: a value equal to it is cleared
@@ -371,9 +374,11 @@ class PluginContainer {
   // Every entry of plugins_ by its name.
   PluginNameIndex index_;
   // Every entry of plugins_ whose record is not null by the record's type, and by its class; kept
-  // in step by the same entry points as index_.
+  // in step by the same entry points as index_. The index of classes is made at the first question
+  // by class (classesKept_): a container that is never asked one pays nothing for it.
   PluginTypeIndex types_;
   PluginTypeIndex classes_;
+  bool classesKept_ = false;
   // The records of plugins_ by the names their references give; kept in step by the same entry
   // points as index_.
   ReferrerIndex referrers_;

@@ -76,6 +76,41 @@ void rewritePluginLinks(const CriticalSectionLock& held, PluginContainer& contai
   forEachFrameLinkOf(*summary, plugin.params(held), rewrite);
 }
 
+const std::string* ownFrameKeyOf(const CriticalSectionLock& held, const Plugin& holder,
+                                 std::string_view frameName) {
+  const std::string& name = holder.name();
+  if (frameName.size() <= name.size() + 1 || frameName[name.size()] != '/' ||
+      frameName.compare(0, name.size(), name) != 0)
+    return nullptr;
+  const std::string_view key = frameName.substr(name.size() + 1);
+  const ClassSummary* summary = getClassSummary(holder.className());
+  if (!summary) return nullptr;
+  for (const auto& [frameKey, info] : summary->frameKeys) {
+    if (frameKey != key) continue;
+    const auto link = holder.params(held).find(frameKey);
+    return link != holder.params(held).end() && link->second == frameName ? &frameKey : nullptr;
+  }
+  return nullptr;
+}
+
+void moveOwnFrameLinks(const CriticalSectionLock& held, Plugin& holder, const std::string& from,
+                       const std::string& to) {
+  const ClassSummary* summary = getClassSummary(holder.className());
+  if (!summary || summary->frameKeys.empty()) return;
+  const Plugin& reading = holder;
+  for (const auto& [key, info] : summary->frameKeys) {
+    const auto link = reading.params(held).find(key);
+    if (link == reading.params(held).end()) continue;
+    if (isOwnFrameLink(from, key, link->second)) {
+      holder.params(held)[key] = to + "/" + key;
+    } else if (isOwnFrameLink(to, key, link->second)) {
+      // A link the referrer index keeps becomes one to the holder's own frame under its new name:
+      // the holder is read again, so that the index lets it go.
+      holder.params(held);
+    }
+  }
+}
+
 bool copyPluginRenamed(const CriticalSectionLock& held, PluginContainer& container,
                        const Plugin& source, const std::string& oldPrefix,
                        const std::string& newPrefix, std::string& outName) {

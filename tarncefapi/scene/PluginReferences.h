@@ -88,13 +88,35 @@ void forEachFrameLinkOf(const ClassSummary& summary, Map& params, Visit& visit) 
 }
 
 // Every link of a plugin to another: its reference entries (the parameters', then the user data's,
-// each in key order), then its frame links. What renames, deletions and copies rewrite, and what
-// the referrer index knows of a plugin.
+// each in key order), then its frame links. What renames, deletions and copies rewrite.
 template <typename Map, typename Visit>
 void forEachLinkOf(const ClassSummary& summary, Map& params, Map& userData, Visit& visit) {
   forEachReferenceEntryOf(summary, params, visit);
   forEachReferenceEntryOf(summary, userData, visit);
   forEachFrameLinkOf(summary, params, visit);
+}
+
+// Whether a frame parameter's value names the holder's own frame, "<holder>/<key>", as the refresh
+// points it. Such a link is found from the names alone: it moves with its holder, and the frame's
+// own name gives its holder (its parent). The referrer index leaves these out (the most of all
+// frame links), so that making and reading scenes of materials indexes no more than before.
+inline bool isOwnFrameLink(std::string_view holder, std::string_view key, std::string_view value) {
+  return value.size() == holder.size() + 1 + key.size() && value[holder.size()] == '/' &&
+         value.compare(0, holder.size(), holder) == 0 &&
+         value.compare(holder.size() + 1, key.size(), key) == 0;
+}
+
+// The links the referrer index keeps of a plugin named `holder`: forEachLinkOf without its own
+// frame links.
+template <typename Map, typename Visit>
+void forEachIndexedLinkOf(const ClassSummary& summary, std::string_view holder, Map& params,
+                          Map& userData, Visit& visit) {
+  forEachReferenceEntryOf(summary, params, visit);
+  forEachReferenceEntryOf(summary, userData, visit);
+  auto others = [&](auto& value, const ParamInfo& meta) {
+    if (!isOwnFrameLink(holder, meta.name, value)) visit(value, meta);
+  };
+  forEachFrameLinkOf(summary, params, others);
 }
 
 // Calls visit(value, description) for every entry of one of the plugin's maps (a TextMap, const
@@ -159,6 +181,18 @@ void rewritePluginReferences(PluginContainer& container, Plugin& plugin, TextMap
 // cleared). The guard is that of the lock of the plugin's container, which the caller holds.
 void rewritePluginLinks(const CriticalSectionLock& held, PluginContainer& container, Plugin& plugin,
                         const std::string& oldName, const std::string& newName);
+
+// The key of the holder's frame parameter that names the frame as the holder's own (the key of
+// "<holder>/<key>", when that parameter holds it), or null. The guard is that of the lock of the
+// holder's container.
+const std::string* ownFrameKeyOf(const CriticalSectionLock& held, const Plugin& holder,
+                                 std::string_view frameName);
+
+// The holder moved from one name to another: its own frame links follow ("<from>/<key>" becomes
+// "<to>/<key>"), and a link that names "<to>/<key>" already is read again as the holder's own. The
+// guard is that of the lock of the holder's container.
+void moveOwnFrameLinks(const CriticalSectionLock& held, Plugin& holder, const std::string& from,
+                       const std::string& to);
 
 // Copies the source when it is the old prefix or lies below it: the copy's name is the source's
 // with the old prefix swapped for the new one, its maps are copies of the source's with links

@@ -29,7 +29,9 @@ PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& c
   referrers.startQuestion(held);
   findHeldEntries(referrers, found, given);
 
-  // A candidate is reached when a plugin outside the set names an entry that holds it.
+  // A candidate is reached when a plugin outside the set names an entry that holds it, or when
+  // the entry is the frame ("<holder>/<key>") that a holder outside the set links to as its own
+  // (links the index leaves out: the holder is the entry's parent).
   for (std::vector<HeldEntry>* list : {&heldHere_, &heldElsewhere_}) {
     for (HeldEntry& one : *list) {
       if (reached(one.position)) continue;
@@ -39,7 +41,7 @@ PurgeReach::PurgeReach(const CriticalSectionLock& held, const PluginContainer& c
       referrers.forEachGiverOf(key, one.hash, [&](Plugin* giver) {
         if (!outside && positions_.positionOf(giver) == PluginMarks::npos) outside = true;
       });
-      if (outside) reach(one.position);
+      if (outside || isOwnFrameOfOutsider(key)) reach(one.position);
     }
   }
   readPending(referrers);
@@ -117,14 +119,31 @@ void PurgeReach::readPending(ReferrerIndex& referrers) {
   }
 }
 
+bool PurgeReach::isOwnFrameOfOutsider(const std::string& frameName) const {
+  const size_t parentEnd = frameName.rfind('/');
+  if (parentEnd == std::string::npos || parentEnd == 0) return false;
+  const auto parent = container_.findEntry(held_, std::string_view(frameName).substr(0, parentEnd));
+  if (parent == end_ || !parent->second) return false;
+  return positions_.positionOf(parent->second.get()) == PluginMarks::npos &&
+         ownFrameKeyOf(held_, *parent->second, frameName) != nullptr;
+}
+
 void PurgeReach::readReferences(ReferrerIndex& referrers, Plugin& record) {
-  // The index, read again where anything changed, knows the records that name nothing.
-  if (const ReferrerLinks* state = referrers.stateOf(record)) {
-    if (state->firstLink == 0) return;
-  }
   const Plugin& plugin = record;
+  // The index, read again where anything changed, knows the records that name nothing but their
+  // own frames (which it leaves out): only those are read.
+  const ReferrerLinks* state = referrers.stateOf(record);
+  const bool ownFramesOnly = state && state->firstLink == 0;
   const ClassSummary* summary = summaries_.of(plugin.className());
-  if (!summary || !summary->hasLinkKeys) return;
+  if (!summary || !summary->hasLinkKeys || (ownFramesOnly && summary->frameKeys.empty())) return;
+  if (ownFramesOnly) {
+    for (const auto& [key, info] : summary->frameKeys) {
+      const auto link = plugin.params(held_).find(key);
+      if (link != plugin.params(held_).end() && isOwnFrameLink(plugin.name(), key, link->second))
+        reachName(link->second);
+    }
+    return;
+  }
   auto visit = [&](const std::string& value, const ParamInfo& meta) {
     if (value.empty()) return;
     if (!meta.isList) {

@@ -4,10 +4,11 @@
 // The container's referrer index answers for the plugins outside the set: a candidate is reached
 // when a plugin outside the set gives the key of an entry that holds it (a plugin outside the set
 // that such a plugin names is itself outside the set, so the reach through it is told the same
-// way). From the candidates reached, their own references are followed, so that each candidate's
-// references are read at most once and no other plugin's are read at all. A candidate reached
-// while the container holds it under another name than its own (or not at all) passes the reach on
-// to the plugin its own name finds.
+// way); a frame that its parent links to as its own ("<holder>/<key>", a link the index leaves
+// out) is reached through its parent by name. From the candidates reached, their own references
+// are followed, so that each candidate's references are read at most once and no other plugin's
+// are read at all. A candidate reached while the container holds it under another name than its
+// own (or not at all) passes the reach on to the plugin its own name finds.
 //
 // The entries that hold the candidates are found by their names when each candidate is held once,
 // under its own name (the index counts each record's entries); otherwise by one walk of the map.
@@ -71,6 +72,8 @@ class PurgeReach {
   void readPending(ReferrerIndex& referrers);
   // Reads the references of a candidate (none when the index knows it names nothing).
   void readReferences(ReferrerIndex& referrers, Plugin& plugin);
+  // Whether the name is that of a frame its parent, a plugin outside the set, links to as its own.
+  bool isOwnFrameOfOutsider(const std::string& frameName) const;
   void reachName(std::string_view name);
   void reach(size_t position);
 

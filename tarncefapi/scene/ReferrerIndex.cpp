@@ -258,8 +258,9 @@ void ReferrerIndex::reread(const CriticalSectionLock& /*held*/, Plugin& record,
   };
   // The maps themselves, not the accessors that hand them out for writing: reading them is no
   // change, and the place of a value is kept (ReferrerLinks::firstValue). Frame links count as
-  // the single values they are.
-  forEachLinkOf(*summary, record.params_, record.userData_, visit);
+  // the single values they are; a record's links to its own frames are left out (see
+  // isOwnFrameLink).
+  forEachIndexedLinkOf(*summary, record.name(), record.params_, record.userData_, visit);
 }
 
 void ReferrerIndex::link(NameTable& table, std::string_view name, Plugin& record,

@@ -3,8 +3,9 @@
 // plugin of the scene.
 //
 // The index holds, for every record in the container's map, the names its links gave when it was
-// last read (its reference entries, a list value item by item, and its texture-frame links; empty
-// values left out: see forEachLinkOf in PluginReferences.h), and for every such
+// last read (its reference entries, a list value item by item, and its texture-frame links but
+// those to its own frames; empty values left out: see forEachIndexedLinkOf in
+// PluginReferences.h), and for every such
 // name, and for every parent name of such a name ("/a" and "/a/b" for "/a/b/c"), the records that
 // gave it: two hash look-ups answer for a name and everything below it, whatever the scene's size.
 // A record the container owns tells it when its maps are handed out for writing or its class

@@ -121,10 +121,22 @@ bool Scene::renamePlugin(const std::string& oldNameArg, const std::string& newNa
   }
 
   // Only the plugins whose links (references and texture-frame links) name the old name or a
-  // child of it can change.
+  // child of it can change: those the referrer index gives, and the links to their own frames
+  // (which it leaves out) of the plugins that move and of the old name's parent.
   std::vector<Plugin*> referrers;
   referrersOf(guard, oldName, referrers);
   for (Plugin* plugin : referrers) rewritePluginLinks(guard, *this, *plugin, oldName, target);
+  for (const auto& [from, to] : renames) {
+    if (Plugin* record = findEntry(from)->second.get()) moveOwnFrameLinks(guard, *record, from, to);
+  }
+  const size_t parentEnd = oldName.rfind('/');
+  if (parentEnd != std::string::npos && parentEnd > 0) {
+    const auto parent = findEntry(std::string_view(oldName).substr(0, parentEnd));
+    if (parent != plugins_.end() && parent->second) {
+      if (const std::string* key = ownFrameKeyOf(guard, *parent->second, oldName))
+        parent->second->params(guard)[*key] = target;
+    }
+  }
   std::vector<PluginMap::node_type> moved;
   moved.reserve(renames.size());
   for (const auto& [from, to] : renames) {

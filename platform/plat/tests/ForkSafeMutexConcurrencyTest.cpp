@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -90,9 +94,14 @@ TEST(PlatForkSafeMutexTest, AStepRegisteredWhileAForkWaitsForTheRegisteringThrea
           plat::addForkChildStep(&noStep);
         });
         while (!holding) std::this_thread::yield();
-        const int forked = plat::testing::runInForkedChild([] { return 0; }, 30);
+        // The child leaves at once, past a sanitizer's exit work (which would count the thread it
+        // lacks as one left unjoined).
+        const pid_t child = fork();
+        if (child == 0) syscall(SYS_exit_group, 0);
+        int status = -1;
+        const bool forked = child > 0 && waitpid(child, &status, 0) == child;
         registering.join();
-        return forked;
+        return forked && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
       },
       60);
   EXPECT_EQ(seen, 0) << "142: the fork and the registration waited for each other";

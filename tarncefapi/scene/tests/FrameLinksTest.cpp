@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                ASSERT_TRUE(s.renamePlugin("/Wall", "/Mat", true));
              },
              "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
+        Road{"the frame renamed and renamed back",
+             [](Scene& s) {
+               ASSERT_TRUE(s.renamePlugin("/Mat/TarnBRDF/diffuse", "/Tex", true));
+               ASSERT_TRUE(s.renamePlugin("/Tex", "/Mat/TarnBRDF/diffuse", true));
+             },
+             "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
         Road{"the frame deleted: the link is cleared and the write makes the frame again",
              [](Scene& s) {
                ASSERT_TRUE(s.deletePlugin("/Mat/TarnBRDF/diffuse", true, true, true));
@@ -129,6 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"the frame purged: the link keeps it",
              [](Scene& s) {
                s.purgeByNames({"/Mat/TarnBRDF/diffuse", "/Bitmap"}, true);
+               EXPECT_FALSE(s.hasPlugin("/Bitmap"));
+             },
+             "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
+        Road{"the material, its BRDF and frame purged while another material uses it: all kept",
+             [](Scene& s) {
+               ASSERT_NE(s.newPlugin("MtlZEMKOR", "/Blend", "material", false), nullptr);
+               ASSERT_TRUE(s.setParam("/Blend", "base_mtl", "/Mat"));
+               s.purgeByNames({"/Mat", "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse"}, true);
+               EXPECT_TRUE(s.hasPlugin("/Mat/TarnBRDF/diffuse"));
              },
              "/Mat/TarnBRDF", "/Mat/TarnBRDF/diffuse", "/Mat/TarnBRDF/diffuse", ""},
         Road{"the frame's texture deleted",
@@ -146,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                EXPECT_EQ(paramOf(s, "/Mat/TarnBRDF", "diffuse"), "/Mat/TarnBRDF/diffuse");
              },
              "/Mat#1/TarnBRDF", "/Mat#1/TarnBRDF/diffuse", "/Mat#1/TarnBRDF/diffuse", ""},
+        Road{"the material deleted with its BRDF and frames, beside a copy of it",
+             [](Scene& s) {
+               std::string copy;
+               ASSERT_TRUE(s.duplicatePlugin("/Mat", "/Copy", copy, true));
+               ASSERT_TRUE(s.deletePlugin("/Mat", true, true, true));
+               EXPECT_FALSE(s.hasPlugin("/Mat/TarnBRDF/diffuse"));
+             },
+             "/Copy/TarnBRDF", "/Copy/TarnBRDF/diffuse", "/Copy/TarnBRDF/diffuse", ""},
         Road{"the BRDF duplicated",
              [](Scene& s) {
                std::string copy;

@@ -24,9 +24,10 @@ using testing::parameterXml;
 using testing::putParam;
 using testing::tnmatXml;
 
-// Calls visit(value, description) for every link of the record, told key by key from the
-// metadata: its reference entries, and its parameters with a texture-frame handler that hold a
-// name.
+// Calls visit(value, description) for every link of the record that the index keeps, told key by
+// key from the metadata: its reference entries, and its parameters with a texture-frame handler
+// that hold a name other than the record's own frame ("<record>/<key>", which follows the record by
+// name).
 template <typename Visit>
 void forEachLinkByKey(const Plugin& reading, const CriticalSectionLock& held, Visit visit) {
   forEachReferenceEntry(reading, reading.params(held), visit);
@@ -34,6 +35,7 @@ void forEachLinkByKey(const Plugin& reading, const CriticalSectionLock& held, Vi
   for (const auto& [key, value] : reading.params(held)) {
     const ParamInfo* meta = getPluginMeta(reading.className(), key);
     if (!meta || meta->isPluginReference || value.find('/') == std::string::npos) continue;
+    if (value == reading.name() + "/" + key) continue;
     if (meta->handler == "ColorTexFrameHandler" || meta->handler == "FloatTexFrameHandler")
       visit(value, *meta);
   }
@@ -213,6 +215,40 @@ TEST(SceneReferrerIndex, AgreesWithAWalkAfterEveryWayReferencesChange) {
        }},
       {"the last referrer's target deleted",
        [](Scene& s) { ASSERT_TRUE(s.deletePlugin("/t", false, true, true)); }},
+      // A BRDF's links to its own frames ("/f/TarnBRDF/diffuse") are left out; one that names
+      // another plugin is kept, and a link turns from one to the other as names change.
+      {"a material made with its BRDF and texture frames",
+       [&](Scene& s) {
+         ASSERT_TRUE(s.createPlugin("MtlSingleBRDF", "/f", made, false, false, false));
+         ASSERT_EQ(testing::paramOf(s, "/f/TarnBRDF", "diffuse"), "/f/TarnBRDF/diffuse");
+       }},
+      {"a frame renamed away from its BRDF",
+       [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/f/TarnBRDF/diffuse", "/tex", false)); }},
+      {"the frame renamed back below its BRDF",
+       [](Scene& s) { ASSERT_TRUE(s.renamePlugin("/tex", "/f/TarnBRDF/diffuse", false)); }},
+      {"the BRDF renamed onto the name its link to another frame gives",
+       [](Scene& s) {
+         putParam(*s.getPlugin("/f/TarnBRDF"), "diffuse", "/g/diffuse");
+         ASSERT_TRUE(s.renamePlugin("/f/TarnBRDF", "/g", false));
+         ASSERT_EQ(testing::paramOf(s, "/g", "diffuse"), "/g/diffuse");
+       }},
+      {"the material's parent renamed with everything below",
+       [](Scene& s) {
+         ASSERT_TRUE(s.renamePlugin("/f", "/h/f", false));
+         ASSERT_TRUE(s.renamePlugin("/g", "/h/f/TarnBRDF", false));
+         ASSERT_TRUE(s.renamePlugin("/h", "/k", false));
+         ASSERT_EQ(testing::paramOf(s, "/k/f/TarnBRDF", "diffuse"), "/k/f/TarnBRDF/diffuse");
+       }},
+      {"a frame deleted: its BRDF's link cleared",
+       [](Scene& s) {
+         ASSERT_TRUE(s.deletePlugin("/k/f/TarnBRDF/diffuse", false, true, true));
+         ASSERT_EQ(testing::paramOf(s, "/k/f/TarnBRDF", "diffuse"), "");
+       }},
+      {"the BRDF deleted with its frames",
+       [](Scene& s) {
+         ASSERT_TRUE(s.deletePlugin("/k/f/TarnBRDF", false, true, true));
+         ASSERT_EQ(testing::paramOf(s, "/k/f", "brdf"), "");
+       }},
   };
   for (const auto& step : steps) {
     step.change(*scene);

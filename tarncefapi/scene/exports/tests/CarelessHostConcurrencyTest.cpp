@@ -18,8 +18,9 @@ struct Handed {
   std::mutex mutex;
   std::condition_variable changed;
   TarnCefPlugin* plugin = nullptr;
-  long round = 0;      // the deleter's round that handed the plugin out
-  long readRound = 0;  // the last round the reader began a call in
+  long round = 0;       // the deleter's round that handed the plugin out
+  long readRound = 0;   // the last round the reader began a call in
+  long endedRound = 0;  // the last round whose pointer the reader is done with
   bool done = false;
   std::atomic<long> deletedRound{0};  // the last round whose scene deletion returned
 };
@@ -74,6 +75,11 @@ TEST(CarelessHostThreads, PluginCallsWhileAnotherThreadDeletesItsScene) {
           }
           if (deletedBefore) break;
         }
+        {
+          std::lock_guard<std::mutex> lock(handed.mutex);
+          handed.endedRound = round;
+        }
+        handed.changed.notify_all();
       }
     });
     for (long round = 1; round <= kRounds; ++round) {
@@ -101,6 +107,10 @@ TEST(CarelessHostThreads, PluginCallsWhileAnotherThreadDeletesItsScene) {
         EXPECT_TRUE(TarnCef_sceneDelete(scene));
       }
       handed.deletedRound = round;
+      // The next round's plugins wait for the reader to be done with this pointer: one of them
+      // may take the address of the plugin deleted, and then be a live plugin in its own right.
+      std::unique_lock<std::mutex> lock(handed.mutex);
+      handed.changed.wait(lock, [&] { return handed.endedRound == round; });
     }
     {
       std::lock_guard<std::mutex> lock(handed.mutex);

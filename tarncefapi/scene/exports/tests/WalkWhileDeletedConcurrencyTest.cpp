@@ -10,26 +10,50 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+#define WALKS_UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WALKS_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace TarnCef::testing {
 namespace {
 
+#ifdef WALKS_UNDER_THREAD_SANITIZER
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 TEST(SceneWalksWhileDeleted, EveryPairOfPluginsMetInARowIsTwoPluginsInNameOrder) {
-  constexpr long kWalks = 100000;
-  constexpr int kPlugins = 8;
+  // Under the thread sanitizer, whose every step of the two threads' hand-overs is slow, a fifth
+  // of the walks: still every order of the deletion and the walk's steps, thousands of times.
+  constexpr long kWalks = kUnderThreadSanitizer ? 20000 : 100000;
+  constexpr int kPlugins = 5;
   const char* const sceneName = "SceneWalksWhileDeleted";
-  std::atomic<TarnCefScene*> current{nullptr};
+  // The deleting thread makes a scene, hands it out and, once the walk of it went as many steps as
+  // the round says (from none to past the last plugin), deletes it while the walk goes on; then
+  // the next one. The walking thread walks each scene handed out once. Where the walk stands is
+  // kept as round * kStride + steps.
+  constexpr long kStride = 16;
+  std::atomic<TarnCefScene*> handed{nullptr};
+  std::atomic<long> handedRound{0};
+  std::atomic<long> walked{0};
   std::atomic<bool> done{false};
   std::thread deleter([&] {
-    while (!done.load()) {
+    for (long round = 1; !done.load(); ++round) {
       TarnCefScene* scene = TarnCef_sceneNew(sceneName, 0);
-      if (!scene) continue;
+      if (!scene) return;
       for (int i = 0; i < kPlugins; ++i) {
         const std::string name = "/p" + std::to_string(i);
         TarnCef_sceneNewPlugin(scene, name.c_str(), "BRDFDiffuse", 0);
       }
-      current.store(scene);
-      // Walks begin on it meanwhile; then it goes.
-      std::this_thread::yield();
+      handed.store(scene);
+      handedRound.store(round);
+      const long deleteAt = round * kStride + round % (kPlugins + 2);
+      while (walked.load() < deleteAt && !done.load()) std::this_thread::yield();
       TarnCef_sceneDelete(scene);
     }
   });
@@ -39,16 +63,20 @@ TEST(SceneWalksWhileDeleted, EveryPairOfPluginsMetInARowIsTwoPluginsInNameOrder)
   long refused = 0;
   long faults = 0;
   std::string firstFault;
-  while (walks < kWalks) {
-    TarnCefScene* scene = current.load();
-    OwnedSceneIterator it(TarnCef_sceneBegin(scene));
-    OwnedSceneIterator end(TarnCef_sceneEnd(scene));
-    if (!it || !end) continue;
+  for (long round = 1; walks < kWalks; ++round) {
+    while (handedRound.load() != round) std::this_thread::yield();
+    OwnedSceneIterator it(TarnCef_sceneBegin(handed.load()));
+    OwnedSceneIterator end(TarnCef_sceneEnd(handed.load()));
+    walked.store(round * kStride);
+    if (!it || !end) {
+      walked.store((round + 1) * kStride - 1);
+      continue;
+    }
     ++walks;
     TarnCefPlugin* previous = nullptr;
     std::string previousName;
     for (int steps = 0; !TarnCef_sceneIteratorIsEqual(it.get(), end.get()) && steps <= kPlugins;
-         ++steps, TarnCef_sceneIteratorNext(it.get())) {
+         ++steps, TarnCef_sceneIteratorNext(it.get()), walked.store(round * kStride + steps)) {
       TarnCefPlugin* plugin = TarnCef_sceneIteratorDeref(it.get());
       if (!plugin) continue;
       // A fresh string each time: a refused call leaves it empty.
@@ -68,6 +96,7 @@ TEST(SceneWalksWhileDeleted, EveryPairOfPluginsMetInARowIsTwoPluginsInNameOrder)
       previous = plugin;
       previousName = read;
     }
+    walked.store((round + 1) * kStride - 1);
   }
   done.store(true);
   deleter.join();
