@@ -79,12 +79,11 @@ def read_log(path):
     # The end record that counts is the last line, when it is one; its digest covers every line
     # before it that is not an end record.
     end = lines[-1] if lines else b""
-    recorded = end[len(b"LOGEND\t"):].decode("ascii", "replace") if end.startswith(b"LOGEND\t") \
-        else None
-    computed = log_digest(lines[:-1], version) if recorded is not None else log_digest(lines, version)
+    carries = end.startswith(b"LOGEND\t") and len(end) > len(b"LOGEND\t")
+    recorded = end[len(b"LOGEND\t"):].decode("ascii", "replace") if carries else None
+    computed = log_digest(lines, version)
     damaged = ended and recorded is not None and recorded != computed
-    whole = (ended and not damaged and len(lines) > 2 and
-             (not format_line or end == b"LOGEND" or recorded is not None))
+    whole = ended and not damaged and len(lines) > 2 and (not format_line or is_end_record(end))
     if damaged and fault is None:
         fault = f"the end record's digest {recorded} is not the lines' {computed}"
     variables, records, backup_digest = [], [], None

@@ -39,7 +39,11 @@ bool startsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
-bool isEndRecord(const std::string& line) { return startsWith(line, "LOGEND"); }
+// An end record: "LOGEND" alone or followed by a TAB (a line such as "LOGENDS" counts as any
+// other).
+bool isEndRecord(const std::string& line) {
+  return line == "LOGEND" || startsWith(line, "LOGEND\t");
+}
 
 // The version a format line names, by the fuzzer's reading: "LOGFORMAT", a TAB, decimal digits.
 int formatVersion(const std::string& line) {
