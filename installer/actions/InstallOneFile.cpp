@@ -35,8 +35,7 @@
 //     without its replacement too; so a backup file cut by a stop holds every file the run
 //     replaced);
 //   - a user's file kept as it is whose saved copy was carried: recorded as a replaced one is
-//   (after
-//     the sync of the backup file), with nothing to make.
+//     (after the sync of the backup file), with nothing to make.
 // A change that cannot be made has its records taken back (with those of the changes after it,
 // which are recorded again, synced and made as the next batch; the changes inside a folder that
 // could not be made fail with it): a file the installer cannot write (a running program's, one it

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -41,13 +43,14 @@ FreedTogether::~FreedTogether() {
     std::lock_guard<std::mutex> hold(lock_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
 void FreedTogether::drain() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return waiting_.empty() && releasing_ == 0; });
+  handOnGathered(hold);
+  room_.wait(hold, [this] { return waiting_.empty() && releasing_ == 0; });
 }
 
 size_t FreedTogether::handedOver() const {
@@ -75,42 +78,50 @@ void FreedTogether::holdBeforeRemoval(const std::string& hostPath, int folderFd)
 
 void FreedTogether::take(int fd) {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return waiting_.size() < kWaitingAtMost; });
-  waiting_.push_back(fd);
+  gathered_.push_back(fd);
   ++handedOver_;
+  if (gathered_.size() >= kHandedAtOnce) handOnGathered(hold);
+}
+
+void FreedTogether::handOnGathered(std::unique_lock<std::mutex>& hold) {
+  if (gathered_.empty()) return;
+  room_.wait(hold, [this] { return waitingFiles_ < kWaitingAtMost; });
   // A thread more while the ones there are all busy.
-  if (threads_.size() < kReleasesAtOnce && releasing_ + waiting_.size() > threads_.size()) {
+  if (threads_.size() < kReleasesAtOnce && releasing_ + waiting_.size() + 1 > threads_.size()) {
     try {
       threads_.emplace_back([this] { release(); });
     } catch (const std::system_error&) {
       if (threads_.empty()) {
-        // No thread to release it: it is released here, as without a FreedTogether.
-        waiting_.pop_back();
-        hold.unlock();
-        ::close(fd);
+        // No thread to release them: they are released here, as without a FreedTogether.
+        for (int fd : gathered_) ::close(fd);
+        gathered_.clear();
         return;
       }
     }
   }
-  hold.unlock();
-  changed_.notify_all();
+  waitingFiles_ += gathered_.size();
+  waiting_.push_back(std::move(gathered_));
+  gathered_.clear();
+  work_.notify_one();
 }
 
 void FreedTogether::release() {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    changed_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
+    work_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
     if (waiting_.empty()) return;
-    const int fd = waiting_.front();
+    const bool wasFull = waitingFiles_ >= kWaitingAtMost;
+    const std::vector<int> files = std::move(waiting_.front());
     waiting_.pop_front();
+    waitingFiles_ -= files.size();
     ++releasing_;
     hold.unlock();
-    changed_.notify_all();
-    // The file's last holder: its blocks are freed (and discarded) here.
-    ::close(fd);
+    if (wasFull) room_.notify_all();
+    // Each file's last holder: its blocks are freed (and discarded) here.
+    for (int fd : files) ::close(fd);
     hold.lock();
     --releasing_;
-    changed_.notify_all();
+    if (releasing_ == 0 && waiting_.empty()) room_.notify_all();
   }
 }
 

@@ -12,6 +12,8 @@
 // no access is needed, nothing of it is read) and hand it over; the rename or deletion then returns
 // at once, and the file's blocks are freed when its holder is closed, which threads of the
 // FreedTogether do, up to kReleasesAtOnce at a time, so that the disk gets the discards together.
+// The files go to the threads kHandedAtOnce at a time (a thread releases them one after another),
+// so that a thread is woken once for that many files, not once a file.
 // Nothing a program or a power cut can see changes: the names are gone when the call returns, and
 // a file without a name is never seen again (a kill closes what the process held).
 //
@@ -34,9 +36,11 @@ namespace plat {
 
 class FreedTogether {
  public:
-  // At most this many files are released at once (threads), and this many wait to be.
+  // At most this many files are released at once (threads), and this many wait to be; a thread
+  // is handed this many at a time.
   static constexpr size_t kReleasesAtOnce = 64;
   static constexpr size_t kWaitingAtMost = 512;
+  static constexpr size_t kHandedAtOnce = 8;
 
   FreedTogether();
   // Drains, then stops its threads.
@@ -58,12 +62,19 @@ class FreedTogether {
 
  private:
   void take(int fd);
+  // Hands the files gathered so far to the threads (under lock_).
+  void handOnGathered(std::unique_lock<std::mutex>& hold);
   void release();
 
   mutable std::mutex lock_;
-  std::condition_variable changed_;
-  std::deque<int> waiting_;
-  size_t releasing_ = 0;  // taken by a thread, not closed yet
+  // A file is waiting to be released (one thread woken per file), or the threads are to stop.
+  std::condition_variable work_;
+  // Room among the files waiting, or nothing left to release.
+  std::condition_variable room_;
+  std::vector<int> gathered_;             // handed over, not yet to the threads
+  std::deque<std::vector<int>> waiting_;  // for the threads, kHandedAtOnce files at most each
+  size_t waitingFiles_ = 0;               // in waiting_
+  size_t releasing_ = 0;                  // groups taken by a thread, not all closed yet
   size_t handedOver_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -42,7 +42,8 @@ int heldWithoutName() {
     if (size <= 0) continue;
     const std::string text(target, static_cast<size_t>(size));
     const std::string tail = " (deleted)";
-    if (text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+    if (text.size() > tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
       ++count;
   }
   ::closedir(dir);
