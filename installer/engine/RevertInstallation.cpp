@@ -14,6 +14,7 @@
 #include "engine/Installer.h"
 #include "engine/ReadWholeLine.h"
 #include "engine/ReportList.h"
+#include "engine/SystemErrorText.h"
 #include "plat/FileHandle.h"
 #include "tutils/AsciiChars.h"
 #include "tutils/DirectoryCreate.h"
@@ -122,11 +123,10 @@ int Installer::revertUninstallation(InstallerUI* ui) {
     const TUtils::StringPair& saved = tempCopies.at(i);
     if (copyFileReplacing(saved.second.text(), saved.first.text())) continue;
     failed = true;
-    const std::string line =
-        formatString("FAILED to restore %s", saved.first.isNull() ? "" : saved.first.text());
-    logDebug("ERROR: %s", line.c_str());
-    if (ui) ui->addLogLine(line.c_str(), true);
-    if (reportList) reportList->addLine(line.c_str());
+    const std::string reason = lastSystemErrorText();
+    const std::string path = saved.first.isNull() ? "" : saved.first.text();
+    reportFailedChange(ui, "FAILED to restore " + path, "Could not restore the file " + path,
+                       reason, true);
   }
   return failed ? 1 : 0;
 }

@@ -91,6 +91,18 @@ std::string unregisteredFault(const std::string& logPath) {
          "to remove what this log names, install its product again, then uninstall it";
 }
 
+// The refusal of a log whose digest is not the one the product's registration keeps: a log that is
+// gone is told as such, not as one changed since.
+std::string notTheRegisteredLog(const std::string& product, const std::string& logPath) {
+  if (!plat::exists(logPath)) {
+    return "ERROR: The action log " + logPath + " of " + product +
+           " is not there any more; nothing was uninstalled and the product stays registered";
+  }
+  return "ERROR: The action log " + logPath + " is not the one " + product +
+         " registered (it was changed or replaced since); nothing was uninstalled and the "
+         "product stays installed";
+}
+
 std::string faultFor(const std::string& product, const std::string& logPath) {
   std::string command;
   std::string registered;
@@ -99,9 +111,7 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
     // A registration that lost its UninstallString still vouches for its log by digest.
     if (digestKept) {
       if (registrationVouchesFor(product.c_str(), wholeLogDigest(logPath))) return std::string();
-      return "ERROR: The action log " + logPath + " is not the one " + product +
-             " registered (it was changed or replaced since); nothing was uninstalled and the "
-             "product stays installed";
+      return notTheRegisteredLog(product, logPath);
     }
     // Registered without a command or a digest: nothing tells which log is the product's, and
     // installing it again would meet the same refusal.
@@ -139,9 +149,7 @@ std::string faultFor(const std::string& product, const std::string& logPath) {
     return std::string();
   }
   if (registrationVouchesFor(product.c_str(), wholeLogDigest(logPath))) return std::string();
-  return "ERROR: The action log " + logPath + " is not the one " + product +
-         " registered (it was changed or replaced since); nothing was uninstalled and the "
-         "product stays installed";
+  return notTheRegisteredLog(product, logPath);
 }
 
 }  // namespace

@@ -34,16 +34,19 @@ bool Wini::getUninstallCommand(char* cmd, int cmdSize, char* args, int argsSize,
   char program[kUninstallCmdBuffer] = {};
   if (getUninstallCmd(program, sizeof program) != 0) {
     logDebug("ERROR: Could not obtain uninstall cmd! (check <UninstallCmd> tag)");
+    registrationFault = "the installer's script names no uninstall command (UninstallCmd)";
     return false;
   }
   char log[kInstallLogBuffer] = {};
   if (getInstallLogFile(log, sizeof log) != 0) {
     logDebug("ERROR: Could not obtain insatll log file location! (check <InstallLogFile> tag)");
+    registrationFault = "the installer's script names no action log (InstallLogFile)";
     return false;
   }
   char name[kFullNameBuffer] = {};
   if (getFullName(name, sizeof name) != 0) {
     logDebug("ERROR: Could not obtain application name!");
+    registrationFault = "the installer's script gives the product no name (Fullname)";
     return false;
   }
   const std::string command = quote ? "\"" + std::string(program) + "\"" : std::string(program);
@@ -63,17 +66,20 @@ bool Wini::registerUninstallEntry() {
   char name[kFullNameBuffer] = {};
   if (getFullName(name, sizeof name) != 0) {
     logDebug("ERROR: Could not obtain application name!");
+    registrationFault = "the installer's script gives the product no name (Fullname)";
     return false;
   }
   char version[kProductTextBuffer] = {};
   if (getVersionText(version, sizeof version) != 0) {
     logDebug(
         "ERROR: Could not obtain application full version description! (check <ProductDesc> tag)");
+    registrationFault = "the installer's script gives the product no version (ProductDesc)";
     return false;
   }
   char website[kProductTextBuffer] = {};
   if (getWebsite(website, sizeof website) != 0) {
     logDebug("ERROR: Could not obtain application web site! (check <ProductDesc> tag)");
+    registrationFault = "the installer's script gives the product no web site (ProductDesc)";
     return false;
   }
   const std::string uninstallString =

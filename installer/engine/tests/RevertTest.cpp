@@ -176,8 +176,11 @@ TEST(EngineRevert, EveryBackupIsTriedAndEveryFailureCounts) {
   EXPECT_TRUE(plat::isDirectory("C:\\Tarn\\data\\sub"));
   // Set-aside files go back even though a restore failed; one that cannot is a failure of its own.
   EXPECT_EQ(s.readFile("C:\\Tarn\\settings.ini"), "saved settings");
-  EXPECT_EQ(reportLines(s.engine), Calls{"FAILED to restore C:\\Tarn\\gone.ini"});
-  EXPECT_TRUE(s.called("addLogLine(\"FAILED to restore C:\\Tarn\\gone.ini\", 1)"));
+  // Its line says why, in the system's words.
+  const std::string gone =
+      "FAILED to restore C:\\Tarn\\gone.ini: The system cannot find the file specified (error 2)";
+  EXPECT_EQ(reportLines(s.engine), Calls{gone});
+  EXPECT_TRUE(s.called("addLogLine(\"" + gone + "\", 1)"));
 
   // The copies alone decide the result when every backup was restored.
   ScriptedEngine t;

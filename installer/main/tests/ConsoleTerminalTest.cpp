@@ -1,25 +1,30 @@
 // The installer on a real terminal (tmux), driven as a user drives it: the licence paged to the
 // terminal's height (also when the terminal is resized between two pages), each kind of question,
-// a password that never shows, CTRL-C at a question, the terminal settings restored afterwards,
-// standard output redirected to a file (no paging), and every line laid out to a narrow terminal
-// in whole words. The product is the console sample.
+// a password that never shows, CTRL-C at a question and during the copy step, the terminal
+// settings restored afterwards, standard output redirected to a file (no paging), and every line
+// laid out to a narrow terminal in whole words. The product is the console sample, or one whose
+// copy step holds (HeldProduct.h) for CTRL-C during that step.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "HeldProduct.h"
 #include "TmuxSession.h"
 #include "tutils/TerminalColumns.h"
 #include "plat/FileOps.h"
 #include "plat/testing/HostTool.h"
 #include "plat/testing/ScopedMachineRoot.h"
+#include "plat/testing/ScopedTempFolder.h"
 #include "ui/rtf/RTFReader.h"
 
 namespace {
@@ -367,6 +372,42 @@ TEST(InstallerConsoleTerminal, KeysTypedBeforeTheLicenceWasShownAnswerNoQuestion
   EXPECT_EQ(t.exitStatus(), "0") << t.output();
   EXPECT_EQ(t.output().find("Before you install"), std::string::npos) << t.output();
   EXPECT_FALSE(plat::exists("C:\\Program Files\\Tarn")) << t.output();
+}
+
+// CTRL-C while the copy step writes: refused, with what comes (the installation runs to its end)
+// and how to take it back afterwards; the installation then completes.
+TEST(InstallerConsoleTerminal, CtrlCDuringTheCopyStepSaysTheInstallationCompletesAndHowToRemoveIt) {
+  if (!plat::testing::hostToolExists("tmux")) GTEST_SKIP() << "tmux is needed";
+  plat::testing::ScopedMachineRoot root;
+  plat::testing::ScopedTempFolder temp("held-terminal");
+  const std::string hold = temp.file("hold");
+  plat::createDirectory("C:\\Setup");
+  const std::string program = root.hostPath("C:\\Setup\\installer");
+  ASSERT_TRUE(packHeldProduct(temp.path(), hold, program));
+  TmuxSession t("'" + program + "' -gui=0 -auto", 80, 24, {"PLAT_ROOT=" + root.path()});
+  ASSERT_TRUE(t.started());
+  // The step holds once its files are in place.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!std::filesystem::exists(hold + ".started") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(std::filesystem::exists(hold + ".started")) << t.output();
+  t.keys("C-c");
+  ASSERT_TRUE(t.waitFor("[CTRL-C] The installation of Held Product is running")) << t.output();
+  std::ofstream(hold + ".go") << "go\n";
+  ASSERT_TRUE(t.waitForEnd()) << t.output();
+  EXPECT_EQ(t.exitStatus(), "0") << t.output();
+  // The notice is laid out to the terminal's width: its words, whatever line they fall on.
+  std::string words = t.output();
+  std::replace(words.begin(), words.end(), '\n', ' ');
+  EXPECT_NE(words.find("[CTRL-C] The installation of Held Product is running and cannot be "
+                       "stopped now: it will run to its end. To remove Held Product afterwards, "
+                       "uninstall it from the list of installed programs."),
+            std::string::npos)
+      << t.output();
+  EXPECT_EQ(words.find("Aborting"), std::string::npos) << t.output();
+  EXPECT_TRUE(plat::exists("C:\\Program Files\\Held\\docs\\readme.txt"));
 }
 
 TEST(InstallerConsoleTerminal, OutputRedirectedToAFileIsNotPaged) {

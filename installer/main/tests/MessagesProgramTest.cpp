@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -194,6 +195,27 @@ const std::vector<Case>& cases() {
        false,
        [](ProgramMachine&) {
          EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\licence.rtf"));
+         EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
+       }},
+
+      // The user deleted the product's folder, its action log with it: the warning says the log is
+      // gone, not that it was changed.
+      {"AnEarlierVersionWhoseLogIsGoneIsToldSo",
+       kProduct,
+       [](ProgramMachine& m) {
+         EXPECT_EQ(m.install({"-auto"}).exitCode, 0);
+         std::filesystem::remove_all(m.root.hostPath("C:\\Program Files\\Tarn"));
+         return m.install({"-auto"});
+       },
+       0,
+       kInstalled,
+       {"WARNING: The earlier installation could not be removed completely: The action log "
+        "C:\\Program Files\\Tarn\\uninstall\\install.log of Tarn for SketchUp is not there any "
+        "more; nothing was uninstalled and the product stays registered"},
+       {"changed or replaced"},
+       false,
+       [](ProgramMachine&) {
+         EXPECT_TRUE(plat::exists("C:\\Program Files\\Tarn\\docs\\readme.txt"));
          EXPECT_NE(registeredUninstallString(kName).find("-uninstall"), std::string::npos);
        }},
 

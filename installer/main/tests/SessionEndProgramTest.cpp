@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldProduct.h"
 #include "ProgramMachine.h"
 #include "plat/FileOps.h"
 #include "plat/KnownFolders.h"
@@ -38,56 +39,6 @@ const char kRefusal[] =
 const char kSessionEnd[] = "The session is ending. Aborting installation...";
 const char kCancelled[] = "The installation was cancelled; its changes are being reverted.";
 const char kReverted[] = "The installation was cancelled and its changes were reverted.";
-
-// A product of two files whose copy step then runs the holding program with the given host path.
-std::string script(const std::string& holdPath) {
-  return "<QuillGroupInstallation>\n"
-         "  <Desc><ProductDesc><Fullname>Held Product</Fullname><MajorVersion>1</MajorVersion>"
-         "<MinorVersion>0</MinorVersion><MinestVersion>0</MinestVersion></ProductDesc></Desc>\n"
-         "  <Installation>\n"
-         "    <Uninstall>\n"
-         "      <InstallLogFile>[INSTALLDIR]\\uninstall\\install.log</InstallLogFile>\n"
-         "      <InstallBackupFile>[INSTALLDIR]\\uninstall\\backup.bin</InstallBackupFile>\n"
-         "      <UninstallXmlFile>[INSTALLDIR]\\uninstall\\install.xml</UninstallXmlFile>\n"
-         "    </Uninstall>\n"
-         "    <UninstallWildcards>\n"
-         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">install.log</Files>\n"
-         "      <Files Dest=\"[INSTALLDIR]\\uninstall\" DeleteDirs=\"1\">backup.bin</Files>\n"
-         "    </UninstallWildcards>\n"
-         "    <FileSet Name=\"Files\">\n"
-         "      <FN Dest=\"[INSTALLDIR]\\docs\">readme.txt</FN>\n"
-         "      <FN Dest=\"[INSTALLDIR]\\uninstall\" Alias=\"install.xml\">install.xml</FN>\n"
-         "    </FileSet>\n"
-         "  </Installation>\n"
-         "  <AdditionalInstall>\n"
-         "    <RunProgram Arguments=\"&quot;" +
-         holdPath + "&quot;\" Wait=\"1\" Asynchronous=\"1\" ProgressUpdate=\"2\">" +
-         plat::toWindowsPath(HOLD_PROGRAM_PATH) +
-         "</RunProgram>\n"
-         "  </AdditionalInstall>\n"
-         "  <InstallerControlVariables>\n"
-         "    <InstallError>INSTALL_ERROR</InstallError>\n"
-         "    <UninstallError>UNINSTALL_ERROR</UninstallError>\n"
-         "  </InstallerControlVariables>\n"
-         "  <DefValues>\n"
-         "    <Value Name=\"INSTALLDIR\" DataType=\"value\">C:\\Program Files\\Held</Value>\n"
-         "    <Value Name=\"INSTALL_ERROR\" DataType=\"value\">0</Value>\n"
-         "    <Value Name=\"UNINSTALL_ERROR\" DataType=\"value\">0</Value>\n"
-         "  </DefValues>\n"
-         "  <Dialogs>\n"
-         "    <Install Special=\"HasSubDialogs\">\n"
-         "      <TaskList><CopyProgress/><RevertInstallation/><RegisterApplication/></TaskList>\n"
-         "      <SubDialogs>\n"
-         "        <CopyProgress/>\n"
-         "        <RevertInstallation Condition=\"[INSTALL_ERROR]==1\"/>\n"
-         "        <RegisterApplication Condition=\"[INSTALL_ERROR]!=1\"/>\n"
-         "      </SubDialogs>\n"
-         "    </Install>\n"
-         "    <Finish Special=\"Finish\" Condition=\"[INSTALL_ERROR]!=1\"/>\n"
-         "    <Failed Special=\"Finish;BadFinish\" Condition=\"[INSTALL_ERROR]==1\"/>\n"
-         "  </Dialogs>\n"
-         "</QuillGroupInstallation>\n";
-}
 
 // Every folder and file of the machine (the registry's files among them) with the file's bytes,
 // outside the user's temporary folder and the folder of the installs clean-up log (which every
@@ -133,16 +84,9 @@ std::string difference(const std::map<std::string, std::string>& before,
 
 TEST(InstallerSessionEnd, ATerminationDuringTheCopyStepRevertsWithoutAskingAndFails) {
   plat::testing::ScopedTempFolder temp("session-end");
-  const fs::path product = fs::path(temp.path()) / "product";
-  fs::create_directories(product);
   const std::string hold = (fs::path(temp.path()) / "hold").string();
-  writeHostFile(product / "install.xml", script(hold));
-  writeHostFile(product / "readme.txt", "The held product.\n");
   const std::string setup = (fs::path(temp.path()) / "setup").string();
-  const plat::testing::HostToolRun packed =
-      plat::testing::runHostTool({PACK_TOOL_PATH, "--installer=" + std::string(INSTALLER_PATH),
-                                  "--out=" + setup, (product / "install.xml").string()});
-  ASSERT_EQ(packed.exitCode, 0) << packed.out << packed.err;
+  ASSERT_TRUE(packHeldProduct(temp.path(), hold, setup));
 
   plat::testing::ScopedMachineRoot root;
   // The machine's folders and registry as a fresh machine has them, before the snapshot.

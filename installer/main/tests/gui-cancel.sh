@@ -1,15 +1,16 @@
 #!/bin/sh
 # A user who changes his mind in the installer's window, on a virtual X server: a sample product's
 # window closed on its first page (before any work). Showing that page changed nothing; the close
-# asks for confirmation, and answered yes, the program ends with a failure and says on its terminal
-# that the installation was cancelled: nothing is installed or registered, no file of the run is
-# left, and the machine is as it was before the installer started. Then, where the sample's
-# uninstallation begins with a page that asks before it removes anything, the product is installed
-# unattended and its registered uninstall command run in the window, whose window is closed on
-# that page and the close confirmed: the program fails, says that the uninstallation was
-# cancelled, and the product stays installed and registered, the machine as it was. (A sample whose
-# uninstallation starts removing at once cannot be cancelled before it: the window refuses to
-# close while it works, as gui-close.sh shows for the installation.)
+# asks for confirmation, naming the installation, and answered yes, the program ends with a failure
+# and says on its terminal that the installation was cancelled: nothing is installed or
+# registered, no file of the run is left, and the machine is as it was before the installer
+# started. Then, where the sample's uninstallation begins with a page that asks before it removes
+# anything, the product is installed unattended and its registered uninstall command run in the
+# window, whose window is closed on that page and the close confirmed (the question names the
+# uninstallation): the program fails, says that the uninstallation was cancelled, and the product
+# stays installed and registered, the machine as it was. (A sample whose uninstallation starts
+# removing at once cannot be cancelled before it: the window refuses to close while it works, as
+# gui-close.sh shows for the installation.)
 #
 # Arguments: those of gui-session.sh.
 set -eu
@@ -34,6 +35,14 @@ close_and_confirm() {
   wait_for_end || fail "the program did not end after the confirmed close"
 }
 
+# Checks that the question asked last names the run it cancels (its first line given) and the
+# product.
+box_says() {
+  last_shown 'box Cancel confirmation' "$out/question.txt"
+  [ "$(cat "$out/question.txt")" = "$(printf '%s\n%s\nAre you sure?' "$1" "$name")" ] ||
+    fail "the question does not say \"$1\": $(cat "$out/question.txt")"
+}
+
 works_at_once Dialogs "$first_page" &&
   fail "the first page of $name begins its work at once: nothing to cancel before it"
 
@@ -50,6 +59,7 @@ diff "$out/before.txt" "$out/first-page.txt" >"$out/difference.txt" ||
   fail "showing the first page changed the machine: $(cat "$out/difference.txt")"
 close_and_confirm
 [ "$status" -ne 0 ] || fail "a cancelled installation exited with 0"
+box_says 'This will cancel the installation of'
 grep -qxF 'The installation was cancelled.' "$out/installer.txt" ||
   fail "the terminal was not told the outcome: $(tail -n 5 "$out/installer.txt")"
 [ "$(current_page)" = "$first_page" ] || fail "the cancelled installation went on to $(current_page)"
@@ -78,6 +88,7 @@ wait_for page_entered "$first_uninstall_page" || fail "no first page: $(debug_lo
 wait_for settled || fail "the uninstallation's first page never settled"
 close_and_confirm
 [ "$status" -ne 0 ] || fail "a cancelled uninstallation exited with 0"
+box_says 'This will cancel the uninstallation of'
 grep -qxF 'The uninstallation was cancelled.' "$out/uninstaller.txt" ||
   fail "the terminal was not told the outcome: $(tail -n 5 "$out/uninstaller.txt")"
 [ "$(current_page)" = "$first_uninstall_page" ] ||

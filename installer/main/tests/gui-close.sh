@@ -2,8 +2,8 @@
 # Closing the installer's window during the copy step, on a virtual X server: a sample product is
 # installed with its copy step held after its first file (the test hold of the graphical front
 # end, TARN_GUI_TEST_HOLD), its pages passed as a user passes them (a licence that asks for a tick
-# ticked). Closed while the step writes, the window says that the installation cannot be aborted
-# and stays; the step then ends and its page waits for Next. Closed then, the window asks for
+# ticked). Closed while the step writes, the window says that the installation cannot be stopped
+# now, will run to its end and how to remove it after, and stays; the step then ends and its page waits for Next. Closed then, the window asks for
 # confirmation; answered yes, the run ends as cancelled: the installation is reverted, the machine
 # is back as it was before the installer started (outside the temporary folder), the terminal is
 # told so, and the program fails.
@@ -52,6 +52,10 @@ wait_for held || fail "the copy step was not held: $(debug_log | tail -n 5)"
 close_and_wait_for_box 'Cancel information' || fail "no refusal while the copy step writes"
 answer_box 'Cancel information' || fail "the refusal did not go"
 find_window || fail "the window went while the copy step writes"
+# The refusal says the installation will complete, and how to remove it after.
+last_shown 'box Cancel information' "$out/refusal.txt"
+grep -qF "The installation of $name is running and cannot be stopped now: it will run to its end. To remove $name afterwards, uninstall it from the list of installed programs." \
+  "$out/refusal.txt" || fail "the refusal does not say what comes: $(cat "$out/refusal.txt")"
 
 # The step goes on to its end; its page then asks before it closes (a close that still meets the
 # step at work is refused again, and tried once more).

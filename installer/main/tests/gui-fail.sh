@@ -10,7 +10,7 @@
 # page with the box that says why, tells it on standard error and exits with 255, and the product
 # stays registered with the user's folder in place. A failure page with a list of what failed shows
 # the failures there, and only them (the window's lists are read as the program wrote them,
-# TARN_GUI_TEST_LISTS). A registration the registry refuses ends on the failure page too, whose
+# last_shown). A registration the registry refuses ends on the failure page too, whose
 # list says why. Pictures of the boxes and of the pages under them are left in the output folder.
 #
 # Arguments: those of gui-session.sh.
@@ -22,9 +22,6 @@ fi
 
 . "$(dirname "$0")/gui-session.sh"
 tick_licence=1
-# The lists of the window's pages as they go, read below.
-lists="$out/lists.txt"
-export TARN_GUI_TEST_LISTS="Z:$(printf '%s' "$lists" | tr / '\\')"
 
 # The pages that end a failed installation and a failed uninstallation, and the page that says the
 # product was removed.
@@ -94,12 +91,6 @@ AREA
     fail "the list of what failed on $3 is empty: $(basename "$1")"
 }
 
-# The text the list of the page showed the last time it went, into the file given.
-page_list() {
-  awk -v page="== $1" '$0 == page { text = ""; found = 1; next }
-    /^== / { found = 0 } found { text = text $0 "\n" } END { printf "%s", text }' "$lists" >"$2"
-}
-
 # Checks that the list of a failure page (the page of that list of the script), where the page
 # has one, holds lines, each of them a failure or its heading (never what a step did, such as a
 # file deleted or a folder left), and the line given.
@@ -107,7 +98,7 @@ list_holds_the_failure() {
   sed -n "/^ *<$1>/,/^ *<\/$1>/p" "$script" | sed -n "/^ *<$2[ >]/,/^ *<\/$2>/p" |
     grep -q 'Name="Destfilelist"' || return 0
   shown="$out/list-$1-$2.txt"
-  page_list "$2" "$shown"
+  last_shown "$2" "$shown"
   [ -s "$shown" ] || fail "the list of what failed on $2 is empty"
   if grep -Eq '^(Remove|Delete|Left|Create|Overwrite|Keep|Restore|Back up|Missing) ' "$shown"; then
     fail "the list of what failed on $2 holds what did not fail: $(cat "$shown")"

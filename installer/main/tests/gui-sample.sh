@@ -2,8 +2,8 @@
 # A sample product installed in the installer's window and uninstalled there through the command
 # its registration holds, on a virtual X server, as a user does it: every page is passed with the
 # Enter key (the console sample's licence accepted by a click on its check box first), a picture of
-# each page is left in the output folder, and the program ends by itself after its finish page
-# with exit code 0, the product registered. The registered command, run as the control panel runs
+# each page is left in the output folder, and the window closed on its finish page ends the program
+# without a question with exit code 0, the product registered. The registered command, run as the control panel runs
 # it, then removes it in the window: it ends on its finish page with exit code 0, and the machine
 # is as it was before the installation.
 #
@@ -32,8 +32,16 @@ while kill -0 "$pid" 2>/dev/null; do
   wait_for settled || break
   page=$(current_page)
   mv "$out/b.png" "$out/install-$n-$page.png"
-  # The finish page's button ends the program (Enter again while the page does not yet take keys).
+  # The finish page is closed below.
   [ "$page" = Finish ] && break
+  # A page whose work moves on by itself gets no key: one meant for it could reach the next page
+  # (the finish page, closed below).
+  tries=0
+  while [ "$(current_page)" = "$page" ] && [ "$tries" -lt 30 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  [ "$(current_page)" = "$page" ] || continue
   if [ "$page" = License ] && [ -z "$ticked" ] && [ -n "$licence_box" ]; then
     # The licence is accepted by a tick in its check box (the page photographed again with it).
     ticked=1
@@ -50,8 +58,21 @@ while kill -0 "$pid" 2>/dev/null; do
   done
 done
 rm -f "$out/a.png" "$out/b.png"
-press_return_until_end || fail "the installation did not end after its finish page"
+# The window closed on the finish page, as a user closes it: the installation has committed, so no
+# question claims to cancel it; the program ends as it is.
+[ "$(current_page)" = Finish ] || fail "the installation is not on its finish page: $(current_page)"
+kill -0 "$pid" 2>/dev/null || fail "the installation ended before its finish page was closed"
+"$close_window" "$window" || fail "close_window failed"
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 300 ] || fail "the installation did not end when its finish page was closed"
+  find_box 'Cancel confirmation' && fail "closing the finish page asked to cancel the installation"
+  find_box 'Cancel information' && fail "closing the finish page told of a cancel"
+  sleep 0.1
+done
 wait_for_end
+! grep -q '^== box Cancel' "$lists" || fail "closing the finish page asked: $(cat "$lists")"
 [ "$status" -eq 0 ] || fail "the installation's exit code is $status: $(tail -n 20 "$out/installer.txt")"
 page_entered Finish || fail "the installation's finish page never came: $(debug_log | tail -n 5)"
 page_entered BadFinish && fail "the installation ended on its failure page"

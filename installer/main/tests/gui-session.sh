@@ -60,6 +60,18 @@ page_of() {
 first_page=$(sed -n '/^ *<Dialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$script")
 first_uninstall_page=$(sed -n '/^ *<UninstallDialogs>/{n;s:^ *<\([A-Za-z]*\).*:\1:p;q;}' "$script")
 
+# The window's lists and message boxes as the program shows them (TARN_GUI_TEST_LISTS), each run
+# appending to the file; last_shown reads them.
+lists="$out/lists.txt"
+export TARN_GUI_TEST_LISTS="Z:$(printf '%s' "$lists" | tr / '\\')"
+
+# The text the list of that page, or the box of "box <caption>", showed the last time, into the
+# file given.
+last_shown() {
+  awk -v shown="== $1" '$0 == shown { text = ""; found = 1; next }
+    /^== / { found = 0 } found { text = text $0 "\n" } END { printf "%s", text }' "$lists" >"$2"
+}
+
 # Starts the packed installer with its debug log, in the background.
 start_installer() {
   licence_ticked=

@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "plat/MessageBox.h"
+#include "ui/gui/TestListDump.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int platformBox(const wxString& text, const wxString& caption, long style) {
 
 int showGuiMessageBox(const wxString& text, const wxString& caption, long style) {
   if (handler()) return handler()(text, caption, style);
+  // The tests of the whole program read what a box said beside the page lists.
+  dumpListForTests("box " + caption.utf8_string(), text.utf8_string());
   if (!wxTheApp || !wxTheApp->IsGUI()) return platformBox(text, caption, style);
   return wxMessageBox(text, caption, style, nullptr);
 }
