@@ -23,6 +23,18 @@ const char kBackupFileHeader[] = "Quill Software installer backup file.\n";
 namespace {
 
 const char kAddFileTag[] = "BackupFile::addFile";
+
+// The system's words for a write that failed (a full disk named as such), or that it stopped short.
+std::string writeFault(int code) {
+  return code != 0 ? systemErrorText(static_cast<unsigned>(code)) : "the write stopped short";
+}
+
+// Which field of an entry's head a short write left unwritten.
+const char* headFault(uint32_t wrote, size_t nameEnd, size_t sizeEnd) {
+  if (wrote < nameEnd) return "Error writing file name";
+  if (wrote < sizeEnd) return "Error writing file size";
+  return "Error writing check sum";
+}
 // The longest path a u16 length can describe with its NUL.
 const size_t kLongestPath = 65534;
 // Bytes of the header line that isBackupFile compares, and of its line buffer.
@@ -170,11 +182,10 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
   // The fields and the bytes read with them in one write.
   uint32_t wrote = 0;
   int rc = write(head, static_cast<uint32_t>(headSize + static_cast<size_t>(got)), &wrote);
-  if (wrote < nameEnd) return fail(start, "Error writing file name");
-  if (wrote < sizeEnd) return fail(start, "Error writing file size");
-  if (wrote < headSize) return fail(start, "Error writing check sum");
+  if (wrote < headSize)
+    return fail(start, "%s: %s", headFault(wrote, nameEnd, sizeEnd), writeFault(rc).c_str());
   if (size != 0 && !opened) return fail(start, "Error opening file");
-  if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+  if (rc != 0) return fail(start, "Error copying stream: %s", writeFault(rc).c_str());
   int64_t put = static_cast<int64_t>(wrote - headSize);
   for (int64_t held = got; held > 0 && put == got;) {
     if (checksumLater) {
@@ -188,7 +199,7 @@ TUtils::ErrorChain BackupFile::addFile(const char* path, int pathBufferSize, uin
     got += held;
     rc = write(data, static_cast<uint32_t>(held), &wrote);
     put += wrote;
-    if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+    if (rc != 0) return fail(start, "Error copying stream: %s", writeFault(rc).c_str());
   }
   if (readError != 0) return fail(start, "Error copying stream (%i)", readError);
   if (size != 0 && (got != size || put != size)) {
@@ -243,17 +254,17 @@ TUtils::ErrorChain BackupFile::addBytes(const char* path, int pathBufferSize,
 
   uint32_t wrote = 0;
   int rc = write(head, static_cast<uint32_t>(headSize), &wrote);
-  if (wrote < nameEnd) return fail(start, "Error writing file name");
-  if (wrote < sizeEnd) return fail(start, "Error writing file size");
-  if (wrote < headSize) return fail(start, "Error writing check sum");
-  if (rc != 0) return fail(start, "Error copying stream (%i)", rc);
+  if (wrote < headSize)
+    return fail(start, "%s: %s", headFault(wrote, nameEnd, sizeEnd), writeFault(rc).c_str());
+  if (rc != 0) return fail(start, "Error copying stream: %s", writeFault(rc).c_str());
   // Written in parts a u32 count can hold.
   for (size_t put = 0; put < size;) {
     const size_t part = std::min<size_t>(size - put, size_t(1) << 30);
     rc = write(bytes + put, static_cast<uint32_t>(part), &wrote);
     if (rc != 0 || wrote != part) {
-      return fail(start, "Copy stream mismatch: wanted %lld bytes, written %lld",
-                  static_cast<long long>(size), static_cast<long long>(put + wrote));
+      return fail(start, "Copy stream mismatch: wanted %lld bytes, written %lld: %s",
+                  static_cast<long long>(size), static_cast<long long>(put + wrote),
+                  writeFault(rc).c_str());
     }
     put += part;
   }

@@ -303,11 +303,13 @@ TEST(ActionsBackupFile, ASavedFileThatCannotBeWrittenBackIsReportedAsFailed) {
   EXPECT_EQ(backup.failedPaths(),
             (std::vector<std::string>{"C:\\blocked\\full.txt", "C:\\blocked\\empty.txt"}));
   EXPECT_EQ(ui.callsStartingWith("addLogLine("),
-            (std::vector<std::string>{"addLogLine(\"Restore C:\\data\\first.txt\", 0)",
-                                      "addLogLine(\"FAILED to restore C:\\blocked\\full.txt\", 0)",
-                                      "addLogLine(\"FAILED to restore C:\\blocked\\empty.txt\", 0)",
-                                      "addLogLine(\"Restore C:\\data\\last.txt\", 0)",
-                                      "addLogLine(null, 1)"}));
+            (std::vector<std::string>{
+                "addLogLine(\"Restore C:\\data\\first.txt\", 0)",
+                "addLogLine(\"FAILED to restore C:\\blocked\\full.txt: The system cannot find the "
+                "path specified (error 3)\", 0)",
+                "addLogLine(\"FAILED to restore C:\\blocked\\empty.txt: The system cannot find the "
+                "path specified (error 3)\", 0)",
+                "addLogLine(\"Restore C:\\data\\last.txt\", 0)", "addLogLine(null, 1)"}));
   EXPECT_TRUE(sink.hasLineContaining("ERROR: Failed to restore C:\\blocked\\empty.txt"));
   for (const std::string& path : paths) {
     EXPECT_EQ(backup.restoredOrLeft(path), path.find("blocked") == std::string::npos) << path;

@@ -111,8 +111,9 @@ TEST(ConsoleCancel, CtrlCWhileInstallingIsRefusedAndTheQuestionGoesOn) {
   EXPECT_EQ(f.variable("DIR"), "D:\\Here");
   EXPECT_EQ(f.variable("NAME"), "name");
   EXPECT_EQ(f.io->output(),
-            "Install into [C:\\Tarn]:\n[CTRL-C] The installation is running and can not be "
-            "aborted!\nName [n]:");
+            "Install into [C:\\Tarn]:\n[CTRL-C] The installation of Tarn is running and cannot be "
+            "stopped now: it will run to its end. To remove Tarn afterwards, uninstall it from the "
+            "list of installed programs.\nName [n]:");
 }
 
 // The session ends (log-off, shut-down) while a question waits and a step is said to run: nobody
