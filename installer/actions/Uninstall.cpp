@@ -568,14 +568,7 @@ int Wini::uninstall(InstallerUI* ui, const char* backupPath) {
       }
       // A replaced file that could not be put back is lost to the user: the uninstallation failed.
       // (The restore showed their lines.)
-      for (size_t i = 0; i < backup.failedPaths().size(); ++i) {
-        const std::string& path = backup.failedPaths()[i];
-        const std::string& reason = backup.failedReasons()[i];
-        const std::string why = reason.empty() ? std::string() : ": " + reason;
-        if (reportList) reportList->addLine(("FAILED to restore " + path + why).c_str());
-        logFailure("ERROR: Could not restore the file %s%s", path.c_str(), why.c_str());
-        restoreFailed = true;
-      }
+      if (reportFailedRestores(backup)) restoreFailed = true;
       // A damaged saved copy stays in the backup file, and its file is left as it is.
       for (const std::string& path : backup.damagedPaths()) {
         const std::string text = "FAILED to restore " + path + ": its saved copy is damaged";

@@ -227,6 +227,9 @@ class Wini : public Installer {
   int uninstallLegacyApps(InstallerUI* ui) override;
   // Restores the backup of an earlier installation, every file as it was (see Installer): 0, or -1.
   int restoreBackupFile(const char* backupPath, InstallerUI* ui) override;
+  // The saved files a restore could not write back, each in the report and as a reason of the
+  // run, with the system's words where the restore kept them: true when there was one.
+  bool reportFailedRestores(const BackupFile& backup);
   // Stops the program of a file that cannot be written because it runs (its name holds ".exe",
   // ASCII case ignored; only a program of that name started from the file's folder), waits up to
   // timeoutMs for it to end, and deletes the file: true when the file was deleted.
